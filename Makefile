@@ -1,0 +1,62 @@
+# Two commands do all set-up on a fresh Debian 12 machine:
+#   make run    installs what is missing, builds and starts the program
+#   make test   the same set-up, then every test (and the sanitizer build)
+
+BUILD_DIR    ?= build/release
+SANITIZE_DIR ?= build/sanitize
+JOBS         ?= $(shell nproc)
+ARGS         ?=
+SANITIZE     ?= 1
+
+export CCACHE_DIR        ?= $(CURDIR)/build/ccache
+export CCACHE_BASEDIR    := $(CURDIR)
+export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE    ?= 5G
+export LIBGL_ALWAYS_SOFTWARE := 1
+
+XVFB := xvfb-run -a -s "-noreset -screen 0 1920x1080x24"
+CMAKE_COMMON := -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+APP := "$(BUILD_DIR)/TessarynArt_artefacts/Release/Tessaryn Art"
+
+.PHONY: deps configure build run test test-release test-sanitize bench clean
+
+deps:
+	@bash scripts/install-deps
+
+$(BUILD_DIR)/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
+
+configure: deps $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ]; then echo "No DISPLAY: starting the program under Xvfb"; $(XVFB) $(APP) $(ARGS); else $(APP) $(ARGS); fi
+
+test: test-release
+ifeq ($(SANITIZE),1)
+test: test-sanitize
+endif
+
+test-release: build
+	cd $(BUILD_DIR) && $(XVFB) ctest --output-on-failure -j $(JOBS)
+
+$(SANITIZE_DIR)/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DSX_SANITIZE=ON -DSX_BUILD_APP=OFF -DSX_BUILD_BENCH=OFF
+
+test-sanitize: deps $(SANITIZE_DIR)/build.ninja
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && \
+	    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    $(XVFB) ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+	@for b in $(BUILD_DIR)/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,13 @@
+find_package(benchmark REQUIRED)
+
+file(GLOB SX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+set(SX_BENCHMARKS)
+foreach(source IN LISTS SX_BENCH_SOURCES)
+    get_filename_component(benchName ${source} NAME_WE)
+    add_executable(bench_${benchName} ${source})
+    target_compile_options(bench_${benchName} PRIVATE ${SX_WARNINGS})
+    target_link_libraries(bench_${benchName} PRIVATE benchmark::benchmark benchmark::benchmark_main)
+    sx_link_all(bench_${benchName})
+    list(APPEND SX_BENCHMARKS bench_${benchName})
+endforeach()
+add_custom_target(benchmarks DEPENDS ${SX_BENCHMARKS})

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "SxGeometry.h"
+#include "SxSmartPtr.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+
+class SxImageAlphaByte;
+class SxPropertySet;
+
+// The program's RGBA raster: 4 bytes a pixel in memory order A, R, G, B,
+// straight alpha, rows packed (stride = width x 4). Read as a little-endian
+// word a pixel has alpha in bits 0-7, red 8-15, green 16-23, blue 24-31.
+//
+// Sizes are checked in 64 bits against SxPixelLimit: a refused size leaves an
+// empty raster (no pixels, 0 x 0) that callers treat as a failed result.
+class SxImageRgbaBytes : public SxSmartPtr
+{
+public:
+    SxImageRgbaBytes();
+    SxImageRgbaBytes(int width, int height);
+    // Wraps memory the caller owns and keeps alive; never frees it.
+    SxImageRgbaBytes(int width, int height, uint8_t* pixelsToWrap);
+    SxImageRgbaBytes(const SxImageRgbaBytes& other);
+    SxImageRgbaBytes& operator=(const SxImageRgbaBytes&) = delete;
+    ~SxImageRgbaBytes() override;
+
+    // Deep copy made as the copy constructor does.
+    SxImageRgbaBytes* clone() const;
+
+    // False when a requested size was refused or memory ran out.
+    bool isValid() const noexcept { return pixels != nullptr && width > 0 && height > 0; }
+
+    // Image properties and pixel access ----------------------------------------
+    uint8_t* getRow(int y) const noexcept { return pixels + (size_t) y * (size_t) width * 4; }
+    uint8_t* getPixels() const noexcept { return pixels; }
+    int getLineStride() const noexcept { return width * 4; }
+    juce::Rectangle<int> getBounds() const noexcept { return { 0, 0, width, height }; }
+    bool isInside(int x, int y) const noexcept { return x >= 0 && y >= 0 && x < width && y < height; }
+
+    uint32_t getPixel(int x, int y) const noexcept;
+    void getPixelBytes(uint8_t* out, int x, int y) const noexcept;
+    void readPixelIfInside(uint8_t* out, int x, int y) const noexcept;
+    void setPixel(uint32_t value, int x, int y) noexcept;
+    void setPixelBytes(const uint8_t* bytes, int x, int y) noexcept;
+
+    void setRowPixels(const uint8_t* source, int y) noexcept;
+    void getRowPixels(uint8_t* destination, int y) const noexcept;
+    void getColumnPixels(uint32_t* destination, int x) const noexcept;
+    void getColumnPixels(uint8_t* destination, int x) const noexcept;
+    void setColumnPixels(const uint32_t* source, int x) noexcept;
+    void setColumnPixels(const uint8_t* source, int x) noexcept;
+
+    // Channel 0 alpha, 1 red, 2 green, anything else blue.
+    void getChannel(SxImageAlphaByte& destination, int channel) const noexcept;
+    void setChannel(const SxImageAlphaByte& source, int channel) noexcept;
+
+    void clear() noexcept;
+    void fill(uint32_t value) noexcept;
+    // Clips rect in place to the image; a rect wholly outside writes nothing.
+    void fillRect(SxRect& rect, uint32_t value) noexcept;
+    void fillRect(const SxRect& rect, uint32_t value) noexcept { SxRect r(rect); fillRect(r, value); }
+
+    // Copies the overlap of source onto this image's top-left corner.
+    void copyPixelsFrom(const SxImageRgbaBytes& source) noexcept;
+    bool isEqualTo(const SxImageRgbaBytes& other) const noexcept;
+    void flip(bool horizontal) noexcept;
+    SxRect getBoundsAboveThreshold(uint8_t threshold) const noexcept;
+    float vectorAngleAt(float x, float y) const noexcept;
+
+    // Writes the image into a property set under a key prefix.
+    virtual void saveToPropertySet(SxPropertySet& set, const juce::String& prefix) const;
+
+    // --- Compositing and pixel operations ---------------------------------------
+
+    // --- Framework image bridges ------------------------------------------------
+
+    // --- Raw files, swap files, stream blocks, property-set forms ------------
+
+    // --- Drawing, resampling, sampling ------------------------------------------
+
+    uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    bool ownsPixels = false;
+    bool swappedToDisk = false;
+    juce::String identifier;
+
+    // Identifiers are the decimal text of a process-wide counter that starts at 1.
+    static juce::String takeNextIdentifier();
+
+protected:
+    // Allocates width x height zero pixels; on a refused size leaves the raster empty.
+    bool allocate(int newWidth, int newHeight);
+    void freePixels() noexcept;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+// Intrusive reference count shared by the raster types. Not atomic: a raster
+// belongs to one thread at a time and is handed over whole.
+class SxSmartPtr
+{
+public:
+    SxSmartPtr() = default;
+    SxSmartPtr(const SxSmartPtr&) : referenceCount(1) {}
+    SxSmartPtr& operator=(const SxSmartPtr&) { return *this; }
+    virtual ~SxSmartPtr() = default;
+
+    virtual void retain() { ++referenceCount; }
+
+    // Deletes the object when the last reference goes.
+    virtual void release()
+    {
+        if (referenceCount == 1)
+        {
+            referenceCount = 0;
+            delete this;
+            return;
+        }
+        --referenceCount;
+    }
+
+    int getReferenceCount() const noexcept { return referenceCount; }
+
+protected:
+    int referenceCount = 1;
+};
