@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/kit/SxComponent.h"
+
+// The kit's rounded dark panel: a body with a white outline, an optional
+// header band, an optional footer band and an optional soft drop shadow.
+class SxRoundedComponent : public SxComponent
+{
+public:
+    SxRoundedComponent(const juce::String& componentName, bool hasHeader, bool hasShadow, bool hasFooter);
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    // Rebuilds the three paths from the current size; makes the shadow image
+    // once, at the first size with a positive width and height.
+    virtual void rebuildShape();
+
+    const juce::Image& getShadowImage() const noexcept { return shadowImage; }
+    const juce::Path& getBodyPath() const noexcept { return bodyPath; }
+
+    static constexpr int shadowInset = 30;
+    static constexpr int plainInset = 2;
+    static constexpr float cornerSize = 10.0f;
+    static constexpr int headerHeight = 25;
+    static constexpr float shadowRadius = 25.0f;
+
+protected:
+    bool hasHeader;
+    bool hasShadow;
+    bool hasFooter;
+    float outlineThickness = 3.0f;
+    int footerHeight = 30;
+    juce::Path bodyPath, headerPath, footerPath;
+    juce::Image shadowImage;
+};
