@@ -1,0 +1,175 @@
+#include "gpu/GPUImageMultiPassTextureSamplingFilter.h"
+
+#include "gpu/GLErrorCheck.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+
+#include <algorithm>
+
+bool GPUImageMultiPassTextureSamplingFilter::initializeOutputTexture()
+{
+    if (! makeSharedGLContextCurrent())
+        return false;
+
+    clearGLErrors();
+    glActiveTexture(GL_TEXTURE1);
+    if (outputTexture == 0)
+        outputTexture = createOutputTextureObject();
+    if (secondOutputTexture == 0)
+        secondOutputTexture = createOutputTextureObject();
+    return outputTexture != 0 && secondOutputTexture != 0 && checkGLErrors("multi-pass textures");
+}
+
+void GPUImageMultiPassTextureSamplingFilter::deleteOutputTexture()
+{
+    GPUImageTextureSamplingFilter::deleteOutputTexture();
+    if (secondOutputTexture == 0)
+        return;
+    if (makeSharedGLContextCurrent())
+        glDeleteTextures(1, &secondOutputTexture);
+    secondOutputTexture = 0;
+}
+
+bool GPUImageMultiPassTextureSamplingFilter::createFramebuffer(const SxPoint& size)
+{
+    if (! makeSharedGLContextCurrent())
+        return false;
+
+    if (! attachTextureToNewFramebuffer(outputTexture, size, filterFramebuffer))
+        return false;
+    if (! attachTextureToNewFramebuffer(secondOutputTexture, size, secondFramebuffer))
+    {
+        deleteFramebufferObject(filterFramebuffer);
+        return false;
+    }
+    return true;
+}
+
+void GPUImageMultiPassTextureSamplingFilter::deleteFramebuffer()
+{
+    GPUImageTextureSamplingFilter::deleteFramebuffer();
+    if (secondFramebuffer == 0)
+        return;
+    if (makeSharedGLContextCurrent())
+        deleteFramebufferObject(secondFramebuffer);
+    secondFramebuffer = 0;
+}
+
+bool GPUImageMultiPassTextureSamplingFilter::bindSecondFramebuffer()
+{
+    const SxPoint size = framebufferSize();
+    if ((int) size.x <= 0 || (int) size.y <= 0)
+        return false;
+
+    if (filterFramebuffer == 0 || secondFramebuffer == 0)
+    {
+        deleteFramebuffer();
+        if (! createFramebuffer(size))
+            return false;
+        prepareForInputSize(size);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, secondFramebuffer);
+    glViewport(0, 0, (int) size.x, (int) size.y);
+    return true;
+}
+
+bool GPUImageMultiPassTextureSamplingFilter::bindOutputFramebuffer()
+{
+    return resultInSecondFramebuffer ? bindSecondFramebuffer() : bindFramebuffer();
+}
+
+void GPUImageMultiPassTextureSamplingFilter::setInputTextureForTarget(GPUImageInput* target, int inputIndex)
+{
+    // An even number of passes ends in the second framebuffer; targets are
+    // linked before drawing, so they get the texture the pass count leads to.
+    target->setInputTexture(std::max(passCount, 1) % 2 == 0 ? secondOutputTexture : outputTexture, inputIndex);
+}
+
+bool GPUImageMultiPassTextureSamplingFilter::renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                                             GLuint sourceTexture)
+{
+    if (readingPixels)
+        return true;
+
+    if (! makeSharedGLContextCurrent())
+        return false;
+
+    if (filterProgram == nullptr || ! filterProgram->initialized)
+    {
+        logGpuFailure("filter " + getCacheKey() + " draws without a linked program");
+        return false;
+    }
+
+    clearGLErrors();
+    const int passes = std::max(passCount, 1);
+
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        passIndex = pass;
+        const bool intoSecond = pass % 2 == 1;
+        if (! (intoSecond ? bindSecondFramebuffer() : bindFramebuffer()))
+        {
+            logGpuFailure("filter " + getCacheKey() + " has no framebuffer to draw into");
+            return false;
+        }
+
+        filterProgram->use();
+        if (! applyUniforms())
+            return false;
+        glUniform1f(filterPassUniform, (float) pass);
+
+        if (pass == 0)
+            glClearColor(backgroundColorRed, backgroundColorGreen, backgroundColorBlue, backgroundColorAlpha);
+        else
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+
+        glActiveTexture(GL_TEXTURE2);
+        glUniform1i(inputImageTextureUniform, 2);
+
+        // Later passes read the previous pass as it lies: never rotated again.
+        const GLuint texture = pass == 0 ? sourceTexture : (intoSecond ? outputTexture : secondOutputTexture);
+        const GLfloat* coordinates = pass == 0 ? textureCoordinates : textureCoordinatesForRotation(0);
+        drawQuad(texture, vertices, coordinates, positionAttribute, textureCoordinateAttribute);
+        if (pass > 0)
+            glFinish();
+
+        resultInSecondFramebuffer = intoSecond;
+    }
+
+    passIndex = passes;
+    return checkGLErrors("passes of " + getCacheKey());
+}
+
+uint8_t* GPUImageMultiPassTextureSamplingFilter::readPixels(int& rowStride)
+{
+    if (! makeSharedGLContextCurrent())
+        return nullptr;
+    glFinish();
+    return GPUImageTextureSamplingFilter::readPixels(rowStride);
+}
+
+bool GPUImageMultiPassTextureSamplingFilter::readPixelsInto(SxImageRgbaBytes& raster)
+{
+    if (! makeSharedGLContextCurrent())
+        return false;
+    glFinish();
+    return GPUImageTextureSamplingFilter::readPixelsInto(raster);
+}
+
+bool GPUImageMultiPassTextureSamplingFilter::initWithTextsAndPasses(const juce::String& vertexText,
+                                                                    const juce::String& fragmentText, int passes)
+{
+    if (! GPUImageTextureSamplingFilter::initWithTexts(vertexText, fragmentText))
+        return false;
+
+    setPassCount(passes);
+    passIndex = 0;
+    filterPassUniform = filterProgram->uniformIndex("filterPass");
+    return true;
+}
+
+void GPUImageMultiPassTextureSamplingFilter::setPassCount(int passes)
+{
+    passCount = std::max(passes, 1);
+}

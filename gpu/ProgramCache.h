@@ -1,0 +1,63 @@
+#pragma once
+
+#include "gpu/GLProgram.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <vector>
+
+// Linked programs kept across operations, so that filters made anew for every
+// operation compile each program once. Filters reach it by key (their name).
+//
+// A key may hold several programs built from different texts (filters whose
+// texts depend on their settings). A lookup that checks the source finds the
+// program of exactly those texts; one that does not gets the program built
+// last. At most maxVariantsPerKey programs stay per key: beyond that the least
+// recently used one that no filter holds is deleted.
+//
+// Used only on the thread that holds gpuRenderLock and the shared context.
+class ProgramCache
+{
+public:
+    static constexpr int maxVariantsPerKey = 16;
+
+    ProgramCache() = default;
+    // Frees the objects but not the GL programs: the context is gone by then.
+    virtual ~ProgramCache();
+
+    static ProgramCache& getInstance();
+
+    // A cached program for the key (and, with checkSource, for exactly these
+    // texts), now held by the caller; null when there is none.
+    GLProgram* find(const juce::String& key, const juce::String& vertexText,
+                    const juce::String& fragmentText, bool checkSource);
+
+    // Lists a linked program under the key, held by the caller. Programs that
+    // did not link are refused (false).
+    bool insert(const juce::String& key, GLProgram* program, const juce::String& vertexText,
+                const juce::String& fragmentText);
+
+    // The caller no longer uses a program it found or inserted.
+    void release(GLProgram* program);
+
+    bool contains(const GLProgram* program) const;
+    int getNumPrograms() const noexcept { return (int) entries.size(); }
+    int getNumPrograms(const juce::String& key) const;
+
+private:
+    struct Entry
+    {
+        juce::String key;
+        GLProgram* program = nullptr;
+        juce::String vertexText;
+        juce::String fragmentText;
+        int holders = 0;
+        uint64_t lastUse = 0;
+    };
+
+    void dropUnusedVariants(const juce::String& key);
+
+    std::vector<Entry> entries;
+    uint64_t useClock = 0;
+};

@@ -1,0 +1,322 @@
+#include "gpu/ops/TiledFilterChain.h"
+
+#include "core/SxImageRgbaBytes.h"
+#include "gpu/GLErrorCheck.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/GPUImageOutput.h"
+#include "gpu/GPUImageRawDataInput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+    struct RasterReleaser
+    {
+        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
+    };
+    using OwnedRaster = std::unique_ptr<SxImageRgbaBytes, RasterReleaser>;
+
+    // Holds the shared context for the run and gives it back at the end.
+    class SharedContextScope
+    {
+    public:
+        SharedContextScope() : acquired(makeSharedGLContextCurrent()) {}
+        ~SharedContextScope()
+        {
+            if (acquired)
+                releaseSharedGLContext();
+        }
+        SharedContextScope(const SharedContextScope&) = delete;
+        SharedContextScope& operator=(const SharedContextScope&) = delete;
+
+        const bool acquired;
+    };
+
+    struct TilePixels
+    {
+        const uint8_t* bytes = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+
+    int rectWidth(const SxRect& rect) { return (int) rect.right - (int) rect.left + 1; }
+    int rectHeight(const SxRect& rect) { return (int) rect.bottom - (int) rect.top + 1; }
+
+    // Copies the read rectangle of the source into a packed buffer, reused from tile to tile.
+    bool cutTile(const SxImageRgbaBytes& source, const SxRect& readRect, juce::HeapBlock<uint8_t>& buffer,
+                 size_t& bufferSize, TilePixels& tile)
+    {
+        tile.width = rectWidth(readRect);
+        tile.height = rectHeight(readRect);
+        const size_t rowBytes = (size_t) tile.width * 4;
+        const size_t needed = rowBytes * (size_t) tile.height;
+
+        if (needed > bufferSize)
+        {
+            buffer.free();
+            buffer.allocate(needed, false);
+            bufferSize = buffer != nullptr ? needed : 0;
+            if (buffer == nullptr)
+            {
+                logGpuFailure("no memory for a tile of " + juce::String(tile.width) + " x " + juce::String(tile.height));
+                return false;
+            }
+        }
+
+        const int left = (int) readRect.left, top = (int) readRect.top;
+        for (int y = 0; y < tile.height; ++y)
+            std::memcpy(buffer.get() + (size_t) y * rowBytes, source.getRow(top + y) + (size_t) left * 4, rowBytes);
+
+        tile.bytes = buffer.get();
+        return true;
+    }
+
+    // Uploads one tile, draws the chain and pastes the tile's inner part.
+    // Nothing is pasted when any step fails.
+    bool runOneTile(const TilePixels& tile, GPUImageInput* first, GPUImageOutput* last, SxImageRgbaBytes& image,
+                    const SxRect& readRect, const SxRect& insets)
+    {
+        GPUImageRawDataInput source;
+        bool ok = source.replaceData(tile.bytes, SxPoint((float) tile.width, (float) tile.height));
+        if (ok)
+        {
+            source.addTarget(first);
+            ok = source.pushFrame();
+        }
+
+        if (ok)
+        {
+            int rowStride = 0;
+            const uint8_t* bytes = last->readPixels(rowStride);
+            const SxPoint frame = last->outputSize();
+            if (bytes == nullptr)
+            {
+                ok = false;
+            }
+            else if (rowStride != tile.width * 4 || (int) frame.x != tile.width || (int) frame.y != tile.height)
+            {
+                logGpuFailure("read-back of " + juce::String((int) frame.x) + " x " + juce::String((int) frame.y)
+                              + " does not match its tile of " + juce::String(tile.width) + " x "
+                              + juce::String(tile.height));
+                ok = false;
+            }
+            else
+            {
+                pasteTileInnerPart(image, bytes, rowStride, readRect, insets);
+            }
+            last->freeReadPixels();
+        }
+
+        source.cleanup();
+        return ok;
+    }
+}
+
+SxTileCounts computeTileCounts(const SxPoint& imageSize, int side)
+{
+    SxTileCounts counts;
+    if (side < 1)
+        return counts;
+    counts.columns = (int) std::ceil((float) (int) imageSize.x / (float) side);
+    counts.rows = (int) std::ceil((float) (int) imageSize.y / (float) side);
+    counts.columns = std::max(counts.columns, 0);
+    counts.rows = std::max(counts.rows, 0);
+    return counts;
+}
+
+SxRect computeTileRect(const SxPoint& imageSize, int side, int column, int row)
+{
+    const long long width = (int) imageSize.x, height = (int) imageSize.y;
+    const long long left = (long long) column * side, top = (long long) row * side;
+    const long long right = std::min(left + side - 1, width - 1);
+    const long long bottom = std::min(top + side - 1, height - 1);
+    return SxRect((float) left, (float) top, (float) right, (float) bottom);
+}
+
+SxRect computeReadRect(const SxPoint& imageSize, int side, int column, int row, int margin, SxRect& insets)
+{
+    const SxRect tile = computeTileRect(imageSize, side, column, row);
+    const long long width = (int) imageSize.x, height = (int) imageSize.y;
+    const long long grow = std::max(margin, 0);
+
+    const long long left = std::max((long long) column * side - grow, 0LL);
+    const long long top = std::max((long long) row * side - grow, 0LL);
+    const long long right = std::min((long long) (column + 1) * side + grow - 1, width - 1);
+    const long long bottom = std::min((long long) (row + 1) * side + grow - 1, height - 1);
+
+    const SxRect read((float) left, (float) top, (float) right, (float) bottom);
+    insets = SxRect(tile.left - read.left, tile.top - read.top, read.right - tile.right, read.bottom - tile.bottom);
+    return read;
+}
+
+int computeTileSide(int glTextureLimit, int limit, int margin)
+{
+    int side = std::min((int) std::min(2000.0, 0.95 * (double) glTextureLimit), limit);
+
+    // The read rectangle adds the margin on both sides and must still fit.
+    const long long grow = 2LL * std::max(margin, 0);
+    if ((long long) side + grow > glTextureLimit)
+        side = (int) std::max((long long) glTextureLimit - grow, 0LL);
+    return side;
+}
+
+void pasteTileInnerPart(SxImageRgbaBytes& image, const uint8_t* bytes, int rowStride, const SxRect& readRect,
+                        const SxRect& insets)
+{
+    if (bytes == nullptr || ! image.isValid())
+        return;
+
+    const int readLeft = (int) readRect.left, readTop = (int) readRect.top;
+    const int innerLeft = readLeft + (int) insets.left;
+    const int innerTop = readTop + (int) insets.top;
+    const int innerRight = (int) readRect.right - (int) insets.right;
+    const int innerBottom = (int) readRect.bottom - (int) insets.bottom;
+
+    const int firstColumn = std::max(innerLeft, 0);
+    const int lastColumn = std::min(innerRight, image.width - 1);
+    if (lastColumn < firstColumn)
+        return;
+    const size_t rowBytes = (size_t) (lastColumn - firstColumn + 1) * 4;
+
+    for (int y = std::max(innerTop, 0); y <= std::min(innerBottom, image.height - 1); ++y)
+    {
+        const uint8_t* from = bytes + (size_t) (y - readTop) * (size_t) rowStride + (size_t) (firstColumn - readLeft) * 4;
+        std::memcpy(image.getRow(y) + (size_t) firstColumn * 4, from, rowBytes);
+    }
+}
+
+void copyRowsFromBytes(SxImageRgbaBytes& image, const uint8_t* bytes, int rowStride)
+{
+    if (bytes == nullptr || ! image.isValid())
+        return;
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(image.getRow(y), bytes + (size_t) y * (size_t) rowStride, (size_t) image.width * 4);
+}
+
+bool createTextureFramebuffer(int width, int height, GLuint& framebuffer, GLuint& texture)
+{
+    framebuffer = texture = 0;
+    if (width < 1 || height < 1 || ! makeSharedGLContextCurrent())
+        return false;
+
+    clearGLErrors();
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    if (checkGLErrors("texture framebuffer") && status == GL_FRAMEBUFFER_COMPLETE)
+        return true;
+
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        logGpuFailure("texture framebuffer incomplete (0x" + juce::String::toHexString((int) status) + ")");
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+    framebuffer = texture = 0;
+    return false;
+}
+
+bool runTiledFilterChain(SxImageRgbaBytes& image, GPUImageInput* first, GPUImageOutput* last, float margin, int limit)
+{
+    if (first == nullptr || last == nullptr)
+    {
+        logGpuFailure("tiled run refused: no filter chain");
+        return false;
+    }
+    if (limit < 1)
+    {
+        logGpuFailure("tiled run refused: tile limit " + juce::String(limit));
+        return false;
+    }
+    if (! std::isfinite(margin))
+    {
+        logGpuFailure("tiled run refused: margin is not a number");
+        return false;
+    }
+    if (image.width <= 0 || image.height <= 0)
+        return true;
+    if (! image.isValid())
+    {
+        logGpuFailure("tiled run refused: the image has no pixels");
+        return false;
+    }
+
+    // A margin beyond the image reads nothing more than the whole image.
+    const int marginPixels = margin > 0.0f ? (int) std::min(margin, (float) std::max(image.width, image.height)) : 0;
+
+    SharedContextScope context;
+    if (! context.acquired)
+        return false;
+
+    const int glLimit = queryMaxTextureSize();
+    const int side = computeTileSide(glLimit, limit, marginPixels);
+    if (side < 1)
+    {
+        logGpuFailure("tiled run: a margin of " + juce::String(marginPixels) + " leaves no tile within the GL limit "
+                      + juce::String(glLimit));
+        return false;
+    }
+
+    const SxPoint imageSize((float) image.width, (float) image.height);
+    const SxTileCounts counts = computeTileCounts(imageSize, side);
+    const bool severalTiles = counts.columns > 1 || counts.rows > 1;
+
+    // Later tiles must read the image as it was, not pasted results.
+    OwnedRaster sourceCopy;
+    if (severalTiles)
+    {
+        sourceCopy.reset(image.clone());
+        if (sourceCopy == nullptr || ! sourceCopy->isValid())
+        {
+            logGpuFailure("tiled run: no memory for the source copy");
+            return false;
+        }
+    }
+
+    juce::HeapBlock<uint8_t> tileBuffer;
+    size_t tileBufferSize = 0;
+    bool pastedAny = false;
+
+    for (int column = 0; column < counts.columns; ++column)
+    {
+        for (int row = 0; row < counts.rows; ++row)
+        {
+            SxRect insets;
+            const SxRect readRect = marginPixels > 0
+                                        ? computeReadRect(imageSize, side, column, row, marginPixels, insets)
+                                        : computeTileRect(imageSize, side, column, row);
+
+            TilePixels tile;
+            bool ok = true;
+            if (severalTiles)
+                ok = cutTile(*sourceCopy, readRect, tileBuffer, tileBufferSize, tile);
+            else
+                tile = { image.getPixels(), image.width, image.height };
+
+            ok = ok && runOneTile(tile, first, last, image, readRect, insets);
+            if (! ok)
+            {
+                logGpuFailure("tiled run failed at tile (" + juce::String(column) + ", " + juce::String(row) + ")");
+                if (pastedAny)
+                    image.copyPixelsFrom(*sourceCopy);
+                return false;
+            }
+            pastedAny = true;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/SxGeometry.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+
+class SxImageRgbaBytes;
+class GPUImageInput;
+class GPUImageOutput;
+
+// Tiling of GPU work on rasters. A tile (column i, row j) of side s covers
+// i x s .. min((i + 1) x s, width) - 1 and likewise down; its read rectangle
+// grows it by a margin on every side, clamped to the image; the insets say
+// where the tile lies inside its read rectangle. Rectangles are inclusive.
+
+struct SxTileCounts
+{
+    int columns = 0;
+    int rows = 0;
+
+    int total() const noexcept { return columns * rows; }
+};
+
+// The largest tile any GPU operation uses.
+constexpr int maxTileSide = 2000;
+
+SxTileCounts computeTileCounts(const SxPoint& imageSize, int side);
+SxRect computeTileRect(const SxPoint& imageSize, int side, int column, int row);
+// The read rectangle of a tile; insets receives left, top, right and bottom.
+SxRect computeReadRect(const SxPoint& imageSize, int side, int column, int row, int margin, SxRect& insets);
+
+// The tile side for a GL texture limit, an operation's own limit and a margin:
+// at most 2000 and 95 % of the GL limit, shrunk until the side and both margins
+// fit the GL limit. Below 1 when nothing fits.
+int computeTileSide(int glTextureLimit, int limit, int margin);
+
+// Copies the tile's inner part (the read rectangle less the insets) from
+// read-back bytes laid out as the read rectangle into the image.
+void pasteTileInnerPart(SxImageRgbaBytes& image, const uint8_t* bytes, int rowStride, const SxRect& readRect,
+                        const SxRect& insets);
+
+// Copies every image row y from bytes + y x rowStride.
+void copyRowsFromBytes(SxImageRgbaBytes& image, const uint8_t* bytes, int rowStride);
+
+// A framebuffer with a fresh texture of the size as colour attachment,
+// cleared to transparent black; false (nothing left behind) on failure.
+// Needs the shared context current.
+bool createTextureFramebuffer(int width, int height, GLuint& framebuffer, GLuint& texture);
+
+// Runs a linked filter chain over the image tile by tile and writes the
+// results back in place. first is the node that receives each tile; last is
+// the node read back. The caller made, initialised and linked the nodes and
+// deletes them. The margin is truncated to whole pixels.
+//
+// True on success, also for an image of width or height 0 (nothing to do).
+// False for a null node, a limit below 1 or any GPU failure; the image is then
+// as it was before the call.
+bool runTiledFilterChain(SxImageRgbaBytes& image, GPUImageInput* first, GPUImageOutput* last, float margin,
+                         int limit);
