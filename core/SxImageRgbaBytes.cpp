@@ -296,7 +296,9 @@ SxRect SxImageRgbaBytes::getBoundsAboveThreshold(uint8_t threshold) const noexce
 
 float SxImageRgbaBytes::vectorAngleAt(float x, float y) const noexcept
 {
-    if (! std::isfinite(x) || ! std::isfinite(y))
+    // Positions that truncate outside the image read 0; checking before the
+    // cast keeps far-out floats from overflowing the integer conversion.
+    if (! (x > -1.0f && x < (float) width && y > -1.0f && y < (float) height))
         return 0.0f;
 
     const uint32_t p = getPixel((int) x, (int) y);

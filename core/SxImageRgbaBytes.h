@@ -74,6 +74,75 @@ public:
     virtual void saveToPropertySet(SxPropertySet& set, const juce::String& prefix) const;
 
     // --- Compositing and pixel operations ---------------------------------------
+    // This raster is the destination. A null rect means the whole destination.
+    // Every loop is clipped to every raster involved (destination, source,
+    // mask); a rect that misses any of them writes nothing. Source, mask and
+    // destination are read at the same column and row. Colours are packed
+    // values (alpha in bits 0-7, then red, green, blue).
+
+    // Integer over rule with the source alpha.
+    void compositeOver(const SxImageRgbaBytes& source, SxRect rect = {}) noexcept;
+    // Integer over rule with source alpha x opacity (0..1).
+    void compositeOverWithOpacity(const SxImageRgbaBytes& source, float opacity, SxRect rect = {}) noexcept;
+    // Over rule for a source whose colours already carry their alpha.
+    void compositePremultipliedOver(const SxImageRgbaBytes& source, SxRect rect = {}) noexcept;
+    // Double-precision over rule with coverage mask x source alpha / 255.
+    void compositeOverMasked(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, SxRect rect = {}) noexcept;
+    // The same with coverage (255 - mask) x source alpha / 255.
+    void compositeOverInverseMasked(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, SxRect rect = {}) noexcept;
+    // The same with coverage mask x opacity x source alpha / 255.
+    void compositeOverMaskedWithOpacity(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, float opacity,
+                                        SxRect rect = {}) noexcept;
+    // Puts the source underneath; this raster's pixels, their alpha scaled by
+    // opacity, stay on top.
+    void compositeUnderWithOpacity(const SxImageRgbaBytes& source, float opacity, SxRect rect = {}) noexcept;
+
+    // The colour composited through a mask (coverage colour alpha / 255 x mask).
+    void fillColourThroughMask(uint32_t colour, const SxImageAlphaByte& mask, SxRect rect = {}) noexcept;
+    void fillColourThroughInverseMask(uint32_t colour, const SxImageAlphaByte& mask) noexcept;
+    // As fillColourThroughMask, the mask read at (column, row) and the result
+    // written at (column + offsetX, row + offsetY); rect is in mask positions.
+    void fillColourThroughMaskAt(uint32_t colour, const SxImageAlphaByte& mask, int offsetX, int offsetY,
+                                 SxRect rect = {}) noexcept;
+    // Every pixel composited over the colour: transparent pixels become the colour.
+    void flattenOntoColour(uint32_t colour) noexcept;
+
+    // Every channel, alpha included: source x t + this x (1 - t).
+    void mixWith(const SxImageRgbaBytes& source, float t, SxRect rect = {}) noexcept;
+    void mixWithMasked(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, float t) noexcept;
+    void mixTowardColour(uint32_t colour, float t) noexcept;
+    // alpha = source alpha / 255 x alpha.
+    void multiplyAlphaBy(const SxImageRgbaBytes& source, SxRect rect = {}) noexcept;
+    void multiplyAlphaByMask(const SxImageAlphaByte& mask) noexcept;
+    // alpha = alpha x (1 - t).
+    void fadeAlpha(float t, SxRect rect = {}) noexcept;
+    // alpha = alpha x (1 - t) + t x 255.
+    void mixAlphaTowardOpaque(float t) noexcept;
+
+    // Red, green and blue become 255 minus their value; alpha stays.
+    void invertColours() noexcept;
+    // A, R, G, B in memory becomes R, G, B, A, and back.
+    void convertArgbToRgba() noexcept;
+    void convertRgbaToArgb() noexcept;
+
+    // New rasters (one reference, the caller's) turned clockwise by 90, 270 or
+    // 180 degrees; null when this raster has no pixels or memory runs out.
+    SxImageRgbaBytes* rotated90() const;
+    SxImageRgbaBytes* rotated270() const;
+    SxImageRgbaBytes* rotated180() const;
+
+    // Copies the source rect so that its top-left lands at the truncated point.
+    void copyRectFrom(const SxImageRgbaBytes& source, const SxRect& sourceRect, const SxPoint& destination) noexcept;
+    // Row copies of the source rect to the truncated point, for tiles already
+    // clipped by the caller; parts outside either raster are skipped.
+    void blitRect(const SxImageRgbaBytes& source, const SxRect& sourceRect, const SxPoint& destination) noexcept;
+    // Sets the rect's pixels to 0.
+    void clearRect(SxRect rect) noexcept;
+    // Each mask byte of the rect becomes all four bytes of a pixel at the point.
+    void copyRectFromMask(const SxImageAlphaByte& mask, const SxRect& maskRect, const SxPoint& destination) noexcept;
+    // Copies a rect of a framework ARGB image of the same size, removing its
+    // premultiplication; other pixel formats copy nothing.
+    void copyRectFromJuceImage(const juce::Image& image, SxRect rect = {}) noexcept;
 
     // --- Framework image bridges ------------------------------------------------
 

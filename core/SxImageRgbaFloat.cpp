@@ -2,6 +2,7 @@
 
 #include "SxPixelLimit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -89,14 +90,17 @@ void SxImageRgbaFloat::copyRectFrom(const SxImageRgbaFloat& source, const SxRect
         || ! std::isfinite(rect.bottom) || ! std::isfinite(dest.x) || ! std::isfinite(dest.y))
         return;
 
-    const long long left = (long long) rect.left, top = (long long) rect.top;
-    const long long right = std::min((long long) rect.right, (long long) source.width - 1);
-    const long long bottom = std::min((long long) rect.bottom, (long long) source.height - 1);
-    const long long destX = (long long) dest.x;
+    // Held within +-1e9 so that the integer conversions cannot overflow; the
+    // last column and row are the largest integers not beyond right and bottom.
+    auto hold = [](float v) { return std::max(-1.0e9f, std::min(1.0e9f, v)); };
+    const long long left = (long long) hold(rect.left), top = (long long) hold(rect.top);
+    const long long right = std::min((long long) std::floor(hold(rect.right)), (long long) source.width - 1);
+    const long long bottom = std::min((long long) std::floor(hold(rect.bottom)), (long long) source.height - 1);
+    const long long destX = (long long) hold(dest.x);
 
     for (long long r = std::max(top, 0LL); r <= bottom; ++r)
     {
-        const long long dy = (long long) ((float) r - rect.top + dest.y);
+        const long long dy = (long long) hold((float) r - rect.top + dest.y);
         if (dy < 0 || dy >= height)
             continue;
         for (long long c = std::max(left, 0LL); c <= right; ++c)

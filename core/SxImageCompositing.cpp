@@ -1,0 +1,604 @@
+// Compositing, mixing, conversions and rectangle copies of SxImageRgbaBytes.
+// Every loop visits only pixels that lie inside every raster it touches.
+
+#include "SxImageAlphaByte.h"
+#include "SxImageRgbaBytes.h"
+#include "SxPixelOps.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+using SxOverRule::truncToByte;
+
+namespace
+{
+    constexpr int unbounded = INT_MAX;
+
+    // The pixels of rect (null = the whole destination) inside a destination
+    // of dw x dh and inside the other rasters' sizes as well; empty when the
+    // rect misses any of them.
+    SxPixelSpan spanInside(SxRect rect, int dw, int dh, int w2 = unbounded, int h2 = unbounded,
+                           int w3 = unbounded, int h3 = unbounded) noexcept
+    {
+        SxPixelSpan span = clipRectToImage(rect, dw, dh);
+        if (span.isEmpty())
+            return span;
+        span.right = std::min({ span.right, w2 - 1, w3 - 1 });
+        span.bottom = std::min({ span.bottom, h2 - 1, h3 - 1 });
+        return span;
+    }
+
+    bool hasPixels(const SxImageRgbaBytes& image) noexcept { return image.pixels != nullptr && image.width > 0 && image.height > 0; }
+    bool hasPixels(const SxImageAlphaByte& mask) noexcept { return mask.pixels != nullptr && mask.width > 0 && mask.height > 0; }
+
+    void unpackColour(uint32_t colour, uint8_t* bytes) noexcept
+    {
+        for (int c = 0; c < 4; ++c)
+            bytes[c] = (uint8_t) ((colour >> (8 * c)) & 0xff);
+    }
+
+    // Opacities and mix weights outside 0..1 (or NaN) are brought into range.
+    float unitRange(float v) noexcept
+    {
+        if (! (v > 0.0f))
+            return 0.0f;
+        return v < 1.0f ? v : 1.0f;
+    }
+
+    // Truncates a coordinate toward zero; far-out values are held where
+    // integer arithmetic on them cannot overflow.
+    long long truncCoordinate(double v) noexcept
+    {
+        constexpr double limit = 1.0e9;
+        if (! (v > -limit))
+            return (long long) -limit;
+        if (v > limit)
+            return (long long) limit;
+        return (long long) v;
+    }
+
+    // The last integer n with n <= v, held like truncCoordinate.
+    long long lastAtOrBelow(double v) noexcept
+    {
+        return truncCoordinate(std::floor(std::max(-1.0e9, std::min(1.0e9, v))));
+    }
+
+    bool isFiniteRect(const SxRect& r) noexcept
+    {
+        return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
+    }
+
+    bool isFinitePoint(const SxPoint& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+    template <typename Fn>
+    void visit(SxImageRgbaBytes& dst, const SxPixelSpan& span, Fn&& fn)
+    {
+        for (int y = span.top; y <= span.bottom; ++y)
+        {
+            uint8_t* d = dst.getRow(y) + (size_t) span.left * 4;
+            for (int x = span.left; x <= span.right; ++x, d += 4)
+                fn(d);
+        }
+    }
+
+    template <typename Fn>
+    void visitWithSource(SxImageRgbaBytes& dst, const SxImageRgbaBytes& src, const SxPixelSpan& span, Fn&& fn)
+    {
+        for (int y = span.top; y <= span.bottom; ++y)
+        {
+            uint8_t* d = dst.getRow(y) + (size_t) span.left * 4;
+            const uint8_t* s = src.getRow(y) + (size_t) span.left * 4;
+            for (int x = span.left; x <= span.right; ++x, d += 4, s += 4)
+                fn(d, s);
+        }
+    }
+
+    template <typename Fn>
+    void visitWithMask(SxImageRgbaBytes& dst, const SxImageAlphaByte& mask, const SxPixelSpan& span, Fn&& fn)
+    {
+        for (int y = span.top; y <= span.bottom; ++y)
+        {
+            uint8_t* d = dst.getRow(y) + (size_t) span.left * 4;
+            const uint8_t* m = mask.getRowPointer(y) + span.left;
+            for (int x = span.left; x <= span.right; ++x, d += 4, ++m)
+                fn(d, *m);
+        }
+    }
+
+    template <typename Fn>
+    void visitWithSourceAndMask(SxImageRgbaBytes& dst, const SxImageRgbaBytes& src, const SxImageAlphaByte& mask,
+                                const SxPixelSpan& span, Fn&& fn)
+    {
+        for (int y = span.top; y <= span.bottom; ++y)
+        {
+            uint8_t* d = dst.getRow(y) + (size_t) span.left * 4;
+            const uint8_t* s = src.getRow(y) + (size_t) span.left * 4;
+            const uint8_t* m = mask.getRowPointer(y) + span.left;
+            for (int x = span.left; x <= span.right; ++x, d += 4, s += 4, ++m)
+                fn(d, s, *m);
+        }
+    }
+
+    // trunc(opacity x 255) as the 8-bit opacity of the integer rule.
+    int opacityByte(float opacity) noexcept { return (int) (unitRange(opacity) * 255.0f); }
+
+    // source alpha x opacity byte / 255, rounded as the over rule rounds.
+    int scaledAlpha(int alpha, int opacity) noexcept
+    {
+        const int t = alpha * opacity + 128;
+        return (t + (t >> 8)) >> 8;
+    }
+}
+
+// --- Compositing ---------------------------------------------------------------
+
+void SxImageRgbaBytes::compositeOver(const SxImageRgbaBytes& source, SxRect rect) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(source))
+        return;
+    visitWithSource(*this, source, spanInside(rect, width, height, source.width, source.height),
+                    [](uint8_t* d, const uint8_t* s) { SxOverRule::blendPixel(d, s, s[0]); });
+}
+
+void SxImageRgbaBytes::compositeOverWithOpacity(const SxImageRgbaBytes& source, float opacity, SxRect rect) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(source))
+        return;
+    const int o = opacityByte(opacity);
+    if (o == 0)
+        return;
+    visitWithSource(*this, source, spanInside(rect, width, height, source.width, source.height),
+                    [o](uint8_t* d, const uint8_t* s) { SxOverRule::blendPixel(d, s, scaledAlpha(s[0], o)); });
+}
+
+void SxImageRgbaBytes::compositePremultipliedOver(const SxImageRgbaBytes& source, SxRect rect) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(source))
+        return;
+    visitWithSource(*this, source, spanInside(rect, width, height, source.width, source.height),
+                    [](uint8_t* d, const uint8_t* s)
+                    {
+                        const int sa = s[0];
+                        if (sa == 0)
+                            return;
+                        if (sa == 255)
+                        {
+                            std::memcpy(d, s, 4);
+                            return;
+                        }
+                        const int k = SxOverRule::remainingCover(sa, d[0]);
+                        const int out = sa + k;
+                        const float r = SxOverRule::reciprocals[(size_t) out];
+                        d[0] = (uint8_t) out;
+                        for (int c = 1; c < 4; ++c)
+                            d[c] = truncToByte((float) (s[c] * 255 + d[c] * k) * r);
+                    });
+}
+
+void SxImageRgbaBytes::compositeOverMasked(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, SxRect rect) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(source) || ! hasPixels(mask))
+        return;
+    visitWithSourceAndMask(*this, source, mask,
+                           spanInside(rect, width, height, source.width, source.height, mask.width, mask.height),
+                           [](uint8_t* d, const uint8_t* s, uint8_t m)
+                           { SxOverRule::blendCoverage(d, s, m * s[0] / 255); });
+}
+
+void SxImageRgbaBytes::compositeOverInverseMasked(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                                                  SxRect rect) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(source) || ! hasPixels(mask))
+        return;
+    visitWithSourceAndMask(*this, source, mask,
+                           spanInside(rect, width, height, source.width, source.height, mask.width, mask.height),
+                           [](uint8_t* d, const uint8_t* s, uint8_t m)
+                           { SxOverRule::blendCoverage(d, s, (255 - m) * s[0] / 255); });
+}
+
+void SxImageRgbaBytes::compositeOverMaskedWithOpacity(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                                                      float opacity, SxRect rect) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(source) || ! hasPixels(mask))
+        return;
+    const float o = unitRange(opacity);
+    visitWithSourceAndMask(*this, source, mask,
+                           spanInside(rect, width, height, source.width, source.height, mask.width, mask.height),
+                           [o](uint8_t* d, const uint8_t* s, uint8_t m)
+                           { SxOverRule::blendCoverage(d, s, (int) ((float) m * o * (float) s[0] / 255.0f)); });
+}
+
+void SxImageRgbaBytes::compositeUnderWithOpacity(const SxImageRgbaBytes& source, float opacity, SxRect rect) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(source))
+        return;
+    const float o = unitRange(opacity);
+    visitWithSource(*this, source, spanInside(rect, width, height, source.width, source.height),
+                    [o](uint8_t* d, const uint8_t* s)
+                    {
+                        uint8_t above[4];
+                        std::memcpy(above, d, 4);
+                        std::memcpy(d, s, 4);
+                        const int e = (int) ((float) above[0] * o);
+                        if (e == 0)
+                            return;
+                        SxOverRule::blend(d, above + 1, e);
+                    });
+}
+
+void SxImageRgbaBytes::fillColourThroughMask(uint32_t colour, const SxImageAlphaByte& mask, SxRect rect) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(mask))
+        return;
+    uint8_t c[4];
+    unpackColour(colour, c);
+    const float alphaFraction = (float) c[0] / 255.0f;
+    visitWithMask(*this, mask, spanInside(rect, width, height, mask.width, mask.height),
+                  [&c, alphaFraction](uint8_t* d, uint8_t m)
+                  { SxOverRule::blend(d, c + 1, (int) (alphaFraction * (float) m)); });
+}
+
+void SxImageRgbaBytes::fillColourThroughInverseMask(uint32_t colour, const SxImageAlphaByte& mask) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(mask))
+        return;
+    uint8_t c[4];
+    unpackColour(colour, c);
+    const float alphaFraction = (float) c[0] / 255.0f;
+    visitWithMask(*this, mask, spanInside({}, width, height, mask.width, mask.height),
+                  [&c, alphaFraction](uint8_t* d, uint8_t m)
+                  { SxOverRule::blend(d, c + 1, (int) (alphaFraction * (float) (255 - m))); });
+}
+
+void SxImageRgbaBytes::fillColourThroughMaskAt(uint32_t colour, const SxImageAlphaByte& mask, int offsetX, int offsetY,
+                                               SxRect rect) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(mask))
+        return;
+    if (rect.isNull())
+        rect = SxRect::forImage(width, height);
+
+    // Mask positions inside the mask whose shifted position is inside this raster.
+    SxPixelSpan span = clipRectToImage(rect, mask.width, mask.height);
+    if (span.isEmpty())
+        return;
+    const long long ox = offsetX, oy = offsetY;
+    const long long left = std::max<long long>(span.left, -ox);
+    const long long right = std::min<long long>(span.right, width - 1 - ox);
+    const long long top = std::max<long long>(span.top, -oy);
+    const long long bottom = std::min<long long>(span.bottom, height - 1 - oy);
+    if (right < left || bottom < top)
+        return;
+
+    uint8_t c[4];
+    unpackColour(colour, c);
+    const float alphaFraction = (float) c[0] / 255.0f;
+    for (long long row = top; row <= bottom; ++row)
+    {
+        const uint8_t* m = mask.getRowPointer((int) row);
+        uint8_t* d = getRow((int) (row + oy));
+        for (long long column = left; column <= right; ++column)
+            SxOverRule::blend(d + (column + ox) * 4, c + 1, (int) (alphaFraction * (float) m[column]));
+    }
+}
+
+void SxImageRgbaBytes::flattenOntoColour(uint32_t colour) noexcept
+{
+    if (! hasPixels(*this))
+        return;
+    uint8_t c[4];
+    unpackColour(colour, c);
+    visit(*this, spanInside({}, width, height),
+          [&c](uint8_t* d)
+          {
+              uint8_t result[4];
+              std::memcpy(result, c, 4);
+              SxOverRule::blendPixel(result, d, d[0]);
+              std::memcpy(d, result, 4);
+          });
+}
+
+// --- Mixing and alpha ---------------------------------------------------------
+
+void SxImageRgbaBytes::mixWith(const SxImageRgbaBytes& source, float t, SxRect rect) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(source))
+        return;
+    const float keep = 1.0f - t;
+    visitWithSource(*this, source, spanInside(rect, width, height, source.width, source.height),
+                    [t, keep](uint8_t* d, const uint8_t* s)
+                    {
+                        for (int c = 0; c < 4; ++c)
+                            d[c] = truncToByte((float) s[c] * t + (float) d[c] * keep);
+                    });
+}
+
+void SxImageRgbaBytes::mixWithMasked(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, float t) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(source) || ! hasPixels(mask))
+        return;
+    visitWithSourceAndMask(*this, source, mask,
+                           spanInside({}, width, height, source.width, source.height, mask.width, mask.height),
+                           [t](uint8_t* d, const uint8_t* s, uint8_t m)
+                           {
+                               const float b = (float) m / 255.0f * t;
+                               const float keep = 1.0f - b;
+                               for (int c = 0; c < 4; ++c)
+                                   d[c] = truncToByte((float) s[c] * b + (float) d[c] * keep);
+                           });
+}
+
+void SxImageRgbaBytes::mixTowardColour(uint32_t colour, float t) noexcept
+{
+    if (! hasPixels(*this))
+        return;
+    uint8_t c[4];
+    unpackColour(colour, c);
+    const float keep = 1.0f - t;
+    visit(*this, spanInside({}, width, height),
+          [&c, t, keep](uint8_t* d)
+          {
+              for (int k = 0; k < 4; ++k)
+                  d[k] = truncToByte((float) d[k] * keep + (float) c[k] * t);
+          });
+}
+
+void SxImageRgbaBytes::multiplyAlphaBy(const SxImageRgbaBytes& source, SxRect rect) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(source))
+        return;
+    visitWithSource(*this, source, spanInside(rect, width, height, source.width, source.height),
+                    [](uint8_t* d, const uint8_t* s) { d[0] = truncToByte((float) s[0] / 255.0f * (float) d[0]); });
+}
+
+void SxImageRgbaBytes::multiplyAlphaByMask(const SxImageAlphaByte& mask) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(mask))
+        return;
+    visitWithMask(*this, mask, spanInside({}, width, height, mask.width, mask.height),
+                  [](uint8_t* d, uint8_t m) { d[0] = truncToByte((float) m / 255.0f * (float) d[0]); });
+}
+
+void SxImageRgbaBytes::fadeAlpha(float t, SxRect rect) noexcept
+{
+    if (! hasPixels(*this))
+        return;
+    const float keep = 1.0f - t;
+    visit(*this, spanInside(rect, width, height), [keep](uint8_t* d) { d[0] = truncToByte((float) d[0] * keep); });
+}
+
+void SxImageRgbaBytes::mixAlphaTowardOpaque(float t) noexcept
+{
+    if (! hasPixels(*this))
+        return;
+    const float keep = 1.0f - t;
+    const float added = t * 255.0f;
+    visit(*this, spanInside({}, width, height),
+          [keep, added](uint8_t* d) { d[0] = truncToByte((float) d[0] * keep + added); });
+}
+
+// --- Whole-raster conversions -------------------------------------------------
+
+void SxImageRgbaBytes::invertColours() noexcept
+{
+    if (! hasPixels(*this))
+        return;
+    visit(*this, spanInside({}, width, height),
+          [](uint8_t* d)
+          {
+              d[1] = (uint8_t) (255 - d[1]);
+              d[2] = (uint8_t) (255 - d[2]);
+              d[3] = (uint8_t) (255 - d[3]);
+          });
+}
+
+void SxImageRgbaBytes::convertArgbToRgba() noexcept
+{
+    if (! hasPixels(*this))
+        return;
+    visit(*this, spanInside({}, width, height),
+          [](uint8_t* d)
+          {
+              uint32_t v;
+              std::memcpy(&v, d, 4);
+              v = (v >> 8) | (v << 24);
+              std::memcpy(d, &v, 4);
+          });
+}
+
+void SxImageRgbaBytes::convertRgbaToArgb() noexcept
+{
+    if (! hasPixels(*this))
+        return;
+    visit(*this, spanInside({}, width, height),
+          [](uint8_t* d)
+          {
+              uint32_t v;
+              std::memcpy(&v, d, 4);
+              v = (v << 8) | (v >> 24);
+              std::memcpy(d, &v, 4);
+          });
+}
+
+namespace
+{
+    // A new raster of the given size, each pixel taken from where place maps it.
+    template <typename Place>
+    SxImageRgbaBytes* makeTurned(const SxImageRgbaBytes& source, int newWidth, int newHeight, Place&& place)
+    {
+        if (! hasPixels(source))
+            return nullptr;
+        auto* turned = new (std::nothrow) SxImageRgbaBytes(newWidth, newHeight);
+        if (turned == nullptr)
+            return nullptr;
+        if (! turned->isValid())
+        {
+            turned->release();
+            return nullptr;
+        }
+        for (int y = 0; y < source.height; ++y)
+        {
+            const uint8_t* s = source.getRow(y);
+            for (int x = 0; x < source.width; ++x, s += 4)
+            {
+                int tx, ty;
+                place(x, y, tx, ty);
+                std::memcpy(turned->getRow(ty) + (size_t) tx * 4, s, 4);
+            }
+        }
+        return turned;
+    }
+}
+
+SxImageRgbaBytes* SxImageRgbaBytes::rotated90() const
+{
+    const int h = height;
+    return makeTurned(*this, height, width, [h](int x, int y, int& tx, int& ty) { tx = h - 1 - y; ty = x; });
+}
+
+SxImageRgbaBytes* SxImageRgbaBytes::rotated270() const
+{
+    const int w = width;
+    return makeTurned(*this, height, width, [w](int x, int y, int& tx, int& ty) { tx = y; ty = w - 1 - x; });
+}
+
+SxImageRgbaBytes* SxImageRgbaBytes::rotated180() const
+{
+    const int w = width, h = height;
+    return makeTurned(*this, width, height, [w, h](int x, int y, int& tx, int& ty) { tx = w - 1 - x; ty = h - 1 - y; });
+}
+
+// --- Rectangle copies ---------------------------------------------------------
+
+void SxImageRgbaBytes::copyRectFrom(const SxImageRgbaBytes& source, const SxRect& rect, const SxPoint& point) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(source) || ! isFiniteRect(rect) || ! isFinitePoint(point))
+        return;
+
+    const long long px = truncCoordinate(point.x), py = truncCoordinate(point.y);
+    const long long dx = truncCoordinate((double) ((float) px - rect.left));
+    const long long dy = truncCoordinate((double) ((float) py - rect.top));
+
+    const long long firstColumn = std::max({ px, 0LL, dx });
+    const long long lastColumn = std::min({ lastAtOrBelow((double) dx + rect.right), (long long) width - 1,
+                                            dx + source.width - 1 });
+    const long long firstRow = std::max({ py, 0LL, dy });
+    const long long lastRow = std::min({ lastAtOrBelow((double) dy + rect.bottom), (long long) height - 1,
+                                         dy + source.height - 1 });
+    if (lastColumn < firstColumn || lastRow < firstRow)
+        return;
+
+    const bool sameSize = source.width == width && source.height == height;
+    if (sameSize && firstColumn == 0 && firstRow == 0 && lastColumn == width - 1 && lastRow == height - 1
+        && point.x == 0.0f && point.y == 0.0f)
+    {
+        copyPixelsFrom(source);
+        return;
+    }
+
+    const size_t rowBytes = (size_t) (lastColumn - firstColumn + 1) * 4;
+    for (long long row = firstRow; row <= lastRow; ++row)
+        std::memmove(getRow((int) row) + firstColumn * 4, source.getRow((int) (row - dy)) + (firstColumn - dx) * 4,
+                     rowBytes);
+}
+
+void SxImageRgbaBytes::blitRect(const SxImageRgbaBytes& source, const SxRect& rect, const SxPoint& point) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(source) || ! isFiniteRect(rect) || ! isFinitePoint(point))
+        return;
+
+    const long long sourceLeft = truncCoordinate(rect.left);
+    const long long destLeft = truncCoordinate(point.x);
+    const long long count = truncCoordinate((double) (rect.right - rect.left + 1.0f));
+
+    // Offsets j of the row that are inside both rasters.
+    const long long firstJ = std::max({ 0LL, -sourceLeft, -destLeft });
+    const long long lastJ = std::min({ count - 1, source.width - 1 - sourceLeft, width - 1 - destLeft });
+    if (lastJ < firstJ)
+        return;
+    const size_t rowBytes = (size_t) (lastJ - firstJ + 1) * 4;
+
+    const long long firstRow = std::max(truncCoordinate(rect.top), 0LL);
+    const long long lastRow = std::min(lastAtOrBelow(rect.bottom), (long long) source.height - 1);
+    for (long long a = firstRow; a <= lastRow; ++a)
+    {
+        const long long destRow = truncCoordinate((double) ((float) a - rect.top + point.y));
+        if (destRow < 0 || destRow >= height)
+            continue;
+        std::memmove(getRow((int) destRow) + (destLeft + firstJ) * 4, source.getRow((int) a) + (sourceLeft + firstJ) * 4,
+                     rowBytes);
+    }
+}
+
+void SxImageRgbaBytes::clearRect(SxRect rect) noexcept
+{
+    if (! hasPixels(*this))
+        return;
+    const SxPixelSpan span = spanInside(rect, width, height);
+    for (int y = span.top; y <= span.bottom; ++y)
+        std::memset(getRow(y) + (size_t) span.left * 4, 0, (size_t) span.width() * 4);
+}
+
+void SxImageRgbaBytes::copyRectFromMask(const SxImageAlphaByte& mask, const SxRect& rect, const SxPoint& point) noexcept
+{
+    if (! hasPixels(*this) || ! hasPixels(mask) || ! isFiniteRect(rect) || ! isFinitePoint(point))
+        return;
+
+    const long long maskLeft = truncCoordinate(rect.left);
+    const long long destLeft = truncCoordinate(point.x);
+    const long long firstColumn = std::max({ maskLeft, 0LL, maskLeft - destLeft });
+    const long long lastColumn = std::min({ lastAtOrBelow(rect.right), (long long) mask.width - 1,
+                                            maskLeft - destLeft + width - 1 });
+    if (lastColumn < firstColumn)
+        return;
+
+    const long long firstRow = std::max(truncCoordinate(rect.top), 0LL);
+    const long long lastRow = std::min(lastAtOrBelow(rect.bottom), (long long) mask.height - 1);
+    for (long long row = firstRow; row <= lastRow; ++row)
+    {
+        const long long destRow = truncCoordinate((double) ((float) row - rect.top + point.y));
+        if (destRow < 0 || destRow >= height)
+            continue;
+        const uint8_t* m = mask.getRowPointer((int) row);
+        uint8_t* d = getRow((int) destRow);
+        for (long long column = firstColumn; column <= lastColumn; ++column)
+            std::memset(d + (destLeft + column - maskLeft) * 4, m[column], 4);
+    }
+}
+
+void SxImageRgbaBytes::copyRectFromJuceImage(const juce::Image& image, SxRect rect) noexcept
+{
+    if (! hasPixels(*this) || ! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return;
+
+    const SxPixelSpan span = spanInside(rect, width, height, image.getWidth(), image.getHeight());
+    if (span.isEmpty())
+        return;
+
+    // BitmapData wants a non-const image even to read; the image is not changed.
+    juce::Image readable(image);
+    const juce::Image::BitmapData data(readable, span.left, span.top, span.width(), span.height(),
+                                       juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < span.height(); ++y)
+    {
+        uint8_t* d = getRow(span.top + y) + (size_t) span.left * 4;
+        for (int x = 0; x < span.width(); ++x, d += 4)
+        {
+            // The framework's ARGB pixel in memory: blue, green, red, alpha, premultiplied.
+            const uint8_t* s = data.getPixelPointer(x, y);
+            const int a = s[3];
+            if (a == 0)
+            {
+                std::memset(d, 0, 4);
+                continue;
+            }
+            d[0] = (uint8_t) a;
+            d[1] = (uint8_t) std::min(255, s[2] * 255 / a);
+            d[2] = (uint8_t) std::min(255, s[1] * 255 / a);
+            d[3] = (uint8_t) std::min(255, s[0] * 255 / a);
+        }
+    }
+}
