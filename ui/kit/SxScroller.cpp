@@ -187,8 +187,9 @@ void SxScroller::mouseDrag(const juce::MouseEvent& e)
 
     // From now on the control under the mouse no longer counts as hovered, so
     // releasing the drag over it is not a click.
-    if (movedByThisDrag && e.eventComponent != this)
+    if (movedByThisDrag && e.eventComponent != this && ! clicksSuppressed)
     {
+        getInterceptsMouseClicks(interceptedClicksOnSelf, interceptedClicksOnChildren);
         setInterceptsMouseClicks(false, false);
         clicksSuppressed = true;
     }
@@ -201,7 +202,7 @@ void SxScroller::mouseUp(const juce::MouseEvent& e)
 
     if (clicksSuppressed && e.eventComponent != this)
     {
-        setInterceptsMouseClicks(true, true);
+        setInterceptsMouseClicks(interceptedClicksOnSelf, interceptedClicksOnChildren);
         clicksSuppressed = false;
     }
 

@@ -81,7 +81,11 @@ private:
     bool horizontalDrag = true;
     bool dragScrollingEnabled = true;
     bool movedByThisDrag = false;
+    // While a drag scrolls, the scroller and its children take no clicks; the
+    // flags they had are put back at the release.
     bool clicksSuppressed = false;
+    bool interceptedClicksOnSelf = false;
+    bool interceptedClicksOnChildren = true;
     float dragSpeed = 0.0f;
     float lastDragStep = 0.0f;
     float lastTimeStep = 0.0f;
