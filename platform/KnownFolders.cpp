@@ -9,6 +9,29 @@ namespace
         const char* value = std::getenv(name);
         return value != nullptr ? juce::String::fromUTF8(value) : juce::String();
     }
+
+    constexpr int userDirToolTimeoutMs = 3000;
+
+    // The tool's one-line answer, or empty when it cannot be had in time.
+    juce::String askUserDirTool(const juce::String& kind)
+    {
+        juce::ChildProcess tool;
+        if (! tool.start(juce::StringArray { "xdg-user-dir", kind }, juce::ChildProcess::wantStdOut))
+            return {};
+
+        if (! tool.waitForProcessToFinish(userDirToolTimeoutMs))
+        {
+            tool.kill();
+            return {};
+        }
+        const auto answer = tool.readAllProcessOutput();
+        if (tool.getExitCode() != 0)
+            return {};
+        return answer.upToFirstOccurrenceOf("\n", false, false).trim();
+    }
+
+    juce::CriticalSection programsFolderLock;
+    juce::File configuredProgramsFolder;
 }
 
 juce::File KnownFolders::userHome()
@@ -25,4 +48,34 @@ juce::File KnownFolders::applicationData()
     if (juce::File::isAbsolutePath(configHome))
         return juce::File(configHome);
     return userHome().getChildFile(".config");
+}
+
+juce::File KnownFolders::pictures()
+{
+    const auto home = userHome();
+    const auto answer = askUserDirTool("PICTURES");
+    if (juce::File::isAbsolutePath(answer))
+    {
+        const juce::File folder(answer);
+        if (folder != home)
+            return folder;
+    }
+    return home.getChildFile("Pictures");
+}
+
+juce::File KnownFolders::programFiles()
+{
+    {
+        const juce::ScopedLock lock(programsFolderLock);
+        if (configuredProgramsFolder != juce::File())
+            return configuredProgramsFolder;
+    }
+    const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    return program.getParentDirectory().getParentDirectory();
+}
+
+void KnownFolders::setProgramsFolder(const juce::File& folder)
+{
+    const juce::ScopedLock lock(programsFolderLock);
+    configuredProgramsFolder = folder;
 }

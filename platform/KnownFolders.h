@@ -9,4 +9,17 @@ namespace KnownFolders
 
     // $XDG_CONFIG_HOME when set and absolute, else $HOME/.config.
     juce::File applicationData();
+
+    // The folder `xdg-user-dir PICTURES` names (run directly, no shell); when
+    // the tool is missing, fails, or answers the home folder itself (its
+    // answer when no pictures folder is configured): $HOME/Pictures.
+    juce::File pictures();
+
+    // The folder holding installed programs: the one set with
+    // setProgramsFolder, by default the folder that holds the running
+    // program's install tree (the parent of the program's own folder).
+    juce::File programFiles();
+
+    // An absolute folder to use as programFiles(); File() restores the default.
+    void setProgramsFolder(const juce::File& folder);
 }

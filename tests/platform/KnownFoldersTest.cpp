@@ -1,0 +1,101 @@
+#include "platform/KnownFolders.h"
+#include "ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    class KnownFoldersTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE(home.createDirectory());
+            environment.set("HOME", home.getFullPathName().toStdString());
+            environment.unset("XDG_CONFIG_HOME");
+        }
+
+        void TearDown() override { home.deleteRecursively(); }
+
+        juce::File home = juce::File::createTempFile("home");
+        ScopedEnvironment environment;
+    };
+
+    bool userDirToolInstalled()
+    {
+        for (const auto& folder : juce::StringArray::fromTokens(juce::String(std::getenv("PATH")), ":", ""))
+            if (juce::File::isAbsolutePath(folder) && juce::File(folder).getChildFile("xdg-user-dir").existsAsFile())
+                return true;
+        return false;
+    }
+}
+
+TEST_F(KnownFoldersTest, HomeAndApplicationDataFollowTheEnvironment)
+{
+    EXPECT_EQ(KnownFolders::userHome(), home);
+
+    struct Case { const char* configHome; juce::File expected; const char* what; };
+    const Case cases[] = {
+        { nullptr, home.getChildFile(".config"), "unset: $HOME/.config" },
+        { "", home.getChildFile(".config"), "empty: $HOME/.config" },
+        { "relative/config", home.getChildFile(".config"), "relative: ignored" },
+        { "/srv/config-home", juce::File("/srv/config-home"), "absolute: used as it is" },
+    };
+    for (const auto& c : cases)
+    {
+        ScopedEnvironment local;
+        if (c.configHome == nullptr)
+            local.unset("XDG_CONFIG_HOME");
+        else
+            local.set("XDG_CONFIG_HOME", c.configHome);
+        EXPECT_EQ(KnownFolders::applicationData(), c.expected) << c.what;
+    }
+}
+
+TEST_F(KnownFoldersTest, PicturesFallBackToTheHomePicturesFolder)
+{
+    // No user-dirs file: the tool, when present, answers the home folder itself.
+    EXPECT_EQ(KnownFolders::pictures(), home.getChildFile("Pictures"));
+
+    // Without the tool on the path at all.
+    const auto emptyBin = home.getChildFile("empty-bin");
+    ASSERT_TRUE(emptyBin.createDirectory());
+    ScopedEnvironment noTool;
+    noTool.set("PATH", emptyBin.getFullPathName().toStdString());
+    EXPECT_EQ(KnownFolders::pictures(), home.getChildFile("Pictures"));
+}
+
+TEST_F(KnownFoldersTest, PicturesComeFromTheUserDirsConfiguration)
+{
+    if (! userDirToolInstalled())
+        GTEST_SKIP() << "xdg-user-dir is not installed";
+
+    const auto config = home.getChildFile("cfg");
+    ASSERT_TRUE(config.createDirectory());
+    ScopedEnvironment local;
+    local.set("XDG_CONFIG_HOME", config.getFullPathName().toStdString());
+
+    struct Case { const char* line; juce::File expected; const char* what; };
+    const Case cases[] = {
+        { "XDG_PICTURES_DIR=\"$HOME/Bilder mit Leerzeichen\"", home.getChildFile("Bilder mit Leerzeichen"), "configured" },
+        { "XDG_PICTURES_DIR=\"$HOME/\"", home.getChildFile("Pictures"), "the home folder itself" },
+        { "XDG_DESKTOP_DIR=\"$HOME/Desk\"", home.getChildFile("Pictures"), "no pictures entry" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(config.getChildFile("user-dirs.dirs").replaceWithText(juce::String(c.line) + "\n"));
+        EXPECT_EQ(KnownFolders::pictures(), c.expected) << c.what;
+    }
+}
+
+TEST_F(KnownFoldersTest, ProgramFilesDefaultsToTheFolderAboveTheProgramsOwn)
+{
+    const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    EXPECT_EQ(KnownFolders::programFiles(), program.getParentDirectory().getParentDirectory());
+
+    KnownFolders::setProgramsFolder(home.getChildFile("programs"));
+    EXPECT_EQ(KnownFolders::programFiles(), home.getChildFile("programs"));
+
+    KnownFolders::setProgramsFolder({});
+    EXPECT_EQ(KnownFolders::programFiles(), program.getParentDirectory().getParentDirectory());
+}
