@@ -17,6 +17,16 @@ juce::String gpuTestMode()
     return mode != nullptr ? juce::String(mode) : juce::String();
 }
 
+namespace
+{
+    // The desktop-GL process chooses its back end before anything touches the GPU.
+    const bool backEndChosen = [] {
+        if (gpuTestMode() == "desktop")
+            useDesktopGL = true;
+        return true;
+    }();
+}
+
 RasterPtr makeDistinctBytesImage(int width, int height)
 {
     RasterPtr image(new SxImageRgbaBytes(width, height));

@@ -1,13 +1,14 @@
 # GPU checks that need a process of their own: no EGL vendor for the loader,
-# and the desktop-GL back end chosen before the first GPU use. Their suites
-# skip themselves in the normal run.
+# and the desktop-GL back end chosen before the first GPU use (where the graph
+# and tiling suites run again). The GpuNoEgl and GpuDesktop suites skip
+# themselves in the normal run.
 add_test(NAME gpu_no_egl COMMAND test_gpu --gtest_filter=GpuNoEgl.*)
 set_tests_properties(gpu_no_egl PROPERTIES
     LABELS ${label}
     TIMEOUT 300
     ENVIRONMENT "SX_GPU_TEST_MODE=noegl;__EGL_VENDOR_LIBRARY_FILENAMES=${CMAKE_BINARY_DIR}/no-such-egl-vendor.json")
 
-add_test(NAME gpu_desktop_gl COMMAND test_gpu --gtest_filter=GpuDesktop.*)
+add_test(NAME gpu_desktop_gl COMMAND test_gpu --gtest_filter=GpuDesktop.*:GpuFilterGraph.*:GpuFilterVariants.*:GpuTiledChain.*)
 set_tests_properties(gpu_desktop_gl PROPERTIES
     LABELS ${label}
     TIMEOUT 300
