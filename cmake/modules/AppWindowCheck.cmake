@@ -1,0 +1,12 @@
+# A ctest entry (label app) that starts the built program and checks that it
+# shows a window titled "Tessaryn Art". Registered once the whole project is
+# read, because the program target and testing are set up after this file.
+function(sx_add_app_window_check)
+    if(TARGET TessarynArt AND SX_BUILD_TESTS)
+        add_test(NAME app.window_title
+                 COMMAND bash ${CMAKE_SOURCE_DIR}/tests/app/window_title_check.sh $<TARGET_FILE:TessarynArt> 60)
+        set_tests_properties(app.window_title PROPERTIES LABELS app TIMEOUT 120)
+    endif()
+endfunction()
+
+cmake_language(DEFER CALL sx_add_app_window_check)

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Starts the built program under the running X server, waits until it shows a
+# window titled exactly "Tessaryn Art", then ends it.
+#
+#   window_title_check.sh <program> [seconds to wait]
+#
+# Without a DISPLAY the check runs itself inside a private Xvfb. The program
+# gets a private HOME so it reads and writes no real settings.
+set -u
+
+program="${1:?usage: window_title_check.sh <program> [seconds]}"
+wait_seconds="${2:-60}"
+title="Tessaryn Art"
+
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-noreset -screen 0 1920x1080x24" bash "$0" "$@"
+fi
+
+if ! command -v xdotool > /dev/null; then
+    echo "window check: xdotool is not installed" >&2
+    exit 1
+fi
+if [ ! -x "$program" ]; then
+    echo "window check: no program at $program" >&2
+    exit 1
+fi
+
+private_home="$(mktemp -d)"
+pid=""
+
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2> /dev/null; then
+        kill "$pid" 2> /dev/null
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2> /dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2> /dev/null
+    fi
+    [ -n "$pid" ] && wait "$pid" 2> /dev/null
+    rm -rf "$private_home"
+}
+trap cleanup EXIT
+
+HOME="$private_home" XDG_CONFIG_HOME="$private_home/.config" "$program" &
+pid=$!
+
+deadline=$((SECONDS + wait_seconds))
+window=""
+while [ -z "$window" ]; do
+    if ! kill -0 "$pid" 2> /dev/null; then
+        wait "$pid"
+        echo "window check: the program ended (exit code $?) before showing its window;" \
+             "another running instance takes over a second start" >&2
+        pid=""
+        exit 1
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+        echo "window check: no window titled \"$title\" within $wait_seconds s" >&2
+        exit 1
+    fi
+    window="$(xdotool search --onlyvisible --pid "$pid" --name "^${title}\$" 2> /dev/null | head -n 1)"
+    [ -z "$window" ] && sleep 0.2
+done
+
+shown="$(xdotool getwindowname "$window")"
+if [ "$shown" != "$title" ]; then
+    echo "window check: window $window is titled \"$shown\"" >&2
+    exit 1
+fi
+echo "window check: \"$shown\" shown by process $pid"
+exit 0
