@@ -1,0 +1,6 @@
+#include "gpu/filters/GLError.h"
+
+GLenum getGLError()
+{
+    return glGetError();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "gpu/GPUImageFilterGroup.h"
+
+class GPUImageGaussianBlur;
+class GPUImageTwoInputFilter;
+
+// The unsharp mask with one intensity per colour (red, green, blue).
+class GPUImageUnsharpMaskChannelFilter : public GPUImageFilterGroup
+{
+public:
+    // False for a value that is not finite or a member that cannot be built.
+    virtual bool setParameters(float radius, float redIntensity, float greenIntensity, float blueIntensity);
+
+    float blurRadius = 0.0f;
+    GPUImageGaussianBlur* blurFilter = nullptr;
+    GPUImageTwoInputFilter* unsharpFilter = nullptr;
+};
