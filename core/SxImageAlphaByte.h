@@ -9,6 +9,7 @@
 
 class SxImageRgbaBytes;
 class SxPropertySet;
+namespace juce { class Image; }
 
 // The 8-bit single-channel raster of masks and brush dabs (stride = width).
 // It always owns its pixels; a refused size leaves it empty.
@@ -39,6 +40,12 @@ public:
     // --- Mask operations ----------------------------------------------------------
 
     // --- Framework image bridges ------------------------------------------------
+    // A mask from a framework image: RGB the mean of the three colour bytes,
+    // ARGB the mean of the stored colour bytes (0 where alpha is 0), single
+    // channel the byte itself; other formats 0.
+    explicit SxImageAlphaByte(const juce::Image& image);
+    // An ARGB framework image with each pixel opaque grey at the mask value.
+    void toJuceImage(juce::Image& output) const;
 
     // --- Property-set forms -------------------------------------------------------
 

@@ -145,6 +145,21 @@ public:
     void copyRectFromJuceImage(const juce::Image& image, SxRect rect = {}) noexcept;
 
     // --- Framework image bridges ------------------------------------------------
+    // A straight-alpha raster from a framework image: RGB gets alpha 255, ARGB
+    // is un-premultiplied (alpha 0 gives 0, 0, 0, 0), single channel becomes
+    // opaque grey; other formats leave the pixels 0.
+    explicit SxImageRgbaBytes(const juce::Image& image);
+    // Converts this raster's pixels in place to premultiplied B, G, R, A and
+    // sets output to a framework image over that memory. Afterwards the raster
+    // is no longer in its own layout and must outlive output and its copies.
+    void wrapAsJuceImage(juce::Image& output);
+    // Writes rect (null: the whole raster) premultiplied with (c x a + 127) >> 8
+    // into the same positions of an ARGB destination, clipped to both images.
+    void copyToJuceImage(juce::Image& destination, const SxRect& rect, bool notifyListeners = true) const;
+    void premultiplyInPlace() noexcept;
+    void unpremultiplyInPlace() noexcept;
+    // Un-premultiplies and swaps bytes 1 and 3 (B, G, R order to R, G, B).
+    void unpremultiplySwappedInPlace() noexcept;
 
     // --- Raw files, swap files, stream blocks, property-set forms ------------
 

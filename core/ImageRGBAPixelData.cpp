@@ -1,0 +1,150 @@
+#include "ImageRGBAPixelData.h"
+
+#include "SxImageBridges.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+    size_t copyBytesFor(int width, int height) noexcept
+    {
+        return (size_t) width * (size_t) juce::jmax(1, height) * 4;
+    }
+
+    // Raster A, R, G, B straight alpha to framework B, G, R, A premultiplied:
+    // each colour x (alpha / 255) in single precision, truncated.
+    void premultiplyIntoFramework(const uint8_t* source, uint8_t* destination, size_t numPixels) noexcept
+    {
+        for (size_t i = 0; i < numPixels; ++i, source += 4, destination += 4)
+        {
+            const uint8_t a = source[0];
+            const float scale = (float) a / 255.0f;
+            const uint8_t r = (uint8_t) ((float) source[1] * scale);
+            const uint8_t g = (uint8_t) ((float) source[2] * scale);
+            const uint8_t b = (uint8_t) ((float) source[3] * scale);
+            destination[0] = b;
+            destination[1] = g;
+            destination[2] = r;
+            destination[3] = a;
+        }
+    }
+
+    void fillBitmap(juce::Image::BitmapData& bitmap, uint8_t* base, int lineStride, int height, int x, int y) noexcept
+    {
+        const size_t offset = (size_t) y * (size_t) lineStride + (size_t) x * 4;
+        bitmap.data = base + offset;
+        bitmap.size = (size_t) height * (size_t) lineStride - offset;
+        bitmap.pixelFormat = juce::Image::ARGB;
+        bitmap.lineStride = lineStride;
+        bitmap.pixelStride = 4;
+    }
+}
+
+//==============================================================================
+ImageRGBAPixelData::ImageRGBAPixelData(const SxImageRgbaBytes& source)
+    : juce::ImagePixelData(juce::Image::ARGB, source.width, source.height),
+      lineStride(source.width * 4),
+      sourceRaster(&source)
+{
+    if (source.pixels == nullptr || source.width <= 0 || source.height <= 0)
+        return;
+
+    pixelCopy = static_cast<uint8_t*>(std::malloc(copyBytesFor(width, height)));
+    if (pixelCopy != nullptr)
+        premultiplyIntoFramework(source.pixels, pixelCopy, (size_t) width * (size_t) height);
+}
+
+ImageRGBAPixelData::ImageRGBAPixelData(const ImageRGBAPixelData& other)
+    : juce::ImagePixelData(juce::Image::ARGB, other.width, other.height),
+      lineStride(other.lineStride),
+      sourceRaster(other.sourceRaster)
+{
+    if (other.pixelCopy == nullptr)
+        return;
+
+    pixelCopy = static_cast<uint8_t*>(std::malloc(copyBytesFor(width, height)));
+    if (pixelCopy != nullptr)
+        std::memcpy(pixelCopy, other.pixelCopy, copyBytesFor(width, height));
+}
+
+ImageRGBAPixelData::~ImageRGBAPixelData()
+{
+    std::free(pixelCopy);
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext> ImageRGBAPixelData::createLowLevelContext()
+{
+    sendDataChangeMessage();
+    return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer>(juce::Image(juce::ImagePixelData::Ptr(this)));
+}
+
+juce::ImagePixelData::Ptr ImageRGBAPixelData::clone()
+{
+    return juce::ImagePixelData::Ptr(new ImageRGBAPixelData(*this));
+}
+
+std::unique_ptr<juce::ImageType> ImageRGBAPixelData::createType() const
+{
+    return std::make_unique<juce::SoftwareImageType>();
+}
+
+void ImageRGBAPixelData::initialiseBitmapData(juce::Image::BitmapData& bitmap, int x, int y,
+                                              juce::Image::BitmapData::ReadWriteMode)
+{
+    fillBitmap(bitmap, pixelCopy, lineStride, height, x, y);
+}
+
+//==============================================================================
+ImageRGBAPixelDataNoCopy::ImageRGBAPixelDataNoCopy(SxImageRgbaBytes& source)
+    : juce::ImagePixelData(juce::Image::ARGB, source.width, source.height),
+      lineStride(source.width * 4),
+      sourceRaster(&source)
+{
+}
+
+ImageRGBAPixelDataNoCopy::~ImageRGBAPixelDataNoCopy() = default;
+
+std::unique_ptr<juce::LowLevelGraphicsContext> ImageRGBAPixelDataNoCopy::createLowLevelContext()
+{
+    sendDataChangeMessage();
+    return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer>(juce::Image(juce::ImagePixelData::Ptr(this)));
+}
+
+juce::ImagePixelData::Ptr ImageRGBAPixelDataNoCopy::clone()
+{
+    auto copy = juce::SoftwareImageType().create(juce::Image::ARGB, width, height, false);
+    juce::Image copyImage(copy);
+    juce::Image::BitmapData target(copyImage, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(target.getLinePointer(y), sourceRaster->pixels + (size_t) y * (size_t) lineStride,
+                    (size_t) lineStride);
+    return copy;
+}
+
+std::unique_ptr<juce::ImageType> ImageRGBAPixelDataNoCopy::createType() const
+{
+    return std::make_unique<juce::SoftwareImageType>();
+}
+
+void ImageRGBAPixelDataNoCopy::initialiseBitmapData(juce::Image::BitmapData& bitmap, int x, int y,
+                                                    juce::Image::BitmapData::ReadWriteMode)
+{
+    fillBitmap(bitmap, sourceRaster->pixels, lineStride, height, x, y);
+}
+
+//==============================================================================
+juce::Image toJuceImage(const SxImageRgbaBytes& raster)
+{
+    if (! raster.isValid())
+        return {};
+
+    auto* pixelData = new ImageRGBAPixelData(raster);
+    juce::ImagePixelData::Ptr holder(pixelData);
+    return pixelData->isValid() ? juce::Image(holder) : juce::Image();
+}
+
+void toJuceImage(const SxImageRgbaBytes& raster, juce::Image& output)
+{
+    output = toJuceImage(raster);
+}

@@ -1,0 +1,159 @@
+#include "SxExifOrientation.h"
+
+#include "SxImageFileFormat.h"
+
+#include <libexif/exif-data.h>
+#include <libexif/exif-loader.h>
+
+#include <cstring>
+
+namespace
+{
+    constexpr uint16_t orientationTag = 0x0112;
+    constexpr uint16_t shortType = 3;
+    constexpr size_t exifHeaderSize = 6; // "Exif\0\0"
+    constexpr int app1Marker = 0xe1;
+
+    int orientationOf(ExifData* data)
+    {
+        if (data == nullptr)
+            return 0;
+
+        int value = 0;
+        if (auto* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION))
+            if (entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->data != nullptr
+                && entry->size >= 2)
+                value = exif_get_short(entry->data, exif_data_get_byte_order(data));
+
+        exif_data_unref(data);
+        return (value >= 1 && value <= 8) ? value : 0;
+    }
+
+    struct TiffReader
+    {
+        uint8_t* base;
+        size_t size;
+        bool littleEndian;
+
+        bool has(size_t offset, size_t count) const noexcept
+        {
+            return offset <= size && count <= size - offset;
+        }
+
+        uint16_t read16(size_t offset) const noexcept
+        {
+            return littleEndian ? (uint16_t) (base[offset] | (base[offset + 1] << 8))
+                                : (uint16_t) ((base[offset] << 8) | base[offset + 1]);
+        }
+
+        uint32_t read32(size_t offset) const noexcept
+        {
+            const uint32_t a = base[offset], b = base[offset + 1], c = base[offset + 2], d = base[offset + 3];
+            return littleEndian ? (a | (b << 8) | (c << 16) | (d << 24)) : ((a << 24) | (b << 16) | (c << 8) | d);
+        }
+
+        void write16(size_t offset, uint16_t value) noexcept
+        {
+            base[offset + (littleEndian ? 0 : 1)] = (uint8_t) (value & 0xff);
+            base[offset + (littleEndian ? 1 : 0)] = (uint8_t) (value >> 8);
+        }
+    };
+}
+
+int readExifOrientation(const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return 0;
+
+    ExifLoader* loader = exif_loader_new();
+    if (loader == nullptr)
+        return 0;
+
+    exif_loader_write_file(loader, file.getFullPathName().toRawUTF8());
+    ExifData* data = exif_loader_get_data(loader);
+    exif_loader_unref(loader);
+    return orientationOf(data);
+}
+
+int readExifOrientationFromPayload(const void* data, size_t size)
+{
+    if (data == nullptr || size <= exifHeaderSize || size > 0xffff)
+        return 0;
+    return orientationOf(exif_data_new_from_data(static_cast<const unsigned char*>(data), (unsigned int) size));
+}
+
+bool resetExifOrientation(juce::MemoryBlock& app1Payload)
+{
+    auto* bytes = static_cast<uint8_t*>(app1Payload.getData());
+    const size_t size = app1Payload.getSize();
+
+    if (size < exifHeaderSize + 8 || std::memcmp(bytes, "Exif\0\0", exifHeaderSize) != 0)
+        return false;
+
+    TiffReader tiff { bytes + exifHeaderSize, size - exifHeaderSize, true };
+    if (tiff.base[0] == 'I' && tiff.base[1] == 'I')
+        tiff.littleEndian = true;
+    else if (tiff.base[0] == 'M' && tiff.base[1] == 'M')
+        tiff.littleEndian = false;
+    else
+        return false;
+
+    if (tiff.read16(2) != 42)
+        return false;
+
+    const size_t ifdOffset = tiff.read32(4);
+    if (! tiff.has(ifdOffset, 2))
+        return false;
+
+    const size_t entryCount = tiff.read16(ifdOffset);
+    for (size_t i = 0; i < entryCount; ++i)
+    {
+        const size_t entry = ifdOffset + 2 + i * 12;
+        if (! tiff.has(entry, 12))
+            return false;
+
+        if (tiff.read16(entry) != orientationTag)
+            continue;
+
+        // The value of a single SHORT sits in the first two bytes of the
+        // entry's value field.
+        if (tiff.read16(entry + 2) != shortType || tiff.read32(entry + 4) != 1)
+            return false;
+
+        tiff.write16(entry + 8, 1);
+        return true;
+    }
+
+    return false;
+}
+
+bool resetExifOrientationInProperties(juce::NamedValueSet& properties)
+{
+    const int count = properties.getWithDefault(SxImageProperty::markerCount, 0);
+    bool changed = false;
+
+    for (int i = 0; i < count && i < properties.size(); ++i)
+    {
+        const auto codeKey = SxImageProperty::markerCodePrefix + juce::String(i);
+        const auto dataKey = SxImageProperty::markerDataPrefix + juce::String(i);
+        if ((int) properties.getWithDefault(codeKey, 0) != app1Marker)
+            continue;
+
+        juce::MemoryBlock payload;
+        if (! payload.fromBase64Encoding(properties.getWithDefault(dataKey, juce::String()).toString()))
+            continue;
+
+        if (resetExifOrientation(payload))
+        {
+            properties.set(dataKey, payload.toBase64Encoding());
+            changed = true;
+        }
+    }
+
+    return changed;
+}
+
+bool isTurnedExifOrientation(int orientation) noexcept
+{
+    return orientation == 6 || orientation == 3 || orientation == 8;
+}

@@ -1,0 +1,173 @@
+#include "SxGifImageFormat.h"
+
+#include <cstring>
+
+namespace
+{
+    constexpr uint8_t extensionIntroducer = 0x21;
+    constexpr uint8_t imageSeparator = 0x2c;
+    constexpr uint8_t trailer = 0x3b;
+    constexpr uint8_t graphicControlLabel = 0xf9;
+
+    int readLittleEndian16(const uint8_t* p) noexcept { return p[0] | (p[1] << 8); }
+
+    bool skipBytes(juce::InputStream& input, int count)
+    {
+        uint8_t scratch[256];
+        while (count > 0)
+        {
+            const int chunk = juce::jmin(count, (int) sizeof(scratch));
+            if (input.read(scratch, chunk) != chunk)
+                return false;
+            count -= chunk;
+        }
+        return true;
+    }
+
+    // Skips data sub-blocks up to and including the zero-length terminator.
+    bool skipSubBlocks(juce::InputStream& input)
+    {
+        for (;;)
+        {
+            uint8_t size = 0;
+            if (input.read(&size, 1) != 1)
+                return false;
+            if (size == 0)
+                return true;
+            if (! skipBytes(input, size))
+                return false;
+        }
+    }
+
+    struct GifLayout
+    {
+        bool hasTransparentIndex = false;
+    };
+
+    // Walks the header up to the first image descriptor, checking each size.
+    bool inspectGif(juce::InputStream& input, GifLayout& layout, juce::String& failureReason)
+    {
+        const auto damaged = describeDamagedImage("GIF");
+        uint8_t header[13] {};
+        if (input.read(header, 13) != 13
+            || (std::memcmp(header, "GIF87a", 6) != 0 && std::memcmp(header, "GIF89a", 6) != 0))
+        {
+            failureReason = damaged;
+            return false;
+        }
+
+        if (! checkDecodedImageSize(readLittleEndian16(header + 6), readLittleEndian16(header + 8), failureReason))
+            return false;
+
+        if ((header[10] & 0x80) != 0 && ! skipBytes(input, 3 * (2 << (header[10] & 7))))
+        {
+            failureReason = damaged;
+            return false;
+        }
+
+        for (;;)
+        {
+            uint8_t introducer = 0;
+            if (input.read(&introducer, 1) != 1 || introducer == trailer)
+            {
+                failureReason = "The GIF file holds no image.";
+                return false;
+            }
+
+            if (introducer == extensionIntroducer)
+            {
+                uint8_t label = 0;
+                if (input.read(&label, 1) != 1)
+                {
+                    failureReason = damaged;
+                    return false;
+                }
+
+                if (label == graphicControlLabel)
+                {
+                    uint8_t block[256] {};
+                    uint8_t size = 0;
+                    if (input.read(&size, 1) != 1 || size < 4 || input.read(block, size) != size)
+                    {
+                        failureReason = damaged;
+                        return false;
+                    }
+                    if ((block[0] & 1) != 0)
+                        layout.hasTransparentIndex = true;
+                }
+
+                if (! skipSubBlocks(input))
+                {
+                    failureReason = damaged;
+                    return false;
+                }
+                continue;
+            }
+
+            if (introducer != imageSeparator)
+                continue; // stray bytes between blocks are skipped, as the framework's decoder does
+
+            uint8_t descriptor[9] {};
+            if (input.read(descriptor, 9) != 9)
+            {
+                failureReason = damaged;
+                return false;
+            }
+            if (! checkDecodedImageSize(readLittleEndian16(descriptor + 4), readLittleEndian16(descriptor + 6),
+                                        failureReason))
+                return false;
+
+            // The frame's data must be complete: the framework's decoder would
+            // return a partly filled image for a cut file.
+            uint8_t minimumCodeSize = 0;
+            if (((descriptor[8] & 0x80) != 0 && ! skipBytes(input, 3 * (2 << (descriptor[8] & 7))))
+                || input.read(&minimumCodeSize, 1) != 1 || ! skipSubBlocks(input))
+            {
+                failureReason = damaged;
+                return false;
+            }
+            return true;
+        }
+    }
+}
+
+bool SxGifImageFormat::canUnderstand(juce::InputStream& input)
+{
+    char header[4] {};
+    return input.read(header, 4) == 4 && std::memcmp(header, "GIF8", 4) == 0;
+}
+
+bool SxGifImageFormat::usesFileExtension(const juce::File& file)
+{
+    return file.hasFileExtension("gif");
+}
+
+juce::Image SxGifImageFormat::decodeImageWithReason(juce::InputStream& input, juce::String& failureReason)
+{
+    failureReason.clear();
+    const auto start = input.getPosition();
+
+    GifLayout layout;
+    if (! inspectGif(input, layout, failureReason))
+        return {};
+
+    if (! input.setPosition(start))
+    {
+        failureReason = "The GIF data can't be read twice from this source.";
+        return {};
+    }
+
+    auto image = frameworkDecoder.decodeImage(input);
+    if (! image.isValid())
+    {
+        failureReason = describeDamagedImage("GIF");
+        return {};
+    }
+
+    const auto wanted = layout.hasTransparentIndex ? juce::Image::ARGB : juce::Image::RGB;
+    if (image.getFormat() != wanted)
+        image = image.convertedToFormat(wanted);
+
+    image.getProperties()->set(SxImageProperty::originalImageHadAlpha, layout.hasTransparentIndex);
+    return image;
+}

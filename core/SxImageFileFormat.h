@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+
+// Names of the image properties that the decoders attach to a decoded
+// framework image and that the writers read back (Image::getProperties()).
+namespace SxImageProperty
+{
+    inline constexpr const char* resolutionX = "resX";
+    inline constexpr const char* resolutionY = "resY";
+    inline constexpr const char* originalImageHadAlpha = "originalImageHadAlpha";
+    inline constexpr const char* markerCount = "markerCount";
+    inline constexpr const char* markerCodePrefix = "Marker";
+    inline constexpr const char* markerDataPrefix = "MarkerData";
+}
+
+// The program's image codecs: framework formats whose decoders also say why
+// they failed, so that callers can tell the user ("The image is too large ...").
+class SxImageFileFormat : public juce::ImageFileFormat
+{
+public:
+    // A null image on failure, with failureReason set to a sentence for the user.
+    virtual juce::Image decodeImageWithReason(juce::InputStream& input, juce::String& failureReason) = 0;
+
+    juce::Image decodeImage(juce::InputStream& input) override
+    {
+        juce::String ignored;
+        return decodeImageWithReason(input, ignored);
+    }
+};
+
+// Checks a size read from a file header against the shared pixel limit.
+// On refusal sets failureReason and answers false.
+bool checkDecodedImageSize(int64_t width, int64_t height, juce::String& failureReason);
+
+// The sentence used when a file's header is damaged or incomplete.
+juce::String describeDamagedImage(const juce::String& formatName);

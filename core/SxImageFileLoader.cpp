@@ -1,0 +1,281 @@
+#include "SxImageFileLoader.h"
+
+#include "NamedImageStore.h"
+#include "SxEmbeddedResources.h"
+#include "SxExifOrientation.h"
+#include "SxImageBridges.h"
+#include "SxImageFileFormat.h"
+#include "SxImageFormatRegistry.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    void setReason(juce::String* target, const juce::String& reason)
+    {
+        if (target != nullptr)
+            *target = reason;
+    }
+
+    // libtiff's messages for one file, kept for the failure reason instead of
+    // going to the standard error stream.
+    struct TiffMessages
+    {
+        juce::String firstError;
+    };
+
+    int onTiffError(TIFF*, void* userData, const char*, const char* format, va_list args)
+    {
+        auto* messages = static_cast<TiffMessages*>(userData);
+        if (messages->firstError.isEmpty())
+        {
+            char text[512];
+            std::vsnprintf(text, sizeof(text), format, args);
+            messages->firstError = juce::String::fromUTF8(text);
+        }
+        return 1;
+    }
+
+    int onTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+    TIFF* openTiff(const juce::File& file, TiffMessages& messages)
+    {
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        if (options == nullptr)
+            return nullptr;
+        TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &messages);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, nullptr);
+        TIFF* tiff = TIFFOpenExt(file.getFullPathName().toRawUTF8(), "r", options);
+        TIFFOpenOptionsFree(options);
+        return tiff;
+    }
+
+    // The RGBA reader fills the raster bottom row first with R, G, B, A bytes;
+    // turn it upright and into A, R, G, B in place.
+    void reorderTiffRows(SxImageRgbaBytes& image) noexcept
+    {
+        auto convertPixel = [](uint8_t* p) noexcept
+        {
+            const uint8_t r = p[0], g = p[1], b = p[2], a = p[3];
+            p[0] = a; p[1] = r; p[2] = g; p[3] = b;
+        };
+
+        const int rowBytes = image.width * 4;
+        std::vector<uint8_t> swap((size_t) rowBytes);
+        for (int top = 0, bottom = image.height - 1; top <= bottom; ++top, --bottom)
+        {
+            uint8_t* upper = image.getRow(top);
+            uint8_t* lower = image.getRow(bottom);
+            if (top != bottom)
+            {
+                std::memcpy(swap.data(), upper, (size_t) rowBytes);
+                std::memcpy(upper, lower, (size_t) rowBytes);
+                std::memcpy(lower, swap.data(), (size_t) rowBytes);
+            }
+            for (int x = 0; x < image.width; ++x)
+            {
+                convertPixel(upper + x * 4);
+                if (top != bottom)
+                    convertPixel(lower + x * 4);
+            }
+        }
+    }
+
+    SxImageRgbaBytes* toRaster(const juce::Image& image, juce::String* failureReason)
+    {
+        if (! image.isValid())
+            return nullptr;
+
+        auto raster = std::make_unique<SxImageRgbaBytes>(image);
+        if (! raster->isValid())
+        {
+            setReason(failureReason, "There is not enough memory for an image of " + juce::String(image.getWidth())
+                                         + " x " + juce::String(image.getHeight()) + " pixels.");
+            return nullptr;
+        }
+        return raster.release();
+    }
+
+    SxImageRgbaBytes* turnedUpright(SxImageRgbaBytes* image, int orientation)
+    {
+        SxImageRgbaBytes* turned = nullptr;
+        switch (orientation)
+        {
+            case 6: turned = image->rotated90(); break;
+            case 3: turned = image->rotated180(); break;
+            case 8: turned = image->rotated270(); break;
+            default: return image;
+        }
+
+        if (turned == nullptr || ! turned->isValid())
+        {
+            delete turned;
+            return image; // keep the decoded pixels rather than lose the photo
+        }
+
+        image->release();
+        return turned;
+    }
+
+    juce::Image decodeFrameworkImage(const void* data, size_t numBytes, juce::InputStream* stream,
+                                     juce::String* failureReason)
+    {
+        const auto& registry = SxImageFormatRegistry::getInstance();
+        if (stream != nullptr)
+            return registry.loadFrom(*stream, failureReason);
+        return registry.loadFrom(data, numBytes, failureReason);
+    }
+
+    juce::File fileForName(const juce::String& name)
+    {
+        if (name.isEmpty())
+            return {};
+        if (juce::File::isAbsolutePath(name))
+            return juce::File(name);
+        return juce::File::getCurrentWorkingDirectory().getChildFile(name);
+    }
+}
+
+bool hasTiffFileName(const juce::File& file)
+{
+    const auto name = file.getFileName();
+    return name.endsWithIgnoreCase("TIF") || name.endsWithIgnoreCase("TIFF");
+}
+
+bool hasJpegFileName(const juce::File& file)
+{
+    const auto name = file.getFileName();
+    return name.endsWithIgnoreCase("JPG") || name.endsWithIgnoreCase("JPEG");
+}
+
+SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failureReason)
+{
+    TiffMessages messages;
+    TIFF* tiff = openTiff(file, messages);
+    if (tiff == nullptr)
+    {
+        setReason(failureReason, "The TIFF file \"" + file.getFileName() + "\" could not be opened"
+                                     + (messages.firstError.isNotEmpty() ? ": " + messages.firstError : juce::String())
+                                     + ".");
+        return nullptr;
+    }
+
+    SxImageRgbaBytes* result = nullptr;
+    char whyNot[1024] {};
+    uint32_t width = 0, height = 0;
+    juce::String reason;
+
+    if (! TIFFRGBAImageOK(tiff, whyNot))
+        reason = "The TIFF file uses a layout that can't be read (" + juce::String::fromUTF8(whyNot) + ").";
+    else if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1 || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) != 1)
+        reason = describeDamagedImage("TIFF");
+    else if (checkDecodedImageSize(width, height, reason))
+    {
+        auto image = std::make_unique<SxImageRgbaBytes>((int) width, (int) height);
+        if (! image->isValid())
+            reason = "There is not enough memory for an image of " + juce::String(width) + " x "
+                     + juce::String(height) + " pixels.";
+        else if (TIFFReadRGBAImage(tiff, width, height, reinterpret_cast<uint32_t*>(image->pixels), 1) != 1)
+            reason = describeDamagedImage("TIFF");
+        else
+        {
+            reorderTiffRows(*image);
+            result = image.release();
+        }
+    }
+
+    TIFFClose(tiff);
+    if (result == nullptr)
+        setReason(failureReason, reason);
+    return result;
+}
+
+SxImageRgbaBytes* loadImageFile(const juce::File& file, juce::String* failureReason)
+{
+    if (hasTiffFileName(file))
+        return loadTiffImageFile(file, failureReason);
+
+    auto* image = toRaster(SxImageFormatRegistry::getInstance().loadFrom(file, failureReason), failureReason);
+    if (image == nullptr || ! hasJpegFileName(file))
+        return image;
+
+    return turnedUpright(image, readExifOrientation(file));
+}
+
+juce::File chooseImageFile(bool useNativeDialog)
+{
+    juce::FileChooser chooser("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif", useNativeDialog);
+    if (chooser.browseForFileToOpen())
+        return chooser.getResult();
+    return {};
+}
+
+SxImageRgbaBytes* chooseAndLoadImageFile()
+{
+    const auto file = chooseImageFile();
+    if (file == juce::File())
+        return nullptr;
+    return loadImageFile(file);
+}
+
+SxImageRgbaBytes* loadImageFromMemory(const void* data, size_t numBytes, juce::InputStream* stream,
+                                      juce::String* failureReason)
+{
+    if (stream == nullptr && (data == nullptr || numBytes == 0))
+    {
+        setReason(failureReason, "There is no image data.");
+        return nullptr;
+    }
+    return toRaster(decodeFrameworkImage(data, numBytes, stream, failureReason), failureReason);
+}
+
+SxImageAlphaByte* loadAlphaImageFromMemory(const void* data, size_t numBytes, juce::InputStream* stream)
+{
+    std::unique_ptr<SxImageRgbaBytes> image(loadImageFromMemory(data, numBytes, stream));
+    if (image == nullptr)
+        return nullptr;
+
+    auto mask = std::make_unique<SxImageAlphaByte>(*image);
+    return mask->isValid() ? mask.release() : nullptr;
+}
+
+SxImageRgbaBytes* loadImageByName(const juce::String& name)
+{
+    if (auto* image = getNamedImageStore().loadImage(name))
+        return image;
+
+    int generatedSize = 0;
+    if (const void* generated = findGeneratedResource(name.toRawUTF8(), generatedSize))
+        if (auto* image = loadImageFromMemory(generated, (size_t) generatedSize))
+            return image;
+
+    const auto file = fileForName(name);
+    return file == juce::File() ? nullptr : loadImageFile(file);
+}
+
+SxImageAlphaByte* loadAlphaImageByName(const juce::String& name)
+{
+    const void* data = nullptr;
+    int size = 0;
+    if (getNamedImageStore().findEntry(name, data, size) && data != nullptr && size > 0)
+        if (auto* mask = loadAlphaImageFromMemory(data, (size_t) size))
+            return mask;
+
+    const auto file = fileForName(name);
+    if (file == juce::File() || ! file.existsAsFile())
+        return nullptr;
+
+    auto fileStream = std::make_unique<juce::FileInputStream>(file);
+    if (! fileStream->openedOk())
+        return nullptr;
+    juce::BufferedInputStream stream(fileStream.release(), 65536, true);
+    return loadAlphaImageFromMemory(nullptr, 0, &stream);
+}

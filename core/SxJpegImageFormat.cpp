@@ -1,0 +1,448 @@
+#include "SxJpegImageFormat.h"
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace
+{
+    constexpr size_t streamBufferSize = 65536;
+    constexpr unsigned int maxMarkerBytes = 0xffff;
+    constexpr int comMarker = JPEG_COM;
+    constexpr int app0Marker = JPEG_APP0;
+    constexpr int app14Marker = JPEG_APP0 + 14;
+    constexpr int maxWritableMarkerBytes = 65533; // the 16-bit length counts itself
+
+    const JOCTET fakeEndOfImage[2] = { 0xff, JPEG_EOI };
+
+    struct ErrorManager
+    {
+        jpeg_error_mgr base;
+        jmp_buf jump;
+        char message[JMSG_LENGTH_MAX] {};
+        bool sawTruncation = false;
+    };
+
+    void onError(j_common_ptr info)
+    {
+        auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+        errors->base.format_message(info, errors->message);
+        longjmp(errors->jump, 1);
+    }
+
+    // Warnings are not printed; a decoder that runs out of data while it still
+    // needs some marks the image as truncated.
+    void onMessage(j_common_ptr info, int level)
+    {
+        auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+        if (level < 0)
+        {
+            ++errors->base.num_warnings;
+            if (errors->base.msg_code == JWRN_HIT_MARKER || errors->base.msg_code == JWRN_JPEG_EOF)
+                errors->sawTruncation = true;
+        }
+    }
+
+    //==========================================================================
+    struct StreamSource
+    {
+        jpeg_source_mgr base;
+        juce::InputStream* input = nullptr;
+        JOCTET buffer[streamBufferSize];
+        bool reachedEnd = false;
+    };
+
+    void initSource(j_decompress_ptr) {}
+    void termSource(j_decompress_ptr) {}
+
+    boolean fillInputBuffer(j_decompress_ptr info)
+    {
+        auto* source = reinterpret_cast<StreamSource*>(info->src);
+        const auto got = source->input->read(source->buffer, (int) streamBufferSize);
+
+        if (got <= 0)
+        {
+            // As libjpeg's own sources do: end the data with an EOI so that the
+            // decoder stops; it warns when it still needed data.
+            source->reachedEnd = true;
+            source->base.next_input_byte = fakeEndOfImage;
+            source->base.bytes_in_buffer = 2;
+            return TRUE;
+        }
+
+        source->base.next_input_byte = source->buffer;
+        source->base.bytes_in_buffer = (size_t) got;
+        return TRUE;
+    }
+
+    void skipInputData(j_decompress_ptr info, long count)
+    {
+        auto* source = reinterpret_cast<StreamSource*>(info->src);
+        while (count > 0)
+        {
+            if ((long) source->base.bytes_in_buffer >= count)
+            {
+                source->base.next_input_byte += count;
+                source->base.bytes_in_buffer -= (size_t) count;
+                return;
+            }
+            count -= (long) source->base.bytes_in_buffer;
+            fillInputBuffer(info);
+            if (source->reachedEnd)
+                return;
+        }
+    }
+
+    //==========================================================================
+    struct StreamDestination
+    {
+        jpeg_destination_mgr base;
+        juce::OutputStream* output = nullptr;
+        JOCTET buffer[streamBufferSize];
+        bool failed = false;
+    };
+
+    void initDestination(j_compress_ptr info)
+    {
+        auto* destination = reinterpret_cast<StreamDestination*>(info->dest);
+        destination->base.next_output_byte = destination->buffer;
+        destination->base.free_in_buffer = streamBufferSize;
+    }
+
+    boolean emptyOutputBuffer(j_compress_ptr info)
+    {
+        auto* destination = reinterpret_cast<StreamDestination*>(info->dest);
+        if (! destination->output->write(destination->buffer, streamBufferSize))
+        {
+            destination->failed = true;
+            ERREXIT(info, JERR_FILE_WRITE);
+        }
+        destination->base.next_output_byte = destination->buffer;
+        destination->base.free_in_buffer = streamBufferSize;
+        return TRUE;
+    }
+
+    void termDestination(j_compress_ptr info)
+    {
+        auto* destination = reinterpret_cast<StreamDestination*>(info->dest);
+        const size_t used = streamBufferSize - destination->base.free_in_buffer;
+        if (used > 0 && ! destination->output->write(destination->buffer, used))
+        {
+            destination->failed = true;
+            ERREXIT(info, JERR_FILE_WRITE);
+        }
+        destination->output->flush();
+    }
+
+    //==========================================================================
+    int resolutionFromDensity(int unit, int density, int otherDensity)
+    {
+        if (density <= 0 || density == 1 || otherDensity == 1)
+            return 72;
+        if (unit == 1)
+            return density;
+        if (unit == 2)
+            return (int) std::lround(density * 2.54);
+        return 72;
+    }
+
+    void storeMarkers(j_decompress_ptr info, juce::NamedValueSet& properties)
+    {
+        int index = 0;
+        for (auto* marker = info->marker_list; marker != nullptr; marker = marker->next, ++index)
+        {
+            juce::MemoryBlock payload(marker->data, marker->data_length);
+            properties.set(SxImageProperty::markerCodePrefix + juce::String(index), (int) marker->marker);
+            properties.set(SxImageProperty::markerDataPrefix + juce::String(index), payload.toBase64Encoding());
+        }
+
+        if (index > 0)
+            properties.set(SxImageProperty::markerCount, index);
+    }
+
+    void cmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) noexcept
+    {
+        for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3)
+        {
+            int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+            if (! inverted)
+            {
+                c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k;
+            }
+            bgr[0] = (uint8_t) (y * k / 255);
+            bgr[1] = (uint8_t) (m * k / 255);
+            bgr[2] = (uint8_t) (c * k / 255);
+        }
+    }
+
+    // Lives in the caller's frame: a longjmp out of libjpeg skips destructors
+    // of anything on readJpeg's stack.
+    struct DecodeState
+    {
+        jpeg_decompress_struct info {};
+        ErrorManager errors;
+        std::unique_ptr<StreamSource> source = std::make_unique<StreamSource>();
+        juce::Image image;
+        std::vector<uint8_t> cmykRow;
+    };
+
+    bool readJpeg(DecodeState& state, juce::String& failureReason)
+    {
+        auto& info = state.info;
+
+        if (setjmp(state.errors.jump) != 0)
+        {
+            failureReason = describeDamagedImage("JPEG");
+            return false;
+        }
+
+        jpeg_create_decompress(&info);
+        info.src = &state.source->base;
+        state.source->base.init_source = initSource;
+        state.source->base.fill_input_buffer = fillInputBuffer;
+        state.source->base.skip_input_data = skipInputData;
+        state.source->base.resync_to_restart = jpeg_resync_to_restart;
+        state.source->base.term_source = termSource;
+
+        jpeg_save_markers(&info, comMarker, maxMarkerBytes);
+        for (int i = 0; i < 16; ++i)
+            jpeg_save_markers(&info, app0Marker + i, maxMarkerBytes);
+
+        if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+        {
+            failureReason = describeDamagedImage("JPEG");
+            return false;
+        }
+
+        if (! checkDecodedImageSize(info.image_width, info.image_height, failureReason))
+            return false;
+
+        const bool isCmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+        info.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_BGR;
+        jpeg_start_decompress(&info);
+
+        const int width = (int) info.output_width;
+        const int height = (int) info.output_height;
+        if (! checkDecodedImageSize(width, height, failureReason))
+            return false;
+
+        state.image = juce::Image(juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        uint8_t* firstRow = nullptr;
+        int lineStride = 0;
+        {
+            const juce::Image::BitmapData bitmap(state.image, juce::Image::BitmapData::writeOnly);
+            firstRow = bitmap.data;
+            lineStride = bitmap.lineStride;
+        }
+
+        if (isCmyk)
+            state.cmykRow.resize((size_t) width * 4);
+
+        while (info.output_scanline < info.output_height)
+        {
+            uint8_t* row = firstRow + (size_t) info.output_scanline * (size_t) lineStride;
+            JSAMPROW target = isCmyk ? state.cmykRow.data() : row;
+            if (jpeg_read_scanlines(&info, &target, 1) != 1)
+                break;
+            if (isCmyk)
+                cmykRowToBgr(state.cmykRow.data(), row, width, info.saw_Adobe_marker != 0);
+        }
+
+        if (info.output_scanline < info.output_height || state.errors.sawTruncation)
+        {
+            failureReason = describeDamagedImage("JPEG");
+            return false;
+        }
+
+        auto& properties = *state.image.getProperties();
+        properties.set(SxImageProperty::originalImageHadAlpha, false);
+        const int resX = resolutionFromDensity(info.density_unit, info.X_density, info.Y_density);
+        const int resY = resolutionFromDensity(info.density_unit, info.Y_density, info.X_density);
+        properties.set(SxImageProperty::resolutionX, resX);
+        properties.set(SxImageProperty::resolutionY, resY);
+        storeMarkers(&info, properties);
+        return true;
+    }
+
+    //==========================================================================
+    bool isSupersededMarker(int code, const juce::MemoryBlock& data)
+    {
+        const auto* bytes = static_cast<const char*>(data.getData());
+        const auto size = data.getSize();
+        const bool isJfif = size >= 5 && std::memcmp(bytes, "JFIF\0", 5) == 0;
+        const bool isAdobe = size >= 5 && std::memcmp(bytes, "Adobe", 5) == 0;
+
+        if (code == app0Marker)
+            return isJfif || isAdobe;
+        return code == app14Marker && isAdobe;
+    }
+
+    bool isWritableMarkerCode(int code)
+    {
+        return (code >= app0Marker && code <= app0Marker + 15) || code == comMarker;
+    }
+
+    struct EncodeState
+    {
+        jpeg_compress_struct info {};
+        ErrorManager errors;
+        std::unique_ptr<StreamDestination> destination = std::make_unique<StreamDestination>();
+        std::unique_ptr<juce::Image::BitmapData> bitmap;
+        std::vector<uint8_t> row;
+        std::vector<juce::MemoryBlock> markerData;
+        std::vector<int> markerCodes;
+    };
+
+    void collectMarkers(const juce::NamedValueSet& properties, EncodeState& state)
+    {
+        // Each marker needs two properties, so a larger count can only be wrong.
+        const int count = juce::jmin((int) properties.getWithDefault(SxImageProperty::markerCount, 0),
+                                     properties.size() / 2);
+        for (int i = 0; i < count; ++i)
+        {
+            const int code = properties.getWithDefault(SxImageProperty::markerCodePrefix + juce::String(i), 0);
+            juce::MemoryBlock data;
+            data.fromBase64Encoding(
+                properties.getWithDefault(SxImageProperty::markerDataPrefix + juce::String(i), juce::String()).toString());
+
+            if (! isWritableMarkerCode(code) || isSupersededMarker(code, data)
+                || data.getSize() > (size_t) maxWritableMarkerBytes)
+                continue;
+
+            state.markerCodes.push_back(code);
+            state.markerData.push_back(std::move(data));
+        }
+    }
+
+    void fillBgrRow(const juce::Image::BitmapData& bitmap, int y, uint8_t* out) noexcept
+    {
+        const uint8_t* source = bitmap.getLinePointer(y);
+        for (int x = 0; x < bitmap.width; ++x, source += bitmap.pixelStride, out += 3)
+        {
+            if (bitmap.pixelFormat == juce::Image::ARGB)
+            {
+                juce::PixelARGB p = *reinterpret_cast<const juce::PixelARGB*>(source);
+                p.unpremultiply();
+                out[0] = p.getBlue(); out[1] = p.getGreen(); out[2] = p.getRed();
+            }
+            else
+            {
+                out[0] = out[1] = out[2] = *source;
+            }
+        }
+    }
+
+    bool writeJpeg(EncodeState& state, const juce::Image& image, float quality)
+    {
+        auto& info = state.info;
+        if (setjmp(state.errors.jump) != 0)
+            return false;
+
+        jpeg_create_compress(&info);
+        info.dest = &state.destination->base;
+        state.destination->base.init_destination = initDestination;
+        state.destination->base.empty_output_buffer = emptyOutputBuffer;
+        state.destination->base.term_destination = termDestination;
+
+        info.image_width = (JDIMENSION) image.getWidth();
+        info.image_height = (JDIMENSION) image.getHeight();
+        info.input_components = 3;
+        info.in_color_space = JCS_EXT_BGR;
+        jpeg_set_defaults(&info);
+
+        const float q = quality < 0.0f ? 0.85f : juce::jmin(1.0f, quality);
+        jpeg_set_quality(&info, juce::jlimit(0, 100, juce::roundToInt(q * 100.0f)), TRUE);
+
+        const auto& properties = *image.getProperties();
+        info.write_JFIF_header = TRUE;
+        info.density_unit = 1;
+        info.X_density = (UINT16) SxJpegImageFormat::densityForResolution(properties[SxImageProperty::resolutionX]);
+        info.Y_density = (UINT16) SxJpegImageFormat::densityForResolution(properties[SxImageProperty::resolutionY]);
+
+        collectMarkers(properties, state);
+        state.bitmap = std::make_unique<juce::Image::BitmapData>(image, juce::Image::BitmapData::readOnly);
+        const bool rowsAreBgr = image.getFormat() == juce::Image::RGB;
+        if (! rowsAreBgr)
+            state.row.resize((size_t) image.getWidth() * 3);
+
+        jpeg_start_compress(&info, TRUE);
+
+        for (size_t i = 0; i < state.markerCodes.size(); ++i)
+            jpeg_write_marker(&info, state.markerCodes[i],
+                              static_cast<const JOCTET*>(state.markerData[i].getData()),
+                              (unsigned int) state.markerData[i].getSize());
+
+        while (info.next_scanline < info.image_height)
+        {
+            const int y = (int) info.next_scanline;
+            JSAMPROW row = state.bitmap->getLinePointer(y);
+            if (! rowsAreBgr)
+            {
+                fillBgrRow(*state.bitmap, y, state.row.data());
+                row = state.row.data();
+            }
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+
+        jpeg_finish_compress(&info);
+        return ! state.destination->failed;
+    }
+}
+
+int SxJpegImageFormat::densityForResolution(const juce::var& resolution) noexcept
+{
+    if (resolution.isVoid())
+        return 72;
+
+    const double value = resolution;
+    if (! std::isfinite(value) || value < 0.5)
+        return 72;
+    return (int) juce::jmin(65535.0, std::round(value));
+}
+
+bool SxJpegImageFormat::canUnderstand(juce::InputStream& input)
+{
+    uint8_t header[3] {};
+    return input.read(header, 3) == 3 && header[0] == 0xff && header[1] == 0xd8 && header[2] == 0xff;
+}
+
+bool SxJpegImageFormat::usesFileExtension(const juce::File& file)
+{
+    return file.hasFileExtension("jpeg;jpg");
+}
+
+juce::Image SxJpegImageFormat::decodeImageWithReason(juce::InputStream& input, juce::String& failureReason)
+{
+    failureReason.clear();
+    auto state = std::make_unique<DecodeState>();
+    state->source->input = &input;
+    state->info.err = jpeg_std_error(&state->errors.base);
+    state->errors.base.error_exit = onError;
+    state->errors.base.emit_message = onMessage;
+
+    const bool ok = readJpeg(*state, failureReason);
+    jpeg_destroy_decompress(&state->info);
+    return ok ? state->image : juce::Image();
+}
+
+bool SxJpegImageFormat::writeImageToStream(const juce::Image& image, juce::OutputStream& output)
+{
+    if (! image.isValid())
+        return false;
+
+    auto state = std::make_unique<EncodeState>();
+    state->destination->output = &output;
+    state->info.err = jpeg_std_error(&state->errors.base);
+    state->errors.base.error_exit = onError;
+    state->errors.base.emit_message = onMessage;
+
+    const bool ok = writeJpeg(*state, image, quality);
+    jpeg_destroy_compress(&state->info);
+    return ok;
+}

@@ -1,0 +1,226 @@
+#include "ImageTestFixtures.h"
+
+#include "core/SxImageFormatRegistry.h"
+#include "core/SxJpegImageFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace ImageFixtures;
+
+namespace
+{
+    void flatGrey(int, int, uint8_t* rgba)
+    {
+        rgba[0] = rgba[1] = rgba[2] = 128;
+        rgba[3] = 255;
+    }
+
+    Bytes text(const char* s, size_t n) { return Bytes(s, s + n); }
+
+    juce::Image decode(const Bytes& bytes, juce::String* reason = nullptr)
+    {
+        return SxImageFormatRegistry::getInstance().loadFrom(bytes.data(), bytes.size(), reason);
+    }
+
+    Bytes encode(const juce::Image& image)
+    {
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE(SxJpegImageFormat().writeImageToStream(image, out));
+        return fromBlock(out.getMemoryBlock());
+    }
+
+    Bytes markerData(const juce::Image& image, int index)
+    {
+        juce::MemoryBlock block;
+        EXPECT_TRUE(block.fromBase64Encoding(image.getProperties()->getWithDefault("MarkerData" + juce::String(index), "").toString()));
+        return fromBlock(block);
+    }
+
+    // JFIF payload as libjpeg writes it: "JFIF\0", version 1.01, unit, X density, Y density, no thumbnail.
+    Bytes jfifPayload(int unit, int x, int y)
+    {
+        return { 'J', 'F', 'I', 'F', 0, 1, 1, (uint8_t) unit, (uint8_t) (x >> 8), (uint8_t) x,
+                 (uint8_t) (y >> 8), (uint8_t) y, 0, 0 };
+    }
+}
+
+TEST(ImageJpegFormat, DensityGivesTheResolution)
+{
+    struct Case { int unit, x, y; int resX, resY; };
+    const Case cases[] = {
+        { 1, 300, 300, 300, 300 },
+        { 1, 300, 150, 300, 150 },
+        { 0, 1, 1, 72, 72 },          // aspect ratio only
+        { 1, 1, 300, 72, 72 },        // one density of 1 means "unknown"
+        { 1, 300, 1, 72, 72 },
+        { 2, 118, 118, 300, 300 },    // dots per centimetre x 2.54, rounded
+        { 0, 300, 300, 72, 72 },
+    };
+
+    for (const auto& c : cases)
+    {
+        JpegOptions options;
+        options.densityUnit = c.unit;
+        options.densityX = c.x;
+        options.densityY = c.y;
+        const auto image = decode(makeJpeg(8, 8, options, flatGrey));
+        ASSERT_TRUE(image.isValid());
+        EXPECT_EQ(image.getFormat(), juce::Image::RGB);
+        const auto* properties = image.getProperties();
+        EXPECT_EQ((int) properties->getWithDefault("resX", -1), c.resX) << c.unit << " " << c.x << "x" << c.y;
+        EXPECT_EQ((int) properties->getWithDefault("resY", -1), c.resY) << c.unit << " " << c.x << "x" << c.y;
+        EXPECT_FALSE((bool) properties->getWithDefault("originalImageHadAlpha", true));
+    }
+
+    JpegOptions noJfif;
+    noJfif.writeJfif = false;
+    const auto bare = decode(makeJpeg(8, 8, noJfif, flatGrey));
+    EXPECT_EQ((int) bare.getProperties()->getWithDefault("resX", -1), 72);
+    EXPECT_FALSE(bare.getProperties()->contains("markerCount"));
+}
+
+TEST(ImageJpegFormat, WriterRoundsTheResolutionToTheNearestDensity)
+{
+    struct Case { juce::var resolution; int density; };
+    const Case cases[] = {
+        { 299.99927, 300 }, { 72.009, 72 }, { 150.5, 151 }, { 300, 300 }, { juce::var(), 72 },
+        { 0.0, 72 }, { -5.0, 72 }, { 1.0e9, 65535 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image(juce::Image::RGB, 4, 4, true);
+        if (! c.resolution.isVoid())
+        {
+            image.getProperties()->set("resX", c.resolution);
+            image.getProperties()->set("resY", c.resolution);
+        }
+        const auto markers = listJpegMarkers(encode(image));
+        ASSERT_FALSE(markers.empty());
+        ASSERT_EQ(markers[0].code, 0xe0);
+        const auto& jfif = markers[0].payload;
+        EXPECT_EQ(jfif[7], 1); // dots per inch
+        EXPECT_EQ((jfif[8] << 8) | jfif[9], c.density) << c.resolution.toString();
+        EXPECT_EQ((jfif[10] << 8) | jfif[11], c.density) << c.resolution.toString();
+    }
+}
+
+TEST(ImageJpegFormat, MarkersAreKeptInOrderAndWrittenBack)
+{
+    const auto exif = makeExifPayload(1);
+    const auto comment = text("made in a test", 14);
+
+    JpegOptions options;
+    options.densityX = options.densityY = 240;
+    options.markers = { { 0xe1, exif }, { 0xfe, comment } };
+    const auto image = decode(makeJpeg(16, 16, options, flatGrey));
+    ASSERT_TRUE(image.isValid());
+
+    const auto* properties = image.getProperties();
+    ASSERT_EQ((int) properties->getWithDefault("markerCount", 0), 3);
+    EXPECT_EQ((int) properties->getWithDefault("Marker0", 0), 224);
+    EXPECT_EQ((int) properties->getWithDefault("Marker1", 0), 225);
+    EXPECT_EQ((int) properties->getWithDefault("Marker2", 0), 254);
+    EXPECT_EQ(markerData(image, 0), jfifPayload(1, 240, 240));
+    EXPECT_EQ(markerData(image, 1), exif);
+    EXPECT_EQ(markerData(image, 2), comment);
+
+    const auto written = encode(image);
+    ASSERT_GE(written.size(), 4u);
+    EXPECT_EQ(written[2], 0xff); // the writer's JFIF header right after SOI
+    EXPECT_EQ(written[3], 0xe0);
+
+    std::vector<JpegMarker> kept;
+    for (const auto& marker : listJpegMarkers(written))
+        if ((marker.code >= 0xe0 && marker.code <= 0xef) || marker.code == 0xfe)
+            kept.push_back(marker);
+
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].code, 0xe0);
+    EXPECT_EQ(kept[0].payload, jfifPayload(1, 240, 240));
+    EXPECT_EQ(kept[1].code, 0xe1);
+    EXPECT_EQ(kept[1].payload, exif);
+    EXPECT_EQ(kept[2].code, 0xfe);
+    EXPECT_EQ(kept[2].payload, comment);
+}
+
+TEST(ImageJpegFormat, WriterDropsOnlyHeadersItReplaces)
+{
+    struct Case { const char* what; int code; Bytes payload; bool kept; };
+    const Case cases[] = {
+        { "old JFIF header", 0xe0, jfifPayload(1, 96, 96), false },
+        { "Adobe in APP0", 0xe0, text("Adobe\0d\0\0\0\0\1", 12), false },
+        { "Adobe colour transform", 0xee, text("Adobe\0d\0\0\0\0\1", 12), false },
+        { "JFIF extension", 0xe0, text("JFXX\0\x10", 6), true },
+        { "other APP14", 0xee, text("Other", 5), true },
+        { "short APP0", 0xe0, text("JFIF", 4), true },
+        { "APP2 profile", 0xe2, text("ICC_PROFILE\0\1\1", 14), true },
+        { "SOF code", 0xc0, text("bogus", 5), false },   // not a marker a decoder keeps
+        { "no code", 0, text("bogus", 5), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Image image(juce::Image::RGB, 4, 4, true);
+        auto* properties = image.getProperties();
+        properties->set("markerCount", 1);
+        properties->set("Marker0", c.code);
+        properties->set("MarkerData0", toBlock(c.payload).toBase64Encoding());
+
+        int found = 0;
+        int jfifHeaders = 0;
+        for (const auto& marker : listJpegMarkers(encode(image)))
+        {
+            if (marker.code == c.code && marker.payload == c.payload)
+                ++found;
+            if (marker.code == 0xe0 && marker.payload.size() >= 5 && std::memcmp(marker.payload.data(), "JFIF\0", 5) == 0)
+                ++jfifHeaders;
+        }
+        EXPECT_EQ(found, c.kept ? 1 : 0) << c.what;
+        EXPECT_EQ(jfifHeaders, 1) << c.what;
+    }
+}
+
+TEST(ImageJpegFormat, GreyscaleDecodesToRgbAndWriterUnpremultiplies)
+{
+    JpegOptions grey;
+    grey.greyscale = true;
+    const auto image = decode(makeJpeg(8, 8, grey, [](int, int, uint8_t* p) { p[0] = 200; }));
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.getFormat(), juce::Image::RGB);
+    const auto pixel = image.getPixelAt(3, 3);
+    EXPECT_NEAR(pixel.getRed(), 200, 2);
+    EXPECT_EQ(pixel.getRed(), pixel.getGreen());
+    EXPECT_EQ(pixel.getRed(), pixel.getBlue());
+
+    juce::Image translucent(juce::Image::ARGB, 8, 8, true);
+    translucent.clear(translucent.getBounds(), juce::Colour::fromRGBA(240, 40, 40, 100));
+    const auto back = decode(encode(translucent));
+    EXPECT_NEAR(back.getPixelAt(4, 4).getRed(), 240, 6);
+    EXPECT_NEAR(back.getPixelAt(4, 4).getGreen(), 40, 6);
+}
+
+TEST(ImageJpegFormat, DamagedFilesGiveNull)
+{
+    JpegOptions options;
+    const auto good = makeJpeg(64, 64, options, [](int x, int y, uint8_t* p) { p[0] = (uint8_t) (x * y); p[1] = (uint8_t) x; p[2] = (uint8_t) y; });
+    ASSERT_TRUE(decode(good).isValid());
+
+    const Bytes cases[] = {
+        Bytes(good.begin(), good.begin() + 3),
+        Bytes(good.begin(), good.begin() + 200),
+        Bytes(good.begin(), good.begin() + (long) good.size() / 2),
+        { 0xff, 0xd8, 0xff, 0xd9 },
+    };
+    for (const auto& bytes : cases)
+    {
+        juce::String reason;
+        EXPECT_FALSE(decode(bytes, &reason).isValid()) << bytes.size();
+        EXPECT_TRUE(reason.isNotEmpty());
+    }
+
+    // Only the end-of-image marker missing: every scanline is there.
+    EXPECT_TRUE(decode(Bytes(good.begin(), good.end() - 2)).isValid());
+}
