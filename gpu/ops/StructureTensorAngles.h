@@ -1,0 +1,69 @@
+#pragma once
+
+class SxImageRgbaBytes;
+class GPUImageInput;
+class GPUImageOutput;
+class GPUImageGaussianBlur;
+class GPUImageGetTensors;
+class GPUImageBlurTensors;
+class GPUImageGetTensorsAngle;
+
+// What computeStructureTensorAngles does for one image and its settings.
+struct SxStructureTensorPlan
+{
+    int workingWidth = 0;       // the size the orientation image gets
+    int workingHeight = 0;
+    bool resizes = false;       // working size differs from the image's
+    float scale = 0.0f;         // longer working side / 1024
+    bool preBlur = false;       // a Gaussian blur runs first
+    float preBlurRadius = 0.0f;
+    float tensorSpread = 0.0f;  // GPUImageBlurTensors spread
+    int tensorRuns = 0;         // GPUImageBlurTensors iterations
+    float margin = 0.0f;        // tile margin, (2 x tensorBlur + 5) x scale
+};
+
+// The tile limit of the operation.
+constexpr int structureTensorTileLimit = 2000;
+
+// Works out the plan. Unless fullSize, the longer side becomes 1000 pixels:
+// r = h x 999 / w (whole numbers); 1000 x (r + 1) when r <= 999, otherwise
+// (w x 999 / h + 1) x 1000. A tensor blur t of at most 12 spreads t / 8 in one
+// run, a larger one t / 20 in (int) (t / 10 + 1) runs.
+// False for a zero-size image or a radius or blur amount that is not finite.
+bool planStructureTensorAngles(int width, int height, float preBlurRadius, float tensorBlur, bool fullSize,
+                               SxStructureTensorPlan& plan);
+
+// The filter chain of a plan: Gaussian blur (when the plan has one) ->
+// tensors -> tensor blur -> angle. The chain owns its filters and cleans them
+// up when destroyed.
+class SxStructureTensorChain
+{
+public:
+    SxStructureTensorChain() = default;
+    ~SxStructureTensorChain();
+
+    SxStructureTensorChain(const SxStructureTensorChain&) = delete;
+    SxStructureTensorChain& operator=(const SxStructureTensorChain&) = delete;
+
+    // Creates, initialises and links the filters; false when one cannot be built.
+    bool build(const SxStructureTensorPlan& plan);
+    void release();
+
+    GPUImageInput* firstNode() const noexcept;
+    GPUImageOutput* lastNode() const noexcept;
+
+    GPUImageGaussianBlur* preBlur = nullptr;
+    GPUImageGetTensors* tensors = nullptr;
+    GPUImageBlurTensors* tensorBlur = nullptr;
+    GPUImageGetTensorsAngle* angle = nullptr;
+};
+
+// Replaces the image by its orientation image (encoding in
+// gpu/filters/shaders/TensorEncoding.glsl, CPU decoder in
+// gpu/filters/SxOrientationEncoding.h): unless fullSize, at the working size
+// of the plan, resampled bilinearly. Runs tile by tile (limit 2000) on the
+// GPU; the caller holds gpuRenderLock.
+//
+// False for a zero-size image, settings that are not finite, or any GPU
+// failure; the image is then as it was.
+bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize);
