@@ -11,6 +11,16 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SX_AVX2_ROWS 1
+#include <immintrin.h>
+#define SX_AVX2 __attribute__((target("avx2")))
+#endif
+
 using SxOverRule::truncToByte;
 
 namespace
@@ -122,15 +132,281 @@ namespace
         }
     }
 
-    // trunc(opacity x 255) as the 8-bit opacity of the integer rule.
-    int opacityByte(float opacity) noexcept { return (int) (unitRange(opacity) * 255.0f); }
-
     // source alpha x opacity byte / 255, rounded as the over rule rounds.
     int scaledAlpha(int alpha, int opacity) noexcept
     {
         const int t = alpha * opacity + 128;
         return (t + (t >> 8)) >> 8;
     }
+
+    constexpr int fullOpacity = 255;
+
+    // The integer over rule along one row: count source pixels over count
+    // destination pixels, the source alpha scaled by opacity (0..255).
+    void overRowScalar(uint8_t* d, const uint8_t* s, int count, int opacity) noexcept
+    {
+        for (int i = 0; i < count; ++i, d += 4, s += 4)
+            SxOverRule::blendPixel(d, s, opacity == fullOpacity ? s[0] : scaledAlpha(s[0], opacity));
+    }
+
+#if defined(__SSE2__)
+    // The same rule four pixels at a time, with the same integer steps and the
+    // same single-precision product, so every byte equals the scalar result.
+    void overRow(uint8_t* d, const uint8_t* s, int count, int opacity) noexcept
+    {
+        const __m128i lowByte = _mm_set1_epi32(0xff);
+        const __m128i colourBytes = _mm_set1_epi32((int) 0xffffff00u);
+        const __m128i c128 = _mm_set1_epi32(128);
+        const __m128i c255 = _mm_set1_epi32(255);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i opacityLanes = _mm_set1_epi32(opacity);
+        const __m128 one = _mm_set1_ps(1.0f);
+
+        // (x + (x >> 8)) >> 8 of x = a x b + 128, for bytes a and b; the
+        // products stay below 65536, so 16-bit multiplies in 32-bit lanes do.
+        auto roundedProduct = [c128](__m128i a, __m128i b)
+        {
+            const __m128i t = _mm_add_epi32(_mm_mullo_epi16(a, b), c128);
+            return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+        };
+
+        int i = 0;
+        for (; i + 4 <= count; i += 4, d += 16, s += 16)
+        {
+            const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+
+            __m128i a = _mm_and_si128(S, lowByte);
+            if (opacity != fullOpacity)
+                a = roundedProduct(a, opacityLanes);
+            const __m128i k = roundedProduct(_mm_sub_epi32(c255, a), _mm_and_si128(D, lowByte));
+            const __m128i out = _mm_add_epi32(a, k);
+            // Lanes with out = 0 give infinities here; they are replaced below.
+            const __m128 r = _mm_div_ps(one, _mm_cvtepi32_ps(out));
+            const __m128i weights = _mm_or_si128(a, _mm_slli_epi32(k, 16));
+
+            __m128i general = out;
+            for (int shift = 8; shift <= 24; shift += 8)
+            {
+                const __m128i sc = _mm_and_si128(_mm_srli_epi32(S, shift), lowByte);
+                const __m128i dc = _mm_and_si128(_mm_srli_epi32(D, shift), lowByte);
+                const __m128i sum = _mm_madd_epi16(_mm_or_si128(sc, _mm_slli_epi32(dc, 16)), weights);
+                const __m128i c = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), r));
+                general = _mm_or_si128(general, _mm_slli_epi32(c, shift));
+            }
+
+            // k = 0: nothing shows through, the source colours with alpha a
+            // (at a = 255 the whole source pixel). a = 0: unchanged.
+            const __m128i sourceColours = _mm_or_si128(_mm_and_si128(S, colourBytes), a);
+            const __m128i kZero = _mm_cmpeq_epi32(k, zero);
+            __m128i result = _mm_or_si128(_mm_and_si128(kZero, sourceColours), _mm_andnot_si128(kZero, general));
+            const __m128i aZero = _mm_cmpeq_epi32(a, zero);
+            result = _mm_or_si128(_mm_and_si128(aZero, D), _mm_andnot_si128(aZero, result));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), result);
+        }
+        overRowScalar(d, s, count - i, opacity);
+    }
+#else
+    void overRow(uint8_t* d, const uint8_t* s, int count, int opacity) noexcept { overRowScalar(d, s, count, opacity); }
+#endif
+
+#if SX_AVX2_ROWS
+    bool cpuHasAvx2() noexcept
+    {
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has;
+    }
+
+    SX_AVX2 inline __m256i roundedProduct8(__m256i a, __m256i b) noexcept
+    {
+        const __m256i t = _mm256_add_epi32(_mm256_mullo_epi16(a, b), _mm256_set1_epi32(128));
+        return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
+    }
+
+    // overRow eight pixels at a time.
+    SX_AVX2 void overRowAvx2(uint8_t* d, const uint8_t* s, int count, int opacity) noexcept
+    {
+        const __m256i lowByte = _mm256_set1_epi32(0xff);
+        const __m256i colourBytes = _mm256_set1_epi32((int) 0xffffff00u);
+        const __m256i c255 = _mm256_set1_epi32(255);
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i opacityLanes = _mm256_set1_epi32(opacity);
+        const __m256 one = _mm256_set1_ps(1.0f);
+
+        int i = 0;
+        for (; i + 8 <= count; i += 8, d += 32, s += 32)
+        {
+            const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+            const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+
+            __m256i a = _mm256_and_si256(S, lowByte);
+            if (opacity != fullOpacity)
+                a = roundedProduct8(a, opacityLanes);
+            const __m256i aZero = _mm256_cmpeq_epi32(a, zero);
+            if (_mm256_movemask_epi8(aZero) == -1)
+                continue;
+
+            const __m256i k = roundedProduct8(_mm256_sub_epi32(c255, a), _mm256_and_si256(D, lowByte));
+            const __m256i out = _mm256_add_epi32(a, k);
+            const __m256 r = _mm256_div_ps(one, _mm256_cvtepi32_ps(out));
+            const __m256i weights = _mm256_or_si256(a, _mm256_slli_epi32(k, 16));
+
+            __m256i general = out;
+            for (int shift = 8; shift <= 24; shift += 8)
+            {
+                const __m128i count128 = _mm_cvtsi32_si128(shift);
+                const __m256i sc = _mm256_and_si256(_mm256_srl_epi32(S, count128), lowByte);
+                const __m256i dc = _mm256_and_si256(_mm256_srl_epi32(D, count128), lowByte);
+                const __m256i sum = _mm256_madd_epi16(_mm256_or_si256(sc, _mm256_slli_epi32(dc, 16)), weights);
+                const __m256i c = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), r));
+                general = _mm256_or_si256(general, _mm256_sll_epi32(c, count128));
+            }
+
+            const __m256i sourceColours = _mm256_or_si256(_mm256_and_si256(S, colourBytes), a);
+            const __m256i kZero = _mm256_cmpeq_epi32(k, zero);
+            __m256i result = _mm256_blendv_epi8(general, sourceColours, kZero);
+            result = _mm256_blendv_epi8(result, D, aZero);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), result);
+        }
+        overRow(d, s, count - i, opacity);
+    }
+#endif
+
+    void overRows(SxImageRgbaBytes& dst, const SxImageRgbaBytes& src, const SxPixelSpan& span, int opacity) noexcept
+    {
+#if SX_AVX2_ROWS
+        const bool wide = cpuHasAvx2();
+#endif
+        for (int y = span.top; y <= span.bottom; ++y)
+        {
+            uint8_t* d = dst.getRow(y) + (size_t) span.left * 4;
+            const uint8_t* s = src.getRow(y) + (size_t) span.left * 4;
+#if SX_AVX2_ROWS
+            if (wide)
+            {
+                overRowAvx2(d, s, span.width(), opacity);
+                continue;
+            }
+#endif
+            overRow(d, s, span.width(), opacity);
+        }
+    }
+
+    // Coverage of the double-precision rule from the mask byte and the source alpha.
+    enum class CoverageKind { mask, inverseMask, maskWithOpacity };
+
+    inline int coverageOf(CoverageKind kind, int mask, int sourceAlpha, float opacity) noexcept
+    {
+        switch (kind)
+        {
+            case CoverageKind::mask: return mask * sourceAlpha / 255;
+            case CoverageKind::inverseMask: return (255 - mask) * sourceAlpha / 255;
+            case CoverageKind::maskWithOpacity: break;
+        }
+        return (int) ((float) mask * opacity * (float) sourceAlpha / 255.0f);
+    }
+
+    void coverageRowScalar(uint8_t* d, const uint8_t* s, const uint8_t* m, int count, CoverageKind kind,
+                           float opacity) noexcept
+    {
+        for (int i = 0; i < count; ++i, d += 4, s += 4, ++m)
+            SxOverRule::blendCoverage(d, s, coverageOf(kind, *m, s[0], opacity));
+    }
+
+#if SX_AVX2_ROWS
+    // coverageRowScalar four pixels at a time in double precision, with the
+    // same operations in the same order, so every byte equals the scalar result.
+    SX_AVX2 void coverageRowAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int count, CoverageKind kind,
+                                 float opacity) noexcept
+    {
+        const __m128i lowByte = _mm_set1_epi32(0xff);
+        const __m128i c255 = _mm_set1_epi32(255);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128 f255 = _mm_set1_ps(255.0f);
+        const __m128 opacityLanes = _mm_set1_ps(opacity);
+        const __m256d d255 = _mm256_set1_pd(255.0);
+        const __m256d oneD = _mm256_set1_pd(1.0);
+        const __m256d half = _mm256_set1_pd(0.5);
+        const __m256d inverseOf255 = _mm256_div_pd(oneD, d255);
+
+        int i = 0;
+        for (; i + 4 <= count; i += 4, d += 16, s += 16, m += 4)
+        {
+            const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            int maskBytes;
+            std::memcpy(&maskBytes, m, 4);
+            const __m128i M = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(maskBytes));
+            const __m128i sa = _mm_and_si128(S, lowByte);
+
+            // Integer division of a product below 65536 by 255 is exact in single precision.
+            __m128i cover;
+            if (kind == CoverageKind::maskWithOpacity)
+                cover = _mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(M), opacityLanes),
+                                                               _mm_cvtepi32_ps(sa)),
+                                                    f255));
+            else
+            {
+                const __m128i weight = kind == CoverageKind::mask ? M : _mm_sub_epi32(c255, M);
+                cover = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(weight, sa)), f255));
+            }
+            const __m128i coverZero = _mm_cmpeq_epi32(cover, zero);
+            if (_mm_movemask_epi8(coverZero) == 0xffff)
+                continue;
+
+            const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+            const __m128i da = _mm_and_si128(D, lowByte);
+            const __m256d coverD = _mm256_cvtepi32_pd(cover);
+            // Over an opaque destination e is exactly 255 and 1 / e a constant.
+            const bool opaqueDest = _mm_movemask_epi8(_mm_cmpeq_epi32(da, c255)) == 0xffff;
+            const __m256d e = opaqueDest ? d255
+                                         : _mm256_add_pd(_mm256_div_pd(_mm256_cvtepi32_pd(_mm_mullo_epi16(_mm_sub_epi32(c255, da), cover)), d255),
+                                                         _mm256_cvtepi32_pd(da));
+            const __m256d inverse = opaqueDest ? inverseOf255 : _mm256_div_pd(oneD, e);
+            const __m256d rest = _mm256_sub_pd(e, coverD);
+
+            __m128i result = _mm256_cvttpd_epi32(e);
+            for (int shift = 8; shift <= 24; shift += 8)
+            {
+                const __m128i count128 = _mm_cvtsi32_si128(shift);
+                const __m128i sc = _mm_and_si128(_mm_srl_epi32(S, count128), lowByte);
+                const __m128i dc = _mm_and_si128(_mm_srl_epi32(D, count128), lowByte);
+                const __m256d sum = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_mullo_epi16(sc, cover)),
+                                                  _mm256_mul_pd(_mm256_cvtepi32_pd(dc), rest));
+                const __m128i c = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(sum, inverse), half));
+                result = _mm_or_si128(result, _mm_sll_epi32(c, count128));
+            }
+            result = _mm_blendv_epi8(result, D, coverZero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), result);
+        }
+        coverageRowScalar(d, s, m, count - i, kind, opacity);
+    }
+#endif
+
+    void coverageRows(SxImageRgbaBytes& dst, const SxImageRgbaBytes& src, const SxImageAlphaByte& mask,
+                      const SxPixelSpan& span, CoverageKind kind, float opacity) noexcept
+    {
+#if SX_AVX2_ROWS
+        const bool wide = cpuHasAvx2();
+#endif
+        for (int y = span.top; y <= span.bottom; ++y)
+        {
+            uint8_t* d = dst.getRow(y) + (size_t) span.left * 4;
+            const uint8_t* s = src.getRow(y) + (size_t) span.left * 4;
+            const uint8_t* m = mask.getRowPointer(y) + span.left;
+#if SX_AVX2_ROWS
+            if (wide)
+            {
+                coverageRowAvx2(d, s, m, span.width(), kind, opacity);
+                continue;
+            }
+#endif
+            coverageRowScalar(d, s, m, span.width(), kind, opacity);
+        }
+    }
+
+    // trunc(opacity x 255) as the 8-bit opacity of the integer rule.
+    int opacityByte(float opacity) noexcept { return (int) (unitRange(opacity) * 255.0f); }
+
 }
 
 // --- Compositing ---------------------------------------------------------------
@@ -139,8 +415,7 @@ void SxImageRgbaBytes::compositeOver(const SxImageRgbaBytes& source, SxRect rect
 {
     if (! hasPixels(*this) || ! hasPixels(source))
         return;
-    visitWithSource(*this, source, spanInside(rect, width, height, source.width, source.height),
-                    [](uint8_t* d, const uint8_t* s) { SxOverRule::blendPixel(d, s, s[0]); });
+    overRows(*this, source, spanInside(rect, width, height, source.width, source.height), fullOpacity);
 }
 
 void SxImageRgbaBytes::compositeOverWithOpacity(const SxImageRgbaBytes& source, float opacity, SxRect rect) noexcept
@@ -150,8 +425,7 @@ void SxImageRgbaBytes::compositeOverWithOpacity(const SxImageRgbaBytes& source, 
     const int o = opacityByte(opacity);
     if (o == 0)
         return;
-    visitWithSource(*this, source, spanInside(rect, width, height, source.width, source.height),
-                    [o](uint8_t* d, const uint8_t* s) { SxOverRule::blendPixel(d, s, scaledAlpha(s[0], o)); });
+    overRows(*this, source, spanInside(rect, width, height, source.width, source.height), o);
 }
 
 void SxImageRgbaBytes::compositePremultipliedOver(const SxImageRgbaBytes& source, SxRect rect) noexcept
@@ -182,10 +456,8 @@ void SxImageRgbaBytes::compositeOverMasked(const SxImageRgbaBytes& source, const
 {
     if (! hasPixels(*this) || ! hasPixels(source) || ! hasPixels(mask))
         return;
-    visitWithSourceAndMask(*this, source, mask,
-                           spanInside(rect, width, height, source.width, source.height, mask.width, mask.height),
-                           [](uint8_t* d, const uint8_t* s, uint8_t m)
-                           { SxOverRule::blendCoverage(d, s, m * s[0] / 255); });
+    coverageRows(*this, source, mask, spanInside(rect, width, height, source.width, source.height, mask.width, mask.height),
+                 CoverageKind::mask, 1.0f);
 }
 
 void SxImageRgbaBytes::compositeOverInverseMasked(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
@@ -193,10 +465,8 @@ void SxImageRgbaBytes::compositeOverInverseMasked(const SxImageRgbaBytes& source
 {
     if (! hasPixels(*this) || ! hasPixels(source) || ! hasPixels(mask))
         return;
-    visitWithSourceAndMask(*this, source, mask,
-                           spanInside(rect, width, height, source.width, source.height, mask.width, mask.height),
-                           [](uint8_t* d, const uint8_t* s, uint8_t m)
-                           { SxOverRule::blendCoverage(d, s, (255 - m) * s[0] / 255); });
+    coverageRows(*this, source, mask, spanInside(rect, width, height, source.width, source.height, mask.width, mask.height),
+                 CoverageKind::inverseMask, 1.0f);
 }
 
 void SxImageRgbaBytes::compositeOverMaskedWithOpacity(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
@@ -205,10 +475,8 @@ void SxImageRgbaBytes::compositeOverMaskedWithOpacity(const SxImageRgbaBytes& so
     if (! hasPixels(*this) || ! hasPixels(source) || ! hasPixels(mask))
         return;
     const float o = unitRange(opacity);
-    visitWithSourceAndMask(*this, source, mask,
-                           spanInside(rect, width, height, source.width, source.height, mask.width, mask.height),
-                           [o](uint8_t* d, const uint8_t* s, uint8_t m)
-                           { SxOverRule::blendCoverage(d, s, (int) ((float) m * o * (float) s[0] / 255.0f)); });
+    coverageRows(*this, source, mask, spanInside(rect, width, height, source.width, source.height, mask.width, mask.height),
+                 CoverageKind::maskWithOpacity, o);
 }
 
 void SxImageRgbaBytes::compositeUnderWithOpacity(const SxImageRgbaBytes& source, float opacity, SxRect rect) noexcept

@@ -94,20 +94,43 @@ TEST(SxCompositing, OverFollowsTheIntegerRule)
         [](SxImageRgbaBytes& d, const SxImageRgbaBytes& s) { d.compositeOver(s); });
 }
 
-TEST(SxCompositing, CompositePixelOverIsTheSameRuleForOnePixel)
+TEST(SxCompositing, WholeRowsGiveTheSinglePixelResultForEveryAlphaPair)
 {
-    SxImageRgbaBytes source(256, 3), dest(256, 3);
-    fillAlphaSweep(source, dest);
-    SxImageRgbaBytes expected(dest);
-    expected.compositeOver(source);
-
-    for (int y = 0; y < 3; ++y)
+    // Every source alpha (column) against every destination alpha (row), with
+    // colours that vary too; rows are composited whole, pixels one by one.
+    SxImageRgbaBytes source(256, 256), dest(256, 256);
+    for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
         {
-            Bytes pixel = bytesAt(dest, x, y);
-            compositePixelOver(pixel.data(), source.getPixel(x, y));
-            ASSERT_EQ(pixel, bytesAt(expected, x, y)) << x << ", " << y;
+            source.setPixel(pack({ (uint8_t) x, (uint8_t) (x * 7 + y), (uint8_t) (255 - y), (uint8_t) (x ^ y) }), x, y);
+            dest.setPixel(pack({ (uint8_t) y, (uint8_t) (y * 3 + x), (uint8_t) (x + 31), (uint8_t) (255 - x) }), x, y);
         }
+
+    struct Case { float opacity; int opacityByte; };
+    const Case cases[] = { { 1.0f, 255 }, { 0.5f, 127 }, { 0.2f, 51 }, { 0.999f, 254 } };
+    for (const auto& c : cases)
+    {
+        // From column 1, so rows end in a part shorter than the wide steps.
+        const SxRect fromColumnOne(1, 0, 255, 255);
+        SxImageRgbaBytes whole(dest);
+        if (c.opacity == 1.0f)
+            whole.compositeOver(source, fromColumnOne);
+        else
+            whole.compositeOverWithOpacity(source, c.opacity, fromColumnOne);
+
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+            {
+                // The source alpha scaled by the opacity byte, rounded as the rule rounds.
+                const uint32_t sourcePixel = source.getPixel(x, y);
+                const int t = (int) (sourcePixel & 0xff) * c.opacityByte + 128;
+                const uint32_t scaledAlpha = (uint32_t) ((t + (t >> 8)) >> 8);
+                Bytes pixel = bytesAt(dest, x, y);
+                if (x > 0)
+                    compositePixelOver(pixel.data(), (sourcePixel & 0xffffff00u) | scaledAlpha);
+                ASSERT_EQ(bytesAt(whole, x, y), pixel) << "opacity " << c.opacity << " at " << x << ", " << y;
+            }
+    }
 }
 
 TEST(SxCompositing, OverWithOpacity)
@@ -216,6 +239,90 @@ TEST(SxCompositing, MaskedOverWithOpacity)
     auto half = filled(1, 1, { 255, 100, 255, 0 });
     half.compositeOverMaskedWithOpacity(filled(1, 1, { 255, 200, 0, 255 }), maskOf(1, 1, 255), 0.5f);
     EXPECT_EQ(bytesAt(half, 0, 0), (Bytes { 255, 150, 128, 127 })) << describe(bytesAt(half, 0, 0));
+}
+
+namespace
+{
+    // The double-precision rule as written: coverage m, e = (255 - d) x m / 255 + d,
+    // alpha trunc(e), colours trunc((source x m + dest x (e - m)) x (1 / e) + 0.5).
+    Bytes coverageRule(const Bytes& dest, const Bytes& source, int m)
+    {
+        if (m <= 0)
+            return dest;
+        const double e = (double) ((255 - dest[0]) * m) / 255.0 + dest[0];
+        Bytes out;
+        out[0] = (uint8_t) (int) e;
+        for (int c = 1; c < 4; ++c)
+            out[(size_t) c] = (uint8_t) (int) ((source[(size_t) c] * m + dest[(size_t) c] * (e - m)) * (1.0 / e) + 0.5);
+        return out;
+    }
+
+    enum class MaskedKind { plain, inverse, withOpacity };
+
+    void compositeMasked(SxImageRgbaBytes& dest, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                         MaskedKind kind, float opacity, SxRect rect)
+    {
+        switch (kind)
+        {
+            case MaskedKind::plain: dest.compositeOverMasked(source, mask, rect); break;
+            case MaskedKind::inverse: dest.compositeOverInverseMasked(source, mask, rect); break;
+            case MaskedKind::withOpacity: dest.compositeOverMaskedWithOpacity(source, mask, opacity, rect); break;
+        }
+    }
+
+    int coverageFor(MaskedKind kind, int mask, int sourceAlpha, float opacity)
+    {
+        switch (kind)
+        {
+            case MaskedKind::plain: return mask * sourceAlpha / 255;
+            case MaskedKind::inverse: return (255 - mask) * sourceAlpha / 255;
+            case MaskedKind::withOpacity: break;
+        }
+        return (int) ((float) mask * opacity * (float) sourceAlpha / 255.0f);
+    }
+}
+
+TEST(SxCompositing, MaskedRowsFollowTheDoublePrecisionRuleForEveryCoverage)
+{
+    // Two sweeps of 256 x 256: mask (column) against source alpha (row), and
+    // mask against destination alpha. The rect starts at column 1, so rows
+    // end in a part shorter than the wide steps.
+    SxImageAlphaByte mask(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            mask.pixels[y * 256 + x] = (uint8_t) x;
+
+    SxImageRgbaBytes alphaSource(256, 256), alphaDest(256, 256), opaqueSource(256, 256), varyingDest(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            alphaSource.setPixel(pack({ (uint8_t) y, (uint8_t) (x * 3), (uint8_t) (255 - x), (uint8_t) (x ^ y) }), x, y);
+            alphaDest.setPixel(pack({ (uint8_t) (x * 5 + y), (uint8_t) y, (uint8_t) (x + y), (uint8_t) (200 - x) }), x, y);
+            opaqueSource.setPixel(pack({ 255, (uint8_t) (x + 7), (uint8_t) (y * 3), (uint8_t) (x * y) }), x, y);
+            varyingDest.setPixel(pack({ (uint8_t) y, (uint8_t) (255 - y), (uint8_t) (x * 9), (uint8_t) (y + x) }), x, y);
+        }
+
+    struct Sweep { const char* what; const SxImageRgbaBytes* source; const SxImageRgbaBytes* dest; };
+    const Sweep sweeps[] = { { "source alphas", &alphaSource, &alphaDest }, { "destination alphas", &opaqueSource, &varyingDest } };
+    struct Kind { MaskedKind kind; float opacity; const char* what; };
+    const Kind kinds[] = { { MaskedKind::plain, 1.0f, "masked" },
+                           { MaskedKind::inverse, 1.0f, "inverse masked" },
+                           { MaskedKind::withOpacity, 0.6f, "masked with opacity" } };
+
+    for (const auto& sweep : sweeps)
+        for (const auto& k : kinds)
+        {
+            SxImageRgbaBytes result(*sweep.dest);
+            compositeMasked(result, *sweep.source, mask, k.kind, k.opacity, SxRect(1, 0, 255, 255));
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x)
+                {
+                    const Bytes source = bytesAt(*sweep.source, x, y), dest = bytesAt(*sweep.dest, x, y);
+                    const Bytes expected = x == 0 ? dest : coverageRule(dest, source, coverageFor(k.kind, x, source[0], k.opacity));
+                    ASSERT_EQ(bytesAt(result, x, y), expected)
+                        << k.what << ", " << sweep.what << " at " << x << ", " << y << ": got " << describe(bytesAt(result, x, y));
+                }
+        }
 }
 
 // --- Colour fills ---------------------------------------------------------------
