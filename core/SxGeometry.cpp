@@ -64,24 +64,47 @@ bool SxRect::overlaps(const SxRect& o) const noexcept
         && left <= right && top <= bottom;
 }
 
+namespace
+{
+    // Raster loops visit columns from trunc(left) while not beyond right (rows
+    // likewise); these give that range held to 0 .. size - 1 (empty when
+    // last < first), whatever the size of the bounds.
+    int firstPixelOf(float start, int size) noexcept
+    {
+        if (! (start > 0.0f))
+            return 0;
+        return start >= (float) size ? size : (int) start;
+    }
+
+    int lastPixelOf(float end, int size) noexcept
+    {
+        if (! (end >= 0.0f))
+            return -1;
+        return end >= (float) (size - 1) ? size - 1 : (int) end;
+    }
+}
+
 SxPixelSpan clipRectToImage(SxRect& rect, int width, int height) noexcept
 {
     SxPixelSpan span;
     if (width <= 0 || height <= 0)
         return span;
 
-    const SxRect image = SxRect::forImage(width, height);
-    const bool wasNull = rect.isNull();
-    const bool overlapsImage = wasNull || rect.overlaps(image);
-    rect.intersect(image);
+    // The caller's rect is clipped in place as intersect() does (a null one
+    // becomes the whole image); the pixels visited are those the original
+    // rect names inside the image, so a rect that misses the image visits none.
+    const SxRect original = rect.isNull() ? SxRect::forImage(width, height) : rect;
+    rect.intersect(SxRect::forImage(width, height));
 
-    if (! overlapsImage)
+    if (std::isnan(original.left) || std::isnan(original.top) || std::isnan(original.right) || std::isnan(original.bottom))
         return span;
 
-    span.left = std::clamp((int) rect.left, 0, width - 1);
-    span.right = std::clamp((int) rect.right, 0, width - 1);
-    span.top = std::clamp((int) rect.top, 0, height - 1);
-    span.bottom = std::clamp((int) rect.bottom, 0, height - 1);
+    span.left = firstPixelOf(original.left, width);
+    span.right = lastPixelOf(original.right, width);
+    span.top = firstPixelOf(original.top, height);
+    span.bottom = lastPixelOf(original.bottom, height);
+    if (span.isEmpty())
+        return SxPixelSpan();
     return span;
 }
 
