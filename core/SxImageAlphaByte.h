@@ -9,6 +9,8 @@
 
 class SxImageRgbaBytes;
 class SxPropertySet;
+class SxBrush;
+class FloatPlane;
 namespace juce { class Image; }
 
 // The 8-bit single-channel raster of masks and brush dabs (stride = width).
@@ -38,6 +40,42 @@ public:
     virtual void saveToPropertySet(SxPropertySet& set, const juce::String& prefix) const;
 
     // --- Mask operations ----------------------------------------------------------
+    // Rectangles take inclusive pixel bounds (coordinates truncated) and are
+    // clipped to every mask involved; one that misses a mask changes nothing.
+
+    void clear() noexcept;
+    // Sets rows trunc(top)..trunc(bottom), columns trunc(left)..trunc(right).
+    void fillRect(const SxRect& rect, uint8_t value) noexcept;
+    // Each byte inside rect (clipped in place; none or null: the whole mask)
+    // becomes 255 minus itself.
+    void invertInRect(SxRect* rect = nullptr) noexcept;
+    // Same size: a straight copy; otherwise the area common to both.
+    void copyPixelsFrom(const SxImageAlphaByte& source) noexcept;
+    // Copies sourceRect so that its top-left lands at the truncated point. The
+    // caller's rect is truncated to whole numbers first.
+    void copyRectFrom(const SxImageAlphaByte& source, SxRect& sourceRect, const SxPoint& destination) noexcept;
+    // A new mask (one reference, the caller's); null when memory runs out.
+    SxImageAlphaByte* clone() const;
+    // Each byte trunc(v x 255) clamped to 0..255 (NaN gives 0), over the area
+    // common to the plane and the mask.
+    void setFromFloatPlane(const FloatPlane& plane) noexcept;
+    // The smallest inclusive rect holding every byte above the threshold;
+    // (width, height, 0, 0) when there is none.
+    SxRect& getBoundsAboveThreshold(SxRect& out, uint8_t threshold) const noexcept;
+    // Clockwise quarter turns in place. False (unchanged) when memory runs out.
+    bool rotate90();
+    bool rotate180();
+    bool rotate270();
+    // A line of the given width with antialiased sides (width 1: drawLine).
+    void drawThickLine(const SxPoint& from, const SxPoint& to, uint8_t value, float lineWidth) noexcept;
+    // As SxImageRgbaBytes::drawRoundedRect with grey fill and outline.
+    void drawRoundedRect(const SxRect& rect, uint8_t fillGrey, uint8_t outlineGrey, float cornerSize,
+                         float lineThickness);
+    // Takes the brush's stamp (scale 1) away from the mask around the point:
+    // each byte loses stamp x limit / 255 x strength x weight, clamped at 0.
+    // The point's weight is clamped to 0..1; a limit byte of 0 protects its
+    // pixel; limit may be null.
+    void eraseBrushDab(const SxImageAlphaByte* limit, const SxPoint& point, SxBrush& brush, float strength) noexcept;
 
     // --- Framework image bridges ------------------------------------------------
     // A mask from a framework image: RGB the mean of the three colour bytes,
@@ -50,6 +88,12 @@ public:
     // --- Property-set forms -------------------------------------------------------
 
     // --- Drawing, resampling, sampling ------------------------------------------
+    // Mask twins of the RGBA operations (modes in core/SxResampling.h). Both
+    // rectangles are truncated to whole numbers in the caller's records.
+    void drawScaled(const SxImageAlphaByte& source, SxRect& sourceRect, SxRect& destRect, int mode) noexcept;
+    bool resize(int newWidth, int newHeight, int mode);
+    // Writes the byte at a fractional position into out and returns out.
+    uint8_t* sample(uint8_t* out, float x, float y, int mode) const noexcept;
 
     uint8_t* pixels = nullptr;
     int width = 0;

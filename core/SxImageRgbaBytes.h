@@ -164,6 +164,46 @@ public:
     // --- Raw files, swap files, stream blocks, property-set forms ------------
 
     // --- Drawing, resampling, sampling ------------------------------------------
+    // Plotting writes one packed value without blending; nothing outside the
+    // raster is written. NaN or infinite coordinates draw nothing.
+    void drawLine(const SxPoint& from, const SxPoint& to, uint32_t value) noexcept;
+    // Midpoint circle outline of radius trunc(radius) around the centre.
+    void drawCircle(const SxPoint& centre, float radius, uint32_t value) noexcept;
+    // The disc of the same walk, drawn as horizontal spans.
+    void fillCircle(const SxPoint& centre, float radius, uint32_t value) noexcept;
+    // Filled and outlined rectangle (rounded when cornerSize > 0) drawn with
+    // the framework's 2-D graphics. Only the rectangle and its antialiased
+    // edge are written back; pixels the drawing did not touch keep their bytes.
+    void drawRoundedRect(const SxRect& rect, uint32_t fillColour, uint32_t outlineColour, float cornerSize,
+                         float lineThickness);
+
+    // Draws sourceRect of source scaled into destRect of this raster with a
+    // resampling mode (see core/SxResampling.h). Source and destination must
+    // be different rasters.
+    void drawScaled(const SxImageRgbaBytes& source, const SxRect& sourceRect, const SxRect& destRect,
+                    int mode) noexcept;
+    // Replaces the pixels by a resampled copy of the new size; the identifier
+    // stays. False (raster unchanged) when the new size is refused.
+    bool resize(int newWidth, int newHeight, int mode);
+    // Replaces the raster by one of the rect's size that the whole old image
+    // covers, aspect ratio kept, centred. False (unchanged) on a refused size.
+    bool fitIntoRect(const SxRect& rect, int mode);
+    // Writes the four bytes at a fractional position into out and returns out;
+    // positions are clamped to the raster. An empty raster gives zeros.
+    uint8_t* sample(uint8_t* out, float x, float y, int mode) const noexcept;
+    // Shrinks to the largest size of the aspect ratio inside rect, never
+    // enlarging (box or bilinear by mode 4). False only when a resize failed.
+    bool shrinkToFit(const SxRect& rect);
+    // Shrinks by the rect's height for landscape rasters, by its width
+    // otherwise, never enlarging. False only when a resize failed.
+    bool shrinkIntoRect(const SxRect& rect);
+    // Fills every pixel with the source repeated as tiles scaled by the
+    // factor (bilinear); a factor of 0 or less changes nothing.
+    void fillWithScaledTiles(const SxImageRgbaBytes& source, float scale) noexcept;
+    // A frame of nine slices in the order top-left, top, top-right, left,
+    // centre (may be null), right, bottom-left, bottom, bottom-right, each
+    // scaled by the factor. A list without the eight border slices draws nothing.
+    void drawNineSlice(juce::Array<const SxImageRgbaBytes*> slices, float scale, const SxRect& rect) noexcept;
 
     uint8_t* pixels = nullptr;
     int width = 0;

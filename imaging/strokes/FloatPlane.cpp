@@ -1,0 +1,77 @@
+#include "FloatPlane.h"
+
+#include "core/SxPixelLimit.h"
+
+#include <cstdlib>
+
+FloatPlane::FloatPlane(int w, int h)
+{
+    if (! SxPixelLimit::isAcceptableSize(w, h))
+        return;
+    data = static_cast<float*>(std::calloc((size_t) w * (size_t) h, sizeof(float)));
+    if (data == nullptr)
+        return;
+    width = w;
+    height = h;
+    ownsData = true;
+}
+
+FloatPlane::FloatPlane(int w, int h, float* samplesToView) noexcept
+{
+    if (samplesToView == nullptr || w <= 0 || h <= 0)
+        return;
+    data = samplesToView;
+    width = w;
+    height = h;
+}
+
+FloatPlane::~FloatPlane()
+{
+    if (ownsData)
+        std::free(data);
+}
+
+FloatPlaneRange& FloatPlane::getRange(FloatPlaneRange& range) const noexcept
+{
+    float smallest = 65535.0f, largest = -65535.0f;
+    if (data != nullptr && width > 0 && height > 0)
+    {
+        const size_t count = (size_t) width * (size_t) height;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float v = data[i];
+            if (v < smallest)
+                smallest = v;
+            if (v > largest)
+                largest = v;
+        }
+    }
+
+    range.minimum = smallest;
+    range.maximum = largest;
+    range.further[0] = 1.0f;
+    range.further[1] = range.further[2] = range.further[3] = 0.0f;
+    return range;
+}
+
+Plane16::~Plane16() { freeSamples(); }
+
+void Plane16::freeSamples() noexcept
+{
+    std::free(data);
+    data = nullptr;
+    width = height = 0;
+}
+
+bool Plane16::allocate(int newWidth, int newHeight)
+{
+    freeSamples();
+    if (! SxPixelLimit::isAcceptableSize(newWidth, newHeight))
+        return false;
+    data = static_cast<uint16_t*>(std::calloc((size_t) newWidth * (size_t) newHeight, sizeof(uint16_t)));
+    if (data == nullptr)
+        return false;
+    width = newWidth;
+    height = newHeight;
+    return true;
+}
