@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <vector>
@@ -81,4 +84,42 @@ TEST(SxRandom, ValuesLieInTheHalfOpenUnitRange)
         seen.insert(v);
     }
     EXPECT_GT(seen.size(), 900u);
+}
+
+namespace
+{
+    const char* firstValueVariable = "SX_RANDOM_FIRST_VALUE_CHILD";
+}
+
+// Runs only inside the child processes started below.
+TEST(SxRandomChild, PrintsItsFirstValue)
+{
+    if (std::getenv(firstValueVariable) == nullptr)
+        GTEST_SKIP() << "runs in a child process";
+    const float first = systemRandomFloat();
+    uint32_t bits;
+    std::memcpy(&bits, &first, sizeof bits);
+    std::printf("first value bits: %08x\n", bits);
+}
+
+TEST(SxRandom, TwoRunsOfAProgramStartFromDifferentValues)
+{
+    const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    auto firstValueOfAChild = [&self]
+    {
+        ::setenv(firstValueVariable, "1", 1);
+        juce::ChildProcess child;
+        const bool started = child.start(juce::StringArray { self.getFullPathName(),
+                                                             "--gtest_filter=SxRandomChild.PrintsItsFirstValue" });
+        ::unsetenv(firstValueVariable);
+        if (! started)
+            return juce::String();
+        return child.readAllProcessOutput().fromFirstOccurrenceOf("first value bits: ", false, false).substring(0, 8);
+    };
+
+    const auto a = firstValueOfAChild();
+    const auto b = firstValueOfAChild();
+    ASSERT_EQ(a.length(), 8) << a;
+    ASSERT_EQ(b.length(), 8) << b;
+    EXPECT_NE(a, b);
 }
