@@ -37,7 +37,8 @@ public:
     void drawLine(const SxPoint& from, const SxPoint& to, uint8_t value) noexcept;
     void setPixelChecked(uint8_t value, int x, int y, int marker) noexcept;
 
-    virtual void saveToPropertySet(SxPropertySet& set, const juce::String& prefix) const;
+    // Mask twin of SxImageRgbaBytes::saveToPropertySet, one byte a pixel.
+    virtual void saveToPropertySet(SxPropertySet& set, const juce::String& prefix, bool raw = false) const;
 
     // --- Mask operations ----------------------------------------------------------
     // Rectangles take inclusive pixel bounds (coordinates truncated) and are

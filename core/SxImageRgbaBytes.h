@@ -70,8 +70,10 @@ public:
     SxRect getBoundsAboveThreshold(uint8_t threshold) const noexcept;
     float vectorAngleAt(float x, float y) const noexcept;
 
-    // Writes the image into a property set under a key prefix.
-    virtual void saveToPropertySet(SxPropertySet& set, const juce::String& prefix) const;
+    // Writes the image into a property set under a key prefix: by default the
+    // compressed form (prefix + "_data" only), with raw set the "_width",
+    // "_height" and uncompressed "_data" keys.
+    virtual void saveToPropertySet(SxPropertySet& set, const juce::String& prefix, bool raw = false) const;
 
     // --- Compositing and pixel operations ---------------------------------------
     // This raster is the destination. A null rect means the whole destination.
@@ -162,6 +164,27 @@ public:
     void unpremultiplySwappedInPlace() noexcept;
 
     // --- Raw files, swap files, stream blocks, property-set forms ------------
+    // Raw file in the application folder: LE signed 16-bit width and height,
+    // then the pixels. The name must be a plain file name. Images without
+    // pixels or with a side above 32767 are refused.
+    bool saveRawFile(const juce::String& fileName) const;
+    // Replaces this image by the raw file (identifier "", not swapped). True
+    // only when the whole pixel area arrived; otherwise the image is left
+    // 0 x 0 without pixels.
+    bool loadRawFile(const juce::String& fileName, bool deleteAfter);
+
+    // Parks a copy of the pixels in identifier + ".tmp" in the application
+    // folder. Only an owned image with pixels is written; when it is swapped
+    // already, only force writes again. freePixelsAfter releases the pixels
+    // once the file is written.
+    bool swapToDisk(bool force, bool freePixelsAfter);
+    // Frees the pixels of an owned image whose copy is on disk.
+    void releasePixelsIfSwapped() noexcept;
+    // Reads the swap file back into an image whose pixels were released;
+    // deleteFile removes the file and the swapped mark.
+    bool restoreFromSwap(bool deleteFile);
+    // identifier + ".tmp" in the application folder; File() when unavailable.
+    juce::File getSwapFile() const;
 
     // --- Drawing, resampling, sampling ------------------------------------------
     // Plotting writes one packed value without blending; nothing outside the

@@ -1,0 +1,3 @@
+#include "TestFrame.h"
+
+juce::String TestFrame::getProductName() const { return "Tessaryn Art"; }
