@@ -448,6 +448,11 @@ void SxPropertySet::readFromStream(juce::InputStream& input)
         if (key.isNotEmpty())
             pairs.set(key, value);
     }
+
+    // The buffer reads ahead; leave a random-access source just after the
+    // pairs so that whatever follows them in a container can be read next.
+    if (input.getTotalLength() >= 0)
+        input.setPosition(buffered.getPosition());
 }
 
 juce::MemoryBlock SxPropertySet::toMemoryBlock() const

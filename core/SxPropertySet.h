@@ -93,7 +93,8 @@ public:
     // Byte stream: LE 32-bit pair count, then NUL-terminated UTF-8 key and value
     // of each pair. Images and children are not written.
     bool writeToStream(juce::OutputStream& output) const;
-    // Adds or replaces pairs; stops at the end of the input. Existing pairs stay.
+    // Adds or replaces pairs; stops at the end of the input. Existing pairs
+    // stay. A random-access source is left just after the pairs.
     void readFromStream(juce::InputStream& input);
     juce::MemoryBlock toMemoryBlock() const;
 

@@ -80,6 +80,19 @@ TEST(SxPropertySetStream, ReadsWhatItWrote)
     EXPECT_EQ(set.getValue("b", "default"), "");
 }
 
+TEST(SxPropertySetStream, ReadingLeavesTheSourceJustAfterThePairs)
+{
+    auto bytes = concat(sampleStream, { 'N', 'E', 'X', 'T' });
+    bytes.resize(300000, 0xEE);   // more than the read buffer holds
+    juce::MemoryInputStream input(bytes.data(), bytes.size(), false);
+
+    SxPropertySet set;
+    set.readFromStream(input);
+    EXPECT_EQ(set.getValue("a"), "1");
+    EXPECT_EQ(input.getPosition(), (juce::int64) sampleStream.size());
+    EXPECT_EQ(input.readByte(), 'N');
+}
+
 TEST(SxPropertySetStream, Utf8KeysAndValuesRoundTrip)
 {
     SxPropertySet set;
