@@ -1,0 +1,58 @@
+#include "imaging/strokes/FloatPlane.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST(FloatPlane, RangeHoldsTheExtremesThenOneAndZeros)
+{
+    FloatPlane plane(5, 4);
+    ASSERT_TRUE(plane.isValid());
+    for (int i = 0; i < 20; ++i)
+        plane.data[i] = 0.5f;
+    FloatPlaneRange range;
+    EXPECT_EQ(&plane.getRange(range), &range);
+    EXPECT_FLOAT_EQ(range.minimum, 0.5f);
+    EXPECT_FLOAT_EQ(range.maximum, 0.5f);
+    EXPECT_FLOAT_EQ(range.further[0], 1.0f);
+    EXPECT_FLOAT_EQ(range.further[1], 0.0f);
+    EXPECT_FLOAT_EQ(range.further[2], 0.0f);
+    EXPECT_FLOAT_EQ(range.further[3], 0.0f);
+
+    plane.data[7] = -3.25f;
+    plane.data[19] = 70000.0f;
+    plane.data[3] = std::numeric_limits<float>::quiet_NaN();
+    plane.getRange(range);
+    EXPECT_FLOAT_EQ(range.minimum, -3.25f);
+    EXPECT_FLOAT_EQ(range.maximum, 70000.0f);
+}
+
+TEST(FloatPlane, PlaneWithoutSamplesKeepsTheStartValues)
+{
+    FloatPlane empty;
+    FloatPlaneRange range;
+    range.minimum = 1.0f;
+    range.maximum = 2.0f;
+    empty.getRange(range);
+    EXPECT_FLOAT_EQ(range.minimum, 65535.0f);
+    EXPECT_FLOAT_EQ(range.maximum, -65535.0f);
+    EXPECT_FLOAT_EQ(range.further[0], 1.0f);
+
+    FloatPlane refused(-3, 4);
+    EXPECT_FALSE(refused.isValid());
+    refused.getRange(range);
+    EXPECT_FLOAT_EQ(range.minimum, 65535.0f);
+}
+
+TEST(FloatPlane, ViewedSamplesAreNotOwned)
+{
+    float samples[6] = { 1, 2, 3, 4, 5, 6 };
+    {
+        FloatPlane view(3, 2, samples);
+        EXPECT_FALSE(view.ownsData);
+        FloatPlaneRange range;
+        view.getRange(range);
+        EXPECT_FLOAT_EQ(range.maximum, 6.0f);
+    }
+    EXPECT_FLOAT_EQ(samples[5], 6.0f);
+}
