@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -60,6 +60,21 @@ namespace
         { "convolution3x3FragmentShaderText", &convolution3x3FragmentShaderText },
     };
 
+    std::vector<std::string> identifiersIn(const std::string& text)
+    {
+        std::vector<std::string> words;
+        std::string current;
+        for (char c : text + " ")
+        {
+            const bool letter = std::isalpha((unsigned char) c) || c == '_';
+            if (letter || (! current.empty() && std::isdigit((unsigned char) c)))
+                current.push_back(c);
+            else if (! current.empty())
+                words.push_back(std::move(current)), current.clear();
+        }
+        return words;
+    }
+
     const char* const trivialMain = "void main() { gl_FragColor = vec4(0.0); }\n";
 }
 
@@ -102,13 +117,10 @@ TEST(GpuShaderTexts, DescramblingGivesBackEverySource)
 
 TEST(GpuShaderTexts, NoIdentifierContainsAPrecisionWord)
 {
-    const std::regex word("[A-Za-z_][A-Za-z0-9_]*");
     for (const auto& named : allTexts)
     {
-        const std::string text = named.text->toStdString();
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+        for (const std::string& identifier : identifiersIn(named.text->toStdString()))
         {
-            const std::string identifier = it->str();
             if (identifier == "highp" || identifier == "mediump" || identifier == "lowp")
                 continue;
             for (const char* precision : { "highp", "mediump", "lowp" })
