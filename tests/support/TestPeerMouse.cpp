@@ -1,5 +1,46 @@
 #include "TestPeerMouse.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace
+{
+    // Test processes share one X server and so one system pointer. Each
+    // event moves the pointer and is handled while this lock is held, so a
+    // hover check inside the event never sees another process's pointer.
+    class SharedPointerLock
+    {
+    public:
+        SharedPointerLock()
+        {
+            const char* display = std::getenv("DISPLAY");
+            const juce::String displayName = juce::File::createLegalFileName(display != nullptr ? display : "");
+            const juce::String path = "/tmp/sx-test-pointer" + displayName + ".lock";
+            descriptor = ::open(path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (descriptor >= 0)
+                ::flock(descriptor, LOCK_EX);
+        }
+
+        ~SharedPointerLock()
+        {
+            if (descriptor >= 0)
+            {
+                ::flock(descriptor, LOCK_UN);
+                ::close(descriptor);
+            }
+        }
+
+        SharedPointerLock(const SharedPointerLock&) = delete;
+        SharedPointerLock& operator=(const SharedPointerLock&) = delete;
+
+    private:
+        int descriptor = -1;
+    };
+}
+
 TestPeerMouse::TestPeerMouse(juce::Component& windowOnDesktop, juce::int64 startTimeMs)
     : window(windowOnDesktop), nextTime(startTimeMs)
 {
@@ -13,6 +54,7 @@ void TestPeerMouse::send(juce::Component& target, juce::Point<float> position, j
         return;
 
     const auto inWindow = window.getLocalPoint(&target, position);
+    const SharedPointerLock lock;
     // Hover tests read the system pointer, so it is moved there as well.
     juce::Desktop::setMousePosition(window.localPointToGlobal(inWindow).roundToInt());
     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow, mods,
