@@ -27,38 +27,61 @@ namespace
         return v >= 255.0 ? (uint8_t) 255 : (uint8_t) (int) v;
     }
 
+    // (sum + n / 2) / n. Below 2^32 the quotient comes from a 64-bit
+    // reciprocal (exact there for any n below 2^32); larger sums divide.
+    struct RoundedDivider
+    {
+        explicit RoundedDivider(uint64_t divisor) noexcept
+            : n(divisor), half(divisor / 2), reciprocal(~(uint64_t) 0 / divisor + 1) {}
+
+        uint8_t operator()(uint64_t sum) const noexcept
+        {
+            const uint64_t value = sum + half;
+            if (value <= 0xffffffffu && n > 1)
+                return (uint8_t) (((unsigned __int128) value * reciprocal) >> 64);
+            return (uint8_t) (value / n);
+        }
+
+        uint64_t n, half, reciprocal;
+    };
+
     // One moving-average pass: output j is the mean of the source pixels in
     // j - before .. j + after cut to the line, as (sum + n / 2) / n.
     void boxPass(const uint8_t* source, uint8_t* destination, int n, int before, int after) noexcept
     {
-        long long sums[4] = {};
-        long long lo = 0, hi = -1;      // window currently summed
-        for (int j = 0; j < n; ++j)
-        {
-            const long long wantLo = std::max<long long>((long long) j - before, 0);
-            const long long wantHi = std::min<long long>((long long) j + after, n - 1);
-            while (hi < wantHi)
-            {
-                ++hi;
-                for (int c = 0; c < 4; ++c)
-                    sums[c] += source[hi * 4 + c];
-            }
-            while (lo < wantLo)
-            {
-                if (lo <= hi)
-                    for (int c = 0; c < 4; ++c)
-                        sums[c] -= source[lo * 4 + c];
-                ++lo;
-            }
-            const long long count = wantHi - wantLo + 1;
-            uint8_t* out = destination + (size_t) j * 4;
-            if (count <= 0)
-            {
-                std::memset(out, 0, 4);
-                continue;
-            }
+        uint64_t sums[4] = {};
+        const long long last = n - 1;
+        for (long long i = 0; i <= std::min<long long>(after, last); ++i)
             for (int c = 0; c < 4; ++c)
-                out[c] = (uint8_t) ((sums[c] + count / 2) / count);
+                sums[c] += source[i * 4 + c];
+
+        const RoundedDivider fullWindow((uint64_t) before + (uint64_t) after + 1);
+        for (long long j = 0; j < n; ++j)
+        {
+            const long long lo = j - before, hi = j + after;
+            const long long count = std::min(hi, last) - std::max(lo, 0LL) + 1;
+            uint8_t* out = destination + (size_t) j * 4;
+            if (count == (long long) fullWindow.n)
+            {
+                for (int c = 0; c < 4; ++c)
+                    out[c] = fullWindow(sums[c]);
+            }
+            else if (count > 0)
+            {
+                const RoundedDivider edgeWindow((uint64_t) count);
+                for (int c = 0; c < 4; ++c)
+                    out[c] = edgeWindow(sums[c]);
+            }
+            else
+                std::memset(out, 0, 4);
+
+            // Slide the window to j + 1.
+            if (hi + 1 <= last)
+                for (int c = 0; c < 4; ++c)
+                    sums[c] += source[(hi + 1) * 4 + c];
+            if (lo >= 0 && lo <= last)
+                for (int c = 0; c < 4; ++c)
+                    sums[c] -= source[lo * 4 + c];
         }
     }
 
@@ -208,6 +231,31 @@ void convolveLine(const double* kernel, int kernelLength, const uint8_t* source,
     for (int b = n - r; b < n; ++b)
         edgePixel(b);
 
+    if (c == 4)
+    {
+        // The same sums, tap by tap, for the four channels together.
+        for (int b = r; b < n - r; ++b)
+        {
+            const uint8_t* window = source + (size_t) (b - r) * 4;
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+            for (int k = 0; k < kernelLength; ++k)
+            {
+                const double w = kernel[k];
+                const uint8_t* p = window + (size_t) k * 4;
+                s0 += p[0] * w;
+                s1 += p[1] * w;
+                s2 += p[2] * w;
+                s3 += p[3] * w;
+            }
+            uint8_t* out = destination + (size_t) b * 4;
+            out[0] = roundedByte(s0);
+            out[1] = roundedByte(s1);
+            out[2] = roundedByte(s2);
+            out[3] = roundedByte(s3);
+        }
+        return;
+    }
+
     for (int b = r; b < n - r; ++b)
     {
         const uint8_t* window = source + (size_t) (b - r) * c;
@@ -250,7 +298,7 @@ bool gaussianBlurRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sou
             return false;
     }
     else
-        filter.boxSize = gaussianBoxSize(radius);
+        filter.boxSize = std::max(gaussianBoxSize(radius), 1);
 
     const int w = destination.width, h = destination.height;
     const size_t lineBytes = (size_t) std::max(w, h) * 4;
@@ -262,20 +310,32 @@ bool gaussianBlurRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sou
     for (int y = 0; y < h; ++y)
         filter.filterRow(original->getRow(y), destination.getRow(y), lineA.get(), lineB.get(), w);
 
+    const size_t stride = (size_t) w * 4;
     for (int x = 0; x < w; ++x)
     {
-        destination.getColumnPixels(lineA.get(), x);
+        uint8_t* column = destination.pixels + (size_t) x * 4;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(lineA.get() + (size_t) y * 4, column + (size_t) y * stride, 4);
         filter.filterColumn(lineA.get(), lineB.get(), h);
-        destination.setColumnPixels(lineB.get(), x);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(column + (size_t) y * stride, lineB.get() + (size_t) y * 4, 4);
     }
+
+    // trunc(o + amount x (o - t)) clamped, for every pair of bytes.
+    std::unique_ptr<uint8_t[]> combined(new (std::nothrow) uint8_t[256 * 256]);
+    if (combined == nullptr)
+        return false;
+    for (int o = 0; o < 256; ++o)
+        for (int t = 0; t < 256; ++t)
+        {
+            const double v = std::trunc((double) o + amount * ((double) o - (double) t));
+            combined[(size_t) (o * 256 + t)] = v <= 0.0 ? (uint8_t) 0 : (v >= 255.0 ? (uint8_t) 255 : (uint8_t) v);
+        }
 
     const size_t count = (size_t) w * (size_t) h * 4;
     const uint8_t* o = original->pixels;
     uint8_t* t = destination.pixels;
     for (size_t i = 0; i < count; ++i)
-    {
-        const double v = std::trunc((double) o[i] + amount * ((double) o[i] - (double) t[i]));
-        t[i] = v <= 0.0 ? (uint8_t) 0 : (v >= 255.0 ? (uint8_t) 255 : (uint8_t) v);
-    }
+        t[i] = combined[(size_t) o[i] * 256 + t[i]];
     return true;
 }

@@ -105,40 +105,59 @@ namespace
 
     // Box averages of one byte per channel over the source pixels of each
     // destination pixel; pixels outside the source add 0 but are counted.
+    // For each destination row the rows of its box are first summed per
+    // source column, then each destination column sums its columns.
     template <int Channels>
     void drawBoxAverage(uint8_t* destination, int destinationStride, const IndexRange& rows, const IndexRange& columns,
                         const uint8_t* source, int sourceWidth, int sourceHeight, float destLeft, float destTop,
                         float sourceLeft, float sourceTop, float scaleX, float scaleY)
     {
         std::vector<BoxSpan> columnSpans((size_t) (columns.last - columns.first + 1));
+        long long usedFirst = sourceWidth, usedLast = -1;
         for (long long j = columns.first; j <= columns.last; ++j)
-            columnSpans[(size_t) (j - columns.first)]
-                = boxSpan(((float) j - destLeft) * scaleX + sourceLeft, ((float) (j + 1) - destLeft) * scaleX + sourceLeft,
-                          sourceWidth);
+        {
+            BoxSpan& span = columnSpans[(size_t) (j - columns.first)];
+            span = boxSpan(((float) j - destLeft) * scaleX + sourceLeft,
+                           ((float) (j + 1) - destLeft) * scaleX + sourceLeft, sourceWidth);
+            if (span.last >= span.insideFirst())
+            {
+                usedFirst = std::min(usedFirst, span.insideFirst());
+                usedLast = std::max(usedLast, span.last);
+            }
+        }
 
+        std::vector<uint32_t> columnSums(usedLast >= usedFirst ? (size_t) (usedLast - usedFirst + 1) * Channels : 0);
         for (long long i = rows.first; i <= rows.last; ++i)
         {
             const BoxSpan rowSpan = boxSpan(((float) i - destTop) * scaleY + sourceTop,
                                             ((float) (i + 1) - destTop) * scaleY + sourceTop, sourceHeight);
+            std::fill(columnSums.begin(), columnSums.end(), 0u);
+            for (long long k = rowSpan.insideFirst(); k <= rowSpan.last && ! columnSums.empty(); ++k)
+            {
+                const uint8_t* p = source + ((size_t) k * (size_t) sourceWidth + (size_t) usedFirst) * Channels;
+                uint32_t* sums = columnSums.data();
+                const size_t count = columnSums.size();
+                for (size_t n = 0; n < count; ++n)
+                    sums[n] += p[n];
+            }
+
             uint8_t* out = destination + (size_t) i * (size_t) destinationStride;
             for (long long j = columns.first; j <= columns.last; ++j)
             {
                 const BoxSpan& columnSpan = columnSpans[(size_t) (j - columns.first)];
-                uint64_t sums[Channels] = {};
-                for (long long k = rowSpan.insideFirst(); k <= rowSpan.last; ++k)
-                {
-                    const uint8_t* p = source + ((size_t) k * (size_t) sourceWidth) * Channels;
-                    for (long long l = columnSpan.insideFirst(); l <= columnSpan.last; ++l)
-                        for (int c = 0; c < Channels; ++c)
-                            sums[c] += p[(size_t) l * Channels + c];
-                }
-
                 uint8_t* o = out + (size_t) j * Channels;
                 const double count = (double) rowSpan.count() * (double) columnSpan.count();
                 if (count <= 0.0)
                 {
                     std::memset(o, 0, Channels);
                     continue;
+                }
+                uint64_t sums[Channels] = {};
+                for (long long l = columnSpan.insideFirst(); l <= columnSpan.last; ++l)
+                {
+                    const uint32_t* column = columnSums.data() + (size_t) (l - usedFirst) * Channels;
+                    for (int c = 0; c < Channels; ++c)
+                        sums[c] += column[c];
                 }
                 const float inverse = (float) (1.0 / count);
                 for (int c = 0; c < Channels; ++c)
