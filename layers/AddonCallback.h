@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class Layer;
+class SxImageRgbaBytes;
+class SxPropertySet;
+struct LayerRenderContext;
+
+// An add-on attached to a layer. It registers itself with its owner on
+// construction and unregisters on destruction; the owner deletes the add-ons
+// it still holds when it is destroyed. The layer calls its add-ons in list
+// order from the operations named beside each slot.
+class AddonCallback
+{
+public:
+    explicit AddonCallback(Layer& owner);
+    virtual ~AddonCallback();
+
+    virtual void refreshControls() {}                                   // refreshControls
+    virtual void controlChanged(juce::Component* control) = 0;          // every control change
+    virtual void createTools() {}                                       // not called by the layer
+    virtual void buildToolControls(Layer& owner) = 0;                   // buildToolControls
+    virtual void loadSettings(const SxPropertySet& set, const bool& childSetForm) = 0;  // before the layer's keys
+    virtual void saveSettings(SxPropertySet& set, const bool& childSetForm) = 0;        // before the layer's keys
+    virtual void sourceImageChanged(SxImageRgbaBytes* image, bool flag) = 0;
+    virtual void releaseControls() = 0;                                 // first in releaseControls
+    virtual void scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) = 0;
+    virtual void scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) = 0;
+    virtual void render(LayerRenderContext& context) { (void) context; } // before the output is prepared
+
+    Layer* getOwner() const noexcept { return owner; }
+
+    // The owner's destructor calls this before deleting the add-on, so the
+    // add-on does not reach back into a layer that is going away.
+    void forgetOwner() noexcept { owner = nullptr; }
+
+private:
+    Layer* owner;
+
+    JUCE_DECLARE_NON_COPYABLE(AddonCallback)
+};
