@@ -183,7 +183,7 @@ TEST(ImageJpegFormat, WriterDropsOnlyHeadersItReplaces)
     }
 }
 
-TEST(ImageJpegFormat, GreyscaleDecodesToRgbAndWriterUnpremultiplies)
+TEST(ImageJpegFormat, GreyAndCmykDecodeToRgbAndWriterUnpremultiplies)
 {
     JpegOptions grey;
     grey.greyscale = true;
@@ -194,6 +194,15 @@ TEST(ImageJpegFormat, GreyscaleDecodesToRgbAndWriterUnpremultiplies)
     EXPECT_NEAR(pixel.getRed(), 200, 2);
     EXPECT_EQ(pixel.getRed(), pixel.getGreen());
     EXPECT_EQ(pixel.getRed(), pixel.getBlue());
+
+    JpegOptions cmyk;
+    cmyk.invertedCmyk = true;
+    const auto fromCmyk = decode(makeJpeg(8, 8, cmyk, [](int, int, uint8_t* p) { p[0] = 230; p[1] = 120; p[2] = 20; }));
+    ASSERT_TRUE(fromCmyk.isValid());
+    EXPECT_EQ(fromCmyk.getFormat(), juce::Image::RGB);
+    EXPECT_NEAR(fromCmyk.getPixelAt(4, 4).getRed(), 230, 4);
+    EXPECT_NEAR(fromCmyk.getPixelAt(4, 4).getGreen(), 120, 4);
+    EXPECT_NEAR(fromCmyk.getPixelAt(4, 4).getBlue(), 20, 4);
 
     juce::Image translucent(juce::Image::ARGB, 8, 8, true);
     translucent.clear(translucent.getBounds(), juce::Colour::fromRGBA(240, 40, 40, 100));

@@ -145,9 +145,11 @@ namespace ImageFixtures
         jpeg_mem_dest(&info, &buffer, &size);
         info.image_width = (JDIMENSION) width;
         info.image_height = (JDIMENSION) height;
-        info.input_components = options.greyscale ? 1 : 3;
-        info.in_color_space = options.greyscale ? JCS_GRAYSCALE : JCS_RGB;
+        info.input_components = options.greyscale ? 1 : (options.invertedCmyk ? 4 : 3);
+        info.in_color_space = options.greyscale ? JCS_GRAYSCALE : (options.invertedCmyk ? JCS_CMYK : JCS_RGB);
         jpeg_set_defaults(&info);
+        if (options.invertedCmyk)
+            jpeg_set_colorspace(&info, JCS_CMYK);
         jpeg_set_quality(&info, options.quality, TRUE);
         info.write_JFIF_header = options.writeJfif ? TRUE : FALSE;
         info.density_unit = (UINT8) options.densityUnit;
@@ -158,7 +160,7 @@ namespace ImageFixtures
         for (const auto& marker : options.markers)
             jpeg_write_marker(&info, marker.code, marker.payload.data(), (unsigned int) marker.payload.size());
 
-        std::vector<uint8_t> row((size_t) width * 3);
+        std::vector<uint8_t> row((size_t) width * 4);
         while (info.next_scanline < info.image_height)
         {
             const int y = (int) info.next_scanline;
@@ -168,6 +170,12 @@ namespace ImageFixtures
                 pixels(x, y, rgba);
                 if (options.greyscale)
                     row[(size_t) x] = rgba[0];
+                else if (options.invertedCmyk)
+                {
+                    // C, M, Y = 255 - R, G, B and K = 0, each inverted.
+                    std::memcpy(row.data() + (size_t) x * 4, rgba, 3);
+                    row[(size_t) x * 4 + 3] = 255;
+                }
                 else
                     std::memcpy(row.data() + (size_t) x * 3, rgba, 3);
             }

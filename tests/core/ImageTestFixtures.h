@@ -43,6 +43,9 @@ namespace ImageFixtures
         int densityUnit = 1;
         int densityX = 72, densityY = 72;
         bool greyscale = false;
+        // Four-channel CMYK stored inverted, as photo editors write it (with an
+        // Adobe marker, which libjpeg adds for CMYK).
+        bool invertedCmyk = false;
         int quality = 95;
         std::vector<JpegMarker> markers; // written after the JFIF header
     };

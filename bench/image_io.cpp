@@ -1,0 +1,268 @@
+// Photo input and output at camera size: a 6000 x 4000 picture that the
+// benchmark makes itself, decoded from JPEG (against a plain libjpeg-turbo
+// decode of the same bytes), read from an RGBA TIFF, encoded as JPEG with
+// markers and as PNG, and the small canvas repaint of copyToJuceImage.
+
+#include "core/SxImageBridges.h"
+#include "core/SxImageFileLoader.h"
+#include "core/SxImageFormatRegistry.h"
+#include "core/SxJpegImageFormat.h"
+#include "core/SxPngImageFormat.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+#include <tiffio.h>
+
+namespace
+{
+    constexpr int photoWidth = 6000;
+    constexpr int photoHeight = 4000;
+
+    using Clock = std::chrono::steady_clock;
+
+    double secondsSince(Clock::time_point start)
+    {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    // Smooth gradients, edges and fine grain, so that the encoders see
+    // something like a photograph rather than flat colour.
+    juce::Image makePhoto()
+    {
+        juce::Image image(juce::Image::RGB, photoWidth, photoHeight, false, juce::SoftwareImageType());
+        const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
+        uint32_t noise = 12345;
+        for (int y = 0; y < photoHeight; ++y)
+        {
+            uint8_t* row = bitmap.getLinePointer(y);
+            const float fy = (float) y / photoHeight;
+            for (int x = 0; x < photoWidth; ++x, row += 3)
+            {
+                const float fx = (float) x / photoWidth;
+                noise = noise * 1664525u + 1013904223u;
+                const int grain = (int) ((noise >> 24) & 15) - 8;
+                const float wave = std::sin(fx * 40.0f + std::sin(fy * 13.0f) * 3.0f);
+                const bool hill = fy > 0.55f + 0.1f * std::sin(fx * 9.0f);
+                const int r = (int) (hill ? 60 + 50 * fx : 120 + 100 * fy) + (int) (wave * 20) + grain;
+                const int g = (int) (hill ? 110 + 60 * wave : 150 + 60 * fy) + grain;
+                const int b = (int) (hill ? 40 : 230 - 60 * fy) + grain;
+                row[0] = (uint8_t) juce::jlimit(0, 255, b);
+                row[1] = (uint8_t) juce::jlimit(0, 255, g);
+                row[2] = (uint8_t) juce::jlimit(0, 255, r);
+            }
+        }
+        return image;
+    }
+
+    void addMarkers(juce::Image& image)
+    {
+        auto& properties = *image.getProperties();
+        properties.set("resX", 300);
+        properties.set("resY", 300);
+        properties.set("markerCount", 2);
+        properties.set("Marker0", 0xe1);
+        juce::MemoryBlock exif("Exif\0\0II*\0\x08\0\0\0\0\0", 16);
+        exif.append(juce::String::repeatedString("camera data ", 400).toRawUTF8(), 4800);
+        properties.set("MarkerData0", exif.toBase64Encoding());
+        properties.set("Marker1", 0xfe);
+        properties.set("MarkerData1", juce::MemoryBlock("benchmark photo", 15).toBase64Encoding());
+    }
+
+    struct Photo
+    {
+        juce::Image image;
+        juce::MemoryBlock jpeg;
+        juce::File tiff;
+
+        Photo()
+        {
+            image = makePhoto();
+            addMarkers(image);
+            juce::MemoryOutputStream out(jpeg, false);
+            SxJpegImageFormat().writeImageToStream(image, out);
+        }
+
+        ~Photo()
+        {
+            if (tiff != juce::File())
+                tiff.deleteFile();
+        }
+
+        const juce::File& getTiff()
+        {
+            if (tiff == juce::File())
+            {
+                tiff = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                           .getNonexistentChildFile("sx-bench-photo", ".tif", false);
+                writeRgbaTiff(tiff);
+            }
+            return tiff;
+        }
+
+    private:
+        void writeRgbaTiff(const juce::File& file) const
+        {
+            TIFF* out = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
+            if (out == nullptr)
+                return;
+            TIFFSetField(out, TIFFTAG_IMAGEWIDTH, (uint32_t) photoWidth);
+            TIFFSetField(out, TIFFTAG_IMAGELENGTH, (uint32_t) photoHeight);
+            TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 4);
+            TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+            TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+            const uint16_t extra[1] = { EXTRASAMPLE_UNASSALPHA };
+            TIFFSetField(out, TIFFTAG_EXTRASAMPLES, 1, extra);
+            TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 16);
+
+            const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readOnly);
+            std::vector<uint8_t> row((size_t) photoWidth * 4);
+            for (int y = 0; y < photoHeight; ++y)
+            {
+                const uint8_t* source = bitmap.getLinePointer(y);
+                for (int x = 0; x < photoWidth; ++x, source += 3)
+                {
+                    row[(size_t) x * 4 + 0] = source[2];
+                    row[(size_t) x * 4 + 1] = source[1];
+                    row[(size_t) x * 4 + 2] = source[0];
+                    row[(size_t) x * 4 + 3] = 255;
+                }
+                TIFFWriteScanline(out, row.data(), (uint32_t) y, 0);
+            }
+            TIFFClose(out);
+        }
+    };
+
+    Photo& photo()
+    {
+        static Photo shared;
+        return shared;
+    }
+
+    // The same bytes through libjpeg-turbo alone, into one RGB buffer.
+    double plainLibjpegDecodeSeconds(const juce::MemoryBlock& jpeg)
+    {
+        const auto start = Clock::now();
+        jpeg_decompress_struct info {};
+        jpeg_error_mgr errors {};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, static_cast<const unsigned char*>(jpeg.getData()), (unsigned long) jpeg.getSize());
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_EXT_BGR;
+        jpeg_start_decompress(&info);
+        const size_t stride = (size_t) info.output_width * 3;
+        std::vector<uint8_t> pixels(stride * info.output_height);
+        while (info.output_scanline < info.output_height)
+        {
+            JSAMPROW row = pixels.data() + stride * info.output_scanline;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        benchmark::DoNotOptimize(pixels.data());
+        return secondsSince(start);
+    }
+
+    void BM_PlainLibjpegDecode(benchmark::State& state)
+    {
+        const auto& jpeg = photo().jpeg;
+        for (auto _ : state)
+            benchmark::DoNotOptimize(plainLibjpegDecodeSeconds(jpeg));
+        state.counters["megapixels"] = photoWidth * photoHeight / 1.0e6;
+    }
+
+    void BM_JpegDecodeToRaster(benchmark::State& state)
+    {
+        const auto& jpeg = photo().jpeg;
+        double plain = 1.0e9;
+        for (int i = 0; i < 3; ++i)
+            plain = std::min(plain, plainLibjpegDecodeSeconds(jpeg));
+
+        double decodeTotal = 0, conversionTotal = 0;
+        for (auto _ : state)
+        {
+            auto start = Clock::now();
+            const auto image = SxImageFormatRegistry::getInstance().loadFrom(jpeg.getData(), jpeg.getSize());
+            decodeTotal += secondsSince(start);
+
+            start = Clock::now();
+            SxImageRgbaBytes raster(image);
+            conversionTotal += secondsSince(start);
+            benchmark::DoNotOptimize(raster.pixels);
+        }
+
+        const double runs = (double) state.iterations();
+        state.counters["decodeSeconds"] = decodeTotal / runs;
+        state.counters["conversionSeconds"] = conversionTotal / runs;
+        state.counters["plainLibjpegSeconds"] = plain;
+        state.counters["ratioToPlainLibjpeg"] = decodeTotal / runs / plain;
+    }
+
+    void BM_TiffRgbaRead(benchmark::State& state)
+    {
+        const auto& file = photo().getTiff();
+        for (auto _ : state)
+        {
+            std::unique_ptr<SxImageRgbaBytes> image(loadImageFile(file));
+            if (image == nullptr)
+            {
+                state.SkipWithError("the TIFF could not be read");
+                break;
+            }
+            benchmark::DoNotOptimize(image->pixels);
+        }
+    }
+
+    void BM_JpegEncodeWithMarkers(benchmark::State& state)
+    {
+        const auto& image = photo().image;
+        size_t bytes = 0;
+        for (auto _ : state)
+        {
+            juce::MemoryOutputStream out;
+            SxJpegImageFormat().writeImageToStream(image, out);
+            bytes = out.getDataSize();
+        }
+        state.counters["fileBytes"] = (double) bytes;
+    }
+
+    void BM_PngEncode(benchmark::State& state)
+    {
+        const auto& image = photo().image;
+        size_t bytes = 0;
+        for (auto _ : state)
+        {
+            juce::MemoryOutputStream out;
+            SxPngImageFormat().writeImageToStream(image, out);
+            bytes = out.getDataSize();
+        }
+        state.counters["fileBytes"] = (double) bytes;
+    }
+
+    // The brush repaint: one 240 x 240 stroke rectangle into the canvas image.
+    void BM_CopyToJuceImageBrushRect(benchmark::State& state)
+    {
+        SxImageRgbaBytes raster(1500, 1000);
+        raster.fill(0x80ff8040u);
+        juce::Image canvas(juce::Image::ARGB, 1500, 1000, true);
+        const SxRect stroke(600, 400, 839, 639);
+        for (auto _ : state)
+            raster.copyToJuceImage(canvas, stroke, true);
+    }
+}
+
+BENCHMARK(BM_PlainLibjpegDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JpegDecodeToRaster)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TiffRgbaRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JpegEncodeWithMarkers)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CopyToJuceImageBrushRect)->Unit(benchmark::kMicrosecond);
