@@ -127,6 +127,10 @@ TEST(SxUIComponent, UpdateReachesGrandchildrenThroughPlainChildrenLastAddedFirst
     // descendants, again from the last child.
     const std::vector<juce::String> expected { "updating", "nested", "second", "first" };
     EXPECT_EQ(log.names, expected);
+    // Framework components do not own their children.
+    plain->deleteAllChildren();
+    updating->deleteAllChildren();
+
 }
 
 TEST(SxComponent, DeletesItsChildren)
