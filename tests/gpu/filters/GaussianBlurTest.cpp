@@ -147,6 +147,21 @@ TEST(GpuGaussianBlur, RadiusThatIsNotANumberIsRefused)
     EXPECT_FLOAT_EQ(box8->blurSpread, 1.0f);
 }
 
+// A box blur of no size draws its centre alone (no pairs, total weight 0.5),
+// never dividing by a negative weight.
+TEST(GpuGaussianBlur, BoxBlurKernelOfNoSizeIsTheCentre)
+{
+    for (float size : { 0.0f, -3.0f })
+    {
+        const auto kernel = GPUImageBoxBlur::kernelForBlurSize(size);
+        EXPECT_EQ(kernel.pairCount, 0);
+        EXPECT_FLOAT_EQ(kernel.totalWeight, 0.5f);
+    }
+    const auto widest = GPUImageBoxBlur::kernelForBlurSize(40.0f);
+    EXPECT_EQ(widest.pairCount, 6);
+    EXPECT_FLOAT_EQ(widest.totalWeight, 12.5f);
+}
+
 // A named group shares its written box blur with every group of that name and
 // gets a program of the new text when the radius changes; unnamed groups are
 // cached too, so building the same blur again compiles nothing.
