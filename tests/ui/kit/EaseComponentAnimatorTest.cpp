@@ -421,3 +421,27 @@ TEST_F(AnimatorTest, LinkedTaskMovesPlainlyOnceTheLinkedComponentIsGone)
         linkedClock.tick();
     EXPECT_EQ(child.getBounds(), juce::Rectangle<int>(0, 0, 100, 200));
 }
+
+TEST_F(AnimatorTest, ProxyOfADesktopComponentIsAWindowThatIgnoresKeys)
+{
+    juce::Component window;
+    window.setBounds(200, 200, 120, 80);
+    window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    window.setVisible(true);
+
+    animator.animateComponent(&window, { 260, 200, 120, 80 }, 0.0f, 100, true, 1.0, 1.0, 1);
+    auto* proxy = animator.findTaskFor(&window)->getProxy();
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_TRUE(proxy->isOnDesktop());
+    ASSERT_NE(proxy->getPeer(), nullptr);
+    const int style = proxy->getPeer()->getStyleFlags();
+    EXPECT_NE(style & juce::ComponentPeer::windowIgnoresKeyPresses, 0);
+    EXPECT_NE(style & juce::ComponentPeer::windowIsTemporary, 0);
+    EXPECT_FALSE(window.isVisible());
+
+    clock.tick(100);
+    EXPECT_FALSE(animator.isAnimating());
+    EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(260, 200, 120, 80));
+    EXPECT_FALSE(window.isVisible()); // destination alpha 0
+    window.removeFromDesktop();
+}
