@@ -1,0 +1,26 @@
+# The resource archive: a small host program packs the files named by the
+# manifest into "Tessaryn Art.bin" beside the built program and test binaries.
+add_executable(sx_archive_builder ${CMAKE_SOURCE_DIR}/resources/archive/ArchiveBuilder.cpp)
+target_include_directories(sx_archive_builder PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(sx_archive_builder PRIVATE ${SX_WARNINGS} -O2)
+
+set(SX_ARCHIVE_MANIFEST ${CMAKE_SOURCE_DIR}/resources/archive/manifest.txt)
+set(SX_ARCHIVE_ITEMS ${CMAKE_SOURCE_DIR}/resources/archive/items)
+file(GLOB_RECURSE SX_ARCHIVE_ITEM_FILES CONFIGURE_DEPENDS ${SX_ARCHIVE_ITEMS}/*)
+set(SX_ARCHIVE_FILE "${CMAKE_BINARY_DIR}/Tessaryn Art.bin")
+
+add_custom_command(
+    OUTPUT ${SX_ARCHIVE_FILE}
+    COMMAND sx_archive_builder ${SX_ARCHIVE_MANIFEST} ${SX_ARCHIVE_ITEMS} ${SX_ARCHIVE_FILE}
+    DEPENDS sx_archive_builder ${SX_ARCHIVE_MANIFEST} ${SX_ARCHIVE_ITEM_FILES}
+    COMMENT "Packing the resource archive"
+    VERBATIM)
+add_custom_target(sx_resource_archive ALL DEPENDS ${SX_ARCHIVE_FILE})
+
+# Whatever links the core library finds the archive beside it.
+add_dependencies(sx_core sx_resource_archive)
+# Build-time paths: the manifest (the archive's tests compare against it) and
+# the source root (the default drop folder of text properties).
+file(WRITE ${CMAKE_BINARY_DIR}/generated/SxBuildPaths.h.in
+"#pragma once\n#define SX_SOURCE_ROOT \"@CMAKE_SOURCE_DIR@\"\n#define SX_ARCHIVE_MANIFEST \"@SX_ARCHIVE_MANIFEST@\"\n#define SX_ARCHIVE_ITEMS \"@SX_ARCHIVE_ITEMS@\"\n")
+configure_file(${CMAKE_BINARY_DIR}/generated/SxBuildPaths.h.in ${CMAKE_BINARY_DIR}/generated/SxBuildPaths.h @ONLY)

@@ -1,0 +1,24 @@
+#pragma once
+
+#ifndef cimg_display
+#define cimg_display 0
+#endif
+#include <CImg.h>
+
+class SxImageAlphaByte;
+
+// A three-channel float field (Txx, Txy, Tyy) of the mask's size: the
+// diffusion tensors of the mask values with sharpness 0, anisotropy 1,
+// alpha s = max(width, height) / 1024 and sigma 1.1 s. The caller owns the
+// result; null for an empty mask or when memory runs out.
+cimg_library::CImg<float>* makeDiffusionTensorsFromMask(const SxImageAlphaByte& mask);
+
+// Averages each pixel along streamlines of the field, one streamline per
+// direction (angles angleStep apart), and writes the mean of the directions
+// into image. The path length is the direction's length x sqrt(2 amplitude)
+// x lengthFactor (x strength / 255 with a strength mask). Returns false and
+// leaves image unchanged for a step or angle step that would never finish, an
+// empty image or field, or a strength mask of another size.
+bool lineIntegralSmooth(cimg_library::CImg<unsigned char>& image, const cimg_library::CImg<float>& tensors,
+                        float amplitude, float step, float angleStepDegrees, float lengthFactor,
+                        const SxImageAlphaByte* strength);
