@@ -9,6 +9,7 @@
 
 class SxImageAlphaByte;
 class SxPropertySet;
+namespace cimg_library { template <typename T> struct CImg; }
 
 // The program's RGBA raster: 4 bytes a pixel in memory order A, R, G, B,
 // straight alpha, rows packed (stride = width x 4). Read as a little-endian
@@ -227,6 +228,14 @@ public:
     // centre (may be null), right, bottom-left, bottom, bottom-right, each
     // scaled by the factor. A list without the eight border slices draws nothing.
     void drawNineSlice(juce::Array<const SxImageRgbaBytes*> slices, float scale, const SxRect& rect) noexcept;
+
+    // --- CPU image effects ----------------------------------------------------------
+    // Smooths R, G and B along streamlines of a diffusion-tensor field
+    // (imaging/effects/SxAnisotropicSmoothing.h); alpha is kept. Without a
+    // field one is made from the image's grey mask. The strength mask (may be
+    // null) scales the path length per pixel by its value / 255.
+    void smoothAnisotropic(float amplitude, float step, float angleStepDegrees, float lengthFactor,
+                           const cimg_library::CImg<float>* tensors, const SxImageAlphaByte* strength);
 
     uint8_t* pixels = nullptr;
     int width = 0;
