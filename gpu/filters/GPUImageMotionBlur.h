@@ -1,0 +1,35 @@
+#pragma once
+
+#include "gpu/GPUImageTwoPassTextureSamplingFilter.h"
+
+// Blurs along one direction over a length written into its shader text; both
+// stages run the same text and step one pixel in each axis, and the whole
+// two-stage run repeats `iterations` times (0 or 1 run once). The blur reaches
+// at most half the length each way in one run
+// (gpu/filters/shaders/MotionBlurHead.glsl). Kinds 1 to 3 weight the taps
+// differently; any other kind is kind 0.
+//
+// Its creator sets useProgramCache and checkCachedSource: the text depends on
+// the length and the kind.
+class GPUImageMotionBlur : public GPUImageTwoPassTextureSamplingFilter
+{
+public:
+    ~GPUImageMotionBlur() override;
+
+    void prepareForInputSize(const SxPoint& size) override;
+    bool renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture) override;
+
+    // False for a length that is not finite or beyond the GL texture limit, or
+    // a program that does not build.
+    virtual bool initWithLength(float length, int kind);
+    // Smears along (cos a, sin a), x to the right, y down the rows. An angle
+    // that is not finite is refused (false, the direction kept).
+    virtual bool setAngle(float radians);
+    virtual void setIterations(int count);
+
+    GLint angleUniform = -1;
+    GLint secondStageAngleUniform = -1;
+    float angle = 0.0f;
+    int iterations = 1;
+    int kind = 0;
+};
