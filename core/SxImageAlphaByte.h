@@ -105,6 +105,11 @@ public:
     // size; the source may be this mask.
     void adjustBrightnessContrast(const SxImageAlphaByte& source, float brightness, float contrast);
 
+    // --- GPU operations ---------------------------------------------------------------
+    // Blurs the mask in place as gaussianBlurGpu (gpu/ops/BlurOps.h) blurs a
+    // grey image of the same values; false (mask unchanged) on failure.
+    bool gaussianBlurGpu(float radius, bool alphaWeighted);
+
     uint8_t* pixels = nullptr;
     int width = 0;
     int height = 0;

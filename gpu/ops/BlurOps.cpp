@@ -1,0 +1,147 @@
+#include "gpu/ops/BlurOps.h"
+
+#include "core/SxImageAlphaByte.h"
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxUtilities.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/filters/GPUImageBoxBlur.h"
+#include "gpu/filters/GPUImageGaussianBlur.h"
+#include "gpu/ops/TiledFilterChain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+    struct NodeCleaner
+    {
+        void operator()(GPUImageOutput* node) const
+        {
+            node->cleanup();
+            delete node;
+        }
+    };
+
+    bool fewCpus() { return getCachedCpuCount() < 2; }
+
+    // The margin must stay representable; beyond the image it reads nothing more.
+    constexpr float largestReach = 100000.0f;
+
+    // Bytes are A, R, G, B in memory.
+    constexpr size_t redOffset = 1;
+}
+
+bool gaussianBlurGpu(SxImageRgbaBytes& image, float radius, bool alphaWeighted)
+{
+    if (! std::isfinite(radius) || radius < 0.0f || radius > largestReach)
+    {
+        logGpuFailure("gaussian blur refused: radius " + juce::String(radius));
+        return false;
+    }
+    if (image.width <= 0 || image.height <= 0)
+        return true;
+
+    const juce::ScopedLock renderLock(gpuRenderLock);
+    if (! makeSharedGLContextCurrent())
+        return false;
+
+    bool ok = false;
+    {
+        std::unique_ptr<GPUImageGaussianBlur, NodeCleaner> blur(new GPUImageGaussianBlur());
+        ok = blur->setParameters(radius, 2, alphaWeighted)
+             && runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * radius, fewCpus() ? 768 : maxTileSide);
+    }
+    releaseSharedGLContext();
+    return ok;
+}
+
+float boxBlurSizeFor(float boxSize, float blurSpread)
+{
+    return boxSize < 1.0f ? boxSize * blurSpread : boxSize;
+}
+
+int boxBlurMarginFor(float boxSize, float blurSpread, int iterations)
+{
+    // Each run reads its outermost pair of taps (2 n - 0.5) x spread texels
+    // away, bilinearly; never less than blur size x spread.
+    const float size = boxBlurSizeFor(boxSize, blurSpread);
+    const auto kernel = GPUImageBoxBlur::kernelForBlurSize(size);
+    const double tapReach = std::ceil((2.0 * kernel.pairCount - 0.5) * (double) blurSpread);
+    const double perRun = std::max(tapReach, std::ceil((double) size * (double) blurSpread));
+    const double reach = perRun * (double) std::max(iterations, 1);
+    return (int) std::min(reach, (double) largestReach);
+}
+
+bool boxBlurGpu(SxImageRgbaBytes& image, float boxSize, float blurSpread, int iterations)
+{
+    if (! std::isfinite(boxSize) || ! std::isfinite(blurSpread) || boxSize < 0.0f || blurSpread < 0.0f
+        || boxSize > largestReach || blurSpread > largestReach || iterations < 1 || iterations > 1000)
+    {
+        logGpuFailure("box blur refused: size " + juce::String(boxSize) + ", spread " + juce::String(blurSpread)
+                      + ", runs " + juce::String(iterations));
+        return false;
+    }
+    if (image.width <= 0 || image.height <= 0)
+        return true;
+
+    const juce::ScopedLock renderLock(gpuRenderLock);
+    if (! makeSharedGLContextCurrent())
+        return false;
+
+    bool ok = false;
+    {
+        std::unique_ptr<GPUImageBoxBlur, NodeCleaner> blur(new GPUImageBoxBlur());
+        // The texts depend on the size, so the cache is keyed by the exact source.
+        blur->useProgramCache = true;
+        blur->checkCachedSource = true;
+        ok = blur->initWithBlurSize(boxBlurSizeFor(boxSize, blurSpread), blurSpread, iterations, false)
+             && runTiledFilterChain(image, blur.get(), blur.get(), (float) boxBlurMarginFor(boxSize, blurSpread, iterations),
+                                    fewCpus() ? 768 : maxTileSide);
+    }
+    releaseSharedGLContext();
+    return ok;
+}
+
+bool SxImageAlphaByte::gaussianBlurGpu(float radius, bool alphaWeighted)
+{
+    if (! std::isfinite(radius) || radius < 0.0f)
+    {
+        logGpuFailure("mask gaussian blur refused: radius " + juce::String(radius));
+        return false;
+    }
+    if (width <= 0 || height <= 0)
+        return true;
+    if (! isValid())
+        return false;
+
+    // The mask travels in the red bytes of a transparent RGBA image.
+    SxImageRgbaBytes carrier(width, height);
+    if (! carrier.isValid())
+    {
+        logGpuFailure("mask gaussian blur: no memory for the carrier image");
+        return false;
+    }
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* from = getRowPointer(y);
+        uint8_t* to = carrier.getRow(y);
+        std::memset(to, 0, (size_t) width * 4);
+        for (int x = 0; x < width; ++x)
+            to[(size_t) x * 4 + redOffset] = from[x];
+    }
+
+    if (! ::gaussianBlurGpu(carrier, radius, alphaWeighted))
+        return false;
+
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* from = carrier.getRow(y);
+        uint8_t* to = getRowPointer(y);
+        for (int x = 0; x < width; ++x)
+            to[x] = from[(size_t) x * 4 + redOffset];
+    }
+    return true;
+}

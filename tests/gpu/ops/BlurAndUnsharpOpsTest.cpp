@@ -1,0 +1,160 @@
+#include "../filters/FilterTestImages.h"
+
+#include "core/SxImageAlphaByte.h"
+#include "gpu/ops/BlurOps.h"
+#include "gpu/ops/UnsharpMaskOps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace
+{
+    // Lowers the GL limit for the scope so that a 1100 x 800 image needs tiles.
+    class LoweredTextureLimit
+    {
+    public:
+        explicit LoweredTextureLimit(int limit) { GPUImageOpenGLESContext::setMaxTextureSizeOverride(limit); }
+        ~LoweredTextureLimit() { GPUImageOpenGLESContext::setMaxTextureSizeOverride(0); }
+    };
+
+    using Operation = std::function<bool(SxImageRgbaBytes&)>;
+
+    // Runs the operation once in one tile and once with the limit lowered to 512.
+    void expectTiledEqualsOneTile(const Operation& operation, int tolerance)
+    {
+        const auto input = makeNoiseImage(1100, 800, 7);
+        auto whole = copyOf(*input);
+        ASSERT_TRUE(operation(*whole));
+        EXPECT_FALSE(sameBytes(*whole, *input)) << "the operation changed nothing";
+
+        auto tiled = copyOf(*input);
+        {
+            LoweredTextureLimit limit(512);
+            ASSERT_TRUE(operation(*tiled));
+        }
+        EXPECT_LE(maxByteDifference(*tiled, *whole), tolerance);
+    }
+}
+
+TEST(GpuBlurAndUnsharpOps, UnsharpAmountZeroKeepsTheImage)
+{
+    GpuTestSession session;
+    const auto input = makeNoiseImage(300, 200, 3);
+    auto result = copyOf(*input);
+    ASSERT_TRUE(applyUnsharpMaskGpu(*result, 4.0f, 0.0f));
+    EXPECT_LE(maxByteDifference(*result, *input), 1);
+}
+
+TEST(GpuBlurAndUnsharpOps, TiledRunsEqualTheOneTileRun)
+{
+    GpuTestSession session;
+    struct Case { const char* name; Operation operation; };
+    const Case cases[] = {
+        { "unsharp radius 10", [](SxImageRgbaBytes& i) { return applyUnsharpMaskGpu(i, 10.0f, 1.5f); } },
+        { "gaussian radius 3", [](SxImageRgbaBytes& i) { return gaussianBlurGpu(i, 3.0f, false); } },
+        { "gaussian radius 20", [](SxImageRgbaBytes& i) { return gaussianBlurGpu(i, 20.0f, false); } },
+        { "gaussian radius 20 alpha-weighted", [](SxImageRgbaBytes& i) { return gaussianBlurGpu(i, 20.0f, true); } },
+        // Spread and runs beyond 1 reach past the box size itself.
+        { "box 6 spread 3 runs 2", [](SxImageRgbaBytes& i) { return boxBlurGpu(i, 6.0f, 3.0f, 2); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        expectTiledEqualsOneTile(c.operation, 1);
+    }
+}
+
+TEST(GpuBlurAndUnsharpOps, BoxBlurSizeAndMarginCoverSpreadAndRuns)
+{
+    EXPECT_FLOAT_EQ(boxBlurSizeFor(0.5f, 3.0f), 1.5f);
+    EXPECT_FLOAT_EQ(boxBlurSizeFor(4.0f, 3.0f), 4.0f);
+    EXPECT_EQ(boxBlurMarginFor(0.5f, 3.0f, 1), 5);
+    EXPECT_EQ(boxBlurMarginFor(6.0f, 3.0f, 2), 36);
+
+    // Size 1.5 at spread 3: one pair of taps 4.5 texels out, read bilinearly.
+    GpuTestSession session;
+    auto spike = makeSpikeImage(41, 41, 20, 20);
+    ASSERT_TRUE(boxBlurGpu(*spike, 0.5f, 3.0f, 1));
+    EXPECT_LT(channelAt(*spike, 20, 20, 1), 255);
+    EXPECT_GT(channelAt(*spike, 24, 20, 1), 0);
+    EXPECT_GT(channelAt(*spike, 20, 15, 1), 0);
+    EXPECT_EQ(channelAt(*spike, 22, 20, 1), 0);
+    EXPECT_EQ(channelAt(*spike, 26, 20, 1), 0);
+}
+
+TEST(GpuBlurAndUnsharpOps, MaskBlursAsAGreyImage)
+{
+    GpuTestSession session;
+    const int w = 240, h = 160;
+    SxImageAlphaByte mask(w, h);
+    ASSERT_TRUE(mask.isValid());
+    auto grey = makeFilledImage(w, h, 255, 0, 0, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const uint8_t value = (uint8_t) ((x / 20 + y / 20) % 2 == 0 ? 230 : 20);
+            mask.getRowPointer(y)[x] = value;
+            uint8_t* pixel = grey->getRow(y) + (size_t) x * 4;
+            pixel[1] = pixel[2] = pixel[3] = value;
+        }
+
+    ASSERT_TRUE(mask.gaussianBlurGpu(6.0f, false));
+    ASSERT_TRUE(gaussianBlurGpu(*grey, 6.0f, false));
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            worst = std::max(worst, std::abs((int) mask.getRowPointer(y)[x] - channelAt(*grey, x, y, 1)));
+    EXPECT_LE(worst, 1);
+    EXPECT_NE(mask.getRowPointer(10)[19], 230) << "the mask was not blurred";
+
+    SxImageAlphaByte empty(64, 48);
+    for (int y = 0; y < 48; ++y)
+        std::fill(empty.getRowPointer(y), empty.getRowPointer(y) + 64, (uint8_t) 0);
+    ASSERT_TRUE(empty.gaussianBlurGpu(8.0f, false));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(empty.getRowPointer(y)[x], 0) << x << ", " << y;
+}
+
+TEST(GpuBlurAndUnsharpOps, BadSettingsAreRefusedAndLeaveTheImage)
+{
+    GpuTestSession session;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* name; Operation operation; };
+    const Case cases[] = {
+        { "unsharp NaN radius", [=](SxImageRgbaBytes& i) { return applyUnsharpMaskGpu(i, nan, 1.0f); } },
+        { "unsharp infinite amount", [=](SxImageRgbaBytes& i) { return applyUnsharpMaskGpu(i, 3.0f, inf); } },
+        { "unsharp negative radius", [=](SxImageRgbaBytes& i) { return applyUnsharpMaskGpu(i, -2.0f, 1.0f); } },
+        { "gaussian NaN radius", [=](SxImageRgbaBytes& i) { return gaussianBlurGpu(i, nan, false); } },
+        { "gaussian infinite radius", [=](SxImageRgbaBytes& i) { return gaussianBlurGpu(i, inf, false); } },
+        { "box NaN size", [=](SxImageRgbaBytes& i) { return boxBlurGpu(i, nan, 1.0f, 1); } },
+        { "box infinite spread", [=](SxImageRgbaBytes& i) { return boxBlurGpu(i, 3.0f, inf, 1); } },
+        { "box no runs", [=](SxImageRgbaBytes& i) { return boxBlurGpu(i, 3.0f, 1.0f, 0); } },
+    };
+    const auto input = makeNoiseImage(64, 48, 11);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto image = copyOf(*input);
+        EXPECT_FALSE(c.operation(*image));
+        EXPECT_TRUE(sameBytes(*image, *input));
+    }
+
+    SxImageAlphaByte mask(8, 8);
+    EXPECT_FALSE(mask.gaussianBlurGpu(nan, false));
+}
+
+TEST(GpuBlurAndUnsharpOps, EmptyImageIsANoOpSuccess)
+{
+    GpuTestSession session;
+    SxImageRgbaBytes empty;
+    EXPECT_TRUE(applyUnsharpMaskGpu(empty, 3.0f, 1.0f));
+    EXPECT_TRUE(gaussianBlurGpu(empty, 3.0f, false));
+    EXPECT_TRUE(boxBlurGpu(empty, 3.0f, 1.0f, 1));
+    SxImageAlphaByte emptyMask;
+    EXPECT_TRUE(emptyMask.gaussianBlurGpu(3.0f, false));
+}
