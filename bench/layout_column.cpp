@@ -13,7 +13,9 @@ namespace
 {
     void ensureJuce()
     {
-        static juce::ScopedJuceInitialiser_GUI juce;
+        // Never torn down: the framework outlives every static of the program.
+        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused(juce);
     }
 
     juce::Component* makeRow(int height)
