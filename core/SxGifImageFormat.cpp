@@ -1,6 +1,7 @@
 #include "SxGifImageFormat.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -37,6 +38,86 @@ namespace
             if (! skipBytes(input, size))
                 return false;
         }
+    }
+
+    bool readSubBlocks(juce::InputStream& input, std::vector<uint8_t>& data)
+    {
+        for (;;)
+        {
+            uint8_t size = 0;
+            if (input.read(&size, 1) != 1)
+                return false;
+            if (size == 0)
+                return true;
+            const auto start = data.size();
+            data.resize(start + size);
+            if (input.read(data.data() + start, size) != size)
+                return false;
+        }
+    }
+
+    // Walks the LZW codes without making pixels: true when they are valid
+    // and give at least pixelCount palette indexes before the end code.
+    bool lzwCoversPixels(const std::vector<uint8_t>& data, int minimumCodeSize, int64_t pixelCount)
+    {
+        if (minimumCodeSize < 1 || minimumCodeSize > 8)
+            return false;
+
+        constexpr int maxCodes = 4096;
+        const int clearCode = 1 << minimumCodeSize;
+        const int endCode = clearCode + 1;
+        std::vector<int> lengths(maxCodes, 1);
+        int nextCode = clearCode + 2;
+        int codeSize = minimumCodeSize + 1;
+        int previous = -1;
+        int64_t pixels = 0;
+        const size_t totalBits = data.size() * 8;
+
+        for (size_t bit = 0; bit + (size_t) codeSize <= totalBits && pixels < pixelCount;)
+        {
+            int code = 0;
+            for (int i = 0; i < codeSize; ++i, ++bit)
+                code |= ((data[bit >> 3] >> (bit & 7)) & 1) << i;
+
+            if (code == clearCode)
+            {
+                nextCode = clearCode + 2;
+                codeSize = minimumCodeSize + 1;
+                previous = -1;
+                continue;
+            }
+            if (code == endCode)
+                break;
+
+            if (previous < 0)
+            {
+                if (code > clearCode)
+                    return false;
+                ++pixels;
+                previous = code;
+                continue;
+            }
+
+            int length = 0;
+            if (code < nextCode)
+                length = code < clearCode ? 1 : lengths[(size_t) code];
+            else if (code == nextCode)
+                length = (previous < clearCode ? 1 : lengths[(size_t) previous]) + 1;
+            else
+                return false;
+
+            pixels += length;
+            if (nextCode < maxCodes)
+            {
+                lengths[(size_t) nextCode] = (previous < clearCode ? 1 : lengths[(size_t) previous]) + 1;
+                ++nextCode;
+                if (nextCode == (1 << codeSize) && codeSize < 12)
+                    ++codeSize;
+            }
+            previous = code;
+        }
+
+        return pixels >= pixelCount;
     }
 
     struct GifLayout
@@ -117,11 +198,15 @@ namespace
                                         failureReason))
                 return false;
 
-            // The frame's data must be complete: the framework's decoder would
-            // return a partly filled image for a cut file.
+            // The frame's data must be complete and decode to every pixel of
+            // the frame: the framework's decoder runs on past an early end
+            // code into memory it doesn't own.
             uint8_t minimumCodeSize = 0;
+            std::vector<uint8_t> data;
             if (((descriptor[8] & 0x80) != 0 && ! skipBytes(input, 3 * (2 << (descriptor[8] & 7))))
-                || input.read(&minimumCodeSize, 1) != 1 || ! skipSubBlocks(input))
+                || input.read(&minimumCodeSize, 1) != 1 || ! readSubBlocks(input, data)
+                || ! lzwCoversPixels(data, minimumCodeSize,
+                                     (int64_t) readLittleEndian16(descriptor + 4) * readLittleEndian16(descriptor + 6)))
             {
                 failureReason = damaged;
                 return false;

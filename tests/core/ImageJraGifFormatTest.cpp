@@ -158,14 +158,42 @@ TEST(ImageGifFormat, TransparentIndexDecidesTheFormat)
     }
 }
 
+TEST(ImageGifFormat, LongFramesDecodeExactly)
+{
+    // Enough pixels for the codes to widen to 12 bits and the table to restart.
+    const int width = 301, height = 207;
+    std::vector<uint8_t> indexes((size_t) width * height);
+    uint32_t state = 1;
+    for (auto& index : indexes)
+    {
+        state = state * 1103515245u + 12345u;
+        index = (uint8_t) ((state >> 16) & 3);
+    }
+
+    const auto image = decode(makeGif(width, height, false, indexes));
+    ASSERT_TRUE(image.isValid());
+    const juce::Colour palette[] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 255 } };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(image.getPixelAt(x, y), palette[indexes[(size_t) (y * width + x)]]) << x << "," << y;
+}
+
 TEST(ImageGifFormat, BrokenStructureGivesNull)
 {
     const auto good = makeGif(2, 2, false, { 0, 1, 2, 3 });
     auto shortGce = good;
     shortGce[13 + 12 + 2] = 2; // graphic control block claims 2 bytes
 
+    const size_t descriptor = 13 + 12 + 8;
+    auto fewerPixels = good;   // the frame claims 4 x 4, the data hold 2 x 2
+    fewerPixels[6] = fewerPixels[8] = fewerPixels[descriptor + 5] = fewerPixels[descriptor + 7] = 4;
+    auto wideCodes = good;     // literal codes wider than a palette index
+    wideCodes[descriptor + 10] = 12;
+
     struct Case { const char* what; Bytes bytes; };
     const Case cases[] = {
+        { "frame data end early", fewerPixels },
+        { "code size 12", wideCodes },
         { "header only", Bytes(good.begin(), good.begin() + 10) },
         { "no image", Bytes { 'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0, 0, 0, 0x3b } },
         { "zero screen", Bytes { 'G', 'I', 'F', '8', '9', 'a', 0, 0, 2, 0, 0, 0, 0, 0x2c } },

@@ -16,7 +16,7 @@ using namespace ImageFixtures;
 
 namespace
 {
-    constexpr size_t pixelBufferBytes = 4 * 1024 * 1024; // well below 4000 x 4000 x 3
+    constexpr size_t pixelBufferBytes = 4 * 1024 * 1024; // well below 1500 x 1500 x 3
 
     void put32(Bytes& bytes, size_t at, uint32_t value, bool bigEndian)
     {
@@ -67,8 +67,13 @@ namespace
         return jpeg;
     }
 
+    // Sizes a test can fill get complete frame data (the decoder refuses
+    // frames whose data run out); larger claims patch a small file.
     Bytes gifClaiming(uint16_t width, uint16_t height)
     {
+        if ((int64_t) width * height <= 2000 * 2000)
+            return makeGif(width, height, false, std::vector<uint8_t>((size_t) width * height, 1));
+
         auto gif = makeGif(2, 2, false, { 0, 1, 2, 3 });
         gif[6] = (uint8_t) width; gif[7] = (uint8_t) (width >> 8);
         gif[8] = (uint8_t) height; gif[9] = (uint8_t) (height >> 8);
@@ -168,7 +173,7 @@ TEST(ImageSizeLimit, LoweredLimitRefusesWhatTheDefaultWouldAllocate)
 {
     for (const auto& claim : claims())
     {
-        const auto bytes = claim.make(4000, 4000);
+        const auto bytes = claim.make(1500, 1500);
 
         {
             ScopedPixelLimit limit(1000 * 1000);

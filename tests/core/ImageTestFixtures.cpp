@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include <jpeglib.h>
 #include <libexif/exif-data.h>
@@ -223,6 +224,7 @@ namespace ImageFixtures
         make->components = std::strlen(makeText) + 1;
         make->format = EXIF_FORMAT_ASCII;
         make->size = (unsigned int) make->components;
+        std::free(make->data); // whatever initialize allocated (libexif's default allocator is the C heap)
         make->data = static_cast<unsigned char*>(std::malloc(make->size));
         std::memcpy(make->data, makeText, make->size);
         exif_entry_unref(make);
@@ -329,30 +331,57 @@ namespace ImageFixtures
         out.push_back(0);
         out.push_back(2); // LZW minimum code size
 
-        // Clear code before every second index keeps the codes 3 bits wide.
-        std::vector<int> codes;
-        for (size_t i = 0; i < indexes.size(); ++i)
-        {
-            if (i % 2 == 0)
-                codes.push_back(4);
-            codes.push_back(indexes[i]);
-        }
-        codes.push_back(5);
-
+        // LZW with 2-bit literals: clear 4, end 5, codes widen as the table grows.
         Bytes packed;
         uint32_t bitBuffer = 0;
         int bitCount = 0;
-        for (int code : codes)
+        int codeSize = 3;
+        auto emit = [&](int code)
         {
             bitBuffer |= (uint32_t) code << bitCount;
-            bitCount += 3;
+            bitCount += codeSize;
             while (bitCount >= 8)
             {
                 packed.push_back((uint8_t) (bitBuffer & 0xff));
                 bitBuffer >>= 8;
                 bitCount -= 8;
             }
+        };
+
+        std::map<int, int> table;
+        int nextCode = 6;
+        emit(4);
+        int prefix = indexes.empty() ? -1 : indexes[0];
+        for (size_t i = 1; i < indexes.size(); ++i)
+        {
+            const int key = prefix * 4 + indexes[i];
+            const auto found = table.find(key);
+            if (found != table.end())
+            {
+                prefix = found->second;
+                continue;
+            }
+
+            emit(prefix);
+            if (nextCode < 4096)
+            {
+                table[key] = nextCode;
+                if (nextCode == (1 << codeSize) && codeSize < 12)
+                    ++codeSize;
+                ++nextCode;
+            }
+            else
+            {
+                emit(4);
+                table.clear();
+                nextCode = 6;
+                codeSize = 3;
+            }
+            prefix = indexes[i];
         }
+        if (prefix >= 0)
+            emit(prefix);
+        emit(5);
         if (bitCount > 0)
             packed.push_back((uint8_t) bitBuffer);
 
@@ -416,13 +445,15 @@ namespace
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator calls these hooks; GCC ships no header for them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                          void (*)(const volatile void*));
 
 namespace
 {
     void onSanitizerMalloc(const volatile void*, size_t bytes) { noteAllocation(bytes); }
     void onSanitizerFree(const volatile void*) {}
-    const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onSanitizerMalloc, onSanitizerFree);
+    [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onSanitizerMalloc, onSanitizerFree);
 }
 #else
 // Without a sanitizer the C allocator is wrapped directly; the calls go on to
