@@ -1,26 +1,237 @@
 #pragma once
 
+#include "core/SxPropertySet.h"
+#include "layers/LayerCallback.h"
+#include "layers/LayerManagerCallback.h"
 #include "ui/kit/SxComponentCallbacks.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
+class Layer;
+class LayerManager;
+class SimpleActivityOverlay;
+class SimpleNotifyButton;
+class SxImageRgbaBytes;
 class SxMainLookAndFeel;
 struct SxRect;
+
+// A named list of effect prototypes with an icon. The prototypes are not
+// owned; they live for the whole run.
+struct SxEffectGroup
+{
+    juce::Array<Layer*> effects;
+    juce::String name;
+    juce::Image icon;
+};
 
 // The application frame: one per process, published by its constructor.
 // Panels, tools, layers and services reach it only through
 // getGenericAppComponent() and its virtual operations.
-class GenericAppComponent : public juce::Component,
+//
+// The main window creates it and then calls initialise, buildUserInterface
+// and setupTooltips; postInitialise follows once the message loop runs.
+// Deferred work runs from the frame's timers (see the timer ids below); each
+// handled id is stopped before its handler runs, so it fires once unless the
+// handler or somebody else starts it again.
+class GenericAppComponent : public juce::ImageComponent,
+                            public LayerManagerCallback,
+                            public LayerCallback,
+                            public juce::MultiTimer,
+                            public juce::Button::Listener,
+                            public SegmentControllerCallback,
                             public SxControlChangedCallback,
-                            public SxModelInputCallback
+                            public SxModelInputCallback,
+                            public juce::ComponentListener
 {
 public:
+    // Timer ids of the deferred work.
+    enum TimerId
+    {
+        closeEffectPanelTimer = 100,
+        openEffectPanelTimer = 101,
+        loadPendingPresetTimer = 300,
+        saveProjectTimer = 303,
+        refreshPresetListTimer = 500,
+        closePreferencesTimer = 601,
+        postInitialiseTimer = 1000,
+        saveImageTimer = 1100,
+        saveProjectFromMenuTimer = 1101,
+        presetThumbnailsTimer = 3005,
+        defaultSettingsSavedTimer = 4001,
+        fitImageTimer = 8200,
+        readHostImageTimer = 8300,
+        repaintCanvasTimer = 9000
+    };
+
+    // The version written as "lastVersionNumber": 1.1.20 as
+    // major << 16 | minor << 8 | patch.
+    static constexpr int programVersionNumber = (1 << 16) | (1 << 8) | 20;
+
     GenericAppComponent();
     ~GenericAppComponent() override;
 
+    // --- Frame hooks, in slot order ---
+    virtual void prepareForShutdown();
+    virtual juce::String getHashTag() const;
+    virtual int getPresetReinstallVersion() const;
+    virtual int getDataResetVersion() const;
+    virtual bool isEffectPanelFullHeight() const;
+    virtual juce::String getArchiveName() const;
+    virtual juce::StringArray getArchivePresetGroups() const;
+    // The file read as property-set XML; an empty set when it is not XML.
+    virtual SxPropertySet loadPropertySetFile(const juce::File& file);
+    // The lines of a text file; an empty list for an XML file or empty text.
+    virtual juce::StringArray loadTextFileLines(const juce::File& file);
+    // A uniformly random index into the current group's effects; 0 when the
+    // group has none.
+    virtual int randomEffectIndex();
+    virtual void randomStyle();
+    virtual void pickRandomArchivePreset();
+    virtual bool allowsStyleRandomizeWithLayers() const;
+    virtual void runRandomRender();
+    virtual void defineCurrentSettingsAsDefaults();
+    // Host detection, settings files, layer stack, effects, canvas, built-in
+    // presets and the hand-off paths.
+    virtual void initialise();
+    virtual void applicationNotified();
+    virtual void applicationResumed();
+    virtual bool detectsHost() const;
+    virtual void buildHandOffPaths();
+    virtual void readHandOffHeader();
+    virtual void postInitialise();
+    virtual void readHandOffImage();
+    // Asked before the program quits: standalone it removes the raw copy of
+    // the opened photo and answers true; with a host it shows the quit alert
+    // and answers false.
+    virtual bool requestQuit();
+    // Kind 1 asks whether any host is served; other kinds compare.
+    virtual bool isHost(int kind) const;
+    virtual void createEffects();
+    virtual bool usesLayersPanel() const;
+    virtual bool randomizesRandomPreset() const;
+    virtual bool offersDefaultSettingsCommands() const;
+    virtual bool supportsProjects() const;
+    virtual bool supportsNewProject() const;
+    virtual void installDefaultLayerPresets(bool force);
+    virtual bool usesPresetCategories() const;
+    virtual bool showsProjectsCategory() const;
+    // The largest number of layers above the base a layer preset may make;
+    // -1 for no limit.
+    virtual int getMaxLayerCount() const;
+    virtual bool hasCropButton() const;
+    virtual void beforeSave();
+    virtual bool isReady() const;
     // Names the program's folder under the user's application data.
     virtual juce::String getProductName() const;
+    virtual juce::String getMakerName() const;
+    virtual juce::String getProductIdentifier() const;
+    virtual bool offersRevealPresetFolder() const;
+    virtual bool usesLayersPanelForTools() const;
+    virtual bool drawsCanvasBackground() const;
+    virtual juce::String getProjectExtension() const;
+    // True, unless the next render was asked to show no busy overlay: then
+    // the request is used up and the answer is false once.
+    virtual bool consumeFirstRenderFlag();
+    virtual bool showsBusyAfterUndoLoad() const;
+    virtual bool rendersPresetThumbnails() const;
+    virtual bool supportsManualRedraw() const;
+    virtual void requestRender();
+    virtual void renderPreview();
+    // Renders the stack for the rectangle (image coordinates, inclusive) on
+    // the calling thread and repaints it; quick is the caller's flag.
+    virtual void renderRegion(const SxRect& rect, bool quick) { juce::ignoreUnused(rect, quick); }
+    virtual void renderComplete();
+    virtual void choosePhoto();
+    virtual void setUpPhotosMode();
+    virtual void openFiles(const juce::StringArray& paths);
+    virtual bool limitsSourceImageSize() const;
+    // Twice the GPU's largest texture side.
+    virtual int getLargestImageSide() const;
+    virtual int getMaxRenderSize() const;
+    // Opens the photo; fresh marks a photo the user chose now (not a
+    // project's). True once the photo is shown.
+    virtual bool openImageFile(const juce::File& file, bool fresh);
+    // The box the working image is fitted into.
+    virtual juce::Rectangle<int> getPreviewSize() const;
+    virtual bool boxAveragesWorkingImage() const;
+    virtual bool softensWorkingImage() const;
+    virtual void resetEffect();
+    virtual bool isRunningForHost() const;
+    virtual void hostProfileToSrgb(SxImageRgbaBytes* image);
+    virtual void srgbToHostProfile(SxImageRgbaBytes* image);
+    virtual void resetForNewImage();
+    virtual void saveImage();
+    virtual void afterImageShown();
+    virtual void showImageOnCanvas();
+    virtual void undo();
+    virtual void redo();
+    virtual void startNoticesCheck();
+    virtual void startNews();
+    virtual bool hasOriginalButton() const;
+    virtual bool usesToolTabBar() const;
+    // The pan tool, the tool a layer falls back to; null before the UI exists.
+    virtual SxTool* getPanButton() { return nullptr; }
+    virtual void hideTooltips();
+    virtual void showTooltips();
+    virtual void enableControls();
+    virtual void disableControls();
+    virtual void showOriginal(bool shouldShow);
+    virtual bool isShowingOriginal() const;
+    // Asks the running application to quit (it asks requestQuit first).
+    virtual void quitApplication();
+    virtual void buildUserInterface();
+    virtual void setupTooltips();
+    // Makes the component modal without taking the keyboard focus (no modal
+    // callback, not deleted on dismissal), records the panel-modal flag and
+    // disables the main controls. A null component is ignored.
+    virtual void enterPanelModalState(juce::Component* component, bool panelModal);
+    // Ends the component's modal state with result 1 (which ends a nested
+    // loop waiting on it) when it is still modal. Then, while another
+    // component stays modal, clears the panel-modal flag; otherwise sets it
+    // and enables the main controls.
+    virtual void exitPanelModalState(juce::Component* component);
+    virtual void beginModalTool(juce::Component* component);
+    virtual void endModalTool();
+    virtual void openPublisherProductsPage();
+    virtual void openProductInfoPage();
+    virtual juce::String getProductInfoUrl() const;
+    virtual bool hasProductTips() const;
+    virtual void showProductTips();
+    virtual bool offersSecondProductTips() const;
+    virtual void showSecondProductTips();
+    virtual void showSavePresetDialog();
+    virtual void savePreset(const juce::String& name);
+    virtual void rebuildDefaultPresets();
+    // Empties the program's folder under the application data; refused
+    // (false) when the product name does not name a plain sub-folder. Links
+    // inside are removed, never followed.
+    virtual bool clearApplicationData();
+    virtual void showPreferences();
+    virtual void selectAll();
+    virtual void discardTextList();
+    virtual juce::StringArray getTextList();
+    virtual juce::String getCurrentGroupName();
+    virtual juce::Image getCurrentGroupIcon();
+    virtual int getCurrentGroupIndex();
+    virtual const juce::OwnedArray<SxEffectGroup>& getPresetCategories();
+    virtual void setEffectLayer(Layer* effect, bool notify);
+    virtual void switchEffect(int index, bool flag);
+    virtual void blendResultWithHostMask();
+    virtual void applyHostImage();
+    virtual void renderFullResolution();
+    virtual bool restoresPreviewAfterFullRender() const;
+    virtual bool readOriginalFromProject(const juce::File& file);
+    virtual bool writeOriginalToProject(const juce::File& file);
+    virtual bool writeProjectFile(const juce::File& file);
+    virtual bool openProjectFile(const juce::File& file);
+    virtual bool readProjectFile(const juce::File& file);
+    virtual void chooseProjectToOpen();
+    virtual void saveProject();
+    virtual void newProject();
+    virtual juce::ApplicationCommandManager* getCommandManager();
 
     // --- Operations the widget kit uses ---
     // The canvas: busy overlays are added to it, call-out boxes may let its
@@ -33,23 +244,35 @@ public:
     virtual juce::Component* getDialogHostComponent();
     // The main settings file; null while it cannot be opened.
     virtual juce::PropertiesFile* getMainSettings();
-    // The largest number of layers above the base a layer preset may make;
-    // -1 for no limit.
-    virtual int getMaxLayerCount() const;
-    virtual bool usesToolTabBar() const;
-    virtual void enableControls();
-    virtual void disableControls();
-    // Makes the component modal without taking the keyboard focus (no modal
-    // callback, not deleted on dismissal), records the panel-modal flag and
-    // disables the main controls. A null component is ignored.
-    virtual void enterPanelModalState(juce::Component* component, bool panelModal);
-    // Ends the component's modal state with result 1 (which ends a nested
-    // loop waiting on it) when it is still modal. Then, while another
-    // component stays modal, clears the panel-modal flag; otherwise sets it
-    // and enables the main controls.
-    virtual void exitPanelModalState(juce::Component* component);
+    // The canvas's current zoom (1.0 at start); previews of brush sizes
+    // scale with it.
+    virtual float getCanvasZoom() const { return 1.0f; }
     // Controls report here; names the frame does not know are ignored.
     void controlChanged(juce::Component* control) override;
+
+    // --- Callback operations ---
+    void requestStackRender(bool showBusy, const SxRect* region) override;
+    void stackChanged(bool showBusy, const SxRect* region) override;
+    float getRenderScale() override;
+    void timerCallback(int timerId) override;
+    void buttonClicked(juce::Button* button) override;
+    void segmentChanged(int index, SegmentController* controller) override;
+    void paint(juce::Graphics& g) override;
+
+    // Pop-up notices and the news list open their pages through these; only
+    // http and https addresses are opened. True when the browser was asked.
+    virtual bool openNoticePage(const juce::String& address);
+    virtual bool openNewsPage(const juce::String& address);
+    // Shows the news button while there are news items and badges it with
+    // the unread count.
+    virtual void newsCountChanged(int total, int unread);
+
+    // The busy overlay over the canvas. The first call makes it; with show
+    // false nothing more happens. With show true it is added to the canvas
+    // (on top), centred and titled, spinning or still.
+    void showActivityIndicator(const juce::String& text, bool spin, bool show);
+    void hideActivityIndicator();
+    SimpleActivityOverlay* getActivityIndicator() const noexcept { return activityOverlay.get(); }
 
     // While set, the main look's alert sound beeps at a click outside a modal
     // component that does not handle such clicks itself.
@@ -64,22 +287,93 @@ public:
     // The frame's look, also the framework's default look.
     SxMainLookAndFeel& getMainLookAndFeel() const noexcept { return *mainLook; }
 
-    // --- Operations the layer stack uses ---
-    // Renders the stack for the rectangle (image coordinates, inclusive) on
-    // the calling thread and repaints it; quick is the caller's flag.
-    virtual void renderRegion(const SxRect& rect, bool quick) { juce::ignoreUnused(rect, quick); }
-    // The pan tool, the tool a layer falls back to; null before the UI exists.
-    virtual SxTool* getPanButton() { return nullptr; }
+    // --- Start-up state ---
+    int getHostKind() const noexcept { return hostKind; }
+    int getStoredVersion() const noexcept { return storedVersion; }
+    LayerManager* getLayerStack() const noexcept { return layerStack.get(); }
+    juce::PropertiesFile* getDefaultLayerSettings() const noexcept { return defaultLayerSettings.get(); }
+    // The files the settings are kept in.
+    juce::File getMainSettingsFile() const;
+    juce::File getDefaultLayerSettingsFile() const;
+
+    // The "-r" batch: set before postInitialise runs it.
+    void requestBatch(const juce::String& inputPath, const juce::String& outputPath);
+    bool isBatchRequested() const noexcept { return batchRequested; }
+    juce::String getBatchInputPath() const { return batchInputPath; }
+    juce::String getBatchOutputPath() const { return batchOutputPath; }
+
+    // Asks that the next render shows no busy overlay.
+    void suppressNextBusyOverlay() noexcept { suppressOverlayOnce = true; }
+
+    // The exchange files of a host hand-off.
+    juce::String getExchangeImagePath() const { return exchangeImagePath; }
+    juce::String getExchangeFlagPath() const { return exchangeFlagPath; }
+    juce::String getExchangeDataPath() const { return exchangeDataPath; }
+    juce::String getExchangeActionPath() const { return exchangeActionPath; }
+
+    SimpleNotifyButton* getNewsButton() const noexcept { return newsButton; }
+
+    // The host kind for the text naming the host: the parent program's path,
+    // or the plug-in's launch marker. 0 when nothing matches.
+    static int hostKindForHostText(const juce::String& hostText);
+    // The text's last path component (after "/" or "\") without extension.
+    static juce::String hostNameOfHostText(const juce::String& hostText);
 
 protected:
+    // Host detection from the raw arguments and the parent program's path
+    // (empty when it cannot be read, which gives no host).
+    int detectHostKind(const juce::StringArray& rawArguments, const juce::String& parentPath) const;
+    // Adds an effect group of the given effects.
+    void addEffectGroup(const juce::String& name, const juce::Image& icon, const juce::Array<Layer*>& effects);
+    // The generic post-initialise that timer 1000 runs.
+    void runPostInitialise();
+    // The generic handling of a timer id (already stopped).
+    void handleFrameTimer(int timerId);
+    // Installs the built-in presets of every effect whose folder holds at
+    // most one entry.
+    void installBuiltInPresetsWhereMissing();
+
+    int hostKind = 0;
+    int storedVersion = 0;
+    int currentVersion = 0;
     bool panelModal = false;
     bool quitRequested = false;
     bool useImageLocation = false;
     bool controlsEnabled = false;
+    bool batchRequested = false;
+    juce::String batchInputPath, batchOutputPath;
+    bool ready = true;
+    bool previewRendering = false;
+    bool suppressOverlayOnce = false;
+    bool replaying = false;
+    bool showingOriginal = false;
+    bool modalToolOpen = false;
+    juce::String pendingPresetPath;
+    juce::Component* canvas = nullptr;
+    SimpleNotifyButton* newsButton = nullptr;
+    juce::OwnedArray<SxEffectGroup> effectGroups;
+    int currentGroup = 0;
+    std::unique_ptr<LayerManager> layerStack;
+    std::unique_ptr<juce::PropertiesFile> mainSettings;
+    std::unique_ptr<juce::PropertiesFile> defaultLayerSettings;
+    juce::String exchangeImagePath { ".\\.KorvImg.dat" };
+    juce::String exchangeFlagPath { ".\\.KorvFlag.dat" };
+    juce::String exchangeDataPath { ".\\.KorvData.dat" };
+    juce::String exchangeActionPath { ".\\.KorvActionData.dat" };
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
 
 private:
+    std::unique_ptr<juce::PropertiesFile> openSettingsFile(const juce::File& file, bool asXml) const;
+    void createCanvas();
+
     SxMainLookAndFeel* mainLook = nullptr;
+    std::unique_ptr<juce::Component> ownedCanvas;
+    std::unique_ptr<SimpleActivityOverlay> activityOverlay;
 };
 
 // The frame of this process; null before one exists.
 GenericAppComponent* getGenericAppComponent() noexcept;
+
+// Opens the address in the default browser when it is an http or https
+// address with a host; false for anything else.
+bool openWebAddressInBrowser(const juce::String& address);

@@ -105,14 +105,23 @@ void SxSlider::updateComponent()
     slider->refreshFromBoundValue();
 }
 
-namespace
-{
-juce::String labelSliderBounds(bool compact, SxLabel& caption)
+juce::String sxSliderRowSliderBounds(bool compact, SxLabel& caption)
 {
     if (compact)
         return juce::String(caption.getPreferredWidth()) + ", 2, left + parent.width - left, top + 34";
     return "5, 10, left + parent.width - 5, top + 34";
 }
+
+SxLabel* sxAddSliderRowCaption(juce::Component& row, const juce::String& captionText, bool compact)
+{
+    auto* caption = new SxLabel("SxLabelSliderLabel", captionText);
+    caption->setFont(juce::Font(12.0f, juce::Font::plain));
+    caption->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
+    caption->setJustificationType(juce::Justification::centredLeft);
+    caption->setInterceptsMouseClicks(false, false);
+    caption->setBounds(0, compact ? 5 : 0, 190, 23);
+    row.addAndMakeVisible(caption);
+    return caption;
 }
 
 SxLabelSlider::SxLabelSlider(const juce::String& componentName, juce::Component* popupParent,
@@ -120,21 +129,13 @@ SxLabelSlider::SxLabelSlider(const juce::String& componentName, juce::Component*
     : SxSlider(componentName, popupParent), compact(compactLayout)
 {
     setBoundsFromExpression(this, compact ? "0, 0, left + parent.width, top + 34" : "0, 0, left + parent.width, top + 44");
-
-    caption = new SxLabel("SxLabelSliderLabel", captionText);
-    caption->setFont(juce::Font(12.0f, juce::Font::plain));
-    caption->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
-    caption->setJustificationType(juce::Justification::centredLeft);
-    caption->setInterceptsMouseClicks(false, false);
-    caption->setBounds(0, compact ? 5 : 0, 190, 23);
-    addAndMakeVisible(caption);
-
-    setBoundsFromExpression(slider, labelSliderBounds(compact, *caption));
+    caption = sxAddSliderRowCaption(*this, captionText, compact);
+    setBoundsFromExpression(slider, sxSliderRowSliderBounds(compact, *caption));
 }
 
 void SxLabelSlider::setCompactLayout(bool shouldBeCompact)
 {
     compact = shouldBeCompact;
     caption->setTopLeftPosition(0, compact ? 5 : 0);
-    setBoundsFromExpression(slider, labelSliderBounds(compact, *caption));
+    setBoundsFromExpression(slider, sxSliderRowSliderBounds(compact, *caption));
 }

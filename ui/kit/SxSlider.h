@@ -66,6 +66,13 @@ protected:
     SxSliderBase* slider = nullptr;
 };
 
+// The caption of a slider row ("SxLabelSliderLabel", 12-px plain, light
+// grey, 190 x 23 at (0, 0), or (0, 5) compact), added to the row.
+SxLabel* sxAddSliderRowCaption(juce::Component& row, const juce::String& captionText, bool compact);
+// Bounds of the slider in a row: below the caption, or right of the
+// caption's text when compact.
+juce::String sxSliderRowSliderBounds(bool compact, SxLabel& caption);
+
 // A slider row with a caption: 44 high with the caption above the slider, or
 // 34 high (compact) with the slider starting right of the caption text.
 class SxLabelSlider : public SxSlider

@@ -70,6 +70,35 @@ void SxThreeImageButton::paintButton(juce::Graphics& g, bool mouseOver, bool dow
                     right.getHeight());
 }
 
+// (0.95, 0.81, 0.30) with each component times 255 truncated.
+const juce::Colour SxRightArrowThreeImageButton::captionColour = juce::Colour(242, 206, 76);
+
+SxRightArrowThreeImageButton::SxRightArrowThreeImageButton(const juce::String& componentName,
+                                                           const juce::String& captionText)
+    : SxThreeImageButton(componentName, captionText, false)
+{
+    arrowImage = sxGetInterfaceArt("buttonArrowR");
+    arrowDownImage = sxGetInterfaceArt("buttonArrowR-down");
+    if (captionLabel != nullptr)
+    {
+        captionLabel->setColour(juce::Label::textColourId, captionColour);
+        setBoundsFromExpression(captionLabel.get(), "0, 0, left + parent.width - " + juce::String(arrowImage.getWidth() / 2)
+                                                        + ", top + parent.height - 2");
+    }
+}
+
+void SxRightArrowThreeImageButton::paintButton(juce::Graphics& g, bool mouseOver, bool down)
+{
+    SxThreeImageButton::paintButton(g, mouseOver, down);
+
+    const auto& arrow = down ? arrowDownImage : arrowImage;
+    if (arrow.isNull())
+        return;
+    const int w = arrow.getWidth() / 2, h = arrow.getHeight() / 2;
+    g.setOpacity(isEnabled() ? 1.0f : 0.5f);
+    g.drawImage(arrow, getWidth() - w - 5, (getHeight() - h) / 2, w, h, 0, 0, arrow.getWidth(), arrow.getHeight());
+}
+
 SxRoundRectangleButton::SxRoundRectangleButton(const juce::String& componentName, const juce::String& captionText,
                                                const juce::String& tooltip, int corner, uint32_t outline,
                                                uint32_t outlineDown, uint32_t fill, uint32_t fillDown)

@@ -32,6 +32,21 @@ protected:
     std::unique_ptr<juce::Label> captionLabel;
 };
 
+// A three-image button with a right-pointing arrow at its right edge and a
+// gold caption.
+class SxRightArrowThreeImageButton : public SxThreeImageButton
+{
+public:
+    SxRightArrowThreeImageButton(const juce::String& componentName, const juce::String& caption);
+
+    void paintButton(juce::Graphics& g, bool mouseOver, bool down) override;
+
+    static const juce::Colour captionColour; // (242, 206, 76)
+
+protected:
+    juce::Image arrowImage, arrowDownImage;
+};
+
 // A rounded-rectangle caption button in four caller colours (packed).
 class SxRoundRectangleButton : public juce::Button, public SxUpdateComponent
 {
