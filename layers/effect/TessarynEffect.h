@@ -1,0 +1,108 @@
+#pragma once
+
+#include "SxBrushLineToolCallback.h"
+#include "TessarynGpuOperations.h"
+
+#include "layers/Layer.h"
+
+class SxBrushTool;
+class SxLabelSlider;
+class SxSlider;
+
+// The product's effect: turns the photo below into bright directional strokes
+// with coloured edges. A render on the GPU keeps the stroke result and a
+// colour-boosted copy of the photo, so that brush strokes, which only edit the
+// process-wide brush mask, recompose a rectangle on the CPU.
+//
+// Every new instance starts with random settings. Stored settings are clamped
+// into range when they are loaded.
+class TessarynEffect : public Layer,
+                       public SxBrushLineToolCallback
+{
+public:
+    TessarynEffect();
+    ~TessarynEffect() override;
+
+    // Layer -------------------------------------------------------------------
+    Layer* createInstance() override;
+    void randomize() override;
+    void randomizeSettings() override;
+    juce::String getEffectName() override;
+    int getTabCount() override;
+    void installBuiltInPresets() override;
+    void saveSettings(SxPropertySet& set, const bool& childSetForm) override;
+    void loadSettings(const SxPropertySet& set, const bool& childSetForm) override;
+    void sourceImageChanged(SxImageRgbaBytes* image, bool flag) override;
+    void releaseCachedImages() override;
+    void scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
+    void scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
+    // The full render on the GPU; lastRenderSucceeded tells how it went.
+    void render(LayerRenderContext& context) override;
+    // The output, rendered first when needed; outside a final render the
+    // context's region is recomposed from the kept images. Null when the
+    // render failed (the layer then stays dirty) or there is no image below.
+    SxImageRgbaBytes* renderIfNeeded(LayerRenderContext& context) override;
+    juce::String getClassKey() const override;
+
+    // Own hooks: willRender is called at the start of every render.
+    virtual void willRender();
+    virtual void spareHook();
+
+    // SxBrushToolCallback -----------------------------------------------------
+    SxImageAlphaByte* getMaskImage() override;
+
+    // Whether the last render ran every step.
+    bool lastRenderSucceeded = false;
+
+    // The operations render calls; not owned. Defaults to the real ones.
+    TessarynGpuOperations* gpuOperations = &TessarynGpuOperations::real();
+
+    // Fields ------------------------------------------------------------------
+    SxImageRgbaBytes* brushSourceImage = nullptr;   // owned; kept by a preview render
+    SxImageRgbaBytes* strokeResultImage = nullptr;  // owned; the effect alone
+    SxBrushTool* restoreBrushTool = nullptr;        // owned (panel)
+    SxBrushTool* removeBrushTool = nullptr;         // owned (panel)
+    SxSlider* restoreSizeSlider = nullptr;          // not owned
+    SxSlider* removeSizeSlider = nullptr;
+    SxSlider* restoreOpacitySlider = nullptr;
+    SxSlider* removeOpacitySlider = nullptr;
+
+    float preSharpen = 0.25f;
+    int preSharpenSize = 0;      // 0 "Sharp", 1 "Soft", 2 "Glow"
+    float colorizeEdges = 0.25f;
+    float strokeLength = 0.5f;
+    float sharpen = 0.25f;
+    float brightenLight = 0.125f;
+    float smoothing = 0.25f;
+    float postSharpen = 0.25f;
+    float saturation = 0.25f;
+    float contrast = 0.25f;
+    int strokeStyle = 0;         // 0 light strokes, 1 dark strokes
+
+    SxLabelSlider* lightenSlider = nullptr;          // not owned
+    SxLabelSlider* brightenSlider = nullptr;
+
+    // Process-wide brush state, shared by every instance and never saved.
+    // brushMask: 0 shows the effect, 255 the colour-boosted photo. It is
+    // replaced and resized under gpuRenderLock, and renders read it under it.
+    static SxImageAlphaByte* brushMask;
+    static float brushSize;
+    static float restoreBrushOpacity;
+    static float removeBrushOpacity;
+    static bool restoreBrushWasActive;
+    static bool removeBrushWasActive;
+
+    // Writes the start values into every parameter.
+    void setStartValues() noexcept;
+    // Brings stored values into range: the floats into 0..1 (not finite: the
+    // start value), the two indexes into their segments.
+    void clampParameters() noexcept;
+
+private:
+    bool renderSteps(LayerRenderContext& context);
+    bool renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field, float scale);
+    bool finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source);
+    void recomposeRegion(const LayerRenderContext& context);
+
+    JUCE_DECLARE_NON_COPYABLE(TessarynEffect)
+};

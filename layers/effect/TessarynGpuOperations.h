@@ -1,0 +1,33 @@
+#pragma once
+
+class SxImageRgbaBytes;
+
+// The raster operations the product effect's render calls, in one small
+// interface so that a caller can watch or wrap them. The base class runs the
+// real tiled GPU operations (and the CPU colour inversion); every GPU
+// operation answers false when it failed, leaving its image as it was.
+//
+// The caller holds gpuRenderLock for the whole sequence.
+class TessarynGpuOperations
+{
+public:
+    virtual ~TessarynGpuOperations() = default;
+
+    // The process-wide instance that runs the real operations.
+    static TessarynGpuOperations& real();
+
+    virtual bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
+                                              bool fullSize);
+    virtual bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL, float amountA,
+                                         float amountB);
+    virtual bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                                  const SxImageRgbaBytes& orientationField, float smooth, float length, float angle,
+                                  float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
+                                  float scale);
+    virtual bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength);
+    virtual bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
+                                            const float* lumaWeights);
+    virtual bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount);
+    // R, G and B become 255 minus their value (on the CPU).
+    virtual void invertColours(SxImageRgbaBytes& image);
+};
