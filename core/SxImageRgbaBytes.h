@@ -237,6 +237,20 @@ public:
     void smoothAnisotropic(float amplitude, float step, float angleStepDegrees, float lengthFactor,
                            const cimg_library::CImg<float>* tensors, const SxImageAlphaByte* strength);
 
+    // --- Box blur and grey mix (imaging) ---------------------------------------
+    // Moving-average blur of all four channels into destination (which may be
+    // this raster) over the area both share; the window (2r + 1 wide, r the
+    // rounded radius) is clipped at the edges and divides by the samples
+    // inside it. A radius below 1 copies. imaging/effects/SxBoxBlur.cpp.
+    void boxBlur(SxImageRgbaBytes& destination, float radius) const;
+    // The same in place.
+    void boxBlur(float radius);
+    // Over rect (null: the whole raster) clipped to this raster: grey =
+    // R x wR + G x wG + B x wB of the source pixel, each colour mixed toward
+    // it by amount. The source may be this raster. imaging/effects/SxPixelColour.cpp.
+    void mixChannelsToGray(const SxImageRgbaBytes& source, float redWeight, float greenWeight, float blueWeight,
+                           float amount, const SxRect* rect = nullptr) noexcept;
+
     uint8_t* pixels = nullptr;
     int width = 0;
     int height = 0;

@@ -159,11 +159,6 @@ void Layer::copyFrom(const Layer& other)
     }
 }
 
-LayerItem* Layer::createLayerItem()
-{
-    return nullptr;
-}
-
 bool Layer::usesCompositeModeRow() { return false; }
 
 void Layer::releaseControls()
@@ -453,13 +448,6 @@ void Layer::render(LayerRenderContext& context)
     ensureOutputImage(context);
 }
 
-void Layer::composite(const LayerRenderContext& context, SxImageRgbaBytes* top, SxImageRgbaBytes* destination)
-{
-    (void) context;
-    (void) top;
-    (void) destination;
-}
-
 SxImageRgbaBytes* Layer::renderIfNeeded(LayerRenderContext& context)
 {
     if (! dirty && sameSize(outputImage, context.imageBelow))
@@ -585,6 +573,7 @@ void Layer::controlChanged(juce::Component* control)
 
 void Layer::buttonClicked(juce::Button* button) { controlChanged(button); }
 void Layer::sliderValueChanged(juce::Slider* slider) { controlChanged(slider); }
+void Layer::comboBoxChanged(juce::ComboBox* box) { controlChanged(box); }
 void Layer::timerCallback(int timerID) { stopTimer(timerID); }
 
 void Layer::deleteSubLayers()

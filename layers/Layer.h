@@ -3,6 +3,7 @@
 #include "LayerRenderContext.h"
 
 #include "ui/kit/SxComponentCallbacks.h"
+#include "ui/kit/SxComboBoxCallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,7 +37,8 @@ class Layer : public SegmentControllerCallback,
               public SxControlChangedCallback,
               public juce::Slider::Listener,
               public juce::MultiTimer,
-              public SxMainTabComponentCallback
+              public SxMainTabComponentCallback,
+              public SxComboBoxCallback
 {
 public:
     Layer();
@@ -48,8 +50,10 @@ public:
     virtual Layer* createInstance();
     // Takes over another layer's settings and sub-layers (through their text form).
     virtual void copyFrom(const Layer& other);
-    // The layers-panel row of this layer; the caller owns it. The base answers
-    // null until the panel rows exist.
+    // The layers-panel row of this layer; the caller owns it: a
+    // CompositeModeLayerItem when usesCompositeModeRow answers true, else a
+    // plain LayerItem, without visibility box for always-rendered layers.
+    // (Defined with the rows, in ui/panels/LayerItemFactory.cpp.)
     virtual LayerItem* createLayerItem();
     virtual bool usesCompositeModeRow();
     virtual void releaseControls();
@@ -104,7 +108,11 @@ public:
     // Sets the flag on this layer and every sub-layer.
     virtual void setDirty(bool value);
     virtual void render(LayerRenderContext& context);
-    // Blends top over the image below into destination by compositeMode.
+    // Copies the image below into destination within the context's region
+    // (clipped to top; none: all of top), then blends top over it by
+    // compositeMode: modes 0, 2, 7 and 8 within that region, the others over
+    // the whole destination; 10 and unknown modes blend nothing. Null images
+    // do nothing. (layers/LayerCompositing.cpp.)
     virtual void composite(const LayerRenderContext& context, SxImageRgbaBytes* top, SxImageRgbaBytes* destination);
     // The cached output unless the layer is dirty or the image below changed
     // size; the answer stays owned by the layer.
@@ -157,6 +165,8 @@ public:
     void controlChanged(juce::Component* control) override;
     void buttonClicked(juce::Button* button) override;
     void sliderValueChanged(juce::Slider* slider) override;
+    // SxComboBoxCallback: a combo-box change goes to controlChanged as well.
+    void comboBoxChanged(juce::ComboBox* box) override;
     void timerCallback(int timerID) override;
 
     // Fields --------------------------------------------------------------------

@@ -1,0 +1,984 @@
+#include "LayerBlendModes.h"
+
+#include "core/SxImageAlphaByte.h"
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxPixelOps.h"
+#include "imaging/effects/SxPixelColour.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    using SxOverRule::truncToByte;
+
+    uint32_t packBytes(const uint8_t* p) noexcept
+    {
+        return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
+    }
+
+    void unpackBytes(uint32_t colour, uint8_t* p) noexcept
+    {
+        p[0] = (uint8_t) colour;
+        p[1] = (uint8_t) (colour >> 8);
+        p[2] = (uint8_t) (colour >> 16);
+        p[3] = (uint8_t) (colour >> 24);
+    }
+
+    int mul255(int x, int y) noexcept
+    {
+        const int p = x * y + 128;
+        return (p + (p >> 8)) >> 8;
+    }
+
+    int clampByte(int v) noexcept { return std::clamp(v, 0, 255); }
+
+    bool hasPixels(const SxImageRgbaBytes* image) noexcept
+    {
+        return image != nullptr && image->pixels != nullptr && image->width > 0 && image->height > 0;
+    }
+
+    bool hasPixels(const SxImageAlphaByte* mask) noexcept
+    {
+        return mask != nullptr && mask->pixels != nullptr && mask->width > 0 && mask->height > 0;
+    }
+
+    // The pixels of region (null or none: everything) inside a w x h area.
+    SxPixelSpan spanOf(int w, int h, const SxRect* region) noexcept
+    {
+        SxRect r = region != nullptr ? *region : SxRect();
+        return clipRectToImage(r, w, h);
+    }
+
+    uint8_t* pixelAt(const SxImageRgbaBytes& image, int x, int y) noexcept
+    {
+        return image.getRow(y) + (size_t) x * 4;
+    }
+
+    uint8_t& byteAt(const SxImageAlphaByte& mask, int x, int y) noexcept
+    {
+        return mask.getRowPointer(y)[x];
+    }
+
+    // Top pixels outside the top image read as transparent black.
+    void readTop(const SxImageRgbaBytes* top, int x, int y, uint8_t* out) noexcept
+    {
+        if (hasPixels(top) && top->isInside(x, y))
+            std::memcpy(out, pixelAt(*top, x, y), 4);
+        else
+            std::memset(out, 0, 4);
+    }
+
+    int readMask(const SxImageAlphaByte* mask, int x, int y) noexcept
+    {
+        return hasPixels(mask) && mask->isInside(x, y) ? byteAt(*mask, x, y) : 0;
+    }
+
+    // --- Per-channel blend values ---------------------------------------------
+
+    int darkenValue(int t, int b) noexcept { return std::min(t, b); }
+    int multiplyValue(int t, int b) noexcept { return (t * b) >> 8; }
+
+    int colorBurnValue(int t, int b) noexcept
+    {
+        if (t == 0)
+            return 0;
+        const float quotient = (1.0f - (float) b / 255.0f) / ((float) t / 255.0f);
+        return truncToByte(std::max(0.0, 1.0 - (double) quotient) * 255.0);
+    }
+
+    int screenValue(int t, int b) noexcept
+    {
+        const int v = (int) (255.0f - (float) ((255 - t) * (255 - b)) / 255.0f);
+        return v & 0xff;
+    }
+
+    int colorDodgeValue(int t, int b) noexcept { return std::min(255, b * 256 / (256 - t)); }
+
+    // Overlay and Hard Light share the formula; they differ in who decides.
+    int lightBranchValue(int decider, int t, int b) noexcept
+    {
+        if (decider < 128)
+            return clampByte(2 * t * b / 255);
+        return clampByte(255 - 2 * (255 - t) * (255 - b) / 255);
+    }
+
+    int overlayValue(int t, int b) noexcept { return lightBranchValue(b, t, b); }
+    int hardLightValue(int t, int b) noexcept { return lightBranchValue(t, t, b); }
+
+    int softLightValue(int t, int b) noexcept
+    {
+        return mul255(mul255(b, t), 255 - b) + mul255(255 - mul255(255 - t, 255 - b), b);
+    }
+
+    int colorBurnPixelChannel(int t, int b) noexcept
+    {
+        return truncToByte((float) b - (1.0f - (float) t / 255.0f) * (float) (255 - b));
+    }
+
+    // --- The common pixel step -----------------------------------------------------
+    // Mixes the blend values by the bottom's alpha, then puts them over the
+    // bottom pixel with the top's alpha.
+    void mixByBottomAndOver(const uint8_t* b, const uint8_t* t, const int* v, uint8_t* out) noexcept
+    {
+        const int ta = t[0], ba = b[0];
+        if (ta == 0)
+        {
+            std::memcpy(out, b, 4);
+            return;
+        }
+
+        const float bottomCover = (float) ba / 255.0f;
+        int m[3];
+        for (int c = 0; c < 3; ++c)
+            m[c] = truncToByte((float) (v[c] * ba) / 255.0f + (float) t[c + 1] * (1.0f - bottomCover));
+
+        if (ta == 255)
+        {
+            out[0] = 255;
+            for (int c = 0; c < 3; ++c)
+                out[c + 1] = (uint8_t) m[c];
+            return;
+        }
+
+        const int u = mul255(255 - ta, ba);
+        const int a = ta + u;
+        const float reciprocal = 1.0f / (float) a;
+        out[0] = (uint8_t) a;
+        for (int c = 0; c < 3; ++c)
+            out[c + 1] = truncToByte((float) (m[c] * ta + b[c + 1] * u) * reciprocal);
+    }
+
+    // Runs the common step over a span; values(t, b, v) fills the three blend
+    // values of one pixel. topAt(x, y, out) reads the top pixel.
+    template <typename TopReader, typename Values>
+    void overStepLoop(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxPixelSpan& span,
+                      TopReader topAt, Values values) noexcept
+    {
+        for (int y = span.top; y <= span.bottom; ++y)
+        {
+            for (int x = span.left; x <= span.right; ++x)
+            {
+                uint8_t b[4], t[4], out[4];
+                std::memcpy(b, pixelAt(bottom, x, y), 4);
+                topAt(x, y, t);
+                int v[3];
+                values(t, b, v);
+                mixByBottomAndOver(b, t, v, out);
+                std::memcpy(pixelAt(destination, x, y), out, 4);
+            }
+        }
+    }
+
+    template <typename ChannelValue>
+    void channelBlend(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+                      const SxRect* region, ChannelValue value) noexcept
+    {
+        if (! hasPixels(destination) || ! hasPixels(bottom) || top == nullptr)
+            return;
+        const SxPixelSpan span = spanOf(std::min(destination->width, bottom->width),
+                                        std::min(destination->height, bottom->height), region);
+        if (span.isEmpty())
+            return;
+        overStepLoop(*destination, *bottom, span, [top](int x, int y, uint8_t* out) { readTop(top, x, y, out); },
+                     [value](const uint8_t* t, const uint8_t* b, int* v)
+                     {
+                         for (int c = 0; c < 3; ++c)
+                             v[c] = value(t[c + 1], b[c + 1]);
+                     });
+    }
+
+    // Visits every pixel of the area the images share (null masks ignored).
+    struct SharedArea
+    {
+        int width = 0, height = 0;
+
+        void include(int w, int h) noexcept
+        {
+            width = std::min(width, w);
+            height = std::min(height, h);
+        }
+    };
+
+    SharedArea areaOf(const SxImageRgbaBytes& first) noexcept { return { first.width, first.height }; }
+
+    // The same pixel of three images converted to HLS.
+    void toHls(const uint8_t* pixel, uint8_t* hls) noexcept
+    {
+        std::memcpy(hls, pixel, 4);
+        rgbToHlsPixel(hls);
+    }
+
+    // Bottom hue and saturation with the top's lightness, back in RGB.
+    void luminosityRecombination(const uint8_t* b, const uint8_t* t, uint8_t* rgb) noexcept
+    {
+        uint8_t bh[4], th[4];
+        toHls(b, bh);
+        toHls(t, th);
+        rgb[0] = b[0];
+        rgb[1] = bh[1];
+        rgb[2] = th[2];
+        rgb[3] = bh[3];
+        hlsToRgbPixel(rgb);
+    }
+
+    uint8_t mixBytes(int from, int to, float weight) noexcept
+    {
+        return truncToByte((float) from * (1.0f - weight) + (float) to * weight);
+    }
+
+    // Loops over destination, bottom and top (top read as transparent outside).
+    template <typename PixelOp>
+    void threeImageLoop(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+                        PixelOp op) noexcept
+    {
+        if (! hasPixels(destination) || ! hasPixels(bottom) || top == nullptr)
+            return;
+        SharedArea area = areaOf(*destination);
+        area.include(bottom->width, bottom->height);
+        for (int y = 0; y < area.height; ++y)
+        {
+            for (int x = 0; x < area.width; ++x)
+            {
+                uint8_t b[4], t[4];
+                std::memcpy(b, pixelAt(*bottom, x, y), 4);
+                readTop(top, x, y, t);
+                op(pixelAt(*destination, x, y), b, t);
+            }
+        }
+    }
+
+    template <typename ByteOp>
+    void threeMaskLoop(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top,
+                       ByteOp op) noexcept
+    {
+        if (! hasPixels(destination) || ! hasPixels(bottom) || top == nullptr)
+            return;
+        const int w = std::min(destination->width, bottom->width);
+        const int h = std::min(destination->height, bottom->height);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                byteAt(*destination, x, y) = (uint8_t) op(readMask(top, x, y), (int) byteAt(*bottom, x, y));
+    }
+}
+
+// --- The composite modes ----------------------------------------------------------
+
+void blendDarken(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top) noexcept
+{
+    channelBlend(destination, bottom, top, nullptr, darkenValue);
+}
+
+void blendMultiply(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+                   const SxRect* region) noexcept
+{
+    channelBlend(destination, bottom, top, region, multiplyValue);
+}
+
+void blendColorBurn(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
+                    const SxImageRgbaBytes* top) noexcept
+{
+    channelBlend(destination, bottom, top, nullptr, colorBurnValue);
+}
+
+void blendLighten(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+                  float factor) noexcept
+{
+    threeImageLoop(destination, bottom, top,
+                   [factor](uint8_t* d, const uint8_t* b, const uint8_t* t)
+                   {
+                       const float cover = (float) t[0] / 255.0f;
+                       for (int c = 1; c <= 3; ++c)
+                       {
+                           const int scaled = truncToByte((float) t[c] * factor);
+                           const int v = std::max((int) b[c], scaled);
+                           d[c] = truncToByte((float) v * (float) t[0] / 255.0f + (float) d[c] * (1.0f - cover));
+                       }
+                   });
+}
+
+void blendScreen(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top) noexcept
+{
+    channelBlend(destination, bottom, top, nullptr, screenValue);
+}
+
+void blendColorDodge(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
+                     const SxImageRgbaBytes* top) noexcept
+{
+    channelBlend(destination, bottom, top, nullptr, colorDodgeValue);
+}
+
+void blendOverlay(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+                  const SxRect* region) noexcept
+{
+    if (! hasPixels(destination) || ! hasPixels(bottom) || top == nullptr)
+        return;
+    const SxPixelSpan span = spanOf(std::min(destination->width, bottom->width),
+                                    std::min(destination->height, bottom->height), region);
+    if (span.isEmpty())
+        return;
+
+    const bool sameSize = top->width == bottom->width && top->height == bottom->height;
+    const float scaleX = (float) top->width / (float) bottom->width;
+    const float scaleY = (float) top->height / (float) bottom->height;
+    auto topAt = [=](int x, int y, uint8_t* out)
+    {
+        if (sameSize)
+            readTop(top, x, y, out);
+        else
+            readTop(top, (int) ((float) x * scaleX), (int) ((float) y * scaleY), out);
+    };
+    overStepLoop(*destination, *bottom, span, topAt,
+                 [](const uint8_t* t, const uint8_t* b, int* v)
+                 {
+                     for (int c = 0; c < 3; ++c)
+                         v[c] = overlayValue(t[c + 1], b[c + 1]);
+                 });
+}
+
+void blendSoftLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+                    const SxRect* region) noexcept
+{
+    channelBlend(destination, bottom, top, region, softLightValue);
+}
+
+void blendHardLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
+                    const SxImageRgbaBytes* top) noexcept
+{
+    channelBlend(destination, bottom, top, nullptr, hardLightValue);
+}
+
+uint32_t blendPixelColorDodge(uint32_t bottom, uint32_t top) noexcept
+{
+    uint8_t b[4], t[4];
+    unpackBytes(bottom, b);
+    unpackBytes(top, t);
+    for (int c = 1; c <= 3; ++c)
+        b[c] = (uint8_t) colorDodgeValue(t[c], b[c]);
+    return packBytes(b);
+}
+
+uint32_t blendPixelColorBurn(uint32_t bottom, uint32_t top) noexcept
+{
+    uint8_t b[4], t[4];
+    unpackBytes(bottom, b);
+    unpackBytes(top, t);
+    for (int c = 1; c <= 3; ++c)
+        b[c] = (uint8_t) colorBurnPixelChannel(t[c], b[c]);
+    return packBytes(b);
+}
+
+void blendLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
+                      const SxImageRgbaBytes* top) noexcept
+{
+    if (! hasPixels(destination) || ! hasPixels(bottom) || top == nullptr)
+        return;
+    const SxPixelSpan span = spanOf(std::min(destination->width, bottom->width),
+                                    std::min(destination->height, bottom->height), nullptr);
+    overStepLoop(*destination, *bottom, span, [top](int x, int y, uint8_t* out) { readTop(top, x, y, out); },
+                 [](const uint8_t* t, const uint8_t* b, int* v)
+                 {
+                     const uint32_t bottomPixel = packBytes(b), topPixel = packBytes(t);
+                     const float topCover = (float) t[0] / 255.0f;
+                     uint8_t dodge[4] = { 0, 0, 0, 0 }, burn[4] = { 0, 0, 0, 0 };
+                     mixPixelTowardColour(dodge, blendPixelColorDodge(bottomPixel, topPixel), topCover);
+                     mixPixelTowardColour(burn, blendPixelColorBurn(bottomPixel, topPixel), topCover);
+                     for (int c = 0; c < 3; ++c)
+                     {
+                         const float weight = (float) t[c + 1] / 255.0f;
+                         v[c] = ((int) ((float) burn[c + 1] * (1.0f - weight) + (float) dodge[c + 1] * weight)) & 0xff;
+                     }
+                 });
+}
+
+// --- Further blends --------------------------------------------------------------
+
+void blendLuminosityOverTop(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
+                            const SxImageRgbaBytes* top) noexcept
+{
+    threeImageLoop(destination, bottom, top,
+                   [](uint8_t* d, const uint8_t* b, const uint8_t* t)
+                   {
+                       uint8_t rgb[4];
+                       luminosityRecombination(b, t, rgb);
+                       const float bottomCover = (float) b[0] / 255.0f;
+                       for (int c = 1; c <= 3; ++c)
+                           d[c] = mixBytes(t[c], rgb[c], bottomCover);
+                       d[0] = t[0];
+                   });
+}
+
+void blendLuminosityIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
+                                    const SxImageRgbaBytes* top) noexcept
+{
+    threeImageLoop(destination, bottom, top,
+                   [](uint8_t* d, const uint8_t* b, const uint8_t* t)
+                   {
+                       uint8_t rgb[4];
+                       luminosityRecombination(b, t, rgb);
+                       const float bottomCover = (float) b[0] / 255.0f;
+                       const float topCover = (float) t[0] / 255.0f;
+                       for (int c = 1; c <= 3; ++c)
+                           d[c] = mixBytes(d[c], mixBytes(t[c], rgb[c], bottomCover), topCover);
+                       d[0] = mixBytes(d[0], b[0], topCover);
+                   });
+}
+
+void blendColorIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
+                               const SxImageRgbaBytes* top) noexcept
+{
+    threeImageLoop(destination, bottom, top,
+                   [](uint8_t* d, const uint8_t* b, const uint8_t* t)
+                   {
+                       uint8_t bh[4], rgb[4];
+                       toHls(b, bh);
+                       toHls(t, rgb);
+                       rgb[1] = bh[1];
+                       hlsToRgbPixel(rgb);
+                       const float topCover = (float) t[0] / 255.0f;
+                       for (int c = 1; c <= 3; ++c)
+                           d[c] = mixBytes(d[c], rgb[c], topCover);
+                       d[0] = mixBytes(d[0], b[0], topCover);
+                   });
+}
+
+void screenColourOnto(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source, uint32_t colour) noexcept
+{
+    if (! hasPixels(destination) || ! hasPixels(source))
+        return;
+    uint8_t k[4];
+    unpackBytes(colour, k);
+    const float cover = (float) k[0] / 255.0f;
+    const int w = std::min(destination->width, source->width), h = std::min(destination->height, source->height);
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            uint8_t* d = pixelAt(*destination, x, y);
+            const uint8_t* s = pixelAt(*source, x, y);
+            for (int c = 1; c <= 3; ++c)
+                d[c] = mixBytes(d[c], screenValue(k[c], s[c]), cover);
+            d[0] = mixBytes(d[0], k[0], cover);
+        }
+    }
+}
+
+void screenMask(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top) noexcept
+{
+    threeMaskLoop(destination, bottom, top, screenValue);
+}
+
+void hardLightMask(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom,
+                   const SxImageAlphaByte* top) noexcept
+{
+    threeMaskLoop(destination, bottom, top, hardLightValue);
+}
+
+void multiplyMask(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top) noexcept
+{
+    threeMaskLoop(destination, bottom, top, multiplyValue);
+}
+
+void lightenMask(SxImageAlphaByte* image, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top,
+                 float factor) noexcept
+{
+    if (! hasPixels(image) || ! hasPixels(bottom) || top == nullptr)
+        return;
+    const int w = std::min(image->width, bottom->width), h = std::min(image->height, bottom->height);
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const int t = readMask(top, x, y);
+            const int v = std::max((int) byteAt(*bottom, x, y), (int) truncToByte((float) t * factor));
+            const int k = (int) ((float) t / 255.0f * 256.0f);
+            uint8_t& old = byteAt(*image, x, y);
+            old = (uint8_t) ((k * v + (256 - k) * old + 127) >> 8);
+        }
+    }
+}
+
+void compositeNormalIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
+                                    const SxImageRgbaBytes* top) noexcept
+{
+    threeImageLoop(destination, bottom, top,
+                   [](uint8_t* d, const uint8_t* b, const uint8_t* t)
+                   {
+                       const float ta = t[0];
+                       const float bottomShare = (255.0f - ta) * (float) b[0] / 255.0f;
+                       const float a = ta + bottomShare;
+                       if (a <= 0.0f)
+                           return;
+                       const float cover = a / 255.0f;
+                       for (int c = 1; c <= 3; ++c)
+                       {
+                           const float over = ((float) t[c] * ta + (float) b[c] * bottomShare) / a;
+                           d[c] = truncToByte((float) d[c] * (1.0f - cover) + over * cover);
+                       }
+                       d[0] = truncToByte((float) d[0] * (1.0f - cover) + a * cover);
+                   });
+}
+
+void colorBurnThroughMask(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source,
+                          const SxImageAlphaByte* mask, float opacity, const SxRect* region) noexcept
+{
+    if (! hasPixels(destination) || ! hasPixels(source) || ! hasPixels(mask))
+        return;
+    const int w = std::min({ destination->width, source->width, mask->width });
+    const int h = std::min({ destination->height, source->height, mask->height });
+    const SxPixelSpan span = spanOf(w, h, region);
+    for (int y = span.top; y <= span.bottom; ++y)
+    {
+        for (int x = span.left; x <= span.right; ++x)
+        {
+            const int m = byteAt(*mask, x, y);
+            const uint8_t* s = pixelAt(*source, x, y);
+            uint8_t* d = pixelAt(*destination, x, y);
+            d[0] = s[0];
+            for (int c = 1; c <= 3; ++c)
+                d[c] = mixBytes(s[c], m == 0 ? 0 : colorBurnValue(m, s[c]), opacity);
+        }
+    }
+}
+
+void dodgePixelByColour(uint8_t* pixel, uint32_t colour) noexcept
+{
+    uint8_t k[4];
+    unpackBytes(colour, k);
+    for (int c = 1; c <= 3; ++c)
+        pixel[c] = (uint8_t) std::min(255, pixel[c] * 256 / (256 - k[c]));
+}
+
+void dodgePixelByAlpha(uint8_t* pixel, uint32_t colour) noexcept
+{
+    const int a = (int) (colour & 0xff);
+    for (int c = 1; c <= 3; ++c)
+        pixel[c] = (uint8_t) std::min(255, pixel[c] * 256 / (256 - a));
+}
+
+void blendLinearBurnIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
+                                    const SxImageRgbaBytes* top) noexcept
+{
+    threeImageLoop(destination, bottom, top,
+                   [](uint8_t* d, const uint8_t* b, const uint8_t* t)
+                   {
+                       const float cover = (float) t[0] / 255.0f;
+                       for (int c = 1; c <= 3; ++c)
+                           d[c] = mixBytes(d[c], std::max(0, t[c] + b[c] - 255), cover);
+                   });
+}
+
+void multiplyByColourThroughMask(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source,
+                                 const SxImageAlphaByte* mask, uint32_t colour) noexcept
+{
+    if (! hasPixels(destination) || ! hasPixels(source) || ! hasPixels(mask))
+        return;
+    uint8_t k[4];
+    unpackBytes(colour, k);
+    const int w = std::min({ destination->width, source->width, mask->width });
+    const int h = std::min({ destination->height, source->height, mask->height });
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const float cover = (float) mul255(byteAt(*mask, x, y), k[0]) / 255.0f;
+            const uint8_t* s = pixelAt(*source, x, y);
+            uint8_t* d = pixelAt(*destination, x, y);
+            for (int c = 1; c <= 3; ++c)
+                d[c] = mixBytes(d[c], mul255(s[c], k[c]), cover);
+        }
+    }
+}
+
+void multiplyThroughMasks(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source,
+                          const SxImageAlphaByte* mask, const SxImageAlphaByte* secondMask, float opacity) noexcept
+{
+    if (! hasPixels(destination) || ! hasPixels(source) || ! hasPixels(mask))
+        return;
+    int w = std::min({ destination->width, source->width, mask->width });
+    int h = std::min({ destination->height, source->height, mask->height });
+    if (secondMask != nullptr)
+    {
+        if (! hasPixels(secondMask))
+            return;
+        w = std::min(w, secondMask->width);
+        h = std::min(h, secondMask->height);
+    }
+
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            float strength = opacity;
+            if (secondMask != nullptr)
+            {
+                const int second = byteAt(*secondMask, x, y);
+                if (second == 0)
+                    continue;
+                strength *= (float) second / 255.0f;
+            }
+            const int m = byteAt(*mask, x, y);
+            const uint8_t* s = pixelAt(*source, x, y);
+            uint8_t* d = pixelAt(*destination, x, y);
+            d[0] = s[0];
+            for (int c = 1; c <= 3; ++c)
+            {
+                const int v = mul255(s[c], m);
+                d[c] = strength != 1.0f ? mixBytes(s[c], v, strength) : (uint8_t) v;
+            }
+        }
+    }
+}
+
+void multiplyThroughMask(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source,
+                         const SxImageAlphaByte* mask, float opacity) noexcept
+{
+    multiplyThroughMasks(destination, source, mask, nullptr, opacity);
+}
+
+void multiplyImageThroughMask(SxImageRgbaBytes* image, const SxImageRgbaBytes* other, const SxImageAlphaByte* mask,
+                              float opacity) noexcept
+{
+    if (! hasPixels(image) || ! hasPixels(other) || ! hasPixels(mask))
+        return;
+    const int w = std::min({ image->width, other->width, mask->width });
+    const int h = std::min({ image->height, other->height, mask->height });
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const int m = byteAt(*mask, x, y);
+            if (m == 0)
+                continue;
+            const uint8_t* o = pixelAt(*other, x, y);
+            uint8_t* p = pixelAt(*image, x, y);
+            const float cover = (float) mul255(o[0], m) / 255.0f * opacity;
+            for (int c = 1; c <= 3; ++c)
+                p[c] = mixBytes(p[c], mul255(p[c], o[c]), cover);
+        }
+    }
+}
+
+void blendGreyLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
+                          const SxImageRgbaBytes* top, float opacity) noexcept
+{
+    threeImageLoop(destination, bottom, top,
+                   [opacity](uint8_t* d, const uint8_t* b, const uint8_t* t)
+                   {
+                       const int grey = (t[1] + t[2] + t[3]) / 3;
+                       const float weight = (float) grey / 255.0f;
+                       const float cover = opacity * (float) t[0] / 255.0f;
+                       d[0] = b[0];
+                       for (int c = 1; c <= 3; ++c)
+                       {
+                           const int burn = colorBurnPixelChannel(grey, b[c]);
+                           const int dodge = colorDodgeValue(grey, b[c]);
+                           const int crossfaded = truncToByte((float) burn * (1.0f - weight) + (float) dodge * weight);
+                           const int averaged = (crossfaded + b[c]) / 2;
+                           d[c] = mixBytes(b[c], softLightValue(averaged, b[c]), cover);
+                       }
+                   });
+}
+
+void weightedChannelsToMask(SxImageAlphaByte* mask, const SxImageRgbaBytes* image, float redWeight,
+                            float greenWeight, float blueWeight, const SxRect* region) noexcept
+{
+    if (! hasPixels(mask) || ! hasPixels(image))
+        return;
+    const SxPixelSpan span = spanOf(std::min(mask->width, image->width), std::min(mask->height, image->height), region);
+    for (int y = span.top; y <= span.bottom; ++y)
+    {
+        for (int x = span.left; x <= span.right; ++x)
+        {
+            const uint8_t* p = pixelAt(*image, x, y);
+            byteAt(*mask, x, y) = truncToByte((float) p[1] * redWeight + (float) p[2] * greenWeight
+                                              + (float) p[3] * blueWeight);
+        }
+    }
+}
+
+void blendBurnDodgeSplit(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
+                         const SxImageRgbaBytes* top) noexcept
+{
+    threeImageLoop(destination, bottom, top,
+                   [](uint8_t* d, const uint8_t* b, const uint8_t* t)
+                   {
+                       for (int c = 1; c <= 3; ++c)
+                       {
+                           const int bv = b[c], tv = t[c];
+                           if (bv + tv >= 256)
+                               d[c] = (uint8_t) clampByte(255 - (int) ((float) ((255 - bv) * 128) / (float) tv));
+                           else if (bv == 255)
+                               d[c] = 0; // only reached with a top of 0: the formula's limit there
+                           else
+                               d[c] = truncToByte((float) (tv * 128) / (float) (255 - bv));
+                       }
+                       d[0] = t[0];
+                   });
+}
+
+void hardLightColourOnPixel(uint8_t* destination, uint32_t colour, const uint8_t* pixel) noexcept
+{
+    uint8_t k[4], out[4];
+    unpackBytes(colour, k);
+    for (int c = 1; c <= 3; ++c)
+        out[c] = (uint8_t) hardLightValue(k[c], pixel[c]);
+    out[0] = (uint8_t) (pixel[0] * k[0] / 255);
+    compositePixelOver(destination, packBytes(out));
+}
+
+void softGlow(SxImageRgbaBytes* image, const SxImageRgbaBytes* source)
+{
+    if (! hasPixels(image) || ! hasPixels(source))
+        return;
+    image->mixChannelsToGray(*source, 0.33f, 0.34f, 0.33f, 1.0f, nullptr);
+    image->invertColours();
+    image->boxBlur((float) std::max(image->width, image->height) / 1024.0f * 10.0f);
+    blendSoftLight(image, source, image, nullptr);
+}
+
+void shiftHue(SxImageRgbaBytes* image, float amount) noexcept
+{
+    if (! hasPixels(image) || ! std::isfinite(amount))
+        return;
+    const long long steps = (long long) std::clamp(amount * 100.0f, -1.0e9f, 1.0e9f);
+    const int shift = (int) (((steps % 255) + 255) % 255);
+    for (int y = 0; y < image->height; ++y)
+    {
+        uint8_t* p = image->getRow(y);
+        for (int x = 0; x < image->width; ++x, p += 4)
+        {
+            rgbToHlsPixel(p);
+            p[1] = (uint8_t) ((p[1] + shift) % 255);
+            hlsToRgbPixel(p);
+        }
+    }
+}
+
+namespace
+{
+    std::array<uint8_t, 256> gammaTable(float exponent) noexcept
+    {
+        std::array<uint8_t, 256> table {};
+        for (int v = 0; v < 256; ++v)
+            table[(size_t) v] = truncToByte(std::pow((double) v / 255.0, (double) exponent) * 255.0);
+        return table;
+    }
+}
+
+void applyGammaMask(SxImageAlphaByte* mask, float exponent) noexcept
+{
+    if (! hasPixels(mask) || ! std::isfinite(exponent))
+        return;
+    const auto table = gammaTable(exponent);
+    for (int y = 0; y < mask->height; ++y)
+    {
+        uint8_t* row = mask->getRowPointer(y);
+        for (int x = 0; x < mask->width; ++x)
+            row[x] = table[row[x]];
+    }
+}
+
+void applyGamma(SxImageRgbaBytes* image, float exponent) noexcept
+{
+    if (! hasPixels(image) || ! std::isfinite(exponent))
+        return;
+    const auto table = gammaTable(exponent);
+    for (int y = 0; y < image->height; ++y)
+    {
+        uint8_t* p = image->getRow(y);
+        for (int x = 0; x < image->width; ++x, p += 4)
+            for (int c = 1; c <= 3; ++c)
+                p[c] = table[p[c]];
+    }
+}
+
+void darkenWithOpacity(SxImageRgbaBytes* image, const SxImageRgbaBytes* a, const SxImageRgbaBytes* b,
+                       float opacity) noexcept
+{
+    if (! hasPixels(image) || ! hasPixels(a) || ! hasPixels(b))
+        return;
+    const int w = std::min({ image->width, a->width, b->width });
+    const int h = std::min({ image->height, a->height, b->height });
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const uint8_t* pa = pixelAt(*a, x, y);
+            const uint8_t* pb = pixelAt(*b, x, y);
+            uint8_t out[4];
+            out[0] = pa[0];
+            for (int c = 1; c <= 3; ++c)
+                out[c] = mixBytes(pa[c], std::min(pa[c], pb[c]), opacity);
+            std::memcpy(pixelAt(*image, x, y), out, 4);
+        }
+    }
+}
+
+void blendGlow(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top) noexcept
+{
+    threeImageLoop(destination, bottom, top,
+                   [](uint8_t* d, const uint8_t* b, const uint8_t* t)
+                   {
+                       for (int c = 1; c <= 3; ++c)
+                           d[c] = (uint8_t) (b[c] == 255 ? 255 : std::min(255, t[c] * t[c] / (255 - b[c])));
+                       d[0] = t[0];
+                   });
+}
+
+int histogramPercentile(const int* counts256, int n) noexcept
+{
+    if (counts256 == nullptr)
+        return 0;
+    long long running = 0;
+    for (int v = 0; v < 256; ++v)
+    {
+        running += counts256[v];
+        if (running >= n)
+            return v;
+    }
+    return 0;
+}
+
+namespace
+{
+    // One channel's window histogram with the median kept up to date as
+    // values enter and leave: median is the first value whose running count
+    // reaches the target, below the count of values under it.
+    struct RunningMedian
+    {
+        int counts[256];
+        int median = 0;
+        int below = 0;
+
+        void reset() noexcept
+        {
+            std::memset(counts, 0, sizeof(counts));
+            median = 0;
+            below = 0;
+        }
+
+        void add(int v) noexcept
+        {
+            ++counts[v];
+            if (v < median)
+                ++below;
+        }
+
+        void remove(int v) noexcept
+        {
+            --counts[v];
+            if (v < median)
+                --below;
+        }
+
+        int find(int target) noexcept
+        {
+            while (median < 255 && below + counts[median] < target)
+                below += counts[median++];
+            while (median > 0 && below >= target)
+                below -= counts[--median];
+            return median;
+        }
+    };
+
+    void medianRows(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int r)
+    {
+        const int sw = source.width, sh = source.height;
+        const int w = std::min(destination.width, sw), h = std::min(destination.height, sh);
+        std::vector<RunningMedian> channels(4);
+        std::vector<uint8_t> outRow((size_t) w * 4);
+
+        for (int y = 0; y < h; ++y)
+        {
+            const int firstRow = std::max(0, y - r), lastRow = std::min(sh - 1, y + r);
+            const int rows = lastRow - firstRow + 1;
+            auto column = [&](int x, bool adding)
+            {
+                for (int row = firstRow; row <= lastRow; ++row)
+                {
+                    const uint8_t* p = source.getRow(row) + (size_t) x * 4;
+                    for (int c = 0; c < 4; ++c)
+                    {
+                        if (adding)
+                            channels[(size_t) c].add(p[c]);
+                        else
+                            channels[(size_t) c].remove(p[c]);
+                    }
+                }
+            };
+
+            for (auto& channel : channels)
+                channel.reset();
+            int columns = 0;
+            for (int x = 0; x < std::min(r, sw); ++x, ++columns)
+                column(x, true);
+
+            for (int x = 0; x < w; ++x)
+            {
+                if (x + r < sw)
+                {
+                    column(x + r, true);
+                    ++columns;
+                }
+                if (x - r - 1 >= 0)
+                {
+                    column(x - r - 1, false);
+                    --columns;
+                }
+                const int target = (columns * rows + 1) / 2;
+                for (int c = 0; c < 4; ++c)
+                    outRow[(size_t) x * 4 + (size_t) c] = (uint8_t) channels[(size_t) c].find(target);
+            }
+            std::memcpy(destination.getRow(y), outRow.data(), (size_t) w * 4);
+        }
+    }
+}
+
+void medianFilter(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source, float radius)
+{
+    if (! hasPixels(destination) || ! hasPixels(source))
+        return;
+
+    const float rounded = radius + 0.5f;
+    const long long r = rounded >= 1.0f ? (long long) std::min(rounded, 1.0e9f) : 0;
+    if (r == 0 || 3 * r > source->width || 3 * r > source->height)
+    {
+        if (destination != source)
+            destination->copyPixelsFrom(*source);
+        return;
+    }
+
+    if (destination == source)
+    {
+        std::unique_ptr<SxImageRgbaBytes> copy(source->clone());
+        if (copy == nullptr || ! copy->isValid())
+            return;
+        medianRows(*destination, *copy, (int) r);
+        return;
+    }
+    medianRows(*destination, *source, (int) r);
+}
+
+void invertBrightChannels(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source) noexcept
+{
+    if (! hasPixels(destination) || ! hasPixels(source))
+        return;
+    const int w = std::min(destination->width, source->width), h = std::min(destination->height, source->height);
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            uint8_t p[4];
+            std::memcpy(p, pixelAt(*source, x, y), 4);
+            for (int c = 1; c <= 3; ++c)
+                if (p[c] >= 128)
+                    p[c] = (uint8_t) (255 - p[c]);
+            std::memcpy(pixelAt(*destination, x, y), p, 4);
+        }
+    }
+}

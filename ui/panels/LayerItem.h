@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ui/kit/SxComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class Layer;
+
+// The layers-panel row of one layer: background by selection, visibility box
+// "layerVisibleCheckbox", the layer's name and, when the layer asks for it, the
+// opacity slider "layerOpacitySlider". Every button, slider and combo-box
+// change reaches controlChanged with the control as sender; what the row does
+// not handle itself goes on to the layer's own controlChanged.
+//
+// The panel gives the row its bounds and then calls buildRow once. The row
+// owns its children (SxComponent deletes them); the layer is not owned.
+class LayerItem : public SxComponent,
+                  public juce::Button::Listener,
+                  public SxControlChangedCallback,
+                  public juce::Slider::Listener,
+                  public juce::ComboBox::Listener
+{
+public:
+    explicit LayerItem(Layer* layer);
+    ~LayerItem() override;
+
+    // Height of the row without sub-layer rows.
+    virtual int baseHeight();
+    // baseHeight plus 26 for each sub-layer while the layer lists them.
+    virtual int rowHeight();
+    virtual void buildRow();
+    // The embedded art behind the row by selection, and its name.
+    virtual juce::String backgroundImageName(bool selected);
+    virtual juce::Image backgroundImage(bool selected);
+    virtual int subLayerCount();
+    virtual void hideVisibilityBox();
+
+    // Re-reads the layer's visibility and selection into the row.
+    void updateComponent() override;
+
+    void controlChanged(juce::Component* control) override;
+    void buttonClicked(juce::Button* button) override;
+    void sliderValueChanged(juce::Slider* slider) override;
+    void comboBoxChanged(juce::ComboBox* box) override;
+
+    Layer* getLayer() const noexcept { return layer; }
+
+    // Set before buildRow by layers that are rendered whatever their visibility.
+    bool hidesVisibilityBox = false;
+
+protected:
+    Layer* layer;
+    juce::ImageComponent* background = nullptr;
+    juce::ImageButton* visibilityBox = nullptr;
+    juce::Label* nameLabel = nullptr;
+    juce::Slider* opacitySlider = nullptr;
+
+private:
+    void showVisibilityImages();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LayerItem)
+};
