@@ -3,7 +3,11 @@
 #include "app/GenericAppComponent.h"
 #include "ui/kit/SxImageComponent.h"
 
-SxImageButton::SxImageButton(const juce::String& componentName) : juce::ImageButton(componentName) {}
+SxImageButton::SxImageButton(const juce::String& componentName) : juce::ImageButton(componentName)
+{
+    // The framework takes the name as the button text too; these show images only.
+    setButtonText({});
+}
 
 SxImageButton::~SxImageButton() { deleteAllChildren(); }
 

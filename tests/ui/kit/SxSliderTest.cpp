@@ -212,3 +212,38 @@ TEST(SxSliderLookTest, SharedLookGivesColourSelectorLabelsWhite)
 {
     EXPECT_EQ(getSharedSliderLookAndFeel()->findColour(0x1007001), juce::Colours::white);
 }
+
+TEST(SxSliderLookTest, TrackRunsTurquoiseOnlyUpToTheThumbAndDisabledThumbIsHalfOpaque)
+{
+    SxSliderBase slider("s");
+    slider.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
+    slider.setColour(juce::Slider::backgroundColourId, juce::Colours::transparentBlack);
+    slider.setRange(0.0, 1.0, 0.0);
+    slider.setSize(200, 24);
+    const int row = 24 / 2 - 2;
+
+    // At the minimum the thumb sits at the left end: right of its 19-px art
+    // the track is grey all the way.
+    slider.setValue(0.0);
+    const auto atMinimum = paintSlider(slider);
+    for (int x = 30; x < 195; x += 15)
+        EXPECT_TRUE(isColour(atMinimum.getPixelAt(x, row), SxSliderLookAndFeel::restTrackColour)) << x;
+
+    slider.setValue(1.0);
+    const auto atMaximum = paintSlider(slider);
+    for (int x = 15; x < 170; x += 15)
+        EXPECT_TRUE(isColour(atMaximum.getPixelAt(x, row), SxSliderLookAndFeel::valueTrackColour)) << x;
+
+    // The thumb's own pixels, off the track.
+    slider.setValue(0.5);
+    const auto enabled = paintSlider(slider);
+    slider.setEnabled(false);
+    const auto disabled = paintSlider(slider);
+    const int thumbX = (int) slider.getPositionOfValue(0.5);
+    const int thumbY = 12 + 5;
+    const int enabledAlpha = enabled.getPixelAt(thumbX, thumbY).getAlpha();
+    const int disabledAlpha = disabled.getPixelAt(thumbX, thumbY).getAlpha();
+    EXPECT_GT(enabledAlpha, 200);
+    EXPECT_NEAR(disabledAlpha, enabledAlpha / 2, 3);
+    EXPECT_TRUE(isColour(disabled.getPixelAt(10, row), SxSliderLookAndFeel::disabledValueTrackColour));
+}
