@@ -1,56 +1,419 @@
 #include "GenericAppComponent.h"
 
+#include "FrameStandIns.h"
+
+#include "core/SxApplicationFolder.h"
+#include "core/SxImageStorage.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "platform/HostProcess.h"
+#include "platform/KnownFolders.h"
+#include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxMainLookAndFeel.h"
 
 #include <atomic>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
     std::atomic<GenericAppComponent*> theFrame { nullptr };
+
+    const char* const defaultSettingsTitle = "Default Settings";
+    const char* const defaultSettingsMessage =
+        "Your current layers and effects have been saved as a default setting. The next time you open an image "
+        "these settings will be applied automatically";
+
+    // Removes everything inside folder without following links: a link is
+    // removed itself, never what it points at.
+    bool emptyFolderWithoutFollowingLinks(const juce::File& folder)
+    {
+        bool allRemoved = true;
+        for (const auto& entry :
+             juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFiles | juce::File::findDirectories))
+        {
+            const auto& file = entry.getFile();
+            if (file.isSymbolicLink() || ! file.isDirectory())
+                allRemoved = file.deleteFile() && allRemoved;
+        }
+        for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findDirectories))
+        {
+            const auto& file = entry.getFile();
+            if (! file.isSymbolicLink())
+                allRemoved = file.deleteRecursively(false) && allRemoved;
+        }
+        return allRemoved;
+    }
 }
 
 GenericAppComponent* getGenericAppComponent() noexcept { return theFrame.load(); }
+
+bool openWebAddressInBrowser(const juce::String& address)
+{
+    const auto text = address.trim();
+    if (text.isEmpty() || text.length() > 4096 || text.containsAnyOf(" \t\r\n\"'<>\\`"))
+        return false;
+    for (auto c : text)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+
+    const juce::URL url(text);
+    const auto scheme = url.getScheme().toLowerCase();
+    if ((scheme != "http" && scheme != "https") || url.getDomain().isEmpty()
+        || ! text.startsWithIgnoreCase(scheme + "://"))
+        return false;
+    return url.launchInDefaultBrowser();
+}
 
 GenericAppComponent::GenericAppComponent()
 {
     theFrame.store(this);
 
+    commandManager = std::make_unique<juce::ApplicationCommandManager>();
+    addKeyListener(commandManager->getKeyMappings());
+
     mainLook = &getSharedMainLookAndFeel();
     setLookAndFeel(mainLook);
     juce::LookAndFeel::setDefaultLookAndFeel(mainLook);
+
+    addMouseListener(this, true);
 }
 
 GenericAppComponent::~GenericAppComponent()
 {
+    for (int id : { 100, 101, 300, 303, 500, 601, 1000, 1100, 1101, 3005, 4001, 8200, 8300, 9000 })
+        stopTimer(id);
+    hideActivityIndicator();
+    removeMouseListener(this);
+    if (commandManager != nullptr)
+        removeKeyListener(commandManager->getKeyMappings());
+
+    // The stack first: it may still hold the registered effect prototypes,
+    // which it lets go of instead of deleting.
+    layerStack.reset();
+    if (canvas != nullptr)
+        removeChildComponent(canvas);
+    ownedCanvas.reset();
+
+    if (mainSettings != nullptr)
+        mainSettings->saveIfNeeded();
+    if (defaultLayerSettings != nullptr)
+        defaultLayerSettings->saveIfNeeded();
+
     setLookAndFeel(nullptr);
     GenericAppComponent* expected = this;
     theFrame.compare_exchange_strong(expected, nullptr);
 }
 
-juce::String GenericAppComponent::getProductName() const { return "Generic App"; }
+// --- Frame hooks ---
 
-// --- Operations the widget kit uses ---
-juce::Component* GenericAppComponent::getCanvasComponent() { return nullptr; }
-
-juce::Component* GenericAppComponent::getEffectControlComponent()
+void GenericAppComponent::prepareForShutdown()
 {
-    for (auto* child : getChildren())
-        if (child->getName() == "effectControlComponent")
-            return child;
-    return nullptr;
+    // The preset-thumbnail worker is made only by frames that render
+    // thumbnails; none runs here. Settings are written now, while the frame
+    // still exists.
+    if (mainSettings != nullptr)
+        mainSettings->saveIfNeeded();
+    if (defaultLayerSettings != nullptr)
+        defaultLayerSettings->saveIfNeeded();
 }
 
-juce::Component* GenericAppComponent::getDialogHostComponent() { return this; }
+juce::String GenericAppComponent::getHashTag() const { return {}; }
+int GenericAppComponent::getPresetReinstallVersion() const { return -1; }
+int GenericAppComponent::getDataResetVersion() const { return -1; }
+bool GenericAppComponent::isEffectPanelFullHeight() const { return false; }
+juce::String GenericAppComponent::getArchiveName() const { return getProductName(); }
+juce::StringArray GenericAppComponent::getArchivePresetGroups() const { return {}; }
 
-juce::PropertiesFile* GenericAppComponent::getMainSettings() { return nullptr; }
+SxPropertySet GenericAppComponent::loadPropertySetFile(const juce::File& file)
+{
+    SxPropertySet set;
+    if (auto document = juce::XmlDocument::parse(file))
+        set.fromPlistXml(*document);
+    return set;
+}
 
+juce::StringArray GenericAppComponent::loadTextFileLines(const juce::File& file)
+{
+    if (! file.existsAsFile() || juce::XmlDocument::parse(file) != nullptr)
+        return {};
+
+    const auto text = file.loadFileAsString();
+    if (text.isEmpty())
+        return {};
+    return juce::StringArray::fromLines(text);
+}
+
+int GenericAppComponent::randomEffectIndex()
+{
+    if (! juce::isPositiveAndBelow(currentGroup, effectGroups.size()))
+        return 0;
+    const int count = effectGroups[currentGroup]->effects.size();
+    if (count <= 1)
+        return 0;
+    juce::Random random;
+    return random.nextInt(count);
+}
+
+void GenericAppComponent::randomStyle()
+{
+    if (usesLayersPanel())
+    {
+        pickRandomArchivePreset();
+        return;
+    }
+
+    switchEffect(randomEffectIndex(), false);
+    if (layerStack != nullptr)
+    {
+        layerStack->randomizeAll();
+        layerStack->markAllDirty();
+    }
+    requestRender();
+    pushUndoState();
+    startTimer(presetThumbnailsTimer, 2000);
+}
+
+void GenericAppComponent::pickRandomArchivePreset() {}
+bool GenericAppComponent::allowsStyleRandomizeWithLayers() const { return false; }
+void GenericAppComponent::runRandomRender() {}
+void GenericAppComponent::defineCurrentSettingsAsDefaults() {}
+
+void GenericAppComponent::initialise()
+{
+    if (detectsHost())
+    {
+        const auto rawArguments = juce::JUCEApplicationBase::getCommandLineParameterArray();
+        juce::String parentPath;
+        if (! HostProcess::hasPluginLaunchMarker(rawArguments))
+        {
+            HostProcess::printProcessIds();
+            parentPath = HostProcess::parentProcessPath();
+        }
+        hostKind = detectHostKind(rawArguments, parentPath);
+    }
+
+    mainSettings = openSettingsFile(getMainSettingsFile(), true);
+    if (mainSettings != nullptr)
+    {
+        useImageLocation = mainSettings->getBoolValue("useImageLocation", true);
+        storedVersion = mainSettings->getIntValue("lastVersionNumber", 0);
+    }
+    currentVersion = programVersionNumber;
+    if (mainSettings != nullptr)
+        mainSettings->setValue("lastVersionNumber", currentVersion);
+
+    defaultLayerSettings = openSettingsFile(getDefaultLayerSettingsFile(), false);
+
+    layerStack = std::make_unique<LayerManager>();
+    layerStack->setCallback(this);
+
+    createEffects();
+    createCanvas();
+
+    if (getDataResetVersion() != -1 && storedVersion < getDataResetVersion())
+        clearApplicationData();
+
+    if (usesLayersPanel())
+    {
+        const int reinstall = getPresetReinstallVersion();
+        installDefaultLayerPresets(reinstall != -1 && storedVersion < reinstall && storedVersion < currentVersion);
+    }
+    else
+        installBuiltInPresetsWhereMissing();
+
+    buildHandOffPaths();
+    readHandOffHeader();
+}
+
+void GenericAppComponent::installBuiltInPresetsWhereMissing()
+{
+    const int reinstall = getPresetReinstallVersion();
+    const bool reinstallAll = reinstall != -1 && storedVersion < reinstall && storedVersion < currentVersion;
+    for (auto* group : effectGroups)
+        for (auto* effect : group->effects)
+            if (effect != nullptr && (reinstallAll || ! effect->hasUserPresets()))
+                effect->installBuiltInPresets();
+}
+
+void GenericAppComponent::applicationNotified() {}
+void GenericAppComponent::applicationResumed() {}
+bool GenericAppComponent::detectsHost() const { return false; }
+
+void GenericAppComponent::buildHandOffPaths()
+{
+    if (! isHost(1))
+        return;
+
+    // Gives the plug-in time to finish writing its files. They lie in the
+    // user's home folder.
+    juce::Thread::sleep(500);
+    const auto home = KnownFolders::userHome();
+    exchangeImagePath = home.getChildFile(".KorvImg.dat").getFullPathName();
+    exchangeFlagPath = home.getChildFile(".KorvFlag.dat").getFullPathName();
+    exchangeDataPath = home.getChildFile(".KorvData.dat").getFullPathName();
+    exchangeActionPath = home.getChildFile(".KorvActionData.dat").getFullPathName();
+}
+
+void GenericAppComponent::readHandOffHeader() {}
+
+void GenericAppComponent::postInitialise()
+{
+    setWantsKeyboardFocus(true);
+    if (isShowing())
+        grabKeyboardFocus();
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this && window->isOnDesktop())
+        window->toFront(true);
+
+    ready = true;
+
+    if (batchRequested)
+    {
+        runRandomRender();
+        if (auto* application = juce::JUCEApplicationBase::getInstance())
+            application->quit();
+        return;
+    }
+
+    if (! isHost(1))
+        return;
+
+    if (isHost(2) || isHost(9) || isHost(10) || isHost(11))
+    {
+        const int fd = ::open(exchangeImagePath.toRawUTF8(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            HostProcess::endProcessNow(174);
+        ::close(fd);
+    }
+    startTimer(readHostImageTimer, 325);
+}
+
+void GenericAppComponent::readHandOffImage() {}
+
+bool GenericAppComponent::requestQuit()
+{
+    quitRequested = true;
+    if (! isHost(1))
+    {
+        deleteRawFile("origBeforeEdit.tmp");
+        return true;
+    }
+
+    quitRequested = false;
+    if (findChildWithID("pluginQuitAlert") == nullptr)
+    {
+        auto* alert = new SimplePluginQuitAlert("pluginQuitAlert", "Quit or Apply?",
+                                                "Plugin is active, would you like to Quit or Apply?", this);
+        alert->showOver(*this);
+    }
+    return false;
+}
+
+bool GenericAppComponent::isHost(int kind) const
+{
+    switch (kind)
+    {
+        case 1:
+            return hostKind == 2 || hostKind == 3 || hostKind == 4 || hostKind == 8 || hostKind == 9 || hostKind == 10
+                   || hostKind == 11;
+        case 7:
+            return hostKind == 5 || hostKind == 6;
+        default:
+            return hostKind == kind;
+    }
+}
+
+void GenericAppComponent::createEffects() {}
+bool GenericAppComponent::usesLayersPanel() const { return false; }
+bool GenericAppComponent::randomizesRandomPreset() const { return false; }
+bool GenericAppComponent::offersDefaultSettingsCommands() const { return false; }
+bool GenericAppComponent::supportsProjects() const { return false; }
+bool GenericAppComponent::supportsNewProject() const { return false; }
+void GenericAppComponent::installDefaultLayerPresets(bool) {}
+bool GenericAppComponent::usesPresetCategories() const { return false; }
+bool GenericAppComponent::showsProjectsCategory() const { return false; }
 int GenericAppComponent::getMaxLayerCount() const { return 10; }
+bool GenericAppComponent::hasCropButton() const { return true; }
+void GenericAppComponent::beforeSave() {}
+bool GenericAppComponent::isReady() const { return ready; }
+juce::String GenericAppComponent::getProductName() const { return "Generic App"; }
+juce::String GenericAppComponent::getMakerName() const { return "Korvalin"; }
+juce::String GenericAppComponent::getProductIdentifier() const { return "generic"; }
+bool GenericAppComponent::offersRevealPresetFolder() const { return false; }
+bool GenericAppComponent::usesLayersPanelForTools() const { return usesLayersPanel(); }
+bool GenericAppComponent::drawsCanvasBackground() const { return true; }
+juce::String GenericAppComponent::getProjectExtension() const { return "kvh"; }
 
+bool GenericAppComponent::consumeFirstRenderFlag()
+{
+    if (! suppressOverlayOnce)
+        return true;
+    suppressOverlayOnce = false;
+    return false;
+}
+
+bool GenericAppComponent::showsBusyAfterUndoLoad() const { return true; }
+bool GenericAppComponent::rendersPresetThumbnails() const { return false; }
+bool GenericAppComponent::supportsManualRedraw() const { return false; }
+void GenericAppComponent::requestRender() { requestStackRender(true, nullptr); }
+void GenericAppComponent::renderPreview() {}
+void GenericAppComponent::renderComplete() {}
+void GenericAppComponent::choosePhoto() {}
+void GenericAppComponent::setUpPhotosMode() {}
+void GenericAppComponent::openFiles(const juce::StringArray&) {}
+bool GenericAppComponent::limitsSourceImageSize() const { return false; }
+int GenericAppComponent::getLargestImageSide() const { return maxTextureSize > 0 ? 2 * maxTextureSize : 0; }
+int GenericAppComponent::getMaxRenderSize() const { return 0; }
+bool GenericAppComponent::openImageFile(const juce::File&, bool) { return false; }
+juce::Rectangle<int> GenericAppComponent::getPreviewSize() const { return { 0, 0, 1300, 1300 }; }
+bool GenericAppComponent::boxAveragesWorkingImage() const { return false; }
+bool GenericAppComponent::softensWorkingImage() const { return false; }
+
+void GenericAppComponent::resetEffect()
+{
+    switchEffect(0, false);
+    requestRender();
+}
+
+bool GenericAppComponent::isRunningForHost() const { return isHost(1); }
+void GenericAppComponent::hostProfileToSrgb(SxImageRgbaBytes*) {}
+void GenericAppComponent::srgbToHostProfile(SxImageRgbaBytes*) {}
+void GenericAppComponent::resetForNewImage() {}
+void GenericAppComponent::saveImage() {}
+void GenericAppComponent::afterImageShown() {}
+void GenericAppComponent::showImageOnCanvas() {}
+void GenericAppComponent::undo() {}
+void GenericAppComponent::redo() {}
+void GenericAppComponent::startNoticesCheck() {}
+void GenericAppComponent::startNews() {}
+bool GenericAppComponent::hasOriginalButton() const { return true; }
 bool GenericAppComponent::usesToolTabBar() const { return false; }
-
+void GenericAppComponent::hideTooltips() {}
+void GenericAppComponent::showTooltips() {}
 void GenericAppComponent::enableControls() { controlsEnabled = true; }
-
 void GenericAppComponent::disableControls() { controlsEnabled = false; }
+void GenericAppComponent::showOriginal(bool shouldShow) { showingOriginal = shouldShow; }
+bool GenericAppComponent::isShowingOriginal() const { return showingOriginal; }
+
+void GenericAppComponent::quitApplication()
+{
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+        application->systemRequestedQuit();
+}
+
+void GenericAppComponent::buildUserInterface()
+{
+    if (newsButton == nullptr)
+    {
+        newsButton = new SimpleNotifyButton("newsButton");
+        addChildComponent(newsButton);
+        newsButton->setBounds(getWidth() - 80, 4, 40, 26);
+    }
+}
+
+void GenericAppComponent::setupTooltips() {}
 
 void GenericAppComponent::enterPanelModalState(juce::Component* component, bool shouldBePanelModal)
 {
@@ -77,4 +440,307 @@ void GenericAppComponent::exitPanelModalState(juce::Component* component)
     enableControls();
 }
 
-void GenericAppComponent::controlChanged(juce::Component*) {}
+void GenericAppComponent::beginModalTool(juce::Component*)
+{
+    disableControls();
+    panelModal = false;
+    modalToolOpen = true;
+    if (usesToolTabBar())
+        if (auto* strip = findChildWithID("toolTabStrip"))
+            strip->setEnabled(false);
+}
+
+void GenericAppComponent::endModalTool()
+{
+    enableControls();
+    panelModal = false;
+    modalToolOpen = false;
+    if (auto* strip = findChildWithID("toolTabStrip"))
+        strip->setEnabled(true);
+}
+
+void GenericAppComponent::openPublisherProductsPage() { openWebAddressInBrowser("https://www.korvalin.com/products"); }
+void GenericAppComponent::openProductInfoPage() {}
+juce::String GenericAppComponent::getProductInfoUrl() const { return {}; }
+bool GenericAppComponent::hasProductTips() const { return false; }
+void GenericAppComponent::showProductTips() {}
+bool GenericAppComponent::offersSecondProductTips() const { return false; }
+void GenericAppComponent::showSecondProductTips() {}
+void GenericAppComponent::showSavePresetDialog() {}
+void GenericAppComponent::savePreset(const juce::String&) {}
+void GenericAppComponent::rebuildDefaultPresets() {}
+
+bool GenericAppComponent::clearApplicationData()
+{
+    const auto productName = getProductName();
+    if (! isPlainFileName(productName))
+        return false;
+
+    const auto folder = KnownFolders::applicationData().getChildFile(productName);
+    if (folder.isSymbolicLink() || ! folder.isDirectory())
+        return false;
+    return emptyFolderWithoutFollowingLinks(folder);
+}
+
+void GenericAppComponent::showPreferences() {}
+void GenericAppComponent::selectAll() {}
+void GenericAppComponent::discardTextList() { getTextList(); }
+juce::StringArray GenericAppComponent::getTextList() { return {}; }
+
+juce::String GenericAppComponent::getCurrentGroupName()
+{
+    auto* group = effectGroups[currentGroup];
+    return group != nullptr ? group->name : juce::String();
+}
+
+juce::Image GenericAppComponent::getCurrentGroupIcon()
+{
+    auto* group = effectGroups[currentGroup];
+    return group != nullptr ? group->icon : juce::Image();
+}
+
+int GenericAppComponent::getCurrentGroupIndex() { return currentGroup; }
+const juce::OwnedArray<SxEffectGroup>& GenericAppComponent::getPresetCategories() { return effectGroups; }
+void GenericAppComponent::setEffectLayer(Layer*, bool) {}
+void GenericAppComponent::switchEffect(int, bool) {}
+void GenericAppComponent::blendResultWithHostMask() {}
+void GenericAppComponent::applyHostImage() {}
+void GenericAppComponent::renderFullResolution() {}
+bool GenericAppComponent::restoresPreviewAfterFullRender() const { return true; }
+bool GenericAppComponent::readOriginalFromProject(const juce::File&) { return false; }
+bool GenericAppComponent::writeOriginalToProject(const juce::File&) { return false; }
+bool GenericAppComponent::writeProjectFile(const juce::File&) { return false; }
+bool GenericAppComponent::openProjectFile(const juce::File&) { return false; }
+bool GenericAppComponent::readProjectFile(const juce::File&) { return false; }
+void GenericAppComponent::chooseProjectToOpen() {}
+void GenericAppComponent::saveProject() {}
+void GenericAppComponent::newProject() {}
+juce::ApplicationCommandManager* GenericAppComponent::getCommandManager() { return commandManager.get(); }
+
+// --- Operations the widget kit uses ---
+juce::Component* GenericAppComponent::getCanvasComponent() { return canvas; }
+
+juce::Component* GenericAppComponent::getEffectControlComponent()
+{
+    for (auto* child : getChildren())
+        if (child->getName() == "effectControlComponent")
+            return child;
+    return nullptr;
+}
+
+juce::Component* GenericAppComponent::getDialogHostComponent() { return this; }
+
+juce::PropertiesFile* GenericAppComponent::getMainSettings() { return mainSettings.get(); }
+
+void GenericAppComponent::controlChanged(juce::Component* control)
+{
+    if (control == nullptr)
+        return;
+
+    const auto name = control->getName();
+    if (name == "pluginQuitAlertApplyButton")
+        saveImage();
+    else if (name == "pluginQuitAlertQuitButton")
+    {
+        quitRequested = true;
+        if (auto* application = juce::JUCEApplicationBase::getInstance())
+            application->quit();
+    }
+}
+
+// --- Callback operations ---
+void GenericAppComponent::requestStackRender(bool, const SxRect*) {}
+
+void GenericAppComponent::stackChanged(bool showBusy, const SxRect* region)
+{
+    if (! supportsManualRedraw() || mainSettings == nullptr || ! mainSettings->getBoolValue("manualRedraw", false))
+        requestStackRender(showBusy, region);
+}
+
+float GenericAppComponent::getRenderScale() { return 1.0f; }
+
+void GenericAppComponent::timerCallback(int timerId)
+{
+    // Stopped first, so that a handler may start its own id again.
+    stopTimer(timerId);
+    handleFrameTimer(timerId);
+}
+
+void GenericAppComponent::handleFrameTimer(int timerId)
+{
+    switch (timerId)
+    {
+        case defaultSettingsSavedTimer:
+            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, defaultSettingsTitle,
+                                                   defaultSettingsMessage);
+            break;
+        case presetThumbnailsTimer:
+            // Only frames that render preset thumbnails have work here.
+            break;
+        case readHostImageTimer:
+            readHandOffImage();
+            break;
+        case repaintCanvasTimer:
+            if (canvas != nullptr)
+                canvas->repaint();
+            break;
+        default:
+            break;
+    }
+}
+
+void GenericAppComponent::buttonClicked(juce::Button* button) { controlChanged(button); }
+
+void GenericAppComponent::segmentChanged(int, SegmentController*) {}
+
+void GenericAppComponent::paint(juce::Graphics& g) { g.fillAll(juce::Colour(120, 120, 120)); }
+
+bool GenericAppComponent::openNoticePage(const juce::String& address) { return openWebAddressInBrowser(address); }
+
+bool GenericAppComponent::openNewsPage(const juce::String& address) { return openWebAddressInBrowser(address); }
+
+void GenericAppComponent::newsCountChanged(int total, int unread)
+{
+    if (newsButton == nullptr)
+        return;
+    newsButton->setVisible(total != 0);
+    newsButton->setCount(unread);
+}
+
+void GenericAppComponent::showActivityIndicator(const juce::String& text, bool spin, bool show)
+{
+    if (activityOverlay == nullptr)
+        activityOverlay = std::make_unique<SimpleActivityOverlay>();
+    if (! show)
+        return;
+
+    if (canvas != nullptr)
+    {
+        if (activityOverlay->getParentComponent() != canvas)
+            canvas->addAndMakeVisible(activityOverlay.get());
+        activityOverlay->toFront(false);
+        activityOverlay->setCentrePosition(canvas->getLocalBounds().getCentre());
+    }
+    activityOverlay->setTitleText(text);
+    if (spin)
+    {
+        activityOverlay->setSpinnerStyle(0);
+        activityOverlay->startSpinner();
+    }
+    else
+        activityOverlay->setSpinnerStyle(1);
+}
+
+void GenericAppComponent::hideActivityIndicator()
+{
+    if (activityOverlay == nullptr)
+        return;
+    if (auto* parent = activityOverlay->getParentComponent())
+        parent->removeChildComponent(activityOverlay.get());
+    activityOverlay->deleteAllChildren();
+    activityOverlay.reset();
+}
+
+// --- Start-up state ---
+
+juce::File GenericAppComponent::getMainSettingsFile() const
+{
+    const auto name = getProductName();
+    if (! isPlainFileName(name))
+        return {};
+    return KnownFolders::applicationData().getChildFile(name).getChildFile(name + ".plist");
+}
+
+juce::File GenericAppComponent::getDefaultLayerSettingsFile() const
+{
+    const auto name = getProductName();
+    if (! isPlainFileName(name))
+        return {};
+    return KnownFolders::applicationData().getChildFile(name).getChildFile(name + "_DefaultLayerSettings.plist");
+}
+
+std::unique_ptr<juce::PropertiesFile> GenericAppComponent::openSettingsFile(const juce::File& file, bool asXml) const
+{
+    if (file == juce::File())
+        return nullptr;
+
+    // Explicit paths: the framework's own Linux default ignores
+    // XDG_CONFIG_HOME. A missing, empty or corrupt file reads as empty.
+    juce::PropertiesFile::Options options;
+    options.applicationName = file.getFileNameWithoutExtension();
+    options.filenameSuffix = "plist";
+    options.folderName = getProductName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = asXml ? juce::PropertiesFile::storeAsXML : juce::PropertiesFile::storeAsBinary;
+    return std::make_unique<juce::PropertiesFile>(file, options);
+}
+
+void GenericAppComponent::requestBatch(const juce::String& inputPath, const juce::String& outputPath)
+{
+    batchRequested = true;
+    batchInputPath = inputPath;
+    batchOutputPath = outputPath;
+}
+
+void GenericAppComponent::createCanvas()
+{
+    if (canvas != nullptr)
+        return;
+
+    // A plain canvas component until the document view takes its place.
+    ownedCanvas = std::make_unique<juce::Component>("canvas");
+    ownedCanvas->setComponentID("canvas");
+    canvas = ownedCanvas.get();
+    addAndMakeVisible(canvas);
+    setBoundsFromExpression(canvas, "30, 34, left+parent.width - 300, top+parent.height - 150");
+}
+
+void GenericAppComponent::addEffectGroup(const juce::String& name, const juce::Image& icon,
+                                         const juce::Array<Layer*>& effects)
+{
+    auto* group = effectGroups.add(new SxEffectGroup());
+    group->name = name;
+    group->icon = icon;
+    group->effects = effects;
+}
+
+// --- Host detection ---
+
+juce::String GenericAppComponent::hostNameOfHostText(const juce::String& hostText)
+{
+    const int separator = juce::jmax(hostText.lastIndexOfChar('/'), hostText.lastIndexOfChar('\\'));
+    auto name = hostText.substring(separator + 1);
+    const int dot = name.lastIndexOfChar('.');
+    if (dot >= 0)
+        name = name.substring(0, dot);
+    return name;
+}
+
+int GenericAppComponent::hostKindForHostText(const juce::String& hostText)
+{
+    if (hostText.isEmpty())
+        return 0;
+    if (hostText.containsIgnoreCase("lightroom"))
+        return 4;
+    if (hostText.containsIgnoreCase("photoshop"))
+        return 2;
+    if (hostText.containsIgnoreCase("paintShop"))
+        return 9;
+    if (hostNameOfHostText(hostText) == "Photo")
+        return 10;
+    if (hostText.containsIgnoreCase("Affinity"))
+        return 10;
+    return 0;
+}
+
+int GenericAppComponent::detectHostKind(const juce::StringArray& rawArguments, const juce::String& parentPath) const
+{
+    if (HostProcess::hasPluginLaunchMarker(rawArguments))
+        return hostKindForHostText(rawArguments[0]);
+    // An unreadable parent gives no host: the arguments are never taken for
+    // the host's name.
+    return hostKindForHostText(parentPath);
+}

@@ -1,0 +1,205 @@
+#include "GenericApplication.h"
+
+#include "CommandLine.h"
+#include "GenericAppComponent.h"
+#include "InitializeCompleteMessage.h"
+#include "KorvMainWindow.h"
+#include "TessarynAppComponent.h"
+
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "platform/HostProcess.h"
+#include "platform/SingleInstanceChannel.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace
+{
+    std::atomic<GenericApplication*> runningApplication { nullptr };
+
+    // Carries the arguments of later starts from the channel's thread to the
+    // message thread. Until the application has started they wait here.
+    class ForwardedStarts
+    {
+    public:
+        static ForwardedStarts& get()
+        {
+            static ForwardedStarts instance;
+            return instance;
+        }
+
+        void add(const juce::StringArray& arguments)
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (delivering)
+                post(arguments);
+            else
+                waiting.add(arguments);
+        }
+
+        void startDelivering()
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            delivering = true;
+            for (const auto& arguments : waiting)
+                post(arguments);
+            waiting.clear();
+        }
+
+        void stopDelivering()
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            delivering = false;
+            waiting.clear();
+        }
+
+    private:
+        static void post(const juce::StringArray& arguments)
+        {
+            const auto commandLine = joinCommandLineArguments(arguments);
+            juce::MessageManager::callAsync([commandLine]
+            {
+                if (auto* application = getRunningApplication())
+                    application->anotherInstanceStarted(commandLine);
+            });
+        }
+
+        std::mutex lock;
+        bool delivering = false;
+        juce::Array<juce::StringArray> waiting;
+    };
+}
+
+GenericApplication* getRunningApplication() noexcept { return runningApplication.load(); }
+
+GenericApplication::GenericApplication() { runningApplication.store(this); }
+
+GenericApplication::~GenericApplication()
+{
+    mainWindow.reset();
+    GenericApplication* expected = this;
+    runningApplication.compare_exchange_strong(expected, nullptr);
+}
+
+const juce::String GenericApplication::getApplicationName() { return "GenericApp"; }
+
+const juce::String GenericApplication::getApplicationVersion() { return "1.1.20"; }
+
+bool GenericApplication::moreThanOneInstanceAllowed()
+{
+    // Single instance is the program's own channel's business (see above).
+    return true;
+}
+
+void GenericApplication::initialise(const juce::String& newCommandLine)
+{
+    useDesktopGL = false;
+    if (makeSharedGLContextCurrent())
+        releaseSharedGLContext();
+
+    commandLine = newCommandLine;
+
+    if (makeSharedGLContextCurrent())
+    {
+        maxTextureSize = queryMaxTextureSize();
+        releaseSharedGLContext();
+    }
+
+    mainWindow.reset();
+    mainWindow = std::make_unique<KorvMainWindow>(*this);
+    if (frame != nullptr)
+        mainWindow->setName(frame->getProductName());
+
+    handleCommandLine(mainWindow.get(), commandLine);
+
+    (new InitializeCompleteMessage())->post();
+    ForwardedStarts::get().startDelivering();
+}
+
+void GenericApplication::shutdown()
+{
+    ForwardedStarts::get().stopDelivering();
+    if (frame != nullptr)
+        frame->prepareForShutdown();
+}
+
+void GenericApplication::anotherInstanceStarted(const juce::String& otherCommandLine)
+{
+    handleOtherInstanceCommandLine(mainWindow.get(), otherCommandLine);
+}
+
+void GenericApplication::openFilesRequested(const juce::StringArray& paths)
+{
+    if (frame != nullptr)
+        frame->openFiles(juce::StringArray(paths));
+}
+
+void GenericApplication::systemRequestedQuit()
+{
+    if (frame != nullptr && ! frame->requestQuit())
+        return;
+    quit();
+}
+
+void GenericApplication::suspended() { setSuspended(true); }
+
+void GenericApplication::resumed()
+{
+    if (frame != nullptr)
+        frame->applicationResumed();
+    setSuspended(false);
+}
+
+void GenericApplication::unhandledException(const std::exception*, const juce::String&, int) {}
+
+void GenericApplication::memoryWarningReceived()
+{
+    if (frame != nullptr)
+        frame->applicationNotified();
+}
+
+GenericAppComponent* GenericApplication::createMainComponent()
+{
+    if (genericFrame == nullptr)
+        genericFrame = new GenericAppComponent();
+    return genericFrame;
+}
+
+const juce::String Tessaryn::getApplicationName() { return "Tessaryn Art"; }
+
+GenericAppComponent* Tessaryn::createMainComponent() { return new TessarynAppComponent(); }
+
+int runGenericApplication(int argc, char* argv[], juce::JUCEApplicationBase* (*factory)(),
+                          const juce::String& programName)
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add(juce::String::fromUTF8(argv[i]));
+
+    // A batch or a host start forwarded to a running program would open
+    // nothing there and report success: they always run on their own.
+    const bool runsAlone = joinCommandLineArguments(arguments).startsWith("-r")
+                           || HostProcess::hasPluginLaunchMarker(arguments);
+
+    std::unique_ptr<SingleInstanceChannel> channel;
+    if (! runsAlone)
+    {
+        channel = std::make_unique<SingleInstanceChannel>(programName);
+        channel->setHandler([](const juce::StringArray& forwarded) { ForwardedStarts::get().add(forwarded); });
+        const auto role = channel->becomeFirstOrForward(
+            SingleInstanceChannel::withAbsolutePaths(arguments, juce::File::getCurrentWorkingDirectory()));
+        if (role == SingleInstanceChannel::Role::forwarded)
+            return 0;
+        if (role == SingleInstanceChannel::Role::failed)
+        {
+            std::fprintf(stderr, "%s: no single-instance channel; running on its own\n", programName.toRawUTF8());
+            channel.reset();
+        }
+    }
+
+    juce::JUCEApplicationBase::createInstance = factory;
+    const int result = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    channel.reset();
+    return result;
+}

@@ -1,0 +1,9 @@
+#include "InitializeCompleteMessage.h"
+
+#include "GenericAppComponent.h"
+
+void InitializeCompleteMessage::messageCallback()
+{
+    if (auto* frame = getGenericAppComponent())
+        frame->postInitialise();
+}

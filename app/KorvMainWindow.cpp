@@ -1,0 +1,125 @@
+#include "KorvMainWindow.h"
+
+#include "GenericAppComponent.h"
+#include "GenericApplication.h"
+
+#include "ui/kit/SxMainWindowLookAndFeel.h"
+
+juce::Point<int> computeInitialContentSize(const juce::Array<juce::Rectangle<int>>& userAreas)
+{
+    juce::Rectangle<int> box;
+    bool any = false;
+    for (const auto& area : userAreas)
+    {
+        if (area.getWidth() <= 0 || area.getHeight() <= 0)
+            continue;
+        box = any ? box.getUnion(area) : area;
+        any = true;
+    }
+
+    const int unclamped = (int) (0.3 * box.getWidth());
+    const int width = juce::jmax(1024, juce::jmin(1920, unclamped));
+    const int height = juce::jmax(601, (int) (0.65 * unclamped));
+    return { width, height };
+}
+
+namespace
+{
+    juce::Array<juce::Rectangle<int>> displayUserAreas()
+    {
+        juce::Array<juce::Rectangle<int>> areas;
+        for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+            areas.add(display.userArea);
+        return areas;
+    }
+}
+
+KorvMainWindow::KorvMainWindow(GenericApplication& application)
+    : juce::DocumentWindow("KorvMainWindow", juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true)
+{
+    setResizable(true, false);
+    setResizeLimits(1024, 660, 15000, 15000);
+    setTitleBarHeight(22);
+
+    frame = application.createMainComponent();
+    application.setFrame(frame);
+    if (frame != nullptr)
+    {
+        frame->initialise();
+        frame->buildUserInterface();
+        frame->setupTooltips();
+
+        const auto size = computeInitialContentSize(displayUserAreas());
+        frame->setSize(size.x, size.y);
+        setContentOwned(frame, true);
+        centreWithSize(getWidth(), getHeight());
+
+        if (auto* model = dynamic_cast<juce::MenuBarModel*>(frame))
+            setMenuBar(model);
+    }
+
+    windowLook = std::make_unique<SxMainWindowLookAndFeel>();
+    setLookAndFeel(windowLook.get());
+    setUsingNativeTitleBar(true);
+
+    if (frame != nullptr)
+        if (auto* settings = frame->getMainSettings())
+        {
+            const auto saved = settings->getValue("windowSavedState", {});
+            if (saved.isNotEmpty())
+                restoreWindowStateFromString(saved);
+            settings->setValue("freshProject", true);
+        }
+    trackingState = true;
+
+    setVisible(true);
+}
+
+KorvMainWindow::~KorvMainWindow()
+{
+    stopTimer();
+    setMenuBar(nullptr);
+    clearContentComponent();
+    setLookAndFeel(nullptr);
+}
+
+void KorvMainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    if (frame != nullptr)
+        recordState();
+}
+
+void KorvMainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    if (frame != nullptr && frame->getMainSettings() != nullptr)
+        recordState();
+}
+
+void KorvMainWindow::recordState()
+{
+    if (! trackingState)
+        return;
+    pendingState = getWindowStateAsString();
+    stateDirty = true;
+    startTimer(stateSaveDelayMs);
+}
+
+void KorvMainWindow::timerCallback()
+{
+    if (stateDirty && frame != nullptr)
+        if (auto* settings = frame->getMainSettings())
+        {
+            settings->setValue("windowSavedState", pendingState);
+            settings->saveIfNeeded();
+        }
+    stateDirty = false;
+    stopTimer();
+}
+
+void KorvMainWindow::closeButtonPressed()
+{
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+        application->systemRequestedQuit();
+}

@@ -1,0 +1,74 @@
+#include "TessarynAppComponent.h"
+
+#include "core/SxEmbeddedResources.h"
+#include "layers/LayerManager.h"
+#include "layers/LayerPrototypes.h"
+
+#if __has_include("layers/effect/TessarynEffect.h")
+    #include "layers/effect/TessarynEffect.h"
+    #define SX_HAS_PRODUCT_EFFECT 1
+#else
+    #define SX_HAS_PRODUCT_EFFECT 0
+#endif
+
+Layer* createProductEffect()
+{
+#if SX_HAS_PRODUCT_EFFECT
+    return new TessarynEffect();
+#else
+    return nullptr;
+#endif
+}
+
+TessarynAppComponent::TessarynAppComponent() = default;
+
+TessarynAppComponent::~TessarynAppComponent()
+{
+    // The stack lets go of registered prototypes; they are deleted here,
+    // after leaving the prototype lists.
+    layerStack.reset();
+    for (auto* effect : productEffects)
+        unregisterLayerPrototype(effect);
+    productEffects.clear();
+}
+
+juce::String TessarynAppComponent::getHashTag() const { return "#TessarynArt"; }
+bool TessarynAppComponent::detectsHost() const { return true; }
+
+void TessarynAppComponent::createEffects()
+{
+    juce::Array<Layer*> effects;
+    if (auto* effect = createProductEffect())
+    {
+        productEffects.add(effect);
+        registerEffectLayerPrototype(effect);
+        effects.add(effect);
+    }
+    addEffectGroup(getProductName(), makeGroupIcon(), effects);
+}
+
+juce::String TessarynAppComponent::getProductName() const { return "Tessaryn Art"; }
+juce::String TessarynAppComponent::getProductIdentifier() const { return "tessarynart"; }
+bool TessarynAppComponent::offersRevealPresetFolder() const { return true; }
+int TessarynAppComponent::getMaxRenderSize() const { return 15000; }
+juce::Rectangle<int> TessarynAppComponent::getPreviewSize() const { return { 0, 0, 1500, 1500 }; }
+bool TessarynAppComponent::softensWorkingImage() const { return true; }
+bool TessarynAppComponent::usesToolTabBar() const { return true; }
+void TessarynAppComponent::buildUserInterface() { GenericAppComponent::buildUserInterface(); }
+void TessarynAppComponent::setupTooltips() { GenericAppComponentLayers::setupTooltips(); }
+
+void TessarynAppComponent::openProductInfoPage() { openWebAddressInBrowser(getProductInfoUrl()); }
+
+juce::String TessarynAppComponent::getProductInfoUrl() const { return "https://www.korvalin.com/tessaryn-art"; }
+
+juce::Image TessarynAppComponent::makeGroupIcon()
+{
+    int size = 0;
+    const void* data = findGeneratedResource("icon_png", size);
+    if (data == nullptr || size <= 0)
+        return {};
+    const auto image = juce::ImageFileFormat::loadFrom(data, (size_t) size);
+    if (! image.isValid())
+        return {};
+    return image.rescaled(128, 128, juce::Graphics::mediumResamplingQuality);
+}
