@@ -3,12 +3,7 @@
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxLayoutComponent.h"
 
-#if __has_include("ui/kit/SxSlider.h")
-    #include "ui/kit/SxSlider.h"
-    #define SX_LAYOUT_HAS_SLIDER 1
-#else
-    #define SX_LAYOUT_HAS_SLIDER 0
-#endif
+#include "ui/kit/SxSlider.h"
 
 #include <algorithm>
 
@@ -223,14 +218,10 @@ bool SxLayoutController::isKeepMarked(const juce::Component* child) const
 
 SxSlider* SxLayoutController::findSliderByName(const juce::String& name)
 {
-#if SX_LAYOUT_HAS_SLIDER
     for (auto* c : getControls())
         if (c->getName() == name)
             if (auto* slider = dynamic_cast<SxSlider*>(c))
                 return slider;
-#else
-    juce::ignoreUnused(name);
-#endif
     return nullptr;
 }
 

@@ -45,7 +45,7 @@ public:
     virtual void clearControls();
     virtual void setSpaceAbove(juce::Component* child, int px);
     virtual void setSpaceBelow(juce::Component* child, int px);
-    // Null until a slider class is linked in, and for unknown names.
+    // The first listed control of that name that is an SxSlider; null when none.
     virtual SxSlider* findSliderByName(const juce::String& name);
     virtual juce::Component* findControlByName(const juce::String& name);
     virtual void relayout();

@@ -2,9 +2,7 @@
 
 #include "core/SxEmbeddedResources.h"
 
-#if __has_include("ui/kit/SxSlider.h")
-    #include "ui/kit/SxSlider.h"
-#endif
+#include "ui/kit/SxSlider.h"
 
 namespace
 {
@@ -84,10 +82,5 @@ void SxMainTabComponent::addControlTriple(juce::Component* first, juce::Componen
 
 juce::Component* SxMainTabComponent::findControlByName(const juce::String& name)
 {
-#if __has_include("ui/kit/SxSlider.h")
     return getController()->findSliderByName(name);
-#else
-    juce::ignoreUnused(name);
-    return nullptr;
-#endif
 }

@@ -2,6 +2,7 @@
 #include "ui/kit/SxLayoutController.h"
 
 #include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,23 @@ TEST(SxLayoutControllerTest, FindOperationsAnswerByComponentName)
     EXPECT_EQ(controller.findControlByName("Nope"), nullptr);
     EXPECT_EQ(controller.findSliderByName("Radius"), nullptr) << "plain components are not sliders";
     controller.clearControls();
+}
+
+TEST(SxLayoutControllerTest, FindSliderByNameSkipsControlsThatAreNoSliders)
+{
+    SxLayoutController controller(10);
+    auto* plain = new juce::Component("Detail");
+    auto* slider = new SxSlider("Detail");
+    auto* label = new SxLabelSlider("Lighten", nullptr, "Lighten", false);
+    controller.addControl(plain, false);
+    controller.addControl(slider, false);
+    controller.addControl(label, false);
+    controller.relayout();
+
+    EXPECT_EQ(controller.findSliderByName("Detail"), slider) << "the first control of that name that is a slider";
+    EXPECT_EQ(controller.findControlByName("Detail"), plain);
+    EXPECT_EQ(controller.findSliderByName("Lighten"), label);
+    EXPECT_EQ(controller.findSliderByName("Contrast"), nullptr);
 }
 
 //==============================================================================

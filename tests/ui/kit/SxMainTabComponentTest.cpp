@@ -1,4 +1,5 @@
 #include "ui/kit/SxMainTabComponent.h"
+#include "ui/kit/SxSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -64,4 +65,9 @@ TEST(SxMainTabComponentTest, FindControlByNameAnswersOnlySliders)
     EXPECT_EQ(page.getController()->findControlByName("Radius")->getName(), "Radius");
     EXPECT_EQ(page.findControlByName("Radius"), nullptr);
     EXPECT_EQ(page.findControlByName("Unknown"), nullptr);
+
+    auto* slider = new SxLabelSlider("Detail", nullptr, "Detail", false);
+    page.addTaggedControl(slider);
+    page.finishLayout();
+    EXPECT_EQ(page.findControlByName("Detail"), slider);
 }
