@@ -1,4 +1,5 @@
 #include "core/SxUtilities.h"
+#include "layers/effect/TessarynEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,7 @@
 #include <string>
 
 // Saved data stores the bare run-time class name, so the helper must give
-// exactly this text for the product effect's class. This global, test-only
-// type has the same name; it has no virtual functions and no out-of-line
-// members, so it emits nothing but its (weak) type information.
-struct TessarynEffect
-{
-    int unused = 0;
-};
+// exactly this text for the product effect's class.
 
 // Polymorphic test classes: the helper must report the dynamic type.
 struct SxUtilitiesTestLayerBase
@@ -248,6 +243,8 @@ TEST(SxUtilities, RuntimeClassNameIsTheBareDemangledName)
     EXPECT_EQ(getRuntimeClassName(typeid(TessarynEffect)), "TessarynEffect");
     const TessarynEffect effect;
     EXPECT_EQ(getRuntimeClassName(effect), "TessarynEffect");
+    const Layer& asLayer = effect;
+    EXPECT_EQ(getRuntimeClassName(asLayer), "TessarynEffect");
 
     std::unique_ptr<SxUtilitiesTestLayerBase> layer = std::make_unique<SxUtilitiesTestEffectLayer>();
     EXPECT_EQ(getRuntimeClassName(*layer), "SxUtilitiesTestEffectLayer");
