@@ -10,8 +10,9 @@ SxComboBox::SxComboBox(const juce::String& componentName, int maximumHeight, boo
     : juce::ComboBox(componentName),
       maximumPopupHeight(maximumHeight),
       fontPreview(preview),
-      look(std::make_unique<juce::LookAndFeel_V4>())
+      look(std::make_unique<SxComboBoxLookAndFeel>())
 {
+    look->setFontPreview(preview);
     setLookAndFeel(look.get());
 
     setColour(juce::ComboBox::backgroundColourId, comboGrey);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/SxComboBoxCallback.h"
+#include "ui/kit/SxComboBoxLookAndFeel.h"
 #include "ui/kit/SxComponentCallbacks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +29,7 @@ public:
     int getMaximumPopupHeight() const noexcept { return maximumPopupHeight; }
     bool hasFontPreview() const noexcept { return fontPreview; }
     int getLastSelectedId() const noexcept { return lastSelectedId; }
-    juce::LookAndFeel_V4& getComboLook() noexcept { return *look; }
+    SxComboBoxLookAndFeel& getComboLook() noexcept { return *look; }
 
     void updateComponent() override {}
 
@@ -38,7 +39,7 @@ private:
     int maximumPopupHeight;
     bool fontPreview;
     int lastSelectedId = 0;
-    std::unique_ptr<juce::LookAndFeel_V4> look;
+    std::unique_ptr<SxComboBoxLookAndFeel> look;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxComboBox)
 };

@@ -3,6 +3,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
 
 namespace
@@ -71,7 +72,7 @@ void LayerItem::buildRow()
         opacitySlider->setBounds(192, 15, 33, 14);
     }
 
-    visibilityBox = new juce::ImageButton(visibilityBoxName);
+    visibilityBox = new SxImageButton(visibilityBoxName);
     visibilityBox->addListener(this);
     addAndMakeVisible(visibilityBox);
     setBoundsFromExpression(visibilityBox, "6, 11, left + 20, top + 20");

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class Layer;
+class SxImageButton;
 
 // The layers-panel row of one layer: background by selection, visibility box
 // "layerVisibleCheckbox", the layer's name and, when the layer asks for it, the
@@ -51,7 +52,7 @@ public:
 protected:
     Layer* layer;
     juce::ImageComponent* background = nullptr;
-    juce::ImageButton* visibilityBox = nullptr;
+    SxImageButton* visibilityBox = nullptr;
     juce::Label* nameLabel = nullptr;
     juce::Slider* opacitySlider = nullptr;
 
