@@ -1,4 +1,4 @@
-#include "../filters/FilterTestImages.h"
+#include "OpsTestSupport.h"
 
 #include "core/SxImageAlphaByte.h"
 #include "gpu/ops/BlurOps.h"
@@ -12,14 +12,6 @@
 
 namespace
 {
-    // Lowers the GL limit for the scope so that a 1100 x 800 image needs tiles.
-    class LoweredTextureLimit
-    {
-    public:
-        explicit LoweredTextureLimit(int limit) { GPUImageOpenGLESContext::setMaxTextureSizeOverride(limit); }
-        ~LoweredTextureLimit() { GPUImageOpenGLESContext::setMaxTextureSizeOverride(0); }
-    };
-
     using Operation = std::function<bool(SxImageRgbaBytes&)>;
 
     // Runs the operation once in one tile and once with the limit lowered to 512.

@@ -1,0 +1,255 @@
+#include "gpu/ops/StrokePassOps.h"
+
+#include "core/SxImageRgbaBytes.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/filters/GPUImageAnisotropicSmooth.h"
+#include "gpu/filters/GPUImageColorConversion.h"
+#include "gpu/filters/GPUImageMotionBlur.h"
+#include "gpu/filters/GPUImageUnsharpMaskChannelFilter.h"
+#include "gpu/filters/GPUImageUnsharpMaskFilter.h"
+#include "gpu/ops/TileRunner.h"
+#include "gpu/ops/TiledFilterChain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+    struct NodeCleaner
+    {
+        void operator()(GPUImageOutput* node) const
+        {
+            node->cleanup();
+            delete node;
+        }
+    };
+    template <typename T>
+    using Node = std::unique_ptr<T, NodeCleaner>;
+
+    struct RasterReleaser
+    {
+        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
+    };
+
+    // Beyond this a length reads nothing more than any image holds.
+    constexpr float largestSetting = 100000.0f;
+
+    bool isUsableLength(float value) { return std::isfinite(value) && value >= 0.0f && value <= largestSetting; }
+
+    // The end (first or one past the last pixel) within the allowance from
+    // `at`, towards `direction`, that falls closest to a whole field pixel.
+    int alignedEnd(int at, int direction, int length, double ratio)
+    {
+        int best = at;
+        double bestError = 1.0;
+        for (int step = 0; step <= strokeFieldAlignmentAllowance; ++step)
+        {
+            const int candidate = at + direction * step;
+            if (candidate < 0 || candidate > length)
+                break;
+            const double field = candidate * ratio;
+            const double error = std::fabs(field - std::round(field));
+            if (candidate == 0 || candidate == length)
+                return candidate;
+            if (error < bestError - 1.0e-9)
+            {
+                best = candidate;
+                bestError = error;
+            }
+        }
+        return best;
+    }
+
+    // One axis: grows [first, last] to aligned ends and gives the field range.
+    void alignAxis(float& first, float& last, int length, int fieldLength, float& fieldFirst, float& fieldLast)
+    {
+        const double ratio = (double) fieldLength / (double) length;
+        const int begin = alignedEnd((int) first, -1, length, ratio);
+        const int end = alignedEnd((int) last + 1, 1, length, ratio);
+        first = (float) begin;
+        last = (float) (end - 1);
+
+        int fieldBegin = begin == 0 ? 0 : (int) std::round(begin * ratio);
+        int fieldEnd = end == length ? fieldLength : (int) std::round(end * ratio);
+        fieldBegin = std::min(std::max(fieldBegin, 0), fieldLength - 1);
+        fieldEnd = std::min(std::max(fieldEnd, fieldBegin + 1), fieldLength);
+        fieldFirst = (float) fieldBegin;
+        fieldLast = (float) (fieldEnd - 1);
+    }
+
+    // Hands the smoothing filter the part of the field under each tile.
+    class FieldTiles : public SxTileInputs
+    {
+    public:
+        FieldTiles(const SxImageRgbaBytes& f, const SxImageRgbaBytes& image, GPUImageAnisotropicSmooth& s)
+            : field(f), imageWidth(image.width), imageHeight(image.height), smooth(s)
+        {
+        }
+
+        // The field is stretched over the whole image in one tile; each tile
+        // gets the part of the field that maps onto its read rectangle.
+        void adjustReadRect(SxTileStep& step) override
+        {
+            if (! step.severalTiles)
+                return;
+            alignAxis(step.readRect.left, step.readRect.right, imageWidth, field.width, fieldRect.left, fieldRect.right);
+            alignAxis(step.readRect.top, step.readRect.bottom, imageHeight, field.height, fieldRect.top,
+                      fieldRect.bottom);
+        }
+
+        bool prepareTile(const SxTileStep& step) override
+        {
+            if (! step.severalTiles)
+            {
+                smooth.guideImage = const_cast<SxImageRgbaBytes*>(&field);
+                return true;
+            }
+            const SxRect rect = fieldRect;
+            const int w = (int) rect.right - (int) rect.left + 1, h = (int) rect.bottom - (int) rect.top + 1;
+            tile.reset(new SxImageRgbaBytes(w, h));
+            if (! tile->isValid())
+            {
+                logGpuFailure("stroke pass: no memory for a field tile of " + juce::String(w) + " x " + juce::String(h));
+                return false;
+            }
+            tile->blitRect(field, rect, SxPoint(0.0f, 0.0f));
+            smooth.guideImage = tile.get();
+            return true;
+        }
+
+        void finishTile() override
+        {
+            smooth.guideImage = nullptr;
+            tile.reset();
+        }
+
+    private:
+        const SxImageRgbaBytes& field;
+        const int imageWidth;
+        const int imageHeight;
+        GPUImageAnisotropicSmooth& smooth;
+        SxRect fieldRect;
+        std::unique_ptr<SxImageRgbaBytes, RasterReleaser> tile;
+    };
+}
+
+bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, float smoothLength, float motionLength,
+                    float sharpenRadius, float lightnessRadius, float docScale, SxStrokePassPlan& plan)
+{
+    plan = SxStrokePassPlan();
+    if (imageWidth < 1 || fieldWidth < 1 || glTextureLimit < 1)
+        return false;
+    if (! isUsableLength(smoothLength) || ! isUsableLength(motionLength) || ! isUsableLength(sharpenRadius)
+        || ! isUsableLength(lightnessRadius) || ! std::isfinite(docScale) || docScale <= 0.0f
+        || docScale > largestSetting)
+        return false;
+
+    // The smoothing always takes at least one step.
+    const float smoothReach = std::max(smoothLength, 1.0f) * docScale;
+    plan.reach = 2.1f * std::max({ motionLength, sharpenRadius, lightnessRadius, smoothReach });
+    plan.imageMargin = (int) plan.reach;
+    plan.fieldScale = (float) fieldWidth / (float) imageWidth;
+    plan.fieldMargin = (int) (plan.reach * plan.fieldScale);
+
+    const int grownMargin = plan.imageMargin + strokeFieldAlignmentAllowance;
+    int side = computeTileSide(glTextureLimit, maxTileSide, grownMargin);
+    // A field larger than the image has larger tiles; they must fit as well.
+    if (plan.fieldScale > 1.0f)
+        side = (int) std::min((double) side, std::floor((double) (glTextureLimit - 2) / (double) plan.fieldScale)
+                                                 - 2.0 * grownMargin);
+    if (side < 1)
+        return false;
+
+    plan.side = side;
+    plan.fieldSide = std::max(1, (int) ((float) side * plan.fieldScale));
+    return true;
+}
+
+bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                         const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
+                         float motionAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
+                         float lightnessAmount, float docScale)
+{
+    if (&destination == &source)
+    {
+        logGpuFailure("stroke pass refused: source and destination are the same image");
+        return false;
+    }
+    if (destination.width != source.width || destination.height != source.height)
+    {
+        logGpuFailure("stroke pass refused: destination " + juce::String(destination.width) + " x "
+                      + juce::String(destination.height) + " for a source of " + juce::String(source.width) + " x "
+                      + juce::String(source.height));
+        return false;
+    }
+    if (! orientationField.isValid())
+    {
+        logGpuFailure("stroke pass refused: the orientation field has no pixels");
+        return false;
+    }
+    if (! std::isfinite(motionAngle) || ! std::isfinite(sharpenAmount) || ! std::isfinite(lightnessAmount))
+    {
+        logGpuFailure("stroke pass refused: an angle or amount is not a number");
+        return false;
+    }
+    SxStrokePassPlan plan;
+    if (! planStrokePass(std::max(source.width, 1), orientationField.width, 16384, smoothLength, motionLength,
+                         sharpenRadius, lightnessRadius, docScale, plan))
+    {
+        logGpuFailure("stroke pass refused: lengths " + juce::String(smoothLength) + ", " + juce::String(motionLength)
+                      + ", radii " + juce::String(sharpenRadius) + ", " + juce::String(lightnessRadius) + ", scale "
+                      + juce::String(docScale));
+        return false;
+    }
+    if (source.width <= 0 || source.height <= 0)
+        return true;
+
+    const juce::ScopedLock renderLock(gpuRenderLock);
+    if (! makeSharedGLContextCurrent())
+        return false;
+
+    bool ok = planStrokePass(source.width, orientationField.width, queryMaxTextureSize(), smoothLength, motionLength,
+                             sharpenRadius, lightnessRadius, docScale, plan);
+    if (! ok)
+        logGpuFailure("stroke pass: no tile fits the GL texture limit");
+
+    if (ok)
+    {
+        Node<GPUImageAnisotropicSmooth> smooth(new GPUImageAnisotropicSmooth());
+        Node<GPUImageMotionBlur> motion(new GPUImageMotionBlur());
+        Node<GPUImageUnsharpMaskFilter> sharpen(new GPUImageUnsharpMaskFilter());
+        Node<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());
+        Node<GPUImageUnsharpMaskChannelFilter> lightness(new GPUImageUnsharpMaskChannelFilter());
+        Node<GPUImageLabToRGBColorConversion> toRgb(new GPUImageLabToRGBColorConversion());
+
+        smooth->useProgramCache = true;
+        smooth->checkCachedSource = true;
+        motion->useProgramCache = true;
+        motion->checkCachedSource = true;
+        // Named groups keep their generated blur programs in the cache by name.
+        sharpen->name = "unSharpMaskFilter1";
+        lightness->name = "unSharpMaskFilter2";
+
+        ok = smooth->initWithOrientation(const_cast<SxImageRgbaBytes*>(&orientationField), smoothLength, docScale)
+             && motion->initWithLength(motionLength, 0) && motion->setAngle(motionAngle)
+             && sharpen->setParameters(sharpenRadius, sharpenAmount) && toLab->initialize()
+             && lightness->setParameters(lightnessRadius, lightnessAmount, 0.0f, 0.0f) && toRgb->initialize();
+        if (ok)
+        {
+            motion->setIterations(1);
+            smooth->addTarget(motion.get());
+            motion->addTarget(sharpen.get());
+            sharpen->addTarget(toLab.get());
+            toLab->addTarget(lightness.get());
+            lightness->addTarget(toRgb.get());
+
+            FieldTiles fieldTiles(orientationField, source, *smooth);
+            ok = runTiledChain(destination, source, smooth.get(), toRgb.get(), plan.side, plan.imageMargin,
+                               &fieldTiles);
+        }
+        smooth->guideImage = nullptr;
+    }
+    releaseSharedGLContext();
+    return ok;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+class SxImageRgbaBytes;
+
+// How renderStrokePassGpu tiles an image and its orientation field.
+struct SxStrokePassPlan
+{
+    float reach = 0.0f;        // 2.1 x the chain's largest length or radius
+    int imageMargin = 0;       // whole pixels of reach
+    float fieldScale = 0.0f;   // field width / image width, for both axes
+    int side = 0;              // image tile side
+    int fieldSide = 0;         // field tile side, side x fieldScale
+    int fieldMargin = 0;       // reach x fieldScale
+};
+
+// How far a read rectangle may grow so that its edges fall (nearly) on whole
+// field pixels: the field part of each tile then maps onto the tile exactly as
+// the whole field maps onto the whole image, and tiles show no seams.
+constexpr int strokeFieldAlignmentAllowance = 16;
+
+// Works out the plan for an image width, a field width and the GL texture
+// limit. The side is at most 2000 and 95 % of the limit, shrunk until the
+// image and the field tiles with their margins (and the alignment allowance)
+// fit the limit. False for
+// widths below 1, settings that are not finite or negative, a document scale
+// of 0 or below, or when no tile fits.
+bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, float smoothLength, float motionLength,
+                    float sharpenRadius, float lightnessRadius, float docScale, SxStrokePassPlan& plan);
+
+// One directional stroke pass over source, written into destination: per
+// tile, smoothing along the orientation field (the matching part of the
+// field, used at its own resolution), motion blur along motionAngle
+// (radians), an unsharp mask on the colours, and an unsharp mask on the
+// lightness alone in Lab space. Tiles overlap by 2.1 x the largest of the
+// lengths and radii, so a tiled run equals a one-tile run. The caller holds
+// gpuRenderLock.
+//
+// True on success, also for images of size 0. False, with destination
+// untouched, when source and destination differ in size or are the same
+// raster, the field has no pixels, a setting is not finite (or a length,
+// radius or docScale is out of range), or anything fails on the GPU.
+bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                         const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
+                         float motionAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
+                         float lightnessAmount, float docScale);

@@ -1,0 +1,230 @@
+#include "gpu/ops/TileRunner.h"
+
+#include "core/SxImageRgbaBytes.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/GPUImageOutput.h"
+#include "gpu/GPUImageRawDataInput.h"
+#include "gpu/ops/TiledFilterChain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+    struct RasterReleaser
+    {
+        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
+    };
+    using OwnedRaster = std::unique_ptr<SxImageRgbaBytes, RasterReleaser>;
+
+    class ContextHold
+    {
+    public:
+        ContextHold() : acquired(makeSharedGLContextCurrent()) {}
+        ~ContextHold()
+        {
+            if (acquired)
+                releaseSharedGLContext();
+        }
+        ContextHold(const ContextHold&) = delete;
+        ContextHold& operator=(const ContextHold&) = delete;
+
+        const bool acquired;
+    };
+
+    int rectWidth(const SxRect& rect) { return (int) rect.right - (int) rect.left + 1; }
+    int rectHeight(const SxRect& rect) { return (int) rect.bottom - (int) rect.top + 1; }
+
+    struct TileBytes
+    {
+        const uint8_t* bytes = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+
+    class TileBuffer
+    {
+    public:
+        // Packs the rectangle of the source into the buffer, grown as needed.
+        bool cut(const SxImageRgbaBytes& source, const SxRect& rect, TileBytes& tile)
+        {
+            tile.width = rectWidth(rect);
+            tile.height = rectHeight(rect);
+            const size_t rowBytes = (size_t) tile.width * 4;
+            const size_t needed = rowBytes * (size_t) tile.height;
+            if (needed > size)
+            {
+                buffer.free();
+                buffer.allocate(needed, false);
+                size = buffer != nullptr ? needed : 0;
+                if (buffer == nullptr)
+                {
+                    logGpuFailure("no memory for a tile of " + juce::String(tile.width) + " x "
+                                  + juce::String(tile.height));
+                    return false;
+                }
+            }
+            const int left = (int) rect.left, top = (int) rect.top;
+            for (int y = 0; y < tile.height; ++y)
+                std::memcpy(buffer.get() + (size_t) y * rowBytes, source.getRow(top + y) + (size_t) left * 4, rowBytes);
+            tile.bytes = buffer.get();
+            return true;
+        }
+
+    private:
+        juce::HeapBlock<uint8_t> buffer;
+        size_t size = 0;
+    };
+
+    bool drawTile(const TileBytes& tile, GPUImageInput* first, GPUImageOutput* last, SxImageRgbaBytes& target,
+                  const SxTileStep& step)
+    {
+        GPUImageRawDataInput input;
+        bool ok = input.replaceData(tile.bytes, SxPoint((float) tile.width, (float) tile.height));
+        if (ok)
+        {
+            input.addTarget(first);
+            ok = input.pushFrame();
+        }
+        if (ok)
+        {
+            int rowStride = 0;
+            const uint8_t* bytes = last->readPixels(rowStride);
+            const SxPoint frame = last->outputSize();
+            if (bytes == nullptr)
+                ok = false;
+            else if (rowStride != tile.width * 4 || (int) frame.x != tile.width || (int) frame.y != tile.height)
+            {
+                logGpuFailure("read-back of " + juce::String((int) frame.x) + " x " + juce::String((int) frame.y)
+                              + " does not match its tile of " + juce::String(tile.width) + " x "
+                              + juce::String(tile.height));
+                ok = false;
+            }
+            else
+                pasteTileInnerPart(target, bytes, rowStride, step.readRect, step.insets);
+            last->freeReadPixels();
+        }
+        input.cleanup();
+        return ok;
+    }
+}
+
+namespace
+{
+    // Lets the inputs grow the read rectangle, then keeps it inside the image
+    // and around its first extent, and works out the insets again.
+    void adjustReadRect(SxTileInputs& inputs, SxTileStep& step, int width, int height)
+    {
+        const SxRect original = step.readRect;
+        inputs.adjustReadRect(step);
+        SxRect& r = step.readRect;
+        r.left = std::max(0.0f, std::min(std::trunc(r.left), original.left));
+        r.top = std::max(0.0f, std::min(std::trunc(r.top), original.top));
+        r.right = std::min((float) (width - 1), std::max(std::trunc(r.right), original.right));
+        r.bottom = std::min((float) (height - 1), std::max(std::trunc(r.bottom), original.bottom));
+        step.insets = SxRect(step.tileRect.left - r.left, step.tileRect.top - r.top, r.right - step.tileRect.right,
+                             r.bottom - step.tileRect.bottom);
+    }
+}
+
+int fitTileSideToLimit(int wantedSide, int glTextureLimit, int margin)
+{
+    const long long room = (long long) glTextureLimit - 2LL * std::max(margin, 0);
+    return (int) std::max(0LL, std::min((long long) wantedSide, room));
+}
+
+bool runTiledChain(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, GPUImageInput* first,
+                   GPUImageOutput* last, int side, int margin, SxTileInputs* inputs)
+{
+    if (first == nullptr || last == nullptr)
+    {
+        logGpuFailure("tiled run refused: no filter chain");
+        return false;
+    }
+    if (destination.width != source.width || destination.height != source.height)
+    {
+        logGpuFailure("tiled run refused: source and destination sizes differ");
+        return false;
+    }
+    if (side < 1)
+    {
+        logGpuFailure("tiled run refused: tile side " + juce::String(side));
+        return false;
+    }
+    if (source.width <= 0 || source.height <= 0)
+        return true;
+    if (! source.isValid() || ! destination.isValid())
+    {
+        logGpuFailure("tiled run refused: an image has no pixels");
+        return false;
+    }
+
+    ContextHold context;
+    if (! context.acquired)
+        return false;
+
+    const SxPoint size((float) source.width, (float) source.height);
+    const SxTileCounts counts = computeTileCounts(size, side);
+    const bool severalTiles = counts.columns > 1 || counts.rows > 1;
+    const bool inPlace = &destination == &source;
+    const int usedMargin = std::min(std::max(margin, 0), std::max(source.width, source.height));
+
+    // With several tiles, later tiles must not read pasted results, and a
+    // failure must not leave half a result behind.
+    OwnedRaster copy;
+    if (severalTiles)
+    {
+        copy.reset(inPlace ? source.clone() : new SxImageRgbaBytes(source.width, source.height));
+        if (copy == nullptr || ! copy->isValid())
+        {
+            logGpuFailure("tiled run: no memory for a copy of " + juce::String(source.width) + " x "
+                          + juce::String(source.height));
+            return false;
+        }
+    }
+    const SxImageRgbaBytes& tileSource = severalTiles && inPlace ? *copy : source;
+    SxImageRgbaBytes& target = severalTiles && ! inPlace ? *copy : destination;
+
+    TileBuffer buffer;
+    bool pastedAny = false;
+    for (int column = 0; column < counts.columns; ++column)
+    {
+        for (int row = 0; row < counts.rows; ++row)
+        {
+            SxTileStep step;
+            step.column = column;
+            step.row = row;
+            step.severalTiles = severalTiles;
+            step.tileRect = computeTileRect(size, side, column, row);
+            step.readRect = computeReadRect(size, side, column, row, usedMargin, step.insets);
+            if (inputs != nullptr)
+                adjustReadRect(*inputs, step, source.width, source.height);
+
+            TileBytes tile { tileSource.getPixels(), source.width, source.height };
+            bool ok = ! severalTiles || buffer.cut(tileSource, step.readRect, tile);
+            if (ok && inputs != nullptr)
+            {
+                ok = inputs->prepareTile(step);
+                ok = ok && drawTile(tile, first, last, target, step);
+                inputs->finishTile();
+            }
+            else if (ok)
+                ok = drawTile(tile, first, last, target, step);
+
+            if (! ok)
+            {
+                logGpuFailure("tiled run failed at tile (" + juce::String(column) + ", " + juce::String(row) + ")");
+                if (inPlace && pastedAny)
+                    destination.copyPixelsFrom(*copy);
+                return false;
+            }
+            pastedAny = true;
+        }
+    }
+
+    if (severalTiles && ! inPlace)
+        destination.copyPixelsFrom(*copy);
+    return true;
+}

@@ -1,0 +1,179 @@
+#include "OpsTestSupport.h"
+
+#include "gpu/ops/StrokePassOps.h"
+#include "gpu/ops/StructureTensorAngles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    // The effect's pass settings with every control at 0.5, for a scale s.
+    struct PassSettings
+    {
+        float smooth, length, angle, sharpRadius, sharpAmount, lightRadius, lightAmount, scale;
+    };
+
+    PassSettings effectPass(float s, int pass)
+    {
+        const float angle = (float) ((2 * pass - 11) * 3.14159265358979323846 / 24.0);
+        return { 5.5f, 13.125f * s, angle, 1.5f * s, 1.638f, 7.5f * s, 0.75f, s };
+    }
+
+    bool runPass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const SxImageRgbaBytes& field,
+                 const PassSettings& p)
+    {
+        return renderStrokePassGpu(destination, source, field, p.smooth, p.length, p.angle, p.sharpRadius,
+                                   p.sharpAmount, p.lightRadius, p.lightAmount, p.scale);
+    }
+
+    RasterPtr makeField(const SxImageRgbaBytes& image, bool fullSize)
+    {
+        auto field = copyOf(image);
+        if (! computeStructureTensorAngles(*field, 1.0f, 15.0f, fullSize))
+            return nullptr;
+        return field;
+    }
+}
+
+TEST(GpuStrokePass, PlanMarginsAndFieldTiles)
+{
+    SxStrokePassPlan plan;
+    ASSERT_TRUE(planStrokePass(3000, 1000, 16384, 10.0f, 12.0f, 1.5f, 7.5f, 1.5f, plan));
+    EXPECT_NEAR(plan.reach, 31.5f, 1e-4f);
+    EXPECT_EQ(plan.imageMargin, 31);
+    EXPECT_EQ(plan.side, 2000);
+    EXPECT_EQ(plan.fieldSide, (int) (2000.0f * (1000.0f / 3000.0f)));
+    EXPECT_EQ(plan.fieldSide, 666);
+    EXPECT_EQ(plan.fieldMargin, (int) (plan.reach / 3.0f));
+
+    // 95 % of a 1024 limit is 972; with its margins the tile must shrink to fit.
+    const int grown = 31 + strokeFieldAlignmentAllowance;
+    ASSERT_TRUE(planStrokePass(3000, 3000, 1024, 10.0f, 12.0f, 1.5f, 7.5f, 1.5f, plan));
+    EXPECT_EQ(plan.side, 1024 - 2 * grown);
+    ASSERT_TRUE(planStrokePass(3000, 3000, 4096, 10.0f, 12.0f, 1.5f, 7.5f, 1.5f, plan));
+    EXPECT_EQ(plan.side, 2000);
+
+    // A field larger than the image keeps its tiles within the limit too.
+    ASSERT_TRUE(planStrokePass(1000, 3000, 1024, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, plan));
+    EXPECT_LE(plan.fieldSide + 2 * plan.fieldMargin, 1024);
+
+    EXPECT_FALSE(planStrokePass(3000, 1000, 16384, std::numeric_limits<float>::quiet_NaN(), 12.0f, 1.5f, 7.5f, 1.5f, plan));
+    EXPECT_FALSE(planStrokePass(3000, 1000, 16384, 10.0f, 12.0f, 1.5f, 7.5f, 0.0f, plan));
+    EXPECT_FALSE(planStrokePass(3000, 1000, 2 * grown, 10.0f, 12.0f, 1.5f, 7.5f, 1.5f, plan)) << "margins fill the limit";
+}
+
+TEST(GpuStrokePass, TiledRunWithAFieldOfTheImageSizeEqualsOneTile)
+{
+    GpuTestSession session;
+    const auto source = makePhotoLikeImage(1100, 800, 6, 21);
+    const auto field = makeField(*source, true);
+    ASSERT_NE(field, nullptr);
+    const PassSettings settings = effectPass(1100.0f / 1024.0f, 3);
+
+    auto whole = copyOf(*source);
+    ASSERT_TRUE(runPass(*whole, *source, *field, settings));
+    EXPECT_FALSE(sameBytes(*whole, *source));
+
+    auto tiled = copyOf(*source);
+    {
+        LoweredTextureLimit limit(512);
+        ASSERT_TRUE(runPass(*tiled, *source, *field, settings));
+    }
+    // Tiles address their textures in their own normalised coordinates, so
+    // a few colours round one level apart inside the chain, and the 8-bit Lab
+    // stage between the two sharpenings turns such a level into several. Every
+    // other value is within 2, seams included.
+    long long beyond = 0, total = 0;
+    int worst = 0;
+    for (int y = 0; y < whole->height; ++y)
+        for (int x = 0; x < whole->width; ++x)
+            for (int c = 0; c < 4; ++c, ++total)
+            {
+                const int d = std::abs(channelAt(*tiled, x, y, c) - channelAt(*whole, x, y, c));
+                worst = std::max(worst, d);
+                beyond += d > 2 ? 1 : 0;
+            }
+    EXPECT_LE((double) beyond / (double) total, 5.0e-4) << beyond << " values differ by more than 2";
+    EXPECT_LE(worst, 16);
+    SxStrokePassPlan plan;
+    ASSERT_TRUE(planStrokePass(1100, 1100, 512, settings.smooth, settings.length, settings.sharpRadius,
+                               settings.lightRadius, settings.scale, plan));
+    for (int seam = plan.side; seam < 1100; seam += plan.side)
+        EXPECT_LT(meanSeamDifference(*tiled, *whole, seam, true), 0.1) << "column seam " << seam;
+    for (int seam = plan.side; seam < 800; seam += plan.side)
+        EXPECT_LT(meanSeamDifference(*tiled, *whole, seam, false), 0.1) << "row seam " << seam;
+}
+
+TEST(GpuStrokePass, SmallerFieldIsCutWithTheTilesWithoutSeams)
+{
+    GpuTestSession session;
+    const auto source = makePhotoLikeImage(1500, 1125, 6, 5);
+    const auto field = makeField(*source, false);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->width, 1000);
+    const PassSettings settings = effectPass(1500.0f / 1024.0f, 1);
+
+    auto whole = copyOf(*source);
+    ASSERT_TRUE(runPass(*whole, *source, *field, settings));
+
+    auto tiled = copyOf(*source);
+    SxStrokePassPlan plan;
+    ASSERT_TRUE(planStrokePass(1500, 1000, 512, settings.smooth, settings.length, settings.sharpRadius,
+                               settings.lightRadius, settings.scale, plan));
+    {
+        LoweredTextureLimit limit(512);
+        ASSERT_TRUE(runPass(*tiled, *source, *field, settings));
+    }
+    ASSERT_LT(plan.side, 1125);
+    for (int seam = plan.side; seam < 1500; seam += plan.side)
+        EXPECT_LT(meanSeamDifference(*tiled, *whole, seam, true), 1.0) << "column seam " << seam;
+    for (int seam = plan.side; seam < 1125; seam += plan.side)
+        EXPECT_LT(meanSeamDifference(*tiled, *whole, seam, false), 1.0) << "row seam " << seam;
+}
+
+TEST(GpuStrokePass, BadArgumentsAreRefusedAndLeaveTheDestination)
+{
+    GpuTestSession session;
+    const auto source = makePhotoLikeImage(120, 90, 4, 2);
+    const auto field = makeField(*source, true);
+    ASSERT_NE(field, nullptr);
+    const PassSettings good = effectPass(1.0f, 4);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    auto destination = makeNoiseImage(120, 90, 9);
+    const auto before = copyOf(*destination);
+
+    auto smaller = makeNoiseImage(100, 90, 9);
+    const auto smallerBefore = copyOf(*smaller);
+    EXPECT_FALSE(runPass(*smaller, *source, *field, good));
+    EXPECT_TRUE(sameBytes(*smaller, *smallerBefore));
+
+    auto same = copyOf(*source);
+    EXPECT_FALSE(runPass(*same, *same, *field, good));
+    EXPECT_TRUE(sameBytes(*same, *source));
+
+    SxImageRgbaBytes emptyField;
+    EXPECT_FALSE(runPass(*destination, *source, emptyField, good));
+
+    struct Case { const char* name; PassSettings settings; };
+    const Case cases[] = {
+        { "NaN smoothing", { nan, good.length, good.angle, good.sharpRadius, good.sharpAmount, good.lightRadius, good.lightAmount, 1.0f } },
+        { "infinite length", { good.smooth, std::numeric_limits<float>::infinity(), good.angle, good.sharpRadius, good.sharpAmount, good.lightRadius, good.lightAmount, 1.0f } },
+        { "NaN angle", { good.smooth, good.length, nan, good.sharpRadius, good.sharpAmount, good.lightRadius, good.lightAmount, 1.0f } },
+        { "negative radius", { good.smooth, good.length, good.angle, -1.0f, good.sharpAmount, good.lightRadius, good.lightAmount, 1.0f } },
+        { "NaN amount", { good.smooth, good.length, good.angle, good.sharpRadius, good.sharpAmount, good.lightRadius, nan, 1.0f } },
+        { "zero scale", { good.smooth, good.length, good.angle, good.sharpRadius, good.sharpAmount, good.lightRadius, good.lightAmount, 0.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(runPass(*destination, *source, *field, c.settings));
+    }
+    EXPECT_TRUE(sameBytes(*destination, *before));
+
+    SxImageRgbaBytes emptyDestination, emptySource;
+    EXPECT_TRUE(runPass(emptyDestination, emptySource, *field, good));
+}
