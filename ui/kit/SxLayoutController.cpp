@@ -235,6 +235,11 @@ juce::Component* SxLayoutController::findControlByName(const juce::String& name)
 
 void SxLayoutController::relayout()
 {
+    // Every listed control gets its expression again below. Dropping the old
+    // positioners first spares each one a re-evaluation (which fails without a
+    // parent) at the removal and again at the re-adding.
+    for (auto* c : getControls())
+        dropExpressionPositioning(c);
     removeAllChildren();
     totalHeight = 0;
     measureHeight(true);
