@@ -41,6 +41,12 @@ KorvMainWindow::KorvMainWindow(GenericApplication& application)
     setResizeLimits(1024, 660, 15000, 15000);
     setTitleBarHeight(22);
 
+    // The window's own look and the native title bar come first, so that
+    // the content keeps the size given below.
+    windowLook = std::make_unique<SxMainWindowLookAndFeel>();
+    setLookAndFeel(windowLook.get());
+    setUsingNativeTitleBar(true);
+
     frame = application.createMainComponent();
     application.setFrame(frame);
     if (frame != nullptr)
@@ -58,10 +64,6 @@ KorvMainWindow::KorvMainWindow(GenericApplication& application)
             setMenuBar(model);
     }
 
-    windowLook = std::make_unique<SxMainWindowLookAndFeel>();
-    setLookAndFeel(windowLook.get());
-    setUsingNativeTitleBar(true);
-
     if (frame != nullptr)
         if (auto* settings = frame->getMainSettings())
         {
@@ -70,9 +72,11 @@ KorvMainWindow::KorvMainWindow(GenericApplication& application)
                 restoreWindowStateFromString(saved);
             settings->setValue("freshProject", true);
         }
-    trackingState = true;
 
     setVisible(true);
+    // Only changes after the start are recorded: neither the restore nor
+    // the window's appearance on screen.
+    trackingState = true;
 }
 
 KorvMainWindow::~KorvMainWindow()

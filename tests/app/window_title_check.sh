@@ -5,7 +5,8 @@
 #   window_title_check.sh <program> [seconds to wait]
 #
 # Without a DISPLAY the check runs itself inside a private Xvfb. The program
-# gets a private HOME so it reads and writes no real settings.
+# gets a private HOME, so it reads and writes no real settings, and a private
+# runtime folder, so no other running copy takes the start over.
 set -u
 
 program="${1:?usage: window_title_check.sh <program> [seconds]}"
@@ -26,6 +27,7 @@ if [ ! -x "$program" ]; then
 fi
 
 private_home="$(mktemp -d)"
+mkdir -m 700 "$private_home/runtime"
 pid=""
 
 cleanup() {
@@ -42,7 +44,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-HOME="$private_home" XDG_CONFIG_HOME="$private_home/.config" "$program" &
+HOME="$private_home" XDG_CONFIG_HOME="$private_home/.config" XDG_RUNTIME_DIR="$private_home/runtime" "$program" &
 pid=$!
 
 deadline=$((SECONDS + wait_seconds))

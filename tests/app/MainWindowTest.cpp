@@ -1,0 +1,117 @@
+#include "AppTestSupport.h"
+
+#include "app/GenericApplication.h"
+#include "app/KorvMainWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    class MainWindowTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            home = juce::File::createTempFile("window-home");
+            ASSERT_TRUE(home.createDirectory());
+            environment.set("HOME", home.getFullPathName().toStdString());
+            environment.set("XDG_CONFIG_HOME", home.getChildFile("cfg").getFullPathName().toStdString());
+        }
+
+        void TearDown() override { home.deleteRecursively(); }
+
+        juce::File settingsFile() const { return home.getChildFile("cfg/Tessaryn Art/Tessaryn Art.plist"); }
+
+        juce::String storedValue(const juce::String& key) const
+        {
+            const auto document = juce::XmlDocument::parse(settingsFile());
+            if (document == nullptr)
+                return {};
+            auto* entry = document->getChildByAttribute("name", key);
+            return entry != nullptr ? entry->getStringAttribute("val") : juce::String();
+        }
+
+        static void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+        AppTestEnvironment environment;
+        juce::File home;
+    };
+}
+
+TEST_F(MainWindowTest, TheFrameIsSizedFromTheDisplayAndTheWindowKeepsItsLimits)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+
+    Tessaryn application;
+    KorvMainWindow window(application);
+    auto* frame = window.getFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(application.getFrame(), frame);
+    EXPECT_EQ(window.getContentComponent(), frame);
+    EXPECT_EQ(window.getName(), "KorvMainWindow");
+    EXPECT_TRUE(window.isUsingNativeTitleBar());
+    EXPECT_TRUE(window.isVisible());
+
+    if (display->userArea.getWidth() == 1920)
+    {
+        EXPECT_EQ(frame->getWidth(), 1024);
+        EXPECT_EQ(frame->getHeight(), 601);
+    }
+
+    window.setBoundsConstrained({ 10, 10, 800, 500 });
+    EXPECT_EQ(window.getWidth(), 1024);
+    EXPECT_EQ(window.getHeight(), 660);
+    window.setBoundsConstrained({ 10, 10, 20000, 20000 });
+    EXPECT_LE(window.getWidth(), 15000);
+    EXPECT_LE(window.getHeight(), 15000);
+
+    ASSERT_NE(frame->getMainSettings(), nullptr);
+    EXPECT_TRUE(frame->getMainSettings()->getBoolValue("freshProject", false));
+}
+
+TEST_F(MainWindowTest, AMoveIsStoredTenSecondsLaterAndRestoredAtTheNextStart)
+{
+    juce::String expectedState;
+    {
+        Tessaryn application;
+        KorvMainWindow window(application);
+        runLoop(100);
+        EXPECT_FALSE(window.isStateDirty()); // the start itself is not recorded
+        window.setTopLeftPosition(123, 77);
+        EXPECT_TRUE(window.isStateDirty());
+        expectedState = window.getWindowStateAsString();
+
+        runLoop(9000);
+        EXPECT_EQ(storedValue("windowSavedState"), "");
+        runLoop(1500);
+        EXPECT_FALSE(window.isStateDirty());
+        EXPECT_EQ(storedValue("windowSavedState"), expectedState);
+    }
+
+    // The restore keeps the resize limits, so the saved 601-high frame
+    // comes back 660 high at the saved place.
+    Tessaryn application;
+    KorvMainWindow window(application);
+    runLoop(100);
+    EXPECT_EQ(window.getPosition(), juce::Point<int>(123, 77));
+    EXPECT_EQ(window.getWidth(), 1024);
+    EXPECT_EQ(window.getHeight(), 660);
+    EXPECT_FALSE(window.isStateDirty());
+}
+
+TEST_F(MainWindowTest, AGarbageSavedStateLeavesTheWindowCentred)
+{
+    settingsFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE(settingsFile().replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+                                               "<VALUE name=\"windowSavedState\" val=\"not a window state\"/>"
+                                               "</PROPERTIES>"));
+
+    Tessaryn application;
+    KorvMainWindow window(application);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window.getScreenBounds());
+    ASSERT_NE(display, nullptr);
+    const auto centre = display->userArea.getCentre();
+    EXPECT_NEAR(window.getBounds().getCentreX(), centre.x, 2);
+    EXPECT_NEAR(window.getBounds().getCentreY(), centre.y, 2);
+}
