@@ -9,10 +9,17 @@ highp vec2 edgeDirectionAt(sampler2D guide, highp vec2 coordinate)
 {
     highp vec4 texel = swizzleIn(texture2D(guide, coordinate));
     highp vec2 doubled = (texel.rg * 255.0 - 128.0) / 127.0;
-    if (dot(doubled, doubled) < 1.0e-6)
+    highp float lengthSquared = dot(doubled, doubled);
+    if (lengthSquared < 1.0e-6)
         return vec2(1.0, 0.0);
-    highp float theta = 0.5 * atan(doubled.y, doubled.x);
-    return vec2(cos(theta), sin(theta));
+    // Half the doubled angle by the half-angle identities, which cost two
+    // square roots where atan, cos and sin cost far more: the angle lies in
+    // (-pi/2, pi/2], so its cosine is not negative and its sine has the sign
+    // of the doubled angle's sine.
+    highp vec2 unit = doubled * inversesqrt(lengthSquared);
+    highp float c = sqrt(max(0.5 + 0.5 * unit.x, 0.0));
+    highp float s = sqrt(max(0.5 - 0.5 * unit.x, 0.0));
+    return vec2(c, unit.y < 0.0 ? -s : s);
 }
 
 // The direction at the next step, turned to keep going the way the track went
