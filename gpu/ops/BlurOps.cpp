@@ -6,6 +6,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/filters/GPUImageBoxBlur.h"
 #include "gpu/filters/GPUImageGaussianBlur.h"
+#include "gpu/filters/GPUImageMotionBlur.h"
 #include "gpu/ops/TiledFilterChain.h"
 
 #include <algorithm>
@@ -100,6 +101,38 @@ bool boxBlurGpu(SxImageRgbaBytes& image, float boxSize, float blurSpread, int it
         ok = blur->initWithBlurSize(boxBlurSizeFor(boxSize, blurSpread), blurSpread, iterations, false)
              && runTiledFilterChain(image, blur.get(), blur.get(), (float) boxBlurMarginFor(boxSize, blurSpread, iterations),
                                     fewCpus() ? 768 : maxTileSide);
+    }
+    releaseSharedGLContext();
+    return ok;
+}
+
+bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, int kind)
+{
+    if (! std::isfinite(motionLength) || ! std::isfinite(motionAngle) || motionLength < 0.0f
+        || motionLength > largestReach)
+    {
+        logGpuFailure("motion blur refused: length " + juce::String(motionLength) + ", angle "
+                      + juce::String(motionAngle));
+        return false;
+    }
+    if (image.width <= 0 || image.height <= 0)
+        return true;
+
+    const juce::ScopedLock renderLock(gpuRenderLock);
+    if (! makeSharedGLContextCurrent())
+        return false;
+
+    bool ok = false;
+    {
+        std::unique_ptr<GPUImageMotionBlur, NodeCleaner> blur(new GPUImageMotionBlur());
+        blur->useProgramCache = true;
+        blur->checkCachedSource = true;
+        ok = blur->initWithLength(motionLength, kind) && blur->setAngle(motionAngle);
+        if (ok)
+        {
+            blur->setIterations(1);
+            ok = runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * motionLength, fewCpus() ? 1000 : maxTileSide);
+        }
     }
     releaseSharedGLContext();
     return ok;

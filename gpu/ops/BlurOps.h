@@ -20,6 +20,11 @@ bool gaussianBlurGpu(SxImageRgbaBytes& image, float radius, bool alphaWeighted);
 // The margin covers every run's reach, blur size x spread x runs.
 bool boxBlurGpu(SxImageRgbaBytes& image, float boxSize, float blurSpread, int iterations);
 
+// One run of the motion blur (shader kind 0 to 3) over motionLength pixels
+// along motionAngle (radians, x right, y down). Margin 2 x motionLength;
+// tiles of at most 2000 and 95 % of the limit (1000 below 2 logical CPUs).
+bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, int kind);
+
 // The blur size boxBlurGpu uses for its settings.
 float boxBlurSizeFor(float boxSize, float blurSpread);
 // The tile margin boxBlurGpu uses for its settings.

@@ -2,6 +2,8 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/filters/GPUImageColorConversion.h"
+#include "gpu/filters/GPUImageUnsharpMaskChannelFilter.h"
 #include "gpu/filters/GPUImageUnsharpMaskFilter.h"
 #include "gpu/ops/TiledFilterChain.h"
 
@@ -46,6 +48,39 @@ bool applyUnsharpMaskGpu(SxImageRgbaBytes& image, float radius, float amount)
         std::unique_ptr<GPUImageUnsharpMaskFilter, NodeCleaner> unsharp(new GPUImageUnsharpMaskFilter());
         ok = unsharp->setParameters(radius, amount)
              && runTiledFilterChain(image, unsharp.get(), unsharp.get(), 2.0f * radius, maxTileSide);
+    }
+    releaseSharedGLContext();
+    return ok;
+}
+
+bool applyUnsharpMaskChannelGpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB)
+{
+    if (! acceptableSettings(radius, amountL) || ! std::isfinite(amountA) || ! std::isfinite(amountB))
+    {
+        logGpuFailure("channel unsharp mask refused: radius " + juce::String(radius) + ", amounts "
+                      + juce::String(amountL) + ", " + juce::String(amountA) + ", " + juce::String(amountB));
+        return false;
+    }
+    if (image.width <= 0 || image.height <= 0)
+        return true;
+
+    const juce::ScopedLock renderLock(gpuRenderLock);
+    if (! makeSharedGLContextCurrent())
+        return false;
+
+    bool ok = false;
+    {
+        std::unique_ptr<GPUImageRGBToLabColorConversion, NodeCleaner> toLab(new GPUImageRGBToLabColorConversion());
+        std::unique_ptr<GPUImageUnsharpMaskChannelFilter, NodeCleaner> unsharp(new GPUImageUnsharpMaskChannelFilter());
+        std::unique_ptr<GPUImageLabToRGBColorConversion, NodeCleaner> toRgb(new GPUImageLabToRGBColorConversion());
+        ok = toLab->initialize() && unsharp->setParameters(radius, amountL, amountA, amountB) && toRgb->initialize();
+        if (ok)
+        {
+            toLab->addTarget(unsharp.get());
+            unsharp->addTarget(toRgb.get());
+            // The blur reaches about twice its radius, so the margin does too.
+            ok = runTiledFilterChain(image, toLab.get(), toRgb.get(), 2.0f * radius, maxTileSide);
+        }
     }
     releaseSharedGLContext();
     return ok;

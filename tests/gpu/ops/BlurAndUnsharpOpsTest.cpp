@@ -51,6 +51,9 @@ TEST(GpuBlurAndUnsharpOps, TiledRunsEqualTheOneTileRun)
         { "gaussian radius 20 alpha-weighted", [](SxImageRgbaBytes& i) { return gaussianBlurGpu(i, 20.0f, true); } },
         // Spread and runs beyond 1 reach past the box size itself.
         { "box 6 spread 3 runs 2", [](SxImageRgbaBytes& i) { return boxBlurGpu(i, 6.0f, 3.0f, 2); } },
+        // The channel form's blur reaches about twice its radius too.
+        { "channel unsharp radius 10", [](SxImageRgbaBytes& i) { return applyUnsharpMaskChannelGpu(i, 10.0f, 1.5f, 0.0f, 0.0f); } },
+        { "motion blur 15", [](SxImageRgbaBytes& i) { return motionBlurGpu(i, 15.0f, 0.7f, 0); } },
     };
     for (const auto& c : cases)
     {
@@ -126,6 +129,10 @@ TEST(GpuBlurAndUnsharpOps, BadSettingsAreRefusedAndLeaveTheImage)
         { "box NaN size", [=](SxImageRgbaBytes& i) { return boxBlurGpu(i, nan, 1.0f, 1); } },
         { "box infinite spread", [=](SxImageRgbaBytes& i) { return boxBlurGpu(i, 3.0f, inf, 1); } },
         { "box no runs", [=](SxImageRgbaBytes& i) { return boxBlurGpu(i, 3.0f, 1.0f, 0); } },
+        { "channel unsharp NaN radius", [=](SxImageRgbaBytes& i) { return applyUnsharpMaskChannelGpu(i, nan, 1.0f, 0.0f, 0.0f); } },
+        { "channel unsharp infinite b", [=](SxImageRgbaBytes& i) { return applyUnsharpMaskChannelGpu(i, 3.0f, 1.0f, 0.0f, inf); } },
+        { "motion blur NaN angle", [=](SxImageRgbaBytes& i) { return motionBlurGpu(i, 10.0f, nan, 0); } },
+        { "motion blur negative length", [=](SxImageRgbaBytes& i) { return motionBlurGpu(i, -3.0f, 0.0f, 0); } },
     };
     const auto input = makeNoiseImage(64, 48, 11);
     for (const auto& c : cases)
@@ -147,6 +154,55 @@ TEST(GpuBlurAndUnsharpOps, EmptyImageIsANoOpSuccess)
     EXPECT_TRUE(applyUnsharpMaskGpu(empty, 3.0f, 1.0f));
     EXPECT_TRUE(gaussianBlurGpu(empty, 3.0f, false));
     EXPECT_TRUE(boxBlurGpu(empty, 3.0f, 1.0f, 1));
+    EXPECT_TRUE(applyUnsharpMaskChannelGpu(empty, 3.0f, 1.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(motionBlurGpu(empty, 3.0f, 0.0f, 0));
     SxImageAlphaByte emptyMask;
     EXPECT_TRUE(emptyMask.gaussianBlurGpu(3.0f, false));
+}
+
+TEST(GpuBlurAndUnsharpOps, ChannelUnsharpSharpensLightnessOrColourAxesAlone)
+{
+    GpuTestSession session;
+    const auto step = makeStepImage(200, 60, 100, 70, 170);
+
+    auto lightness = copyOf(*step);
+    ASSERT_TRUE(applyUnsharpMaskChannelGpu(*lightness, 4.0f, 1.5f, 0.0f, 0.0f));
+    int worstGreyError = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            const int r = channelAt(*lightness, x, y, 1), g = channelAt(*lightness, x, y, 2), b = channelAt(*lightness, x, y, 3);
+            worstGreyError = std::max({ worstGreyError, std::abs(r - g), std::abs(g - b), std::abs(r - b) });
+        }
+    EXPECT_LE(worstGreyError, 1) << "a grey image must stay grey";
+    EXPECT_LT(channelAt(*lightness, 98, 30, 1), 70 - 5) << "the dark side of the edge gets darker";
+    EXPECT_GT(channelAt(*lightness, 101, 30, 1), 170 + 5) << "the light side gets lighter";
+    EXPECT_NEAR(channelAt(*lightness, 20, 30, 1), 70, 1);
+
+    // A grey image has no colour to sharpen.
+    auto colour = copyOf(*step);
+    ASSERT_TRUE(applyUnsharpMaskChannelGpu(*colour, 4.0f, 0.0f, 2.0f, 2.0f));
+    EXPECT_LE(maxByteDifference(*colour, *step), 1);
+}
+
+TEST(GpuBlurAndUnsharpOps, MotionBlurSpreadsAlongItsAngleOnly)
+{
+    GpuTestSession session;
+    constexpr float pi = 3.14159265f;
+    struct Case { const char* name; float angle; int alongX, alongY, acrossX, acrossY; };
+    const Case cases[] = {
+        { "across", 0.0f, 5, 0, 0, 5 },
+        { "down", pi / 2.0f, 0, 5, 5, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto spike = makeSpikeImage(81, 81, 40, 40);
+        ASSERT_TRUE(motionBlurGpu(*spike, 20.0f, c.angle, 0));
+        EXPECT_LT(channelAt(*spike, 40, 40, 1), 255);
+        EXPECT_GT(channelAt(*spike, 40 + c.alongX, 40 + c.alongY, 1), 0);
+        EXPECT_GT(channelAt(*spike, 40 - c.alongX, 40 - c.alongY, 1), 0);
+        EXPECT_EQ(channelAt(*spike, 40 + c.acrossX, 40 + c.acrossY, 1), 0);
+        EXPECT_EQ(channelAt(*spike, 40 - c.acrossX, 40 - c.acrossY, 1), 0);
+    }
 }
