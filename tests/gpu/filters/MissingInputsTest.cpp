@@ -147,3 +147,33 @@ TEST(GpuCompositeFilters, MaskBlendChoosesByMask)
         EXPECT_LE(maxByteDifference(*image, maskValue == 255 ? *base : *top), 1) << maskValue;
     }
 }
+
+// A top of another size than the tile is stretched over it: a 2 x 2 top's left
+// column lands on the left half of the image and its right column on the right.
+TEST(GpuCompositeFilters, TopOfAnotherSizeIsStretchedOverTheTile)
+{
+    GpuTestSession session;
+    auto top = makeFilledImage(2, 2, 255, 0, 0, 0);
+    for (int y = 0; y < 2; ++y)
+    {
+        top->getRow(y)[1] = 220;     // left column red
+        top->getRow(y)[4 + 3] = 200; // right column blue
+    }
+    NodePtr<GPUImageLightenMode> lighten(new GPUImageLightenMode());
+    ASSERT_TRUE(lighten->initialize());
+    lighten->setSecondImage(top.get());
+    lighten->setStrength(1.0f);
+
+    auto image = makeFilledImage(40, 12, 255, 10, 10, 10);
+    ASSERT_TRUE(runTiledFilterChain(*image, lighten.get(), lighten.get(), 0.0f, 2000));
+    for (int y : { 0, 6, 11 })
+    {
+        EXPECT_NEAR(channelAt(*image, 3, y, 1), 220, 1);
+        EXPECT_NEAR(channelAt(*image, 3, y, 3), 10, 1);
+        EXPECT_NEAR(channelAt(*image, 36, y, 1), 10, 1);
+        EXPECT_NEAR(channelAt(*image, 36, y, 3), 200, 1);
+    }
+    // Between the columns the top is sampled bilinearly: pixel 19 reads it at
+    // 0.975 of its 2 columns, 0.525 of the red column.
+    EXPECT_NEAR(channelAt(*image, 19, 6, 1), 116, 2);
+}
