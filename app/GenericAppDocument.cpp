@@ -659,6 +659,27 @@ juce::Colour GenericAppDocument::readBackgroundColour() const
     return juce::Colour(toByte(red), toByte(green), toByte(blue), toByte(alpha));
 }
 
+const juce::Image& GenericAppDocument::getBackingTile()
+{
+    if (! backingTile.isValid())
+    {
+        constexpr int check = 8;
+        backingTile = juce::Image(juce::Image::RGB, check * 2, check * 2, false, juce::SoftwareImageType());
+        juce::Graphics tile(backingTile);
+        tile.setColour(juce::Colour(120, 120, 120));
+        tile.fillAll();
+        const auto light = juce::Colour::fromFloatRGBA(0.9f, 0.9f, 0.9f, 0.4f);
+        const auto dark = juce::Colour::fromFloatRGBA(0.5f, 0.5f, 0.5f, 0.4f);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+            {
+                tile.setColour(((x + y) & 1) == 0 ? light : dark);
+                tile.fillRect(x * check, y * check, check, check);
+            }
+    }
+    return backingTile;
+}
+
 void GenericAppDocument::paintShadow(juce::Graphics& g, int left, int top, int right, int bottom)
 {
     const int a = left + 5, b = top + 5, c = right - 3, d = bottom - 3;
@@ -734,10 +755,10 @@ void GenericAppDocument::paint(juce::Graphics& g)
         {
             const juce::Graphics::ScopedSaveState state(g);
             g.reduceClipRegion(area);
-            g.setColour(juce::Colour(120, 120, 120));
+            // Grey 120 with the two checks over it, as one tile anchored at
+            // the image's top-left: a single fill instead of thousands of checks.
+            g.setTiledImageFill(getBackingTile(), area.getX(), area.getY(), 1.0f);
             g.fillRect(area);
-            g.fillCheckerBoard(area.toFloat(), 8.0f, 8.0f, juce::Colour::fromFloatRGBA(0.9f, 0.9f, 0.9f, 0.4f),
-                               juce::Colour::fromFloatRGBA(0.5f, 0.5f, 0.5f, 0.4f));
             if (! genericFrameIsHost(7) || genericFrameDrawsCanvasBackground())
             {
                 g.setColour(readBackgroundColour());

@@ -179,6 +179,7 @@ private:
     void loadShadowPieces();
     juce::Colour readBackgroundColour() const;
     void paintShadow(juce::Graphics& g, int left, int top, int right, int bottom);
+    const juce::Image& getBackingTile();
 
     bool hideToolMarks = false;
     SxTool* currentTool = nullptr;
@@ -210,6 +211,7 @@ private:
 
     // Top-left, top-right, bottom-left, bottom-right, top, bottom, left, right.
     juce::Image shadowPieces[8];
+    juce::Image backingTile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GenericAppDocument)
 };
