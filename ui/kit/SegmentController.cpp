@@ -80,7 +80,8 @@ void SegmentController::buildButtons()
     if (n == 0)
         return;
 
-    const int segmentWidth = (equalWidth ? w : w - 10) / n;
+    // A row not sized yet gets empty segments rather than negative widths.
+    const int segmentWidth = juce::jmax(0, (equalWidth ? w : w - 10) / n);
     for (int i = 0; i < n; ++i)
     {
         auto* button = sxMakeSegmentButton(i, n, this);

@@ -121,6 +121,11 @@ TEST(SegmentControllerTest, SegmentsAreLaidAcrossTheRowWithTheirKindsNamesAndCap
     ASSERT_EQ(single->getButtons().size(), 1);
     EXPECT_NE(dynamic_cast<SxSegmentLeftButton*>(single->getButtons()[0]), nullptr);
     EXPECT_EQ(single->getButtons()[0]->getWidth(), 300);
+
+    auto unsized = builtRow(false, { "a", "b" }, 0, 0);
+    ASSERT_EQ(unsized->getButtons().size(), 2);
+    for (auto* b : unsized->getButtons())
+        EXPECT_EQ(b->getWidth(), 0) << "a row built before it has a size gets empty segments";
 }
 
 TEST(SegmentControllerTest, CaptionsNumberEmptyTextsAndTooltipsFallBackToTheDefault)
