@@ -120,10 +120,42 @@ namespace
         return truncToByte((float) b - (1.0f - (float) t / 255.0f) * (float) (255 - b));
     }
 
+    // 1 / n in single precision, n = 1..255.
+    struct Reciprocals
+    {
+        Reciprocals() noexcept
+        {
+            values[0] = 0.0f;
+            for (int n = 1; n < 256; ++n)
+                values[n] = 1.0f / (float) n;
+        }
+        float values[256];
+    };
+
+    const Reciprocals reciprocals;
+
+    inline float reciprocalOf(int n) noexcept { return reciprocals.values[n]; }
+
+    // p / 255 in single precision for every product p of two bytes.
+    struct ProductsOver255
+    {
+        ProductsOver255() noexcept
+        {
+            for (int p = 0; p <= 255 * 255; ++p)
+                values[p] = (float) p / 255.0f;
+        }
+        float values[255 * 255 + 1];
+    };
+
+    const ProductsOver255 productsOver255;
+
+    inline float productOver255(int p) noexcept { return productsOver255.values[p]; }
+
     // --- The common pixel step -----------------------------------------------------
     // Mixes the blend values by the bottom's alpha, then puts them over the
     // bottom pixel with the top's alpha.
-    void mixByBottomAndOver(const uint8_t* b, const uint8_t* t, const int* v, uint8_t* out) noexcept
+    [[gnu::always_inline]] inline void mixByBottomAndOver(const uint8_t* b, const uint8_t* t, const int* v,
+                                                          uint8_t* out) noexcept
     {
         const int ta = t[0], ba = b[0];
         if (ta == 0)
@@ -132,10 +164,23 @@ namespace
             return;
         }
 
-        const float bottomCover = (float) ba / 255.0f;
+        // An opaque bottom shows the blend, a transparent one the top (the
+        // general formula gives exactly these).
         int m[3];
-        for (int c = 0; c < 3; ++c)
-            m[c] = truncToByte((float) (v[c] * ba) / 255.0f + (float) t[c + 1] * (1.0f - bottomCover));
+        if (ba == 255)
+        {
+            m[0] = v[0], m[1] = v[1], m[2] = v[2];
+        }
+        else if (ba == 0)
+        {
+            m[0] = t[1], m[1] = t[2], m[2] = t[3];
+        }
+        else
+        {
+            const float topShare = 1.0f - (float) ba / 255.0f;
+            for (int c = 0; c < 3; ++c)
+                m[c] = truncToByte(productOver255(v[c] * ba) + (float) t[c + 1] * topShare);
+        }
 
         if (ta == 255)
         {
@@ -147,36 +192,74 @@ namespace
 
         const int u = mul255(255 - ta, ba);
         const int a = ta + u;
-        const float reciprocal = 1.0f / (float) a;
+        const float reciprocal = reciprocalOf(a);
         out[0] = (uint8_t) a;
         for (int c = 0; c < 3; ++c)
             out[c + 1] = truncToByte((float) (m[c] * ta + b[c + 1] * u) * reciprocal);
     }
 
-    // Runs the common step over a span; values(t, b, v) fills the three blend
-    // values of one pixel. topAt(x, y, out) reads the top pixel.
-    template <typename TopReader, typename Values>
-    void overStepLoop(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxPixelSpan& span,
-                      TopReader topAt, Values values) noexcept
+    // Runs the common step over a span of the bottom; values(t, b, v) fills
+    // the three blend values of one pixel. With scaleTop the top pixel of
+    // (x, y) is (trunc(x x top width / bottom width), likewise y). Top pixels
+    // outside the top, and transparent ones, leave the bottom pixel. The
+    // destination may be the bottom or the top itself: every pixel is read
+    // whole before it is written.
+    template <typename Values>
+    void overStepRows(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxImageRgbaBytes& top,
+                      const SxPixelSpan& span, bool scaleTop, Values values) noexcept
     {
+        const float scaleX = scaleTop ? (float) top.width / (float) bottom.width : 1.0f;
+        const float scaleY = scaleTop ? (float) top.height / (float) bottom.height : 1.0f;
         for (int y = span.top; y <= span.bottom; ++y)
         {
-            for (int x = span.left; x <= span.right; ++x)
+            const int topY = scaleTop ? (int) ((float) y * scaleY) : y;
+            const uint8_t* topRow = top.pixels != nullptr && topY < top.height ? top.getRow(topY) : nullptr;
+            uint8_t* d = pixelAt(destination, span.left, y);
+            const uint8_t* b = pixelAt(bottom, span.left, y);
+            for (int x = span.left; x <= span.right; ++x, d += 4, b += 4)
             {
-                uint8_t b[4], t[4], out[4];
-                std::memcpy(b, pixelAt(bottom, x, y), 4);
-                topAt(x, y, t);
+                const int topX = scaleTop ? (int) ((float) x * scaleX) : x;
+                if (topRow == nullptr || topX >= top.width || topRow[(size_t) topX * 4] == 0)
+                {
+                    if (d != b)
+                        std::memcpy(d, b, 4);
+                    continue;
+                }
+                uint8_t bottomPixel[4], topPixel[4];
+                std::memcpy(bottomPixel, b, 4);
+                std::memcpy(topPixel, topRow + (size_t) topX * 4, 4);
                 int v[3];
-                values(t, b, v);
-                mixByBottomAndOver(b, t, v, out);
-                std::memcpy(pixelAt(destination, x, y), out, 4);
+                values(topPixel, bottomPixel, v);
+                mixByBottomAndOver(bottomPixel, topPixel, v, d);
             }
         }
     }
 
-    template <typename ChannelValue>
+    // Every (top, bottom) pair of a per-channel blend value, built once.
+    using ChannelValue = int (*)(int, int);
+
+    struct ChannelTable
+    {
+        explicit ChannelTable(ChannelValue value) noexcept
+        {
+            for (int t = 0; t < 256; ++t)
+                for (int b = 0; b < 256; ++b)
+                    values[(t << 8) | b] = (uint8_t) value(t, b);
+        }
+
+        uint8_t values[256 * 256];
+    };
+
+    template <ChannelValue value>
+    const uint8_t* channelTable() noexcept
+    {
+        static const ChannelTable table(value);
+        return table.values;
+    }
+
+    template <ChannelValue value>
     void channelBlend(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
-                      const SxRect* region, ChannelValue value) noexcept
+                      const SxRect* region) noexcept
     {
         if (! hasPixels(destination) || ! hasPixels(bottom) || top == nullptr)
             return;
@@ -184,11 +267,12 @@ namespace
                                         std::min(destination->height, bottom->height), region);
         if (span.isEmpty())
             return;
-        overStepLoop(*destination, *bottom, span, [top](int x, int y, uint8_t* out) { readTop(top, x, y, out); },
-                     [value](const uint8_t* t, const uint8_t* b, int* v)
+        const uint8_t* table = channelTable<value>();
+        overStepRows(*destination, *bottom, *top, span, false,
+                     [table](const uint8_t* t, const uint8_t* b, int* v)
                      {
                          for (int c = 0; c < 3; ++c)
-                             v[c] = value(t[c + 1], b[c + 1]);
+                             v[c] = table[(t[c + 1] << 8) | b[c + 1]];
                      });
     }
 
@@ -270,46 +354,70 @@ namespace
 
 void blendDarken(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top) noexcept
 {
-    channelBlend(destination, bottom, top, nullptr, darkenValue);
+    channelBlend<darkenValue>(destination, bottom, top, nullptr);
 }
 
 void blendMultiply(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
                    const SxRect* region) noexcept
 {
-    channelBlend(destination, bottom, top, region, multiplyValue);
+    channelBlend<multiplyValue>(destination, bottom, top, region);
 }
 
 void blendColorBurn(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                     const SxImageRgbaBytes* top) noexcept
 {
-    channelBlend(destination, bottom, top, nullptr, colorBurnValue);
+    channelBlend<colorBurnValue>(destination, bottom, top, nullptr);
 }
 
 void blendLighten(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
                   float factor) noexcept
 {
-    threeImageLoop(destination, bottom, top,
-                   [factor](uint8_t* d, const uint8_t* b, const uint8_t* t)
-                   {
-                       const float cover = (float) t[0] / 255.0f;
-                       for (int c = 1; c <= 3; ++c)
-                       {
-                           const int scaled = truncToByte((float) t[c] * factor);
-                           const int v = std::max((int) b[c], scaled);
-                           d[c] = truncToByte((float) v * (float) t[0] / 255.0f + (float) d[c] * (1.0f - cover));
-                       }
-                   });
+    if (! hasPixels(destination) || ! hasPixels(bottom) || ! hasPixels(top))
+        return; // transparent everywhere: nothing changes
+    const int w = std::min({ destination->width, bottom->width, top->width });
+    const int h = std::min({ destination->height, bottom->height, top->height });
+
+    // trunc(t x factor), held to a range no byte arithmetic below can overflow.
+    int scaledTop[256];
+    for (int t = 0; t < 256; ++t)
+    {
+        const float scaled = (float) t * factor;
+        scaledTop[t] = scaled > 0.0f ? (int) std::min(scaled, 1.0e6f) : 0;
+    }
+
+    for (int y = 0; y < h; ++y)
+    {
+        uint8_t* d = destination->getRow(y);
+        const uint8_t* b = bottom->getRow(y);
+        const uint8_t* t = top->getRow(y);
+        for (int x = 0; x < w; ++x, d += 4, b += 4, t += 4)
+        {
+            const int ta = t[0];
+            if (ta == 0)
+                continue;
+            const float keep = 1.0f - (float) ta / 255.0f;
+            for (int c = 1; c <= 3; ++c)
+            {
+                const int v = std::max((int) b[c], scaledTop[t[c]]);
+                if (ta == 255)
+                    d[c] = (uint8_t) std::min(v, 255);
+                else
+                    d[c] = truncToByte((v <= 255 ? productOver255(v * ta) : (float) v * (float) ta / 255.0f)
+                                       + (float) d[c] * keep);
+            }
+        }
+    }
 }
 
 void blendScreen(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top) noexcept
 {
-    channelBlend(destination, bottom, top, nullptr, screenValue);
+    channelBlend<screenValue>(destination, bottom, top, nullptr);
 }
 
 void blendColorDodge(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                      const SxImageRgbaBytes* top) noexcept
 {
-    channelBlend(destination, bottom, top, nullptr, colorDodgeValue);
+    channelBlend<colorDodgeValue>(destination, bottom, top, nullptr);
 }
 
 void blendOverlay(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
@@ -323,33 +431,25 @@ void blendOverlay(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
         return;
 
     const bool sameSize = top->width == bottom->width && top->height == bottom->height;
-    const float scaleX = (float) top->width / (float) bottom->width;
-    const float scaleY = (float) top->height / (float) bottom->height;
-    auto topAt = [=](int x, int y, uint8_t* out)
-    {
-        if (sameSize)
-            readTop(top, x, y, out);
-        else
-            readTop(top, (int) ((float) x * scaleX), (int) ((float) y * scaleY), out);
-    };
-    overStepLoop(*destination, *bottom, span, topAt,
-                 [](const uint8_t* t, const uint8_t* b, int* v)
+    const uint8_t* table = channelTable<overlayValue>();
+    overStepRows(*destination, *bottom, *top, span, ! sameSize,
+                 [table](const uint8_t* t, const uint8_t* b, int* v)
                  {
                      for (int c = 0; c < 3; ++c)
-                         v[c] = overlayValue(t[c + 1], b[c + 1]);
+                         v[c] = table[(t[c + 1] << 8) | b[c + 1]];
                  });
 }
 
 void blendSoftLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
                     const SxRect* region) noexcept
 {
-    channelBlend(destination, bottom, top, region, softLightValue);
+    channelBlend<softLightValue>(destination, bottom, top, region);
 }
 
 void blendHardLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                     const SxImageRgbaBytes* top) noexcept
 {
-    channelBlend(destination, bottom, top, nullptr, hardLightValue);
+    channelBlend<hardLightValue>(destination, bottom, top, nullptr);
 }
 
 uint32_t blendPixelColorDodge(uint32_t bottom, uint32_t top) noexcept
@@ -379,18 +479,21 @@ void blendLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bot
         return;
     const SxPixelSpan span = spanOf(std::min(destination->width, bottom->width),
                                     std::min(destination->height, bottom->height), nullptr);
-    overStepLoop(*destination, *bottom, span, [top](int x, int y, uint8_t* out) { readTop(top, x, y, out); },
-                 [](const uint8_t* t, const uint8_t* b, int* v)
+    const uint8_t* dodgeTable = channelTable<colorDodgeValue>();
+    const uint8_t* burnTable = channelTable<colorBurnPixelChannel>();
+    overStepRows(*destination, *bottom, *top, span, false,
+                 [dodgeTable, burnTable](const uint8_t* t, const uint8_t* b, int* v)
                  {
-                     const uint32_t bottomPixel = packBytes(b), topPixel = packBytes(t);
+                     // The one-pixel dodge and burn, each scaled by the top's alpha
+                     // as mixPixelTowardColour from transparent black scales them.
                      const float topCover = (float) t[0] / 255.0f;
-                     uint8_t dodge[4] = { 0, 0, 0, 0 }, burn[4] = { 0, 0, 0, 0 };
-                     mixPixelTowardColour(dodge, blendPixelColorDodge(bottomPixel, topPixel), topCover);
-                     mixPixelTowardColour(burn, blendPixelColorBurn(bottomPixel, topPixel), topCover);
                      for (int c = 0; c < 3; ++c)
                      {
+                         const int index = (t[c + 1] << 8) | b[c + 1];
+                         const float dodge = truncToByte((float) dodgeTable[index] * topCover);
+                         const float burn = truncToByte((float) burnTable[index] * topCover);
                          const float weight = (float) t[c + 1] / 255.0f;
-                         v[c] = ((int) ((float) burn[c + 1] * (1.0f - weight) + (float) dodge[c + 1] * weight)) & 0xff;
+                         v[c] = ((int) (burn * (1.0f - weight) + dodge * weight)) & 0xff;
                      }
                  });
 }
