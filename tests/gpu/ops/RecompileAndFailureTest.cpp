@@ -1,0 +1,161 @@
+#include "EffectSequence.h"
+#include "OpsTestSupport.h"
+
+#include "core/SxImageAlphaByte.h"
+#include "gpu/GLProgram.h"
+#include "gpu/ShaderTexts.h"
+#include "gpu/ops/BlurOps.h"
+#include "gpu/ops/ResizeOps.h"
+#include "gpu/ops/TileRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+extern char** environ;
+
+TEST(GpuOpsRecompile, RepeatedEffectSettingsCompileNothing)
+{
+    GpuTestSession session;
+    const auto photo = makePhotoLikeImage(480, 360, 6, 8);
+    EffectSequenceControls first, longer;
+    longer.strokeLength = 0.9f;
+    EffectSequenceTimes times;
+
+    ASSERT_TRUE(runEffectSequence(*photo, first, nullptr, times));
+    int before = GLProgram::getCompiledProgramCount();
+    ASSERT_TRUE(runEffectSequence(*photo, first, nullptr, times));
+    EXPECT_EQ(GLProgram::getCompiledProgramCount(), before) << "the same settings again";
+
+    ASSERT_TRUE(runEffectSequence(*photo, longer, nullptr, times));
+    EXPECT_GT(GLProgram::getCompiledProgramCount(), before) << "another length writes other shader texts";
+    before = GLProgram::getCompiledProgramCount();
+    ASSERT_TRUE(runEffectSequence(*photo, first, nullptr, times));
+    EXPECT_EQ(GLProgram::getCompiledProgramCount(), before) << "back to the first settings";
+}
+
+namespace
+{
+    // Fails when the run reaches the given tile.
+    class FailingInputs : public SxTileInputs
+    {
+    public:
+        explicit FailingInputs(int failAt) : failAt(failAt) {}
+        bool prepareTile(const SxTileStep&) override { return ++seen < failAt; }
+        int seen = 0;
+
+    private:
+        const int failAt;
+    };
+}
+
+TEST(GpuOpsFailures, TileRunsThatFailLeaveTheirImages)
+{
+    GpuTestSession session;
+    const auto source = makeDistinctBytesImage(1100, 800);
+
+    // A program that does not link: the chain cannot draw any tile.
+    NodePtr<GPUImageFilter> broken(new GPUImageFilter());
+    EXPECT_FALSE(broken->initWithFragmentText("void main() { gl_FragColor = undefinedThing; }"));
+    auto image = copyOf(*source);
+    EXPECT_FALSE(runTiledChain(*image, *image, broken.get(), broken.get(), 2000, 10, nullptr));
+    EXPECT_TRUE(sameBytes(*image, *source));
+
+    // A failure after some tiles were pasted, in place and into another raster.
+    auto passthrough = makePassthroughFilter();
+    auto inPlace = copyOf(*source);
+    FailingInputs failLate(4);
+    EXPECT_FALSE(runTiledChain(*inPlace, *inPlace, passthrough.get(), passthrough.get(), 300, 8, &failLate));
+    EXPECT_EQ(failLate.seen, 4);
+    EXPECT_TRUE(sameBytes(*inPlace, *source));
+
+    auto destination = makeNoiseImage(1100, 800, 3);
+    const auto destinationBefore = copyOf(*destination);
+    FailingInputs failLater(5);
+    EXPECT_FALSE(runTiledChain(*destination, *source, passthrough.get(), passthrough.get(), 300, 8, &failLater));
+    EXPECT_TRUE(sameBytes(*destination, *destinationBefore));
+
+    // Sizes that differ are refused.
+    auto other = makeNoiseImage(1000, 800, 3);
+    EXPECT_FALSE(runTiledChain(*other, *source, passthrough.get(), passthrough.get(), 300, 8, nullptr));
+}
+
+// Every operation without a GL context. Runs for real only in the child
+// process that the test below starts without an EGL vendor.
+TEST(GpuOpsNoEgl, EveryOperationFailsAndLeavesItsImages)
+{
+    if (gpuTestMode() != "noegl")
+        GTEST_SKIP() << "runs in a process without an EGL vendor";
+
+    GpuTestSession session;
+    const auto input = makeDistinctBytesImage(90, 70);
+    const auto top = makeDistinctBytesImage(90, 70);
+    SxImageAlphaByte mask(90, 70);
+    const float weights[4] = { 0.0f, 0.2125f, 0.7154f, 0.0721f };
+
+    using Operation = std::function<bool(SxImageRgbaBytes&)>;
+    struct Case { const char* name; Operation operation; };
+    const Case cases[] = {
+        { "stroke pass", [&](SxImageRgbaBytes& i) { return renderStrokePassGpu(i, *top, *top, 5, 10, 0.3f, 1.5f, 1, 7.5f, 0.7f, 1); } },
+        { "unsharp", [](SxImageRgbaBytes& i) { return applyUnsharpMaskGpu(i, 3, 1); } },
+        { "channel unsharp", [](SxImageRgbaBytes& i) { return applyUnsharpMaskChannelGpu(i, 3, 1, 0, 0); } },
+        { "lighten", [&](SxImageRgbaBytes& i) { return blendLightenGpu(i, *top, 1); } },
+        { "mask blend", [&](SxImageRgbaBytes& i) { return blendWithMaskGpu(i, *top, mask, 1); } },
+        { "overlay", [&](SxImageRgbaBytes& i) { return blendOverlayGpu(i, *top, 1); } },
+        { "overlay multiply", [&](SxImageRgbaBytes& i) { return blendOverlayMultiplyGpu(i, *top, 1); } },
+        { "vivid light", [&](SxImageRgbaBytes& i) { return blendVividLightColorBurnGpu(i, *top, 1); } },
+        { "gaussian", [](SxImageRgbaBytes& i) { return gaussianBlurGpu(i, 3, false); } },
+        { "box", [](SxImageRgbaBytes& i) { return boxBlurGpu(i, 3, 1, 1); } },
+        { "motion", [](SxImageRgbaBytes& i) { return motionBlurGpu(i, 10, 0.5f, 0); } },
+        { "resize", [](SxImageRgbaBytes& i) { return resizeImageGpu(i, SxPoint(40, 30), 1); } },
+        { "saturation", [&](SxImageRgbaBytes& i) { return applySaturateContrastGammaGpu(i, 1.5f, 0.2f, 0, weights); } },
+        { "local contrast", [](SxImageRgbaBytes& i) { return applyLocalContrastGpu(i, 20, 0.5f); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto image = copyOf(*input);
+        EXPECT_FALSE(c.operation(*image));
+        EXPECT_TRUE(sameBytes(*image, *input));
+        EXPECT_EQ(image->width, 90);
+    }
+
+    SxImageAlphaByte maskToBlur(30, 20);
+    EXPECT_FALSE(maskToBlur.gaussianBlurGpu(3, false));
+}
+
+TEST(GpuOpsWithoutEgl, OperationsFailInAProcessWithoutAnEglVendor)
+{
+    if (gpuTestMode().isNotEmpty())
+        GTEST_SKIP() << "started from the normal test process only";
+
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (juce::String(*e).startsWith("SX_GPU_TEST_MODE=") == false
+            && juce::String(*e).startsWith("__EGL_VENDOR_LIBRARY_FILENAMES=") == false)
+            environment.emplace_back(*e);
+    environment.emplace_back("SX_GPU_TEST_MODE=noegl");
+    environment.emplace_back("__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/no-such-egl-vendor.json");
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string self = juce::File("/proc/self/exe").getLinkedTarget().getFullPathName().toStdString();
+    std::string filter = "--gtest_filter=GpuOpsNoEgl.*";
+    std::string brief = "--gtest_brief=1";
+    char* argv[] = { const_cast<char*>(self.c_str()), filter.data(), brief.data(), nullptr };
+
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks without EGL failed (run with --gtest_filter=GpuOpsNoEgl.* and "
+                                         "SX_GPU_TEST_MODE=noegl to see them)";
+}
