@@ -207,13 +207,16 @@ void GenericAppDocument::setOverlayImage(SxImageRgbaBytes* image, const SxRect* 
     repaint();
 }
 
-void GenericAppDocument::retintMask(const SxRect* rect)
+void GenericAppDocument::retintMask(const SxRect* rect, bool reuseCopy)
 {
     if (rect == nullptr)
     {
         tintedMask->clear();
         tintedMask->fillColourThroughMask(maskTint, *mask);
-        tintCopy = toJuceImage(*tintedMask);
+        if (reuseCopy)
+            refreshCopy(*tintedMask, tintCopy, nullptr);
+        else
+            tintCopy = toJuceImage(*tintedMask);
         return;
     }
 
@@ -256,13 +259,13 @@ void GenericAppDocument::setMaskOverlay(SxImageAlphaByte* newMask, const SxRect*
             }
         }
         mask = newMask;
-        retintMask(nullptr);
+        retintMask(nullptr, false);
     }
     else
     {
         const bool copyMatches = tintCopy.isValid() && tintCopy.getWidth() == tintedMask->width
                                  && tintCopy.getHeight() == tintedMask->height;
-        retintMask(copyMatches ? usableRect(rect) : nullptr);
+        retintMask(copyMatches ? usableRect(rect) : nullptr, copyMatches);
     }
     repaint();
 }

@@ -169,7 +169,9 @@ public:
 
 private:
     void refreshCopy(const SxImageRgbaBytes& image, juce::Image& copy, const SxRect* rect);
-    void retintMask(const SxRect* rect);
+    // Redoes rect of the tint (null: all of it); reuseCopy writes into the
+    // existing framework copy instead of making a new one.
+    void retintMask(const SxRect* rect, bool reuseCopy);
     void zoomAboutCentre(float newZoom);
     void clampOffsetsToPanLimits();
     void startZoomAnimation(float zoomChangeBy, float offsetXChangeBy, float offsetYChangeBy);
