@@ -25,8 +25,7 @@ SegmentController::SegmentController(bool isEqualWidth) : equalWidth(isEqualWidt
 
 SegmentController::~SegmentController()
 {
-    buttons.clear();
-    selectedButton = nullptr;
+    deleteButtons();
     deleteAllChildren();
 }
 
