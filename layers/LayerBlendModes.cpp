@@ -486,13 +486,13 @@ void blendLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bot
                  {
                      // The one-pixel dodge and burn, each scaled by the top's alpha
                      // as mixPixelTowardColour from transparent black scales them.
-                     const float topCover = (float) t[0] / 255.0f;
+                     const float topCover = productOver255(t[0]);
                      for (int c = 0; c < 3; ++c)
                      {
                          const int index = (t[c + 1] << 8) | b[c + 1];
                          const float dodge = truncToByte((float) dodgeTable[index] * topCover);
                          const float burn = truncToByte((float) burnTable[index] * topCover);
-                         const float weight = (float) t[c + 1] / 255.0f;
+                         const float weight = productOver255(t[c + 1]);
                          v[c] = ((int) (burn * (1.0f - weight) + dodge * weight)) & 0xff;
                      }
                  });
