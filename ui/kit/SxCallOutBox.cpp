@@ -16,7 +16,6 @@ SxCallOutBox::SxCallOutBox(juce::Component* contentComponent, juce::Rectangle<in
                            bool verticalOnlyPlacement)
     : juce::ComponentMovementWatcher(this), content(contentComponent), verticalOnly(verticalOnlyPlacement)
 {
-    setComponentID("SxCallOutBox");
     if (contentComponent != nullptr)
     {
         addAndMakeVisible(contentComponent);
