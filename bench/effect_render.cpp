@@ -1,0 +1,257 @@
+// Costs of the product effect's render on the GPU.
+//
+// Preview: a generated 1500 x 1125 photo-like image through the stack (a base
+// layer and the effect) with finalRender clear, as the preview worker renders
+// it; cold (the first render of the process, with its program builds), warm
+// with other settings (it must build no program) and warm again.
+// Full size: a 6000 x 4000 image with finalRender set, as before a save.
+//
+// Each reports the wall time of every step (orientation field, Lab
+// pre-sharpening, the 12 passes with their lightens, colour, edge sharpen,
+// brush copy), the GPU calls, the programs built and the peak resident memory
+// of the process (getrusage), the last also as a multiple of the image's RGBA
+// bytes. Run with LIBGL_ALWAYS_SOFTWARE=1 (llvmpipe); the core count is printed.
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxPixelLimit.h"
+#include "gpu/GLProgram.h"
+#include "layers/LayerManager.h"
+#include "layers/effect/TessarynEffect.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace
+{
+    struct RasterRelease
+    {
+        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
+    };
+    using Raster = std::unique_ptr<SxImageRgbaBytes, RasterRelease>;
+
+    // The framework's message manager, for the layers' components.
+    juce::ScopedJuceInitialiser_GUI& framework()
+    {
+        static juce::ScopedJuceInitialiser_GUI instance;
+        return instance;
+    }
+
+    // Gradients, edges at many angles and seeded noise.
+    Raster makePhoto(int width, int height)
+    {
+        Raster image(new SxImageRgbaBytes(width, height));
+        uint32_t state = 12345u;
+        const float scale = (float) width / 1500.0f;
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                state = state * 1664525u + 1013904223u;
+                const float n = (float) ((int) (state >> 24) - 128) / 8.0f;
+                const float fx = (float) x / scale, fy = (float) y / scale;
+                float r = 80 + 100 * fy / 1125.0f, g = 130 + 60 * std::sin(fx * 0.01f), b = 200 - 80 * fy / 1125.0f;
+                const float dx = fx - 900, dy = fy - 600;
+                if (dx * dx + dy * dy < 250.0f * 250.0f)
+                {
+                    r = 220; g = 90; b = 60;
+                }
+                if (std::fmod(fx * 0.7f + fy * 0.7f, 120.0f) < 14.0f)
+                {
+                    r = 240; g = 230; b = 120;
+                }
+                auto byte = [](float v) { return (uint32_t) std::min(255.0f, std::max(0.0f, v)); };
+                image->setPixel(0xffu | byte(r + n) << 8 | byte(g + n) << 16 | byte(b + n) << 24, x, y);
+            }
+        }
+        return image;
+    }
+
+    // The real operations, timed by step.
+    class TimedOperations : public TessarynGpuOperations
+    {
+    public:
+        enum Step { tensor, labSharpen, passes, colour, sharpen, brushCopy, stepCount };
+        double seconds[stepCount] = {};
+        int calls = 0;
+        int colourCalls = 0;
+
+        void reset()
+        {
+            for (auto& s : seconds)
+                s = 0;
+            calls = 0;
+            colourCalls = 0;
+        }
+
+        template <typename Function>
+        bool timed(Step step, Function&& run)
+        {
+            ++calls;
+            const auto start = std::chrono::steady_clock::now();
+            const bool ok = run();
+            seconds[step] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return ok;
+        }
+
+        bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
+                                          bool fullSize) override
+        {
+            return timed(tensor, [&] { return TessarynGpuOperations::computeStructureTensorAngles(image, preBlurRadius, tensorBlur, fullSize); });
+        }
+        bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float a, float b, float c) override
+        {
+            return timed(labSharpen, [&] { return TessarynGpuOperations::applyUnsharpMaskChannel(image, radius, a, b, c); });
+        }
+        bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                              const SxImageRgbaBytes& field, float smooth, float length, float angle,
+                              float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
+                              float scale) override
+        {
+            return timed(passes, [&] {
+                return TessarynGpuOperations::renderStrokePass(destination, source, field, smooth, length, angle,
+                                                               sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
+            });
+        }
+        bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) override
+        {
+            return timed(passes, [&] { return TessarynGpuOperations::blendLighten(base, top, strength); });
+        }
+        bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
+                                        const float* weights) override
+        {
+            const Step step = colourCalls++ == 0 ? colour : brushCopy;
+            return timed(step, [&] { return TessarynGpuOperations::applySaturateContrastGamma(image, saturation, contrast, gamma, weights); });
+        }
+        bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) override
+        {
+            return timed(sharpen, [&] { return TessarynGpuOperations::applyUnsharpMask(image, radius, amount); });
+        }
+    };
+
+    // A base layer showing an image it does not own.
+    class ImageLayer : public Layer
+    {
+    public:
+        explicit ImageLayer(SxImageRgbaBytes* imageToShow) : image(imageToShow) {}
+        juce::String getClassKey() const override { return "BenchImageLayer"; }
+        SxImageRgbaBytes* renderIfNeeded(LayerRenderContext&) override
+        {
+            dirty = false;
+            return image;
+        }
+        SxImageRgbaBytes* image;
+    };
+
+    double peakResidentMegabytes()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return (double) usage.ru_maxrss / 1024.0;
+    }
+
+    void report(benchmark::State& state, const char* name, TimedOperations& timing, int programsBefore,
+                const SxImageRgbaBytes& image)
+    {
+        state.counters["tensor_s"] = timing.seconds[TimedOperations::tensor];
+        state.counters["labSharpen_s"] = timing.seconds[TimedOperations::labSharpen];
+        state.counters["passes_s"] = timing.seconds[TimedOperations::passes];
+        state.counters["colour_s"] = timing.seconds[TimedOperations::colour];
+        state.counters["sharpen_s"] = timing.seconds[TimedOperations::sharpen];
+        state.counters["brushCopy_s"] = timing.seconds[TimedOperations::brushCopy];
+        state.counters["gpuCalls"] = timing.calls;
+        state.counters["programsBuilt"] = GLProgram::getCompiledProgramCount() - programsBefore;
+        state.counters["peakRss_MB"] = peakResidentMegabytes();
+        state.counters["peakRss_x_image"] = peakResidentMegabytes() * 1024.0 * 1024.0
+                                            / ((double) image.width * image.height * 4.0);
+        state.counters["cores"] = (double) std::thread::hardware_concurrency();
+
+        std::printf("  %s %d x %d: tensor %.3f s, Lab sharpen %.3f s, 12 passes %.3f s, colour %.3f s, sharpen %.3f s, "
+                    "brush copy %.3f s; %d GPU calls, %d programs built, peak RSS %.0f MB\n",
+                    name, image.width, image.height, timing.seconds[TimedOperations::tensor],
+                    timing.seconds[TimedOperations::labSharpen], timing.seconds[TimedOperations::passes],
+                    timing.seconds[TimedOperations::colour], timing.seconds[TimedOperations::sharpen],
+                    timing.seconds[TimedOperations::brushCopy], timing.calls,
+                    GLProgram::getCompiledProgramCount() - programsBefore, peakResidentMegabytes());
+    }
+
+    // Preview renders through the stack; the settings change on every
+    // iteration after the first, which must build no program.
+    void previewRender(benchmark::State& state)
+    {
+        framework();
+        auto photo = makePhoto(1500, 1125);
+        TimedOperations timing;
+
+        LayerManager stack;
+        stack.appendLayer(new ImageLayer(photo.get()));
+        auto* effect = new TessarynEffect();
+        effect->setStartValues();
+        effect->gpuOperations = &timing;
+        stack.appendLayer(effect);
+
+        int iteration = 0;
+        for (auto _ : state)
+        {
+            timing.reset();
+            const int programsBefore = GLProgram::getCompiledProgramCount();
+            if (iteration > 0)
+                effect->randomizeSettings();
+            effect->markDirty();
+
+            LayerRenderContext context;
+            context.scale = 1500.0f / 1024.0f;
+            stack.setRenderContext(context);
+            auto* result = stack.renderStack(nullptr, false, false);
+            if (result == nullptr)
+            {
+                state.SkipWithError("the render failed");
+                break;
+            }
+            benchmark::DoNotOptimize(result->pixels);
+            report(state, iteration == 0 ? "preview, cold" : "preview, other settings", timing, programsBefore, *photo);
+            ++iteration;
+        }
+        stack.clearLayers(true, true);
+    }
+
+    void fullSizeRender(benchmark::State& state)
+    {
+        framework();
+        auto photo = makePhoto(6000, 4000);
+        TimedOperations timing;
+        TessarynEffect effect;
+        effect.setStartValues();
+        effect.gpuOperations = &timing;
+
+        for (auto _ : state)
+        {
+            timing.reset();
+            const int programsBefore = GLProgram::getCompiledProgramCount();
+            effect.markDirty();
+            LayerRenderContext context;
+            context.imageBelow = photo.get();
+            context.scale = 6000.0f / 1024.0f;
+            context.finalRender = true;
+            auto* result = effect.renderIfNeeded(context);
+            if (result == nullptr)
+            {
+                state.SkipWithError("the render failed");
+                break;
+            }
+            benchmark::DoNotOptimize(result->pixels);
+            report(state, "full size", timing, programsBefore, *photo);
+        }
+    }
+}
+
+BENCHMARK(previewRender)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(fullSizeRender)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
