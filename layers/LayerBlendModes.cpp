@@ -123,7 +123,7 @@ namespace
     // 1 / n in single precision, n = 1..255.
     struct Reciprocals
     {
-        Reciprocals() noexcept
+        constexpr Reciprocals() noexcept : values {}
         {
             values[0] = 0.0f;
             for (int n = 1; n < 256; ++n)
@@ -132,14 +132,15 @@ namespace
         float values[256];
     };
 
-    const Reciprocals reciprocals;
+    // Constant-initialised, so usable from any static initialiser as well.
+    constexpr Reciprocals reciprocals;
 
     inline float reciprocalOf(int n) noexcept { return reciprocals.values[n]; }
 
     // p / 255 in single precision for every product p of two bytes.
     struct ProductsOver255
     {
-        ProductsOver255() noexcept
+        constexpr ProductsOver255() noexcept : values {}
         {
             for (int p = 0; p <= 255 * 255; ++p)
                 values[p] = (float) p / 255.0f;
@@ -147,7 +148,7 @@ namespace
         float values[255 * 255 + 1];
     };
 
-    const ProductsOver255 productsOver255;
+    constexpr ProductsOver255 productsOver255;
 
     inline float productOver255(int p) noexcept { return productsOver255.values[p]; }
 
