@@ -73,6 +73,8 @@ namespace
 
 GenericApplication* getRunningApplication() noexcept { return runningApplication.load(); }
 
+void forwardOtherInstanceArguments(const juce::StringArray& arguments) { ForwardedStarts::get().add(arguments); }
+
 GenericApplication::GenericApplication() { runningApplication.store(this); }
 
 GenericApplication::~GenericApplication()
@@ -186,7 +188,7 @@ int runGenericApplication(int argc, char* argv[], juce::JUCEApplicationBase* (*f
     if (! runsAlone)
     {
         channel = std::make_unique<SingleInstanceChannel>(programName);
-        channel->setHandler([](const juce::StringArray& forwarded) { ForwardedStarts::get().add(forwarded); });
+        channel->setHandler(&forwardOtherInstanceArguments);
         const auto role = channel->becomeFirstOrForward(
             SingleInstanceChannel::withAbsolutePaths(arguments, juce::File::getCurrentWorkingDirectory()));
         if (role == SingleInstanceChannel::Role::forwarded)

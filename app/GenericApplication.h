@@ -68,6 +68,13 @@ public:
 // The running application object; null when none exists.
 GenericApplication* getRunningApplication() noexcept;
 
+// Hands a later start's arguments to the running application: joined as the
+// framework joins a command line, they reach anotherInstanceStarted on the
+// message thread. Callable from any thread; arguments that arrive before
+// the application has started up wait for it, and after shutdown they are
+// dropped.
+void forwardOtherInstanceArguments(const juce::StringArray& arguments);
+
 // The program entry: decides through the single-instance channel whether
 // this start runs or hands its arguments to the running program (then it
 // answers 0 at once), and otherwise runs the framework's main loop with the

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 namespace
 {
@@ -24,11 +23,7 @@ namespace
             environment.set("XDG_CONFIG_HOME", config().getFullPathName().toStdString());
         }
 
-        void TearDown() override
-        {
-            home.setReadOnly(false, true);
-            home.deleteRecursively();
-        }
+        void TearDown() override { home.deleteRecursively(); }
 
         juce::File config() const { return home.getChildFile("cfg"); }
         juce::File productFolder() const { return config().getChildFile("Tessaryn Art"); }
@@ -140,25 +135,24 @@ TEST_F(FrameStartupTest, BadSettingsFilesGiveTheDefaults)
 
 TEST_F(FrameStartupTest, AnUnwritableConfigFolderStillStartsAndWritesNothingElsewhere)
 {
-    ASSERT_TRUE(config().createDirectory());
-    ASSERT_EQ(::chmod(config().getFullPathName().toRawUTF8(), 0500), 0);
-    if (::access(config().getFullPathName().toRawUTF8(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    // A config folder below a plain file can be made by nobody, root included.
+    const auto blocker = home.getChildFile("blocker");
+    ASSERT_TRUE(blocker.replaceWithText("a file, not a folder"));
+    environment.set("XDG_CONFIG_HOME", blocker.getChildFile("cfg").getFullPathName().toStdString());
 
     {
         TessarynAppComponent frame;
         frame.initialise();
         ASSERT_NE(frame.getMainSettings(), nullptr);
         frame.getMainSettings()->setValue("freshProject", true);
+        EXPECT_FALSE(frame.getMainSettings()->save());
+        EXPECT_NE(frame.getLayerStack(), nullptr);
     }
-    ::chmod(config().getFullPathName().toRawUTF8(), 0700);
-    EXPECT_FALSE(productFolder().exists());
-    juce::StringArray written;
+
+    juce::StringArray entries;
     for (const auto& entry : juce::RangedDirectoryIterator(home, true, "*", juce::File::findFilesAndDirectories))
-        if (entry.getFile().getFileName().containsIgnoreCase("Tessaryn")
-            || entry.getFile().getFileName().containsIgnoreCase("EffectPresets"))
-            written.add(entry.getFile().getFullPathName());
-    EXPECT_TRUE(written.isEmpty()) << written.joinIntoString(", ");
+        entries.add(entry.getFile().getFileName());
+    EXPECT_EQ(entries, juce::StringArray({ "blocker" }));
 }
 
 TEST_F(FrameStartupTest, BuiltInPresetsAreWrittenOnlyWhereTheFolderIsAlmostEmpty)

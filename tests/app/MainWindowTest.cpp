@@ -2,6 +2,7 @@
 
 #include "app/GenericApplication.h"
 #include "app/KorvMainWindow.h"
+#include "platform/SingleInstanceChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,43 @@ TEST_F(MainWindowTest, AGarbageSavedStateLeavesTheWindowCentred)
     const auto centre = display->userArea.getCentre();
     EXPECT_NEAR(window.getBounds().getCentreX(), centre.x, 2);
     EXPECT_NEAR(window.getBounds().getCentreY(), centre.y, 2);
+}
+
+TEST_F(MainWindowTest, ALaterStartsFileReachesTheRunningFrameOnce)
+{
+    struct RecordingApplication : public GenericApplication
+    {
+        GenericAppComponent* createMainComponent() override { return new RecordingFrame(); }
+    };
+
+    AppTestEnvironment runtimeEnvironment;
+    const auto runtime = home.getChildFile("runtime");
+    ASSERT_TRUE(runtime.createDirectory());
+    runtimeEnvironment.set("XDG_RUNTIME_DIR", runtime.getFullPathName().toStdString());
+    const auto photos = home.getChildFile("photos");
+    ASSERT_TRUE(photos.createDirectory());
+    ASSERT_TRUE(photos.getChildFile("cat.jpg").replaceWithText("x"));
+
+    RecordingApplication application;
+    application.initialise({});
+    auto* frame = dynamic_cast<RecordingFrame*>(application.getFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(application.getMainWindow()->getName(), "Tessaryn Art"); // the frame's product name
+
+    SingleInstanceChannel first("Tessaryn Art");
+    first.setHandler(&forwardOtherInstanceArguments);
+    ASSERT_EQ(first.becomeFirstOrForward({}), SingleInstanceChannel::Role::first);
+
+    SingleInstanceChannel later("Tessaryn Art");
+    const auto arguments = SingleInstanceChannel::withAbsolutePaths({ "cat.jpg" }, photos);
+    ASSERT_EQ(later.becomeFirstOrForward(arguments), SingleInstanceChannel::Role::forwarded);
+
+    runLoop(300);
+    EXPECT_EQ(frame->openedImages, juce::StringArray({ photos.getChildFile("cat.jpg").getFullPathName() + " fresh" }));
+    EXPECT_TRUE(frame->isReady());
+
+    application.shutdown();
+    forwardOtherInstanceArguments({ photos.getChildFile("cat.jpg").getFullPathName() });
+    runLoop(100);
+    EXPECT_EQ(frame->openedImages.size(), 1);
 }
