@@ -287,6 +287,11 @@ public:
     // The frame's look, also the framework's default look.
     SxMainLookAndFeel& getMainLookAndFeel() const noexcept { return *mainLook; }
 
+    // --- Canvas ---
+    // The canvas as the document view; null before the frame made one (or
+    // while its canvas is some other component).
+    class GenericAppDocument* getDocument() const;
+
     // --- Start-up state ---
     int getHostKind() const noexcept { return hostKind; }
     int getStoredVersion() const noexcept { return storedVersion; }

@@ -1,4 +1,5 @@
 #include "GenericAppComponent.h"
+#include "GenericAppDocument.h"
 #include "GenericAppDocumentFrame.h"
 
 #include <utility>
@@ -56,3 +57,5 @@ bool genericFrameDrawsCanvasBackground()
     auto* frame = getGenericAppComponent();
     return frame == nullptr || askBackgroundHook(frame, 0);
 }
+
+GenericAppDocument* GenericAppComponent::getDocument() const { return dynamic_cast<GenericAppDocument*>(canvas); }

@@ -419,3 +419,14 @@ TEST_F(CanvasPaint, SettersAreSafeFromAWorkerWhileTheLoopRuns)
     EXPECT_EQ(second->getReferenceCount(), 1);
     EXPECT_TRUE(colourNear(paintCanvas(canvas()).getPixelAt(10, 10), 0, 255, 0));
 }
+
+TEST(CanvasFrameAccess, TheFrameAnswersItsCanvasOnlyWhenItIsTheDocumentView)
+{
+    TemporaryHome home;
+    {
+        TestFrame plainFrame;
+        EXPECT_EQ(plainFrame.getDocument(), nullptr);
+    }
+    CanvasTestFrame frame;
+    EXPECT_EQ(static_cast<GenericAppComponent&>(frame).getDocument(), &frame.getDocument());
+}

@@ -6,6 +6,7 @@ CanvasTestFrame::CanvasTestFrame(int kindOfHost, juce::Rectangle<int> canvasBoun
 {
     hostKind = kindOfHost;
     document = std::make_unique<GenericAppDocument>();
+    GenericAppComponent::canvas = document.get();
     addAndMakeVisible(*document);
     document->setBounds(canvasArea);
 }
@@ -14,6 +15,7 @@ CanvasTestFrame::~CanvasTestFrame()
 {
     if (currentTool != nullptr)
         currentTool->setActive(false);
+    GenericAppComponent::canvas = nullptr;
     document.reset();
 }
 
