@@ -2,6 +2,7 @@
 
 #include "GenericAppComponent.h"
 #include "KorvMainWindow.h"
+#include "StartupReport.h"
 
 juce::String unquoteCommandLinePath(const juce::String& text)
 {
@@ -100,7 +101,10 @@ void handleOtherInstanceCommandLine(GenericAppComponent& frame, const juce::Stri
         || (projectExtension.isNotEmpty() && path.endsWithIgnoreCase("." + projectExtension)))
         frame.openProjectFile(file);
     else if (file.existsAsFile())
+    {
+        reportStartupMark("opening a later start's image");
         frame.openImageFile(file, true);
+    }
 }
 
 void handleOtherInstanceCommandLine(KorvMainWindow* mainWindow, const juce::String& commandLine)

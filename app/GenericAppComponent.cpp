@@ -1,6 +1,7 @@
 #include "GenericAppComponent.h"
 
 #include "FrameStandIns.h"
+#include "StartupReport.h"
 
 #include "core/SxApplicationFolder.h"
 #include "core/SxImageStorage.h"
@@ -268,6 +269,7 @@ void GenericAppComponent::postInitialise()
         window->toFront(true);
 
     ready = true;
+    reportStartupMark("ready");
 
     if (batchRequested)
     {
