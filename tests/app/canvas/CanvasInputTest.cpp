@@ -2,6 +2,8 @@
 // immediate repaint of an image rectangle, on a real window under X.
 #include "CanvasTestSupport.h"
 
+#include "app/GenericAppDocumentFrame.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -159,7 +161,8 @@ TEST_F(CanvasInput, RepaintImageRectPaintsExactlyTheCoveredViewRectangleBeforeRe
     canvas().setZoomAndOffsets(2.0f, 10.0f, 20.0f);
     ClipRecorder recorder;
     canvas().setPaintCallback(&recorder);
-    runMessageLoopFor(100);
+    runMessageLoopFor(50);
+    flushPendingRepaintsNow(canvas()); // nothing else may be pending
     recorder.clips.clear();
 
     // Change a pixel inside the rectangle and one outside it.

@@ -430,3 +430,33 @@ TEST(CanvasFrameAccess, TheFrameAnswersItsCanvasOnlyWhenItIsTheDocumentView)
     CanvasTestFrame frame;
     EXPECT_EQ(static_cast<GenericAppComponent&>(frame).getDocument(), &frame.getDocument());
 }
+
+namespace
+{
+    class FrameWithoutCanvasBackground : public CanvasTestFrame
+    {
+    public:
+        using CanvasTestFrame::CanvasTestFrame;
+        bool drawsCanvasBackground() const override { return false; }
+    };
+}
+
+TEST(CanvasBackgroundHook, OnlyTheTouchHostKindsMayLeaveOutTheBackgroundFill)
+{
+    TemporaryHome home;
+    struct Case { int hostKind; bool checksShow; };
+    for (const auto& c : { Case { 0, false }, Case { 4, false }, Case { 5, true }, Case { 6, true } })
+    {
+        FrameWithoutCanvasBackground frame(c.hostKind, { 0, 40, 300, 200 });
+        auto* settings = frame.getMainSettings();
+        ASSERT_NE(settings, nullptr);
+        settings->setValue("backgroundColor.alpha", 255);
+        auto image = makeRaster(64, 64);
+        frame.getDocument().setImage(image.get());
+        frame.getDocument().setZoomAndOffsets(1.0f, 100.0f, 50.0f);
+
+        const auto painted = paintCanvas(frame.getDocument());
+        EXPECT_EQ(painted.getPixelAt(108, 50).getRed() < 200, c.checksShow) << c.hostKind;
+        frame.getDocument().setImage(nullptr);
+    }
+}
