@@ -49,7 +49,10 @@ pid=$!
 
 deadline=$((SECONDS + wait_seconds))
 window=""
-while [ -z "$window" ]; do
+shown=""
+# The window is shown while the program starts up and takes the product's
+# title when start-up has finished, so the title is polled.
+while [ -z "$window" ] || [ "$shown" != "$title" ]; do
     if ! kill -0 "$pid" 2> /dev/null; then
         wait "$pid"
         echo "window check: the program ended (exit code $?) before showing its window;" \
@@ -58,17 +61,14 @@ while [ -z "$window" ]; do
         exit 1
     fi
     if [ "$SECONDS" -ge "$deadline" ]; then
-        echo "window check: no window titled \"$title\" within $wait_seconds s" >&2
+        echo "window check: no window titled \"$title\" within $wait_seconds s (last title \"$shown\")" >&2
         exit 1
     fi
-    window="$(xdotool search --onlyvisible --pid "$pid" --name "^${title}\$" 2> /dev/null | head -n 1)"
-    [ -z "$window" ] && sleep 0.2
+    window="$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | head -n 1)"
+    shown=""
+    [ -n "$window" ] && shown="$(xdotool getwindowname "$window" 2> /dev/null)"
+    [ "$shown" != "$title" ] && sleep 0.2
 done
 
-shown="$(xdotool getwindowname "$window")"
-if [ "$shown" != "$title" ]; then
-    echo "window check: window $window is titled \"$shown\"" >&2
-    exit 1
-fi
 echo "window check: \"$shown\" shown by process $pid"
 exit 0
