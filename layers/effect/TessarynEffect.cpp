@@ -474,6 +474,8 @@ SxImageRgbaBytes* TessarynEffect::renderIfNeeded(LayerRenderContext& context)
 
 void TessarynEffect::recomposeRegion(const LayerRenderContext& context)
 {
+    // The mask is replaced and resized, and the kept images dropped, under the render lock.
+    const juce::ScopedLock lock(gpuRenderLock);
     if (outputImage == nullptr)
         return;
 
@@ -486,8 +488,6 @@ void TessarynEffect::recomposeRegion(const LayerRenderContext& context)
     if (strokeResultImage != nullptr)
         outputImage->copyRectFrom(*strokeResultImage, area, SxPoint(area.left, area.top));
 
-    // The mask is replaced and resized under the render lock.
-    const juce::ScopedLock lock(gpuRenderLock);
     if (brushMask != nullptr && brushMask->isValid() && brushSourceImage != nullptr)
         mergeThroughMask(*outputImage, *brushSourceImage, *brushMask, &area);
 }
