@@ -399,7 +399,7 @@ TEST(SxLabelSegmentControllerTest, UpdateShowsTheBoundValueSilently)
 namespace
 {
     // The test frame in its window, with a segment row in the effect panel and
-    // a scrolling row over the canvas, clicked through the window's peer.
+    // a scrolling row on top of the frame, clicked through the window's peer.
     struct SegmentRowWindowTest : ::testing::Test
     {
         SegmentRowWindowTest()
@@ -412,15 +412,14 @@ namespace
             labelRow->setSegmentsFromText("Fine,Medium,Coarse");
             labelRow->updateComponent();
 
-            auto& canvas = *frame.getCanvasComponent();
             scrollingRow = new SxScrollingSegmentController(false);
             scrollingRow->segmentWidth = 100;
             scrollingRow->callback = &scrollingCallback;
-            scrollingRow->setBounds(20, 100, 400, 30);
+            scrollingRow->setBounds(20, 300, 400, 30);
             for (auto* caption : { "Custom", "Square", "4:3", "3:2", "16:9", "5:4" })
                 scrollingRow->addSegment(caption);
             scrollingRow->buildButtons();
-            canvas.addAndMakeVisible(scrollingRow);
+            frame.addAndMakeVisible(scrollingRow);
         }
 
         ~SegmentRowWindowTest() override
