@@ -90,6 +90,8 @@ TEST_F(CanvasInput, AnInterceptCallbackTakesEveryEventAndNothingElseSeesIt)
     RecordingIntercept intercept(canvas());
     canvas().setMouseInterceptCallback(&intercept);
 
+    pointers->move(0, *frame, { 900, 700 }); // start off the canvas
+    intercept.events.clear();
     pointers->move(0, canvas(), { 50, 50 });
     pointers->press(0, canvas(), { 60, 60 });
     pointers->drag(0, canvas(), { 80, 70 });

@@ -355,6 +355,7 @@ TEST(CanvasPlaceholder, WithAHostThereIsNone)
 TEST(CanvasRegistry, TheLatestCanvasIsPublishedWhileItLives)
 {
     TemporaryHome home;
+    GenericAppDocument::forgetPreviousSize();
     {
         CanvasTestFrame frame;
         EXPECT_EQ(GenericAppDocument::getLatestDocument(), &frame.getDocument());
