@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/kit/SxComponent.h"
+
+class ActivityIndicator;
+
+// The busy overlay: a translucent 236 x 169 panel with a turning spinner and
+// a title line under it. Its children are owned as children.
+class SxActivityContainer : public SxComponent
+{
+public:
+    static constexpr const char* titleLabelName = "SxActivityContainerTitleLabel";
+
+    SxActivityContainer();
+    ~SxActivityContainer() override;
+
+    void setTitleText(const juce::String& text);
+    void startSpinner();
+    void stopSpinner();
+    void showSpinner();
+    void hideSpinner();
+    void setSpinnerStyle(int style);
+
+    juce::Label* getTitleLabel() const noexcept { return titleLabel; }
+    ActivityIndicator* getSpinner() const noexcept { return spinner; }
+
+private:
+    juce::Label* titleLabel = nullptr;
+    ActivityIndicator* spinner = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxActivityContainer)
+};
