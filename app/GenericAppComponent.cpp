@@ -97,6 +97,10 @@ GenericAppComponent::~GenericAppComponent()
     if (canvas != nullptr)
         removeChildComponent(canvas);
     ownedCanvas.reset();
+    if (newsButton != nullptr)
+        removeChildComponent(newsButton);
+    ownedNewsButton.reset();
+    newsButton = nullptr;
 
     if (mainSettings != nullptr)
         mainSettings->saveIfNeeded();
@@ -409,7 +413,8 @@ void GenericAppComponent::buildUserInterface()
 {
     if (newsButton == nullptr)
     {
-        newsButton = new SimpleNotifyButton("newsButton");
+        ownedNewsButton = std::make_unique<SimpleNotifyButton>("newsButton");
+        newsButton = ownedNewsButton.get();
         addChildComponent(newsButton);
         newsButton->setBounds(getWidth() - 80, 4, 40, 26);
     }

@@ -373,6 +373,7 @@ private:
 
     SxMainLookAndFeel* mainLook = nullptr;
     std::unique_ptr<juce::Component> ownedCanvas;
+    std::unique_ptr<SimpleNotifyButton> ownedNewsButton;
     std::unique_ptr<SimpleActivityOverlay> activityOverlay;
 };
 
