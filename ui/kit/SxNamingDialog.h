@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/kit/EaseComponentAnimator.h"
+#include "ui/kit/SxPanelComponent.h"
+
+class SxNamingDialog;
+class SxRoundRectangleButton;
+
+// Told the name typed into a naming dialog, on a later turn of the message
+// loop than the press that closed it.
+class SxNamingDialogCallback
+{
+public:
+    virtual void nameChosen(const juce::String& name, SxNamingDialog* dialog) { juce::ignoreUnused(name, dialog); }
+
+protected:
+    ~SxNamingDialogCallback() = default;
+};
+
+// Hands the chosen name over and deletes the dialog. The dialog may be gone
+// by then (the frame closed first): then nothing is delivered.
+class SxNameDialogPassMessage : public juce::CallbackMessage
+{
+public:
+    SxNameDialogPassMessage(SxNamingDialog* dialog, const juce::String& name);
+
+    void messageCallback() override;
+
+private:
+    juce::Component::SafePointer<SxNamingDialog> dialog;
+    juce::String name;
+};
+
+// A 400 x 150 dialog that drops down from the frame's top edge and asks for
+// a name of at most 20 letters, digits, "_", "-" and spaces. Ok (or Return)
+// and Cancel (or Escape) slide it back up; Ok then delivers the name.
+class SxNamingDialog : public SxDialogPanelComponent, public juce::Button::Listener, public juce::ChangeListener
+{
+public:
+    SxNamingDialog(const juce::String& componentName, SxNamingDialogCallback* callback, const juce::String& prompt);
+    ~SxNamingDialog() override;
+
+    void buttonClicked(juce::Button* button) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    SxNamingDialogCallback* getCallback() const noexcept { return callback; }
+    EaseComponentAnimator& getAnimator() noexcept { return animator; }
+    juce::TextEditor* getNameBox() const noexcept { return nameBox; }
+    juce::Button* getOkButton() const noexcept { return okButton; }
+    juce::Button* getCancelButton() const noexcept { return cancelButton; }
+
+    static constexpr int dropMs = 450;
+    static constexpr int slideUpMs = 400;
+    static constexpr int maximumNameLength = 20;
+    static const char* allowedCharacters();
+
+private:
+    SxNamingDialogCallback* callback = nullptr;
+    EaseComponentAnimator animator;
+    juce::TextEditor* nameBox = nullptr;
+    juce::Button* okButton = nullptr;
+    juce::Button* cancelButton = nullptr;
+    juce::Button* clickedButton = nullptr;
+};
