@@ -292,6 +292,18 @@ public:
     // while its canvas is some other component).
     class GenericAppDocument* getDocument() const;
 
+    // --- Tool strip ---
+    // The canvas tools the frame owns, in the order it made them; the tool
+    // strip shows them before the selected layer's. The pan tool when there
+    // is one.
+    virtual juce::Array<SxTool*> getFrameTools()
+    {
+        juce::Array<SxTool*> frameTools;
+        if (auto* pan = getPanButton())
+            frameTools.add(pan);
+        return frameTools;
+    }
+
     // --- Start-up state ---
     int getHostKind() const noexcept { return hostKind; }
     int getStoredVersion() const noexcept { return storedVersion; }

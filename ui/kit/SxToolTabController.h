@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/kit/SxComponent.h"
+#include "ui/kit/SxComponentCallbacks.h"
+
+class LayerManager;
+class SxTool;
+
+// The tool bar under the top bar: the frame's canvas tools, then the selected
+// layer's own tools, as 24 x 24 buttons 39 pixels apart, a divider, and to the
+// right the option panel of the current tool ("toolInsideUIComponent").
+//
+// The tool buttons belong to the frame or their layer, and each option panel
+// to its tool: the strip only shows them and never deletes them.
+class SxToolTabController : public SxComponent,
+                            public SxToolCallback,
+                            public SxControlChangedCallback,
+                            public SxMainTabControllerCallback
+{
+public:
+    static constexpr int toolSpacing = 39;
+
+    explicit SxToolTabController(LayerManager* manager);
+    ~SxToolTabController() override;
+
+    // Called by the frame; nothing to do here.
+    virtual void toolStripNotification(bool flag);
+    virtual void rebuildToolStrip(bool showLayerTools, bool showOptions);
+
+    void toolActivated(SxTool* tool, bool active) override;
+    void enablementChanged() override;
+
+    SxTool* getCurrentTool() const noexcept { return currentTool; }
+    SxComponent* getOptionArea() const noexcept { return optionArea; }
+    SxComponent* getBlockingComponent() const noexcept { return blockingComponent; }
+    juce::Component* getDivider() const noexcept { return divider; }
+
+private:
+    juce::Array<SxTool*> frameTools() const;
+    juce::Array<SxTool*> selectedLayerTools(class Layer** layerOut) const;
+    int placeTools(const juce::Array<SxTool*>& tools, int x);
+    void releaseOptionPanels();
+    void updateBlockingComponent();
+
+    LayerManager* layerManager = nullptr;
+    SxTool* currentTool = nullptr;
+    SxComponent* optionArea = nullptr;
+    SxComponent* blockingComponent = nullptr;
+    juce::Component* divider = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxToolTabController)
+};
