@@ -109,7 +109,9 @@ TEST(SxPanelComponentTest, ChromeFollowsTheFlagsAndTheSize)
     for (auto* child : margin.getMainContainer()->getChildren())
     {
         if (child->getName() == "centerInsetImgComp")
+        {
             EXPECT_EQ(child->getBounds(), juce::Rectangle<int>(3, 27, 294, 136));
+        }
     }
 
     SxPanelComponent bare(true, false);
