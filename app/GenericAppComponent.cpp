@@ -1,4 +1,5 @@
 #include "GenericAppComponent.h"
+#include "GenericAppDocument.h"
 
 #include "FrameStandIns.h"
 #include "StartupReport.h"
@@ -697,8 +698,7 @@ void GenericAppComponent::createCanvas()
     if (canvas != nullptr)
         return;
 
-    // A plain canvas component until the document view takes its place.
-    ownedCanvas = std::make_unique<juce::Component>("canvas");
+    ownedCanvas = std::make_unique<GenericAppDocument>();
     ownedCanvas->setComponentID("canvas");
     canvas = ownedCanvas.get();
     addAndMakeVisible(canvas);

@@ -246,7 +246,7 @@ public:
     virtual juce::PropertiesFile* getMainSettings();
     // The canvas's current zoom (1.0 at start); previews of brush sizes
     // scale with it.
-    virtual float getCanvasZoom() const { return 1.0f; }
+    virtual float getCanvasZoom() const;
     // Controls report here; names the frame does not know are ignored.
     void controlChanged(juce::Component* control) override;
 

@@ -16,3 +16,9 @@ bool genericFrameDrawsCanvasBackground()
 }
 
 GenericAppDocument* GenericAppComponent::getDocument() const { return dynamic_cast<GenericAppDocument*>(canvas); }
+
+float GenericAppComponent::getCanvasZoom() const
+{
+    auto* document = getDocument();
+    return document != nullptr ? document->getZoom() : 1.0f;
+}

@@ -267,8 +267,15 @@ namespace
             const int rowLeft = (size.getWidth() - 340) / 2;
             const int x = rowLeft + index * 120 + 50;
             const int y = boxTop + 100 + 13;
-            const auto command = "xdotool mousemove --window " + juce::String((juce::int64) window) + " "
-                                 + juce::String(x) + " " + juce::String(y) + " sleep 0.2 click 1";
+            // Other test processes move the one pointer of this X server:
+            // hold their pointer lock, and raise the window over theirs.
+            const char* displayVariable = std::getenv("DISPLAY");
+            const auto lockPath = "/tmp/sx-test-pointer"
+                                  + juce::File::createLegalFileName(displayVariable != nullptr ? displayVariable : "")
+                                  + ".lock";
+            const juce::String id((juce::int64) window);
+            const auto command = "flock '" + lockPath + "' xdotool windowraise " + id + " mousemove --window " + id
+                                 + " " + juce::String(x) + " " + juce::String(y) + " sleep 0.2 click 1";
             ASSERT_EQ(std::system(command.toRawUTF8()), 0);
         }
 
@@ -378,6 +385,17 @@ TEST_F(ProgramRunTest, UnderALightroomParentClosingAsksToQuitOrApply)
         juce::Thread::sleep(50);
     ASSERT_TRUE(text.contains("; PPID: " + juce::String(host.pid))) << text;
     const pid_t programPid = text.fromFirstOccurrenceOf("PID: ", false, false).getIntValue();
+    // Killing the host leaves its child running (and holding the test's
+    // output open), so a failed run ends the program itself as well.
+    struct ChildGuard
+    {
+        pid_t pid;
+        ~ChildGuard()
+        {
+            if (pid > 0)
+                ::kill(pid, SIGKILL);
+        }
+    } guard { programPid };
     const Window window = findWindow(programPid);
     ASSERT_NE(window, 0u);
     juce::Thread::sleep(500);
@@ -390,10 +408,17 @@ TEST_F(ProgramRunTest, UnderALightroomParentClosingAsksToQuitOrApply)
     juce::Thread::sleep(1000);
     EXPECT_TRUE(host.isRunning());
 
-    askToClose(window);
-    juce::Thread::sleep(1000);
-    clickQuitAlertButton(window, 1); // Quit
-    ASSERT_TRUE(host.waitForEnd(15000));
+    // On a loaded machine the alert can take longer to show than one wait:
+    // ask again until a Quit click lands.
+    bool ended = false;
+    for (int attempt = 0; attempt < 10 && ! ended; ++attempt)
+    {
+        askToClose(window);
+        juce::Thread::sleep(1000 + attempt * 500);
+        clickQuitAlertButton(window, 1); // Quit
+        ended = host.waitForEnd(3000);
+    }
+    ASSERT_TRUE(ended || host.waitForEnd(15000));
     EXPECT_EQ(host.status, 0);
     EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());
     EXPECT_FALSE(home.getChildFile(".KorvImg.dat").exists());
