@@ -1,12 +1,14 @@
 # Two commands do all set-up on a fresh Debian 12 machine:
 #   make run    installs what is missing, builds and starts the program
-#   make test   the same set-up, then every test (and the sanitizer build)
+#   make test   the same set-up, then every test
+# make test-sanitize builds the tests again with ASan/UBSan and runs them
+# (make test SANITIZE=1 runs both passes).
 
 BUILD_DIR    ?= build/release
 SANITIZE_DIR ?= build/sanitize
 JOBS         ?= $(shell nproc)
 ARGS         ?=
-SANITIZE     ?= 1
+SANITIZE     ?= 0
 
 export CCACHE_DIR        ?= $(CURDIR)/build/ccache
 export CCACHE_BASEDIR    := $(CURDIR)
