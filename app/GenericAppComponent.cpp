@@ -23,31 +23,6 @@ namespace
 {
     std::atomic<GenericAppComponent*> theFrame { nullptr };
 
-    const char* const defaultSettingsTitle = "Default Settings";
-    const char* const defaultSettingsMessage =
-        "Your current layers and effects have been saved as a default setting. The next time you open an image "
-        "these settings will be applied automatically";
-
-    // Removes everything inside folder without following links: a link is
-    // removed itself, never what it points at.
-    bool emptyFolderWithoutFollowingLinks(const juce::File& folder)
-    {
-        bool allRemoved = true;
-        for (const auto& entry :
-             juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFiles | juce::File::findDirectories))
-        {
-            const auto& file = entry.getFile();
-            if (file.isSymbolicLink() || ! file.isDirectory())
-                allRemoved = file.deleteFile() && allRemoved;
-        }
-        for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findDirectories))
-        {
-            const auto& file = entry.getFile();
-            if (! file.isSymbolicLink())
-                allRemoved = file.deleteRecursively(false) && allRemoved;
-        }
-        return allRemoved;
-    }
 }
 
 GenericAppComponent* getGenericAppComponent() noexcept { return theFrame.load(); }
@@ -182,10 +157,7 @@ void GenericAppComponent::randomStyle()
     startTimer(presetThumbnailsTimer, 2000);
 }
 
-void GenericAppComponent::pickRandomArchivePreset() {}
 bool GenericAppComponent::allowsStyleRandomizeWithLayers() const { return false; }
-void GenericAppComponent::runRandomRender() {}
-void GenericAppComponent::defineCurrentSettingsAsDefaults() {}
 
 void GenericAppComponent::initialise()
 {
@@ -365,15 +337,9 @@ bool GenericAppComponent::showsBusyAfterUndoLoad() const { return true; }
 bool GenericAppComponent::rendersPresetThumbnails() const { return false; }
 bool GenericAppComponent::supportsManualRedraw() const { return false; }
 void GenericAppComponent::requestRender() { requestStackRender(true, nullptr); }
-void GenericAppComponent::renderPreview() {}
-void GenericAppComponent::renderComplete() {}
-void GenericAppComponent::choosePhoto() {}
-void GenericAppComponent::setUpPhotosMode() {}
-void GenericAppComponent::openFiles(const juce::StringArray&) {}
 bool GenericAppComponent::limitsSourceImageSize() const { return false; }
 int GenericAppComponent::getLargestImageSide() const { return maxTextureSize > 0 ? 2 * maxTextureSize : 0; }
 int GenericAppComponent::getMaxRenderSize() const { return 0; }
-bool GenericAppComponent::openImageFile(const juce::File&, bool) { return false; }
 juce::Rectangle<int> GenericAppComponent::getPreviewSize() const { return { 0, 0, 1300, 1300 }; }
 bool GenericAppComponent::boxAveragesWorkingImage() const { return false; }
 bool GenericAppComponent::softensWorkingImage() const { return false; }
@@ -387,38 +353,15 @@ void GenericAppComponent::resetEffect()
 bool GenericAppComponent::isRunningForHost() const { return isHost(1); }
 void GenericAppComponent::hostProfileToSrgb(SxImageRgbaBytes*) {}
 void GenericAppComponent::srgbToHostProfile(SxImageRgbaBytes*) {}
-void GenericAppComponent::resetForNewImage() {}
-void GenericAppComponent::saveImage() {}
-void GenericAppComponent::afterImageShown() {}
-void GenericAppComponent::showImageOnCanvas() {}
-void GenericAppComponent::undo() {}
-void GenericAppComponent::redo() {}
 void GenericAppComponent::startNoticesCheck() {}
 void GenericAppComponent::startNews() {}
 bool GenericAppComponent::hasOriginalButton() const { return true; }
 bool GenericAppComponent::usesToolTabBar() const { return false; }
-void GenericAppComponent::hideTooltips() {}
-void GenericAppComponent::showTooltips() {}
-void GenericAppComponent::enableControls() { controlsEnabled = true; }
-void GenericAppComponent::disableControls() { controlsEnabled = false; }
-void GenericAppComponent::showOriginal(bool shouldShow) { showingOriginal = shouldShow; }
-bool GenericAppComponent::isShowingOriginal() const { return showingOriginal; }
 
 void GenericAppComponent::quitApplication()
 {
     if (auto* application = juce::JUCEApplicationBase::getInstance())
         application->systemRequestedQuit();
-}
-
-void GenericAppComponent::buildUserInterface()
-{
-    if (newsButton == nullptr)
-    {
-        ownedNewsButton = std::make_unique<SimpleNotifyButton>("newsButton");
-        newsButton = ownedNewsButton.get();
-        addChildComponent(newsButton);
-        newsButton->setBounds(getWidth() - 80, 4, 40, 26);
-    }
 }
 
 void GenericAppComponent::setupTooltips() {}
@@ -467,53 +410,15 @@ void GenericAppComponent::endModalTool()
         strip->setEnabled(true);
 }
 
-void GenericAppComponent::openPublisherProductsPage() { openWebAddressInBrowser("https://www.korvalin.com/products"); }
 void GenericAppComponent::openProductInfoPage() {}
 juce::String GenericAppComponent::getProductInfoUrl() const { return {}; }
 bool GenericAppComponent::hasProductTips() const { return false; }
 void GenericAppComponent::showProductTips() {}
 bool GenericAppComponent::offersSecondProductTips() const { return false; }
 void GenericAppComponent::showSecondProductTips() {}
-void GenericAppComponent::showSavePresetDialog() {}
-void GenericAppComponent::savePreset(const juce::String&) {}
-void GenericAppComponent::rebuildDefaultPresets() {}
 
-bool GenericAppComponent::clearApplicationData()
-{
-    const auto productName = getProductName();
-    if (! isPlainFileName(productName))
-        return false;
 
-    const auto folder = KnownFolders::applicationData().getChildFile(productName);
-    if (folder.isSymbolicLink() || ! folder.isDirectory())
-        return false;
-    return emptyFolderWithoutFollowingLinks(folder);
-}
-
-void GenericAppComponent::showPreferences() {}
-void GenericAppComponent::selectAll() {}
-void GenericAppComponent::discardTextList() { getTextList(); }
-juce::StringArray GenericAppComponent::getTextList() { return {}; }
-
-juce::String GenericAppComponent::getCurrentGroupName()
-{
-    auto* group = effectGroups[currentGroup];
-    return group != nullptr ? group->name : juce::String();
-}
-
-juce::Image GenericAppComponent::getCurrentGroupIcon()
-{
-    auto* group = effectGroups[currentGroup];
-    return group != nullptr ? group->icon : juce::Image();
-}
-
-int GenericAppComponent::getCurrentGroupIndex() { return currentGroup; }
-const juce::OwnedArray<SxEffectGroup>& GenericAppComponent::getPresetCategories() { return effectGroups; }
-void GenericAppComponent::setEffectLayer(Layer*, bool) {}
-void GenericAppComponent::switchEffect(int, bool) {}
-void GenericAppComponent::blendResultWithHostMask() {}
 void GenericAppComponent::applyHostImage() {}
-void GenericAppComponent::renderFullResolution() {}
 bool GenericAppComponent::restoresPreviewAfterFullRender() const { return true; }
 bool GenericAppComponent::readOriginalFromProject(const juce::File&) { return false; }
 bool GenericAppComponent::writeOriginalToProject(const juce::File&) { return false; }
@@ -523,7 +428,6 @@ bool GenericAppComponent::readProjectFile(const juce::File&) { return false; }
 void GenericAppComponent::chooseProjectToOpen() {}
 void GenericAppComponent::saveProject() {}
 void GenericAppComponent::newProject() {}
-juce::ApplicationCommandManager* GenericAppComponent::getCommandManager() { return commandManager.get(); }
 
 // --- Operations the widget kit uses ---
 juce::Component* GenericAppComponent::getCanvasComponent() { return canvas; }
@@ -540,24 +444,7 @@ juce::Component* GenericAppComponent::getDialogHostComponent() { return this; }
 
 juce::PropertiesFile* GenericAppComponent::getMainSettings() { return mainSettings.get(); }
 
-void GenericAppComponent::controlChanged(juce::Component* control)
-{
-    if (control == nullptr)
-        return;
-
-    const auto name = control->getName();
-    if (name == "pluginQuitAlertApplyButton")
-        saveImage();
-    else if (name == "pluginQuitAlertQuitButton")
-    {
-        quitRequested = true;
-        if (auto* application = juce::JUCEApplicationBase::getInstance())
-            application->quit();
-    }
-}
-
 // --- Callback operations ---
-void GenericAppComponent::requestStackRender(bool, const SxRect*) {}
 
 void GenericAppComponent::stackChanged(bool showBusy, const SxRect* region)
 {
@@ -565,7 +452,6 @@ void GenericAppComponent::stackChanged(bool showBusy, const SxRect* region)
         requestStackRender(showBusy, region);
 }
 
-float GenericAppComponent::getRenderScale() { return 1.0f; }
 
 void GenericAppComponent::timerCallback(int timerId)
 {
@@ -576,15 +462,12 @@ void GenericAppComponent::timerCallback(int timerId)
 
 void GenericAppComponent::handleFrameTimer(int timerId)
 {
+    // Each area of the frame handles its own ids first.
+    if (handleImageTimer(timerId) || handleLayoutTimer(timerId) || handlePresetTimer(timerId))
+        return;
+
     switch (timerId)
     {
-        case defaultSettingsSavedTimer:
-            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, defaultSettingsTitle,
-                                                   defaultSettingsMessage);
-            break;
-        case presetThumbnailsTimer:
-            // Only frames that render preset thumbnails have work here.
-            break;
         case readHostImageTimer:
             readHandOffImage();
             break;
@@ -703,15 +586,6 @@ void GenericAppComponent::createCanvas()
     canvas = ownedCanvas.get();
     addAndMakeVisible(canvas);
     setBoundsFromExpression(canvas, "30, 34, left+parent.width - 300, top+parent.height - 150");
-}
-
-void GenericAppComponent::addEffectGroup(const juce::String& name, const juce::Image& icon,
-                                         const juce::Array<Layer*>& effects)
-{
-    auto* group = effectGroups.add(new SxEffectGroup());
-    group->name = name;
-    group->icon = icon;
-    group->effects = effects;
 }
 
 // --- Host detection ---

@@ -304,6 +304,18 @@ public:
         return frameTools;
     }
 
+    // --- Opening, rendering and saving images ---
+
+    // --- Undo history ---
+
+    // --- Effect groups and layout ---
+
+    // --- Presets ---
+
+    // --- Commands and menus ---
+
+    // --- Preset strip ---
+
     // --- Start-up state ---
     int getHostKind() const noexcept { return hostKind; }
     int getStoredVersion() const noexcept { return storedVersion; }
@@ -346,6 +358,10 @@ protected:
     void runPostInitialise();
     // The generic handling of a timer id (already stopped).
     void handleFrameTimer(int timerId);
+    // The areas' own timer ids; true when the id was theirs.
+    bool handleImageTimer(int timerId);
+    bool handleLayoutTimer(int timerId);
+    bool handlePresetTimer(int timerId);
     // Installs the built-in presets of every effect whose folder holds at
     // most one entry.
     void installBuiltInPresetsWhereMissing();
@@ -378,6 +394,18 @@ protected:
     juce::String exchangeDataPath { ".\\.KorvData.dat" };
     juce::String exchangeActionPath { ".\\.KorvActionData.dat" };
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+
+    // --- Opening, rendering and saving images (state) ---
+
+    // --- Undo history (state) ---
+
+    // --- Effect groups and layout (state) ---
+
+    // --- Presets (state) ---
+
+    // --- Commands and menus (state) ---
+
+    // --- Preset strip (state) ---
 
 private:
     std::unique_ptr<juce::PropertiesFile> openSettingsFile(const juce::File& file, bool asXml) const;

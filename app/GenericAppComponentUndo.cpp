@@ -1,0 +1,6 @@
+#include "GenericAppComponent.h"
+
+// --- Undo history ---
+
+void GenericAppComponent::undo() {}
+void GenericAppComponent::redo() {}
