@@ -315,6 +315,9 @@ public:
     // --- Commands and menus ---
 
     // --- Preset strip ---
+    // Makes the preset strip "presetControlComponent" that runs along the
+    // bottom of the window; the frame's layout owns and places it.
+    virtual std::unique_ptr<juce::Component> createPresetStrip();
 
     // --- Start-up state ---
     int getHostKind() const noexcept { return hostKind; }
