@@ -34,85 +34,6 @@ namespace
         const bool acquired;
     };
 
-    int rectWidth(const SxRect& rect) { return (int) rect.right - (int) rect.left + 1; }
-    int rectHeight(const SxRect& rect) { return (int) rect.bottom - (int) rect.top + 1; }
-
-    struct TileBytes
-    {
-        const uint8_t* bytes = nullptr;
-        int width = 0;
-        int height = 0;
-    };
-
-    class TileBuffer
-    {
-    public:
-        // Packs the rectangle of the source into the buffer, grown as needed.
-        bool cut(const SxImageRgbaBytes& source, const SxRect& rect, TileBytes& tile)
-        {
-            tile.width = rectWidth(rect);
-            tile.height = rectHeight(rect);
-            const size_t rowBytes = (size_t) tile.width * 4;
-            const size_t needed = rowBytes * (size_t) tile.height;
-            if (needed > size)
-            {
-                buffer.free();
-                buffer.allocate(needed, false);
-                size = buffer != nullptr ? needed : 0;
-                if (buffer == nullptr)
-                {
-                    logGpuFailure("no memory for a tile of " + juce::String(tile.width) + " x "
-                                  + juce::String(tile.height));
-                    return false;
-                }
-            }
-            const int left = (int) rect.left, top = (int) rect.top;
-            for (int y = 0; y < tile.height; ++y)
-                std::memcpy(buffer.get() + (size_t) y * rowBytes, source.getRow(top + y) + (size_t) left * 4, rowBytes);
-            tile.bytes = buffer.get();
-            return true;
-        }
-
-    private:
-        juce::HeapBlock<uint8_t> buffer;
-        size_t size = 0;
-    };
-
-    bool drawTile(const TileBytes& tile, GPUImageInput* first, GPUImageOutput* last, SxImageRgbaBytes& target,
-                  const SxTileStep& step)
-    {
-        GPUImageRawDataInput input;
-        bool ok = input.replaceData(tile.bytes, SxPoint((float) tile.width, (float) tile.height));
-        if (ok)
-        {
-            input.addTarget(first);
-            ok = input.pushFrame();
-        }
-        if (ok)
-        {
-            int rowStride = 0;
-            const uint8_t* bytes = last->readPixels(rowStride);
-            const SxPoint frame = last->outputSize();
-            if (bytes == nullptr)
-                ok = false;
-            else if (rowStride != tile.width * 4 || (int) frame.x != tile.width || (int) frame.y != tile.height)
-            {
-                logGpuFailure("read-back of " + juce::String((int) frame.x) + " x " + juce::String((int) frame.y)
-                              + " does not match its tile of " + juce::String(tile.width) + " x "
-                              + juce::String(tile.height));
-                ok = false;
-            }
-            else
-                pasteTileInnerPart(target, bytes, rowStride, step.readRect, step.insets);
-            last->freeReadPixels();
-        }
-        input.cleanup();
-        return ok;
-    }
-}
-
-namespace
-{
     // Lets the inputs grow the read rectangle, then keeps it inside the image
     // and around its first extent, and works out the insets again.
     void adjustReadRect(SxTileInputs& inputs, SxTileStep& step, int width, int height)
@@ -187,7 +108,7 @@ bool runTiledChain(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source
     const SxImageRgbaBytes& tileSource = severalTiles && inPlace ? *copy : source;
     SxImageRgbaBytes& target = severalTiles && ! inPlace ? *copy : destination;
 
-    TileBuffer buffer;
+    SxTileCutter cutter;
     bool pastedAny = false;
     for (int column = 0; column < counts.columns; ++column)
     {
@@ -202,16 +123,16 @@ bool runTiledChain(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source
             if (inputs != nullptr)
                 adjustReadRect(*inputs, step, source.width, source.height);
 
-            TileBytes tile { tileSource.getPixels(), source.width, source.height };
-            bool ok = ! severalTiles || buffer.cut(tileSource, step.readRect, tile);
+            SxPackedTile tile { tileSource.getPixels(), source.width, source.height };
+            bool ok = ! severalTiles || cutter.cut(tileSource, step.readRect, tile);
             if (ok && inputs != nullptr)
             {
                 ok = inputs->prepareTile(step);
-                ok = ok && drawTile(tile, first, last, target, step);
+                ok = ok && drawTileThroughChain(tile, first, last, target, step.readRect, step.insets);
                 inputs->finishTile();
             }
             else if (ok)
-                ok = drawTile(tile, first, last, target, step);
+                ok = drawTileThroughChain(tile, first, last, target, step.readRect, step.insets);
 
             if (! ok)
             {

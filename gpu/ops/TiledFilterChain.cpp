@@ -35,84 +35,8 @@ namespace
         const bool acquired;
     };
 
-    struct TilePixels
-    {
-        const uint8_t* bytes = nullptr;
-        int width = 0;
-        int height = 0;
-    };
-
     int rectWidth(const SxRect& rect) { return (int) rect.right - (int) rect.left + 1; }
     int rectHeight(const SxRect& rect) { return (int) rect.bottom - (int) rect.top + 1; }
-
-    // Copies the read rectangle of the source into a packed buffer, reused from tile to tile.
-    bool cutTile(const SxImageRgbaBytes& source, const SxRect& readRect, juce::HeapBlock<uint8_t>& buffer,
-                 size_t& bufferSize, TilePixels& tile)
-    {
-        tile.width = rectWidth(readRect);
-        tile.height = rectHeight(readRect);
-        const size_t rowBytes = (size_t) tile.width * 4;
-        const size_t needed = rowBytes * (size_t) tile.height;
-
-        if (needed > bufferSize)
-        {
-            buffer.free();
-            buffer.allocate(needed, false);
-            bufferSize = buffer != nullptr ? needed : 0;
-            if (buffer == nullptr)
-            {
-                logGpuFailure("no memory for a tile of " + juce::String(tile.width) + " x " + juce::String(tile.height));
-                return false;
-            }
-        }
-
-        const int left = (int) readRect.left, top = (int) readRect.top;
-        for (int y = 0; y < tile.height; ++y)
-            std::memcpy(buffer.get() + (size_t) y * rowBytes, source.getRow(top + y) + (size_t) left * 4, rowBytes);
-
-        tile.bytes = buffer.get();
-        return true;
-    }
-
-    // Uploads one tile, draws the chain and pastes the tile's inner part.
-    // Nothing is pasted when any step fails.
-    bool runOneTile(const TilePixels& tile, GPUImageInput* first, GPUImageOutput* last, SxImageRgbaBytes& image,
-                    const SxRect& readRect, const SxRect& insets)
-    {
-        GPUImageRawDataInput source;
-        bool ok = source.replaceData(tile.bytes, SxPoint((float) tile.width, (float) tile.height));
-        if (ok)
-        {
-            source.addTarget(first);
-            ok = source.pushFrame();
-        }
-
-        if (ok)
-        {
-            int rowStride = 0;
-            const uint8_t* bytes = last->readPixels(rowStride);
-            const SxPoint frame = last->outputSize();
-            if (bytes == nullptr)
-            {
-                ok = false;
-            }
-            else if (rowStride != tile.width * 4 || (int) frame.x != tile.width || (int) frame.y != tile.height)
-            {
-                logGpuFailure("read-back of " + juce::String((int) frame.x) + " x " + juce::String((int) frame.y)
-                              + " does not match its tile of " + juce::String(tile.width) + " x "
-                              + juce::String(tile.height));
-                ok = false;
-            }
-            else
-            {
-                pasteTileInnerPart(image, bytes, rowStride, readRect, insets);
-            }
-            last->freeReadPixels();
-        }
-
-        source.cleanup();
-        return ok;
-    }
 }
 
 SxTileCounts computeTileCounts(const SxPoint& imageSize, int side)
@@ -287,8 +211,7 @@ bool runTiledFilterChain(SxImageRgbaBytes& image, GPUImageInput* first, GPUImage
         }
     }
 
-    juce::HeapBlock<uint8_t> tileBuffer;
-    size_t tileBufferSize = 0;
+    SxTileCutter cutter;
     bool pastedAny = false;
 
     for (int column = 0; column < counts.columns; ++column)
@@ -300,14 +223,9 @@ bool runTiledFilterChain(SxImageRgbaBytes& image, GPUImageInput* first, GPUImage
                                         ? computeReadRect(imageSize, side, column, row, marginPixels, insets)
                                         : computeTileRect(imageSize, side, column, row);
 
-            TilePixels tile;
-            bool ok = true;
-            if (severalTiles)
-                ok = cutTile(*sourceCopy, readRect, tileBuffer, tileBufferSize, tile);
-            else
-                tile = { image.getPixels(), image.width, image.height };
-
-            ok = ok && runOneTile(tile, first, last, image, readRect, insets);
+            SxPackedTile tile { image.getPixels(), image.width, image.height };
+            bool ok = ! severalTiles || cutter.cut(*sourceCopy, readRect, tile);
+            ok = ok && drawTileThroughChain(tile, first, last, image, readRect, insets);
             if (! ok)
             {
                 logGpuFailure("tiled run failed at tile (" + juce::String(column) + ", " + juce::String(row) + ")");
@@ -319,4 +237,65 @@ bool runTiledFilterChain(SxImageRgbaBytes& image, GPUImageInput* first, GPUImage
         }
     }
     return true;
+}
+
+bool SxTileCutter::cut(const SxImageRgbaBytes& source, const SxRect& rect, SxPackedTile& tile)
+{
+    tile.width = rectWidth(rect);
+    tile.height = rectHeight(rect);
+    const size_t rowBytes = (size_t) tile.width * 4;
+    const size_t needed = rowBytes * (size_t) tile.height;
+
+    if (needed > size)
+    {
+        buffer.free();
+        buffer.allocate(needed, false);
+        size = buffer != nullptr ? needed : 0;
+        if (buffer == nullptr)
+        {
+            logGpuFailure("no memory for a tile of " + juce::String(tile.width) + " x " + juce::String(tile.height));
+            return false;
+        }
+    }
+
+    const int left = (int) rect.left, top = (int) rect.top;
+    for (int y = 0; y < tile.height; ++y)
+        std::memcpy(buffer.get() + (size_t) y * rowBytes, source.getRow(top + y) + (size_t) left * 4, rowBytes);
+
+    tile.bytes = buffer.get();
+    return true;
+}
+
+bool drawTileThroughChain(const SxPackedTile& tile, GPUImageInput* first, GPUImageOutput* last,
+                          SxImageRgbaBytes& target, const SxRect& readRect, const SxRect& insets)
+{
+    GPUImageRawDataInput source;
+    bool ok = source.replaceData(tile.bytes, SxPoint((float) tile.width, (float) tile.height));
+    if (ok)
+    {
+        source.addTarget(first);
+        ok = source.pushFrame();
+    }
+
+    if (ok)
+    {
+        int rowStride = 0;
+        const uint8_t* bytes = last->readPixels(rowStride);
+        const SxPoint frame = last->outputSize();
+        if (bytes == nullptr)
+            ok = false;
+        else if (rowStride != tile.width * 4 || (int) frame.x != tile.width || (int) frame.y != tile.height)
+        {
+            logGpuFailure("read-back of " + juce::String((int) frame.x) + " x " + juce::String((int) frame.y)
+                          + " does not match its tile of " + juce::String(tile.width) + " x "
+                          + juce::String(tile.height));
+            ok = false;
+        }
+        else
+            pasteTileInnerPart(target, bytes, rowStride, readRect, insets);
+        last->freeReadPixels();
+    }
+
+    source.cleanup();
+    return ok;
 }

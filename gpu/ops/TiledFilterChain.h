@@ -4,6 +4,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <juce_core/juce_core.h>
+
 #include <cstdint>
 
 class SxImageRgbaBytes;
@@ -40,6 +42,34 @@ int computeTileSide(int glTextureLimit, int limit, int margin);
 // read-back bytes laid out as the read rectangle into the image.
 void pasteTileInnerPart(SxImageRgbaBytes& image, const uint8_t* bytes, int rowStride, const SxRect& readRect,
                         const SxRect& insets);
+
+// One tile's pixels, packed rows of width x 4 bytes.
+struct SxPackedTile
+{
+    const uint8_t* bytes = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// Packs rectangles of an image into a buffer that is reused from tile to tile
+// and grown as needed.
+class SxTileCutter
+{
+public:
+    // False (logged) when there is no memory for the buffer.
+    bool cut(const SxImageRgbaBytes& source, const SxRect& rect, SxPackedTile& tile);
+
+private:
+    juce::HeapBlock<uint8_t> buffer;
+    size_t size = 0;
+};
+
+// Uploads the tile, draws the linked chain first..last, reads it back and
+// pastes the tile's inner part (the read rectangle less the insets) into the
+// target. Nothing is pasted when any step fails. Needs the shared context
+// current.
+bool drawTileThroughChain(const SxPackedTile& tile, GPUImageInput* first, GPUImageOutput* last,
+                          SxImageRgbaBytes& target, const SxRect& readRect, const SxRect& insets);
 
 // Copies every image row y from bytes + y x rowStride.
 void copyRowsFromBytes(SxImageRgbaBytes& image, const uint8_t* bytes, int rowStride);
