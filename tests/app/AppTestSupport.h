@@ -2,57 +2,10 @@
 
 #include "app/GenericAppComponent.h"
 
-#include <cstdlib>
-#include <string>
-#include <vector>
+#include "tests/support/ScopedEnvironment.h"
 
 // Sets environment variables for one test and restores them afterwards.
-class AppTestEnvironment
-{
-public:
-    AppTestEnvironment() = default;
-    AppTestEnvironment(const AppTestEnvironment&) = delete;
-    AppTestEnvironment& operator=(const AppTestEnvironment&) = delete;
-
-    ~AppTestEnvironment()
-    {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-        {
-            if (it->wasSet)
-                ::setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                ::unsetenv(it->name.c_str());
-        }
-    }
-
-    void set(const std::string& name, const std::string& value)
-    {
-        remember(name);
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-
-    void unset(const std::string& name)
-    {
-        remember(name);
-        ::unsetenv(name.c_str());
-    }
-
-private:
-    struct Saved
-    {
-        std::string name;
-        bool wasSet = false;
-        std::string value;
-    };
-
-    void remember(const std::string& name)
-    {
-        const char* value = std::getenv(name.c_str());
-        saved.push_back({ name, value != nullptr, value != nullptr ? value : "" });
-    }
-
-    std::vector<Saved> saved;
-};
+using AppTestEnvironment = ScopedEnvironment;
 
 // A frame that records what the command-line routing asks of it.
 class RecordingFrame : public GenericAppComponent

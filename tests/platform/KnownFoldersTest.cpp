@@ -1,5 +1,5 @@
 #include "platform/KnownFolders.h"
-#include "ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
