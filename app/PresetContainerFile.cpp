@@ -1,0 +1,296 @@
+#include "PresetContainerFile.h"
+#include "PresetFileV3.h"
+
+#include "core/SxImageBridges.h"
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxImageStorage.h"
+#include "core/SxJpegImageFormat.h"
+
+#include <cstring>
+
+namespace
+{
+    constexpr uint32_t opaqueBlack = 0x000000ffu;
+    constexpr uint32_t opaqueGrey = 0x7f7f7fffu;
+    constexpr int boxAverage = 3;
+
+    // Four bytes as a little-endian value; 0 when the input cannot supply them.
+    int32_t readTag(juce::InputStream& input)
+    {
+        char bytes[4];
+        if (input.read(bytes, 4) != 4)
+            return 0;
+        return (int32_t) juce::ByteOrder::littleEndianInt(bytes);
+    }
+
+    // The byte stream read from memory: a count, then NUL-terminated keys and
+    // values. Stops at the first entry that is not complete, so a cut file
+    // never gives a shortened value.
+    void readPairs(const char* data, size_t size, SxPropertySet& set)
+    {
+        if (size < 4)
+            return;
+        const auto count = (int32_t) juce::ByteOrder::littleEndianInt(data);
+        size_t position = 4;
+
+        const auto nextString = [&](juce::String& text) {
+            if (position >= size)
+                return false;
+            const auto* start = data + position;
+            const auto* end = static_cast<const char*>(std::memchr(start, 0, size - position));
+            if (end == nullptr)
+                return false;
+            text = juce::String::fromUTF8(start, (int) (end - start));
+            position += (size_t) (end - start) + 1;
+            return true;
+        };
+
+        for (int32_t i = 0; i < count; ++i)
+        {
+            juce::String key, value;
+            if (! nextString(key) || ! nextString(value))
+                break;
+            if (key.isNotEmpty())
+                set.setString(key, value);
+        }
+    }
+
+    void readPairs(juce::InputStream& input, SxPropertySet& set)
+    {
+        juce::MemoryBlock rest;
+        input.readIntoMemoryBlock(rest);
+        readPairs(static_cast<const char*>(rest.getData()), rest.getSize(), set);
+    }
+
+    bool fillFromXmlText(const juce::String& text, SxPropertySet& set)
+    {
+        auto element = SxPropertySet::parseXmlText(text);
+        if (element == nullptr)
+            return false;
+        set.fromPlistXml(*element);
+        return true;
+    }
+
+    bool hasEntries(SxPropertySet& set) { return set.getAllProperties().size() > 0; }
+
+    // Steps shared by every reader: the tagged forms, then XML from the tag's
+    // position. True when the input was one of the three forms.
+    bool readTaggedOrXml(juce::InputStream& input, SxPropertySet& set)
+    {
+        const auto start = input.getPosition();
+        const auto tag = readTag(input);
+        if (tag == PresetFileV3::tag)
+        {
+            // The thumbnail's offset and length; the settings never need them.
+            input.skipNextBytes(8);
+            readPairs(input, set);
+            return true;
+        }
+        if (tag == PresetFileV3::olderTag)
+        {
+            readPairs(input, set);
+            return true;
+        }
+
+        if (! input.setPosition(start))
+            return false;
+        return fillFromXmlText(input.readEntireStreamAsString(), set);
+    }
+
+    bool encodeThumbnail(const SxImageRgbaBytes* stackImage, juce::MemoryOutputStream& jpeg)
+    {
+        auto* thumbnail = makeContainerThumbnail(stackImage);
+        if (thumbnail == nullptr)
+            return false;
+        const auto picture = toJuceImage(*thumbnail);
+        thumbnail->release();
+        if (! picture.isValid())
+            return false;
+
+        SxJpegImageFormat format;
+        format.setQuality(PresetFileV3::thumbnailQuality);
+        return format.writeImageToStream(picture, jpeg) && jpeg.getDataSize() > 0;
+    }
+}
+
+SxImageRgbaBytes* makeContainerThumbnail(const SxImageRgbaBytes* stackImage)
+{
+    constexpr int side = PresetFileV3::thumbnailSide;
+    const int w = stackImage != nullptr ? stackImage->width : 0;
+    const int h = stackImage != nullptr ? stackImage->height : 0;
+
+    const SxRect source((float) 0, 0.0f, (float) (w - 1), (float) (h - 1));
+    const SxRect square(0.0f, 0.0f, (float) (side - 1), (float) (side - 1));
+    SxRect cover = source;
+    if (w > 0 && h > 0)
+    {
+        const double aspect = (double) w / (double) h;
+        double coverWidth = side, coverHeight = side;
+        if ((double) side > (double) side / aspect)
+            coverWidth = side * aspect;
+        else
+            coverHeight = side / aspect;
+        cover.left = (float) (square.left - (coverWidth - side) / 2.0);
+        cover.top = (float) (square.top - (coverHeight - side) / 2.0);
+        cover.right = (float) (cover.left + coverWidth - 1.0);
+        cover.bottom = (float) (cover.top + coverHeight - 1.0);
+    }
+
+    auto* drawn = new SxImageRgbaBytes(side, side);
+    auto* thumbnail = new SxImageRgbaBytes(side, side);
+    if (! drawn->isValid() || ! thumbnail->isValid())
+    {
+        drawn->release();
+        thumbnail->release();
+        return nullptr;
+    }
+
+    drawn->fill(opaqueBlack);
+    if (w > 0 && h > 0 && stackImage->isValid())
+        drawn->drawScaled(*stackImage, source, cover, boxAverage);
+
+    thumbnail->fill(opaqueGrey);
+    thumbnail->compositeOver(*drawn);
+    drawn->release();
+    return thumbnail;
+}
+
+bool writeContainerFile(const juce::File& file, const SxPropertySet& set, const SxImageRgbaBytes* stackImage)
+{
+    if (file == juce::File() || file.isDirectory())
+        return false;
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    juce::MemoryOutputStream jpeg;
+    if (! encodeThumbnail(stackImage, jpeg))
+        return false;
+
+    juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
+    juce::int64 expectedLength = 0;
+    {
+        juce::FileOutputStream output(temporary.getFile(), PresetFileV3::writeBufferSize);
+        if (! output.openedOk())
+            return false;
+
+        bool ok = output.writeInt(PresetFileV3::tag) && output.writeInt(0) && output.writeInt(0)
+                  && set.writeToStream(output);
+        output.flush();
+        const auto thumbnailOffset = output.getPosition();
+        ok = ok && output.write(jpeg.getData(), jpeg.getDataSize());
+        output.flush();
+        expectedLength = output.getPosition();
+        const auto thumbnailLength = expectedLength - thumbnailOffset;
+
+        if (! ok || expectedLength > std::numeric_limits<int32_t>::max())
+            return false;
+        ok = output.setPosition(4) && output.writeInt((int) thumbnailOffset) && output.writeInt((int) thumbnailLength);
+        output.flush();
+        if (! ok || output.getStatus().failed())
+            return false;
+    }
+
+    // The stream does not report a short write on flush; the length does.
+    if (temporary.getFile().getSize() != expectedLength)
+        return false;
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool readContainerSettings(juce::InputStream& input, SxPropertySet& set)
+{
+    readTaggedOrXml(input, set);
+    return hasEntries(set);
+}
+
+bool readContainerSettings(const void* data, size_t size, SxPropertySet& set)
+{
+    if (data == nullptr || size == 0)
+        return false;
+    juce::MemoryInputStream input(data, size, false);
+    return readContainerSettings(input, set);
+}
+
+ContainerContents readContainerSettings(const juce::File& file, SxPropertySet& set, juce::String& text)
+{
+    text.clear();
+    if (! file.existsAsFile())
+        return ContainerContents::nothing;
+
+    {
+        juce::FileInputStream input(file);
+        if (! input.openedOk())
+            return ContainerContents::nothing;
+        if (readTaggedOrXml(input, set))
+            return hasEntries(set) ? ContainerContents::settings : ContainerContents::nothing;
+    }
+
+    text = file.loadFileAsString();
+    return text.isNotEmpty() ? ContainerContents::text : ContainerContents::nothing;
+}
+
+juce::Image readContainerThumbnail(const juce::File& file)
+{
+    juce::FileInputStream input(file);
+    if (! input.openedOk())
+        return {};
+
+    PresetFileV3 header;
+    if (! header.readHeader(input))
+        return {};
+    if (header.thumbnailOffset < PresetFileV3::headerSize || header.thumbnailOffset >= input.getTotalLength()
+        || ! input.setPosition(header.thumbnailOffset))
+        return {};
+
+    SxJpegImageFormat format;
+    if (! format.canUnderstand(input) || ! input.setPosition(header.thumbnailOffset))
+        return {};
+    juce::String reason;
+    return format.decodeImageWithReason(input, reason);
+}
+
+bool readProjectContainer(juce::InputStream& input, SxPropertySet& set, SxImageRgbaBytes*& photo)
+{
+    photo = nullptr;
+    const auto start = input.getPosition();
+    const auto tag = readTag(input);
+    if (tag == PresetFileV3::tag)
+    {
+        input.skipNextBytes(8);
+        readPairs(input, set);
+        return true;
+    }
+    if (tag == PresetFileV3::olderTag)
+    {
+        readPairs(input, set);
+        return true;
+    }
+
+    if (! input.setPosition(start))
+        return false;
+    input.readInt();
+
+    // The XML runs up to its NUL; a file without one is not this layout.
+    // Read through a buffer, then the source is put just behind the NUL.
+    juce::MemoryOutputStream xmlBytes;
+    bool terminated = false;
+    {
+        juce::BufferedInputStream buffered(&input, 65536, false);
+        while (! buffered.isExhausted())
+        {
+            const char c = buffered.readByte();
+            if (c == 0)
+            {
+                terminated = true;
+                break;
+            }
+            xmlBytes.writeByte(c);
+        }
+        if (! terminated || ! input.setPosition(buffered.getPosition()))
+            return false;
+    }
+    if (! fillFromXmlText(xmlBytes.toUTF8(), set))
+        return false;
+
+    photo = readImageBlockFromStream(input);
+    return true;
+}
