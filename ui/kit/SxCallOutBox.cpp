@@ -122,7 +122,6 @@ void SxCallOutBox::placeByCandidates(juce::Rectangle<int> newTargetArea, juce::R
 void SxCallOutBox::refreshPath()
 {
     repaint();
-    shadowImage = {};
     outline.clear();
 
     auto* c = content.getComponent();
@@ -135,21 +134,19 @@ void SxCallOutBox::refreshPath()
 
 void SxCallOutBox::paint(juce::Graphics& g)
 {
-    // The framework's V2 call-out drawing.
-    if (shadowImage.isNull() && getWidth() > 0 && getHeight() > 0)
-    {
-        shadowImage = juce::Image(juce::Image::ARGB, getWidth(), getHeight(), true);
-        juce::Graphics shadowGraphics(shadowImage);
-        juce::DropShadow(juce::Colours::black.withAlpha(0.7f), 8, { 0, 2 }).drawForPath(shadowGraphics, outline);
-    }
-
-    g.setColour(juce::Colours::black);
-    if (shadowImage.isValid())
-        g.drawImageAt(shadowImage, 0, 0);
-    g.setColour(juce::Colour::greyLevel(0.23f).withAlpha(0.9f));
+    g.setColour(juce::Colour::greyLevel(0.23f).withAlpha(boxOpacity));
     g.fillPath(outline);
     g.setColour(juce::Colours::white.withAlpha(0.8f));
     g.strokePath(outline, juce::PathStrokeType(2.0f));
+}
+
+bool SxCallOutBox::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::escapeKey)
+        return false;
+    if (! dismissed)
+        dismiss();
+    return true;
 }
 
 void SxCallOutBox::resized()
@@ -177,7 +174,14 @@ bool SxCallOutBox::canModalEventBeSentToComponent(const juce::Component* target)
     return canvasPassThrough && frame != nullptr && target != nullptr && target == frame->getCanvasComponent();
 }
 
-void SxCallOutBox::componentMovedOrResized(bool, bool) {}
+void SxCallOutBox::componentMovedOrResized(bool, bool)
+{
+    // Placing moves the box itself, which reports here again.
+    if (placing || availableArea.isEmpty())
+        return;
+    const juce::ScopedValueSetter<bool> guard(placing, true);
+    updatePosition(targetArea, availableArea);
+}
 
 void SxCallOutBox::componentVisibilityChanged()
 {

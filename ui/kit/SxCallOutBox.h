@@ -44,7 +44,10 @@ public:
 
     void controlChanged(juce::Component*) override {}
 
+    // The outline filled in dark grey and stroked 2 px in translucent white.
     void paint(juce::Graphics& g) override;
+    // Escape dismisses the box as a click outside it would.
+    bool keyPressed(const juce::KeyPress& key) override;
     void resized() override;
     void moved() override;
     void childBoundsChanged(juce::Component* child) override;
@@ -84,7 +87,9 @@ private:
     juce::Rectangle<int> targetArea, availableArea;
     juce::Point<float> arrowTarget;
     juce::Path outline;
-    juce::Image shadowImage;
+    bool placing = false;
+    // The fill's opacity.
+    float boxOpacity = 1.0f;
 };
 
 // A call-out box placed only to the right of its target or to its left.
