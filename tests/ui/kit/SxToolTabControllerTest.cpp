@@ -16,6 +16,8 @@ class PanelTool : public SxTool
 public:
     explicit PanelTool(const juce::String& name) : SxTool(name)
     {
+        // Replaces the empty panel the base made, which would leak otherwise.
+        delete toolUIComponent;
         toolUIComponent = new SxComponent(name + "Options");
     }
     ~PanelTool() override

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/SxGeometry.h"
+#include "tools/SxTool.h"
+#include "tools/SxToolCallback.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class SxBrush;
+class SxImageAlphaByte;
+class SxImageRgbaBytes;
+
+// Grows rect by other. A rect that still holds the empty start value
+// (SxRect::emptyStart) takes other whole.
+void unionDirtyRect(SxRect& rect, const SxRect& other) noexcept;
+
+// The mask brush: a tool-bar button whose strokes stamp dabs into the mask of
+// its callback (mode 0) or erase them from it (any other mode), scaled by the
+// pen pressure, and ask the frame at once to re-render the rectangle that each
+// press and each drag event touched.
+//
+// Mask edits take the render lock without waiting: while a render on a worker
+// holds it, the edit is dropped rather than stalling the message thread.
+class SxBrushTool : public SxTool
+{
+public:
+    SxBrushTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
+                const juce::Image& downImage, int mode);
+    ~SxBrushTool() override;
+
+    // SxTool ------------------------------------------------------------------
+    void updateCursor() override;
+    void setActive(bool shouldBeActive) override;
+    void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
+    void documentMouseUp(const juce::MouseEvent& event) override;
+    void documentMouseMove(const juce::MouseEvent& event) override;
+    void documentMouseDown(const juce::MouseEvent& event) override;
+    void documentMouseDrag(const juce::MouseEvent& event) override;
+    void documentMouseEnter(const juce::MouseEvent& event) override;
+    void documentMouseExit(const juce::MouseEvent& event) override;
+
+    // Draws the cursor picture centred on the pointer, at half its pixel size.
+    virtual void drawBrushCursor(juce::Graphics& g, const SxRect& imageArea);
+
+    // Each setter rebuilds the brush (and the cursor while active). Values are
+    // brought into range: strength and softness 0..1, size at least 1.
+    void setOpacity(float newStrength);
+    void setBrushSize(float newSize);
+    void setSoftness(float newSoftness);
+
+    float getOpacity() const noexcept { return strength; }
+    float getBrushSize() const noexcept { return size; }
+    float getSoftness() const noexcept { return softness; }
+    int getMode() const noexcept { return mode; }
+    SxBrush* getBrush() const noexcept { return brush.get(); }
+    const SxRect& getDirtyRect() const noexcept { return dirtyRect; }
+    const SxPoint& getLastPoint() const noexcept { return lastPoint; }
+    const SxPoint& getPointerPosition() const noexcept { return pointerPosition; }
+    SxImageRgbaBytes* getCursorRaster() const noexcept { return cursorRaster; }
+    const juce::Image& getCursorImage() const noexcept { return cursorImage; }
+    bool isButtonDown() const noexcept { return buttonDown; }
+
+    // The rectangle a dab at the mask point touches: the point +- (stamp
+    // width / 2 + 1).
+    SxRect dabRectangle(const SxPoint& maskPoint);
+    // The opacity a stamping dab of the tool's strength gets at the pressure.
+    int stampOpacityFor(float pressure) const noexcept;
+    // The strength an erasing dab takes away at the pressure.
+    float eraseStrengthFor(float pressure) const noexcept;
+    // The event's pressure; 1 for input that reports none (a plain mouse).
+    static float pressureOf(const juce::MouseEvent& event) noexcept;
+
+    // Fields ------------------------------------------------------------------
+    SxBrushToolCallback* callback = nullptr;   // not owned
+    bool zoomRelativeSize = false;
+    // Told the active flag (as their enabled state) when it changes; not owned.
+    juce::Component* firstCompanion = nullptr;
+    juce::Component* secondCompanion = nullptr;
+    bool outlineCursor = true;
+    bool hideMaskOverlay = false;
+
+private:
+    void rebuildBrush(float diameter, float brushStrength);
+    SxPoint toMaskPoint(const juce::MouseEvent& event) const;
+    // Places one dab; false when the mask could not be edited.
+    bool placeDab(SxImageAlphaByte& mask, const SxPoint& maskPoint, float pressure);
+    int touchCount() const;
+    float canvasZoom() const;
+    void repaintCursorAround(juce::Point<int> newPosition);
+    juce::Rectangle<int> cursorSquare(const SxPoint& centre, float halfSide) const;
+    void requestRegionRender(const SxRect& rect);
+    void buildOutlineCursor(float zoom);
+    void buildStampCursor(float zoom);
+    void releaseCursor();
+
+    std::unique_ptr<SxBrush> brush;
+    SxPoint lastPoint;
+    SxRect dirtyRect = SxRect::emptyStart;
+    SxImageRgbaBytes* cursorRaster = nullptr;   // owned
+    juce::Image cursorImage;
+    SxPoint pointerPosition { -1000.0f, -1000.0f, 1.0f };
+    bool twoFinger = false;
+    float strength = 0.5f;
+    float size = 40.0f;
+    float softness = 1.0f;
+    int mode = 0;
+    bool buttonDown = false;
+    bool strokeDrawn = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxBrushTool)
+};
