@@ -15,8 +15,8 @@
 namespace
 {
 // Colour at top, sliders and colour space; bit 0 adds the alpha channel.
-constexpr int standardSelectorFlags = juce::ColourSelector::showColourAtTop | juce::ColourSelector::showSliders
-                                      | juce::ColourSelector::showColourspace;
+constexpr int standardSelectorFlags = SxColorSelector::colourAtTopFlag | SxColorSelector::slidersFlag
+                                      | SxColorSelector::colourSpaceFlag;
 constexpr int selectorEdgeGap = 4;
 constexpr int selectorSpaceGap = 7;
 
@@ -60,8 +60,8 @@ SxColorPicker::~SxColorPicker()
 void SxColorPicker::setAlphaShown(bool shouldShow)
 {
     alphaShown = shouldShow;
-    const int flags = shouldShow ? (selector->getFlags() | juce::ColourSelector::showAlphaChannel)
-                                 : (selector->getFlags() & ~juce::ColourSelector::showAlphaChannel);
+    const int flags = shouldShow ? (selector->getFlags() | SxColorSelector::alphaChannelFlag)
+                                 : (selector->getFlags() & ~SxColorSelector::alphaChannelFlag);
     if (flags != selector->getFlags())
         replaceSelector(flags);
 }
@@ -354,7 +354,7 @@ SxTransparentColorPicker::SxTransparentColorPicker(const juce::String& name, juc
                                                    juce::Colour frame, bool unused, bool opensInWindow)
     : SxColorPicker(name, initialColour, frame, unused, opensInWindow)
 {
-    replaceSelector(standardSelectorFlags | juce::ColourSelector::showAlphaChannel);
+    replaceSelector(standardSelectorFlags | SxColorSelector::alphaChannelFlag);
     repaint();
 }
 

@@ -2,8 +2,22 @@
 
 const juce::Colour SxColorSelector::backgroundColour(52, 52, 52);
 
+int SxColorSelector::toFrameworkFlags(int kitFlags) noexcept
+{
+    int result = 0;
+    if ((kitFlags & alphaChannelFlag) != 0)
+        result |= showAlphaChannel;
+    if ((kitFlags & colourAtTopFlag) != 0)
+        result |= showColourAtTop;
+    if ((kitFlags & slidersFlag) != 0)
+        result |= showSliders;
+    if ((kitFlags & colourSpaceFlag) != 0)
+        result |= showColourspace;
+    return result;
+}
+
 SxColorSelector::SxColorSelector(int selectorFlags, int gap, int spaceGap)
-    : juce::ColourSelector(selectorFlags, gap, spaceGap), flags(selectorFlags), edgeGap(gap),
+    : juce::ColourSelector(toFrameworkFlags(selectorFlags), gap, spaceGap), flags(selectorFlags), edgeGap(gap),
       gapAroundColourSpace(spaceGap)
 {
     setColour(juce::ColourSelector::backgroundColourId, backgroundColour);

@@ -18,15 +18,29 @@ public:
 // background with captioned, editable value boxes on its sliders. The
 // framework takes the option flags only at construction, so they are kept
 // here for whoever needs to build a selector like this one with other flags.
+//
+// The kit numbers the options by its own bits (below), which the selector
+// translates into the framework's.
 class SxColorSelector : public juce::ColourSelector
 {
 public:
-    SxColorSelector(int flags, int edgeGap, int gapAroundColourSpace);
+    enum KitFlags
+    {
+        alphaChannelFlag = 1,
+        colourAtTopFlag = 2,
+        slidersFlag = 4,
+        colourSpaceFlag = 8
+    };
+
+    SxColorSelector(int kitFlags, int edgeGap, int gapAroundColourSpace);
+
+    // The framework's option bits for the kit's.
+    static int toFrameworkFlags(int kitFlags) noexcept;
 
     int getFlags() const noexcept { return flags; }
     int getEdgeGap() const noexcept { return edgeGap; }
     int getGapAroundColourSpace() const noexcept { return gapAroundColourSpace; }
-    bool showsAlpha() const noexcept { return (flags & showAlphaChannel) != 0; }
+    bool showsAlpha() const noexcept { return (flags & alphaChannelFlag) != 0; }
 
     // Sets the colour; with the always-notify flag a change message goes out
     // even when no notification was asked for.
