@@ -4,6 +4,7 @@
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
 #include "ui/kit/SxComponentCallbacks.h"
+#include "ui/panels/PresetManagerCallback.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,6 +40,7 @@ struct SxEffectGroup
 class GenericAppComponent : public juce::ImageComponent,
                             public LayerManagerCallback,
                             public LayerCallback,
+                            public PresetManagerCallback,
                             public juce::MultiTimer,
                             public juce::Button::Listener,
                             public SegmentControllerCallback,
@@ -318,6 +320,16 @@ public:
     // Makes the preset strip "presetControlComponent" that runs along the
     // bottom of the window; the frame's layout owns and places it.
     virtual std::unique_ptr<juce::Component> createPresetStrip();
+    // The strip made by createPresetStrip; null before the layout made it.
+    class PresetManager* getPresetManager() const;
+    // PresetManagerCallback (presetChosen is with the presets, the group
+    // operations with the effect groups).
+    void presetDeleted(const juce::File& file) override;
+    void randomizeEffect() override;
+    void effectChosen(int effectIndex) override;
+    // After start-up: opens the strip when "PresetManagerOpened" (default
+    // true) says so and it lies at or below the frame's bottom edge.
+    void restorePresetStripState();
 
     // --- Start-up state ---
     int getHostKind() const noexcept { return hostKind; }

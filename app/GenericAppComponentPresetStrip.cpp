@@ -19,7 +19,7 @@ std::unique_ptr<juce::Component> GenericAppComponent::createPresetStrip()
 
 PresetManager* GenericAppComponent::getPresetManager() const
 {
-    return dynamic_cast<PresetManager*>(getPresetStripComponent());
+    return dynamic_cast<PresetManager*>(findChildWithID("presetControlComponent"));
 }
 
 void GenericAppComponent::presetDeleted(const juce::File&)
