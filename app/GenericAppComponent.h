@@ -17,6 +17,7 @@ class SimpleActivityOverlay;
 class SimpleNotifyButton;
 class SxImageRgbaBytes;
 class SxMainLookAndFeel;
+class SxNamingDialog;
 struct SxRect;
 
 // A named list of effect prototypes with an icon. The prototypes are not
@@ -205,7 +206,11 @@ public:
     virtual bool offersSecondProductTips() const;
     virtual void showSecondProductTips();
     virtual void showSavePresetDialog();
-    virtual void savePreset(const juce::String& name);
+    // Writes the named preset (kind 0 an effect preset ".pre", 1 a layer
+    // preset ".prel") into the effect's preset folder; false, with nothing
+    // written and the user told, for a refused name or a failed write. Any
+    // other kind writes nothing.
+    virtual bool savePreset(const juce::String& name, int kind);
     virtual void rebuildDefaultPresets();
     // Empties the program's folder under the application data; refused
     // (false) when the product name does not name a plain sub-folder. Links
@@ -313,6 +318,42 @@ public:
     // --- Effect groups and layout ---
 
     // --- Presets ---
+    // The naming dialogs: "PresetSaveDialog" (effect preset) and
+    // "PresetLayersSaveDialog" (the chosen layers). Only the newest dialog's
+    // name is acted on.
+    virtual void openSaveLayerPresetDialog();
+    virtual void nameChosen(const juce::String& name, SxNamingDialog* dialog);
+    SxNamingDialog* getCurrentNamingDialog() const noexcept;
+    // A preset chosen in the strip. Below 5,120,000 bytes it applies at
+    // once; a larger one (or any in layers mode) applies 100 ms later behind
+    // "Loading Preset". While a render runs the newest choice waits for it.
+    virtual void presetChosen(const juce::File& file);
+    juce::File getPendingPresetFile() const { return pendingPresetFile; }
+    bool isOverlaySuppressedOnce() const noexcept { return suppressOverlayOnce; }
+    // Names a preset may have: not empty, no "/", "\", "..", NUL or other
+    // control character, not starting with ".".
+    static bool isAcceptablePresetName(const juce::String& name);
+    // Where presets are kept: the application folder, "EffectPresets" and
+    // the effect's folder name ("Layer_Presets" for layer presets). File()
+    // when there is no usable folder.
+    virtual juce::File getEffectPresetFolder(Layer* effect);
+    virtual juce::File getLayerPresetFolder();
+    // The preset strip's side of a write and of the thumbnail renderer:
+    // reload the strip, drop a file's rendered preview, list the presets and
+    // the files already previewed, take a rendered preview (the strip keeps
+    // a copy; the reference handed in is released).
+    virtual void refreshPresetStrip();
+    virtual void forgetRenderedPreview(const juce::File& file);
+    virtual juce::Array<juce::File> listAllPresetFiles();
+    virtual juce::Array<juce::File> listRenderedPreviewFiles();
+    virtual void setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image);
+    // The background preset-thumbnail renderer (timer 3005): stopped, with
+    // no time limit, before every preset or defaults write and at shutdown.
+    void stopPresetThumbnailThread();
+    class RenderPresetImagePreviewsThread* getPresetThumbnailThread() const noexcept
+    {
+        return presetThumbnailThread.get();
+    }
 
     // --- Commands and menus ---
 
@@ -417,6 +458,21 @@ protected:
     // --- Effect groups and layout (state) ---
 
     // --- Presets (state) ---
+    // The timer 300 body; true when it applied something.
+    bool loadPendingPreset();
+    bool loadPendingEffectPreset(Layer* effect);
+    bool loadPendingLayersPreset();
+    void writeChosenPreset(const juce::String& name);
+    void showPresetProblem(const juce::String& title, const juce::String& message);
+    void startPresetThumbnailThread();
+
+    juce::File pendingPresetFile;
+    // A choice made during a render, applied once the render has ended.
+    bool presetChoiceWaiting = false;
+    juce::Component::SafePointer<SxNamingDialog> currentNamingDialog;
+    std::shared_ptr<class PresetNamingCallback> presetNamingCallback;
+    std::unique_ptr<class RenderPresetImagePreviewsThread, void (*)(class RenderPresetImagePreviewsThread*)>
+        presetThumbnailThread { nullptr, nullptr };
 
     // --- Commands and menus (state) ---
 

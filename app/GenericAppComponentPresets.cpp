@@ -1,31 +1,480 @@
 #include "GenericAppComponent.h"
 
+#include "PresetContainerFile.h"
+#include "RenderPresetImagePreviewsThread.h"
+#include "SavePresetActivityWindow.h"
+
+#include "core/SxApplicationFolder.h"
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxRandom.h"
+#include "core/SxResourceArchive.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "ui/kit/SxAlertComponent.h"
+#include "ui/kit/SxNamingDialog.h"
+#include "ui/panels/PresetImageList.h"
+#include "ui/panels/PresetManager.h"
+
+// Hands the names typed into the frame's naming dialogs to the frame.
+class PresetNamingCallback : public SxNamingDialogCallback
+{
+public:
+    explicit PresetNamingCallback(GenericAppComponent& frameToTell) : frame(frameToTell) {}
+
+    void nameChosen(const juce::String& name, SxNamingDialog* dialog) override { frame.nameChosen(name, dialog); }
+
+private:
+    GenericAppComponent& frame;
+};
+
 namespace
 {
     const char* const defaultSettingsTitle = "Default Settings";
     const char* const defaultSettingsMessage =
         "Your current layers and effects have been saved as a default setting. The next time you open an image "
         "these settings will be applied automatically";
+    const char* const startupSettingsKey = "startupLayerSettings";
+    const char* const layerPresetsDialogName = "PresetLayersSaveDialog";
+
+    // Timer 302 belongs to the preset strip's own loading; a choice stops it.
+    constexpr int stripPresetTimer = 302;
+    // Files of at least this many KB load behind the overlay.
+    constexpr juce::int64 overlayLoadKb = 5000;
+
+    void deleteSibling(const juce::File& folder, const juce::String& fileName)
+    {
+        const auto file = folder.getChildFile(fileName);
+        if (file.existsAsFile())
+            file.deleteFile();
+    }
+
+    void stopAndDelete(RenderPresetImagePreviewsThread* thread) { delete thread; }
 }
 
 // --- Presets ---
 
-void GenericAppComponent::pickRandomArchivePreset() {}
-void GenericAppComponent::defineCurrentSettingsAsDefaults() {}
-void GenericAppComponent::showSavePresetDialog() {}
-void GenericAppComponent::savePreset(const juce::String&) {}
-void GenericAppComponent::rebuildDefaultPresets() {}
+bool GenericAppComponent::isAcceptablePresetName(const juce::String& name)
+{
+    if (name.isEmpty() || name.startsWithChar('.') || name.contains("..") || name.containsAnyOf("/\\"))
+        return false;
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+juce::File GenericAppComponent::getEffectPresetFolder(Layer* effect)
+{
+    if (effect == nullptr)
+        if (auto* group = effectGroups[currentGroup])
+            effect = group->effects.getFirst();
+    return effect != nullptr ? effect->getPresetFolder({}) : juce::File();
+}
+
+juce::File GenericAppComponent::getLayerPresetFolder()
+{
+    const auto folder = getApplicationFolder();
+    return folder != juce::File() ? folder.getChildFile("Layer_Presets") : juce::File();
+}
+
+void GenericAppComponent::refreshPresetStrip()
+{
+    if (auto* strip = getPresetManager())
+        strip->refresh();
+}
+
+// The strip's list keeps no per-file removal or listing of its rendered
+// previews yet: nothing to drop, nothing counts as previewed.
+void GenericAppComponent::forgetRenderedPreview(const juce::File&) {}
+juce::Array<juce::File> GenericAppComponent::listRenderedPreviewFiles() { return {}; }
+
+juce::Array<juce::File> GenericAppComponent::listAllPresetFiles()
+{
+    if (auto* strip = getPresetManager())
+        if (auto* list = strip->getPresetImageList())
+            return list->listAllPresetFiles();
+    return {};
+}
+
+void GenericAppComponent::setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image)
+{
+    if (image == nullptr)
+        return;
+    // The strip keeps a copy of its own.
+    if (auto* strip = getPresetManager())
+    {
+        strip->setPresetThumbnail(file, image);
+        strip->repaint();
+    }
+    image->release();
+}
+
+SxNamingDialog* GenericAppComponent::getCurrentNamingDialog() const noexcept
+{
+    return currentNamingDialog.getComponent();
+}
+
+void GenericAppComponent::showSavePresetDialog()
+{
+    if (presetNamingCallback == nullptr)
+        presetNamingCallback = std::make_shared<PresetNamingCallback>(*this);
+    currentNamingDialog = new SxNamingDialog("PresetSaveDialog", presetNamingCallback.get(), "Save Preset");
+}
+
+void GenericAppComponent::openSaveLayerPresetDialog()
+{
+    if (presetNamingCallback == nullptr)
+        presetNamingCallback = std::make_shared<PresetNamingCallback>(*this);
+    currentNamingDialog = new SxNamingDialog(layerPresetsDialogName, presetNamingCallback.get(),
+                                             "Save selected Layer(s) as Preset");
+}
+
+void GenericAppComponent::nameChosen(const juce::String& name, SxNamingDialog* dialog)
+{
+    if (dialog == nullptr || dialog != currentNamingDialog.getComponent())
+        return;
+    if (dialog->getName() == layerPresetsDialogName || name.isEmpty())
+        return;
+
+    if (! isAcceptablePresetName(name))
+    {
+        // Refused before any file of that name is even looked at.
+        savePreset(name, 0);
+        return;
+    }
+
+    const auto folder = getEffectPresetFolder(layerStack != nullptr ? layerStack->firstEffectLayer() : nullptr);
+    if (folder.getChildFile(name + ".pre").exists() || folder.getChildFile(name + ".prel").exists())
+    {
+        juce::Component::SafePointer<GenericAppComponent> safeFrame(this);
+        juce::AlertWindow::showOkCancelBox(
+            juce::MessageBoxIconType::InfoIcon, "Replace Preset?",
+            "You already have a preset named \"" + name + "\". Would you like to replace it?", {}, {}, this,
+            juce::ModalCallbackFunction::create([safeFrame, name](int result) {
+                if (result != 0 && safeFrame != nullptr)
+                    safeFrame->writeChosenPreset(name);
+            }));
+        return;
+    }
+    writeChosenPreset(name);
+}
+
+void GenericAppComponent::writeChosenPreset(const juce::String& name)
+{
+    if (! usesLayersPanel())
+    {
+        savePreset(name, 0);
+        return;
+    }
+    SavePresetActivityWindow window(0, name, this);
+    window.runWithOverlay(juce::Thread::Priority::normal);
+}
+
+void GenericAppComponent::showPresetProblem(const juce::String& title, const juce::String& message)
+{
+    // The layers-mode save runs on a worker: the box is shown from the loop.
+    juce::MessageManager::callAsync([title, message] {
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message);
+    });
+}
+
+bool GenericAppComponent::savePreset(const juce::String& name, int kind)
+{
+    if (kind != 0 && kind != 1)
+        return false;
+    stopPresetThumbnailThread();
+
+    if (! isAcceptablePresetName(name))
+    {
+        showPresetProblem("Preset Not Saved", "A preset name cannot be empty, start with a dot, or contain \"/\", "
+                                              "\"\\\", \"..\" or control characters. Please choose another name.");
+        return false;
+    }
+
+    Layer* effect = layerStack != nullptr ? layerStack->firstEffectLayer() : nullptr;
+    SxPropertySet set;
+    if (kind == 1 && layerStack != nullptr)
+        layerStack->saveLayerPreset(set);
+    else if (usesLayersPanel() && layerStack != nullptr)
+        layerStack->saveToPropertySet(set, false);
+    else if (effect != nullptr)
+        effect->saveSettings(set, false);
+
+    const auto folder = getEffectPresetFolder(effect);
+    const auto extension = kind == 0 ? juce::String(".pre") : juce::String(".prel");
+    const auto target = folder.getChildFile(name + extension);
+    const bool placed = folder != juce::File() && target.getParentDirectory() == folder;
+
+    bool written = false;
+    if (placed && (effect != nullptr || layerStack != nullptr))
+    {
+        SxImageRgbaBytes* picture = layerStack != nullptr ? layerStack->renderStack(nullptr, false, true) : nullptr;
+        written = writeContainerFile(target, set, picture);
+        if (picture != nullptr)
+            picture->release();
+    }
+    if (! written)
+    {
+        showPresetProblem("Preset Not Saved", "The preset \"" + name + "\" could not be written to "
+                                                  + folder.getFullPathName() + ". Existing presets were left as they were.");
+        return false;
+    }
+
+    // The new file is in place: only now the other kind and an old thumbnail go.
+    deleteSibling(folder, name + (kind == 0 ? ".prel" : ".pre"));
+    deleteSibling(folder, name + ".jpg");
+
+    startTimer(refreshPresetListTimer, 400);
+    juce::Component::SafePointer<GenericAppComponent> safeFrame(this);
+    const auto forget = [safeFrame, target] {
+        if (safeFrame != nullptr)
+            safeFrame->forgetRenderedPreview(target);
+    };
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        forget();
+    else
+        juce::MessageManager::callAsync(forget);
+    startTimer(presetThumbnailsTimer, 2000);
+    return true;
+}
+
+void GenericAppComponent::presetChosen(const juce::File& file)
+{
+    stopTimer(stripPresetTimer);
+    stopTimer(loadPendingPresetTimer);
+
+    // The newest choice is kept; while a render runs it waits for its end.
+    pendingPresetFile = file;
+    if (previewRendering)
+    {
+        presetChoiceWaiting = true;
+        startTimer(loadPendingPresetTimer, 100);
+        return;
+    }
+    presetChoiceWaiting = false;
+
+    if (getWorkingImage() == nullptr)
+        return;
+
+    const juce::int64 size = file.existsAsFile() ? juce::jmax((juce::int64) 0, file.getSize()) : 0;
+    if (! usesLayersPanel() && size / 1024 < overlayLoadKb)
+    {
+        timerCallback(loadPendingPresetTimer);
+        return;
+    }
+
+    if (suppressOverlayOnce)
+        suppressOverlayOnce = false;
+    else
+        showActivityIndicator("Loading Preset", true, true);
+    startTimer(loadPendingPresetTimer, 100);
+}
+
+bool GenericAppComponent::loadPendingPreset()
+{
+    if (usesLayersPanel())
+        return loadPendingLayersPreset();
+    auto* effect = layerStack != nullptr ? layerStack->firstEffectLayer() : nullptr;
+    return effect != nullptr && loadPendingEffectPreset(effect);
+}
+
+bool GenericAppComponent::loadPendingEffectPreset(Layer* effect)
+{
+    SxPropertySet set;
+    juce::String text;
+    switch (readContainerSettings(pendingPresetFile, set, text))
+    {
+        case ContainerContents::settings:
+            effect->loadSettings(set, false);
+            break;
+        case ContainerContents::text:
+            // The effect's text form carries no settings; it renders again.
+            break;
+        case ContainerContents::nothing:
+            return false;
+    }
+
+    layerStack->invalidateFrom(effect, false);
+    pushUndoState();
+    requestRender();
+    return true;
+}
+
+bool GenericAppComponent::loadPendingLayersPreset()
+{
+    if (layerStack == nullptr)
+        return false;
+    SxPropertySet set;
+    juce::String text;
+    if (readContainerSettings(pendingPresetFile, set, text) != ContainerContents::settings)
+        return false;
+
+    if (RenderPresetImagePreviewsThread::isLayerPresetFile(pendingPresetFile))
+    {
+        if (! layerStack->loadLayerPreset(set, this))
+        {
+            hideActivityIndicator();
+            new SxAlertComponent("ExceededLayers", "Too Many Layers",
+                                 "Cannot add this as it will exceed the maximum number of layers.", nullptr);
+            return true;
+        }
+    }
+    else if (! layerStack->loadFromPropertySet(set, this, false, false))
+        return false;
+
+    pushUndoState();
+    requestRender();
+    return true;
+}
+
+void GenericAppComponent::rebuildDefaultPresets()
+{
+    if (usesLayersPanel())
+        installDefaultLayerPresets(true);
+    else
+        for (auto* group : effectGroups)
+            for (auto* effect : group->effects)
+                if (effect != nullptr)
+                    effect->installBuiltInPresets();
+    refreshPresetStrip();
+}
+
+void GenericAppComponent::defineCurrentSettingsAsDefaults()
+{
+    stopPresetThumbnailThread();
+
+    SxPropertySet set;
+    if (usesLayersPanel() && layerStack != nullptr)
+        layerStack->saveToPropertySet(set, false);
+    else if (auto* effect = layerStack != nullptr ? layerStack->firstEffectLayer() : nullptr)
+        effect->saveSettings(set, false);
+    else
+        return;
+
+    if (defaultLayerSettings == nullptr)
+        return;
+    const auto xml = set.toPlistXml();
+    defaultLayerSettings->setValue(startupSettingsKey, xml.get());
+    if (! defaultLayerSettings->save())
+    {
+        showPresetProblem("Default Settings", "The default settings could not be saved.");
+        return;
+    }
+    if (auto* main = getMainSettings(); main != nullptr && main->containsKey(startupSettingsKey))
+    {
+        main->removeValue(startupSettingsKey);
+        main->saveIfNeeded();
+    }
+    startTimer(defaultSettingsSavedTimer, 200);
+}
+
+void GenericAppComponent::pickRandomArchivePreset()
+{
+    const auto groups = getArchivePresetGroups();
+    if (groups.isEmpty())
+        return;
+
+    const auto pick = [](int count) { return juce::jlimit(0, count - 1, (int) (systemRandomFloat() * (float) count)); };
+    const auto group = groups[pick(groups.size())];
+    const auto listed = listResourceArchiveGroup(group, true);
+    juce::StringArray items;
+    if (listed != nullptr)
+        for (const auto& item : *listed)
+            if (item.endsWithIgnoreCase(".pre"))
+                items.add(item);
+    if (items.isEmpty())
+        return;
+
+    const auto item = items[pick(items.size())];
+    char* data = nullptr;
+    int size = 0;
+    readResourceArchiveItem(group, item, data, size);
+    std::unique_ptr<char[]> bytes(data);
+    pendingPresetFile = juce::File::getCurrentWorkingDirectory().getChildFile(shortResourceArchiveItemName(item) + ".pre");
+    if (bytes == nullptr || size <= 0)
+        return;
+
+    stopTimer(stripPresetTimer);
+    stopTimer(loadPendingPresetTimer);
+    if (previewRendering || layerStack == nullptr)
+        return;
+
+    setCurrentTool(nullptr);
+    SxPropertySet set;
+    if (! readContainerSettings(bytes.get(), (size_t) size, set))
+        return;
+    if (! layerStack->loadFromPropertySet(set, this, false, false))
+        return;
+    pushUndoState();
+    requestRender();
+}
+
+void GenericAppComponent::stopPresetThumbnailThread()
+{
+    // Deleting the thread waits for it without a time limit.
+    presetThumbnailThread.reset();
+}
+
+void GenericAppComponent::startPresetThumbnailThread()
+{
+    stopPresetThumbnailThread();
+    auto* working = getWorkingImage();
+    if (working == nullptr || layerStack == nullptr)
+        return;
+
+    Layer* effect = nullptr;
+    if (! usesLayersPanel())
+    {
+        auto* current = layerStack->firstEffectLayer();
+        if (current == nullptr)
+            return;
+        effect = current->createInstance();
+        if (effect == nullptr)
+            return;
+    }
+
+    presetThumbnailThread = { new RenderPresetImagePreviewsThread(*this, *working, effect, listAllPresetFiles(),
+                                                                  listRenderedPreviewFiles(), usesLayersPanel()),
+                              stopAndDelete };
+    presetThumbnailThread->startThread();
+}
 
 bool GenericAppComponent::handlePresetTimer(int timerId)
 {
     switch (timerId)
     {
+        case loadPendingPresetTimer:
+            stopTimer(stripPresetTimer);
+            if (previewRendering)
+            {
+                presetChoiceWaiting = true;
+                startTimer(loadPendingPresetTimer, 100);
+            }
+            else if (presetChoiceWaiting)
+            {
+                presetChoiceWaiting = false;
+                presetChosen(pendingPresetFile);
+            }
+            else if (! loadPendingPreset())
+            {
+                // Nothing applied, so no render will take the overlay away.
+                hideActivityIndicator();
+            }
+            return true;
+        case refreshPresetListTimer:
+            refreshPresetStrip();
+            return true;
         case defaultSettingsSavedTimer:
             juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, defaultSettingsTitle,
                                                    defaultSettingsMessage);
             return true;
         case presetThumbnailsTimer:
-            // Only frames that render preset thumbnails have work here.
+            if (! rendersPresetThumbnails())
+                return true;
+            if (getWorkingImage() == nullptr || ! areControlsEnabled() || previewRendering)
+                startTimer(presetThumbnailsTimer, 100);
+            else
+                startPresetThumbnailThread();
             return true;
         default:
             return false;
