@@ -92,6 +92,8 @@ GenericAppComponent::~GenericAppComponent()
 
 void GenericAppComponent::prepareForShutdown()
 {
+    // No completion message of a preview render may reach a deleted frame.
+    discardRunningRender();
     // The preset-thumbnail worker is made only by frames that render
     // thumbnails; none runs here. Settings are written now, while the frame
     // still exists.
@@ -252,7 +254,10 @@ void GenericAppComponent::postInitialise()
     {
         runRandomRender();
         if (auto* application = juce::JUCEApplicationBase::getInstance())
+        {
+            application->setApplicationReturnValue(batchFailed ? 1 : 0);
             application->quit();
+        }
         return;
     }
 

@@ -145,7 +145,7 @@ public:
     virtual void renderPreview();
     // Renders the stack for the rectangle (image coordinates, inclusive) on
     // the calling thread and repaints it; quick is the caller's flag.
-    virtual void renderRegion(const SxRect& rect, bool quick) { juce::ignoreUnused(rect, quick); }
+    virtual void renderRegion(const SxRect& rect, bool quick);
     virtual void renderComplete();
     virtual void choosePhoto();
     virtual void setUpPhotosMode();
@@ -154,9 +154,10 @@ public:
     // Twice the GPU's largest texture side.
     virtual int getLargestImageSide() const;
     virtual int getMaxRenderSize() const;
-    // Opens the photo; fresh marks a photo the user chose now (not a
-    // project's). True once the photo is shown.
-    virtual bool openImageFile(const juce::File& file, bool fresh);
+    // Opens the photo; refit fits it into the canvas once more 1500 ms later
+    // (command line, second start). True once the photo is shown; false,
+    // with the open document unchanged, when the file can't be read.
+    virtual bool openImageFile(const juce::File& file, bool refit);
     // The box the working image is fitted into.
     virtual juce::Rectangle<int> getPreviewSize() const;
     virtual bool boxAveragesWorkingImage() const;
@@ -165,10 +166,10 @@ public:
     virtual bool isRunningForHost() const;
     virtual void hostProfileToSrgb(SxImageRgbaBytes* image);
     virtual void srgbToHostProfile(SxImageRgbaBytes* image);
-    virtual void resetForNewImage();
+    virtual void resetForNewImage(bool fresh);
     virtual void saveImage();
     virtual void afterImageShown();
-    virtual void showImageOnCanvas();
+    virtual void showImageOnCanvas(SxImageRgbaBytes* image);
     virtual void undo();
     virtual void redo();
     virtual void startNoticesCheck();
@@ -228,7 +229,9 @@ public:
     virtual void switchEffect(int index, bool flag);
     virtual void blendResultWithHostMask();
     virtual void applyHostImage();
-    virtual void renderFullResolution();
+    // The stack rendered at the source's full size, owned by the caller
+    // (release it); null when there is no photo or the render failed.
+    virtual SxImageRgbaBytes* renderFullResolution();
     virtual bool restoresPreviewAfterFullRender() const;
     virtual bool readOriginalFromProject(const juce::File& file);
     virtual bool writeOriginalToProject(const juce::File& file);
@@ -312,6 +315,56 @@ public:
     }
 
     // --- Opening, rendering and saving images ---
+    SxImageRgbaBytes* getWorkingImage() override { return workingImage.get(); }
+    SxImageRgbaBytes* getSourceImage() override { return sourceImage.get(); }
+    void repaintCanvas() override;
+    // The preview result the canvas shows (the stack's, not owned).
+    SxImageRgbaBytes* getPreviewResult() const noexcept { return previewResult; }
+    juce::String getImagePath() const { return imagePath; }
+    float getResolutionX() const noexcept { return resolutionX; }
+    float getResolutionY() const noexcept { return resolutionY; }
+    // The decoded file's named values (resolution, alpha flag, JPEG markers).
+    const juce::NamedValueSet& getImageProperties() const noexcept { return imageProperties; }
+    // False when the raw copy of the opened photo could not be written: the
+    // crop is then unavailable for that photo.
+    bool hasRawCopy() const noexcept { return rawCopyWritten; }
+    bool isPreviewRendering() const noexcept { return previewRendering; }
+    // True while a preview render thread exists (one per process).
+    static bool isRenderThreadRunning() noexcept;
+    // Waits for a running preview render to end and completes it now.
+    void finishRunningRender();
+    // The completion of a preview render, on the message thread.
+    void previewRenderFinished(class RenderThread* thread);
+    // Chooser seams: the native dialogs by default; an empty File when
+    // cancelled.
+    virtual juce::File chooseImageFileToOpen();
+    virtual juce::File chooseImageFileToSave(const juce::File& suggested);
+    // Tells the user that an image could not be written or read; in the
+    // batch the message goes to the standard error stream instead.
+    virtual void showImageFileProblem(const juce::String& title, const juce::String& message);
+    // Writes the raster by the ending of the target's name (see
+    // PhotoFileWriter.h) with the opened photo's resolution and markers.
+    bool writeImageForTarget(const SxImageRgbaBytes& image, const juce::File& target, juce::String& failureReason);
+    // The outcome of the last saveImage: true only when a file was written.
+    bool didLastSaveWrite() const noexcept { return lastSaveWrote; }
+    juce::String getLastSaveFailure() const { return lastSaveFailure; }
+    // The batch output name: the path itself, or with " (n)" before the
+    // trailing extension while such a file exists.
+    static juce::File nextFreeBatchTarget(const juce::File& output);
+    // juce::FileDragAndDropTarget-style entry points of the frame.
+    virtual bool isInterestedInImageDrop(const juce::StringArray& paths);
+    virtual void imageFilesDropped(const juce::StringArray& paths);
+    // The answers to "Save Project?" (1 Yes, 2 No, 0 Cancel) before opening
+    // the path as an image or, with beforeProject, as a project.
+    virtual void saveProjectQuestionAnswered(int answer, const juce::File& path, bool beforeProject);
+    // The answer to "Replace Preset?" for the chosen name.
+    virtual void replacePresetQuestionAnswered(bool replace, const juce::String& name);
+    // The result hand-back through the exchange files (host kinds 2, 9, 10, 11).
+    virtual void handOffResultToHost();
+    // Why the last openImageFile failed; empty after a success.
+    juce::String getLastOpenFailure() const { return lastOpenFailure; }
+    // Host kind 8: the host's settings file written back after the photo.
+    void setHostSettingsPath(const juce::String& path) { hostSettingsPath = path; }
 
     // --- Undo history ---
 
@@ -452,6 +505,35 @@ protected:
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
 
     // --- Opening, rendering and saving images (state) ---
+    struct RasterRelease
+    {
+        void operator()(SxImageRgbaBytes* image) const noexcept;
+        void operator()(class SxImageAlphaByte* mask) const noexcept;
+    };
+    std::unique_ptr<SxImageRgbaBytes, RasterRelease> sourceImage;
+    std::unique_ptr<SxImageRgbaBytes, RasterRelease> workingImage;
+    std::unique_ptr<SxImageAlphaByte, RasterRelease> hostMask;              // host's, at host size
+    std::unique_ptr<SxImageAlphaByte, RasterRelease> hostMaskAtWorkingSize;
+    std::unique_ptr<SxImageRgbaBytes, RasterRelease> fullSizeResult;
+    SxImageRgbaBytes* previewResult = nullptr;   // the stack's
+    juce::String imagePath;
+    float resolutionX = 72.0f, resolutionY = 72.0f;
+    juce::NamedValueSet imageProperties;
+    bool controlsShown = false;
+    bool rawCopyWritten = false;
+    bool rawCopyProblemShown = false;
+    bool lastSaveWrote = false;
+    bool batchFailed = false;
+    juce::String lastSaveFailure;
+    juce::uint32 renderStartMs = 0;
+    // The stack's base layer, made on the first open.
+    class StaticImageLayer* findBaseLayer() const;
+    bool runSaveBackToOpenedFile();
+    // At shutdown: waits for a running preview render and drops it.
+    void discardRunningRender();
+    juce::String lastOpenFailure;
+    juce::String hostSettingsPath;
+    std::unique_ptr<juce::TextButton> savePhotoButton;
 
     // --- Undo history (state) ---
 

@@ -1,23 +1,40 @@
 #include "GenericAppComponent.h"
+#include "GenericAppDocument.h"
+#include "StaticImageLayer.h"
 
-#include "core/SxGeometry.h"
+#include "core/SxImageAlphaByte.h"
+#include "core/SxImageRgbaBytes.h"
+#include "layers/LayerManager.h"
 
-// --- Opening, rendering and saving images ---
+// --- Opening, rendering and saving images: shared pieces ---
+// The open, render, save and batch roads live in GenericAppComponentOpen.cpp,
+// GenericAppComponentRender.cpp, GenericAppComponentSave.cpp and
+// GenericAppComponentBatch.cpp.
 
-void GenericAppComponent::runRandomRender() {}
-void GenericAppComponent::renderPreview() {}
-void GenericAppComponent::renderComplete() {}
-void GenericAppComponent::choosePhoto() {}
-void GenericAppComponent::setUpPhotosMode() {}
-void GenericAppComponent::openFiles(const juce::StringArray&) {}
-bool GenericAppComponent::openImageFile(const juce::File&, bool) { return false; }
-void GenericAppComponent::resetForNewImage() {}
-void GenericAppComponent::saveImage() {}
-void GenericAppComponent::afterImageShown() {}
-void GenericAppComponent::showImageOnCanvas() {}
-void GenericAppComponent::blendResultWithHostMask() {}
-void GenericAppComponent::renderFullResolution() {}
-void GenericAppComponent::requestStackRender(bool, const SxRect*) {}
-float GenericAppComponent::getRenderScale() { return 1.0f; }
+void GenericAppComponent::RasterRelease::operator()(SxImageRgbaBytes* image) const noexcept
+{
+    if (image != nullptr)
+        image->release();
+}
 
-bool GenericAppComponent::handleImageTimer(int) { return false; }
+void GenericAppComponent::RasterRelease::operator()(SxImageAlphaByte* mask) const noexcept
+{
+    if (mask != nullptr)
+        mask->release();
+}
+
+StaticImageLayer* GenericAppComponent::findBaseLayer() const
+{
+    if (layerStack == nullptr || layerStack->getNumLayers() == 0)
+        return nullptr;
+    return dynamic_cast<StaticImageLayer*>(layerStack->getLayer(0));
+}
+
+bool GenericAppComponent::handleImageTimer(int timerId)
+{
+    if (timerId != fitImageTimer)
+        return false;
+    if (auto* document = getDocument())
+        document->fitInWindow(false);
+    return true;
+}

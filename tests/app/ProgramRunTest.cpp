@@ -342,12 +342,14 @@ TEST_F(ProgramRunTest, ALaterStartHandsOverAndEndsByItself)
     EXPECT_TRUE(first.isRunning());
 
     // A batch start runs on its own: it starts up (host detection prints its
-    // ids), runs the batch and quits.
+    // ids), runs the batch and quits; this input is no photo, so it ends with
+    // a failure status and writes nothing.
     auto& batch = startProgram({ "-r", photos.getChildFile("cat.jpg").getFullPathName().toStdString() + ","
                                            + photos.getChildFile("out.png").getFullPathName().toStdString() },
                                runtime);
     ASSERT_TRUE(batch.waitForEnd(30000));
-    EXPECT_EQ(batch.status, 0);
+    EXPECT_NE(batch.status, 0);
+    EXPECT_FALSE(photos.getChildFile("out.png").exists());
     EXPECT_TRUE(batch.text().contains("PID: " + juce::String(batch.pid))) << batch.text();
     EXPECT_TRUE(first.isRunning());
 }

@@ -1,0 +1,140 @@
+#include "PhotoFileReader.h"
+
+#include "core/SxExifOrientation.h"
+#include "core/SxImageFileFormat.h"
+#include "core/SxImageFileLoader.h"
+#include "core/SxImageFormatRegistry.h"
+
+#include <libexif/exif-data.h>
+#include <tiffio.h>
+
+#include <cmath>
+
+namespace
+{
+    int onQuietTiffMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+    // Tags 282 and 283; both stay as they are when the file has none.
+    void readTiffResolution(const juce::File& file, float& resolutionX, float& resolutionY)
+    {
+        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+        if (options == nullptr)
+            return;
+        TIFFOpenOptionsSetErrorHandlerExtR(options, onQuietTiffMessage, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, onQuietTiffMessage, nullptr);
+        TIFF* tiff = TIFFOpenExt(file.getFullPathName().toRawUTF8(), "r", options);
+        TIFFOpenOptionsFree(options);
+        if (tiff == nullptr)
+            return;
+
+        float value = 0.0f;
+        if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &value) == 1 && std::isfinite(value) && value > 0.0f)
+            resolutionX = value;
+        if (TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &value) == 1 && std::isfinite(value) && value > 0.0f)
+            resolutionY = value;
+        TIFFClose(tiff);
+    }
+
+    bool readExifRational(ExifData* data, ExifTag tag, float& value)
+    {
+        ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], tag);
+        if (entry == nullptr || entry->format != EXIF_FORMAT_RATIONAL || entry->components < 1
+            || entry->size < 8 || entry->data == nullptr)
+            return false;
+        const ExifRational rational = exif_get_rational(entry->data, exif_data_get_byte_order(data));
+        if (rational.denominator == 0 || rational.numerator == 0)
+            return false;
+        value = (float) ((double) rational.numerator / (double) rational.denominator);
+        return std::isfinite(value) && value > 0.0f;
+    }
+
+    SxImageRgbaBytes* turned(SxImageRgbaBytes& image, int orientation)
+    {
+        switch (orientation)
+        {
+            case 6: return image.rotated90();
+            case 3: return image.rotated180();
+            case 8: return image.rotated270();
+            default: return nullptr;
+        }
+    }
+}
+
+bool readExifResolution(const juce::File& file, float& resolutionX, float& resolutionY)
+{
+    ExifData* data = exif_data_new_from_file(file.getFullPathName().toRawUTF8());
+    if (data == nullptr)
+        return false;
+
+    float x = 0.0f, y = 0.0f;
+    const bool hasX = readExifRational(data, EXIF_TAG_X_RESOLUTION, x);
+    const bool hasY = readExifRational(data, EXIF_TAG_Y_RESOLUTION, y);
+    exif_data_unref(data);
+    if (! hasX && ! hasY)
+        return false;
+
+    resolutionX = hasX ? x : y;
+    resolutionY = hasY ? y : x;
+    return true;
+}
+
+bool readPhotoFile(const juce::File& file, SxOpenedPhoto& photo)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    {
+        photo.failureReason = "The file \"" + file.getFileName() + "\" does not exist or is a folder.";
+        return false;
+    }
+
+    if (hasTiffFileName(file))
+    {
+        photo.image.reset(loadTiffImageFile(file, &photo.failureReason));
+        if (photo.image == nullptr)
+            return false;
+        readTiffResolution(file, photo.resolutionX, photo.resolutionY);
+        return true;
+    }
+
+    juce::Image decoded = SxImageFormatRegistry::getInstance().loadFrom(file, &photo.failureReason);
+    if (! decoded.isValid())
+    {
+        if (photo.failureReason.isEmpty())
+            photo.failureReason = "The file \"" + file.getFileName() + "\" is not an image that can be read.";
+        return false;
+    }
+
+    if (auto* properties = decoded.getProperties())
+        photo.properties = *properties;
+    photo.resolutionX = (float) (double) photo.properties.getWithDefault(SxImageProperty::resolutionX, 72);
+    photo.resolutionY = (float) (double) photo.properties.getWithDefault(SxImageProperty::resolutionY, 72);
+
+    photo.image.reset(new SxImageRgbaBytes(decoded));
+    decoded = {};
+    if (! photo.image->isValid())
+    {
+        photo.image.reset();
+        photo.failureReason = "There is not enough memory to open \"" + file.getFileName() + "\".";
+        return false;
+    }
+
+    if (! hasJpegFileName(file))
+        return true;
+
+    photo.exifOrientation = readExifOrientation(file);
+    if (isTurnedExifOrientation(photo.exifOrientation))
+    {
+        std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> upright(turned(*photo.image, photo.exifOrientation));
+        if (upright == nullptr || ! upright->isValid())
+        {
+            photo.image.reset();
+            photo.failureReason = "There is not enough memory to turn \"" + file.getFileName() + "\" upright.";
+            return false;
+        }
+        photo.image = std::move(upright);
+        // The pixels are upright now; a saved copy must not be turned again.
+        resetExifOrientationInProperties(photo.properties);
+    }
+
+    readExifResolution(file, photo.resolutionX, photo.resolutionY);
+    return true;
+}

@@ -1,0 +1,244 @@
+#include "PhotoFileWriter.h"
+
+#include "core/SxImageBridges.h"
+#include "core/SxImageFileFormat.h"
+#include "core/SxImageFormatRegistry.h"
+
+#include <tiffio.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace
+{
+    struct TiffWriteMessages
+    {
+        juce::String firstError;
+    };
+
+    int onTiffWriteError(TIFF*, void* userData, const char*, const char* format, va_list args)
+    {
+        auto* messages = static_cast<TiffWriteMessages*>(userData);
+        if (messages->firstError.isEmpty())
+        {
+            char text[512];
+            std::vsnprintf(text, sizeof(text), format, args);
+            messages->firstError = juce::String::fromUTF8(text);
+        }
+        return 1;
+    }
+
+    int onTiffWriteWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+    mode_t currentUmask()
+    {
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        return mask;
+    }
+
+    juce::String describeErrno(int error) { return juce::String::fromUTF8(std::strerror(error)); }
+}
+
+SxPhotoFileKind photoFileKindForName(const juce::File& file)
+{
+    const auto name = file.getFileName();
+    if (name.endsWithIgnoreCase("png"))
+        return SxPhotoFileKind::png;
+    if (name.endsWithIgnoreCase("jpg") || name.endsWithIgnoreCase("jpeg"))
+        return SxPhotoFileKind::jpeg;
+    if (name.endsWithIgnoreCase("tif") || name.endsWithIgnoreCase("tiff"))
+        return SxPhotoFileKind::tiff;
+    return SxPhotoFileKind::none;
+}
+
+bool replaceFileSafely(const juce::File& target, const std::function<bool(const juce::File&)>& writeTemporary,
+                       juce::String& failureReason)
+{
+    if (target.getFullPathName().isEmpty() || target.isDirectory())
+    {
+        failureReason = "\"" + target.getFullPathName() + "\" is a folder, not a file.";
+        return false;
+    }
+
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory())
+    {
+        failureReason = "The folder \"" + folder.getFullPathName() + "\" does not exist.";
+        return false;
+    }
+
+    // Hidden, unique, and in the same folder so that the rename stays on
+    // one file system.
+    const auto temporary = folder.getNonexistentChildFile("." + target.getFileName() + ".part", "", false);
+    if (! writeTemporary(temporary))
+    {
+        temporary.deleteFile();
+        if (failureReason.isEmpty())
+            failureReason = "\"" + target.getFileName() + "\" could not be written.";
+        return false;
+    }
+
+    struct stat existing {};
+    const mode_t mode = ::stat(target.getFullPathName().toRawUTF8(), &existing) == 0
+                            ? (existing.st_mode & 07777)
+                            : (0666 & ~currentUmask());
+    if (::chmod(temporary.getFullPathName().toRawUTF8(), mode) != 0
+        || ::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        const int error = errno;
+        temporary.deleteFile();
+        failureReason = "\"" + target.getFileName() + "\" could not be replaced: " + describeErrno(error) + ".";
+        return false;
+    }
+    return true;
+}
+
+bool replaceFileWithData(const juce::File& target, const void* data, size_t size, juce::String& failureReason)
+{
+    return replaceFileSafely(
+        target,
+        [&](const juce::File& temporary)
+        {
+            juce::FileOutputStream out(temporary, 16384);
+            if (out.failedToOpen())
+            {
+                failureReason = "\"" + target.getFileName() + "\" could not be created: "
+                                + out.getStatus().getErrorMessage();
+                return false;
+            }
+            const bool wrote = out.write(data, size);
+            out.flush();
+            if (! wrote || out.getStatus().failed())
+            {
+                failureReason = "\"" + target.getFileName() + "\" could not be written completely (the disk may be full).";
+                return false;
+            }
+            return true;
+        },
+        failureReason);
+}
+
+bool writeTiffImage(const SxImageRgbaBytes& image, const juce::File& file, float resolutionX, float resolutionY,
+                    juce::String& failureReason)
+{
+    if (! image.isValid())
+    {
+        failureReason = "There is no image to write.";
+        return false;
+    }
+
+    TiffWriteMessages messages;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options == nullptr)
+        return false;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffWriteError, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWriteWarning, nullptr);
+    TIFF* tiff = TIFFOpenExt(file.getFullPathName().toRawUTF8(), "w", options);
+    TIFFOpenOptionsFree(options);
+    if (tiff == nullptr)
+    {
+        failureReason = "\"" + file.getFileName() + "\" could not be created"
+                        + (messages.firstError.isNotEmpty() ? ": " + messages.firstError : juce::String()) + ".";
+        return false;
+    }
+
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, (uint32_t) image.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, (uint32_t) image.height);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolutionX);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolutionY);
+
+    bool ok = true;
+    std::vector<uint8_t> row((size_t) image.width * 4);
+    for (int y = 0; y < image.height && ok; ++y)
+    {
+        const uint8_t* source = image.getRow(y);
+        for (int x = 0; x < image.width; ++x)
+        {
+            const uint8_t* p = source + x * 4;
+            uint8_t* q = row.data() + x * 4;
+            q[0] = p[1];
+            q[1] = p[2];
+            q[2] = p[3];
+            q[3] = p[0];
+        }
+        ok = TIFFWriteScanline(tiff, row.data(), (uint32_t) y, 0) == 1;
+    }
+    if (ok)
+        ok = TIFFFlush(tiff) == 1;
+    TIFFClose(tiff);
+
+    if (! ok)
+        failureReason = "\"" + file.getFileName() + "\" could not be written completely (the disk may be full).";
+    return ok;
+}
+
+bool writePhotoFile(const SxImageRgbaBytes& image, const juce::File& target, const juce::NamedValueSet& properties,
+                    float resolutionX, float resolutionY, juce::String& failureReason)
+{
+    const auto kind = photoFileKindForName(target);
+    if (kind == SxPhotoFileKind::none)
+    {
+        failureReason = "\"" + target.getFileName() + "\" has no known image ending: use .png, .jpg, .jpeg, .tif or .tiff.";
+        return false;
+    }
+    if (! image.isValid())
+    {
+        failureReason = "There is no image to write.";
+        return false;
+    }
+
+    if (kind == SxPhotoFileKind::tiff)
+        return replaceFileSafely(
+            target,
+            [&](const juce::File& temporary)
+            { return writeTiffImage(image, temporary, resolutionX, resolutionY, failureReason); },
+            failureReason);
+
+    juce::Image framed = toJuceImage(image);
+    if (! framed.isValid())
+    {
+        failureReason = "There is not enough memory to write \"" + target.getFileName() + "\".";
+        return false;
+    }
+    if (auto* framedProperties = framed.getProperties())
+    {
+        if (! properties.isEmpty())
+            *framedProperties = properties;
+        framedProperties->set(SxImageProperty::resolutionX, resolutionX);
+        framedProperties->set(SxImageProperty::resolutionY, resolutionY);
+    }
+
+    const juce::String formatName = kind == SxPhotoFileKind::png ? "PNG" : "JPEG";
+    return replaceFileSafely(
+        target,
+        [&](const juce::File& temporary)
+        {
+            juce::FileOutputStream out(temporary, 16384);
+            if (out.failedToOpen())
+            {
+                failureReason = "\"" + target.getFileName() + "\" could not be created: "
+                                + out.getStatus().getErrorMessage();
+                return false;
+            }
+            const bool wrote = SxImageFormatRegistry::getInstance().write(framed, out, formatName);
+            out.flush();
+            if (! wrote || out.getStatus().failed())
+            {
+                failureReason = "\"" + target.getFileName() + "\" could not be written completely (the disk may be full).";
+                return false;
+            }
+            return true;
+        },
+        failureReason);
+}

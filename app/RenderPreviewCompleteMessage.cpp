@@ -1,0 +1,3 @@
+// RenderPreviewCompleteMessage::messageCallback lives beside the thread it
+// completes, in RenderThread.cpp.
+#include "RenderPreviewCompleteMessage.h"
