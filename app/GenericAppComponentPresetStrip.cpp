@@ -19,7 +19,10 @@ std::unique_ptr<juce::Component> GenericAppComponent::createPresetStrip()
 
 PresetManager* GenericAppComponent::getPresetManager() const
 {
-    return dynamic_cast<PresetManager*>(findChildWithID("presetControlComponent"));
+    for (auto* child : getChildren())
+        if (auto* strip = dynamic_cast<PresetManager*>(child))
+            return strip;
+    return nullptr;
 }
 
 void GenericAppComponent::presetDeleted(const juce::File&)

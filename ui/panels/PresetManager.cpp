@@ -212,10 +212,10 @@ void PresetManager::placeTabScroller()
 
 void PresetManager::placeApplicationScroller()
 {
-    if (applicationScroller == nullptr || applicationRow == nullptr || applicationRowParent == nullptr)
+    if (applicationScroller == nullptr || applicationRowHolder == nullptr || applicationRowParent == nullptr)
         return;
-    if (applicationRow->getWidth() < applicationRowParent->getWidth())
-        setBoundsFromExpression(applicationScroller, centredExpression(applicationRow->getWidth(), 30));
+    if (applicationRowHolder->getWidth() < applicationRowParent->getWidth())
+        setBoundsFromExpression(applicationScroller, centredExpression(applicationRowHolder->getWidth(), 30));
     else
         setBoundsFromExpression(applicationScroller, fullWidthExpression(30));
 }
@@ -267,7 +267,7 @@ void PresetManager::setSelectedGroup(int groupIndex)
     if (applicationScroller != nullptr)
         if (auto* segment = applicationRow->getSegment(groupIndex))
         {
-            const auto centre = applicationRow->getLocalPoint(segment, segment->getLocalBounds().getCentre());
+            const auto centre = applicationRowHolder->getLocalPoint(segment, segment->getLocalBounds().getCentre());
             applicationScroller->scrollToAnimated({ centre.x - applicationScroller->getViewWidth() / 2, 0 }, false,
                                                   true);
         }
@@ -443,7 +443,10 @@ void PresetManager::buildApplicationRow(juce::Component& parent)
     }
     applicationRow->buildSegments();
     applicationRow->callback = this;
-    applicationScroller->setViewedComponent(applicationRow, true);
+    applicationRowHolder = new juce::Component("appSelectionRowHolder");
+    applicationRowHolder->setSize(applicationRow->getWidth(), 30);
+    applicationRowHolder->addAndMakeVisible(applicationRow);
+    applicationScroller->setViewedComponent(applicationRowHolder, true);
     placeApplicationScroller();
 }
 
@@ -479,22 +482,6 @@ void PresetManager::setEnabled(bool shouldBeEnabled)
     if (applicationRow != nullptr)
         applicationRow->setEnabled(shouldBeEnabled);
     enabled = shouldBeEnabled;
-}
-
-void PresetManager::enablementChanged()
-{
-    // The framework's enable call on the strip would take the list with it;
-    // the strip stays enabled itself and passes the state on instead.
-    if (redirectingEnable)
-        return;
-    auto* parent = getParentComponent();
-    if (parent != nullptr && ! parent->isEnabled())
-        return;
-    const juce::ScopedValueSetter<bool> guard(redirectingEnable, true);
-    const bool requested = isEnabled();
-    if (! requested)
-        juce::Component::setEnabled(true);
-    setEnabled(requested);
 }
 
 // --- Clicks ---
@@ -610,6 +597,7 @@ void PresetManager::startSlide(bool hiding)
 
     setPositioner(nullptr);
     const auto bounds = getBounds();
+    restingHeight = bounds.getHeight();
     const auto target = bounds.translated(0, hiding ? bounds.getHeight() + 1 : -bounds.getHeight() - 1);
     animator.animateComponent(this, target, 1.0f, slideMs, false, 0.5, 0.5, hiding ? 0 : 1);
     startTimer(hiding ? parkedTimer : dockedTimer, slideMs);
@@ -641,10 +629,13 @@ void PresetManager::inputAttemptWhenModal()
 void PresetManager::timerCallback(int timerId)
 {
     stopTimer(timerId);
-    const auto height = juce::String(getHeight());
+    // The height from before the slide: in-between frames round outwards.
+    const auto height = juce::String(restingHeight > 0 ? restingHeight : getHeight());
     switch (timerId)
     {
         case parkedTimer:
+            // The slide's last frame may still be due; the resting place wins.
+            animator.cancelAnimation(this, false);
             setBoundsFromExpression(this, "0, parent.height, left + parent.width, top + " + height);
             placeUpArrow();
             if (upArrowButton != nullptr)
@@ -652,6 +643,7 @@ void PresetManager::timerCallback(int timerId)
             storeOpened(false);
             break;
         case dockedTimer:
+            animator.cancelAnimation(this, false);
             setBoundsFromExpression(this, "0, parent.height - " + height + ", left + parent.width, top + " + height);
             storeOpened(true);
             break;

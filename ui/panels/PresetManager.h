@@ -68,8 +68,8 @@ public:
     void setCategoryTitle(const juce::String& name);
     void clearRenderedPreviews();
     // Passes the state to the tab row, the buttons and the application row;
-    // the list keeps its own. The framework's own enable calls on the strip
-    // are turned into this call.
+    // the list keeps its own. (The framework's own setEnabled on the strip
+    // would take the list with it.)
     void setEnabled(bool shouldBeEnabled);
     bool isStripEnabled() const noexcept { return enabled; }
     void showBrowser();
@@ -93,6 +93,7 @@ public:
     juce::Button* getAddPresetButton() const noexcept { return addPresetButton; }
     juce::Button* getRemovePresetButton() const noexcept { return removePresetButton; }
     juce::Button* getRandomizeEffectButton() const noexcept { return randomizeEffectButton; }
+    const EaseComponentAnimator& getAnimator() const noexcept { return animator; }
     bool hasApplicationRow() const;
     bool usesTouchLook() const;
 
@@ -108,7 +109,6 @@ public:
     void buttonClicked(juce::Button* button) override;
     void timerCallback(int timerId) override;
     void resized() override;
-    void enablementChanged() override;
     void inputAttemptWhenModal() override;
 
 private:
@@ -136,6 +136,9 @@ private:
     PresetSegmentController* applicationRow = nullptr;
     SxColorComponent* applicationRowParent = nullptr;
     SxScroller* applicationScroller = nullptr;
+    // The application scroller's viewed component, holding the row (the
+    // scroller deletes the children of what it views).
+    juce::Component* applicationRowHolder = nullptr;
     juce::Button* changeAppButton = nullptr;
     // A child of the frame, so that it stays on screen while the strip is
     // out of view; the strip deletes it when it goes.
@@ -147,7 +150,7 @@ private:
     EaseComponentAnimator animator;
     bool enabled = true;
     bool built = false;
-    bool redirectingEnable = false;
+    int restingHeight = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetManager)
 };

@@ -40,6 +40,12 @@ void PresetSegmentController::buildSegments()
     rowComponent = std::make_unique<juce::Component>("presetSegmentRow");
     rowComponent->setInterceptsMouseClicks(false, true);
     addAndMakeVisible(*rowComponent);
+    if (count == 0)
+    {
+        // Nothing to lay out; an empty row must not follow its parent's size.
+        rowComponent->setBounds(0, 0, 0, getHeight());
+        return;
+    }
     setBoundsFromExpression(rowComponent.get(), "0, 0, left + " + juce::String(segmentWidth * count)
                                                     + ", top + parent.height");
 
