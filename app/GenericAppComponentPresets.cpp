@@ -166,6 +166,8 @@ void GenericAppComponent::writeChosenPreset(const juce::String& name)
         savePreset(name, 0);
         return;
     }
+    // The worker renders the stack: no preview render may still be using it.
+    finishRunningRender();
     SavePresetActivityWindow window(0, name, this);
     window.runWithOverlay(juce::Thread::Priority::normal);
 }
@@ -208,6 +210,10 @@ bool GenericAppComponent::savePreset(const juce::String& name, int kind)
     bool written = false;
     if (placed && (effect != nullptr || layerStack != nullptr))
     {
+        // The thumbnail renders the stack here: a running preview render of
+        // the same stack is finished first.
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            finishRunningRender();
         SxImageRgbaBytes* picture = layerStack != nullptr ? layerStack->renderStack(nullptr, false, true) : nullptr;
         written = writeContainerFile(target, set, picture);
         if (picture != nullptr)
