@@ -6,7 +6,9 @@
 #include "layers/Layer.h"
 
 class SxBrushTool;
+class SxLabelSegmentController;
 class SxLabelSlider;
+class SxMainTabComponent;
 class SxSlider;
 
 // The product's effect: turns the photo below into bright directional strokes
@@ -50,6 +52,23 @@ public:
 
     // SxBrushToolCallback -----------------------------------------------------
     SxImageAlphaByte* getMaskImage() override;
+
+    // Panel (TessarynEffectPanel.cpp) -----------------------------------------
+    // The "Adjust" page; the frame places tabPages after this call.
+    void buildControls() override;
+    // The restore and remove brushes with their option panels; the brush that
+    // was active before the last release becomes current again (the remove
+    // brush at the first build). Answers the tool-bar component.
+    SxComponent* buildToolControls() override;
+    // Deletes the pages and the brushes, remembering which brush was active.
+    void releaseControls() override;
+    // Controls re-read their values, the captions follow the stroke style and
+    // the brushes and their sliders follow the brush state.
+    void refreshControls() override;
+    void controlChanged(juce::Component* control) override;
+    void imageListItemChosen(GenericImageList* list, int index) override;
+    // B and E choose a brush (never consumed); [ and ] change the brush size.
+    bool keyPressed(const juce::KeyPress& key) override;
 
     // Whether the last render ran every step.
     bool lastRenderSucceeded = false;
@@ -99,6 +118,21 @@ public:
     void clampParameters() noexcept;
 
 private:
+    // Panel helpers (TessarynEffectPanel.cpp).
+    LayerCallback* frameCallback() const;
+    void buildAdjustRows(SxMainTabComponent& page);
+    SxLabelSlider* addParameterSlider(const char* name, const char* caption, float* parameter, const char* tooltip);
+    SxLabelSegmentController* addSegmentRow(SxMainTabComponent& page, const char* name, const char* caption,
+                                            int* parameter, const juce::StringArray& segments,
+                                            const juce::StringArray& tooltips, const char* defaultTooltip);
+    SxBrushTool* makeBrushTool(const char* name, const char* artName, int mode, const char* bounds,
+                               const char* tooltip);
+    void fillBrushOptions(SxBrushTool& tool, int suffix, SxSlider*& sizeSlider, SxSlider*& opacitySlider,
+                          float* opacity);
+    void chooseCurrentBrush();
+    void deleteBrushTools();
+    void syncBrushes();
+
     bool renderSteps(LayerRenderContext& context);
     bool renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field, float scale);
     bool finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source);
