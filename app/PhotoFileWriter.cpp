@@ -43,6 +43,34 @@ namespace
     }
 
     juce::String describeErrno(int error) { return juce::String::fromUTF8(std::strerror(error)); }
+
+    // Writes through a buffered stream and checks, once it is closed, that
+    // every byte reached the file: a short write (a file-size limit, a full
+    // disk) leaves the stream's status untouched.
+    bool writeStreamFully(const juce::File& file, const std::function<bool(juce::OutputStream&)>& write,
+                          const juce::String& targetName, juce::String& failureReason)
+    {
+        juce::int64 written = 0;
+        bool ok = false;
+        {
+            juce::FileOutputStream out(file, 16384);
+            if (out.failedToOpen())
+            {
+                failureReason = "\"" + targetName + "\" could not be created: " + out.getStatus().getErrorMessage();
+                return false;
+            }
+            ok = write(out);
+            out.flush();
+            ok = ok && out.getStatus().wasOk();
+            written = out.getPosition();
+        }
+        if (! ok || file.getSize() != written)
+        {
+            failureReason = "\"" + targetName + "\" could not be written completely (the disk may be full).";
+            return false;
+        }
+        return true;
+    }
 }
 
 SxPhotoFileKind photoFileKindForName(const juce::File& file)
@@ -105,21 +133,9 @@ bool replaceFileWithData(const juce::File& target, const void* data, size_t size
         target,
         [&](const juce::File& temporary)
         {
-            juce::FileOutputStream out(temporary, 16384);
-            if (out.failedToOpen())
-            {
-                failureReason = "\"" + target.getFileName() + "\" could not be created: "
-                                + out.getStatus().getErrorMessage();
-                return false;
-            }
-            const bool wrote = out.write(data, size);
-            out.flush();
-            if (! wrote || out.getStatus().failed())
-            {
-                failureReason = "\"" + target.getFileName() + "\" could not be written completely (the disk may be full).";
-                return false;
-            }
-            return true;
+            return writeStreamFully(
+                temporary, [&](juce::OutputStream& out) { return out.write(data, size); }, target.getFileName(),
+                failureReason);
         },
         failureReason);
 }
@@ -224,21 +240,11 @@ bool writePhotoFile(const SxImageRgbaBytes& image, const juce::File& target, con
         target,
         [&](const juce::File& temporary)
         {
-            juce::FileOutputStream out(temporary, 16384);
-            if (out.failedToOpen())
-            {
-                failureReason = "\"" + target.getFileName() + "\" could not be created: "
-                                + out.getStatus().getErrorMessage();
-                return false;
-            }
-            const bool wrote = SxImageFormatRegistry::getInstance().write(framed, out, formatName);
-            out.flush();
-            if (! wrote || out.getStatus().failed())
-            {
-                failureReason = "\"" + target.getFileName() + "\" could not be written completely (the disk may be full).";
-                return false;
-            }
-            return true;
+            return writeStreamFully(
+                temporary,
+                [&](juce::OutputStream& out)
+                { return SxImageFormatRegistry::getInstance().write(framed, out, formatName); },
+                target.getFileName(), failureReason);
         },
         failureReason);
 }

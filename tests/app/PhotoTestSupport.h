@@ -7,6 +7,7 @@
 #include "app/GenericAppDocument.h"
 #include "app/TessarynAppComponent.h"
 #include "core/SxImageRgbaBytes.h"
+#include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -124,8 +125,8 @@ namespace phototest
         return true;
     }
 
-    // RGBA with alpha = 255 - ((x + y) & 255).
-    inline bool writePngWithAlpha(const juce::File& file, int width, int height)
+    // RGBA with alpha = 255 - ((x + y) & 255), or 0 left of transparentLeft.
+    inline bool writePngWithAlpha(const juce::File& file, int width, int height, int transparentLeft = 0)
     {
         FILE* out = std::fopen(file.getFullPathName().toRawUTF8(), "wb");
         if (out == nullptr)
@@ -148,7 +149,7 @@ namespace phototest
             for (int x = 0; x < width; ++x)
             {
                 patternPixel(x, y, row.data() + x * 4);
-                row[(size_t) x * 4 + 3] = (uint8_t) (255 - ((x + y) & 255));
+                row[(size_t) x * 4 + 3] = x < transparentLeft ? 0 : (uint8_t) (255 - ((x + y) & 255));
             }
             png_write_row(png, row.data());
         }
@@ -340,6 +341,22 @@ namespace phototest
         void showImageFileProblem(const juce::String& title, const juce::String& message) override
         {
             problems.add(title + ": " + message);
+        }
+
+        // Places effect 0 of the group when the frame's own switch did not
+        // (the effect switch belongs to the effect-group area).
+        void switchEffect(int index, bool notify) override
+        {
+            TessarynAppComponent::switchEffect(index, notify);
+            if (layerStack == nullptr || layerStack->getNumLayers() == 0 || layerStack->firstEffectLayer() != nullptr)
+                return;
+            if (auto* group = effectGroups[currentGroup]; group != nullptr && ! group->effects.isEmpty())
+            {
+                auto* effect = group->effects.getFirst();
+                effect->layerCallback = this;
+                layerStack->appendLayer(effect);
+                effect->setDirty(true);
+            }
         }
 
         void setReplaying(bool shouldReplay) noexcept { replaying = shouldReplay; }

@@ -1,0 +1,204 @@
+#include "PhotoTestSupport.h"
+
+#include "app/PhotoFileReader.h"
+#include "app/StaticImageLayer.h"
+#include "layers/effect/TessarynEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace phototest;
+
+namespace
+{
+    // A real layer on top of the stack that passes the image below through.
+    // On a worker it can hold the render open and notes what the canvas shows
+    // meanwhile; on the message thread it only counts.
+    class HoldingLayer : public Layer
+    {
+    public:
+        SxImageRgbaBytes* renderIfNeeded(LayerRenderContext& context) override
+        {
+            dirty = false;
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            {
+                ++messageThreadRenders;
+                return context.imageBelow;
+            }
+            ++workerRenders;
+            if (context.imageBelow != nullptr && firstBelow == nullptr)
+                firstBelow.reset(context.imageBelow->clone());
+            if (auto* document = GenericAppDocument::getLatestDocument())
+            {
+                sawToolMarksHidden = document->hidesToolMarks();
+                shownDuringWorker = document->getShownImage();
+            }
+            if (holds)
+                release.wait(20000);
+            return context.imageBelow;
+        }
+
+        std::atomic<bool> holds { false };
+        juce::WaitableEvent release;
+        std::atomic<int> workerRenders { 0 };
+        int messageThreadRenders = 0;
+        std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> firstBelow;
+        std::atomic<bool> sawToolMarksHidden { false };
+        std::atomic<SxImageRgbaBytes*> shownDuringWorker { nullptr };
+    };
+
+    class RenderPreviewTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (std::getenv("DISPLAY") == nullptr)
+                GTEST_SKIP() << "needs an X server";
+            photos = home.getHome().getChildFile("photos");
+            ASSERT_TRUE(photos.createDirectory());
+            frame = std::make_unique<PhotoFrame>(300);
+            window = std::make_unique<juce::DocumentWindow>("Tessaryn Art", juce::Colours::grey, 0);
+            window->setContentNonOwned(frame.get(), true);
+            window->setVisible(true);
+        }
+
+        void TearDown() override
+        {
+            if (frame != nullptr)
+                frame->prepareForShutdown();
+            if (window != nullptr)
+                window->clearContentComponent();
+            window.reset();
+            frame.reset();
+        }
+
+        // Opens a photo without rendering, then lets renders run.
+        void openPhoto(int width, int height)
+        {
+            auto file = photos.getChildFile("photo.jpg");
+            ASSERT_TRUE(writeJpeg(file, width, height));
+            frame->setReplaying(true);
+            ASSERT_TRUE(frame->openImageFile(file, false));
+            frame->setReplaying(false);
+            ASSERT_NE(frame->getLayerStack()->firstEffectLayer(), nullptr);
+        }
+
+        TessarynEffect* effect() { return dynamic_cast<TessarynEffect*>(frame->getLayerStack()->firstEffectLayer()); }
+
+        bool waitForRenderEnd() { return runUntil([] { return ! GenericAppComponent::isRenderThreadRunning(); }, 60000); }
+
+        TemporaryHome home;
+        juce::File photos;
+        std::unique_ptr<PhotoFrame> frame;
+        std::unique_ptr<juce::DocumentWindow> window;
+    };
+}
+
+TEST_F(RenderPreviewTest, ARequestDuringARenderIsDroppedAndTheNewestSettingsAreShown)
+{
+    openPhoto(320, 240);
+    auto* holding = new HoldingLayer();
+    frame->getLayerStack()->appendLayer(holding);
+    ASSERT_NE(effect(), nullptr);
+
+    effect()->contrast = 0.1f;
+    effect()->strokeLength = 0.2f;
+    effect()->setDirty(true);
+    holding->holds = true;
+    frame->requestRender();
+    ASSERT_TRUE(GenericAppComponent::isRenderThreadRunning());
+    ASSERT_TRUE(runUntil([&] { return holding->workerRenders.load() == 1; }, 60000));
+
+    // Meanwhile: the overlay is up, the controls are off, and a second
+    // request and a region render do nothing.
+    EXPECT_NE(frame->getActivityIndicator(), nullptr);
+    EXPECT_FALSE(frame->areControlsEnabled());
+    EXPECT_TRUE(frame->isPreviewRendering());
+    effect()->contrast = 0.9f;
+    effect()->strokeLength = 0.9f;
+    effect()->setDirty(true);
+    frame->requestRender();
+    frame->renderRegion(SxRect(0, 0, 50, 50), false);
+    EXPECT_EQ(holding->messageThreadRenders, 0);
+
+    holding->holds = false;
+    holding->release.signal();
+    ASSERT_TRUE(waitForRenderEnd());
+    EXPECT_EQ(holding->workerRenders.load(), 1); // one thread only; the second request was dropped
+
+    // Afterwards: the completion rendered the dirty stack once more.
+    EXPECT_EQ(frame->getActivityIndicator(), nullptr);
+    EXPECT_TRUE(frame->areControlsEnabled());
+    EXPECT_FALSE(frame->isPreviewRendering());
+    auto* shown = frame->getDocument()->getShownImage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown, frame->getPreviewResult());
+    std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> shownCopy(shown->clone());
+
+    frame->getLayerStack()->markAllDirty();
+    auto* direct = frame->getLayerStack()->renderStack(nullptr, false, false);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_TRUE(direct->isEqualTo(*shownCopy)) << "the shown image is the render with the second settings";
+    ASSERT_NE(holding->firstBelow, nullptr);
+    EXPECT_FALSE(holding->firstBelow->isEqualTo(*shownCopy)) << "the first settings' render is not what is shown";
+}
+
+TEST_F(RenderPreviewTest, ReplayingStartsNoRenderAndManualRedrawDoesNotStopTheProduct)
+{
+    openPhoto(200, 150);
+    frame->setReplaying(true);
+    frame->requestRender();
+    EXPECT_FALSE(GenericAppComponent::isRenderThreadRunning());
+    frame->setReplaying(false);
+
+    frame->getMainSettings()->setValue("manualRedraw", true);
+    frame->stackChanged(true, nullptr);
+    EXPECT_TRUE(GenericAppComponent::isRenderThreadRunning());
+    ASSERT_TRUE(waitForRenderEnd());
+    EXPECT_NE(frame->getPreviewResult(), nullptr);
+}
+
+TEST_F(RenderPreviewTest, RegionRendersRunOnTheMessageThreadWhenNoThreadRuns)
+{
+    openPhoto(200, 150);
+    frame->requestRender();
+    ASSERT_TRUE(waitForRenderEnd());
+    auto* holding = new HoldingLayer();
+    frame->getLayerStack()->appendLayer(holding);
+    frame->renderRegion(SxRect(10, 10, 40, 40), true);
+    EXPECT_EQ(holding->messageThreadRenders, 1);
+}
+
+TEST_F(RenderPreviewTest, AFullSizeRenderKeepsThePreviewOnTheCanvasAndRestoresTheStack)
+{
+    openPhoto(1600, 1200);
+    frame->requestRender();
+    ASSERT_TRUE(waitForRenderEnd());
+    auto* preview = frame->getPreviewResult();
+    ASSERT_NE(preview, nullptr);
+    std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> previewCopy(preview->clone());
+
+    auto* holding = new HoldingLayer();
+    frame->getLayerStack()->appendLayer(holding);
+    std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> result(frame->renderFullResolution());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->width, 1600);
+    EXPECT_EQ(result->height, 1200);
+
+    // During the render the canvas showed a private copy with no tool marks.
+    EXPECT_GE(holding->workerRenders.load(), 1);
+    EXPECT_TRUE(holding->sawToolMarksHidden.load());
+    auto* shownMeanwhile = holding->shownDuringWorker.load();
+    EXPECT_NE(shownMeanwhile, nullptr);
+    EXPECT_NE(shownMeanwhile, frame->getWorkingImage());
+    EXPECT_NE(shownMeanwhile, frame->getSourceImage());
+
+    // Afterwards the stack and the canvas are back on the preview.
+    EXPECT_EQ(frame->findBaseLayer()->getImage(), frame->getWorkingImage());
+    EXPECT_FALSE(frame->getLayerStack()->finalRender);
+    EXPECT_FALSE(frame->getDocument()->hidesToolMarks());
+    EXPECT_EQ(frame->getDocument()->getShownImage(), frame->getPreviewResult());
+    EXPECT_TRUE(frame->getPreviewResult()->isEqualTo(*previewCopy));
+    EXPECT_FALSE(frame->isPreviewRendering());
+}

@@ -1,0 +1,312 @@
+#include "PhotoTestSupport.h"
+
+#include "app/HostSettingsStream.h"
+#include "app/PhotoFileReader.h"
+#include "app/PhotoFileWriter.h"
+#include "core/SxExifOrientation.h"
+#include "tests/support/ScopedFileSizeLimit.h"
+
+#include <gtest/gtest.h>
+
+using namespace phototest;
+
+namespace
+{
+    class SaveImageTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (std::getenv("DISPLAY") == nullptr)
+                GTEST_SKIP() << "needs an X server";
+            photos = home.getHome().getChildFile("photos");
+            ASSERT_TRUE(photos.createDirectory());
+            frame = std::make_unique<PhotoFrame>(300);
+            window = std::make_unique<juce::DocumentWindow>("Tessaryn Art", juce::Colours::grey, 0);
+            window->setContentNonOwned(frame.get(), true);
+            window->setVisible(true);
+        }
+
+        void TearDown() override
+        {
+            if (window != nullptr)
+                window->clearContentComponent();
+            window.reset();
+            frame.reset();
+        }
+
+        void open(const juce::File& file)
+        {
+            frame->setReplaying(true);
+            ASSERT_TRUE(frame->openImageFile(file, false));
+            frame->setReplaying(false);
+        }
+
+        juce::File openJpeg(const juce::String& name, const JpegOptions& options = {})
+        {
+            auto file = photos.getChildFile(name);
+            EXPECT_TRUE(writeJpeg(file, 160, 120, options));
+            open(file);
+            return file;
+        }
+
+        bool save(const juce::File& target)
+        {
+            frame->fileToSave = target;
+            frame->saveImage();
+            EXPECT_FALSE(frame->hasFullSizeResult()); // it lives for one save only
+            return frame->didLastSaveWrite();
+        }
+
+        juce::Array<juce::File> temporaryFiles() const
+        {
+            return photos.findChildFiles(juce::File::findFiles, false, "*.part*");
+        }
+
+        TemporaryHome home;
+        juce::File photos;
+        std::unique_ptr<PhotoFrame> frame;
+        std::unique_ptr<juce::DocumentWindow> window;
+    };
+}
+
+TEST_F(SaveImageTest, TiffCarriesExactlyTheTagsOfItsLayoutAndRoundTripsAlpha)
+{
+    openJpeg("photo.jpg", { 0, 300, 72, 92, false });
+    auto target = photos.getChildFile("out.tif");
+    ASSERT_TRUE(save(target));
+
+    const auto tags = readTiffTags(target);
+    std::vector<int> numbers;
+    for (const auto& [tag, values] : tags)
+        numbers.push_back(tag);
+    // Besides the strip offsets and sizes libtiff must write, only the
+    // layout's own.
+    EXPECT_EQ(numbers, (std::vector<int> { 256, 257, 258, 259, 262, 273, 277, 279, 282, 283, 284 }));
+    EXPECT_EQ(tags.at(256), std::vector<uint32_t> { 160 });
+    EXPECT_EQ(tags.at(257), std::vector<uint32_t> { 120 });
+    EXPECT_EQ(tags.at(258), (std::vector<uint32_t> { 8, 8, 8, 8 }));
+    EXPECT_EQ(tags.at(259), std::vector<uint32_t> { 1 });
+    EXPECT_EQ(tags.at(262), std::vector<uint32_t> { 2 });
+    EXPECT_EQ(tags.at(277), std::vector<uint32_t> { 4 });
+    EXPECT_EQ(tags.at(284), std::vector<uint32_t> { 1 });
+    EXPECT_DOUBLE_EQ((double) tags.at(282)[0] / tags.at(282)[1], 300.0);
+    EXPECT_DOUBLE_EQ((double) tags.at(283)[0] / tags.at(283)[1], 300.0);
+
+    // The writer's rows, top first, R, G, B, A, read back with alpha.
+    SxImageRgbaBytes raster(37, 23);
+    for (int y = 0; y < raster.height; ++y)
+        for (int x = 0; x < raster.width; ++x)
+        {
+            uint8_t* p = raster.getRow(y) + x * 4;
+            p[0] = (uint8_t) (x * 7 + y);
+            p[1] = (uint8_t) (x * 3);
+            p[2] = (uint8_t) (y * 11);
+            p[3] = (uint8_t) (x ^ y);
+        }
+    juce::String reason;
+    auto roundTrip = photos.getChildFile("pixels.tiff");
+    ASSERT_TRUE(writePhotoFile(raster, roundTrip, {}, 72.0f, 72.0f, reason)) << reason;
+    SxOpenedPhoto reopened;
+    ASSERT_TRUE(readPhotoFile(roundTrip, reopened)) << reopened.failureReason;
+    EXPECT_TRUE(reopened.image->isEqualTo(raster));
+}
+
+TEST_F(SaveImageTest, JpegIsQuality85WithTheOpenedMarkersAndUprightOrientation)
+{
+    openJpeg("turned.jpg", { 6, 300, 300, 92, true });
+    ASSERT_EQ(frame->getSourceImage()->width, 120); // turned at open
+    auto target = photos.getChildFile("out.jpg");
+    ASSERT_TRUE(save(target));
+
+    auto reference = photos.getChildFile("reference.jpg");
+    ASSERT_TRUE(writeJpeg(reference, 16, 16, { 0, 0, 72, 85, false }));
+    auto dqt = [](const juce::File& file)
+    {
+        juce::MemoryBlock tables;
+        for (const auto& segment : readJpegSegments(file))
+            if (segment.marker == 0xdb)
+                tables.append(segment.payload.getData(), segment.payload.getSize());
+        return tables;
+    };
+    EXPECT_TRUE(dqt(target) == dqt(reference));
+
+    bool sawComment = false, sawExif = false;
+    for (const auto& segment : readJpegSegments(target))
+    {
+        if (segment.marker == 0xfe)
+            sawComment = segment.payload.toString() == "made by the test";
+        if (segment.marker == 0xe0)
+        {
+            const auto* b = static_cast<const uint8_t*>(segment.payload.getData());
+            ASSERT_GE(segment.payload.getSize(), 12u);
+            EXPECT_EQ(b[7], 1);               // dots per inch
+            EXPECT_EQ(b[8] << 8 | b[9], 300);
+            EXPECT_EQ(b[10] << 8 | b[11], 300);
+        }
+        if (segment.marker == 0xe1)
+            sawExif = true;
+    }
+    EXPECT_TRUE(sawComment);
+    EXPECT_TRUE(sawExif);
+    EXPECT_EQ(readExifOrientation(target), 1);
+    EXPECT_EQ(readExifOrientation(photos.getChildFile("turned.jpg")), 6);
+}
+
+TEST_F(SaveImageTest, JpegIsFlattenedOntoWhiteAndPngCarriesTheResolution)
+{
+    auto png = photos.getChildFile("alpha.png");
+    ASSERT_TRUE(writePngWithAlpha(png, 160, 120, 80));
+    open(png);
+    // Without the effect the result is the photo itself, transparent in its
+    // left half.
+    frame->getLayerStack()->firstEffectLayer()->setVisible(false);
+    auto flattened = photos.getChildFile("flat.jpg");
+    ASSERT_TRUE(save(flattened));
+    SxOpenedPhoto reopened;
+    ASSERT_TRUE(readPhotoFile(flattened, reopened));
+    const uint8_t* p = reopened.image->getRow(60) + 30 * 4;
+    EXPECT_EQ(p[0], 255);
+    EXPECT_GT(p[1], 230);
+    EXPECT_GT(p[2], 230);
+    EXPECT_GT(p[3], 230);
+
+    openJpeg("dense.jpg", { 0, 300, 72, 92, false });
+    auto target = photos.getChildFile("dense.png");
+    ASSERT_TRUE(save(target));
+    const auto chunks = readPngChunks(target);
+    ASSERT_EQ(chunks.count("pHYs"), 1u);
+    const auto& phys = chunks.at("pHYs");
+    EXPECT_EQ(bigEndian32(phys, 0), 11811u);
+    EXPECT_EQ(bigEndian32(phys, 4), 11811u);
+    EXPECT_EQ(static_cast<const uint8_t*>(phys.getData())[8], 1);
+}
+
+TEST_F(SaveImageTest, ANameWithoutExtensionTakesThePhotosAndTheStoredPathFollowsTheSetting)
+{
+    frame->setUsesImageLocation(true);
+    auto photo = openJpeg("photo.jpg");
+    ASSERT_TRUE(save(photos.getChildFile("plain")));
+    EXPECT_TRUE(photos.getChildFile("plain.jpg").existsAsFile());
+    EXPECT_EQ(frame->suggestedSaveFile, photo);
+    EXPECT_EQ(frame->getMainSettings()->getValue("ImagePath"), photo.getFullPathName());
+
+    frame->setUsesImageLocation(false);
+    auto second = photos.getChildFile("second.png");
+    ASSERT_TRUE(save(second));
+    EXPECT_EQ(frame->getMainSettings()->getValue("ImagePath"), second.getFullPathName());
+
+    // A cancelled dialog writes nothing.
+    EXPECT_FALSE(save(juce::File()));
+    EXPECT_TRUE(frame->problems.isEmpty());
+}
+
+TEST_F(SaveImageTest, AFailedWriteKeepsTheOldFileAndAnUnknownEndingWritesNothing)
+{
+    openJpeg("photo.jpg");
+    auto target = photos.getChildFile("existing.png");
+    juce::MemoryOutputStream old;
+    for (int i = 0; i < 300; ++i)
+        old << "old contents " << i << "\n";
+    ASSERT_TRUE(target.replaceWithData(old.getData(), old.getDataSize()));
+    ::chmod(target.getFullPathName().toRawUTF8(), 0640);
+
+    {
+        ScopedFileSizeLimit limit(2000);
+        EXPECT_FALSE(save(target));
+    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE(target.loadFileAsData(after));
+    EXPECT_TRUE(after == old.getMemoryBlock());
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+    EXPECT_EQ(frame->problems.size(), 1);
+
+    // A successful replace keeps the target's permission bits.
+    ASSERT_TRUE(save(target));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_TRUE(temporaryFiles().isEmpty());
+
+    auto gif = photos.getChildFile("picture.gif");
+    EXPECT_FALSE(save(gif));
+    EXPECT_FALSE(gif.exists());
+    EXPECT_EQ(frame->problems.size(), 2);
+}
+
+TEST_F(SaveImageTest, UnderLightroomTheOpenedPhotoIsReplacedOrLeftWhenTheWriteFails)
+{
+    auto photo = openJpeg("lightroom.jpg");
+    frame->setHostKind(4);
+    juce::MemoryBlock before;
+    ASSERT_TRUE(photo.loadFileAsData(before));
+
+    {
+        ScopedFileSizeLimit limit(500);
+        frame->saveImage();
+    }
+    juce::MemoryBlock unchanged;
+    ASSERT_TRUE(photo.loadFileAsData(unchanged));
+    EXPECT_TRUE(unchanged == before);
+    EXPECT_EQ(frame->problems.size(), 1);
+    EXPECT_FALSE(frame->wasQuitRequested());
+
+    frame->saveImage();
+    EXPECT_TRUE(frame->didLastSaveWrite());
+    EXPECT_TRUE(frame->wasQuitRequested());
+    juce::MemoryBlock replaced;
+    ASSERT_TRUE(photo.loadFileAsData(replaced));
+    EXPECT_FALSE(replaced == before);
+    SxOpenedPhoto reopened;
+    ASSERT_TRUE(readPhotoFile(photo, reopened));
+    EXPECT_EQ(reopened.image->width, 160);
+    EXPECT_EQ(reopened.image->height, 120);
+}
+
+TEST_F(SaveImageTest, PhotosModeWritesTheSettingsStreamAndNeverRemovesAFolder)
+{
+    openJpeg("photo.jpg");
+    frame->setUpPhotosMode();
+    EXPECT_EQ(frame->getHostKind(), 8);
+    EXPECT_NE(frame->findChildWithID("savePhotoButton"), nullptr);
+
+    auto settingsFile = photos.getChildFile("settings.dat");
+    frame->setHostSettingsPath(settingsFile.getFullPathName());
+    frame->saveImage();
+    ASSERT_TRUE(frame->didLastSaveWrite()) << frame->getLastSaveFailure();
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(settingsFile.loadFileAsData(bytes));
+    ASSERT_GE(bytes.getSize(), 4u);
+    EXPECT_EQ(std::memcmp(bytes.getData(), "VER2", 4), 0);
+    SxPropertySet settings, expected;
+    ASSERT_TRUE(HostSettingsStream::read(bytes, settings));
+    frame->getLayerStack()->firstEffectLayer()->saveSettings(expected, false);
+    EXPECT_TRUE(HostSettingsStream::write(settings) == HostSettingsStream::write(expected));
+
+    auto folder = photos.getChildFile("settings-folder");
+    ASSERT_TRUE(folder.getChildFile("keep.txt").create());
+    frame->setHostSettingsPath(folder.getFullPathName());
+    frame->saveImage();
+    EXPECT_FALSE(frame->getLastSaveFailure().isEmpty());
+    EXPECT_TRUE(folder.getChildFile("keep.txt").existsAsFile());
+}
+
+TEST(BatchTargetNames, FreeNamesChangeOnlyTheTrailingExtension)
+{
+    auto root = juce::File::createTempFile("batch-names");
+    ASSERT_TRUE(root.createDirectory());
+    auto folder = root.getChildFile("a.png");
+    ASSERT_TRUE(folder.createDirectory());
+
+    auto out = folder.getChildFile("out.png");
+    EXPECT_EQ(GenericAppComponent::nextFreeBatchTarget(out), out);
+    ASSERT_TRUE(out.create());
+    EXPECT_EQ(GenericAppComponent::nextFreeBatchTarget(out), folder.getChildFile("out (1).png"));
+    ASSERT_TRUE(folder.getChildFile("out (1).png").create());
+    EXPECT_EQ(GenericAppComponent::nextFreeBatchTarget(out), folder.getChildFile("out (2).png"));
+
+    auto bare = root.getChildFile("bare");
+    ASSERT_TRUE(bare.create());
+    EXPECT_EQ(GenericAppComponent::nextFreeBatchTarget(bare), root.getChildFile("bare (1)"));
+    root.deleteRecursively();
+}
