@@ -12,6 +12,8 @@
 #include "ui/kit/SxPanelComponent.h"
 #include "ui/kit/SxSliderLookAndFeel.h"
 
+#include <utility>
+
 namespace
 {
 // Colour at top, sliders and colour space; bit 0 adds the alpha channel.
@@ -122,7 +124,7 @@ void SxColorPicker::buttonClicked(juce::Button* button)
 {
     if (button == this)
     {
-        if (! pickerEnabled || isOpen())
+        if (std::exchange(ignoreThisClick, false) || ! pickerEnabled || isOpen())
             return;
         if (inWindow)
             openInWindow();
@@ -133,6 +135,12 @@ void SxColorPicker::buttonClicked(juce::Button* button)
     {
         closeFromDone();
     }
+}
+
+void SxColorPicker::mouseDown(const juce::MouseEvent& event)
+{
+    ignoreThisClick = std::exchange(dismissedDuringPress, false);
+    juce::Button::mouseDown(event);
 }
 
 void SxColorPicker::openInCallOut()
@@ -260,6 +268,19 @@ void SxColorPicker::controlChanged(juce::Component* control)
 {
     if (control == nullptr || control != callOutBox.get())
         return;
+    // A press dismisses the box before the pressed component hears of it;
+    // should that be the chip, its click is only the dismissal.
+    if (juce::Desktop::getInstance().getMainMouseSource().isDragging())
+    {
+        dismissedDuringPress = true;
+        juce::Component::SafePointer<juce::Component> safeThis(this);
+        juce::MessageManager::callAsync(
+            [safeThis]
+            {
+                if (auto* picker = dynamic_cast<SxColorPicker*>(safeThis.getComponent()))
+                    picker->dismissedDuringPress = false;
+            });
+    }
     clearCanvasIntercept();
     if (reportOnClose)
         tellCallback(selector->getCurrentColour());

@@ -84,6 +84,7 @@ public:
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     // Clicks on the chip and on "Done".
     void buttonClicked(juce::Button* button) override;
+    void mouseDown(const juce::MouseEvent& event) override;
     void paintButton(juce::Graphics& g, bool mouseOver, bool down) override;
 
     static constexpr int compactWidth = 320;
@@ -123,6 +124,11 @@ protected:
     bool alphaShown = false;
 
 private:
+    // A press on the chip that dismissed the open box only closes it; its
+    // click must not open the selector again.
+    bool dismissedDuringPress = false;
+    bool ignoreThisClick = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxColorPicker)
 };
 
