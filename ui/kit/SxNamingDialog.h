@@ -5,6 +5,7 @@
 
 class SxNamingDialog;
 class SxRoundRectangleButton;
+class SxTextEditSimpleDialog;
 
 // Told the name typed into a naming dialog, on a later turn of the message
 // loop than the press that closed it.
@@ -12,6 +13,11 @@ class SxNamingDialogCallback
 {
 public:
     virtual void nameChosen(const juce::String& name, SxNamingDialog* dialog) { juce::ignoreUnused(name, dialog); }
+    // The same for the text-edit dialog, told at once when Ok is pressed.
+    virtual void nameChosen(const juce::String& text, SxTextEditSimpleDialog* dialog)
+    {
+        juce::ignoreUnused(text, dialog);
+    }
 
 protected:
     ~SxNamingDialogCallback() = default;
