@@ -281,8 +281,9 @@ TEST_F(PresetImageListTest, StarClickStoresAtOnceAndReordersWhenDeleteModeEnds)
     strip.toggleDeleteMode();
     EXPECT_FALSE(strip.isDeleteModeOn());
     // Not before the 350 ms of timer 200.
-    runLoopFor(200);
     EXPECT_EQ(shownOrder(), juce::StringArray({ "B", "A", "C" }));
+    EXPECT_TRUE(strip.isTimerRunning(PresetImageList::deleteModeEndedTimer));
+    EXPECT_EQ(strip.getTimerInterval(PresetImageList::deleteModeEndedTimer), 350);
     ASSERT_TRUE(runLoopUntil([&] { return shownOrder() == juce::StringArray({ "B", "C", "A" }); }));
     EXPECT_FALSE(strip.isDeleteModeOn());
 
