@@ -9,6 +9,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "platform/DesktopOpener.h"
 #include "platform/HostProcess.h"
 #include "platform/KnownFolders.h"
 #include "ui/kit/SxBoundsExpression.h"
@@ -41,7 +42,8 @@ bool openWebAddressInBrowser(const juce::String& address)
     if ((scheme != "http" && scheme != "https") || url.getDomain().isEmpty()
         || ! text.startsWithIgnoreCase(scheme + "://"))
         return false;
-    return url.launchInDefaultBrowser();
+    // The framework's launcher hands the address to a shell.
+    return DesktopOpener::open(text);
 }
 
 GenericAppComponent::GenericAppComponent()
@@ -50,6 +52,7 @@ GenericAppComponent::GenericAppComponent()
 
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
     addKeyListener(commandManager->getKeyMappings());
+    registerFrameCommands();
 
     mainLook = &getSharedMainLookAndFeel();
     setLookAndFeel(mainLook);
@@ -66,6 +69,8 @@ GenericAppComponent::~GenericAppComponent()
     removeMouseListener(this);
     if (commandManager != nullptr)
         removeKeyListener(commandManager->getKeyMappings());
+    // The menu model stops watching before the manager goes with the members.
+    setApplicationCommandManagerToWatch(nullptr);
 
     // The stack first: it may still hold the registered effect prototypes,
     // which it lets go of instead of deleting.

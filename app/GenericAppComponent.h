@@ -4,6 +4,7 @@
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
 #include "ui/kit/SxComponentCallbacks.h"
+#include "ui/panels/LayerControllerDelegate.h"
 #include "ui/panels/PresetManagerCallback.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -44,6 +45,10 @@ class GenericAppComponent : public juce::ImageComponent,
                             public PresetManagerCallback,
                             public juce::MultiTimer,
                             public juce::Button::Listener,
+                            public juce::FileDragAndDropTarget,
+                            public juce::MenuBarModel,
+                            public juce::ApplicationCommandTarget,
+                            public LayerControllerDelegate,
                             public SegmentControllerCallback,
                             public SxControlChangedCallback,
                             public SxModelInputCallback,
@@ -409,6 +414,104 @@ public:
     }
 
     // --- Commands and menus ---
+    // The frame's command ids, in the order the command manager lists them.
+    enum CommandId
+    {
+        getPhotoCommand = 0x2011,
+        openProjectCommand = 0x5000,
+        savePresetCommand = 0x2000,
+        savePhotoCommand = 0x2001,
+        saveProjectCommand = 0x5001,
+        newProjectCommand = 0x5002,
+        preferencesCommand = 0x2010,
+        printCommand = 0x2012,
+        undoCommand = 0x2002,
+        redoCommand = 0x2003,
+        cutCommand = 0x2004,
+        copyCommand = 0x2005,
+        pasteCommand = 0x2006,
+        pasteAndMatchStyleCommand = 0x2007,
+        deleteCommand = 0x2008,
+        selectAllCommand = 0x2009,
+        zoomInCommand = 0x3001,
+        zoomOutCommand = 0x3002,
+        fitInWindowCommand = 0x3003,
+        actualSizeCommand = 0x3004,
+        hidePanelsCommand = 0x3005,
+        aboutCommand = 0x4008,
+        productInfoCommand = 0x4001,
+        productTipsCommand = 0x4004,
+        secondProductTipsCommand = 0x4007,
+        publisherProductsCommand = 0x4002,
+        checkForUpdatesCommand = 0x4005,
+        revealPresetFolderCommand = 0x4006,
+        defineDefaultSettingsCommand = 0x4101,
+        resetDefaultSettingsCommand = 0x4102,
+        penGestureCommand = 0x11101
+    };
+
+    // juce::ApplicationCommandTarget
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform(const juce::ApplicationCommandTarget::InvocationInfo& info) override;
+
+    // juce::MenuBarModel: "File", "Edit", "Window", "Help".
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex(int topLevelMenuIndex, const juce::String& menuName) override;
+    void menuItemSelected(int menuItemID, int topLevelMenuIndex) override;
+
+    // juce::FileDragAndDropTarget: photos by their extension and project
+    // files; nothing while a host is served. A drop opens the first path
+    // that qualifies.
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    // The first of the paths that a drop would open; empty when none.
+    virtual juce::String firstDroppablePath(const juce::StringArray& files);
+
+    // Registers the frame's commands and the application's with the
+    // command manager, and makes the menu bar follow it.
+    void registerFrameCommands();
+    // "Hide Panels": shows both the preset strip and the effect panel when
+    // neither is shown, otherwise hides whichever is shown.
+    virtual void toggleHidePanels();
+    // The same for a Tab press: the frame's key-state handling and the
+    // command's key mapping both call it for one press, which toggles once.
+    // False when the press had already toggled.
+    bool toggleHidePanelsForTabKey();
+    // The first descendant (depth first) with that component name.
+    static juce::Component* findChildByName(juce::Component& parent, const juce::String& name);
+    // "Pen Gesture": the stack's selected layer gets it; nothing without one.
+    virtual void passPenGestureToSelectedLayer();
+    // "Reveal Preset Folder": the preset root in the file browser; nothing
+    // when the folder is missing.
+    virtual bool revealPresetFolder();
+    // The preset root: <application data>/<product name>/EffectPresets.
+    virtual juce::File getPresetRootFolder();
+    // "Reset Default Settings": "startupLayerSettings" leaves both settings
+    // files, and the defaults file is written.
+    virtual void resetDefaultSettings();
+    // The about box "aboutBox" over the canvas area; it goes at the first
+    // click outside it.
+    virtual void showAboutBox();
+
+    // The publisher's addresses this frame opens (its products page is
+    // getPublisherProductsAddress).
+    static juce::String getSocialPageUrl();
+    static juce::String getNewsletterSignupUrl();
+    static juce::String getSupportMailAddress();
+    // The support mail link: "mailto:" + address + "?subject=" + the
+    // percent-encoded subject + "&body=" (empty).
+    static juce::String makeSupportMailLink(const juce::String& subject);
+    // Hands a program-made mailto: link to the mail program; true when the
+    // desktop's opener was started.
+    virtual bool openMailLink(const juce::String& link);
+
+    // LayerControllerDelegate (the layers panel of layers-mode frames).
+    Layer* createLayerFromPrototype(Layer* prototype) override;
+    void showLayerControls(Layer* layer) override;
+    void fillAddLayerPopover(SxPopoverComboBox* popover) override;
+    void addLayerOfStyle(SxPopoverComboBox* popover, int index) override;
 
     // --- Preset strip ---
     // Makes the preset strip "presetControlComponent" that runs along the
@@ -557,6 +660,7 @@ protected:
         presetThumbnailThread { nullptr, nullptr };
 
     // --- Commands and menus (state) ---
+    juce::uint32 lastTabToggleMs = 0;
 
     // --- Preset strip (state) ---
 

@@ -1,20 +1,79 @@
 #pragma once
 
 #include "GenericAppComponent.h"
+#include "ShareControllers.h"
 
-// The layered frame: the frame the product derives from. Post-initialise
-// runs 100 ms after the loop has started (timer 1000), and the save and
-// project timers are handled here before the generic ones.
-class GenericAppComponentLayers : public GenericAppComponent
+#include "ui/kit/SxPopoverComboBox.h"
+
+#include <memory>
+
+class SxCallOutBox;
+
+// The layered frame: the frame the product derives from. It adds the save
+// and share menu of the standalone save button, the open and save choice
+// boxes of frames with projects, the final tooltips, project files among
+// drops, and a post-initialise that runs 100 ms after the loop has started
+// (timer 1000) and creates the share controllers.
+class GenericAppComponentLayers : public GenericAppComponent,
+                                  public SxPopoverComboBoxCallback,
+                                  public SxProShareDialogCallback
 {
 public:
     GenericAppComponentLayers();
     ~GenericAppComponentLayers() override;
 
     void postInitialise() override;
+    void setupTooltips() override;
+    bool openImageFile(const juce::File& file, bool refit) override;
+    void selectAll() override;
     void timerCallback(int timerId) override;
+    void controlChanged(juce::Component* control) override;
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     // --- Own operations ---
     virtual bool warnsAboutUnsavedProject() const;
+    // Creates the share list (280 x 1640 at 0, 0), not added to the frame.
     virtual void createShareDialog();
+    // Fills the share list and shows it in a call-out box at the component.
+    virtual void showSaveMenu(juce::Component* clicked);
+    // Adds the "Send To..." section alone when programs were found.
+    virtual void appendSendToSection();
+    // Called by share item 3; does nothing here.
+    virtual void shareHookChosen() {}
+
+    // SxPopoverComboBoxCallback
+    void itemSelected(SxPopoverComboBox* box, int index) override;
+    void popoverDismissed(SxPopoverComboBox* box) override;
+
+    // SxProShareDialogCallback
+    void shareItemChosen(int itemId) override;
+    void closeShareDialog() override;
+
+    // The support mail's subject: "Request For Service : " + product name +
+    // "  Platform : " + the operating system's name + " " + platform note.
+    juce::String makeSupportMailSubject() const;
+
+    SxProShareController* getShareDialog() const noexcept { return shareDialog.get(); }
+    SxProShareSendToAppController* getSendToAppController() const noexcept { return sendToAppController.get(); }
+    SxCallOutBox* getShareCallOutBox() const noexcept { return shareCallOutBox.get(); }
+    SxPopoverComboBox* getOpenChoiceBox() const noexcept { return openChoiceBox.get(); }
+    // The file a project save writes.
+    juce::String projectPath;
+
+    // The tooltips the layered frame gives, by component name.
+    static const juce::StringPairArray& getFinalTooltips();
+
+protected:
+    // Adds the "Send To..." heading and one item per found program.
+    void addSendToItems();
+    // Shows a choice pop-over of two rows at the component.
+    void showChoicePopover(const juce::String& name, const juce::StringArray& rows, juce::Component* target);
+    void askAboutUnsavedProject(const juce::File& file);
+
+private:
+    std::unique_ptr<SxProShareController> shareDialog;
+    std::unique_ptr<SxCallOutBox> shareCallOutBox;
+    std::unique_ptr<SxProShareSendToAppController> sendToAppController;
+    std::unique_ptr<SxPopoverComboBox> openChoiceBox;
 };

@@ -55,13 +55,14 @@ KorvMainWindow::KorvMainWindow(GenericApplication& application)
         frame->buildUserInterface();
         frame->setupTooltips();
 
+        // The menu bar first, so that the window grows by its height and the
+        // frame keeps the size given here.
+        setMenuBar(frame);
+
         const auto size = computeInitialContentSize(displayUserAreas());
         frame->setSize(size.x, size.y);
         setContentOwned(frame, true);
         centreWithSize(getWidth(), getHeight());
-
-        if (auto* model = dynamic_cast<juce::MenuBarModel*>(frame))
-            setMenuBar(model);
     }
 
     if (frame != nullptr)

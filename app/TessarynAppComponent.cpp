@@ -3,6 +3,7 @@
 #include "core/SxEmbeddedResources.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerPrototypes.h"
+#include "ui/kit/SxBoundsExpression.h"
 
 #if __has_include("layers/effect/TessarynEffect.h")
     #include "layers/effect/TessarynEffect.h"
@@ -55,7 +56,19 @@ juce::Rectangle<int> TessarynAppComponent::getPreviewSize() const { return { 0, 
 bool TessarynAppComponent::softensWorkingImage() const { return true; }
 bool TessarynAppComponent::usesToolTabBar() const { return true; }
 void TessarynAppComponent::buildUserInterface() { GenericAppComponent::buildUserInterface(); }
-void TessarynAppComponent::setupTooltips() { GenericAppComponentLayers::setupTooltips(); }
+void TessarynAppComponent::setupTooltips()
+{
+    GenericAppComponentLayers::setupTooltips();
+
+    // The tool tab holder moves in beside the top bar's left edge.
+    if (auto* holder = findChildWithID("subToolInsideControlComponent"))
+    {
+        const auto* topBar = findChildWithID("topBar");
+        const int topBarHeight = topBar != nullptr ? topBar->getHeight() : 0;
+        setBoundsFromExpression(holder, "10, " + juce::String(topBarHeight)
+                                            + ", left + effectControlComponent.left - left, top+30");
+    }
+}
 
 void TessarynAppComponent::openProductInfoPage() { openWebAddressInBrowser(getProductInfoUrl()); }
 

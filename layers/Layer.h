@@ -125,6 +125,9 @@ public:
     virtual void releaseSecondImage();
     virtual bool keyPressed(const juce::KeyPress& key);
     virtual bool keyStateChanged(bool isKeyDown);
+    // A pen gesture reported by the frame's "Pen Gesture" command; layers
+    // that take none leave it empty.
+    virtual void penGesture() {}
     virtual LayerRenderContext* getRenderContext();
     virtual void repaintRegion(const SxRect& rect, bool flag);
     virtual void repaintWholeLayer(bool flag);

@@ -135,26 +135,6 @@ void TestFrame::resized()
     dialogHost.setBounds(area.removeFromTop(40));
 }
 
-juce::StringArray TestFrame::getMenuBarNames() { return { "File", "Edit" }; }
-
-juce::PopupMenu TestFrame::getMenuForIndex(int topLevelMenuIndex, const juce::String&)
-{
-    juce::PopupMenu menu;
-    if (topLevelMenuIndex == 0)
-    {
-        menu.addItem(1, "Open Image...");
-        menu.addSeparator();
-        menu.addItem(2, "Quit");
-    }
-    else
-    {
-        menu.addItem(3, "Undo");
-        menu.addItem(4, "Redo", false);
-    }
-    return menu;
-}
-
-void TestFrame::menuItemSelected(int, int) {}
 
 //==============================================================================
 TestMainWindow::TestMainWindow(TestFrame& frame)

@@ -14,9 +14,9 @@
 // 256-px "effectControlComponent", a dialog host, stand-ins for the top-bar
 // buttons, the preset strip and the tool tab strip (so enabling and disabling
 // can be observed), a main settings file opened on first use under the
-// current HOME, and a record of the controls that reported a change. It is
-// also the menu bar model of TestMainWindow.
-class TestFrame : public GenericAppComponent, public juce::MenuBarModel
+// current HOME, and a record of the controls that reported a change. Its
+// own menus (the frame's) are the menu bar of TestMainWindow.
+class TestFrame : public GenericAppComponent
 {
 public:
     TestFrame();
@@ -49,9 +49,6 @@ public:
 
     void resized() override;
 
-    juce::StringArray getMenuBarNames() override;
-    juce::PopupMenu getMenuForIndex(int topLevelMenuIndex, const juce::String& menuName) override;
-    void menuItemSelected(int menuItemID, int topLevelMenuIndex) override;
 
 private:
     juce::Component canvas { "canvas" };

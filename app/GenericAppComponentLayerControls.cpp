@@ -1,0 +1,82 @@
+#include "GenericAppComponent.h"
+
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "ui/kit/SxPopoverComboBox.h"
+#include "ui/kit/SxToolTabController.h"
+
+namespace
+{
+    const juce::Colour groupHeadingColour(0, 237, 255);
+    const juce::Colour effectRowColour(250, 250, 250);
+    constexpr float groupHeadingHeight = 18.0f;
+    constexpr float effectRowHeight = 14.0f;
+}
+
+// --- The layers panel's side of the frame ---
+
+Layer* GenericAppComponent::createLayerFromPrototype(Layer* prototype)
+{
+    if (prototype == nullptr)
+        return nullptr;
+
+    auto* layer = prototype->createInstance();
+    if (layer == nullptr)
+        return nullptr;
+    layer->randomize();
+    layer->manager = layerStack.get();
+    layer->layerCallback = this;
+    layer->sourceImageChanged(getWorkingImage(), false);
+    layer->markDirty();
+    return layer;
+}
+
+void GenericAppComponent::showLayerControls(Layer* layer)
+{
+    if (layer != nullptr)
+    {
+        rebuildEffectPanelFor(layer);
+        return;
+    }
+
+    detachEffectPages();
+    if (auto* strip = getToolTabStrip())
+        strip->rebuildToolStrip(true, true);
+}
+
+void GenericAppComponent::fillAddLayerPopover(SxPopoverComboBox* popover)
+{
+    if (popover == nullptr)
+        return;
+
+    const bool withHeadings = effectGroups.size() >= 2;
+    for (auto* group : effectGroups)
+    {
+        if (withHeadings)
+            popover->addItem(group->name, groupHeadingHeight, groupHeadingColour);
+        for (auto* effect : group->effects)
+            if (effect != nullptr)
+                popover->addItem(effect->getClassKey(), effectRowHeight, effectRowColour);
+    }
+}
+
+void GenericAppComponent::addLayerOfStyle(SxPopoverComboBox* popover, int index)
+{
+    if (popover == nullptr || layerStack == nullptr || ! juce::isPositiveAndBelow(index, popover->getItemCount()))
+        return;
+
+    const auto text = popover->getItemText(index);
+    for (auto* group : effectGroups)
+        for (auto* effect : group->effects)
+        {
+            if (effect == nullptr || effect->getClassKey() != text)
+                continue;
+            if (auto* layer = createLayerFromPrototype(effect))
+            {
+                // On top of the stack, where the panel shows its new row.
+                layerStack->appendLayer(layer);
+                layer->invalidateInManager(nullptr);
+            }
+        }
+    repaint();
+}

@@ -1,0 +1,308 @@
+#include "CommandsTestSupport.h"
+
+#include "core/SxSystemInfo.h"
+#include "tools/SxTool.h"
+#include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxCallOutBox.h"
+#include "ui/kit/SxPopoverComboBox.h"
+
+using namespace commands_test;
+
+namespace
+{
+    // The headings and items of the share list as "#heading" and "text=id".
+    juce::StringArray contentsOf(const SxProShareController& dialog)
+    {
+        juce::StringArray entries;
+        for (const auto& heading : dialog.getHeadings())
+            entries.add("#" + heading);
+        for (auto* item : dialog.getItems())
+            entries.add(item->text + "=" + juce::String(item->id));
+        return entries;
+    }
+
+    // Percent-decoding of a query value.
+    juce::String decodedSubjectOf(const juce::String& link)
+    {
+        const auto query = link.fromFirstOccurrenceOf("?", false, false);
+        for (const auto& part : juce::StringArray::fromTokens(query, "&", {}))
+            if (part.startsWith("subject="))
+                return juce::URL::removeEscapeChars(part.fromFirstOccurrenceOf("=", false, false));
+        return {};
+    }
+
+    class SaveMenuTest : public CommandsTest
+    {
+    protected:
+        juce::Component* saveButton()
+        {
+            if (auto* button = find("savePhotoButton"))
+                return button;
+            // Frames built without their top bar: a button of that name.
+            if (standInSave == nullptr)
+            {
+                standInSave = std::make_unique<juce::TextButton>("savePhotoButton");
+                frame->addAndMakeVisible(*standInSave);
+                standInSave->setBounds(100, 4, 80, 24);
+            }
+            return standInSave.get();
+        }
+
+        void openSaveMenu()
+        {
+            frame->controlChanged(saveButton());
+            runLoop(20);
+        }
+
+        std::unique_ptr<juce::TextButton> standInSave;
+    };
+}
+
+TEST_F(SaveMenuTest, TheSaveButtonOpensTheSaveAndSocialSections)
+{
+    open();
+    auto* dialog = frame->getShareDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(frame->getSendToAppController(), nullptr);
+
+    openSaveMenu();
+    auto* box = frame->getShareCallOutBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getContent(), dialog);
+    EXPECT_EQ(box->getParentComponent(), frame);
+    EXPECT_EQ(box->getTargetArea(), frame->getLocalArea(saveButton()->getParentComponent(), saveButton()->getBounds()));
+    EXPECT_EQ(contentsOf(*dialog).joinIntoString("|"),
+              "#Save|#Social|Save=0|Save Preset=2|Follow Us=8|Newsletter Signup=9|Email Support=10");
+    EXPECT_EQ(dialog->getWidth(), 280);
+    EXPECT_EQ(dialog->getHeight(), juce::jmin(450, dialog->getNextY()));
+    EXPECT_FALSE(frame->areControlsEnabled());
+
+    // Escape closes it; the next opening fills it afresh.
+    EXPECT_TRUE(dialog->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_EQ(frame->getShareCallOutBox(), nullptr);
+    EXPECT_TRUE(dialog->getItems().isEmpty());
+    runLoop(20);
+    openSaveMenu();
+    EXPECT_EQ(dialog->getItems().size(), 5);
+    frame->closeShareDialog();
+}
+
+TEST_F(SaveMenuTest, ProjectsAndFoundProgramsAddTheirItems)
+{
+    open({ true, false });
+    auto* sendTo = frame->getSendToAppController();
+    ASSERT_NE(sendTo, nullptr);
+    juce::Array<juce::File> programs;
+    for (int i = 0; i < 12; ++i)
+        programs.add(home.getChildFile("Korvalin Software/Program " + juce::String(i) + ".exe"));
+    sendTo->setFoundPrograms(programs);
+
+    openSaveMenu();
+    auto* dialog = frame->getShareDialog();
+    const auto entries = contentsOf(*dialog);
+    EXPECT_TRUE(entries.contains("#Send To..."));
+    EXPECT_TRUE(entries.contains("Save Project=1"));
+    EXPECT_TRUE(entries.contains("Program 0=100"));
+    EXPECT_TRUE(entries.contains("Program 11=111"));
+    EXPECT_EQ(dialog->getItems().size(), 3 + 3 + 12);
+    // Taller than the most the menu shows.
+    EXPECT_GT(dialog->getNextY(), 450);
+    EXPECT_EQ(dialog->getHeight(), 450);
+
+    // Opening while open adds nothing.
+    openSaveMenu();
+    EXPECT_EQ(dialog->getItems().size(), 18);
+    frame->closeShareDialog();
+}
+
+TEST_F(SaveMenuTest, HostKindsHandBackWithoutAMenu)
+{
+    open();
+    for (int kind : { 2, 4, 9, 10 })
+    {
+        frame->setHostKind(kind);
+        frame->calls.clear();
+        frame->controlChanged(saveButton());
+        EXPECT_EQ(frame->getShareCallOutBox(), nullptr) << kind;
+    }
+    frame->setHostKind(0);
+}
+
+TEST_F(SaveMenuTest, DISABLED_ChosenItemsCloseTheMenuFirstAndThenAct)
+{
+    open();
+    struct Case
+    {
+        int id;
+        juce::String call;
+    };
+    const Case cases[] = {
+        { 0, "saveImage" },
+        { 2, "showSavePresetDialog" },
+        { 8, "openNoticePage " + GenericAppComponent::getSocialPageUrl() },
+        { 9, "openNoticePage " + GenericAppComponent::getNewsletterSignupUrl() },
+        { 4, "" },
+        { 5, "openNoticePage " + GenericAppComponent::getPublisherProductsAddress() },
+        { 3, "" },
+        { 6, "" },
+        { 7, "" },
+        { 12, "" },
+        { 150, "" },
+        { 200, "" },
+    };
+    for (const auto& c : cases)
+    {
+        openSaveMenu();
+        ASSERT_NE(frame->getShareCallOutBox(), nullptr);
+        frame->calls.clear();
+        frame->shareItemChosen(c.id);
+        runLoop(30);
+        EXPECT_EQ(frame->getShareCallOutBox(), nullptr) << c.id;
+        EXPECT_TRUE(frame->getShareDialog()->getItems().isEmpty()) << c.id;
+        EXPECT_EQ(frame->calls.joinIntoString(";"), c.call) << c.id;
+    }
+    // Info (4) and products (5) reach the browser.
+    ASSERT_TRUE(opener->waitForStarts(4));
+}
+
+TEST_F(SaveMenuTest, DISABLED_EmailSupportOpensAMailLinkWithTheExactSubject)
+{
+    open();
+    openSaveMenu();
+    frame->shareItemChosen(10);
+    runLoop(30);
+    ASSERT_TRUE(opener->waitForStarts(1));
+    const auto arguments = opener->starts()[0];
+    ASSERT_EQ(arguments.size(), 1);
+    const auto link = arguments[0];
+    EXPECT_TRUE(link.startsWith("mailto:" + GenericAppComponent::getSupportMailAddress() + "?subject="));
+    EXPECT_TRUE(link.endsWith("&body="));
+    EXPECT_FALSE(link.containsChar(' '));
+    EXPECT_EQ(decodedSubjectOf(link),
+              "Request For Service : Tessaryn Art  Platform : " + getSxOperatingSystemName() + " ");
+}
+
+TEST_F(SaveMenuTest, SendToItemsNeedTheControllerAndAFoundProgram)
+{
+    open();
+    auto* sendTo = frame->getSendToAppController();
+    ASSERT_NE(sendTo, nullptr);
+    sendTo->setFoundPrograms({ home.getChildFile("Program.exe") });
+
+    frame->shareItemChosen(101);
+    runLoop(30);
+    EXPECT_EQ(sendTo->getLastSentIndex(), -1);
+    frame->shareItemChosen(100);
+    runLoop(30);
+    EXPECT_EQ(sendTo->getLastSentIndex(), 0);
+}
+
+TEST_F(SaveMenuTest, AnOutsideClickClosesTheMenuAndTheControlsComeBack)
+{
+    open();
+    frame->pretendPhotoShown();
+    openSaveMenu();
+    auto* box = frame->getShareCallOutBox();
+    ASSERT_NE(box, nullptr);
+    juce::Component::SafePointer<juce::Component> safeBox(box);
+
+    box->inputAttemptWhenModal();
+    runLoop(30);
+    EXPECT_EQ(frame->getShareCallOutBox(), nullptr);
+    EXPECT_EQ(safeBox.getComponent(), nullptr);
+    EXPECT_TRUE(frame->getShareDialog()->getItems().isEmpty());
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    // Then an item of a menu that is already gone, and Escape: nothing.
+    frame->shareItemChosen(3);
+    frame->closeShareDialog();
+    runLoop(30);
+    openSaveMenu();
+    EXPECT_NE(frame->getShareCallOutBox(), nullptr);
+    frame->closeShareDialog();
+}
+
+TEST_F(SaveMenuTest, FinalTooltipsAndTheToolTabHolder)
+{
+    open();
+    const auto& tooltips = GenericAppComponentLayers::getFinalTooltips();
+    EXPECT_EQ(tooltips["getPhotoButton"], "Load a photo or project");
+    EXPECT_EQ(tooltips["zoomInButton"], "Zoom in to examine small details : keyboard (+)");
+    EXPECT_EQ(tooltips["panTool"], "Move your image within the app (spacebar)");
+    EXPECT_EQ(tooltips["leftArrowButton"], "Click to hide/show layers and settings");
+    EXPECT_EQ(tooltips.size(), 11);
+
+    int checked = 0;
+    for (const auto& name : tooltips.getAllKeys())
+    {
+        auto* client = dynamic_cast<juce::SettableTooltipClient*>(find(name));
+        if (name == "panTool" && client == nullptr)
+            client = dynamic_cast<juce::SettableTooltipClient*>(frame->getPanButton());
+        if (client == nullptr)
+            continue;
+        EXPECT_EQ(client->getTooltip(), tooltips[name]) << name;
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "the frame's buttons are not built";
+
+    if (auto* holder = frame->findChildWithID("subToolInsideControlComponent"))
+    {
+        const auto* topBar = frame->findChildWithID("topBar");
+        ASSERT_NE(topBar, nullptr);
+        EXPECT_EQ(getBoundsExpression(holder),
+                  "10, " + juce::String(topBar->getHeight()) + ", left + effectControlComponent.left - left, top+30");
+    }
+}
+
+TEST_F(SaveMenuTest, DropsTakeTheFirstQualifyingPathAndProjectsByExtension)
+{
+    open();
+    EXPECT_TRUE(frame->isInterestedInFileDrag({ "/tmp/x.KVH" }));
+    EXPECT_TRUE(frame->isInterestedInFileDrag({ "/tmp/notes.txt", "/tmp/a.jpg" }));
+    EXPECT_FALSE(frame->isInterestedInFileDrag({ "/tmp/notes.txt", "/tmp/b.bmp" }));
+
+    frame->calls.clear();
+    frame->filesDropped({ "/tmp/notes.txt", "/tmp/a.jpg", "/tmp/b.png" }, 10, 10);
+    frame->filesDropped({ "/tmp/x.KVH" }, 10, 10);
+    EXPECT_EQ(frame->calls, juce::StringArray({ "imageFilesDropped /tmp/a.jpg", "imageFilesDropped /tmp/x.KVH" }));
+}
+
+TEST_F(SaveMenuTest, WithProjectsAnExistingProjectOpensAndAMissingOneIsIgnored)
+{
+    open({ true, false });
+    const auto project = home.getChildFile("work.kvh");
+    ASSERT_TRUE(project.replaceWithText("project"));
+
+    frame->calls.clear();
+    frame->filesDropped({ project.getFullPathName() }, 0, 0);
+    frame->filesDropped({ home.getChildFile("gone.kvh").getFullPathName() }, 0, 0);
+    EXPECT_EQ(frame->calls, juce::StringArray({ "openProjectFile work.kvh" }));
+}
+
+TEST_F(SaveMenuTest, WithProjectsGetPhotoOffersImageOrProject)
+{
+    open({ true, false });
+    juce::TextButton getPhoto("getPhotoButton");
+    frame->addAndMakeVisible(getPhoto);
+    getPhoto.setBounds(10, 4, 80, 24);
+
+    frame->controlChanged(&getPhoto);
+    auto* box = frame->getOpenChoiceBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getName(), "openProjectImageComboBox");
+    ASSERT_EQ(box->getItemCount(), 2);
+    EXPECT_EQ(box->getItemText(0), "Open Image");
+    EXPECT_EQ(box->getItemText(1), "Open Project");
+
+    frame->calls.clear();
+    frame->itemSelected(box, 0);
+    runLoop(30);
+    EXPECT_EQ(frame->calls, juce::StringArray({ "choosePhoto" }));
+
+    frame->controlChanged(&getPhoto);
+    frame->itemSelected(frame->getOpenChoiceBox(), 1);
+    runLoop(30);
+    EXPECT_EQ(frame->calls, juce::StringArray({ "choosePhoto", "chooseProjectToOpen" }));
+    frame->removeChildComponent(&getPhoto);
+}

@@ -1,0 +1,279 @@
+#pragma once
+
+#include "AppTestSupport.h"
+
+#include "app/GenericApplication.h"
+#include "app/GenericAppComponentLayers.h"
+#include "app/KorvMainWindow.h"
+#include "app/TessarynAppComponent.h"
+#include "core/SxImageRgbaBytes.h"
+#include "layers/Layer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace commands_test
+{
+    // Runs the message loop until the predicate holds or the time is up.
+    inline bool runUntil(const std::function<bool()>& predicate, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! predicate())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        }
+        return true;
+    }
+
+    inline void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+    // A stand-in "xdg-open" first on PATH: every start appends its arguments,
+    // one per line, followed by a line "--end--", to a record file.
+    class RecordingOpener
+    {
+    public:
+        RecordingOpener(AppTestEnvironment& environment, const juce::File& folder)
+            : bin(folder.getChildFile("bin")), record(folder.getChildFile("opener-record.txt"))
+        {
+            bin.createDirectory();
+            const auto script = bin.getChildFile("xdg-open");
+            script.replaceWithText("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
+                                   + record.getFullPathName() + "'; done\necho --end-- >> '"
+                                   + record.getFullPathName() + "'\n");
+            script.setExecutePermission(true);
+            const auto oldPath = juce::SystemStats::getEnvironmentVariable("PATH", "/usr/bin:/bin");
+            environment.set("PATH", (bin.getFullPathName() + ":" + oldPath).toStdString());
+        }
+
+        // The argument lists of the finished starts.
+        juce::Array<juce::StringArray> starts() const
+        {
+            juce::Array<juce::StringArray> result;
+            juce::StringArray current;
+            for (const auto& line : juce::StringArray::fromLines(record.loadFileAsString()))
+            {
+                if (line == "--end--")
+                {
+                    result.add(current);
+                    current.clear();
+                }
+                else
+                    current.add(line);
+            }
+            return result;
+        }
+
+        // Waits for the given number of finished starts.
+        bool waitForStarts(int count, int timeoutMs = 3000) const
+        {
+            return runUntil([this, count] { return starts().size() >= count; }, timeoutMs);
+        }
+
+        juce::File getRecord() const { return record; }
+
+    private:
+        juce::File bin, record;
+    };
+
+    // A layer that counts the pen gestures it is given.
+    class GestureLayer : public Layer
+    {
+    public:
+        void penGesture() override { ++gestures; }
+        juce::String getClassKey() const override { return "GestureLayer"; }
+        int gestures = 0;
+    };
+
+    // A preset strip that slides out of the frame on its down arrow and back
+    // on its up arrow, as the real strip's arrows do.
+    class SlidingStrip : public juce::Component, public juce::Button::Listener
+    {
+    public:
+        SlidingStrip() : juce::Component("presetControlComponent") { setComponentID("presetControlComponent"); }
+
+        void buttonClicked(juce::Button* button) override
+        {
+            auto* parent = getParentComponent();
+            if (parent == nullptr)
+                return;
+            clicks.add(button->getName());
+            if (button->getName() == "upArrowButton")
+                setTopLeftPosition(0, parent->getHeight() - 150);
+            else if (button->getName() == "presetArrowDownButton")
+                setTopLeftPosition(0, parent->getHeight());
+        }
+
+        juce::StringArray clicks;
+    };
+
+    // The product frame with the switches the tests turn, and a record of
+    // the operations of other areas that the commands call.
+    class CommandsFrame : public TessarynAppComponent
+    {
+    public:
+        struct Switches
+        {
+            bool projects = false;
+            bool layersPanel = false;
+        };
+
+        explicit CommandsFrame(Switches s) : switches(s) {}
+        ~CommandsFrame() override
+        {
+            if (photo != nullptr)
+                photo->release();
+        }
+
+        bool supportsProjects() const override { return switches.projects; }
+        bool usesLayersPanel() const override { return switches.layersPanel; }
+
+        std::unique_ptr<juce::Component> createPresetStrip() override
+        {
+            auto stripComponent = std::make_unique<SlidingStrip>();
+            strip = stripComponent.get();
+            return stripComponent;
+        }
+
+        SxImageRgbaBytes* getWorkingImage() override { return photo; }
+
+        // Shows a photo as far as the command rules are concerned, with the
+        // controls on.
+        void pretendPhotoShown()
+        {
+            if (photo == nullptr)
+                photo = new SxImageRgbaBytes(16, 16);
+            controlsEnabled = true;
+        }
+        void setControlsFlag(bool enabled) noexcept { controlsEnabled = enabled; }
+        void setPreviewRenderingFlag(bool rendering) noexcept { previewRendering = rendering; }
+        // Set after start-up: the post-initialise of a plug-in host kind ends
+        // a process that has no exchange files.
+        void setHostKind(int kind) noexcept { hostKind = kind; }
+
+        void choosePhoto() override { calls.add("choosePhoto"); }
+        void saveImage() override { calls.add("saveImage"); }
+        void showSavePresetDialog() override { calls.add("showSavePresetDialog"); }
+        void undo() override { calls.add("undo"); }
+        void redo() override { calls.add("redo"); }
+        void saveProject() override { calls.add("saveProject"); }
+        void chooseProjectToOpen() override { calls.add("chooseProjectToOpen"); }
+        void rebuildDefaultPresets() override { calls.add("rebuildDefaultPresets"); }
+        bool openProjectFile(const juce::File& file) override
+        {
+            calls.add("openProjectFile " + file.getFileName());
+            return true;
+        }
+        bool isInterestedInImageDrop(const juce::StringArray& paths) override
+        {
+            for (const auto& path : paths)
+                for (const char* ending : { "kvh", "jpg", "png", "jpeg", "tif", "tiff" })
+                    if (path.endsWithIgnoreCase(ending))
+                        return ! isHost(1);
+            return false;
+        }
+        void imageFilesDropped(const juce::StringArray& paths) override
+        {
+            calls.add("imageFilesDropped " + paths.joinIntoString(","));
+        }
+        bool openNoticePage(const juce::String& address) override
+        {
+            calls.add("openNoticePage " + address);
+            return TessarynAppComponent::openNoticePage(address);
+        }
+        bool openMailLink(const juce::String& link) override
+        {
+            calls.add("openMailLink");
+            return TessarynAppComponent::openMailLink(link);
+        }
+
+        SlidingStrip* strip = nullptr;
+        juce::StringArray calls;
+
+    private:
+        Switches switches;
+        SxImageRgbaBytes* photo = nullptr;
+    };
+
+    class CommandsApplication : public Tessaryn
+    {
+    public:
+        explicit CommandsApplication(CommandsFrame::Switches s) : switches(s) {}
+        GenericAppComponent* createMainComponent() override { return new CommandsFrame(switches); }
+
+    private:
+        CommandsFrame::Switches switches;
+    };
+
+    // A private HOME and config folder, the recording opener, and the
+    // product frame in its main window (with the menu bar), started up.
+    class CommandsTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            home = juce::File::createTempFile("commands-home");
+            ASSERT_TRUE(home.createDirectory());
+            setHome(home);
+        }
+
+        void TearDown() override
+        {
+            window.reset();
+            application.reset();
+            runLoop(20);
+            home.deleteRecursively();
+        }
+
+        void setHome(const juce::File& folder)
+        {
+            environment.set("HOME", folder.getFullPathName().toStdString());
+            environment.set("XDG_CONFIG_HOME", folder.getChildFile("cfg").getFullPathName().toStdString());
+        }
+
+        void open(CommandsFrame::Switches switches = {})
+        {
+            opener = std::make_unique<RecordingOpener>(environment, home);
+            application = std::make_unique<CommandsApplication>(switches);
+            window = std::make_unique<KorvMainWindow>(*application);
+            frame = dynamic_cast<CommandsFrame*>(window->getFrame());
+            ASSERT_NE(frame, nullptr);
+            // What the application's start-up message does once the loop runs.
+            frame->postInitialise();
+            runUntil([this] { return ! frame->isTimerRunning(GenericAppComponent::postInitialiseTimer); }, 2000);
+            runLoop(50);
+        }
+
+        juce::ApplicationCommandManager& commands() { return *frame->getCommandManager(); }
+
+        juce::ApplicationCommandInfo infoOf(juce::CommandID id)
+        {
+            juce::ApplicationCommandInfo info(id);
+            frame->getCommandInfo(id, info);
+            return info;
+        }
+
+        bool isEnabled(juce::CommandID id) { return (infoOf(id).flags & juce::ApplicationCommandInfo::isDisabled) == 0; }
+
+        // Delivers the key through the command manager's key mappings.
+        bool press(const juce::KeyPress& key) { return commands().getKeyMappings()->keyPressed(key, frame); }
+
+        juce::Component* find(const juce::String& name)
+        {
+            return GenericAppComponent::findChildByName(*frame, name);
+        }
+
+        AppTestEnvironment environment;
+        juce::File home;
+        std::unique_ptr<RecordingOpener> opener;
+        std::unique_ptr<CommandsApplication> application;
+        std::unique_ptr<KorvMainWindow> window;
+        CommandsFrame* frame = nullptr;
+    };
+
+    constexpr int ctrl = juce::ModifierKeys::commandModifier;
+    constexpr int shift = juce::ModifierKeys::shiftModifier;
+}
