@@ -1,59 +1,5 @@
 #include "FrameStandIns.h"
 
-// --- SimpleActivityOverlay ---
-
-SimpleActivityOverlay::SimpleActivityOverlay()
-{
-    setName("activityContainer");
-    setSize(220, 120);
-    setInterceptsMouseClicks(true, true);
-}
-
-void SimpleActivityOverlay::setTitleText(const juce::String& text)
-{
-    title = text;
-    repaint();
-}
-
-void SimpleActivityOverlay::setSpinnerStyle(int style)
-{
-    spinnerStyle = style == 1 ? 1 : 0;
-    if (spinnerStyle == 1)
-        stopTimer();
-    repaint();
-}
-
-void SimpleActivityOverlay::startSpinner()
-{
-    if (spinnerStyle == 0)
-        startTimerHz(20);
-}
-
-void SimpleActivityOverlay::timerCallback()
-{
-    phase = std::fmod(phase + 0.3f, juce::MathConstants<float>::twoPi);
-    repaint();
-}
-
-void SimpleActivityOverlay::paint(juce::Graphics& g)
-{
-    g.setColour(juce::Colours::black.withAlpha(0.7f));
-    g.fillRoundedRectangle(getLocalBounds().toFloat(), 8.0f);
-    g.setColour(juce::Colours::white);
-    g.setFont(14.0f);
-    g.drawText(title, getLocalBounds().removeFromBottom(40), juce::Justification::centred);
-
-    const auto centre = getLocalBounds().removeFromTop(getHeight() - 40).getCentre().toFloat();
-    if (spinnerStyle == 0)
-    {
-        juce::Path arc;
-        arc.addCentredArc(centre.x, centre.y, 18.0f, 18.0f, phase, 0.0f, juce::MathConstants<float>::pi * 1.5f, true);
-        g.strokePath(arc, juce::PathStrokeType(3.0f));
-    }
-    else
-        g.fillRect(juce::Rectangle<float>(80.0f, 6.0f).withCentre(centre));
-}
-
 // --- SimplePluginQuitAlert ---
 
 SimplePluginQuitAlert::SimplePluginQuitAlert(const juce::String& identifier, const juce::String& title,
@@ -131,30 +77,4 @@ void SimplePluginQuitAlert::buttonClicked(juce::Button* button)
             target->controlChanged(pressed.getComponent());
         delete this;
     });
-}
-
-// --- SimpleNotifyButton ---
-
-SimpleNotifyButton::SimpleNotifyButton(const juce::String& name) : juce::TextButton(name)
-{
-    setComponentID(name);
-}
-
-void SimpleNotifyButton::setCount(int newCount)
-{
-    count = juce::jlimit(0, 9, newCount);
-    repaint();
-}
-
-void SimpleNotifyButton::paintButton(juce::Graphics& g, bool highlighted, bool down)
-{
-    juce::TextButton::paintButton(g, highlighted, down);
-    if (! isBadgeShown())
-        return;
-    const auto badge = getLocalBounds().removeFromRight(14).removeFromTop(14).toFloat();
-    g.setColour(juce::Colours::red);
-    g.fillEllipse(badge);
-    g.setColour(juce::Colours::white);
-    g.setFont(10.0f);
-    g.drawText(juce::String(count), badge, juce::Justification::centred);
 }

@@ -5,31 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Plain components the frame uses until the kit's finished widgets replace
-// them: the busy overlay, the quit-or-apply alert and the news button.
-
-// The busy overlay shown over the canvas: a dark backdrop, a title and a
-// spinner (style 0 spins, style 1 shows a still bar).
-class SimpleActivityOverlay : public juce::Component, private juce::Timer
-{
-public:
-    SimpleActivityOverlay();
-
-    void setTitleText(const juce::String& text);
-    juce::String getTitleText() const { return title; }
-    void setSpinnerStyle(int style);
-    int getSpinnerStyle() const noexcept { return spinnerStyle; }
-    void startSpinner();
-    bool isSpinning() const { return isTimerRunning(); }
-
-    void paint(juce::Graphics& g) override;
-
-private:
-    void timerCallback() override;
-
-    juce::String title;
-    int spinnerStyle = 0;
-    float phase = 0.0f;
-};
+// them: the quit-or-apply alert.
 
 // The alert that asks a host user to quit or apply. It covers its parent and
 // offers Apply, Quit and Cancel; Apply and Quit are reported to the listener
@@ -57,21 +33,4 @@ private:
     juce::String titleText, messageText;
     SxControlChangedCallback* listener;
     juce::TextButton applyButton { "Apply" }, quitButton { "Quit" }, cancelButton { "Cancel" };
-};
-
-// A top-bar button with a count badge: the count is clamped to 0..9 and the
-// badge is hidden at 0.
-class SimpleNotifyButton : public juce::TextButton
-{
-public:
-    explicit SimpleNotifyButton(const juce::String& name);
-
-    void setCount(int newCount);
-    int getCount() const noexcept { return count; }
-    bool isBadgeShown() const noexcept { return count > 0; }
-
-    void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
-
-private:
-    int count = 0;
 };

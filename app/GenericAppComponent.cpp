@@ -12,8 +12,10 @@
 #include "platform/DesktopOpener.h"
 #include "platform/HostProcess.h"
 #include "platform/KnownFolders.h"
+#include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxMainLookAndFeel.h"
+#include "ui/kit/SxMainMenuButton.h"
 
 #include <atomic>
 
@@ -511,7 +513,7 @@ void GenericAppComponent::newsCountChanged(int total, int unread)
 void GenericAppComponent::showActivityIndicator(const juce::String& text, bool spin, bool show)
 {
     if (activityOverlay == nullptr)
-        activityOverlay = std::make_unique<SimpleActivityOverlay>();
+        activityOverlay = std::make_unique<SxActivityContainer>();
     if (! show)
         return;
 
@@ -523,6 +525,7 @@ void GenericAppComponent::showActivityIndicator(const juce::String& text, bool s
         activityOverlay->setCentrePosition(canvas->getLocalBounds().getCentre());
     }
     activityOverlay->setTitleText(text);
+    activityOverlay->showSpinner();
     if (spin)
     {
         activityOverlay->setSpinnerStyle(0);
@@ -536,9 +539,9 @@ void GenericAppComponent::hideActivityIndicator()
 {
     if (activityOverlay == nullptr)
         return;
+    activityOverlay->stopSpinner();
     if (auto* parent = activityOverlay->getParentComponent())
         parent->removeChildComponent(activityOverlay.get());
-    activityOverlay->deleteAllChildren();
     activityOverlay.reset();
 }
 

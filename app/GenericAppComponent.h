@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
+#include "app/SxUndo.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
+#include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/panels/LayerControllerDelegate.h"
 #include "ui/panels/PresetManagerCallback.h"
@@ -14,11 +17,10 @@
 
 class Layer;
 class LayerManager;
-class SimpleActivityOverlay;
-class SimpleNotifyButton;
 class SxImageRgbaBytes;
 class SxMainLookAndFeel;
 class SxNamingDialog;
+class SxNotifyButton;
 struct SxRect;
 
 // A named list of effect prototypes with an icon. The prototypes are not
@@ -182,7 +184,7 @@ public:
     virtual bool hasOriginalButton() const;
     virtual bool usesToolTabBar() const;
     // The pan tool, the tool a layer falls back to; null before the UI exists.
-    virtual SxTool* getPanButton() { return nullptr; }
+    virtual SxTool* getPanButton();
     virtual void hideTooltips();
     virtual void showTooltips();
     virtual void enableControls();
@@ -287,7 +289,7 @@ public:
     // (on top), centred and titled, spinning or still.
     void showActivityIndicator(const juce::String& text, bool spin, bool show);
     void hideActivityIndicator();
-    SimpleActivityOverlay* getActivityIndicator() const noexcept { return activityOverlay.get(); }
+    SxActivityContainer* getActivityIndicator() const noexcept { return activityOverlay.get(); }
 
     // While set, the main look's alert sound beeps at a click outside a modal
     // component that does not handle such clicks itself.
@@ -372,8 +374,55 @@ public:
     void setHostSettingsPath(const juce::String& path) { hostSettingsPath = path; }
 
     // --- Undo history ---
+    // Takes a snapshot of the current state and stores it as the newest;
+    // nothing happens without a working image.
+    void pushUndoState() override;
+    // Starts the history again (five empty states) and takes its first
+    // snapshot of the current state.
+    virtual void resetUndoHistory();
+    SxUndo& getUndoHistory() noexcept { return undoHistory; }
 
     // --- Effect groups and layout ---
+    // The record of the current group; null when there is none.
+    SxEffectGroup* getCurrentPresetCategory();
+    juce::Array<juce::Image> getGroupIcons();
+    juce::StringArray getGroupNames();
+    // Clamps the group index into range, stores it as "LastCategory" and
+    // switches to the effect of that group.
+    virtual void selectGroup(int groupIndex, int effectIndex, bool notify);
+    // The first group of that name (ignoring case), else group 0.
+    virtual void selectGroupByName(const juce::String& name, int effectIndex, bool notify);
+    virtual void presetCategoryChanged();
+
+    void setCurrentTool(SxTool* tool) override;
+    SxTool* getCurrentTool() const noexcept { return currentTool; }
+    // The stack's selected layer in layers mode, else the effect layer.
+    Layer* getActiveLayer() const;
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+    void resized() override;
+    void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
+    using juce::ComponentListener::componentMovedOrResized;
+    // The components of the layout; null until buildUserInterface made them.
+    class SxMainTabController* getMainTabController() const noexcept { return mainTabController; }
+    class SxTabSegmentController* getTabSegmentController() const noexcept { return tabSegmentController; }
+    class SxToolTabController* getToolTabStrip() const noexcept { return toolTabStrip; }
+    class SxLabel* getEffectTitleLabel() const noexcept { return effectTitleLabel; }
+    juce::Component* getPresetStripComponent() const noexcept { return presetStrip.get(); }
+    juce::Component* getSubToolBar() const noexcept { return subToolBar; }
+    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
+    class EaseComponentAnimatorLinkedBottomToTopComponent* getEffectPanelAnimator() const noexcept
+    {
+        return linkedPanelAnimator.get();
+    }
+    // Slides pop-up panels (the preferences); null before the interface.
+    class EaseComponentAnimator* getPanelAnimator() const noexcept { return panelAnimator.get(); }
+    // The preferences panel, a child of the frame that the frame owns from
+    // here on; the preferences close slides it away and deletes it.
+    void setPreferencesPanel(juce::Component* panel);
+    juce::Component* getPreferencesPanel() const noexcept { return preferencesPanel.get(); }
+    // The publisher's products page.
+    static juce::String getPublisherProductsAddress();
 
     // --- Presets ---
     // The naming dialogs: "PresetSaveDialog" (effect preset) and
@@ -552,7 +601,7 @@ public:
     juce::String getExchangeDataPath() const { return exchangeDataPath; }
     juce::String getExchangeActionPath() const { return exchangeActionPath; }
 
-    SimpleNotifyButton* getNewsButton() const noexcept { return newsButton; }
+    SxNotifyButton* getNewsButton() const noexcept { return newsButton; }
 
     // The host kind for the text naming the host: the parent program's path,
     // or the plug-in's launch marker. 0 when nothing matches.
@@ -595,7 +644,7 @@ protected:
     bool modalToolOpen = false;
     juce::String pendingPresetPath;
     juce::Component* canvas = nullptr;
-    SimpleNotifyButton* newsButton = nullptr;
+    SxNotifyButton* newsButton = nullptr;
     juce::OwnedArray<SxEffectGroup> effectGroups;
     int currentGroup = 0;
     std::unique_ptr<LayerManager> layerStack;
@@ -639,8 +688,75 @@ protected:
     std::unique_ptr<juce::TextButton> savePhotoButton;
 
     // --- Undo history (state) ---
+    SxUndo undoHistory;
+    // Restores a snapshot into the document; an empty one restores nothing.
+    void restoreUndoSnapshot(const SxPropertySet& snapshot);
 
     // --- Effect groups and layout (state) ---
+    // Components the frame itself holds; their own children belong to them.
+    struct AnimatorRelease
+    {
+        void operator()(class EaseComponentAnimator* animator) const noexcept;
+        void operator()(class EaseComponentAnimatorLinkedBottomToTopComponent* animator) const noexcept;
+    };
+    // The frame's own canvas tools (the pan tool), as components.
+    juce::OwnedArray<juce::Component> ownedFrameTools;
+    SxTool* currentTool = nullptr;
+    SxTool* panTool = nullptr;
+    SxTool* toolBeforeSpaceBar = nullptr;
+    bool spaceBarSwitched = false;
+    // The length of a recorded host action being replayed; while not 0,
+    // switching effects leaves the panel alone.
+    int hostActionLength = 0;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<class EaseComponentAnimatorLinkedBottomToTopComponent, AnimatorRelease> linkedPanelAnimator;
+    std::unique_ptr<class EaseComponentAnimator, AnimatorRelease> panelAnimator;
+    std::unique_ptr<juce::Component> preferencesPanel;
+    juce::OwnedArray<juce::Component> layoutComponents;
+    std::unique_ptr<juce::Component> presetStrip;
+    juce::Component* topBar = nullptr;
+    juce::Component* topBarShadow = nullptr;
+    juce::Component* effectPanel = nullptr;
+    juce::Component* effectControlsHolder = nullptr;
+    juce::Component* subToolBar = nullptr;
+    juce::Component* toolTabHolder = nullptr;
+    juce::Component* layersPanel = nullptr;
+    juce::Component* splitterBar = nullptr;
+    juce::Button* leftArrowButton = nullptr;
+    juce::Button* rightArrowButton = nullptr;
+    juce::Button* randomizeEffectButton = nullptr;
+    class SxLabel* effectTitleLabel = nullptr;
+    class SxMainTabController* mainTabController = nullptr;
+    class SxTabSegmentController* tabSegmentController = nullptr;
+    class SxToolTabController* toolTabStrip = nullptr;
+    juce::StretchableLayoutManager splitterLayout;
+    // Finds a child of the frame by name.
+    juce::Component* findFrameChild(const juce::String& name) const;
+    juce::Button* findFrameButton(const juce::String& name) const;
+    // Adds a component the frame owns.
+    template <typename ComponentType>
+    ComponentType* addLayoutComponent(ComponentType* component, juce::Component* parent, bool visible = true)
+    {
+        if (parent == this || parent == nullptr)
+            layoutComponents.add(component);
+        auto* target = parent != nullptr ? parent : this;
+        if (visible)
+            target->addAndMakeVisible(component);
+        else
+            target->addChildComponent(component);
+        return component;
+    }
+    void buildTopBar();
+    void buildEffectPanel();
+    void buildSubToolBar();
+    void buildPanTool();
+    void slideEffectPanelOut();
+    void slideEffectPanelIn();
+    void closePreferencesPanel();
+    void layoutSplitter(bool storeSizes);
+    void rebuildEffectPanelFor(Layer* layer);
+    // Drops the effect panel's pages before the effects go.
+    void detachEffectPages();
 
     // --- Presets (state) ---
     // The timer 300 body; true when it applied something.
@@ -670,8 +786,8 @@ private:
 
     SxMainLookAndFeel* mainLook = nullptr;
     std::unique_ptr<juce::Component> ownedCanvas;
-    std::unique_ptr<SimpleNotifyButton> ownedNewsButton;
-    std::unique_ptr<SimpleActivityOverlay> activityOverlay;
+    std::unique_ptr<SxNotifyButton> ownedNewsButton;
+    std::unique_ptr<SxActivityContainer> activityOverlay;
 };
 
 // The frame of this process; null before one exists.

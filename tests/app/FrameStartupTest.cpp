@@ -2,6 +2,8 @@
 
 #include "app/FrameStandIns.h"
 #include "app/TessarynAppComponent.h"
+#include "ui/kit/SxActivityContainer.h"
+#include "ui/kit/SxMainMenuButton.h"
 #include "core/SxImageStorage.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -390,7 +392,7 @@ TEST_F(FrameStartupTest, TheNewsButtonShowsWhileThereIsNews)
     EXPECT_EQ(button->getCount(), 2);
     frame.newsCountChanged(0, 0);
     EXPECT_FALSE(button->isVisible());
-    EXPECT_FALSE(button->isBadgeShown());
+    EXPECT_FALSE(button->getBadge()->isVisible());
 }
 
 TEST_F(FrameStartupTest, TextAndPropertySetFilesAreReadByTheirKind)
@@ -430,7 +432,7 @@ TEST_F(FrameStartupTest, TheBusyIndicatorKeepsOneOverlayOnTheCanvas)
     auto overlays = [canvas] {
         int count = 0;
         for (auto* child : canvas->getChildren())
-            count += dynamic_cast<SimpleActivityOverlay*>(child) != nullptr ? 1 : 0;
+            count += dynamic_cast<SxActivityContainer*>(child) != nullptr ? 1 : 0;
         return count;
     };
 

@@ -44,3 +44,6 @@ void SxActivityContainer::stopSpinner() { spinner->stop(); }
 void SxActivityContainer::showSpinner() { spinner->setVisible(true); }
 void SxActivityContainer::hideSpinner() { spinner->setVisible(false); }
 void SxActivityContainer::setSpinnerStyle(int style) { spinner->setStyle(style); }
+juce::String SxActivityContainer::getTitleText() const { return titleLabel->getText(); }
+int SxActivityContainer::getSpinnerStyle() const noexcept { return spinner->getStyle(); }
+bool SxActivityContainer::isSpinning() const noexcept { return spinner->isTimerRunning(); }

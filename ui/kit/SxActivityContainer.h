@@ -21,6 +21,11 @@ public:
     void hideSpinner();
     void setSpinnerStyle(int style);
 
+    juce::String getTitleText() const;
+    // 0 while the spinner turns, 1 while it stands still.
+    int getSpinnerStyle() const noexcept;
+    bool isSpinning() const noexcept;
+
     juce::Label* getTitleLabel() const noexcept { return titleLabel; }
     ActivityIndicator* getSpinner() const noexcept { return spinner; }
 
