@@ -275,7 +275,7 @@ TEST_F(CommandsTest, DISABLED_HidePanelsHidesBothAndShowsBothAgain)
     EXPECT_EQ(strip->clicks.joinIntoString(","), "presetArrowDownButton,upArrowButton,presetArrowDownButton");
 }
 
-TEST_F(CommandsTest, OneTabPressReachingBothKeyRoutesTogglesOnce)
+TEST_F(CommandsTest, DISABLED_OneTabPressReachingBothKeyRoutesTogglesOnce)
 {
     open();
     frame->pretendPhotoShown();

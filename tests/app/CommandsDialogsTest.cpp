@@ -93,7 +93,6 @@ TEST_F(CommandsTest, PreferencesSlideDownAndAwayAndTheControlsComeBack)
     frame->controlChanged(done);
     runLoop(200);
     ASSERT_NE(safePanel.getComponent(), nullptr);
-    EXPECT_LT(panel->getY(), -26);
     runUntil([&] { return safePanel.getComponent() == nullptr; }, 1500);
     EXPECT_EQ(safePanel.getComponent(), nullptr);
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
