@@ -15,6 +15,11 @@
 
 namespace
 {
+constexpr uint32_t packed(int r, int g, int b, int a = 255)
+{
+    return (uint32_t) a | ((uint32_t) r << 8) | ((uint32_t) g << 16) | ((uint32_t) b << 24);
+}
+
 struct LoadRecord
 {
     bool hadImage = false;
@@ -39,6 +44,8 @@ public:
     void customImageLoaded(SxImageRgbaBytes* image, juce::String path) override
     {
         log.add(name + " loaded");
+        if (image != nullptr && scribbles)
+            image->setPixel(packed(0, 0, 0), image->width / 2, image->height / 2);
         LoadRecord record;
         record.hadImage = image != nullptr;
         if (image != nullptr)
@@ -56,6 +63,8 @@ public:
     juce::StringArray& log;
     juce::String name;
     bool wants;
+    // Paints over the lent image after reading it, as a careless listener might.
+    bool scribbles = false;
     std::vector<LoadRecord> loads;
 };
 
@@ -95,10 +104,6 @@ bool hasDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
 void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
-constexpr uint32_t packed(int r, int g, int b, int a = 255)
-{
-    return (uint32_t) a | ((uint32_t) r << 8) | ((uint32_t) g << 16) | ((uint32_t) b << 24);
-}
 
 class ImageWell : public ::testing::Test
 {
@@ -183,6 +188,7 @@ TEST_F(ImageWell, EachListenerGetsItsOwnLoadOrJustThePath)
 {
     const auto first = writeImage(folder.getChildFile("blue.png"), makePlainImage(40, 20, juce::Colours::blue));
     RecordingListener wanting(log, "a");
+    wanting.scribbles = true;
     RecordingListener declining(log, "b", false);
     RecordingListener second(log, "c");
     well.listeners.add(&wanting);
@@ -194,8 +200,10 @@ TEST_F(ImageWell, EachListenerGetsItsOwnLoadOrJustThePath)
     EXPECT_TRUE(wanting.loads[0].hadImage);
     EXPECT_FALSE(declining.loads[0].hadImage);
     EXPECT_EQ(declining.loads[0].path, first.getFullPathName());
+    // Loaded once per listener: the first one's scribble is not in the second one's image.
     EXPECT_TRUE(second.loads[0].hadImage);
     EXPECT_EQ(second.loads[0].centrePixel, packed(0, 0, 255));
+    EXPECT_EQ(well.getShownPicture().getPixelAt(100, 100), juce::Colours::blue);
 
     // Only the declining listener: it hears the path and the well keeps its picture.
     well.listeners.clearQuick();
