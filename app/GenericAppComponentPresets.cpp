@@ -15,16 +15,34 @@
 #include "ui/panels/PresetImageList.h"
 #include "ui/panels/PresetManager.h"
 
-// Hands the names typed into the frame's naming dialogs to the frame.
+// Opens the frame's naming dialogs and hands their names to the frame. The
+// dialogs are children of the frame that nobody else deletes: those still
+// open when the frame goes are deleted with this callback, so none outlives
+// it or the frame.
 class PresetNamingCallback : public SxNamingDialogCallback
 {
 public:
     explicit PresetNamingCallback(GenericAppComponent& frameToTell) : frame(frameToTell) {}
 
+    ~PresetNamingCallback()
+    {
+        for (auto& dialog : dialogs)
+            delete dialog.getComponent();
+    }
+
+    SxNamingDialog* open(const juce::String& dialogName, const juce::String& prompt)
+    {
+        dialogs.removeIf([](const auto& dialog) { return dialog == nullptr; });
+        auto* dialog = new SxNamingDialog(dialogName, this, prompt);
+        dialogs.add(dialog);
+        return dialog;
+    }
+
     void nameChosen(const juce::String& name, SxNamingDialog* dialog) override { frame.nameChosen(name, dialog); }
 
 private:
     GenericAppComponent& frame;
+    juce::Array<juce::Component::SafePointer<SxNamingDialog>> dialogs;
 };
 
 namespace
@@ -118,15 +136,14 @@ void GenericAppComponent::showSavePresetDialog()
 {
     if (presetNamingCallback == nullptr)
         presetNamingCallback = std::make_shared<PresetNamingCallback>(*this);
-    currentNamingDialog = new SxNamingDialog("PresetSaveDialog", presetNamingCallback.get(), "Save Preset");
+    currentNamingDialog = presetNamingCallback->open("PresetSaveDialog", "Save Preset");
 }
 
 void GenericAppComponent::openSaveLayerPresetDialog()
 {
     if (presetNamingCallback == nullptr)
         presetNamingCallback = std::make_shared<PresetNamingCallback>(*this);
-    currentNamingDialog = new SxNamingDialog(layerPresetsDialogName, presetNamingCallback.get(),
-                                             "Save selected Layer(s) as Preset");
+    currentNamingDialog = presetNamingCallback->open(layerPresetsDialogName, "Save selected Layer(s) as Preset");
 }
 
 void GenericAppComponent::nameChosen(const juce::String& name, SxNamingDialog* dialog)

@@ -570,6 +570,19 @@ TEST_F(PresetSaveLoadTest, LayersModeAppendsReplacesAndRefusesTooManyLayers)
     EXPECT_EQ(snapshots, frame.undoSnapshots);
     EXPECT_FALSE(frame.overlayShown());
 
+    // Answered, the alert slides out and deletes itself.
+    const auto findExceeded = [&frame]() -> SxAlertComponent* {
+        for (auto* child : frame.getChildren())
+            if (child->getName() == "ExceededLayers")
+                return dynamic_cast<SxAlertComponent*>(child);
+        return nullptr;
+    };
+    ASSERT_NE(nullptr, findExceeded());
+    runLoopUntil([&] { return ! findExceeded()->getAnimator().isAnimating(findExceeded()); }, 2000);
+    findExceeded()->getOkButton()->triggerClick();
+    EXPECT_TRUE(runLoopUntil([&] { return findExceeded() == nullptr; }, 3000));
+    runLoop(800);
+
     // Any other preset replaces the stack.
     frame.presetChosen(presetFolder().getChildFile("Stack.pre"));
     ASSERT_TRUE(runLoopUntil([&] { return frame.undoSnapshots > snapshots; }, 2000));
