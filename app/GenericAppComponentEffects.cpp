@@ -1,8 +1,31 @@
 #include "GenericAppComponent.h"
 
 #include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "tools/SxTool.h"
+#include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxLabel.h"
+#include "ui/kit/SxMainTabComponent.h"
+#include "ui/kit/SxMainTabController.h"
+#include "ui/kit/SxTabSegmentController.h"
+#include "ui/kit/SxToolTabController.h"
 
 // --- Effect groups and the current effect ---
+
+namespace
+{
+    // Deletes a tool bar the frame was handed; tools inside stay with their
+    // layer.
+    void deleteKeepingTools(juce::Component* bar)
+    {
+        if (bar == nullptr)
+            return;
+        for (int i = bar->getNumChildComponents(); --i >= 0;)
+            if (dynamic_cast<SxTool*>(bar->getChildComponent(i)) != nullptr)
+                bar->removeChildComponent(i);
+        delete bar;
+    }
+}
 
 juce::String GenericAppComponent::getCurrentGroupName()
 {
@@ -18,8 +41,25 @@ juce::Image GenericAppComponent::getCurrentGroupIcon()
 
 int GenericAppComponent::getCurrentGroupIndex() { return currentGroup; }
 const juce::OwnedArray<SxEffectGroup>& GenericAppComponent::getPresetCategories() { return effectGroups; }
-void GenericAppComponent::setEffectLayer(Layer*, bool) {}
-void GenericAppComponent::switchEffect(int, bool) {}
+
+SxEffectGroup* GenericAppComponent::getCurrentPresetCategory() { return effectGroups[currentGroup]; }
+
+juce::Array<juce::Image> GenericAppComponent::getGroupIcons()
+{
+    juce::Array<juce::Image> icons;
+    for (auto* group : effectGroups)
+        icons.add(group->icon);
+    return icons;
+}
+
+juce::StringArray GenericAppComponent::getGroupNames()
+{
+    juce::StringArray names;
+    for (auto* group : effectGroups)
+        names.add(group->name);
+    return names;
+}
+
 void GenericAppComponent::addEffectGroup(const juce::String& name, const juce::Image& icon,
                                          const juce::Array<Layer*>& effects)
 {
@@ -27,4 +67,226 @@ void GenericAppComponent::addEffectGroup(const juce::String& name, const juce::I
     group->name = name;
     group->icon = icon;
     group->effects = effects;
+    currentGroup = effectGroups.size() - 1;
+}
+
+void GenericAppComponent::selectGroup(int groupIndex, int effectIndex, bool notify)
+{
+    if (groupIndex == currentGroup || effectGroups.isEmpty())
+        return;
+
+    currentGroup = juce::jlimit(0, effectGroups.size() - 1, groupIndex);
+    if (mainSettings != nullptr)
+        mainSettings->setValue("LastCategory", currentGroup);
+
+    // The strip's title and tab row follow through its own callback once the
+    // strip is the real preset manager; the plain strip has neither.
+    switchEffect(effectIndex, notify);
+}
+
+void GenericAppComponent::selectGroupByName(const juce::String& name, int effectIndex, bool notify)
+{
+    int index = 0;
+    for (int i = 0; i < effectGroups.size(); ++i)
+        if (effectGroups[i]->name.equalsIgnoreCase(name))
+        {
+            index = i;
+            break;
+        }
+    selectGroup(index, effectIndex, notify);
+}
+
+void GenericAppComponent::presetCategoryChanged()
+{
+    // No thumbnail renderer runs in frames that show stored thumbnails.
+    startTimer(presetThumbnailsTimer, 500);
+}
+
+void GenericAppComponent::setEffectLayer(Layer* effect, bool notify)
+{
+    if (effect == nullptr || layerStack == nullptr)
+        return;
+
+    Layer* placed = effect;
+    if (usesLayersPanel())
+    {
+        placed = effect->createInstance();
+        if (placed == nullptr)
+            return;
+        placed->randomize();
+        placed->manager = layerStack.get();
+        placed->layerCallback = this;
+        layerStack->appendLayer(placed);
+        placed->sourceImageChanged(getWorkingImage(), false);
+    }
+    else
+    {
+        placed->manager = layerStack.get();
+        placed->layerCallback = this;
+        layerStack->replaceEffectLayer(placed, false);
+        layerStack->selectLayer(placed, true);
+    }
+    placed->setDirty(true);
+    stackChanged(notify, nullptr);
+}
+
+void GenericAppComponent::switchEffect(int effectIndex, bool notify)
+{
+    // No photo open: the effect is placed when one is.
+    if (layerStack == nullptr || layerStack->getNumLayers() == 0 || findBaseLayer() == nullptr)
+        return;
+
+    // An index from a stale tab or an old snapshot is ignored.
+    auto* group = getCurrentPresetCategory();
+    if (group == nullptr || ! juce::isPositiveAndBelow(effectIndex, group->effects.size()))
+        return;
+    auto* prototype = group->effects[effectIndex];
+    if (prototype == nullptr)
+        return;
+
+    const bool layersMode = usesLayersPanel();
+    if (! layersMode && layerStack->firstEffectLayer() == prototype)
+        return;
+
+    auto* leaving = layersMode ? layerStack->getSelectedLayer() : layerStack->firstEffectLayer();
+    const bool leavingOwnsPanel = mainTabController != nullptr && mainTabController->getOwnerLayer() == leaving;
+    detachEffectPages();
+    if (leaving != nullptr && ! leavingOwnsPanel)
+        leaving->releaseControls();
+
+    for (auto* eachGroup : effectGroups)
+        for (auto* effect : eachGroup->effects)
+            if (effect != nullptr)
+                effect->releaseCachedImages();
+
+    setCurrentTool(nullptr);
+
+    Layer* layer = prototype;
+    if (layersMode)
+    {
+        layer = prototype->createInstance();
+        if (layer == nullptr)
+            return;
+        layer->randomize();
+        layer->manager = layerStack.get();
+        layer->layerCallback = this;
+        layer->sourceImageChanged(getWorkingImage(), false);
+        layerStack->appendLayer(layer);
+    }
+    else
+    {
+        layer->manager = layerStack.get();
+        layer->layerCallback = this;
+        layerStack->replaceEffectLayer(layer, false);
+    }
+
+    layerStack->selectLayer(layer, true);
+    layer->setDirty(true);
+    stackChanged(notify, nullptr);
+
+    // Replaying a recorded host action: the panel is left alone.
+    if (replaying || hostActionLength != 0)
+        return;
+
+    rebuildEffectPanelFor(layer);
+}
+
+void GenericAppComponent::detachEffectPages()
+{
+    if (mainTabController == nullptr)
+        return;
+
+    // The layer lets go of its controls first (it may delete its pages
+    // itself, while their tab buttons still stand in the strip); then the
+    // controller and its strip let go. Pages the layer left behind are
+    // nobody's any more and go here.
+    juce::Array<juce::Component::SafePointer<juce::Component>> pages;
+    for (auto* page : mainTabController->getPages())
+        pages.add(page);
+
+    auto* owner = mainTabController->getOwnerLayer();
+    mainTabController->setOwnerLayer(nullptr);
+    if (owner != nullptr)
+        owner->releaseControls();
+    // Only pointers are compared here, so pages the layer deleted are fine.
+    mainTabController->clearPages();
+
+    for (auto& page : pages)
+        delete page.getComponent();
+}
+
+void GenericAppComponent::rebuildEffectPanelFor(Layer* layer)
+{
+    if (layer == nullptr || effectPanel == nullptr)
+        return;
+
+    auto* pageParent = effectControlsHolder != nullptr ? effectControlsHolder : effectPanel;
+    if (mainTabController == nullptr)
+    {
+        mainTabController = new SxMainTabController();
+        pageParent->addAndMakeVisible(mainTabController);
+        setBoundsFromExpression(mainTabController, "0, 30, left + parent.width, top + parent.height");
+        if (tabSegmentController != nullptr)
+        {
+            mainTabController->setTabStrip(tabSegmentController);
+            tabSegmentController->setMainTabController(mainTabController);
+        }
+    }
+
+    detachEffectPages();
+    mainTabController->setOwnerLayer(layer);
+
+    if (effectTitleLabel != nullptr)
+        effectTitleLabel->setText(usesLayersPanel() ? "ADJUST : " + layer->getClassKey() : layer->getClassKey(),
+                                  juce::dontSendNotification);
+
+    layer->buildControls();
+    for (auto* page : layer->getTabPages())
+        mainTabController->addPage(page);
+    mainTabController->layoutTabs();
+    const int shown = layer->getShownTabIndex();
+    mainTabController->showTab(shown >= 0 ? shown : 0, false);
+
+    if (usesToolTabBar())
+    {
+        // The strip shows the tools itself; the layer's own bar is not needed.
+        deleteKeepingTools(layer->buildToolControls());
+        if (subToolBar != nullptr && topBar != nullptr)
+        {
+            setBoundsFromExpression(subToolBar, "0, " + juce::String(topBar->getHeight())
+                                                    + ", effectControlComponent.left, top+30");
+            subToolBar->setVisible(true);
+        }
+        if (toolTabHolder != nullptr)
+            toolTabHolder->setVisible(true);
+        if (toolTabStrip != nullptr)
+            toolTabStrip->rebuildToolStrip(true, true);
+    }
+    else if (toolTabHolder != nullptr)
+    {
+        while (toolTabHolder->getNumChildComponents() > 0)
+        {
+            auto* child = toolTabHolder->getChildComponent(0);
+            toolTabHolder->removeChildComponent(child);
+            deleteKeepingTools(child);
+        }
+        auto* controls = layer->buildToolControls();
+        if (controls != nullptr && subToolBar != nullptr)
+        {
+            setBoundsFromExpression(subToolBar, "0, " + juce::String(topBar != nullptr ? topBar->getHeight() : 33)
+                                                    + ", effectControlComponent.left, top+30");
+            toolTabHolder->addAndMakeVisible(controls);
+            setBoundsFromExpression(controls, juce::String::formatted("((parent.width / 2) - %d), 0, left + %d, "
+                                                                      "top+parent.height",
+                                                                      controls->getWidth() / 2, controls->getWidth()));
+            subToolBar->setVisible(true);
+            toolTabHolder->setVisible(true);
+        }
+        else if (subToolBar != nullptr)
+        {
+            setBoundsFromExpression(subToolBar, "0, topBar.bottom - 30, effectControlComponent.left, top+30");
+            subToolBar->setVisible(false);
+            toolTabHolder->setVisible(false);
+        }
+    }
 }

@@ -25,6 +25,8 @@ TessarynAppComponent::TessarynAppComponent() = default;
 
 TessarynAppComponent::~TessarynAppComponent()
 {
+    // The effect panel lets go of the effect's pages before the effect goes.
+    detachEffectPages();
     // The stack lets go of registered prototypes; they are deleted here,
     // after leaving the prototype lists.
     layerStack.reset();
