@@ -68,6 +68,12 @@ struct PanelFixture
         frame.setCurrentTool(nullptr);
         effect->sourceImageChanged(nullptr, true);
         window.reset();
+        // The brush state is process-wide: later tests expect its start values.
+        TessarynEffect::brushSize = 120.0f;
+        TessarynEffect::restoreBrushOpacity = 0.75f;
+        TessarynEffect::removeBrushOpacity = 0.5f;
+        TessarynEffect::restoreBrushWasActive = false;
+        TessarynEffect::removeBrushWasActive = true;
     }
 
     void build()
