@@ -208,11 +208,16 @@ void GenericAppComponent::detachEffectPages()
     mainTabController->setOwnerLayer(nullptr);
     if (owner != nullptr)
         owner->releaseControls();
-    // Only pointers are compared here, so pages the layer deleted are fine.
-    mainTabController->clearPages();
-
+    // Pages go while their tab buttons still stand in the strip; the strip
+    // deletes the buttons afterwards. Only pointers are compared when the
+    // controller lets go, so pages deleted here or by the layer are fine.
     for (auto& page : pages)
-        delete page.getComponent();
+        if (auto* alive = page.getComponent())
+        {
+            mainTabController->removeChildComponent(alive);
+            delete alive;
+        }
+    mainTabController->clearPages();
 }
 
 void GenericAppComponent::rebuildEffectPanelFor(Layer* layer)
