@@ -174,7 +174,8 @@ void GenericAppComponent::resetForNewImage(bool fresh)
     if (auto* document = getDocument())
         document->fitInWindow(false);
 
-    pushUndoState();
+    // Starts the history again with its first snapshot.
+    resetUndoHistory();
     requestRender();
 
     if (! controlsShown)
