@@ -49,6 +49,10 @@ SxSlideInComponent::~SxSlideInComponent()
         else
             exitModalState(0);
     }
+    // The children go while this is still a whole button listener.
+    if (closeButton != nullptr)
+        closeButton->removeListener(this);
+    deleteAllChildren();
 }
 
 void SxSlideInComponent::openPanel(const juce::String& title, juce::Component* content,
