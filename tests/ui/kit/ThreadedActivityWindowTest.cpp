@@ -1,4 +1,5 @@
 #include "app/FrameStandIns.h"
+#include "core/SxImageRgbaBytes.h"
 #include "tests/support/TestFrame.h"
 #include "ui/kit/ActivityIndicator.h"
 #include "ui/kit/SxActivityContainer.h"
@@ -46,10 +47,20 @@ private:
     std::function<void()> fn;
 };
 
+// The frame enables its controls only while a photo is open.
+class FrameWithPhoto : public TestFrame
+{
+public:
+    SxImageRgbaBytes* getWorkingImage() override { return &photo; }
+
+private:
+    SxImageRgbaBytes photo { 8, 8 };
+};
+
 struct FrameWithCanvas
 {
     FrameWithCanvas() { frame.setSize(1200, 800); }
-    TestFrame frame;
+    FrameWithPhoto frame;
 };
 
 float rotationOf(const juce::AffineTransform& t)
