@@ -301,7 +301,8 @@ TEST_F(ProgramRunTest, AFirstStartWritesItsSettingsAndPresetsAndQuitsWhenClosed)
     ASSERT_NE(window, 0u) << first.text();
     const auto size = windowGeometry(window);
     EXPECT_EQ(size.getWidth(), 1024);
-    EXPECT_EQ(size.getHeight(), 601);
+    // The frame keeps its 601 rows; the window's menu bar (24 high) sits above it.
+    EXPECT_EQ(size.getHeight(), 601 + 24);
     EXPECT_TRUE(first.text().contains("PID: " + juce::String(first.pid) + "; PPID: " + juce::String(::getpid())))
         << first.text();
 
