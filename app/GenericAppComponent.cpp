@@ -65,6 +65,9 @@ GenericAppComponent::GenericAppComponent()
 
 GenericAppComponent::~GenericAppComponent()
 {
+    // A frame deleted without prepareForShutdown still leaves no render
+    // running on its stack.
+    discardRunningRender();
     for (int id : { 100, 101, 300, 303, 500, 601, 1000, 1100, 1101, 3005, 4001, 8200, 8300, 9000 })
         stopTimer(id);
     hideActivityIndicator();
@@ -101,9 +104,9 @@ void GenericAppComponent::prepareForShutdown()
 {
     // No completion message of a preview render may reach a deleted frame.
     discardRunningRender();
-    // The preset-thumbnail worker is made only by frames that render
-    // thumbnails; none runs here. Settings are written now, while the frame
-    // still exists.
+    // The preset-thumbnail worker stops before the stack it renders goes.
+    stopPresetThumbnailThread();
+    // Settings are written now, while the frame still exists.
     if (mainSettings != nullptr)
         mainSettings->saveIfNeeded();
     if (defaultLayerSettings != nullptr)
@@ -256,6 +259,7 @@ void GenericAppComponent::postInitialise()
 
     ready = true;
     reportStartupMark("ready");
+    restorePresetStripState();
 
     if (batchRequested)
     {

@@ -9,6 +9,7 @@
 #include "ui/kit/SxMainTabController.h"
 #include "ui/kit/SxTabSegmentController.h"
 #include "ui/kit/SxToolTabController.h"
+#include "ui/panels/PresetManager.h"
 
 // --- Effect groups and the current effect ---
 
@@ -79,8 +80,11 @@ void GenericAppComponent::selectGroup(int groupIndex, int effectIndex, bool noti
     if (mainSettings != nullptr)
         mainSettings->setValue("LastCategory", currentGroup);
 
-    // The strip's title and tab row follow through its own callback once the
-    // strip is the real preset manager; the plain strip has neither.
+    if (auto* strip = getPresetManager())
+    {
+        strip->setCategoryTitle(effectGroups[currentGroup]->name);
+        strip->rebuildTabRow();
+    }
     switchEffect(effectIndex, notify);
 }
 
@@ -189,6 +193,8 @@ void GenericAppComponent::switchEffect(int effectIndex, bool notify)
         return;
 
     rebuildEffectPanelFor(layer);
+    if (auto* strip = getPresetManager())
+        strip->selectEffectByName(layer->getEffectName());
 }
 
 void GenericAppComponent::detachEffectPages()

@@ -11,6 +11,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "ui/kit/SxBoundsExpression.h"
+#include "ui/panels/PresetManager.h"
 
 // --- Opening images ---
 
@@ -176,6 +177,9 @@ void GenericAppComponent::resetForNewImage(bool fresh)
 
     // Starts the history again with its first snapshot.
     resetUndoHistory();
+    // Thumbnails rendered from the previous photo no longer apply.
+    if (auto* strip = getPresetManager())
+        strip->clearRenderedPreviews();
     requestRender();
 
     if (! controlsShown)

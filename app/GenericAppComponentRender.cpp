@@ -18,7 +18,9 @@ void GenericAppComponent::requestStackRender(bool showBusy, const SxRect* region
 {
     renderStartMs = juce::Time::getMillisecondCounter();
     stopTimer(302);
-    stopTimer(loadPendingPresetTimer);
+    // A preset choice waiting for the running render to end stays pending.
+    if (! presetChoiceWaiting)
+        stopTimer(loadPendingPresetTimer);
 
     // Nothing to render before a photo is open.
     if (workingImage == nullptr || layerStack == nullptr)

@@ -25,6 +25,9 @@ TessarynAppComponent::TessarynAppComponent() = default;
 
 TessarynAppComponent::~TessarynAppComponent()
 {
+    // No render or thumbnail worker may still use the stack deleted below.
+    discardRunningRender();
+    stopPresetThumbnailThread();
     // The effect panel lets go of the effect's pages before the effect goes.
     detachEffectPages();
     // The stack lets go of registered prototypes; they are deleted here,

@@ -188,8 +188,12 @@ TEST_F(PickerWindow, InWindowAtExactly320CoversTheFrameWithDone)
     clickChip(picker);
     runMessageLoopFor(20);
     ASSERT_NE(picker.getPanel(), nullptr);
+    // The peer hands keys to the focused component; under a busy X server the
+    // window may not have taken the focus yet.
+    picker.getPanel()->grabKeyboardFocus();
     window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
-    runMessageLoopFor(20);
+    for (int i = 0; i < 50 && picker.isOpen(); ++i)
+        runMessageLoopFor(20);
     EXPECT_FALSE(picker.isOpen());
 }
 

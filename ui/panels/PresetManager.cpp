@@ -45,7 +45,9 @@ PresetManager::~PresetManager()
         stopTimer(id);
     animator.cancelAllAnimations(false);
     upArrowButton.reset();
-    // The list may be the frame's modal panel; it ends that when it goes.
+    // The list may be the frame's modal panel; it ends that when it goes,
+    // and the frame's re-enabling must not reach the parts being deleted.
+    deletingParts = true;
     deleteAllChildren();
 }
 
@@ -469,6 +471,8 @@ void PresetManager::resized()
 
 void PresetManager::setEnabled(bool shouldBeEnabled)
 {
+    if (deletingParts)
+        return;
     for (auto* part : { (juce::Component*) tabRow, (juce::Component*) addPresetButton,
                         (juce::Component*) removePresetButton, (juce::Component*) randomizeEffectButton,
                         (juce::Component*) changeAppButton })

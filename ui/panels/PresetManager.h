@@ -149,6 +149,8 @@ private:
     juce::Button* randomizeEffectButton = nullptr;
     EaseComponentAnimator animator;
     bool enabled = true;
+    // Set while the strip deletes its parts; the frame may still reach it then.
+    bool deletingParts = false;
     bool built = false;
     int restingHeight = 0;
 
