@@ -59,24 +59,8 @@ SxNamingDialog::SxNamingDialog(const juce::String& componentName, SxNamingDialog
     nameBox->setInputRestrictions(maximumNameLength, allowedCharacters());
 
     const int buttonY = nameBox->getBottom() + 12;
-    auto* ok = new SxRoundRectangleButton("savePresetDoneButton", "Ok", {}, 3, sxPackColour(juce::Colour(79, 195, 212)),
-                                          sxPackColour(juce::Colour(79, 195, 212)),
-                                          sxPackColour(juce::Colour(81, 196, 212)),
-                                          sxPackColour(juce::Colour(61, 176, 192)));
-    ok->addListener(this);
-    ok->setBounds(getWidth() / 2 + 5, buttonY, 71, 22);
-    addAndMakeVisible(ok);
-    okButton = ok;
-
-    auto* cancel = new SxRoundRectangleButton("cancelPresetDoneButton", "Cancel", {}, 3,
-                                              sxPackColour(juce::Colour(75, 75, 75)),
-                                              sxPackColour(juce::Colour(75, 75, 75)),
-                                              sxPackColour(juce::Colour(79, 195, 212)),
-                                              sxPackColour(juce::Colour(59, 59, 59)));
-    cancel->addListener(this);
-    cancel->setBounds(getWidth() / 2 - 76, buttonY, 71, 22);
-    addAndMakeVisible(cancel);
-    cancelButton = cancel;
+    addDialogOkAndCancelButtons(*this, this, "savePresetDoneButton", "cancelPresetDoneButton", buttonY, okButton,
+                                cancelButton);
 
     setBoundsFromExpression(this, {});
     const auto b = getBounds();
@@ -146,4 +130,26 @@ bool SxNamingDialog::keyPressed(const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+void addDialogOkAndCancelButtons(juce::Component& dialog, juce::Button::Listener* listener, const juce::String& okName,
+                                 const juce::String& cancelName, int y, juce::Button*& ok, juce::Button*& cancel)
+{
+    auto* okButton = new SxRoundRectangleButton(okName, "Ok", {}, 3, sxPackColour(juce::Colour(79, 195, 212)),
+                                                sxPackColour(juce::Colour(79, 195, 212)),
+                                                sxPackColour(juce::Colour(81, 196, 212)),
+                                                sxPackColour(juce::Colour(61, 176, 192)));
+    okButton->addListener(listener);
+    okButton->setBounds(dialog.getWidth() / 2 + 5, y, 71, 22);
+    dialog.addAndMakeVisible(okButton);
+    ok = okButton;
+
+    auto* cancelButton = new SxRoundRectangleButton(cancelName, "Cancel", {}, 3, sxPackColour(juce::Colour(75, 75, 75)),
+                                                    sxPackColour(juce::Colour(75, 75, 75)),
+                                                    sxPackColour(juce::Colour(79, 195, 212)),
+                                                    sxPackColour(juce::Colour(59, 59, 59)));
+    cancelButton->addListener(listener);
+    cancelButton->setBounds(dialog.getWidth() / 2 - 76, y, 71, 22);
+    dialog.addAndMakeVisible(cancelButton);
+    cancel = cancelButton;
 }

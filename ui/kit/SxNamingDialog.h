@@ -69,3 +69,8 @@ private:
     juce::Button* cancelButton = nullptr;
     juce::Button* clickedButton = nullptr;
 };
+
+// Adds the drop-down dialogs' "Ok" and "Cancel" buttons (turquoise and grey,
+// 71 x 22, side by side about the centre) at the row y, reporting to listener.
+void addDialogOkAndCancelButtons(juce::Component& dialog, juce::Button::Listener* listener, const juce::String& okName,
+                                 const juce::String& cancelName, int y, juce::Button*& ok, juce::Button*& cancel);

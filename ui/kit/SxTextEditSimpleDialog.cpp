@@ -2,8 +2,6 @@
 
 #include "app/GenericAppComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
-#include "ui/kit/SxPackedColour.h"
-#include "ui/kit/SxThreeImageButton.h"
 
 SxTextEditSimpleDialog::SxTextEditSimpleDialog(const juce::String& componentName, SxNamingDialogCallback* callbackToTell,
                                                const juce::String& initialText, const juce::Font& font,
@@ -45,25 +43,8 @@ SxTextEditSimpleDialog::SxTextEditSimpleDialog(const juce::String& componentName
     textBox->moveCaretToEnd();
 
     const int buttonY = textBox->getBottom() + 12;
-    auto* ok = new SxRoundRectangleButton("SxTextEditSimpleDialogDoneButton", "Ok", {}, 3,
-                                          sxPackColour(juce::Colour(79, 195, 212)),
-                                          sxPackColour(juce::Colour(79, 195, 212)),
-                                          sxPackColour(juce::Colour(81, 196, 212)),
-                                          sxPackColour(juce::Colour(61, 176, 192)));
-    ok->addListener(this);
-    ok->setBounds(getWidth() / 2 + 5, buttonY, 71, 22);
-    addAndMakeVisible(ok);
-    okButton = ok;
-
-    auto* cancel = new SxRoundRectangleButton("cancelSxTextEditSimpleDialogDoneButton", "Cancel", {}, 3,
-                                              sxPackColour(juce::Colour(75, 75, 75)),
-                                              sxPackColour(juce::Colour(75, 75, 75)),
-                                              sxPackColour(juce::Colour(79, 195, 212)),
-                                              sxPackColour(juce::Colour(59, 59, 59)));
-    cancel->addListener(this);
-    cancel->setBounds(getWidth() / 2 - 76, buttonY, 71, 22);
-    addAndMakeVisible(cancel);
-    cancelButton = cancel;
+    addDialogOkAndCancelButtons(*this, this, "SxTextEditSimpleDialogDoneButton",
+                                "cancelSxTextEditSimpleDialogDoneButton", buttonY, okButton, cancelButton);
 
     setBoundsFromExpression(this, {});
     const auto b = getBounds();
