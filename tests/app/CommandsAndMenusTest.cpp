@@ -296,7 +296,7 @@ TEST_F(CommandsTest, DISABLED_OneTabPressReachingBothKeyRoutesTogglesOnce)
     EXPECT_EQ(strip->clicks.size(), 2);
 }
 
-TEST_F(CommandsTest, DISABLED_HelpCommandsOpenTheFolderAndPagesThroughTheOpener)
+TEST_F(CommandsTest, HelpCommandsOpenTheFolderAndPagesThroughTheOpener)
 {
     open();
     const auto presetRoot = home.getChildFile("cfg/Tessaryn Art/EffectPresets");
@@ -306,10 +306,19 @@ TEST_F(CommandsTest, DISABLED_HelpCommandsOpenTheFolderAndPagesThroughTheOpener)
     EXPECT_TRUE(commands().invokeDirectly(GenericAppComponent::productInfoCommand, false));
     EXPECT_TRUE(commands().invokeDirectly(GenericAppComponent::publisherProductsCommand, false));
     ASSERT_TRUE(opener->waitForStarts(3));
-    const auto starts = opener->starts();
-    EXPECT_EQ(starts[0], juce::StringArray(presetRoot.getFullPathName()));
-    EXPECT_EQ(starts[1], juce::StringArray(frame->getProductInfoUrl()));
-    EXPECT_EQ(starts[2], juce::StringArray(GenericAppComponent::getPublisherProductsAddress()));
+    // The openers run side by side, so their records may come in any order;
+    // each gets its target as its one argument.
+    juce::StringArray targets;
+    for (const auto& start : opener->starts())
+    {
+        EXPECT_EQ(start.size(), 1) << start.joinIntoString("|");
+        targets.add(start.joinIntoString("|"));
+    }
+    juce::StringArray expected { presetRoot.getFullPathName(), frame->getProductInfoUrl(),
+                                 GenericAppComponent::getPublisherProductsAddress() };
+    targets.sort(false);
+    expected.sort(false);
+    EXPECT_EQ(targets, expected);
 }
 
 TEST_F(CommandsTest, AMissingPresetRootOpensNothing)
@@ -370,7 +379,7 @@ TEST_F(CommandsTest, PenGestureReachesTheSelectedLayerOnly)
     EXPECT_EQ(layer->gestures, 1);
 }
 
-TEST_F(CommandsTest, DISABLED_AHomeWithShellTextReachesTheOpenerAsOneArgument)
+TEST_F(CommandsTest, AHomeWithShellTextReachesTheOpenerAsOneArgument)
 {
     const auto strangeHome = home.getChildFile("a \"b\" $(touch pwned) `touch pwned2`");
     ASSERT_TRUE(strangeHome.createDirectory());

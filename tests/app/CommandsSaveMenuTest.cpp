@@ -128,7 +128,7 @@ TEST_F(SaveMenuTest, HostKindsHandBackWithoutAMenu)
     frame->setHostKind(0);
 }
 
-TEST_F(SaveMenuTest, DISABLED_ChosenItemsCloseTheMenuFirstAndThenAct)
+TEST_F(SaveMenuTest, ChosenItemsCloseTheMenuFirstAndThenAct)
 {
     open();
     struct Case
@@ -165,7 +165,7 @@ TEST_F(SaveMenuTest, DISABLED_ChosenItemsCloseTheMenuFirstAndThenAct)
     ASSERT_TRUE(opener->waitForStarts(4));
 }
 
-TEST_F(SaveMenuTest, DISABLED_EmailSupportOpensAMailLinkWithTheExactSubject)
+TEST_F(SaveMenuTest, EmailSupportOpensAMailLinkWithTheExactSubject)
 {
     open();
     openSaveMenu();

@@ -43,7 +43,8 @@ namespace commands_test
             const auto script = bin.getChildFile("xdg-open");
             script.replaceWithText("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
                                    + record.getFullPathName() + "'; done\necho --end-- >> '"
-                                   + record.getFullPathName() + "'\n");
+                                   + record.getFullPathName() + "'\n",
+                                   false, false, "\n"); // a "\r" after the interpreter would stop the script
             script.setExecutePermission(true);
             const auto oldPath = juce::SystemStats::getEnvironmentVariable("PATH", "/usr/bin:/bin");
             environment.set("PATH", (bin.getFullPathName() + ":" + oldPath).toStdString());
