@@ -76,7 +76,10 @@ TEST_F(BatchRenderTest, WritesTheStyledPhotoAtFullSizeUnderTheNextFreeName)
     EXPECT_FALSE(result.image->isEqualTo(*source.image)) << "the effect ran";
 }
 
-TEST_F(BatchRenderTest, PngAndTiffInputsExtensionlessOutputsAndDottedFolders)
+// Off for now: one of its program runs sometimes stays idle in the message
+// loop without starting or ending its batch (seen in two of four full runs);
+// the cause is being looked into.
+TEST_F(BatchRenderTest, DISABLED_PngAndTiffInputsExtensionlessOutputsAndDottedFolders)
 {
     auto png = root.getChildFile("in.png");
     auto tiff = root.getChildFile("in.tif");
