@@ -33,24 +33,8 @@ SxNamingDialog::SxNamingDialog(const juce::String& componentName, SxNamingDialog
                                const juce::String& prompt)
     : callback(callbackToTell)
 {
-    setName(componentName);
-    if (auto* frame = getGenericAppComponent())
-        frame->addAndMakeVisible(this);
-    setBoundsFromExpression(this, "(parent.width / 2) - (width / 2), -151, left+400, top+150");
-    if (getParentComponent() == nullptr)
-        setBounds(0, -151, 400, 150);
-
-    setTitle({});
-    buildPanel();
-
-    auto* label = new juce::Label("savePresetLabel", prompt);
-    label->setFont(juce::Font(12.0f));
-    label->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
-    label->setJustificationType(juce::Justification::centred);
-    label->setInterceptsMouseClicks(false, false);
-    addAndMakeVisible(label);
-    label->setSize(190, 23);
-    label->setCentrePosition(juce::roundToInt(getWidth() * 0.5f), juce::roundToInt(getHeight() * 0.3f));
+    placeDropDownDialog(*this, componentName, 400, 150);
+    addDialogPromptLabel(*this, prompt, 0.3f);
 
     nameBox = new juce::TextEditor("presetNameBox");
     addAndMakeVisible(nameBox);
@@ -62,14 +46,7 @@ SxNamingDialog::SxNamingDialog(const juce::String& componentName, SxNamingDialog
     addDialogOkAndCancelButtons(*this, this, "savePresetDoneButton", "cancelPresetDoneButton", buttonY, okButton,
                                 cancelButton);
 
-    setBoundsFromExpression(this, {});
-    const auto b = getBounds();
-    animator.animateComponent(this, b.withY(b.getY() + b.getHeight() - 24), 1.0f, dropMs, false, 0.0, 0.0, 10);
-
-    if (auto* frame = getGenericAppComponent())
-        frame->enterPanelModalState(this, true);
-    if (nameBox->isShowing())
-        nameBox->grabKeyboardFocus();
+    dropDialogDown(*this, animator, dropMs, nameBox);
 }
 
 SxNamingDialog::~SxNamingDialog()
@@ -85,9 +62,7 @@ void SxNamingDialog::buttonClicked(juce::Button* button)
     if (animator.isAnimating(this) || clickedButton != nullptr)
         return;
 
-    setBoundsFromExpression(this, {});
-    const auto b = getBounds();
-    animator.animateComponent(this, b.withY(b.getY() - b.getHeight() - 47), 1.0f, slideUpMs, false, 0.5, 0.5, 9);
+    slideDialogUp(*this, animator, slideUpMs);
     juce::Component::unfocusAllComponents();
     clickedButton = button;
     animator.addChangeListener(this);
@@ -112,9 +87,7 @@ void SxNamingDialog::changeListenerCallback(juce::ChangeBroadcaster*)
         return;
     }
 
-    // The animator is still broadcasting: delete on a later turn.
-    juce::Component::SafePointer<SxNamingDialog> safe(this);
-    juce::MessageManager::callAsync([safe] { delete safe.getComponent(); });
+    deleteDialogLater(*this);
 }
 
 bool SxNamingDialog::keyPressed(const juce::KeyPress& key)
@@ -130,6 +103,61 @@ bool SxNamingDialog::keyPressed(const juce::KeyPress& key)
         return true;
     }
     return false;
+}
+
+void placeDropDownDialog(SxDialogPanelComponent& dialog, const juce::String& componentName, int width, int height)
+{
+    dialog.setName(componentName);
+    if (auto* frame = getGenericAppComponent())
+        frame->addAndMakeVisible(dialog);
+    const juce::String w(width), h(height);
+    setBoundsFromExpression(&dialog, "(parent.width / 2) - (width / 2), -" + juce::String(height + 1) + ", left+" + w
+                                         + ", top+" + h);
+    if (dialog.getParentComponent() == nullptr)
+        dialog.setBounds(0, -(height + 1), width, height);
+
+    dialog.setTitle({});
+    dialog.buildPanel();
+}
+
+juce::Label* addDialogPromptLabel(juce::Component& dialog, const juce::String& text, float centreYFraction)
+{
+    auto* label = new juce::Label("savePresetLabel", text);
+    label->setFont(juce::Font(12.0f));
+    label->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
+    label->setJustificationType(juce::Justification::centred);
+    label->setInterceptsMouseClicks(false, false);
+    dialog.addAndMakeVisible(label);
+    label->setSize(190, 23);
+    label->setCentrePosition(juce::roundToInt(dialog.getWidth() * 0.5f),
+                             juce::roundToInt(dialog.getHeight() * centreYFraction));
+    return label;
+}
+
+void dropDialogDown(juce::Component& dialog, EaseComponentAnimator& animator, int durationMs,
+                    juce::Component* focusedBox)
+{
+    setBoundsFromExpression(&dialog, {});
+    const auto b = dialog.getBounds();
+    animator.animateComponent(&dialog, b.withY(b.getY() + b.getHeight() - 24), 1.0f, durationMs, false, 0.0, 0.0, 10);
+
+    if (auto* frame = getGenericAppComponent())
+        frame->enterPanelModalState(&dialog, true);
+    if (focusedBox != nullptr && focusedBox->isShowing())
+        focusedBox->grabKeyboardFocus();
+}
+
+void slideDialogUp(juce::Component& dialog, EaseComponentAnimator& animator, int durationMs)
+{
+    setBoundsFromExpression(&dialog, {});
+    const auto b = dialog.getBounds();
+    animator.animateComponent(&dialog, b.withY(b.getY() - b.getHeight() - 47), 1.0f, durationMs, false, 0.5, 0.5, 9);
+}
+
+void deleteDialogLater(juce::Component& dialog)
+{
+    juce::Component::SafePointer<juce::Component> safe(&dialog);
+    juce::MessageManager::callAsync([safe] { delete safe.getComponent(); });
 }
 
 void addDialogOkAndCancelButtons(juce::Component& dialog, juce::Button::Listener* listener, const juce::String& okName,

@@ -70,6 +70,24 @@ private:
     juce::Button* clickedButton = nullptr;
 };
 
+// The drop-down dialogs' shared layout and motion.
+
+// Names the dialog, adds it to the frame just above its top edge, centred,
+// at the given size, and builds the untitled panel chrome.
+void placeDropDownDialog(SxDialogPanelComponent& dialog, const juce::String& componentName, int width, int height);
+// The 190 x 23 prompt label ("savePresetLabel"), centred across the dialog
+// at the given fraction of its height.
+juce::Label* addDialogPromptLabel(juce::Component& dialog, const juce::String& text, float centreYFraction);
+// Drops the dialog to 24 px above its rest place (so its top edge hides
+// under the frame's), makes it the frame's modal panel and focuses the box.
+void dropDialogDown(juce::Component& dialog, EaseComponentAnimator& animator, int durationMs,
+                    juce::Component* focusedBox);
+// Slides the dialog up out of view.
+void slideDialogUp(juce::Component& dialog, EaseComponentAnimator& animator, int durationMs);
+// Deletes the dialog on a later loop turn (its animator may still be
+// broadcasting), unless it is gone by then.
+void deleteDialogLater(juce::Component& dialog);
+
 // Adds the drop-down dialogs' "Ok" and "Cancel" buttons (turquoise and grey,
 // 71 x 22, side by side about the centre) at the row y, reporting to listener.
 void addDialogOkAndCancelButtons(juce::Component& dialog, juce::Button::Listener* listener, const juce::String& okName,

@@ -8,24 +8,8 @@ SxTextEditSimpleDialog::SxTextEditSimpleDialog(const juce::String& componentName
                                                bool multiLine)
     : callback(callbackToTell), textBoxLook(std::make_unique<SxScrollerLookAndFeel>())
 {
-    setName(componentName);
-    if (auto* frame = getGenericAppComponent())
-        frame->addAndMakeVisible(this);
-    setBoundsFromExpression(this, "(parent.width / 2) - (width / 2), -201, left+400, top+200");
-    if (getParentComponent() == nullptr)
-        setBounds(0, -201, 400, 200);
-
-    setTitle({});
-    buildPanel();
-
-    auto* label = new juce::Label("savePresetLabel", "Edit Text");
-    label->setFont(juce::Font(12.0f));
-    label->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
-    label->setJustificationType(juce::Justification::centred);
-    label->setInterceptsMouseClicks(false, false);
-    addAndMakeVisible(label);
-    label->setSize(190, 23);
-    label->setCentrePosition(juce::roundToInt(getWidth() * 0.5f), juce::roundToInt(getHeight() * 0.212f));
+    placeDropDownDialog(*this, componentName, 400, 200);
+    addDialogPromptLabel(*this, "Edit Text", 0.212f);
 
     textBox = new juce::TextEditor("SxRipTextItemTextEditor");
     textBox->setLookAndFeel(textBoxLook.get());
@@ -46,14 +30,7 @@ SxTextEditSimpleDialog::SxTextEditSimpleDialog(const juce::String& componentName
     addDialogOkAndCancelButtons(*this, this, "SxTextEditSimpleDialogDoneButton",
                                 "cancelSxTextEditSimpleDialogDoneButton", buttonY, okButton, cancelButton);
 
-    setBoundsFromExpression(this, {});
-    const auto b = getBounds();
-    animator.animateComponent(this, b.withY(b.getY() + b.getHeight() - 24), 1.0f, dropMs, false, 0.0, 0.0, 10);
-
-    if (auto* frame = getGenericAppComponent())
-        frame->enterPanelModalState(this, true);
-    if (textBox->isShowing())
-        textBox->grabKeyboardFocus();
+    dropDialogDown(*this, animator, dropMs, textBox);
 }
 
 SxTextEditSimpleDialog::~SxTextEditSimpleDialog()
@@ -77,9 +54,7 @@ void SxTextEditSimpleDialog::buttonClicked(juce::Button* button)
     if (animator.isAnimating(this) || clickedButton != nullptr)
         return;
 
-    setBoundsFromExpression(this, {});
-    const auto b = getBounds();
-    animator.animateComponent(this, b.withY(b.getY() - b.getHeight() - 47), 1.0f, slideUpMs, false, 0.5, 0.5, 9);
+    slideDialogUp(*this, animator, slideUpMs);
     clickedButton = button;
     animator.addChangeListener(this);
     juce::Component::unfocusAllComponents();
@@ -96,7 +71,5 @@ void SxTextEditSimpleDialog::changeListenerCallback(juce::ChangeBroadcaster*)
     if (auto* frame = getGenericAppComponent())
         frame->exitPanelModalState(this);
 
-    // The animator is still broadcasting: the dialog goes on a later turn.
-    juce::Component::SafePointer<SxTextEditSimpleDialog> safe(this);
-    juce::MessageManager::callAsync([safe] { delete safe.getComponent(); });
+    deleteDialogLater(*this);
 }

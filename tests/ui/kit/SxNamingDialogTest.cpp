@@ -1,48 +1,15 @@
-#include "tests/support/TemporaryHome.h"
-#include "tests/support/TestFrame.h"
-#include "ui/kit/SxNamingDialog.h"
-
-#include <gtest/gtest.h>
+#include "tests/ui/kit/DropDownDialogTestSupport.h"
 
 namespace
 {
-struct RecordingNamer : SxNamingDialogCallback
+struct NamingDialogTest : DropDownDialogTest
 {
-    void nameChosen(const juce::String& name, SxNamingDialog* dialog) override
-    {
-        names.add(name);
-        dialogStillThere = dialog != nullptr && dialog->isShowing();
-    }
-    juce::StringArray names;
-    bool dialogStillThere = false;
-};
-
-void finishAnimations(EaseComponentAnimator& animator)
-{
-    juce::uint32 now = juce::Time::getMillisecondCounter() + 1;
-    animator.setClock([&now] { return now; });
-    for (int frame = 0; frame < 200 && animator.isAnimating(); ++frame)
-    {
-        now += EaseComponentAnimator::frameIntervalMs;
-        animator.timerCallback();
-    }
-    animator.setClock({});
-}
-
-void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-struct NamingDialogTest : ::testing::Test
-{
-    TemporaryHome home;
-    TestFrame frame;
-    TestMainWindow window { frame };
-    RecordingNamer namer;
 };
 }
 
 TEST_F(NamingDialogTest, NameBoxKeepsOnlyTwentyAllowedCharacters)
 {
-    auto* dialog = new SxNamingDialog("savePresetDialog", &namer, "Save Preset");
+    auto* dialog = new SxNamingDialog("savePresetDialog", &recorder, "Save Preset");
     auto* box = dialog->getNameBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getName(), juce::String("presetNameBox"));
@@ -61,7 +28,7 @@ TEST_F(NamingDialogTest, NameBoxKeepsOnlyTwentyAllowedCharacters)
 
 TEST_F(NamingDialogTest, OkDuringTheDropDoesNothingAndLaterDeliversOnceOnALaterTurn)
 {
-    auto* dialog = new SxNamingDialog("savePresetDialog", &namer, "Save Preset");
+    auto* dialog = new SxNamingDialog("savePresetDialog", &recorder, "Save Preset");
     juce::Component::SafePointer<SxNamingDialog> safe(dialog);
     EXPECT_EQ(dialog->getParentComponent(), &frame);
     EXPECT_TRUE(dialog->isCurrentlyModal(false));
@@ -79,16 +46,16 @@ TEST_F(NamingDialogTest, OkDuringTheDropDoesNothingAndLaterDeliversOnceOnALaterT
     EXPECT_EQ(dialog->getAnimator().getComponentDestination(dialog).getY(), -25 - 150 - 47);
     dialog->buttonClicked(dialog->getOkButton()); // once only
     finishAnimations(dialog->getAnimator());
-    EXPECT_TRUE(namer.names.isEmpty());
+    EXPECT_TRUE(recorder.texts.isEmpty());
 
     runLoop(100);
-    EXPECT_EQ(namer.names, juce::StringArray("My Look"));
+    EXPECT_EQ(recorder.texts, juce::StringArray("My Look"));
     EXPECT_EQ(safe.getComponent(), nullptr);
 }
 
 TEST_F(NamingDialogTest, CancelAndEscapeTellNobodyAndTheDialogGoes)
 {
-    auto* dialog = new SxNamingDialog("savePresetDialog", &namer, "Save Preset");
+    auto* dialog = new SxNamingDialog("savePresetDialog", &recorder, "Save Preset");
     juce::Component::SafePointer<SxNamingDialog> safe(dialog);
     finishAnimations(dialog->getAnimator());
     dialog->getNameBox()->setText("Ignored");
@@ -97,16 +64,16 @@ TEST_F(NamingDialogTest, CancelAndEscapeTellNobodyAndTheDialogGoes)
     finishAnimations(dialog->getAnimator());
     runLoop(100);
     EXPECT_EQ(safe.getComponent(), nullptr);
-    EXPECT_TRUE(namer.names.isEmpty());
+    EXPECT_TRUE(recorder.texts.isEmpty());
     EXPECT_TRUE(frame.areMainControlsEnabled());
 }
 
 TEST_F(NamingDialogTest, MessageForAGoneDialogDeliversNothing)
 {
-    auto* dialog = new SxNamingDialog("savePresetDialog", &namer, "Save Preset");
+    auto* dialog = new SxNamingDialog("savePresetDialog", &recorder, "Save Preset");
     juce::ReferenceCountedObjectPtr<SxNameDialogPassMessage> message(new SxNameDialogPassMessage(dialog, "x"));
     frame.exitPanelModalState(dialog);
     delete dialog;
     message->messageCallback();
-    EXPECT_TRUE(namer.names.isEmpty());
+    EXPECT_TRUE(recorder.texts.isEmpty());
 }

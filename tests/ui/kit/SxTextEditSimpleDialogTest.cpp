@@ -1,43 +1,9 @@
-#include "tests/support/TemporaryHome.h"
-#include "tests/support/TestFrame.h"
-#include "ui/kit/SxTextEditSimpleDialog.h"
-
-#include <gtest/gtest.h>
+#include "tests/ui/kit/DropDownDialogTestSupport.h"
 
 namespace
 {
-struct TextRecorder : SxNamingDialogCallback
+struct TextEditDialogTest : DropDownDialogTest
 {
-    using SxNamingDialogCallback::nameChosen;
-    void nameChosen(const juce::String& text, SxTextEditSimpleDialog* dialog) override
-    {
-        texts.add(text);
-        from = dialog;
-    }
-    juce::StringArray texts;
-    SxTextEditSimpleDialog* from = nullptr;
-};
-
-void finishAnimations(EaseComponentAnimator& animator)
-{
-    juce::uint32 now = juce::Time::getMillisecondCounter() + 1;
-    animator.setClock([&now] { return now; });
-    for (int frame = 0; frame < 200 && animator.isAnimating(); ++frame)
-    {
-        now += EaseComponentAnimator::frameIntervalMs;
-        animator.timerCallback();
-    }
-    animator.setClock({});
-}
-
-void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
-
-struct TextEditDialogTest : ::testing::Test
-{
-    TemporaryHome home;
-    TestFrame frame;
-    TestMainWindow window { frame };
-    TextRecorder recorder;
 };
 }
 
@@ -65,7 +31,7 @@ TEST_F(TextEditDialogTest, DropsDownAndOkReportsAtOnceThenTheDialogGoesAfterItsS
     dialog->buttonClicked(dialog->getOkButton());
     dialog->buttonClicked(dialog->getCancelButton());
     EXPECT_EQ(recorder.texts, juce::StringArray("Hello\nthere"));
-    EXPECT_EQ(recorder.from, dialog);
+    EXPECT_EQ(recorder.fromTextDialog, dialog);
     EXPECT_TRUE(dialog->isCurrentlyModal(false)); // kept until the slide ends
     finishAnimations(dialog->getAnimator());
     runLoop(50); // the animator announces its end on a later turn
