@@ -4,7 +4,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxJpegImageFormat.h"
 #include "core/SxPngImageFormat.h"
-#include "tests/support/TemporaryHome.h"
+#include "tests/support/UniqueTemporaryFolder.h"
 #include "ui/kit/SxCustomImageComponent.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
@@ -110,14 +110,16 @@ class ImageWell : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = home.getHome().getChildFile("images");
-        folder.createDirectory();
+        // A folder of this test's own: tests run as parallel processes, and
+        // several of them write files of the same names.
+        ASSERT_NE(scratch.getFolder(), juce::File());
+        folder = scratch.getFolder();
         parent.setSize(300, 60);
         parent.addAndMakeVisible(well);
     }
     void TearDown() override { parent.removeAllChildren(); }
 
-    TemporaryHome home;
+    UniqueTemporaryFolder scratch { "sx-image-well-" };
     juce::File folder;
     juce::Component parent;
     SxCustomImageComponent well { "sourceImage", "Source Image" };
@@ -184,7 +186,7 @@ TEST_F(ImageWell, AWideImageIsReducedAndItsThumbnailShowsTheCentre)
         }
 }
 
-TEST_F(ImageWell, DISABLED_EachListenerGetsItsOwnLoadOrJustThePath)
+TEST_F(ImageWell, EachListenerGetsItsOwnLoadOrJustThePath)
 {
     const auto first = writeImage(folder.getChildFile("blue.png"), makePlainImage(40, 20, juce::Colours::blue));
     RecordingListener wanting(log, "a");
@@ -196,7 +198,10 @@ TEST_F(ImageWell, DISABLED_EachListenerGetsItsOwnLoadOrJustThePath)
     well.listeners.add(&second);
 
     well.loadFromFile(first, true);
-    EXPECT_EQ(log.joinIntoString(", "), juce::String("a wants, a loaded, b wants, b loaded, c wants, c loaded"));
+    ASSERT_EQ(log.joinIntoString(", "), juce::String("a wants, a loaded, b wants, b loaded, c wants, c loaded"));
+    ASSERT_EQ(wanting.loads.size(), 1u);
+    ASSERT_EQ(declining.loads.size(), 1u);
+    ASSERT_EQ(second.loads.size(), 1u);
     EXPECT_TRUE(wanting.loads[0].hadImage);
     EXPECT_FALSE(declining.loads[0].hadImage);
     EXPECT_EQ(declining.loads[0].path, first.getFullPathName());
@@ -211,6 +216,7 @@ TEST_F(ImageWell, DISABLED_EachListenerGetsItsOwnLoadOrJustThePath)
     const auto shownBefore = well.getShownPicture();
     const auto other = writeImage(folder.getChildFile("red.png"), makePlainImage(40, 20, juce::Colours::red));
     well.loadFromFile(other, true);
+    ASSERT_EQ(declining.loads.size(), 2u);
     EXPECT_EQ(declining.loads.back().path, other.getFullPathName());
     EXPECT_FALSE(declining.loads.back().hadImage);
     EXPECT_EQ(well.getShownPicture(), shownBefore);
@@ -234,7 +240,7 @@ TEST_F(ImageWell, CloseButtonClearsAndTellsClosedThenAnEmptyLoad)
     log.clear();
 
     well.buttonClicked(well.closeButton);
-    EXPECT_EQ(log.joinIntoString(", "), juce::String("a closed, a loaded"));
+    ASSERT_EQ(log.joinIntoString(", "), juce::String("a closed, a loaded"));
     EXPECT_FALSE(listener.loads.back().hadImage);
     EXPECT_EQ(listener.loads.back().path, juce::String());
     EXPECT_FALSE(well.hasImage);

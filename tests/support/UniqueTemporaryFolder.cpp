@@ -1,0 +1,23 @@
+#include "UniqueTemporaryFolder.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+UniqueTemporaryFolder::UniqueTemporaryFolder(const char* prefix)
+{
+    // mkdtemp picks the name and creates the folder in one step; looking for a
+    // free name first and creating it afterwards races with other processes.
+    const auto base = juce::File::getSpecialLocation(juce::File::tempDirectory);
+    std::string pattern = base.getChildFile(juce::String(prefix) + "XXXXXX").getFullPathName().toStdString();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) != nullptr)
+        folder = juce::File(juce::String::fromUTF8(buffer.data()));
+}
+
+UniqueTemporaryFolder::~UniqueTemporaryFolder()
+{
+    if (folder != juce::File())
+        folder.deleteRecursively();
+}
