@@ -2,6 +2,8 @@
 
 #include "app/GenericAppDocument.h"
 #include "layers/LayerManager.h"
+#include "ui/kit/EaseComponentAnimator.h"
+#include "ui/panels/PresetManager.h"
 
 using namespace commands_test;
 
@@ -232,68 +234,113 @@ TEST_F(CommandsTest, HostKindsNameTheSaveCommandAndDisableTheOpenCommands)
     frame->setHostKind(0);
 }
 
-TEST_F(CommandsTest, DISABLED_HidePanelsHidesBothAndShowsBothAgain)
+namespace
 {
-    open();
-    frame->pretendPhotoShown();
-    auto* strip = frame->strip;
-    auto* panel = frame->getEffectControlComponent();
-    ASSERT_NE(strip, nullptr);
-    ASSERT_NE(panel, nullptr);
-    auto stripShown = [&] { return strip->getY() < frame->getHeight(); };
-    auto panelShown = [&] { return panel->getX() < frame->getWidth(); };
-    auto settle = [] { runLoop(450); };
-
-    // Both shown to begin with.
-    if (! stripShown())
-        strip->setTopLeftPosition(0, frame->getHeight() - 150);
-    if (! panelShown())
+    // The frame's real preset strip and effect panel, and waits for their
+    // slides (and the timers that put their bounds expressions back) to end.
+    struct FramePanels
     {
-        frame->controlChanged(find("leftArrowButton"));
-        settle();
-    }
-    ASSERT_TRUE(stripShown());
-    ASSERT_TRUE(panelShown());
+        explicit FramePanels(CommandsFrame& f)
+            : frame(f), strip(f.getPresetManager()), panel(f.getEffectControlComponent())
+        {
+        }
 
-    EXPECT_TRUE(commands().invokeDirectly(GenericAppComponent::hidePanelsCommand, false));
-    settle();
-    EXPECT_FALSE(stripShown());
-    EXPECT_FALSE(panelShown());
+        bool stripShown() const { return strip->getY() < frame.getHeight(); }
+        bool panelShown() const { return panel->getX() < frame.getWidth(); }
 
-    EXPECT_TRUE(commands().invokeDirectly(GenericAppComponent::hidePanelsCommand, false));
-    settle();
-    EXPECT_EQ(strip->clicks.joinIntoString(","), "presetArrowDownButton,upArrowButton");
-    EXPECT_TRUE(stripShown()) << strip->getY() << " " << frame->getHeight();
-    EXPECT_TRUE(panelShown());
+        bool atRest() const
+        {
+            return ! strip->isSliding() && ! frame.getEffectPanelAnimator()->isAnimating()
+                   && ! strip->isTimerRunning(PresetManager::parkedTimer)
+                   && ! strip->isTimerRunning(PresetManager::dockedTimer)
+                   && ! frame.isTimerRunning(GenericAppComponent::openEffectPanelTimer)
+                   && ! frame.isTimerRunning(GenericAppComponent::closeEffectPanelTimer);
+        }
 
-    // Only the strip hidden: the panel goes too, the strip stays away.
-    strip->setTopLeftPosition(0, frame->getHeight());
-    commands().invokeDirectly(GenericAppComponent::hidePanelsCommand, false);
-    settle();
-    EXPECT_FALSE(stripShown());
-    EXPECT_FALSE(panelShown());
-    EXPECT_EQ(strip->clicks.joinIntoString(","), "presetArrowDownButton,upArrowButton,presetArrowDownButton");
+        bool settle() const { return runUntil([this] { return atRest(); }, 5000); }
+
+        // Brings both panels into view the way their own arrows do.
+        bool showBoth()
+        {
+            if (! stripShown())
+                strip->showBrowser();
+            if (! panelShown())
+                frame.controlChanged(GenericAppComponent::findChildByName(frame, "leftArrowButton"));
+            return settle() && stripShown() && panelShown();
+        }
+
+        CommandsFrame& frame;
+        PresetManager* strip;
+        juce::Component* panel;
+    };
 }
 
-TEST_F(CommandsTest, DISABLED_OneTabPressReachingBothKeyRoutesTogglesOnce)
+TEST_F(CommandsTest, HidePanelsHidesBothAndShowsBothAgain)
 {
     open();
     frame->pretendPhotoShown();
-    auto* strip = frame->strip;
-    ASSERT_NE(strip, nullptr);
-    strip->setTopLeftPosition(0, frame->getHeight() - 150);
-    strip->clicks.clear();
+    FramePanels panels(*frame);
+    ASSERT_NE(panels.strip, nullptr);
+    ASSERT_NE(panels.panel, nullptr);
+    ASSERT_TRUE(panels.showBoth());
+    const int stripHeight = panels.strip->getHeight();
+
+    EXPECT_TRUE(commands().invokeDirectly(GenericAppComponent::hidePanelsCommand, false));
+    ASSERT_TRUE(panels.settle());
+    EXPECT_FALSE(panels.stripShown());
+    EXPECT_FALSE(panels.panelShown());
+
+    EXPECT_TRUE(commands().invokeDirectly(GenericAppComponent::hidePanelsCommand, false));
+    ASSERT_TRUE(panels.settle());
+    EXPECT_TRUE(panels.stripShown()) << panels.strip->getBounds().toString();
+    EXPECT_TRUE(panels.panelShown()) << panels.panel->getBounds().toString();
+    // Back at their resting places: the strip along the bottom at its own
+    // height, the panel down to the strip's top edge.
+    EXPECT_EQ(panels.strip->getBounds(), juce::Rectangle<int>(0, frame->getHeight() - stripHeight,
+                                                              panels.strip->getWidth(), stripHeight));
+    EXPECT_EQ(panels.panel->getBottom(), panels.strip->getY());
+
+    // The resting places hold when the frame is laid out again.
+    frame->setSize(frame->getWidth() + 40, frame->getHeight() + 30);
+    EXPECT_TRUE(panels.stripShown());
+    EXPECT_EQ(panels.strip->getBottom(), frame->getHeight());
+    EXPECT_EQ(panels.panel->getRight(), frame->getWidth());
+
+    // Only the strip hidden: the panel goes too, the strip stays away.
+    panels.strip->hideBrowser();
+    ASSERT_TRUE(panels.settle());
+    ASSERT_FALSE(panels.stripShown());
+    ASSERT_TRUE(panels.panelShown());
+    EXPECT_TRUE(commands().invokeDirectly(GenericAppComponent::hidePanelsCommand, false));
+    ASSERT_TRUE(panels.settle());
+    EXPECT_FALSE(panels.stripShown());
+    EXPECT_FALSE(panels.panelShown());
+}
+
+TEST_F(CommandsTest, OneTabPressReachingBothKeyRoutesTogglesOnce)
+{
+    open();
+    frame->pretendPhotoShown();
+    FramePanels panels(*frame);
+    ASSERT_NE(panels.strip, nullptr);
+    ASSERT_TRUE(panels.showBoth());
+    frame->hidePanelToggles = 0;
 
     // The key-state handling sees the press first, then the key mapping.
     EXPECT_TRUE(frame->toggleHidePanelsForTabKey());
     EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::tabKey)));
-    runLoop(450);
-    EXPECT_EQ(strip->clicks, juce::StringArray({ "presetArrowDownButton" }));
+    EXPECT_EQ(frame->hidePanelToggles, 1);
+    ASSERT_TRUE(panels.settle());
+    EXPECT_FALSE(panels.stripShown());
+    EXPECT_FALSE(panels.panelShown());
 
-    // A later press toggles again.
+    // A later press toggles again and brings both back.
     runLoop(200);
     EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::tabKey)));
-    EXPECT_EQ(strip->clicks.size(), 2);
+    EXPECT_EQ(frame->hidePanelToggles, 2);
+    ASSERT_TRUE(panels.settle());
+    EXPECT_TRUE(panels.stripShown());
+    EXPECT_TRUE(panels.panelShown());
 }
 
 TEST_F(CommandsTest, HelpCommandsOpenTheFolderAndPagesThroughTheOpener)

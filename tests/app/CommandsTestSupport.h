@@ -89,28 +89,6 @@ namespace commands_test
         int gestures = 0;
     };
 
-    // A preset strip that slides out of the frame on its down arrow and back
-    // on its up arrow, as the real strip's arrows do.
-    class SlidingStrip : public juce::Component, public juce::Button::Listener
-    {
-    public:
-        SlidingStrip() : juce::Component("presetControlComponent") { setComponentID("presetControlComponent"); }
-
-        void buttonClicked(juce::Button* button) override
-        {
-            auto* parent = getParentComponent();
-            if (parent == nullptr)
-                return;
-            clicks.add(button->getName());
-            if (button->getName() == "upArrowButton")
-                setTopLeftPosition(0, parent->getHeight() - 150);
-            else if (button->getName() == "presetArrowDownButton")
-                setTopLeftPosition(0, parent->getHeight());
-        }
-
-        juce::StringArray clicks;
-    };
-
     // The product frame with the switches the tests turn, and a record of
     // the operations of other areas that the commands call.
     class CommandsFrame : public TessarynAppComponent
@@ -132,11 +110,10 @@ namespace commands_test
         bool supportsProjects() const override { return switches.projects; }
         bool usesLayersPanel() const override { return switches.layersPanel; }
 
-        std::unique_ptr<juce::Component> createPresetStrip() override
+        void toggleHidePanels() override
         {
-            auto stripComponent = std::make_unique<SlidingStrip>();
-            strip = stripComponent.get();
-            return stripComponent;
+            ++hidePanelToggles;
+            TessarynAppComponent::toggleHidePanels();
         }
 
         SxImageRgbaBytes* getWorkingImage() override { return photo; }
@@ -191,8 +168,8 @@ namespace commands_test
             return TessarynAppComponent::openMailLink(link);
         }
 
-        SlidingStrip* strip = nullptr;
         juce::StringArray calls;
+        int hidePanelToggles = 0;
 
     private:
         Switches switches;
