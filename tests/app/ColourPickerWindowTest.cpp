@@ -1,6 +1,6 @@
 // Colour pickers on a real frame and canvas: the three ways of opening, every
 // way back to closed, and taking a colour from the canvas.
-#include "tests/app/canvas/CanvasTestSupport.h"
+#include "tests/support/CanvasTestSupport.h"
 #include "tests/support/TestPeerMouse.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxColorPicker.h"

@@ -1,7 +1,7 @@
 // The preferences panel on a real frame and canvas with a private settings
 // file: defaults, the location choice, tooltips, the background colour, the
 // buttons, bad stored values and a settings file that cannot be saved.
-#include "tests/app/canvas/CanvasTestSupport.h"
+#include "tests/support/CanvasTestSupport.h"
 #include "tests/support/TestPeerMouse.h"
 #include "ui/kit/SxCheckbox.h"
 #include "ui/kit/SxColorPicker.h"

@@ -3,7 +3,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
-#include "tests/support/BrushTestSupport.h"
+#include "tests/support/CanvasTestSupport.h"
 #include "tests/support/TemporaryHome.h"
 #include "tools/SxBrush.h"
 #include "tools/SxBrushTool.h"
@@ -16,12 +16,6 @@
 
 namespace
 {
-struct Releaser
-{
-    void operator()(SxImageRgbaBytes* r) const { if (r != nullptr) r->release(); }
-    void operator()(SxImageAlphaByte* r) const { if (r != nullptr) r->release(); }
-};
-
 // The owner of a 400 x 300 mask, dabs a fifth of the stamp width apart
 // unless a spacing is forced.
 class MaskOwner : public SxBrushLineToolCallback
@@ -35,7 +29,7 @@ public:
     float getDabSpacing(float width) override { return forcedSpacing >= 0.0f ? forcedSpacing : width / 5.0f; }
     void strokeEnded(SxTool*) override { ++strokesEnded; }
 
-    std::unique_ptr<SxImageAlphaByte, Releaser> mask;
+    MaskPtr mask;
     float forcedSpacing = -1.0f;
     int strokesEnded = 0;
 };
@@ -61,7 +55,7 @@ struct BrushCanvas
                                              juce::Image(), mode);
         tool->callback = &owner;
         frame.setCurrentTool(tool.get());
-        pointer = std::make_unique<PressurePointer>(*window);
+        pointer = std::make_unique<CanvasPointers>(*window, 500000, 700);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
         frame.clearRecords();
     }
@@ -72,7 +66,7 @@ struct BrushCanvas
         window.reset();
     }
 
-    GenericAppDocument& canvas() { return frame.getDocumentView(); }
+    GenericAppDocument& canvas() { return frame.getDocument(); }
     SxPoint maskPointAt(juce::Point<float> view)
     {
         return canvas().viewToImagePoint(SxPoint(view.x, view.y, 1.0f));
@@ -81,22 +75,20 @@ struct BrushCanvas
     TemporaryHome home;
     BrushTestFrame frame;
     std::unique_ptr<TestMainWindow> window;
-    std::unique_ptr<SxImageRgbaBytes, Releaser> image;
+    RasterPtr image;
     MaskOwner owner;
     std::unique_ptr<SxBrushTool> tool;
-    std::unique_ptr<PressurePointer> pointer;
+    std::unique_ptr<CanvasPointers> pointer;
 };
-
-bool hasDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
 #define SKIP_WITHOUT_DISPLAY() \
     if (! hasDisplay()) GTEST_SKIP() << "needs an X display"
 
 // The mask two dabs leave at one point on a mask of the start value.
-std::unique_ptr<SxImageAlphaByte, Releaser> twoDabs(uint8_t start, const SxPoint& p, int mode, float strength,
+MaskPtr twoDabs(uint8_t start, const SxPoint& p, int mode, float strength,
                                                     float pressure, float size = 40.0f)
 {
-    std::unique_ptr<SxImageAlphaByte, Releaser> expected(new SxImageAlphaByte(400, 300));
+    MaskPtr expected(new SxImageAlphaByte(400, 300));
     std::memset(expected->getRowPointer(0), start, 400 * 300);
     SxBrush brush((float) (int) size, 1.0f, strength);
     brush.buildStamp();

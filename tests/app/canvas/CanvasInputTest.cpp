@@ -1,6 +1,6 @@
 // Mouse routing through the window's peer, the pressed-pointer list and the
 // immediate repaint of an image rectangle, on a real window under X.
-#include "CanvasTestSupport.h"
+#include "tests/support/CanvasTestSupport.h"
 
 #include "app/GenericAppDocumentFrame.h"
 

@@ -1,6 +1,6 @@
 // What the canvas paints: backing, background colour, image, result, overlay
 // and mask tint, shadow, placeholder, tool marks and the paint callback.
-#include "CanvasTestSupport.h"
+#include "tests/support/CanvasTestSupport.h"
 
 #include <gtest/gtest.h>
 

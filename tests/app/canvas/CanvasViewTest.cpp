@@ -1,6 +1,6 @@
 // Zoom steps, fitting, panning, the resize rule and the coordinate maps of
 // the canvas.
-#include "CanvasTestSupport.h"
+#include "tests/support/CanvasTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The pan tool: the 8-pixel threshold, pinch limits, the one-finger flag and
 // the double-click toggle between the fitted view and a close-up.
-#include "CanvasTestSupport.h"
+#include "tests/support/CanvasTestSupport.h"
 
 #include "tools/SxPanTool.h"
 

@@ -1,6 +1,6 @@
 // The canvas tool base: its button, activation, observers, cursor and the
 // pinch of the touch host kinds.
-#include "CanvasTestSupport.h"
+#include "tests/support/CanvasTestSupport.h"
 
 #include "ui/kit/SxComponent.h"
 

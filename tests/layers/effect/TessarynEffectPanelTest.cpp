@@ -3,7 +3,7 @@
 #include "core/SxPropertySet.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
-#include "tests/support/BrushTestSupport.h"
+#include "tests/support/CanvasTestSupport.h"
 #include "tests/support/TemporaryHome.h"
 #include "tools/SxBrushTool.h"
 #include "ui/kit/SxLabelSegmentController.h"
@@ -102,21 +102,15 @@ struct PanelFixture
         return findNamed(*effect->removeBrushTool->getToolUIComponent(), name);
     }
 
-    struct Releaser
-    {
-        void operator()(SxImageRgbaBytes* r) const { if (r != nullptr) r->release(); }
-    };
     TemporaryHome home;
     BrushTestFrame frame;
     std::unique_ptr<TestMainWindow> window;
-    std::unique_ptr<SxImageRgbaBytes, Releaser> working;
+    RasterPtr working;
     LayerManager manager;
     CountingEffect* effect = nullptr;   // owned by the stack
     SxMainTabComponent* page = nullptr;
     SxComponent* toolBar = nullptr;
 };
-
-bool hasDisplay() { return std::getenv("DISPLAY") != nullptr; }
 } // namespace
 
 TEST(TessarynEffectPanel, AdjustPageHoldsTheParameterControlsWithTheirNamesAndCaptions)
@@ -274,14 +268,14 @@ TEST(TessarynEffectPanel, BracketKeysStepTheSizeWithinTheSliderRange)
 TEST(TessarynEffectPanel, LetterKeysChooseTheBrushWithoutConsumingTheKey)
 {
     PanelFixture f;
-    ASSERT_EQ(f.frame.shownTool.getComponent(), f.effect->removeBrushTool);
+    ASSERT_EQ(f.frame.currentTool.getComponent(), f.effect->removeBrushTool);
     EXPECT_FALSE(f.effect->keyPressed(juce::KeyPress('b', 0, 'b')));
-    EXPECT_EQ(f.frame.shownTool.getComponent(), f.effect->restoreBrushTool);
+    EXPECT_EQ(f.frame.currentTool.getComponent(), f.effect->restoreBrushTool);
     const auto requests = f.frame.toolRequests.size();
     EXPECT_FALSE(f.effect->keyPressed(juce::KeyPress('B', juce::ModifierKeys::shiftModifier, 'B')));
     EXPECT_EQ(f.frame.toolRequests.size(), requests) << "an active brush is left alone";
     EXPECT_FALSE(f.effect->keyPressed(juce::KeyPress('E', 0, 'e')));
-    EXPECT_EQ(f.frame.shownTool.getComponent(), f.effect->removeBrushTool);
+    EXPECT_EQ(f.frame.currentTool.getComponent(), f.effect->removeBrushTool);
 }
 
 TEST(TessarynEffectPanel, KeysWithoutControlsDoNothing)
@@ -341,7 +335,7 @@ TEST(TessarynEffectPanel, MaskButtonsEditTheWholeMaskThenRenderItAndSnapshotOnce
 TEST(TessarynEffectPanel, RebuildMakesTheBrushThatWasActiveCurrentAgain)
 {
     PanelFixture f;
-    EXPECT_EQ(f.frame.shownTool.getComponent(), f.effect->removeBrushTool) << "the first build";
+    EXPECT_EQ(f.frame.currentTool.getComponent(), f.effect->removeBrushTool) << "the first build";
     f.frame.setCurrentTool(f.effect->restoreBrushTool);
 
     f.release();
@@ -353,7 +347,7 @@ TEST(TessarynEffectPanel, RebuildMakesTheBrushThatWasActiveCurrentAgain)
 
     f.build();
     ASSERT_NE(f.toolBar, nullptr) << "a new tool-bar component after the release";
-    EXPECT_EQ(f.frame.shownTool.getComponent(), f.effect->restoreBrushTool);
+    EXPECT_EQ(f.frame.currentTool.getComponent(), f.effect->restoreBrushTool);
     EXPECT_EQ(f.effect->getCurrentTool(), f.effect->restoreBrushTool);
     EXPECT_EQ(f.effect->tools.size(), 2);
     EXPECT_EQ(f.sizeSlider(1).getSlider()->getValue(), 120.0) << "the brush state outlives the panel";
