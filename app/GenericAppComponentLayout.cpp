@@ -1,3 +1,4 @@
+#include "CallbackFileChooserStart.h"
 #include "GenericAppComponent.h"
 #include "GenericAppComponentStretchableLayoutResizerBar.h"
 #include "GenericAppDocument.h"
@@ -767,14 +768,7 @@ void GenericAppComponent::controlChanged(juce::Component* control)
             handler->controlChanged(control);
     }
     else if (name == "getPhotoButton")
-    {
-        juce::Component::SafePointer<GenericAppComponent> frame(this);
-        juce::MessageManager::callAsync([frame]
-        {
-            if (frame != nullptr)
-                frame->choosePhoto();
-        });
-    }
+        (new CallbackFileChooserStart(this))->post();
     else if (name == "arrowRightButton")
         slideEffectPanelOut();
     else if (name == "leftArrowButton")
