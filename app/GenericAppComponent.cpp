@@ -16,11 +16,24 @@
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxMainLookAndFeel.h"
 #include "ui/kit/SxMainMenuButton.h"
+#include "ui/panels/PresetManager.h"
 
 #include <atomic>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace
+{
+    // A modal tool holds the thumbnail list alone; the rest of the strip
+    // follows the controls.
+    void setPresetListEnabled(GenericAppComponent& frame, bool shouldBeEnabled)
+    {
+        if (auto* strip = frame.getPresetManager())
+            if (auto* list = strip->getPresetImageList())
+                list->setEnabled(shouldBeEnabled);
+    }
+}
 
 namespace
 {
@@ -415,15 +428,18 @@ void GenericAppComponent::beginModalTool(juce::Component*)
     if (usesToolTabBar())
         if (auto* strip = findChildWithID("toolTabStrip"))
             strip->setEnabled(false);
+    setPresetListEnabled(*this, false);
 }
 
 void GenericAppComponent::endModalTool()
 {
-    enableControls();
+    // The flag goes first: enabling does nothing while a modal tool is open.
     panelModal = false;
     modalToolOpen = false;
+    enableControls();
     if (auto* strip = findChildWithID("toolTabStrip"))
         strip->setEnabled(true);
+    setPresetListEnabled(*this, true);
 }
 
 void GenericAppComponent::openProductInfoPage() {}

@@ -22,6 +22,7 @@
 #include "ui/kit/SxTabSegmentController.h"
 #include "ui/kit/SxThreeImageButton.h"
 #include "ui/kit/SxToolTabController.h"
+#include "ui/panels/PresetManager.h"
 
 // --- Frame layout and control handling ---
 
@@ -111,7 +112,8 @@ void GenericAppComponent::enableControls()
                         "zoomOutButton", "redoButton", "originalButton", "randomizeButton" })
         enableIfPresent(findFrameChild(name), true);
     enableIfPresent(randomizeEffectButton, true);
-    enableIfPresent(presetStrip.get(), true);
+    if (auto* strip = getPresetManager())
+        strip->setEnabled(true);
     enableIfPresent(toolTabStrip, true);
     menuItemsChanged();
 }
@@ -123,7 +125,8 @@ void GenericAppComponent::disableControls()
                         "originalButton", "randomizeButton" })
         enableIfPresent(findFrameChild(name), false);
     enableIfPresent(randomizeEffectButton, false);
-    enableIfPresent(presetStrip.get(), false);
+    if (auto* strip = getPresetManager())
+        strip->setEnabled(false);
     enableIfPresent(toolTabStrip, false);
     menuItemsChanged();
 }

@@ -101,10 +101,20 @@ void GenericAppComponent::refreshPresetStrip()
         strip->refresh();
 }
 
-// The strip's list keeps no per-file removal or listing of its rendered
-// previews yet: nothing to drop, nothing counts as previewed.
-void GenericAppComponent::forgetRenderedPreview(const juce::File&) {}
-juce::Array<juce::File> GenericAppComponent::listRenderedPreviewFiles() { return {}; }
+void GenericAppComponent::forgetRenderedPreview(const juce::File& file)
+{
+    if (auto* strip = getPresetManager())
+        if (auto* list = strip->getPresetImageList())
+            list->forgetRenderedPreview(file);
+}
+
+juce::Array<juce::File> GenericAppComponent::listRenderedPreviewFiles()
+{
+    if (auto* strip = getPresetManager())
+        if (auto* list = strip->getPresetImageList())
+            return list->getRenderedPreviewFiles();
+    return {};
+}
 
 juce::Array<juce::File> GenericAppComponent::listAllPresetFiles()
 {

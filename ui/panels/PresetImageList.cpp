@@ -453,6 +453,24 @@ void PresetImageList::clearRenderedPreviews()
     hideHighlight();
 }
 
+bool PresetImageList::forgetRenderedPreview(const juce::File& file)
+{
+    auto cached = std::find_if(renderedCache.begin(), renderedCache.end(),
+                               [&file](const auto& entry) { return entry->file == file; });
+    if (cached == renderedCache.end())
+        return false;
+    renderedCache.erase(cached);
+    return true;
+}
+
+juce::Array<juce::File> PresetImageList::getRenderedPreviewFiles() const
+{
+    juce::Array<juce::File> files;
+    for (const auto& cached : renderedCache)
+        files.add(cached->file);
+    return files;
+}
+
 // --- Delete mode ---
 
 void PresetImageList::setPanelModal(bool modal)
@@ -515,8 +533,17 @@ void PresetImageList::toggleDeleteMode()
 
 void PresetImageList::inputAttemptWhenModal()
 {
-    if (isDeleteModeOn())
-        toggleDeleteMode();
+    if (! isDeleteModeOn() || leaveDeleteModePending)
+        return;
+    leaveDeleteModePending = true;
+    juce::Component::SafePointer<PresetImageList> list(this);
+    juce::MessageManager::callAsync([list] {
+        if (list == nullptr)
+            return;
+        list->leaveDeleteModePending = false;
+        if (list->isDeleteModeOn())
+            list->toggleDeleteMode();
+    });
 }
 
 // --- Clicks ---
@@ -603,10 +630,7 @@ void PresetImageList::deletePreset(int index)
 
     const auto presetName = file.getFileNameWithoutExtension();
     favourites.erase(std::remove(favourites.begin(), favourites.end(), presetName), favourites.end());
-    auto cached = std::find_if(renderedCache.begin(), renderedCache.end(),
-                               [&file](const auto& entry) { return entry->file == file; });
-    if (cached != renderedCache.end())
-        renderedCache.erase(cached);
+    forgetRenderedPreview(file);
 
     if (callback != nullptr)
         callback->presetDeleted(file);

@@ -89,6 +89,12 @@ public:
     void hideHighlight();
     // Leaves delete mode, drops every rendered preview, hides the highlight.
     void clearRenderedPreviews();
+    // Drops the file's rendered preview (the first entry for it), so a fresh
+    // one is made; the shown buttons keep their picture until the next
+    // reload. False when the file had none.
+    bool forgetRenderedPreview(const juce::File& file);
+    // The files that have a rendered preview, in the order they came.
+    juce::Array<juce::File> getRenderedPreviewFiles() const;
     bool isLayerPreset(const juce::File& file) const;
     // Writes the favourites to "presetFavString" and saves the settings.
     void saveFavourites();
@@ -134,7 +140,10 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
-    // A click outside the list while it is modal ends delete mode.
+    // A press outside the list while it is modal ends delete mode on the
+    // next turn of the message loop, so the press is used up by it and does
+    // not also click what it landed on (the owner's delete button would
+    // start delete mode again).
     void inputAttemptWhenModal() override;
     void buttonClicked(juce::Button* button) override;
     void timerCallback(int timerId) override;
@@ -167,6 +176,7 @@ private:
     int columns = 1;
     bool favouritesChanged = false;
     bool ignoreNextRelease = false;
+    bool leaveDeleteModePending = false;
     juce::Array<PresetImageListButton*> buttons;
     std::vector<std::unique_ptr<PresetRenderedCacheImage>> renderedCache;
     juce::Array<SxImageButton*> deleteBadges;

@@ -377,6 +377,19 @@ TEST_F(PresetImageListTest, PicturesBesideInsideAndRendered)
     EXPECT_EQ(strip.getRenderedCacheSize(), 1);
     EXPECT_TRUE(isNear(centreOf(buttonFor("A")->getNormalImage()), blue, 2));
 
+    // Forgetting one preview keeps the others; the forgotten file falls back
+    // to its own pictures at the next reload.
+    const auto presetB = folder.getChildFile("B.pre");
+    strip.setRenderedPreview(presetB, makePicture(16, 16, green));
+    EXPECT_EQ(strip.getRenderedPreviewFiles(), juce::Array<juce::File>({ presetA, presetB }));
+    EXPECT_FALSE(strip.forgetRenderedPreview(folder.getChildFile("C.pre")));
+    EXPECT_TRUE(strip.forgetRenderedPreview(presetA));
+    EXPECT_FALSE(strip.forgetRenderedPreview(presetA));
+    EXPECT_EQ(strip.getRenderedPreviewFiles(), juce::Array<juce::File>({ presetB }));
+    strip.reload();
+    EXPECT_TRUE(isNear(centreOf(buttonFor("A")->getNormalImage()), red));
+    EXPECT_TRUE(isNear(centreOf(buttonFor("B")->getNormalImage()), green, 2));
+
     strip.clearRenderedPreviews();
     EXPECT_EQ(strip.getRenderedCacheSize(), 0);
     strip.reload();
@@ -462,10 +475,16 @@ TEST_F(PresetImageListTest, DeleteOnlyModeAndTheWaysOut)
     EXPECT_FALSE(strip.isDeleteModeOn());
     EXPECT_FALSE(strip.isDeleteOnly());
 
-    // A click outside the list while it is modal.
+    // A click outside the list while it is modal: the press is blocked and
+    // delete mode ends on the next loop turn.
     strip.toggleDeleteMode();
     ASSERT_TRUE(strip.isCurrentlyModal(false));
     strip.inputAttemptWhenModal();
+    strip.inputAttemptWhenModal();
+    EXPECT_TRUE(strip.isCurrentlyModal(false));
+    ASSERT_TRUE(runLoopUntil([&] { return ! strip.isDeleteModeOn(); }));
+    EXPECT_FALSE(strip.isCurrentlyModal(false));
+    runLoopFor(20);
     EXPECT_FALSE(strip.isDeleteModeOn());
 
     // A thumbnail click leaves delete mode and applies the preset.

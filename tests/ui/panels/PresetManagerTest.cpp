@@ -3,6 +3,8 @@
 
 #include "PresetStripTestSupport.h"
 
+#include "tests/support/TestPeerMouse.h"
+
 #include "core/SxApplicationFolder.h"
 #include "layers/Layer.h"
 #include "layers/effect/TessarynEffect.h"
@@ -200,17 +202,53 @@ TEST_F(PresetManagerTest, ProductTabRowListAndButtons)
               "Randomizes the settings. This feature keeps the chosen 'Style' and varies the adjust settings.");
     EXPECT_TRUE(manager.getRemovePresetButton()->getTooltip().startsWith("Blue delete icons will appear"));
 
-    // The delete button: delete mode without stars.
-    click(manager.getRemovePresetButton());
-    EXPECT_TRUE(list->isDeleteModeOn());
-    runLoopFor(350);
-    EXPECT_FALSE(list->getFavouriteStars()[0]->isVisible());
-    click(manager.getRemovePresetButton());
-    EXPECT_FALSE(list->isDeleteModeOn());
-
     // The save button opens the naming dialog.
     click(manager.getAddPresetButton());
     EXPECT_EQ(frame->saveDialogs, 1);
+}
+
+TEST_F(PresetManagerTest, DeleteButtonStartsDeleteModeAndItsNextPressEndsIt)
+{
+    frame->addProductGroup();
+    ASSERT_TRUE(productFolder().createDirectory());
+    ASSERT_TRUE(writeVer2Preset(productFolder().getChildFile("01 Tessaryn.pre")));
+    auto& manager = makeStrip();
+    setBoundsFromExpression(strip.get(), "0, parent.height - 155, left + parent.width, top + 155");
+    TestMainWindow window(*frame);
+    TestPeerMouse mouse(window);
+    auto* list = manager.getPresetImageList();
+    auto* remove = manager.getRemovePresetButton();
+    const auto centre = remove->getLocalBounds().getCentre().toFloat();
+
+    // Delete mode without stars; the list becomes the frame's modal panel,
+    // which disables the strip's tabs and buttons but not the list.
+    mouse.click(*remove, centre);
+    ASSERT_TRUE(list->isDeleteModeOn());
+    EXPECT_TRUE(list->isCurrentlyModal(false));
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_FALSE(manager.getAddPresetButton()->isEnabled());
+    EXPECT_FALSE(manager.getTabRow()->isRowEnabled());
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(list->getDeleteBadges()[0]->isEnabled());
+    runLoopFor(350);
+    EXPECT_FALSE(list->getFavouriteStars()[0]->isVisible());
+
+    // The next press on the delete button reaches the modal list, which
+    // leaves delete mode; the release does not start it again.
+    mouse.click(*remove, centre);
+    ASSERT_TRUE(runLoopUntil([&] { return ! list->isDeleteModeOn(); }));
+    runLoopFor(50);
+    EXPECT_FALSE(list->isDeleteModeOn());
+    EXPECT_FALSE(list->isCurrentlyModal(false));
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_TRUE(manager.getAddPresetButton()->isEnabled());
+    EXPECT_TRUE(manager.getTabRow()->isRowEnabled());
+
+    // And once more on.
+    mouse.click(*remove, centre);
+    EXPECT_TRUE(list->isDeleteModeOn());
+    mouse.click(*remove, centre);
+    EXPECT_TRUE(runLoopUntil([&] { return ! list->isDeleteModeOn(); }));
 }
 
 TEST_F(PresetManagerTest, EnablingLeavesTheListAlone)
@@ -230,6 +268,36 @@ TEST_F(PresetManagerTest, EnablingLeavesTheListAlone)
     manager.setEnabled(true);
     EXPECT_TRUE(manager.getAddPresetButton()->isEnabled());
 
+    // The frame's own enabling goes the same way.
+    frame->disableControls();
+    EXPECT_FALSE(manager.isStripEnabled());
+    EXPECT_FALSE(manager.getTabRow()->isRowEnabled());
+    EXPECT_FALSE(manager.getRemovePresetButton()->isEnabled());
+    EXPECT_TRUE(manager.isEnabled());
+    EXPECT_TRUE(list->isEnabled());
+    frame->enableControls();
+    EXPECT_TRUE(manager.isStripEnabled());
+    EXPECT_TRUE(manager.getRemovePresetButton()->isEnabled());
+}
+
+TEST_F(PresetManagerTest, AModalToolDisablesTheListUntilItEnds)
+{
+    frame->addProductGroup();
+    auto& manager = makeStrip();
+    auto* list = manager.getPresetImageList();
+    frame->enableControls();
+
+    juce::Component tool;
+    frame->beginModalTool(&tool);
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_FALSE(manager.isStripEnabled());
+    EXPECT_FALSE(frame->areControlsEnabled());
+
+    frame->endModalTool();
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(manager.isStripEnabled());
+    EXPECT_TRUE(frame->areControlsEnabled());
+    EXPECT_TRUE(frame->areMainControlsEnabled());
 }
 
 TEST_F(PresetManagerTest, ThumbnailClickNeedsAPhoto)
