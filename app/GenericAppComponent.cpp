@@ -1,5 +1,6 @@
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
+#include "GenericApplication.h"
 
 #include "FrameStandIns.h"
 #include "StartupReport.h"
@@ -278,10 +279,8 @@ void GenericAppComponent::postInitialise()
     {
         runRandomRender();
         if (auto* application = juce::JUCEApplicationBase::getInstance())
-        {
             application->setApplicationReturnValue(batchFailed ? 1 : 0);
-            application->quit();
-        }
+        quitRunningApplication();
         return;
     }
 

@@ -1,0 +1,379 @@
+// Costs of a remove-brush stroke on a 1500 x 1125 working image, CPU only.
+// The effect renders once on the GPU before any measurement; the stroke then
+// only edits the mask and the frame recomposes the touched rectangle from the
+// kept images. Every GPU operation is counted ("gpu_ops" must stay 0).
+//
+// Per drag event, separately and summed ("event_ms"):
+//   stamp_ms      the dabs (the canvas routing the event to the tool, the
+//                 stamping into the mask under the render lock);
+//   recompose_ms  the frame's region render: the layer stack recomposing the
+//                 segment rectangle from the stroke result and the boosted photo;
+//   refresh_ms    the canvas refreshing that rectangle of its shown copy.
+// Arg: pixels moved per event. 48 is one spacing of a 240-px brush (one dab,
+// a 243 x 243 rectangle); 96 gives two dabs (about 291 x 243).
+// Target: well under 16 ms per drag event, aiming at a few ms.
+//
+// BM_FillWholeMask: the "Fill" mask button, a recomposition of the whole
+// image; target under 30 ms.
+#include "app/GenericAppComponent.h"
+#include "app/GenericAppDocument.h"
+#include "app/StaticImageLayer.h"
+#include "core/SxImageAlphaByte.h"
+#include "core/SxImageRgbaBytes.h"
+#include "layers/LayerManager.h"
+#include "layers/effect/TessarynEffect.h"
+#include "tools/SxBrush.h"
+#include "tools/SxBrushTool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+    constexpr int imageWidth = 1500, imageHeight = 1125;
+    constexpr float brushDiameter = 240.0f;
+
+    using Clock = std::chrono::steady_clock;
+
+    double secondsSince(Clock::time_point start)
+    {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    void ensureJuce()
+    {
+        // Never torn down: the framework outlives every static of the program.
+        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused(juce);
+    }
+
+    // The frame reads and writes its settings under HOME: keep them out of
+    // the user's own.
+    void usePrivateHome()
+    {
+        const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("brush_tool_bench");
+        home.getChildFile(".config").createDirectory();
+        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
+    }
+
+    SxImageRgbaBytes* makePhoto()
+    {
+        auto* image = new SxImageRgbaBytes(imageWidth, imageHeight);
+        for (int y = 0; y < imageHeight; ++y)
+        {
+            uint8_t* p = image->getRow(y);
+            for (int x = 0; x < imageWidth; ++x, p += 4)
+            {
+                p[0] = 255;
+                p[1] = (uint8_t) (x * 7 + y);
+                p[2] = (uint8_t) (y * 3);
+                p[3] = (uint8_t) (x ^ y);
+            }
+        }
+        return image;
+    }
+
+    // The real operations, counted.
+    class CountingGpuOperations : public TessarynGpuOperations
+    {
+    public:
+        bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
+                                          bool fullSize) override
+        {
+            ++calls;
+            return TessarynGpuOperations::computeStructureTensorAngles(image, preBlurRadius, tensorBlur, fullSize);
+        }
+        bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL, float amountA,
+                                     float amountB) override
+        {
+            ++calls;
+            return TessarynGpuOperations::applyUnsharpMaskChannel(image, radius, amountL, amountA, amountB);
+        }
+        bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                              const SxImageRgbaBytes& orientationField, float smooth, float length, float angle,
+                              float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
+                              float scale) override
+        {
+            ++calls;
+            return TessarynGpuOperations::renderStrokePass(destination, source, orientationField, smooth, length, angle,
+                                                           sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
+        }
+        bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) override
+        {
+            ++calls;
+            return TessarynGpuOperations::blendLighten(base, top, strength);
+        }
+        bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
+                                        const float* lumaWeights) override
+        {
+            ++calls;
+            return TessarynGpuOperations::applySaturateContrastGamma(image, saturation, contrast, gamma, lumaWeights);
+        }
+        bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) override
+        {
+            ++calls;
+            return TessarynGpuOperations::applyUnsharpMask(image, radius, amount);
+        }
+
+        std::atomic<int> calls { 0 };
+    };
+
+    // The canvas, timing the refresh of its shown copy.
+    class TimedDocument : public GenericAppDocument
+    {
+    public:
+        void repaintImageRect(const SxRect& imageRect) override
+        {
+            const auto start = Clock::now();
+            GenericAppDocument::repaintImageRect(imageRect);
+            refreshSeconds += secondsSince(start);
+        }
+        double refreshSeconds = 0.0;
+    };
+
+    // The frame with a photo open: the working image at the base of its
+    // stack, the product effect above it, rendered once as a preview.
+    class BenchFrame : public GenericAppComponent
+    {
+    public:
+        BenchFrame()
+        {
+            canvas = &document;
+            addAndMakeVisible(document);
+            document.setBounds(0, 0, imageWidth, imageHeight);
+        }
+        ~BenchFrame() override
+        {
+            setCurrentTool(nullptr);
+            if (effect != nullptr)
+                effect->sourceImageChanged(nullptr, true);
+            layerStack.reset();
+            canvas = nullptr;
+        }
+
+        juce::String getProductName() const override { return "Tessaryn Art"; }
+
+        // Undo snapshots are not part of these figures.
+        void pushUndoState() override {}
+
+        void renderRegion(const SxRect& rect, bool quick) override
+        {
+            const auto start = Clock::now();
+            GenericAppComponent::renderRegion(rect, quick);
+            regionSeconds += secondsSince(start);
+            ++regionRenders;
+            lastRegion = rect;
+        }
+
+        bool open()
+        {
+            auto* photo = makePhoto();
+            workingImage.reset(photo);
+            // The stack as initialise makes it, without the rest of the start-up.
+            layerStack = std::make_unique<LayerManager>();
+            layerStack->setCallback(this);
+            auto* base = new StaticImageLayer();
+            base->setImage(photo);
+            layerStack->appendLayer(base);
+            effect = new TessarynEffect();
+            effect->gpuOperations = &gpu;
+            effect->layerCallback = this;
+            layerStack->appendLayer(effect);
+            effect->sourceImageChanged(photo, true);
+            effect->setDirty(true);
+
+            renderPreview();
+            document.setZoomAndOffsets(1.0f, 0.0f, 0.0f);
+            return effect->lastRenderSucceeded && effect->strokeResultImage != nullptr
+                   && effect->brushSourceImage != nullptr && TessarynEffect::brushMask != nullptr
+                   && document.getShownImage() != nullptr;
+        }
+
+        void resetTimes()
+        {
+            regionSeconds = 0.0;
+            document.refreshSeconds = 0.0;
+            regionRenders = 0;
+        }
+
+        TimedDocument document;
+        CountingGpuOperations gpu;
+        TessarynEffect* effect = nullptr;   // owned by the stack
+        double regionSeconds = 0.0;
+        int regionRenders = 0;
+        SxRect lastRegion;
+    };
+
+    struct Scene
+    {
+        Scene()
+        {
+            ensureJuce();
+            usePrivateHome();
+            frame = std::make_unique<BenchFrame>();
+            ready = frame->open();
+            tool = std::make_unique<SxBrushTool>("brushOffTool", juce::Image(), juce::Image(), juce::Image(), 0);
+            tool->callback = frame->effect;
+            tool->hideMaskOverlay = true;
+            tool->setBrushSize(brushDiameter);
+            tool->setOpacity(0.5f);
+            frame->setCurrentTool(tool.get());
+        }
+        ~Scene()
+        {
+            frame->setCurrentTool(nullptr);
+            tool.reset();
+            frame.reset();
+        }
+
+        GenericAppDocument& canvas() { return frame->document; }
+
+        juce::MouseEvent event(juce::Point<float> at, bool down, juce::Point<float> downAt)
+        {
+            const auto mods = down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                                    juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation,
+                                    juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                    juce::MouseInputSource::defaultTiltY, &canvas(), &canvas(), now, downAt, now, 1,
+                                    down);
+        }
+
+        void press(juce::Point<float> at)
+        {
+            downAt = at;
+            canvas().mouseDown(event(at, true, at));
+        }
+        void drag(juce::Point<float> at) { canvas().mouseDrag(event(at, true, downAt)); }
+        void release(juce::Point<float> at) { canvas().mouseUp(event(at, false, downAt)); }
+
+        void clearMask()
+        {
+            auto* mask = TessarynEffect::brushMask;
+            std::memset(mask->getRowPointer(0), 0, (size_t) mask->width * (size_t) mask->height);
+        }
+
+        std::unique_ptr<BenchFrame> frame;
+        std::unique_ptr<SxBrushTool> tool;
+        juce::Point<float> downAt;
+        bool ready = false;
+    };
+
+    Scene& scene()
+    {
+        static auto* s = new Scene();
+        return *s;
+    }
+}
+
+static void BM_BrushDragEvent(benchmark::State& state)
+{
+    auto& s = scene();
+    if (! s.ready)
+    {
+        state.SkipWithError("the effect's preview render did not run (no GPU context?)");
+        return;
+    }
+
+    const float step = (float) state.range(0);
+    const float margin = brushDiameter / 2.0f + 4.0f;
+    const float rowY[] = { 300.0f, 560.0f, 820.0f };
+    int row = 0;
+    float x = margin;
+    s.clearMask();
+    s.press({ x, rowY[row] });
+
+    const int gpuBefore = s.frame->gpu.calls.load();
+    double eventSeconds = 0.0, regionSeconds = 0.0, refreshSeconds = 0.0;
+    int64_t events = 0, regionRenders = 0;
+    double regionWidths = 0.0, regionHeights = 0.0;
+
+    for (auto _ : state)
+    {
+        if (x + step > (float) imageWidth - margin)
+        {
+            state.PauseTiming();
+            s.release({ x, rowY[row] });
+            row = (row + 1) % 3;
+            x = margin;
+            if (row == 0)
+                s.clearMask();
+            s.press({ x, rowY[row] });
+            state.ResumeTiming();
+        }
+        x += step;
+
+        // Only the drag event itself is measured (a press renders too).
+        const double regionBefore = s.frame->regionSeconds;
+        const double refreshBefore = s.frame->document.refreshSeconds;
+        const int rendersBefore = s.frame->regionRenders;
+        const auto start = Clock::now();
+        s.drag({ x, rowY[row] });
+        eventSeconds += secondsSince(start);
+        regionSeconds += s.frame->regionSeconds - regionBefore;
+        refreshSeconds += s.frame->document.refreshSeconds - refreshBefore;
+        regionRenders += s.frame->regionRenders - rendersBefore;
+        const auto& r = s.frame->lastRegion;
+        regionWidths += (double) (r.right - r.left + 1.0f);
+        regionHeights += (double) (r.bottom - r.top + 1.0f);
+        ++events;
+        benchmark::DoNotOptimize(TessarynEffect::brushMask->getRowPointer(0));
+    }
+    s.release({ x, rowY[row] });
+
+    const double n = (double) std::max<int64_t>(1, events);
+    state.counters["stamp_ms"] = (eventSeconds - regionSeconds) / n * 1000.0;
+    state.counters["recompose_ms"] = (regionSeconds - refreshSeconds) / n * 1000.0;
+    state.counters["refresh_ms"] = refreshSeconds / n * 1000.0;
+    state.counters["event_ms"] = eventSeconds / n * 1000.0;
+    state.counters["region_renders_per_event"] = (double) regionRenders / n;
+    state.counters["rect_w"] = regionWidths / n;
+    state.counters["rect_h"] = regionHeights / n;
+    state.counters["gpu_ops"] = (double) (s.frame->gpu.calls.load() - gpuBefore);
+}
+BENCHMARK(BM_BrushDragEvent)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
+
+static void BM_FillWholeMask(benchmark::State& state)
+{
+    auto& s = scene();
+    if (! s.ready)
+    {
+        state.SkipWithError("the effect's preview render did not run (no GPU context?)");
+        return;
+    }
+
+    juce::TextButton fill("Fill");
+    fill.setName("fillButton1");
+    const int gpuBefore = s.frame->gpu.calls.load();
+    s.frame->resetTimes();
+    double seconds = 0.0;
+    int64_t presses = 0;
+
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        s.frame->effect->controlChanged(&fill);
+        seconds += secondsSince(start);
+        ++presses;
+        benchmark::DoNotOptimize(TessarynEffect::brushMask->getRowPointer(0));
+    }
+
+    const double n = (double) std::max<int64_t>(1, presses);
+    const double region = s.frame->regionSeconds, refresh = s.frame->document.refreshSeconds;
+    state.counters["mask_ms"] = (seconds - region) / n * 1000.0;
+    state.counters["recompose_ms"] = (region - refresh) / n * 1000.0;
+    state.counters["refresh_ms"] = refresh / n * 1000.0;
+    state.counters["total_ms"] = seconds / n * 1000.0;
+    state.counters["region_renders_per_press"] = (double) s.frame->regionRenders / n;
+    state.counters["gpu_ops"] = (double) (s.frame->gpu.calls.load() - gpuBefore);
+}
+BENCHMARK(BM_FillWholeMask)->Unit(benchmark::kMillisecond);
