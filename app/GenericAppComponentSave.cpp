@@ -1,4 +1,5 @@
 #include "GenericAppComponent.h"
+#include "GenericApplication.h"
 #include "HostSettingsStream.h"
 #include "PhotoFileWriter.h"
 
@@ -83,8 +84,7 @@ void GenericAppComponent::saveImage()
             if (runSaveBackToOpenedFile())
             {
                 quitRequested = true;
-                if (auto* application = juce::JUCEApplicationBase::getInstance())
-                    application->quit();
+                quitRunningApplication();
             }
             ready = true;
             return;

@@ -75,6 +75,29 @@ GenericApplication* getRunningApplication() noexcept { return runningApplication
 
 void forwardOtherInstanceArguments(const juce::StringArray& arguments) { ForwardedStarts::get().add(arguments); }
 
+void quitRunningApplication()
+{
+    auto* application = juce::JUCEApplicationBase::getInstance();
+    if (application == nullptr)
+        return;
+
+    // The framework's Linux loop keeps the handlers of its current turn in
+    // one list shared by every loop level. A modal loop run inside a handler
+    // leaves that list as its own last turn found it; when that turn found
+    // nothing, the outer turn reports that nothing was handled and sleeps
+    // until the next event, without looking at the quit flag it has just
+    // set. Once the quit is posted nothing else may be posted, so that sleep
+    // never ends. One more turn over a message of our own, before the quit,
+    // leaves the list non-empty.
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages != nullptr && messages->isThisTheMessageThread())
+    {
+        juce::MessageManager::callAsync([] {});
+        messages->runDispatchLoopUntil(0);
+    }
+    application->quit();
+}
+
 GenericApplication::GenericApplication() { runningApplication.store(this); }
 
 GenericApplication::~GenericApplication()

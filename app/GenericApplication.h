@@ -68,6 +68,12 @@ public:
 // The running application object; null when none exists.
 GenericApplication* getRunningApplication() noexcept;
 
+// Ends the running application's message loop once the current message has
+// been handled; does nothing without an application. Unlike a bare quit()
+// it also ends the loop when called from a handler that ran a modal loop of
+// its own (a full-size render, an alert), as a batch run and a save-back do.
+void quitRunningApplication();
+
 // Hands a later start's arguments to the running application: joined as the
 // framework joins a command line, they reach anotherInstanceStarted on the
 // message thread. Callable from any thread; arguments that arrive before
