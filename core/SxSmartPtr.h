@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 // Intrusive reference count shared by the raster types. Not atomic: a raster
 // belongs to one thread at a time and is handed over whole.
 class SxSmartPtr
@@ -29,3 +31,16 @@ public:
 protected:
     int referenceCount = 1;
 };
+
+// Gives one reference back when a std::unique_ptr lets go of the object.
+struct SxReleaser
+{
+    void operator()(SxSmartPtr* object) const
+    {
+        if (object != nullptr)
+            object->release();
+    }
+};
+
+template <typename T>
+using SxOwned = std::unique_ptr<T, SxReleaser>;

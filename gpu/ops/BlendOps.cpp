@@ -5,6 +5,7 @@
 #include "core/SxUtilities.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/filters/GPUImageComposite.h"
+#include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/TileRunner.h"
 #include "gpu/ops/TiledFilterChain.h"
 
@@ -15,26 +16,9 @@
 
 namespace
 {
-    struct NodeCleaner
-    {
-        void operator()(GPUImageOutput* node) const
-        {
-            node->cleanup();
-            delete node;
-        }
-    };
+    using OwnedRaster = SxOwned<SxImageRgbaBytes>;
 
-    struct RasterReleaser
-    {
-        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
-    };
-    using OwnedRaster = std::unique_ptr<SxImageRgbaBytes, RasterReleaser>;
-
-    struct MaskReleaser
-    {
-        void operator()(SxImageAlphaByte* mask) const { mask->release(); }
-    };
-    using OwnedMask = std::unique_ptr<SxImageAlphaByte, MaskReleaser>;
+    using OwnedMask = SxOwned<SxImageAlphaByte>;
 
     enum class Blend { lighten, mask, overlay, overlayMultiply, vividLightColorBurn };
 
@@ -236,8 +220,8 @@ namespace
             return false;
         }
 
-        const juce::ScopedLock renderLock(gpuRenderLock);
-        if (! makeSharedGLContextCurrent())
+        const GpuRenderScope gpu;
+        if (! gpu.isActive())
             return false;
 
         const int side = tileSideFor(blend, queryMaxTextureSize());
@@ -259,7 +243,7 @@ namespace
 
         if (ok)
         {
-            std::unique_ptr<GPUImageComposite, NodeCleaner> filter(makeFilter(blend));
+            OwnedGpuNode<GPUImageComposite> filter(makeFilter(blend));
             filter->useProgramCache = true;
             ok = filter->initialize();
             if (ok)
@@ -269,7 +253,6 @@ namespace
                 ok = runTiledChain(base, base, filter.get(), filter.get(), side, 0, &tops);
             }
         }
-        releaseSharedGLContext();
         return ok;
     }
 }

@@ -7,6 +7,7 @@
 #include "gpu/filters/GPUImageBoxBlur.h"
 #include "gpu/filters/GPUImageGaussianBlur.h"
 #include "gpu/filters/GPUImageMotionBlur.h"
+#include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/TiledFilterChain.h"
 
 #include <algorithm>
@@ -17,15 +18,6 @@
 
 namespace
 {
-    struct NodeCleaner
-    {
-        void operator()(GPUImageOutput* node) const
-        {
-            node->cleanup();
-            delete node;
-        }
-    };
-
     bool fewCpus() { return getCachedCpuCount() < 2; }
 
     // The margin must stay representable; beyond the image it reads nothing more.
@@ -45,18 +37,13 @@ bool gaussianBlurGpu(SxImageRgbaBytes& image, float radius, bool alphaWeighted)
     if (image.width <= 0 || image.height <= 0)
         return true;
 
-    const juce::ScopedLock renderLock(gpuRenderLock);
-    if (! makeSharedGLContextCurrent())
+    const GpuRenderScope gpu;
+    if (! gpu.isActive())
         return false;
 
-    bool ok = false;
-    {
-        std::unique_ptr<GPUImageGaussianBlur, NodeCleaner> blur(new GPUImageGaussianBlur());
-        ok = blur->setParameters(radius, 2, alphaWeighted)
-             && runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * radius, fewCpus() ? 768 : maxTileSide);
-    }
-    releaseSharedGLContext();
-    return ok;
+    OwnedGpuNode<GPUImageGaussianBlur> blur(new GPUImageGaussianBlur());
+    return blur->setParameters(radius, 2, alphaWeighted)
+           && runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * radius, fewCpus() ? 768 : maxTileSide);
 }
 
 float boxBlurSizeFor(float boxSize, float blurSpread)
@@ -88,22 +75,17 @@ bool boxBlurGpu(SxImageRgbaBytes& image, float boxSize, float blurSpread, int it
     if (image.width <= 0 || image.height <= 0)
         return true;
 
-    const juce::ScopedLock renderLock(gpuRenderLock);
-    if (! makeSharedGLContextCurrent())
+    const GpuRenderScope gpu;
+    if (! gpu.isActive())
         return false;
 
-    bool ok = false;
-    {
-        std::unique_ptr<GPUImageBoxBlur, NodeCleaner> blur(new GPUImageBoxBlur());
-        // The texts depend on the size, so the cache is keyed by the exact source.
-        blur->useProgramCache = true;
-        blur->checkCachedSource = true;
-        ok = blur->initWithBlurSize(boxBlurSizeFor(boxSize, blurSpread), blurSpread, iterations, false)
-             && runTiledFilterChain(image, blur.get(), blur.get(), (float) boxBlurMarginFor(boxSize, blurSpread, iterations),
-                                    fewCpus() ? 768 : maxTileSide);
-    }
-    releaseSharedGLContext();
-    return ok;
+    OwnedGpuNode<GPUImageBoxBlur> blur(new GPUImageBoxBlur());
+    // The texts depend on the size, so the cache is keyed by the exact source.
+    blur->useProgramCache = true;
+    blur->checkCachedSource = true;
+    return blur->initWithBlurSize(boxBlurSizeFor(boxSize, blurSpread), blurSpread, iterations, false)
+           && runTiledFilterChain(image, blur.get(), blur.get(), (float) boxBlurMarginFor(boxSize, blurSpread, iterations),
+                                  fewCpus() ? 768 : maxTileSide);
 }
 
 bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, int kind)
@@ -118,24 +100,17 @@ bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngl
     if (image.width <= 0 || image.height <= 0)
         return true;
 
-    const juce::ScopedLock renderLock(gpuRenderLock);
-    if (! makeSharedGLContextCurrent())
+    const GpuRenderScope gpu;
+    if (! gpu.isActive())
         return false;
 
-    bool ok = false;
-    {
-        std::unique_ptr<GPUImageMotionBlur, NodeCleaner> blur(new GPUImageMotionBlur());
-        blur->useProgramCache = true;
-        blur->checkCachedSource = true;
-        ok = blur->initWithLength(motionLength, kind) && blur->setAngle(motionAngle);
-        if (ok)
-        {
-            blur->setIterations(1);
-            ok = runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * motionLength, fewCpus() ? 1000 : maxTileSide);
-        }
-    }
-    releaseSharedGLContext();
-    return ok;
+    OwnedGpuNode<GPUImageMotionBlur> blur(new GPUImageMotionBlur());
+    blur->useProgramCache = true;
+    blur->checkCachedSource = true;
+    if (! blur->initWithLength(motionLength, kind) || ! blur->setAngle(motionAngle))
+        return false;
+    blur->setIterations(1);
+    return runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * motionLength, fewCpus() ? 1000 : maxTileSide);
 }
 
 bool SxImageAlphaByte::gaussianBlurGpu(float radius, bool alphaWeighted)

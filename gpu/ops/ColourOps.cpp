@@ -8,6 +8,7 @@
 #include "gpu/ops/BlurOps.h"
 #include "gpu/ops/ResizeOps.h"
 #include "gpu/ops/TileRunner.h"
+#include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/TiledFilterChain.h"
 
 #include <algorithm>
@@ -16,20 +17,7 @@
 
 namespace
 {
-    struct NodeCleaner
-    {
-        void operator()(GPUImageOutput* node) const
-        {
-            node->cleanup();
-            delete node;
-        }
-    };
-
-    struct RasterReleaser
-    {
-        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
-    };
-    using OwnedRaster = std::unique_ptr<SxImageRgbaBytes, RasterReleaser>;
+    using OwnedRaster = SxOwned<SxImageRgbaBytes>;
 
     constexpr float referenceFactor = 0.125f;
 
@@ -91,28 +79,21 @@ bool applySaturateContrastGammaGpu(SxImageRgbaBytes& image, float saturation, fl
     if (image.width <= 0 || image.height <= 0)
         return true;
 
-    const juce::ScopedLock renderLock(gpuRenderLock);
-    if (! makeSharedGLContextCurrent())
+    const GpuRenderScope gpu;
+    if (! gpu.isActive())
         return false;
 
-    bool ok = false;
-    {
-        // Per pixel, so the tiles may be as large as the GL limit.
-        const int side = std::min(maxTileSide, queryMaxTextureSize());
-        std::unique_ptr<GPUImageSaturateContrastGamma, NodeCleaner> filter(new GPUImageSaturateContrastGamma());
-        filter->useProgramCache = true;
-        ok = filter->initialize();
-        if (ok)
-        {
-            filter->setLumaWeights(lumaWeights[0], lumaWeights[1], lumaWeights[2], lumaWeights[3]);
-            filter->setSaturation(saturation);
-            filter->setContrast(contrast);
-            filter->setGamma(gamma);
-            ok = runTiledChain(image, image, filter.get(), filter.get(), side, 0, nullptr);
-        }
-    }
-    releaseSharedGLContext();
-    return ok;
+    // Per pixel, so the tiles may be as large as the GL limit.
+    const int side = std::min(maxTileSide, queryMaxTextureSize());
+    OwnedGpuNode<GPUImageSaturateContrastGamma> filter(new GPUImageSaturateContrastGamma());
+    filter->useProgramCache = true;
+    if (! filter->initialize())
+        return false;
+    filter->setLumaWeights(lumaWeights[0], lumaWeights[1], lumaWeights[2], lumaWeights[3]);
+    filter->setSaturation(saturation);
+    filter->setContrast(contrast);
+    filter->setGamma(gamma);
+    return runTiledChain(image, image, filter.get(), filter.get(), side, 0, nullptr);
 }
 
 bool planLocalContrast(int width, int height, float radius, SxLocalContrastPlan& plan)
@@ -140,30 +121,24 @@ bool applyLocalContrastGpu(SxImageRgbaBytes& image, float radius, float intensit
     if (! image.isValid())
         return false;
 
-    const juce::ScopedLock renderLock(gpuRenderLock);
-    if (! makeSharedGLContextCurrent())
+    const GpuRenderScope gpu;
+    if (! gpu.isActive())
         return false;
 
-    bool ok = false;
-    {
-        OwnedRaster reference(image.clone());
-        ok = reference != nullptr && reference->isValid()
-             && resizeImageGpu(*reference, SxPoint((float) plan.referenceWidth, (float) plan.referenceHeight), 1)
-             && gaussianBlurGpu(*reference, plan.blurRadius, false);
+    OwnedRaster reference(image.clone());
+    if (reference == nullptr || ! reference->isValid()
+        || ! resizeImageGpu(*reference, SxPoint((float) plan.referenceWidth, (float) plan.referenceHeight), 1)
+        || ! gaussianBlurGpu(*reference, plan.blurRadius, false))
+        return false;
 
-        const int wanted = getCachedCpuCount() < 2 ? 1000 : maxTileSide;
-        const int side = std::min(wanted, computeTileSide(queryMaxTextureSize(), maxTileSide, 0));
-        const int referenceSide = std::max(1, (int) ((float) side * referenceFactor));
+    const int wanted = getCachedCpuCount() < 2 ? 1000 : maxTileSide;
+    const int side = std::min(wanted, computeTileSide(queryMaxTextureSize(), maxTileSide, 0));
+    const int referenceSide = std::max(1, (int) ((float) side * referenceFactor));
 
-        std::unique_ptr<GPUImageContrast, NodeCleaner> filter(new GPUImageContrast());
-        ok = ok && filter->initialize();
-        if (ok)
-        {
-            filter->setIntensity(intensity);
-            ReferenceTiles references(*reference, referenceSide, *filter);
-            ok = runTiledChain(image, image, filter.get(), filter.get(), side, 0, &references);
-        }
-    }
-    releaseSharedGLContext();
-    return ok;
+    OwnedGpuNode<GPUImageContrast> filter(new GPUImageContrast());
+    if (! filter->initialize())
+        return false;
+    filter->setIntensity(intensity);
+    ReferenceTiles references(*reference, referenceSide, *filter);
+    return runTiledChain(image, image, filter.get(), filter.get(), side, 0, &references);
 }

@@ -4,6 +4,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageRawDataInput.h"
 #include "gpu/filters/GPUImageResize.h"
+#include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/TiledFilterChain.h"
 
 #include <algorithm>
@@ -14,20 +15,7 @@
 
 namespace
 {
-    struct NodeCleaner
-    {
-        void operator()(GPUImageOutput* node) const
-        {
-            node->cleanup();
-            delete node;
-        }
-    };
-
-    struct RasterReleaser
-    {
-        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
-    };
-    using OwnedRaster = std::unique_ptr<SxImageRgbaBytes, RasterReleaser>;
+    using OwnedRaster = SxOwned<SxImageRgbaBytes>;
 
     constexpr int sourceMarginWhenEnlarging = 20;
 
@@ -109,7 +97,7 @@ namespace
     bool runResizeTiles(const SxImageRgbaBytes& image, SxImageRgbaBytes& result, const SxResizePlan& plan,
                         int resizeType)
     {
-        std::unique_ptr<GPUImageResize, NodeCleaner> resize(new GPUImageResize());
+        OwnedGpuNode<GPUImageResize> resize(new GPUImageResize());
         resize->useProgramCache = true;
         if (! resize->initialize())
             return false;
@@ -209,8 +197,8 @@ bool resizeImageGpu(SxImageRgbaBytes& image, const SxPoint& newSize, int resizeT
     if (! image.isValid())
         return false;
 
-    const juce::ScopedLock renderLock(gpuRenderLock);
-    if (! makeSharedGLContextCurrent())
+    const GpuRenderScope gpu;
+    if (! gpu.isActive())
         return false;
 
     bool ok = planResize(image.width, image.height, newSize, queryMaxTextureSize(), plan);
@@ -240,6 +228,5 @@ bool resizeImageGpu(SxImageRgbaBytes& image, const SxPoint& newSize, int resizeT
         result->ownsPixels = false;
         result->width = result->height = 0;
     }
-    releaseSharedGLContext();
     return ok;
 }

@@ -7,6 +7,7 @@
 #include "gpu/filters/GPUImageMotionBlur.h"
 #include "gpu/filters/GPUImageUnsharpMaskChannelFilter.h"
 #include "gpu/filters/GPUImageUnsharpMaskFilter.h"
+#include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/TileRunner.h"
 #include "gpu/ops/TiledFilterChain.h"
 
@@ -16,22 +17,6 @@
 
 namespace
 {
-    struct NodeCleaner
-    {
-        void operator()(GPUImageOutput* node) const
-        {
-            node->cleanup();
-            delete node;
-        }
-    };
-    template <typename T>
-    using Node = std::unique_ptr<T, NodeCleaner>;
-
-    struct RasterReleaser
-    {
-        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
-    };
-
     // Beyond this a length reads nothing more than any image holds.
     constexpr float largestSetting = 100000.0f;
 
@@ -130,7 +115,7 @@ namespace
         const int imageHeight;
         GPUImageAnisotropicSmooth& smooth;
         SxRect fieldRect;
-        std::unique_ptr<SxImageRgbaBytes, RasterReleaser> tile;
+        SxOwned<SxImageRgbaBytes> tile;
     };
 }
 
@@ -205,8 +190,8 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
     if (source.width <= 0 || source.height <= 0)
         return true;
 
-    const juce::ScopedLock renderLock(gpuRenderLock);
-    if (! makeSharedGLContextCurrent())
+    const GpuRenderScope gpu;
+    if (! gpu.isActive())
         return false;
 
     bool ok = planStrokePass(source.width, orientationField.width, queryMaxTextureSize(), smoothLength, motionLength,
@@ -216,12 +201,12 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
 
     if (ok)
     {
-        Node<GPUImageAnisotropicSmooth> smooth(new GPUImageAnisotropicSmooth());
-        Node<GPUImageMotionBlur> motion(new GPUImageMotionBlur());
-        Node<GPUImageUnsharpMaskFilter> sharpen(new GPUImageUnsharpMaskFilter());
-        Node<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());
-        Node<GPUImageUnsharpMaskChannelFilter> lightness(new GPUImageUnsharpMaskChannelFilter());
-        Node<GPUImageLabToRGBColorConversion> toRgb(new GPUImageLabToRGBColorConversion());
+        OwnedGpuNode<GPUImageAnisotropicSmooth> smooth(new GPUImageAnisotropicSmooth());
+        OwnedGpuNode<GPUImageMotionBlur> motion(new GPUImageMotionBlur());
+        OwnedGpuNode<GPUImageUnsharpMaskFilter> sharpen(new GPUImageUnsharpMaskFilter());
+        OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());
+        OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> lightness(new GPUImageUnsharpMaskChannelFilter());
+        OwnedGpuNode<GPUImageLabToRGBColorConversion> toRgb(new GPUImageLabToRGBColorConversion());
 
         smooth->useProgramCache = true;
         smooth->checkCachedSource = true;
@@ -250,6 +235,5 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
         }
         smooth->guideImage = nullptr;
     }
-    releaseSharedGLContext();
     return ok;
 }

@@ -4,6 +4,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageOutput.h"
 #include "gpu/GPUImageRawDataInput.h"
+#include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/TiledFilterChain.h"
 
 #include <algorithm>
@@ -13,27 +14,6 @@
 
 namespace
 {
-    struct RasterReleaser
-    {
-        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
-    };
-    using OwnedRaster = std::unique_ptr<SxImageRgbaBytes, RasterReleaser>;
-
-    class ContextHold
-    {
-    public:
-        ContextHold() : acquired(makeSharedGLContextCurrent()) {}
-        ~ContextHold()
-        {
-            if (acquired)
-                releaseSharedGLContext();
-        }
-        ContextHold(const ContextHold&) = delete;
-        ContextHold& operator=(const ContextHold&) = delete;
-
-        const bool acquired;
-    };
-
     // Lets the inputs grow the read rectangle, then keeps it inside the image
     // and around its first extent, and works out the insets again.
     void adjustReadRect(SxTileInputs& inputs, SxTileStep& step, int width, int height)
@@ -82,7 +62,7 @@ bool runTiledChain(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source
         return false;
     }
 
-    ContextHold context;
+    SharedContextHold context;
     if (! context.acquired)
         return false;
 
@@ -94,7 +74,7 @@ bool runTiledChain(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source
 
     // With several tiles, later tiles must not read pasted results, and a
     // failure must not leave half a result behind.
-    OwnedRaster copy;
+    SxOwned<SxImageRgbaBytes> copy;
     if (severalTiles)
     {
         copy.reset(inPlace ? source.clone() : new SxImageRgbaBytes(source.width, source.height));

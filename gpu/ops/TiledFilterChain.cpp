@@ -5,6 +5,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageOutput.h"
 #include "gpu/GPUImageRawDataInput.h"
+#include "gpu/ops/GpuOpScope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,27 +14,7 @@
 
 namespace
 {
-    struct RasterReleaser
-    {
-        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
-    };
-    using OwnedRaster = std::unique_ptr<SxImageRgbaBytes, RasterReleaser>;
-
     // Holds the shared context for the run and gives it back at the end.
-    class SharedContextScope
-    {
-    public:
-        SharedContextScope() : acquired(makeSharedGLContextCurrent()) {}
-        ~SharedContextScope()
-        {
-            if (acquired)
-                releaseSharedGLContext();
-        }
-        SharedContextScope(const SharedContextScope&) = delete;
-        SharedContextScope& operator=(const SharedContextScope&) = delete;
-
-        const bool acquired;
-    };
 
     int rectWidth(const SxRect& rect) { return (int) rect.right - (int) rect.left + 1; }
     int rectHeight(const SxRect& rect) { return (int) rect.bottom - (int) rect.top + 1; }
@@ -182,7 +163,7 @@ bool runTiledFilterChain(SxImageRgbaBytes& image, GPUImageInput* first, GPUImage
     // A margin beyond the image reads nothing more than the whole image.
     const int marginPixels = margin > 0.0f ? (int) std::min(margin, (float) std::max(image.width, image.height)) : 0;
 
-    SharedContextScope context;
+    SharedContextHold context;
     if (! context.acquired)
         return false;
 
@@ -200,7 +181,7 @@ bool runTiledFilterChain(SxImageRgbaBytes& image, GPUImageInput* first, GPUImage
     const bool severalTiles = counts.columns > 1 || counts.rows > 1;
 
     // Later tiles must read the image as it was, not pasted results.
-    OwnedRaster sourceCopy;
+    SxOwned<SxImageRgbaBytes> sourceCopy;
     if (severalTiles)
     {
         sourceCopy.reset(image.clone());

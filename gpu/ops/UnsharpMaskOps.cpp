@@ -5,6 +5,7 @@
 #include "gpu/filters/GPUImageColorConversion.h"
 #include "gpu/filters/GPUImageUnsharpMaskChannelFilter.h"
 #include "gpu/filters/GPUImageUnsharpMaskFilter.h"
+#include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/TiledFilterChain.h"
 
 #include <cmath>
@@ -12,15 +13,6 @@
 
 namespace
 {
-    struct NodeCleaner
-    {
-        void operator()(GPUImageOutput* node) const
-        {
-            node->cleanup();
-            delete node;
-        }
-    };
-
     constexpr float largestRadius = 50000.0f;
 
     bool acceptableSettings(float radius, float amount)
@@ -39,18 +31,13 @@ bool applyUnsharpMaskGpu(SxImageRgbaBytes& image, float radius, float amount)
     if (image.width <= 0 || image.height <= 0)
         return true;
 
-    const juce::ScopedLock renderLock(gpuRenderLock);
-    if (! makeSharedGLContextCurrent())
+    const GpuRenderScope gpu;
+    if (! gpu.isActive())
         return false;
 
-    bool ok = false;
-    {
-        std::unique_ptr<GPUImageUnsharpMaskFilter, NodeCleaner> unsharp(new GPUImageUnsharpMaskFilter());
-        ok = unsharp->setParameters(radius, amount)
-             && runTiledFilterChain(image, unsharp.get(), unsharp.get(), 2.0f * radius, maxTileSide);
-    }
-    releaseSharedGLContext();
-    return ok;
+    OwnedGpuNode<GPUImageUnsharpMaskFilter> unsharp(new GPUImageUnsharpMaskFilter());
+    return unsharp->setParameters(radius, amount)
+           && runTiledFilterChain(image, unsharp.get(), unsharp.get(), 2.0f * radius, maxTileSide);
 }
 
 bool applyUnsharpMaskChannelGpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB)
@@ -64,24 +51,17 @@ bool applyUnsharpMaskChannelGpu(SxImageRgbaBytes& image, float radius, float amo
     if (image.width <= 0 || image.height <= 0)
         return true;
 
-    const juce::ScopedLock renderLock(gpuRenderLock);
-    if (! makeSharedGLContextCurrent())
+    const GpuRenderScope gpu;
+    if (! gpu.isActive())
         return false;
 
-    bool ok = false;
-    {
-        std::unique_ptr<GPUImageRGBToLabColorConversion, NodeCleaner> toLab(new GPUImageRGBToLabColorConversion());
-        std::unique_ptr<GPUImageUnsharpMaskChannelFilter, NodeCleaner> unsharp(new GPUImageUnsharpMaskChannelFilter());
-        std::unique_ptr<GPUImageLabToRGBColorConversion, NodeCleaner> toRgb(new GPUImageLabToRGBColorConversion());
-        ok = toLab->initialize() && unsharp->setParameters(radius, amountL, amountA, amountB) && toRgb->initialize();
-        if (ok)
-        {
-            toLab->addTarget(unsharp.get());
-            unsharp->addTarget(toRgb.get());
-            // The blur reaches about twice its radius, so the margin does too.
-            ok = runTiledFilterChain(image, toLab.get(), toRgb.get(), 2.0f * radius, maxTileSide);
-        }
-    }
-    releaseSharedGLContext();
-    return ok;
+    OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());
+    OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> unsharp(new GPUImageUnsharpMaskChannelFilter());
+    OwnedGpuNode<GPUImageLabToRGBColorConversion> toRgb(new GPUImageLabToRGBColorConversion());
+    if (! toLab->initialize() || ! unsharp->setParameters(radius, amountL, amountA, amountB) || ! toRgb->initialize())
+        return false;
+    toLab->addTarget(unsharp.get());
+    unsharp->addTarget(toRgb.get());
+    // The blur reaches about twice its radius, so the margin does too.
+    return runTiledFilterChain(image, toLab.get(), toRgb.get(), 2.0f * radius, maxTileSide);
 }
