@@ -2,7 +2,6 @@
 #include "GenericAppDocument.h"
 #include "GenericApplication.h"
 
-#include "FrameStandIns.h"
 #include "StartupReport.h"
 
 #include "core/SxApplicationFolder.h"
@@ -14,6 +13,7 @@
 #include "platform/HostProcess.h"
 #include "platform/KnownFolders.h"
 #include "ui/kit/SxActivityContainer.h"
+#include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxMainLookAndFeel.h"
 #include "ui/kit/SxMainMenuButton.h"
@@ -309,12 +309,20 @@ bool GenericAppComponent::requestQuit()
     }
 
     quitRequested = false;
-    if (findChildWithID("pluginQuitAlert") == nullptr)
-    {
-        auto* alert = new SimplePluginQuitAlert("pluginQuitAlert", "Quit or Apply?",
-                                                "Plugin is active, would you like to Quit or Apply?", this);
-        alert->showOver(*this);
-    }
+    // One question at a time. An alert that was answered stays slid out of
+    // view; unless its Quit is still on its way, a new request replaces it.
+    for (auto* child : getChildren())
+        if (auto* shown = dynamic_cast<SxPluginAlertComponent*>(child))
+        {
+            if (shown->getName() != "pluginQuitAlert")
+                continue;
+            if (shown->isCurrentlyModal(false) || shown->isTimerRunning(SxAlertComponent::tellQuitTimer))
+                return false;
+            delete shown;
+            break;
+        }
+    new SxPluginAlertComponent("pluginQuitAlert", "Quit or Apply?",
+                               "Plugin is active, would you like to Quit or Apply?", this);
     return false;
 }
 

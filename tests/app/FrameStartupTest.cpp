@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
 
-#include "app/FrameStandIns.h"
 #include "app/TessarynAppComponent.h"
 #include "ui/kit/SxActivityContainer.h"
+#include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxMainMenuButton.h"
 #include "core/SxImageStorage.h"
 #include "layers/Layer.h"
@@ -299,24 +299,39 @@ TEST_F(FrameStartupTest, QuitWithAHostShowsOneAlertAndKeepsTheRawCopy)
     EXPECT_TRUE(raw.exists());
 
     int alerts = 0;
-    SimplePluginQuitAlert* alert = nullptr;
+    SxPluginAlertComponent* alert = nullptr;
     for (auto* child : frame.getChildren())
-        if (auto* a = dynamic_cast<SimplePluginQuitAlert*>(child))
+        if (auto* a = dynamic_cast<SxPluginAlertComponent*>(child))
         {
             ++alerts;
             alert = a;
         }
     ASSERT_EQ(alerts, 1);
+    juce::Component::SafePointer<SxPluginAlertComponent> safe(alert);
     EXPECT_EQ(alert->getName(), "pluginQuitAlert");
-    EXPECT_EQ(alert->getTitle(), "Quit or Apply?");
-    EXPECT_EQ(alert->getMessage(), "Plugin is active, would you like to Quit or Apply?");
-    EXPECT_EQ(alert->getBounds(), frame.getLocalBounds());
+    EXPECT_TRUE(alert->isCurrentlyModal(false));
 
-    // Cancel closes it and nothing else happens.
-    alert->getButton("pluginQuitAlertCancelButton")->triggerClick();
-    runLoop(100);
-    EXPECT_EQ(frame.findChildWithID("pluginQuitAlert"), nullptr);
+    // Cancel (once the alert has dropped in) closes it and nothing else happens.
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (alert->getAnimator().isAnimating() && juce::Time::getMillisecondCounter() < deadline)
+        runLoop(20);
+    runLoop(50);
+    EXPECT_EQ(alert->getBounds(), juce::Rectangle<int>((1024 - 600) / 2, -25, 600, 200));
+    alert->getCancelButton()->triggerClick();
+    while (safe != nullptr && juce::Time::getMillisecondCounter() < deadline)
+        runLoop(20);
+    EXPECT_EQ(safe.getComponent(), nullptr);
     EXPECT_FALSE(frame.isQuitRequested());
+
+    // Asked again, it asks again.
+    EXPECT_FALSE(frame.requestQuit());
+    juce::Array<SxPluginAlertComponent*> again;
+    for (auto* child : frame.getChildren())
+        if (auto* a = dynamic_cast<SxPluginAlertComponent*>(child))
+            again.add(a);
+    ASSERT_EQ(again.size(), 1);
+    frame.exitPanelModalState(again[0]);
+    delete again[0];
 }
 
 TEST_F(FrameStartupTest, HooksAnswerAsTheProductNeeds)

@@ -257,16 +257,17 @@ namespace
             return { attributes.x, attributes.y, attributes.width, attributes.height };
         }
 
-        // Clicks one of the quit alert's buttons (0 Apply, 1 Quit, 2 Cancel):
-        // a row of 100-wide buttons 20 apart, centred in a 420 x 150 box
-        // centred in the window, 100 below the box's top.
-        void clickQuitAlertButton(Window window, int index)
+        // Clicks the middle of one of the quit alert's 97 x 31 buttons (0 Apply,
+        // 1 Quit, 2 Cancel). The 600-px alert rests centred at y -25 in the
+        // frame, which fills the window under its 24-px menu bar; the buttons'
+        // row is 135 below the alert's top, their left edges 473, 366 and 194.
+        // False when the click could not be sent (the window is gone).
+        bool clickQuitAlertButton(Window window, int index)
         {
             const auto size = windowGeometry(window);
-            const int boxTop = (size.getHeight() - 150) / 2;
-            const int rowLeft = (size.getWidth() - 340) / 2;
-            const int x = rowLeft + index * 120 + 50;
-            const int y = boxTop + 100 + 13;
+            const int buttonLefts[] = { 473, 366, 194 };
+            const int x = (size.getWidth() - 600) / 2 + buttonLefts[index] + 97 / 2;
+            const int y = 24 - 25 + 135 + 31 / 2;
             // Other test processes move the one pointer of this X server:
             // hold their pointer lock, and raise the window over theirs.
             const char* displayVariable = std::getenv("DISPLAY");
@@ -276,7 +277,7 @@ namespace
             const juce::String id((juce::int64) window);
             const auto command = "flock '" + lockPath + "' xdotool windowraise " + id + " mousemove --window " + id
                                  + " " + juce::String(x) + " " + juce::String(y) + " sleep 0.2 click 1";
-            ASSERT_EQ(std::system(command.toRawUTF8()), 0);
+            return std::system(command.toRawUTF8()) == 0;
         }
 
         juce::String settingsValue(const juce::String& key)
@@ -407,19 +408,23 @@ TEST_F(ProgramRunTest, UnderALightroomParentClosingAsksToQuitOrApply)
     juce::Thread::sleep(1000);
     EXPECT_TRUE(host.isRunning());
 
-    clickQuitAlertButton(window, 2); // Cancel
+    ASSERT_TRUE(clickQuitAlertButton(window, 2)); // Cancel
     juce::Thread::sleep(1000);
     EXPECT_TRUE(host.isRunning());
 
-    // On a loaded machine the alert can take longer to show than one wait:
-    // ask again until a Quit click lands.
+    // On a loaded machine the alert can take longer to show than one wait,
+    // and the program longer to end than one wait: ask again until a Quit
+    // click lands, and stop once the program has gone.
     bool ended = false;
     for (int attempt = 0; attempt < 10 && ! ended; ++attempt)
     {
+        if (attempt > 0 && (ended = host.waitForEnd(0)))
+            break;
         askToClose(window);
         juce::Thread::sleep(1000 + attempt * 500);
-        clickQuitAlertButton(window, 1); // Quit
-        ended = host.waitForEnd(3000);
+        if (! clickQuitAlertButton(window, 1)) // Quit
+            break;
+        ended = host.waitForEnd(5000);
     }
     ASSERT_TRUE(ended || host.waitForEnd(15000));
     EXPECT_EQ(host.status, 0);
