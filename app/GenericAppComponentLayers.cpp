@@ -1,6 +1,9 @@
 #include "GenericAppComponentLayers.h"
 
+#include "SaveProjectActivityWindow.h"
+
 #include "core/SxSystemInfo.h"
+#include "online/SxEmailSignupDialog.h"
 #include "tools/SxTool.h"
 #include "ui/kit/SxCallOutBox.h"
 
@@ -37,6 +40,8 @@ GenericAppComponentLayers::~GenericAppComponentLayers()
         shareCallOutBox.reset();
     }
     openChoiceBox.reset();
+    // A sign-up dialog still open goes with the frame.
+    delete emailSignupDialog.getComponent();
     shareDialog.reset();
     sendToAppController.reset();
 }
@@ -162,10 +167,36 @@ void GenericAppComponentLayers::timerCallback(int timerId)
         case saveProjectFromMenuTimer:
             saveProject();
             break;
+        case saveProjectTimer:
+            writeProjectBehindOverlay();
+            handleFrameTimer(timerId);
+            break;
         default:
             handleFrameTimer(timerId);
             break;
     }
+}
+
+void GenericAppComponentLayers::writeProjectBehindOverlay()
+{
+    // Nothing is written before a save dialog has chosen the file.
+    if (! juce::File::isAbsolutePath(projectPath))
+        return;
+    SaveProjectActivityWindow window(this);
+    window.file = juce::File(projectPath);
+    window.runWithOverlay(juce::Thread::Priority::normal);
+}
+
+SxEmailSignupDialog* GenericAppComponentLayers::getEmailSignupDialog() const noexcept
+{
+    return dynamic_cast<SxEmailSignupDialog*>(emailSignupDialog.getComponent());
+}
+
+void GenericAppComponentLayers::showEmailSignupDialog()
+{
+    if (emailSignupDialog != nullptr)
+        return;
+    emailSignupDialog = new SxEmailSignupDialog(this);
 }
 
 void GenericAppComponentLayers::controlChanged(juce::Component* control)
@@ -326,6 +357,7 @@ void GenericAppComponentLayers::shareItemChosen(int itemId)
             case 8: frame->openNoticePage(getSocialPageUrl()); break;
             case 9: frame->openNoticePage(getNewsletterSignupUrl()); break;
             case 10: frame->openMailLink(makeSupportMailLink(frame->makeSupportMailSubject())); break;
+            case 11: frame->showEmailSignupDialog(); break;
             default:
                 if (itemId >= firstSendToItem && itemId <= lastSendToItem && frame->sendToAppController != nullptr)
                     frame->sendToAppController->sendToApp(itemId);

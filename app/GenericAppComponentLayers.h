@@ -8,6 +8,7 @@
 #include <memory>
 
 class SxCallOutBox;
+class SxEmailSignupDialog;
 
 // The layered frame: the frame the product derives from. It adds the save
 // and share menu of the standalone save button, the open and save choice
@@ -41,6 +42,11 @@ public:
     virtual void appendSendToSection();
     // Called by share item 3; does nothing here.
     virtual void shareHookChosen() {}
+    // Share item 11: the newsletter sign-up drop-down, unless one is open.
+    virtual void showEmailSignupDialog();
+    // Timer 303: writes the project to projectPath on a worker behind the
+    // busy overlay.
+    virtual void writeProjectBehindOverlay();
 
     // SxPopoverComboBoxCallback
     void itemSelected(SxPopoverComboBox* box, int index) override;
@@ -58,6 +64,7 @@ public:
     SxProShareSendToAppController* getSendToAppController() const noexcept { return sendToAppController.get(); }
     SxCallOutBox* getShareCallOutBox() const noexcept { return shareCallOutBox.get(); }
     SxPopoverComboBox* getOpenChoiceBox() const noexcept { return openChoiceBox.get(); }
+    SxEmailSignupDialog* getEmailSignupDialog() const noexcept;
     // The file a project save writes.
     juce::String projectPath;
 
@@ -76,4 +83,6 @@ private:
     std::unique_ptr<SxCallOutBox> shareCallOutBox;
     std::unique_ptr<SxProShareSendToAppController> sendToAppController;
     std::unique_ptr<SxPopoverComboBox> openChoiceBox;
+    // Deletes itself when it closes.
+    juce::Component::SafePointer<juce::Component> emailSignupDialog;
 };

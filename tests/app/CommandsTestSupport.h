@@ -140,6 +140,18 @@ namespace commands_test
         void saveProject() override { calls.add("saveProject"); }
         void chooseProjectToOpen() override { calls.add("chooseProjectToOpen"); }
         void rebuildDefaultPresets() override { calls.add("rebuildDefaultPresets"); }
+        bool writeProjectFile(const juce::File& file) override
+        {
+            const juce::ScopedLock lock(projectWriteLock);
+            projectWrites.add(file.getFullPathName());
+            projectWritesOnMessageThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 1 : 0;
+            return true;
+        }
+        juce::StringArray getProjectWrites()
+        {
+            const juce::ScopedLock lock(projectWriteLock);
+            return projectWrites;
+        }
         bool openProjectFile(const juce::File& file) override
         {
             calls.add("openProjectFile " + file.getFileName());
@@ -170,10 +182,13 @@ namespace commands_test
 
         juce::StringArray calls;
         int hidePanelToggles = 0;
+        int projectWritesOnMessageThread = 0;
 
     private:
         Switches switches;
         SxImageRgbaBytes* photo = nullptr;
+        juce::CriticalSection projectWriteLock;
+        juce::StringArray projectWrites;
     };
 
     class CommandsApplication : public Tessaryn

@@ -1,0 +1,176 @@
+#include "online/SxEmailSignupDialog.h"
+
+#include "app/GenericAppComponent.h"
+#include "core/SxPublisherRequest.h"
+#include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxNamingDialog.h"
+
+namespace
+{
+    const char* const signupText = "Fill in email address to sign up for Korvalin Newsletters and new product "
+                                   "announcements. (You can opt-out at any time)";
+    const char* const signupPath = "/style/js/newsletterparams.php";
+    constexpr int requestTimeoutMs = 10000;
+
+    juce::CriticalSection serverLock;
+
+    juce::URL& signupServer()
+    {
+        static juce::URL server("https://www.korvalin.com");
+        return server;
+    }
+}
+
+juce::URL getNewsletterSignupServer()
+{
+    const juce::ScopedLock lock(serverLock);
+    return signupServer();
+}
+
+void setNewsletterSignupServer(const juce::URL& server)
+{
+    const juce::ScopedLock lock(serverLock);
+    signupServer() = server;
+}
+
+juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& productName)
+{
+    const auto server = getNewsletterSignupServer().toString(false).trimCharactersAtEnd("/");
+    return juce::URL(server + signupPath)
+        .withParameter("email", email)
+        .withParameter("message", "InApp Email Signup:" + productName);
+}
+
+void submitNewsletterSignup(const juce::String& email, const juce::String& productName)
+{
+    auto answer = openPublisherRequest(makeNewsletterSignupRequest(email, productName), false, {}, requestTimeoutMs);
+    if (answer != nullptr)
+        answer->readEntireStreamAsString();
+}
+
+//==============================================================================
+SxEmailDialogPassMessage::SxEmailDialogPassMessage(SxEmailSignupDialog* dialogToFinish, const juce::String& text)
+    : dialog(dialogToFinish), email(text)
+{
+}
+
+void SxEmailDialogPassMessage::messageCallback()
+{
+    auto* finished = dialog.getComponent();
+    if (finished == nullptr)
+        return;
+    juce::String productName;
+    if (auto* frame = finished->getOwner())
+    {
+        productName = frame->getProductName();
+        if (auto* canvas = frame->getCanvasComponent(); canvas != nullptr && canvas->isShowing())
+            canvas->grabKeyboardFocus();
+    }
+    submitNewsletterSignup(email, productName);
+    delete dialog.getComponent();
+}
+
+//==============================================================================
+SxEmailSignupDialog::SxEmailSignupDialog(GenericAppComponent* frame) : owner(frame)
+{
+    setName("EmailSignup");
+    if (frame != nullptr)
+        frame->addAndMakeVisible(this);
+    setBoundsFromExpression(this, "(parent.width / 2) - (width / 2), -201, left+300, top+200");
+    if (getParentComponent() == nullptr)
+        setBounds(0, -(height + 1), width, height);
+    setTitle({});
+    buildPanel();
+
+    auto* label = new juce::TextEditor("savePresetLabel");
+    addAndMakeVisible(label);
+    setBoundsFromExpression(label, "20, 35, left+245, top+55");
+    label->setMultiLine(true, true);
+    label->setReadOnly(true);
+    label->setCaretVisible(false);
+    label->setScrollbarsShown(false);
+    label->setReturnKeyStartsNewLine(false);
+    label->setFont(juce::Font(14.0f));
+    label->setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    label->setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    label->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    label->setColour(juce::TextEditor::textColourId, juce::Colours::white);
+    label->setText(signupText, false);
+
+    addressField = new juce::TextEditor("presetNameBox");
+    addAndMakeVisible(addressField);
+    setBoundsFromExpression(addressField, "parent.width / 2 - (width / 2), 100, left+150, top+25");
+    addressField->setEscapeAndReturnKeysConsumed(false);
+
+    addDialogOkAndCancelButtons(*this, this, "savePresetDoneButton", "cancelPresetDoneButton",
+                                addressField->getBottom() + 12, okButton, cancelButton);
+
+    // Drops from above the top edge to 24 px short of its full height, so
+    // its top edge stays under the frame's.
+    setBoundsFromExpression(this, {});
+    const auto b = getBounds();
+    animator.animateComponent(this, b.withY(b.getY() + b.getHeight() - 24), 1.0f, dropMs, false, 0.0, 0.0, 10);
+    if (frame != nullptr)
+        frame->enterPanelModalState(this, true);
+    if (addressField->isShowing())
+        addressField->grabKeyboardFocus();
+}
+
+SxEmailSignupDialog::~SxEmailSignupDialog()
+{
+    animator.removeChangeListener(this);
+    deleteAllChildren();
+}
+
+bool SxEmailSignupDialog::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+    {
+        buttonClicked(cancelButton);
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    {
+        buttonClicked(okButton);
+        return true;
+    }
+    return false;
+}
+
+void SxEmailSignupDialog::buttonClicked(juce::Button* button)
+{
+    if (button == nullptr || (button != okButton && button != cancelButton))
+        return;
+    // Clicks during a slide, and a second click once the slide-out began.
+    if (animator.isAnimating(this) || pressedButton != nullptr)
+        return;
+
+    setBoundsFromExpression(this, {});
+    const auto b = getBounds();
+    animator.animateComponent(this, b.withY(b.getY() - b.getHeight() - 47), 1.0f, slideUpMs, false, 0.5, 0.5, 9);
+    pressedButton = button;
+    animator.addChangeListener(this);
+    if (auto* frame = owner.getComponent())
+        frame->exitPanelModalState(this);
+}
+
+void SxEmailSignupDialog::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    if (pressedButton == nullptr || animator.isAnimating(this))
+        return;
+    animator.removeChangeListener(this);
+
+    if (pressedButton == okButton)
+    {
+        const auto email = addressField->getText();
+        deleteAllChildren();
+        addressField = nullptr;
+        okButton = cancelButton = nullptr;
+        pressedButton = nullptr;
+        (new SxEmailDialogPassMessage(this, email))->post();
+        return;
+    }
+
+    pressedButton = nullptr;
+    deleteDialogLater(*this);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ui/kit/EaseComponentAnimator.h"
+#include "ui/kit/SxPanelComponent.h"
+
+class GenericAppComponent;
+class SxEmailSignupDialog;
+
+// Sends the typed address and deletes the dialog, on a later turn of the
+// message loop than the press that closed it. Nothing is sent when the
+// dialog is gone by then (its frame closed first).
+class SxEmailDialogPassMessage : public juce::CallbackMessage
+{
+public:
+    SxEmailDialogPassMessage(SxEmailSignupDialog* dialog, const juce::String& email);
+
+    void messageCallback() override;
+
+private:
+    juce::Component::SafePointer<SxEmailSignupDialog> dialog;
+    juce::String email;
+};
+
+// The newsletter sign-up: a 300 x 200 drop-down at the frame's top edge that
+// asks for an e-mail address. Ok (or Return) and Cancel (or Escape) slide it
+// back up; after Ok the address is sent to the publisher's web server. The
+// dialog adds itself to its frame and deletes itself when it is done.
+class SxEmailSignupDialog : public SxDialogPanelComponent, public juce::Button::Listener, public juce::ChangeListener
+{
+public:
+    explicit SxEmailSignupDialog(GenericAppComponent* owner);
+    ~SxEmailSignupDialog() override;
+
+    bool keyPressed(const juce::KeyPress& key) override;
+    void buttonClicked(juce::Button* button) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+    GenericAppComponent* getOwner() const noexcept { return owner.getComponent(); }
+    EaseComponentAnimator& getAnimator() noexcept { return animator; }
+    juce::TextEditor* getAddressField() const noexcept { return addressField; }
+    juce::Button* getOkButton() const noexcept { return okButton; }
+    juce::Button* getCancelButton() const noexcept { return cancelButton; }
+
+    static constexpr int width = 300;
+    static constexpr int height = 200;
+    static constexpr int dropMs = 450;
+    static constexpr int slideUpMs = 400;
+
+private:
+    EaseComponentAnimator animator;
+    juce::Component::SafePointer<GenericAppComponent> owner;
+    juce::TextEditor* addressField = nullptr;
+    juce::Button* okButton = nullptr;
+    juce::Button* cancelButton = nullptr;
+    juce::Button* pressedButton = nullptr;
+};
+
+// The sign-up request: an HTTP GET of "/style/js/newsletterparams.php" on the
+// publisher's web server with "email" and "message" ("InApp Email Signup:"
+// followed by the product name), in that order.
+juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& productName);
+
+// Sends the request on the calling thread, reads the answer and ignores it;
+// a failed request is not reported.
+void submitNewsletterSignup(const juce::String& email, const juce::String& productName);
+
+// The publisher's web server the sign-up goes to (scheme and host, no path).
+juce::URL getNewsletterSignupServer();
+void setNewsletterSignupServer(const juce::URL& server);
