@@ -1,22 +1,16 @@
-// The batch road in-process with the real product frame: a 4000 x 3000 JPEG
-// with EXIF is opened (decode, EXIF, raw copy, fit, soften), rendered at full
-// size and written as JPEG, PNG and TIFF. Each phase prints its time and the
-// peak resident memory (VmHWM) after it. Needs an X server (xvfb-run).
+// The batch road with the real product frame: a 4000 x 3000 JPEG with EXIF
+// is opened in-process (decode, EXIF, raw copy, fit, soften), rendered at
+// full size and written as JPEG, PNG and TIFF; each phase prints its time and
+// the peak resident memory (VmHWM) after it. A second benchmark times one
+// "-r" run of the real program over the same photo and prints the child's
+// peak resident memory. Needs an X server (xvfb-run).
 #include "app/PhotoFileWriter.h"
-#include "app/TessarynAppComponent.h"
-#include "core/SxImageRgbaBytes.h"
-#include "layers/Layer.h"
-#include "layers/LayerManager.h"
+#include "tests/app/PhotoTestSupport.h"
 
 #include <benchmark/benchmark.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
-#include <libexif/exif-data.h>
-#include <jpeglib.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -30,86 +24,46 @@ namespace
         return 0;
     }
 
-    void writePhoto(const juce::File& file, int width, int height)
+    void report(const char* phase, double ms, long peakKb)
     {
-        ExifData* data = exif_data_new();
-        exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
-        ExifEntry* entry = exif_entry_new();
-        exif_content_add_entry(data->ifd[EXIF_IFD_0], entry);
-        exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
-        exif_set_short(entry->data, EXIF_BYTE_ORDER_INTEL, 1);
-        exif_entry_unref(entry);
-        unsigned char* exif = nullptr;
-        unsigned int exifSize = 0;
-        exif_data_save_data(data, &exif, &exifSize);
-        exif_data_unref(data);
-
-        FILE* out = std::fopen(file.getFullPathName().toRawUTF8(), "wb");
-        jpeg_compress_struct info {};
-        jpeg_error_mgr errors {};
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_compress(&info);
-        jpeg_stdio_dest(&info, out);
-        info.image_width = (JDIMENSION) width;
-        info.image_height = (JDIMENSION) height;
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&info);
-        jpeg_set_quality(&info, 90, TRUE);
-        jpeg_start_compress(&info, TRUE);
-        jpeg_write_marker(&info, JPEG_APP0 + 1, exif, exifSize);
-        std::free(exif);
-        std::vector<uint8_t> row((size_t) width * 3);
-        while (info.next_scanline < info.image_height)
-        {
-            const int y = (int) info.next_scanline;
-            for (int x = 0; x < width; ++x)
-            {
-                row[(size_t) x * 3] = (uint8_t) (x * 255 / width);
-                row[(size_t) x * 3 + 1] = (uint8_t) (y * 255 / height);
-                row[(size_t) x * 3 + 2] = (uint8_t) (((x / 64 + y / 64) & 1) ? 200 : 40);
-            }
-            JSAMPROW rows[1] = { row.data() };
-            jpeg_write_scanlines(&info, rows, 1);
-        }
-        jpeg_finish_compress(&info);
-        jpeg_destroy_compress(&info);
-        std::fclose(out);
+        std::printf("%-12s %9.1f ms   VmHWM %8.1f MB\n", phase, ms, peakKb / 1024.0);
+        std::fflush(stdout);
     }
 
-    class BatchFrame : public TessarynAppComponent
+    void report(const char* phase, double ms) { report(phase, ms, peakResidentKb()); }
+
+    // A private home and runtime folder with the 12-megapixel photo, made
+    // once for both benchmarks.
+    struct BenchFolder
     {
-    public:
-        BatchFrame()
+        BenchFolder()
         {
-            setSize(1200, 800);
-            initialise();
-        }
-        ~BatchFrame() override { prepareForShutdown(); }
-
-        // Places effect 0 when the frame's own switch has not.
-        void switchEffect(int index, bool notify) override
-        {
-            TessarynAppComponent::switchEffect(index, notify);
-            if (layerStack != nullptr && layerStack->getNumLayers() > 0 && layerStack->firstEffectLayer() == nullptr)
-                if (auto* group = effectGroups[currentGroup]; group != nullptr && ! group->effects.isEmpty())
-                {
-                    group->effects.getFirst()->layerCallback = this;
-                    layerStack->appendLayer(group->effects.getFirst());
-                }
+            folder = juce::File::createTempFile("batch-bench");
+            folder.createDirectory();
+            auto runtime = folder.getChildFile("runtime");
+            runtime.createDirectory();
+            ::chmod(runtime.getFullPathName().toRawUTF8(), 0700);
+            ::setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
+            ::setenv("XDG_CONFIG_HOME", folder.getChildFile("cfg").getFullPathName().toRawUTF8(), 1);
+            ::setenv("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
+            phototest::JpegOptions options;
+            options.orientation = 1;
+            options.quality = 90;
+            made = phototest::writeJpeg(input(), 4000, 3000, options);
         }
 
-        void prepareBatch(const juce::String& input, const juce::String& output)
-        {
-            requestBatch(input, output);
-            replaying = true;
-        }
+        ~BenchFolder() { folder.deleteRecursively(); }
+
+        juce::File input() const { return folder.getChildFile("in.jpg"); }
+
+        juce::File folder;
+        bool made = false;
     };
 
-    void report(const char* phase, double ms)
+    BenchFolder& benchFolder()
     {
-        std::printf("%-12s %9.1f ms   VmHWM %8.1f MB\n", phase, ms, peakResidentKb() / 1024.0);
-        std::fflush(stdout);
+        static BenchFolder instance;
+        return instance;
     }
 
     void batchRoad(benchmark::State& state)
@@ -120,20 +74,21 @@ namespace
             return;
         }
         static juce::ScopedJuceInitialiser_GUI framework;
-        auto folder = juce::File::createTempFile("batch-bench");
-        folder.createDirectory();
-        ::setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        ::setenv("XDG_CONFIG_HOME", folder.getChildFile("cfg").getFullPathName().toRawUTF8(), 1);
-        auto input = folder.getChildFile("in.jpg");
-        writePhoto(input, 4000, 3000);
+        auto& bench = benchFolder();
+        if (! bench.made)
+        {
+            state.SkipWithError("the photo could not be written");
+            return;
+        }
         report("start", 0.0);
 
         for (auto _ : state)
         {
-            BatchFrame frame;
-            frame.prepareBatch(input.getFullPathName(), folder.getChildFile("out.jpg").getFullPathName());
+            phototest::PhotoFrame frame;
+            frame.setBatch(bench.input().getFullPathName(), bench.folder.getChildFile("out.jpg").getFullPathName());
+            frame.setReplaying(true);
             auto started = juce::Time::getMillisecondCounterHiRes();
-            if (! frame.openImageFile(input, false))
+            if (! frame.openImageFile(bench.input(), false))
             {
                 state.SkipWithError("open failed");
                 break;
@@ -153,7 +108,7 @@ namespace
             juce::String reason;
             for (const char* name : { "out.tif", "out.png", "out.jpg" })
             {
-                auto target = folder.getChildFile(name);
+                auto target = bench.folder.getChildFile(name);
                 started = juce::Time::getMillisecondCounterHiRes();
                 if (photoFileKindForName(target) == SxPhotoFileKind::jpeg)
                     result->flattenOntoColour(0xffffffffu);
@@ -164,8 +119,59 @@ namespace
             result->release();
             report("freed", 0.0);
         }
-        folder.deleteRecursively();
     }
+
+#ifdef SX_PROGRAM_PATH
+    // One "-r" run of the real program, start to exit.
+    void programBatchRun(benchmark::State& state)
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+        {
+            state.SkipWithError("needs an X server");
+            return;
+        }
+        auto& bench = benchFolder();
+        if (! bench.made)
+        {
+            state.SkipWithError("the photo could not be written");
+            return;
+        }
+
+        for (auto _ : state)
+        {
+            auto output = bench.folder.getChildFile("program-out.jpg");
+            output.deleteFile();
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            juce::ChildProcess process;
+            if (! process.start(juce::StringArray { SX_PROGRAM_PATH, "-r",
+                                                    bench.input().getFullPathName() + "," + output.getFullPathName() }))
+            {
+                state.SkipWithError("the program did not start");
+                break;
+            }
+            const bool ended = process.waitForProcessToFinish(600000);
+            const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+            if (! ended)
+            {
+                process.kill();
+                state.SkipWithError("the program did not end within 10 minutes");
+                break;
+            }
+            rusage children {};
+            ::getrusage(RUSAGE_CHILDREN, &children);
+            report("program -r", elapsed, children.ru_maxrss);
+            if (process.getExitCode() != 0 || ! output.existsAsFile())
+            {
+                std::printf("%s\n", process.readAllProcessOutput().toRawUTF8());
+                state.SkipWithError("the batch run failed");
+                break;
+            }
+        }
+    }
+#endif
 }
 
 BENCHMARK(batchRoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+#ifdef SX_PROGRAM_PATH
+BENCHMARK(programBatchRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+#endif

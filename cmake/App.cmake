@@ -6,12 +6,14 @@ target_sources(TessarynArt PRIVATE ${CMAKE_SOURCE_DIR}/app/Main.cpp)
 target_compile_options(TessarynArt PRIVATE ${SX_WARNINGS})
 sx_link_all(TessarynArt)
 
-# The start-up benchmark runs this program.
+# The start-up and batch benchmarks run this program.
 function(sx_startup_bench_uses_program)
-    if(TARGET bench_startup)
-        target_compile_definitions(bench_startup PRIVATE SX_PROGRAM_PATH="$<TARGET_FILE:TessarynArt>")
-        add_dependencies(bench_startup TessarynArt)
-    endif()
+    foreach(bench IN ITEMS bench_startup bench_batch_render)
+        if(TARGET ${bench})
+            target_compile_definitions(${bench} PRIVATE SX_PROGRAM_PATH="$<TARGET_FILE:TessarynArt>")
+            add_dependencies(${bench} TessarynArt)
+        endif()
+    endforeach()
 endfunction()
 
 cmake_language(DEFER CALL sx_startup_bench_uses_program)

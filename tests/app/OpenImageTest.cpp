@@ -10,34 +10,22 @@ using namespace phototest;
 
 namespace
 {
-    class OpenImageTest : public ::testing::Test
+    class OpenImageTest : public ::testing::Test, protected PhotoDesk
     {
     protected:
         void SetUp() override
         {
             if (std::getenv("DISPLAY") == nullptr)
                 GTEST_SKIP() << "needs an X server";
-            photos = home.getHome().getChildFile("photos");
-            ASSERT_TRUE(photos.createDirectory());
-            frame = std::make_unique<PhotoFrame>();
+            ASSERT_TRUE(photos.isDirectory());
+            setUpFrame(0, false);
             // Opening is tested without the GPU: no preview render starts.
             frame->setReplaying(true);
         }
 
-        void TearDown() override { frame.reset(); }
-
-        juce::File jpeg(const juce::String& name, int width, int height, const JpegOptions& options = {})
-        {
-            auto file = photos.getChildFile(name);
-            EXPECT_TRUE(writeJpeg(file, width, height, options));
-            return file;
-        }
+        void TearDown() override { tearDownFrame(); }
 
         juce::File rawCopy() const { return productFolder(home).getChildFile("origBeforeEdit.tmp"); }
-
-        TemporaryHome home;
-        juce::File photos;
-        std::unique_ptr<PhotoFrame> frame;
     };
 
     bool sameBytes(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
@@ -98,10 +86,10 @@ TEST_F(OpenImageTest, ExifOrientationTurnsThePixelsAndExifResolutionWins)
 
 TEST_F(OpenImageTest, TiffResolutionComesFromItsTagsOrStaysAt72)
 {
-    auto without = photos.getChildFile("plain.tif");
-    auto with = photos.getChildFile("dense.tiff");
-    ASSERT_TRUE(writeTiff(without, 64, 48));
-    ASSERT_TRUE(writeTiff(with, 64, 48, 150.0f));
+    auto without = tiff("plain.tif", 64, 48);
+    auto with = tiff("dense.tiff", 64, 48, 150.0f);
+    ASSERT_NE(without, juce::File());
+    ASSERT_NE(with, juce::File());
 
     ASSERT_TRUE(frame->openImageFile(without, false));
     EXPECT_FLOAT_EQ(frame->getResolutionX(), 72.0f);
@@ -114,9 +102,9 @@ TEST_F(OpenImageTest, TiffResolutionComesFromItsTagsOrStaysAt72)
 TEST_F(OpenImageTest, OpenedPixelsMatchTheFiles)
 {
     // TIFF: top row first, alpha kept.
-    auto tiff = photos.getChildFile("rows.tif");
-    ASSERT_TRUE(writeTiff(tiff, 40, 30));
-    ASSERT_TRUE(frame->openImageFile(tiff, false));
+    auto rows = tiff("rows.tif", 40, 30);
+    ASSERT_NE(rows, juce::File());
+    ASSERT_TRUE(frame->openImageFile(rows, false));
     for (auto [x, y] : { std::pair { 0, 0 }, std::pair { 39, 0 }, std::pair { 5, 29 }, std::pair { 17, 11 } })
     {
         uint8_t rgb[3];
@@ -129,8 +117,8 @@ TEST_F(OpenImageTest, OpenedPixelsMatchTheFiles)
     }
 
     // PNG with alpha: straight colours where alpha is above 0.
-    auto png = photos.getChildFile("alpha.png");
-    ASSERT_TRUE(writePngWithAlpha(png, 40, 30));
+    auto png = pngWithAlpha("alpha.png", 40, 30);
+    ASSERT_NE(png, juce::File());
     ASSERT_TRUE(frame->openImageFile(png, false));
     int compared = 0;
     for (int y = 0; y < 30; ++y)
@@ -248,8 +236,8 @@ TEST_F(OpenImageTest, AFailedOpenLeavesTheDocumentAsItWas)
 
     // A truncated PNG, random bytes named as a JPEG, a TIFF claiming
     // 70000 x 70000 pixels, a folder, a missing file and no path at all.
-    auto png = photos.getChildFile("whole.png");
-    ASSERT_TRUE(writePngWithAlpha(png, 64, 64));
+    auto png = pngWithAlpha("whole.png", 64, 64);
+    ASSERT_NE(png, juce::File());
     juce::MemoryBlock pngBytes;
     ASSERT_TRUE(png.loadFileAsData(pngBytes));
     auto truncated = photos.getChildFile("truncated.png");
@@ -296,8 +284,8 @@ TEST_F(OpenImageTest, APhotoTooWideForTheRawCopyOpensWithoutCropAndSaysSoOnce)
     ASSERT_TRUE(frame->openImageFile(small, false));
     ASSERT_TRUE(rawCopy().existsAsFile());
 
-    auto wide = photos.getChildFile("wide.png");
-    ASSERT_TRUE(writePngWithAlpha(wide, 32768, 2));
+    auto wide = pngWithAlpha("wide.png", 32768, 2);
+    ASSERT_NE(wide, juce::File());
     ASSERT_TRUE(frame->openImageFile(wide, false));
     EXPECT_EQ(frame->getSourceImage()->width, 32768);
     EXPECT_FALSE(frame->hasRawCopy());

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace phototest
@@ -392,4 +393,70 @@ namespace phototest
     {
         return home.getConfigFolder().getChildFile("Tessaryn Art");
     }
+
+    // What the photo tests share: a private home with a "photos" folder, the
+    // makers of the photos they open in it, and the frame, shown in a window
+    // for tests that render. The frame is made by setUpFrame, once the test
+    // knows there is an X server.
+    class PhotoDesk
+    {
+    public:
+        PhotoDesk() : photos(home.getHome().getChildFile("photos")) { photos.createDirectory(); }
+
+        ~PhotoDesk() { tearDownFrame(); }
+
+        void setUpFrame(int previewSide, bool inWindow)
+        {
+            frame = std::make_unique<PhotoFrame>(previewSide);
+            if (! inWindow)
+                return;
+            window = std::make_unique<juce::DocumentWindow>("Tessaryn Art", juce::Colours::grey, 0);
+            window->setContentNonOwned(frame.get(), true);
+            window->setVisible(true);
+        }
+
+        void tearDownFrame()
+        {
+            if (frame != nullptr)
+                frame->prepareForShutdown();
+            if (window != nullptr)
+                window->clearContentComponent();
+            window.reset();
+            frame.reset();
+        }
+
+        // Each maker answers the file it wrote, or File() when it failed.
+        juce::File jpeg(const juce::String& name, int width, int height, const JpegOptions& options = {}) const
+        {
+            auto file = photos.getChildFile(name);
+            return writeJpeg(file, width, height, options) ? file : juce::File();
+        }
+
+        juce::File pngWithAlpha(const juce::String& name, int width, int height, int transparentLeft = 0) const
+        {
+            auto file = photos.getChildFile(name);
+            return writePngWithAlpha(file, width, height, transparentLeft) ? file : juce::File();
+        }
+
+        juce::File tiff(const juce::String& name, int width, int height, float resolution = 0.0f) const
+        {
+            auto file = photos.getChildFile(name);
+            return writeTiff(file, width, height, resolution) ? file : juce::File();
+        }
+
+        // Opens a photo without starting a preview render, then lets renders
+        // run again.
+        bool openWithoutRender(const juce::File& file)
+        {
+            frame->setReplaying(true);
+            const bool opened = file != juce::File() && frame->openImageFile(file, false);
+            frame->setReplaying(false);
+            return opened;
+        }
+
+        TemporaryHome home;
+        juce::File photos;
+        std::unique_ptr<PhotoFrame> frame;
+        std::unique_ptr<juce::DocumentWindow> window;
+    };
 }

@@ -48,39 +48,23 @@ namespace
         std::atomic<SxImageRgbaBytes*> shownDuringWorker { nullptr };
     };
 
-    class RenderPreviewTest : public ::testing::Test
+    class RenderPreviewTest : public ::testing::Test, protected PhotoDesk
     {
     protected:
         void SetUp() override
         {
             if (std::getenv("DISPLAY") == nullptr)
                 GTEST_SKIP() << "needs an X server";
-            photos = home.getHome().getChildFile("photos");
-            ASSERT_TRUE(photos.createDirectory());
-            frame = std::make_unique<PhotoFrame>(300);
-            window = std::make_unique<juce::DocumentWindow>("Tessaryn Art", juce::Colours::grey, 0);
-            window->setContentNonOwned(frame.get(), true);
-            window->setVisible(true);
+            ASSERT_TRUE(photos.isDirectory());
+            setUpFrame(300, true);
         }
 
-        void TearDown() override
-        {
-            if (frame != nullptr)
-                frame->prepareForShutdown();
-            if (window != nullptr)
-                window->clearContentComponent();
-            window.reset();
-            frame.reset();
-        }
+        void TearDown() override { tearDownFrame(); }
 
         // Opens a photo without rendering, then lets renders run.
         void openPhoto(int width, int height)
         {
-            auto file = photos.getChildFile("photo.jpg");
-            ASSERT_TRUE(writeJpeg(file, width, height));
-            frame->setReplaying(true);
-            ASSERT_TRUE(frame->openImageFile(file, false));
-            frame->setReplaying(false);
+            ASSERT_TRUE(openWithoutRender(jpeg("photo.jpg", width, height)));
             ASSERT_NE(frame->getLayerStack()->firstEffectLayer(), nullptr);
         }
 
@@ -88,10 +72,6 @@ namespace
 
         bool waitForRenderEnd() { return runUntil([] { return ! GenericAppComponent::isRenderThreadRunning(); }, 60000); }
 
-        TemporaryHome home;
-        juce::File photos;
-        std::unique_ptr<PhotoFrame> frame;
-        std::unique_ptr<juce::DocumentWindow> window;
     };
 }
 

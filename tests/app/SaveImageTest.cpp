@@ -12,40 +12,24 @@ using namespace phototest;
 
 namespace
 {
-    class SaveImageTest : public ::testing::Test
+    class SaveImageTest : public ::testing::Test, protected PhotoDesk
     {
     protected:
         void SetUp() override
         {
             if (std::getenv("DISPLAY") == nullptr)
                 GTEST_SKIP() << "needs an X server";
-            photos = home.getHome().getChildFile("photos");
-            ASSERT_TRUE(photos.createDirectory());
-            frame = std::make_unique<PhotoFrame>(300);
-            window = std::make_unique<juce::DocumentWindow>("Tessaryn Art", juce::Colours::grey, 0);
-            window->setContentNonOwned(frame.get(), true);
-            window->setVisible(true);
+            ASSERT_TRUE(photos.isDirectory());
+            setUpFrame(300, true);
         }
 
-        void TearDown() override
-        {
-            if (window != nullptr)
-                window->clearContentComponent();
-            window.reset();
-            frame.reset();
-        }
+        void TearDown() override { tearDownFrame(); }
 
-        void open(const juce::File& file)
-        {
-            frame->setReplaying(true);
-            ASSERT_TRUE(frame->openImageFile(file, false));
-            frame->setReplaying(false);
-        }
+        void open(const juce::File& file) { ASSERT_TRUE(openWithoutRender(file)); }
 
         juce::File openJpeg(const juce::String& name, const JpegOptions& options = {})
         {
-            auto file = photos.getChildFile(name);
-            EXPECT_TRUE(writeJpeg(file, 160, 120, options));
+            auto file = jpeg(name, 160, 120, options);
             open(file);
             return file;
         }
@@ -63,10 +47,6 @@ namespace
             return photos.findChildFiles(juce::File::findFiles, false, "*.part*");
         }
 
-        TemporaryHome home;
-        juce::File photos;
-        std::unique_ptr<PhotoFrame> frame;
-        std::unique_ptr<juce::DocumentWindow> window;
     };
 }
 
@@ -119,8 +99,8 @@ TEST_F(SaveImageTest, JpegIsQuality85WithTheOpenedMarkersAndUprightOrientation)
     auto target = photos.getChildFile("out.jpg");
     ASSERT_TRUE(save(target));
 
-    auto reference = photos.getChildFile("reference.jpg");
-    ASSERT_TRUE(writeJpeg(reference, 16, 16, { 0, 0, 72, 85, false }));
+    auto reference = jpeg("reference.jpg", 16, 16, { 0, 0, 72, 85, false });
+    ASSERT_NE(reference, juce::File());
     auto dqt = [](const juce::File& file)
     {
         juce::MemoryBlock tables;
@@ -155,8 +135,8 @@ TEST_F(SaveImageTest, JpegIsQuality85WithTheOpenedMarkersAndUprightOrientation)
 
 TEST_F(SaveImageTest, JpegIsFlattenedOntoWhiteAndPngCarriesTheResolution)
 {
-    auto png = photos.getChildFile("alpha.png");
-    ASSERT_TRUE(writePngWithAlpha(png, 160, 120, 80));
+    auto png = pngWithAlpha("alpha.png", 160, 120, 80);
+    ASSERT_NE(png, juce::File());
     open(png);
     // Without the effect the result is the photo itself, transparent in its
     // left half.
