@@ -45,3 +45,18 @@ void GPUImageTwoPassTextureSamplingFilter::prepareForInputSize(const SxPoint& si
     glUniform1f(secondStageTexelWidthOffsetUniform, oneOverWidth);
     glUniform1f(secondStageTexelHeightOffsetUniform, 0.0f);
 }
+
+bool GPUImageTwoPassTextureSamplingFilter::renderRuns(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                                      GLuint sourceTexture, int runs)
+{
+    if (! GPUImageTwoPassFilter::renderToTexture(vertices, textureCoordinates, sourceTexture))
+        return false;
+
+    for (int run = 1; run < runs; ++run)
+    {
+        if (! GPUImageTwoPassFilter::renderToTexture(vertices, textureCoordinatesForRotation(0), secondOutputTexture))
+            return false;
+        glFinish();
+    }
+    return true;
+}

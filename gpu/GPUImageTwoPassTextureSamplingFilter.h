@@ -12,6 +12,12 @@ public:
                            const juce::String& secondVertexText, const juce::String& secondFragmentText) override;
     void prepareForInputSize(const SxPoint& size) override;
 
+protected:
+    // Renders both stages, then again `runs - 1` times over the second
+    // stage's output (fewer than two means one run).
+    bool renderRuns(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture, int runs);
+
+public:
     GLint firstStageTexelWidthOffsetUniform = -1;
     GLint firstStageTexelHeightOffsetUniform = -1;
     GLint secondStageTexelWidthOffsetUniform = -1;

@@ -58,15 +58,5 @@ void GPUImageAngledBlur::setIterations(int count)
 bool GPUImageAngledBlur::renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates,
                                          GLuint sourceTexture)
 {
-    if (! GPUImageTwoPassTextureSamplingFilter::renderToTexture(vertices, textureCoordinates, sourceTexture))
-        return false;
-
-    for (int run = 1; run < iterations; ++run)
-    {
-        if (! GPUImageTwoPassTextureSamplingFilter::renderToTexture(vertices, textureCoordinatesForRotation(0),
-                                                                    secondOutputTexture))
-            return false;
-        glFinish();
-    }
-    return true;
+    return renderRuns(vertices, textureCoordinates, sourceTexture, iterations);
 }

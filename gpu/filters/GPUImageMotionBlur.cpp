@@ -62,15 +62,5 @@ void GPUImageMotionBlur::prepareForInputSize(const SxPoint& size)
 bool GPUImageMotionBlur::renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates,
                                          GLuint sourceTexture)
 {
-    if (! GPUImageTwoPassTextureSamplingFilter::renderToTexture(vertices, textureCoordinates, sourceTexture))
-        return false;
-
-    for (int run = 1; run < iterations; ++run)
-    {
-        if (! GPUImageTwoPassTextureSamplingFilter::renderToTexture(vertices, textureCoordinatesForRotation(0),
-                                                                    secondOutputTexture))
-            return false;
-        glFinish();
-    }
-    return true;
+    return renderRuns(vertices, textureCoordinates, sourceTexture, iterations);
 }
