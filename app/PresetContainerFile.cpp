@@ -73,9 +73,15 @@ namespace
 
     bool hasEntries(SxPropertySet& set) { return set.getAllProperties().size() > 0; }
 
-    // Steps shared by every reader: the tagged forms, then XML from the tag's
-    // position. True when the input was one of the three forms.
-    bool readTaggedOrXml(juce::InputStream& input, SxPropertySet& set)
+    enum class TaggedForm
+    {
+        read,       // a "VER3" or "VER2" container; its pairs are in the set
+        untagged,   // neither tag; the input is back where the tag began
+        unreadable  // neither tag, and the input could not be put back
+    };
+
+    // The tagged forms every reader shares, from the input's position.
+    TaggedForm readTaggedForm(juce::InputStream& input, SxPropertySet& set)
     {
         const auto start = input.getPosition();
         const auto tag = readTag(input);
@@ -84,16 +90,26 @@ namespace
             // The thumbnail's offset and length; the settings never need them.
             input.skipNextBytes(8);
             readPairs(input, set);
-            return true;
+            return TaggedForm::read;
         }
         if (tag == PresetFileV3::olderTag)
         {
             readPairs(input, set);
-            return true;
+            return TaggedForm::read;
         }
+        return input.setPosition(start) ? TaggedForm::untagged : TaggedForm::unreadable;
+    }
 
-        if (! input.setPosition(start))
-            return false;
+    // The tagged forms, then XML from the tag's position. True when the input
+    // was one of the three forms.
+    bool readTaggedOrXml(juce::InputStream& input, SxPropertySet& set)
+    {
+        switch (readTaggedForm(input, set))
+        {
+            case TaggedForm::read: return true;
+            case TaggedForm::unreadable: return false;
+            case TaggedForm::untagged: break;
+        }
         return fillFromXmlText(input.readEntireStreamAsString(), set);
     }
 
@@ -251,22 +267,12 @@ juce::Image readContainerThumbnail(const juce::File& file)
 bool readProjectContainer(juce::InputStream& input, SxPropertySet& set, SxImageRgbaBytes*& photo)
 {
     photo = nullptr;
-    const auto start = input.getPosition();
-    const auto tag = readTag(input);
-    if (tag == PresetFileV3::tag)
+    switch (readTaggedForm(input, set))
     {
-        input.skipNextBytes(8);
-        readPairs(input, set);
-        return true;
+        case TaggedForm::read: return true;
+        case TaggedForm::unreadable: return false;
+        case TaggedForm::untagged: break;
     }
-    if (tag == PresetFileV3::olderTag)
-    {
-        readPairs(input, set);
-        return true;
-    }
-
-    if (! input.setPosition(start))
-        return false;
     input.readInt();
 
     // The XML runs up to its NUL; a file without one is not this layout.
