@@ -313,9 +313,9 @@ TEST_F(FrameStartupTest, QuitWithAHostShowsOneAlertAndKeepsTheRawCopy)
 
     // Cancel (once the alert has dropped in) closes it and nothing else happens.
     const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (alert->getAnimator().isAnimating() && juce::Time::getMillisecondCounter() < deadline)
+    while ((alert->getAnimator().isAnimating() || alert->isTimerRunning(SxAlertComponent::anchorTimer))
+           && juce::Time::getMillisecondCounter() < deadline)
         runLoop(20);
-    runLoop(50);
     EXPECT_EQ(alert->getBounds(), juce::Rectangle<int>((1024 - 600) / 2, -25, 600, 200));
     alert->getCancelButton()->triggerClick();
     while (safe != nullptr && juce::Time::getMillisecondCounter() < deadline)
@@ -332,6 +332,51 @@ TEST_F(FrameStartupTest, QuitWithAHostShowsOneAlertAndKeepsTheRawCopy)
     ASSERT_EQ(again.size(), 1);
     frame.exitPanelModalState(again[0]);
     delete again[0];
+}
+
+TEST_F(FrameStartupTest, QuitWithAHostWaitsForAPendingQuitAndReplacesAnAnsweredAlert)
+{
+    HostedFrame frame;
+    frame.initialise();
+    frame.setHostKind(4);
+    frame.setSize(1024, 601);
+    auto alertsOn = [&frame]
+    {
+        juce::Array<SxPluginAlertComponent*> found;
+        for (auto* child : frame.getChildren())
+            if (auto* a = dynamic_cast<SxPluginAlertComponent*>(child))
+                found.add(a);
+        return found;
+    };
+
+    EXPECT_FALSE(frame.requestQuit());
+    ASSERT_EQ(alertsOn().size(), 1);
+    juce::Component::SafePointer<SxPluginAlertComponent> first(alertsOn()[0]);
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while ((first->getAnimator().isAnimating() || first->isTimerRunning(SxAlertComponent::anchorTimer))
+           && juce::Time::getMillisecondCounter() < deadline)
+        runLoop(20);
+    first->buttonClicked(first->getQuitButton());
+
+    // The Quit answer is still on its way: nothing new is asked.
+    ASSERT_TRUE(first->isTimerRunning(SxAlertComponent::tellQuitTimer));
+    EXPECT_FALSE(frame.requestQuit());
+    EXPECT_EQ(alertsOn(), juce::Array<SxPluginAlertComponent*>({ first.getComponent() }));
+
+    // Answered, it stays slid out (no application here to end); the next
+    // request replaces it with a fresh question.
+    while (first->isTimerRunning(SxAlertComponent::tellQuitTimer) && juce::Time::getMillisecondCounter() < deadline)
+        runLoop(20);
+    EXPECT_TRUE(frame.isQuitRequested());
+    ASSERT_NE(first.getComponent(), nullptr);
+    EXPECT_FALSE(first->isCurrentlyModal(false));
+    EXPECT_FALSE(frame.requestQuit());
+    EXPECT_EQ(first.getComponent(), nullptr);
+    const auto fresh = alertsOn();
+    ASSERT_EQ(fresh.size(), 1);
+    EXPECT_TRUE(fresh[0]->isCurrentlyModal(false));
+    frame.exitPanelModalState(fresh[0]);
+    delete fresh[0];
 }
 
 TEST_F(FrameStartupTest, HooksAnswerAsTheProductNeeds)
