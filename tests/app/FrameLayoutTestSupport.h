@@ -10,6 +10,8 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 
+#include <cstdlib>
+
 namespace frametest
 {
     class LayoutFrame : public phototest::PhotoFrame
@@ -56,7 +58,44 @@ namespace frametest
         void runTimer(int timerId) { timerCallback(timerId); }
         using GenericAppComponent::addEffectGroup;
         using GenericAppComponent::restoreUndoSnapshot;
+
+        // The real chooser and render request, counted.
+        juce::File chooseImageFileToOpen() override
+        {
+            ++chooserOpens;
+            return PhotoFrame::chooseImageFileToOpen();
+        }
+        void requestRender() override
+        {
+            ++renderRequests;
+            PhotoFrame::requestRender();
+        }
+        void forgetQuitRequest() noexcept { quitRequested = false; }
+
+        int chooserOpens = 0;
+        int renderRequests = 0;
     };
+
+    // The frame as the content of a window on the X display, so that mouse
+    // and key events arrive through its peer as the window system sends them.
+    class FrameWindow : public juce::DocumentWindow
+    {
+    public:
+        explicit FrameWindow(juce::Component& frame)
+            : juce::DocumentWindow("Tessaryn Art", juce::Colours::black, 0)
+        {
+            setUsingNativeTitleBar(true);
+            setContentNonOwned(&frame, true);
+            setTopLeftPosition(20, 20);
+            setVisible(true);
+        }
+
+        ~FrameWindow() override { clearContentComponent(); }
+
+        void closeButtonPressed() override {}
+    };
+
+    inline bool hasDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
     // The effect's value of one setting.
     inline float effectSetting(Layer& layer, const char* key)
