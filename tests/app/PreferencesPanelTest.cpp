@@ -259,6 +259,9 @@ TEST_F(PreferencesPanel, AColourChangeIsStoredSavedAndPaintedOnTheCanvas)
     prefs.getColourRow()->getPicker()->getSelector()->setCurrentColour(juce::Colour(10, 200, 30),
                                                                        juce::sendNotification);
     runMessageLoopFor(50);
+    // The repaint reaches the canvas when the window's next paint runs.
+    for (int i = 0; i < 100 && counter.paints <= paintsBefore; ++i)
+        runMessageLoopFor(20);
 
     EXPECT_EQ(prefs.getBackgroundColour(), sxPackColour(255, 10, 200, 30));
     EXPECT_EQ(valueOnDisk("backgroundColor.red"), juce::String("10"));

@@ -1,6 +1,7 @@
 // Mouse routing through the window's peer, the pressed-pointer list and the
 // immediate repaint of an image rectangle, on a real window under X.
 #include "tests/support/CanvasTestSupport.h"
+#include "tests/support/RecordingCanvasTool.h"
 
 #include "app/GenericAppDocumentFrame.h"
 
@@ -8,18 +9,6 @@
 
 namespace
 {
-    class RecordingTool : public SxTool
-    {
-    public:
-        void documentMouseDown(const juce::MouseEvent&) override { events.add("down"); }
-        void documentMouseDrag(const juce::MouseEvent&) override { events.add("drag"); }
-        void documentMouseUp(const juce::MouseEvent&) override { events.add("up"); }
-        void documentMouseMove(const juce::MouseEvent&) override { events.add("move"); }
-        void documentMouseEnter(const juce::MouseEvent&) override { events.add("enter"); }
-        void documentMouseExit(const juce::MouseEvent&) override { events.add("exit"); }
-        juce::StringArray events;
-    };
-
     class RecordingIntercept : public GenericAppDocumentMouseInterceptCallback
     {
     public:
@@ -85,7 +74,7 @@ namespace
 
 TEST_F(CanvasInput, AnInterceptCallbackTakesEveryEventAndNothingElseSeesIt)
 {
-    RecordingTool tool;
+    RecordingCanvasTool tool;
     frame->setCurrentTool(&tool);
     RecordingIntercept intercept(canvas());
     canvas().setMouseInterceptCallback(&intercept);
@@ -102,7 +91,7 @@ TEST_F(CanvasInput, AnInterceptCallbackTakesEveryEventAndNothingElseSeesIt)
         EXPECT_TRUE(intercept.events.contains(name)) << name;
     EXPECT_EQ(intercept.largestPointerList, 0);
     EXPECT_TRUE(canvas().getPointerSources().empty());
-    EXPECT_TRUE(tool.events.isEmpty()) << tool.events.joinIntoString(" ");
+    EXPECT_TRUE(tool.events.isEmpty()) << tool.describe();
     canvas().setMouseInterceptCallback(nullptr);
 }
 
@@ -136,7 +125,7 @@ TEST_F(CanvasInput, ThePointerListKeepsOneEntryPerPressedSource)
 
 TEST_F(CanvasInput, EventsReachTheToolOnlyWhileItIsActiveAndAnImageIsShown)
 {
-    RecordingTool tool;
+    RecordingCanvasTool tool;
     canvas().setCurrentTool(&tool); // current on the canvas but not active
     pointers->click(0, canvas(), { 40, 40 });
     EXPECT_TRUE(tool.events.isEmpty());
@@ -154,7 +143,7 @@ TEST_F(CanvasInput, EventsReachTheToolOnlyWhileItIsActiveAndAnImageIsShown)
     pointers->release(0, canvas(), { 60, 42 });
     pointers->move(0, *frame, { 900, 700 });
     for (const char* name : { "move", "down", "drag", "up", "exit" })
-        EXPECT_TRUE(tool.events.contains(name)) << name << ": " << tool.events.joinIntoString(" ");
+        EXPECT_TRUE(tool.events.contains(name)) << name << ": " << tool.describe();
     EXPECT_EQ(tool.getDocument(), &canvas());
 }
 
