@@ -1,0 +1,159 @@
+// One repaint of the product frame at 1280 x 800 in the framework's software
+// renderer, as every 10 ms frame of the effect panel's slide repaints it: the
+// effect panel open with its Adjust page (11 controls) and a 1501 x 1125 photo
+// fitted into the canvas. Target: under 10 ms. Beside it, the repaint of the
+// effect panel alone (the area a slide frame changes).
+#include "app/GenericAppDocument.h"
+#include "app/TessarynAppComponent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+namespace
+{
+    constexpr int frameWidth = 1280, frameHeight = 800;
+    // A 4:3 photo larger than the preview box, fitted as an opened photo is.
+    constexpr int photoWidth = 2000, photoHeight = 1500;
+
+    void ensureJuce()
+    {
+        // Never torn down: the framework outlives every static of the program.
+        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused(juce);
+    }
+
+    bool writePhoto(const juce::File& file)
+    {
+        juce::Image photo(juce::Image::RGB, photoWidth, photoHeight, false);
+        for (int y = 0; y < photoHeight; ++y)
+            for (int x = 0; x < photoWidth; ++x)
+                photo.setPixelAt(x, y, juce::Colour((juce::uint8) (x * 7), (juce::uint8) (y * 5),
+                                                    (juce::uint8) (((x / 16 + y / 16) & 1) ? 220 : 30)));
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality(0.9f);
+        return out.openedOk() && jpeg.writeImageToStream(photo, out);
+    }
+
+    template <typename Predicate>
+    bool runUntil(Predicate predicate, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! predicate())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        }
+        return true;
+    }
+
+    class BenchFrame : public TessarynAppComponent
+    {
+    public:
+        BenchFrame()
+        {
+            setSize(frameWidth, frameHeight);
+            initialise();
+        }
+        ~BenchFrame() override { prepareForShutdown(); }
+
+        // No dialogs while the benchmark runs.
+        void showImageFileProblem(const juce::String&, const juce::String&) override {}
+
+        using GenericAppComponent::findFrameButton;
+    };
+
+    struct Scene
+    {
+        Scene()
+        {
+            ensureJuce();
+            home = juce::File::createTempFile("frame-repaint-home");
+            home.createDirectory();
+            ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+            ::setenv("XDG_CONFIG_HOME", home.getChildFile("cfg").getFullPathName().toRawUTF8(), 1);
+
+            frame = std::make_unique<BenchFrame>();
+            frame->buildUserInterface();
+            frame->setupTooltips();
+            frame->setSize(frameWidth, frameHeight);
+
+            const auto file = home.getChildFile("photo.jpg");
+            ready = writePhoto(file) && frame->openImageFile(file, false)
+                    && runUntil([this] { return ! frame->isRenderThreadRunning() && ! frame->isPreviewRendering(); },
+                                60000);
+            if (auto* arrow = frame->findFrameButton("leftArrowButton"))
+                frame->controlChanged(arrow);
+            ready = ready && runUntil([this] {
+                        auto* panel = frame->getEffectControlComponent();
+                        return panel != nullptr && panel->getX() == frameWidth - 256
+                               && ! frame->isPreviewRendering();
+                    }, 5000);
+            if (auto* canvas = frame->getDocument())
+                canvas->fitInWindow(false);
+            runUntil([] { return false; }, 200);
+        }
+
+        ~Scene()
+        {
+            frame.reset();
+            home.deleteRecursively();
+        }
+
+        juce::File home;
+        std::unique_ptr<BenchFrame> frame;
+        bool ready = false;
+    };
+
+    Scene& scene()
+    {
+        static auto* s = new Scene();
+        return *s;
+    }
+
+    void paintInto(benchmark::State& state, juce::Component& component)
+    {
+        juce::Image target(juce::Image::ARGB, component.getWidth(), component.getHeight(), true,
+                           juce::SoftwareImageType());
+        for (auto _ : state)
+        {
+            juce::Graphics g(target);
+            component.paintEntireComponent(g, true);
+        }
+    }
+}
+
+static void BM_RepaintWholeFrame(benchmark::State& state)
+{
+    auto& s = scene();
+    if (! s.ready)
+    {
+        state.SkipWithError("the frame could not open its photo");
+        return;
+    }
+    if (auto* working = s.frame->getWorkingImage())
+    {
+        state.counters["imageWidth"] = working->width;
+        state.counters["imageHeight"] = working->height;
+    }
+    paintInto(state, *s.frame);
+}
+BENCHMARK(BM_RepaintWholeFrame)->Unit(benchmark::kMillisecond);
+
+static void BM_RepaintEffectPanel(benchmark::State& state)
+{
+    auto& s = scene();
+    auto* panel = s.frame->getEffectControlComponent();
+    if (! s.ready || panel == nullptr)
+    {
+        state.SkipWithError("the frame could not open its photo");
+        return;
+    }
+    paintInto(state, *panel);
+}
+BENCHMARK(BM_RepaintEffectPanel)->Unit(benchmark::kMillisecond);
