@@ -73,7 +73,9 @@ namespace
             state.SkipWithError("needs an X server");
             return;
         }
-        static juce::ScopedJuceInitialiser_GUI framework;
+        // Scoped to this benchmark, so the framework shuts down before the
+        // program's statics go (a static one here crashed at exit).
+        juce::ScopedJuceInitialiser_GUI framework;
         auto& bench = benchFolder();
         if (! bench.made)
         {

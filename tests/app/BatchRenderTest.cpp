@@ -2,8 +2,11 @@
 #include "PhotoTestSupport.h"
 
 #include "app/PhotoFileReader.h"
+#include "platform/SingleInstanceChannel.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace phototest;
 
@@ -31,14 +34,19 @@ namespace
 
         void TearDown() override { root.deleteRecursively(); }
 
-        // The exit status; output holds what the program printed.
+        // The exit status; output holds what the program printed. A run
+        // that does not end by itself is a failure and is ended here, so a
+        // batch that waits forever cannot stop the suite.
         int runBatch(const juce::String& input, const juce::String& output)
         {
             juce::ChildProcess process;
             EXPECT_TRUE(process.start(juce::StringArray { SX_PROGRAM_PATH, "-r", input + "," + output }));
+            const bool ended = process.waitForProcessToFinish(120000);
+            if (! ended)
+                process.kill();
             lastOutput = process.readAllProcessOutput();
-            EXPECT_TRUE(process.waitForProcessToFinish(60000));
-            return (int) process.getExitCode();
+            EXPECT_TRUE(ended) << "the batch run did not end by itself: " << input << "," << output;
+            return ended ? (int) process.getExitCode() : -1;
         }
 
         juce::StringArray failureLines() const
@@ -76,10 +84,7 @@ TEST_F(BatchRenderTest, WritesTheStyledPhotoAtFullSizeUnderTheNextFreeName)
     EXPECT_FALSE(result.image->isEqualTo(*source.image)) << "the effect ran";
 }
 
-// Off for now: one of its program runs sometimes stays idle in the message
-// loop without starting or ending its batch (seen in two of four full runs);
-// the cause is being looked into.
-TEST_F(BatchRenderTest, DISABLED_PngAndTiffInputsExtensionlessOutputsAndDottedFolders)
+TEST_F(BatchRenderTest, PngAndTiffInputsExtensionlessOutputsAndDottedFolders)
 {
     auto png = root.getChildFile("in.png");
     auto tiff = root.getChildFile("in.tif");
@@ -101,6 +106,22 @@ TEST_F(BatchRenderTest, DISABLED_PngAndTiffInputsExtensionlessOutputsAndDottedFo
     ASSERT_TRUE(folder.getChildFile("out.png").create());
     EXPECT_EQ(runBatch(png.getFullPathName(), folder.getChildFile("out.png").getFullPathName()), 0) << lastOutput;
     EXPECT_TRUE(folder.getChildFile("out (1).png").existsAsFile());
+}
+
+TEST_F(BatchRenderTest, ABatchRunsOnItsOwnWhileAnotherStartHoldsTheProgram)
+{
+    // This process takes the program's place, as a running window would.
+    SingleInstanceChannel running("Tessaryn Art");
+    std::atomic<int> handedOver { 0 };
+    running.setHandler([&handedOver](const juce::StringArray&) { ++handedOver; });
+    ASSERT_EQ(running.becomeFirstOrForward({}), SingleInstanceChannel::Role::first);
+
+    auto input = root.getChildFile("in.jpg");
+    ASSERT_TRUE(writeJpeg(input, 160, 120));
+    auto output = root.getChildFile("alone.png");
+    EXPECT_EQ(runBatch(input.getFullPathName(), output.getFullPathName()), 0) << lastOutput;
+    EXPECT_TRUE(output.existsAsFile());
+    EXPECT_EQ(handedOver.load(), 0);
 }
 
 TEST_F(BatchRenderTest, FailuresWriteNothingPrintOneLineAndExitNonZero)
