@@ -1,13 +1,20 @@
 #include "TemporaryHome.h"
 
+#include "UniqueTemporaryFolder.h"
+
+#include <cstdio>
 #include <cstdlib>
 
 TemporaryHome::TemporaryHome()
     : savedHome(save("HOME")), savedConfigHome(save("XDG_CONFIG_HOME"))
 {
-    home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-               .getNonexistentChildFile("sx-home-", "", false);
-    home.createDirectory();
+    home = makeUniqueTemporaryFolder("sx-home-");
+    if (home == juce::File())
+    {
+        // Without a home of its own a test would write into the real one.
+        std::perror("cannot make a temporary home folder");
+        std::abort();
+    }
     getConfigFolder().createDirectory();
 
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);

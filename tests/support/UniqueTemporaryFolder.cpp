@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-UniqueTemporaryFolder::UniqueTemporaryFolder(const char* prefix)
+juce::File makeUniqueTemporaryFolder(const char* prefix)
 {
     // mkdtemp picks the name and creates the folder in one step; looking for a
     // free name first and creating it afterwards races with other processes.
@@ -12,9 +12,12 @@ UniqueTemporaryFolder::UniqueTemporaryFolder(const char* prefix)
     std::string pattern = base.getChildFile(juce::String(prefix) + "XXXXXX").getFullPathName().toStdString();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) != nullptr)
-        folder = juce::File(juce::String::fromUTF8(buffer.data()));
+    if (mkdtemp(buffer.data()) == nullptr)
+        return {};
+    return juce::File(juce::String::fromUTF8(buffer.data()));
 }
+
+UniqueTemporaryFolder::UniqueTemporaryFolder(const char* prefix) : folder(makeUniqueTemporaryFolder(prefix)) {}
 
 UniqueTemporaryFolder::~UniqueTemporaryFolder()
 {
