@@ -196,8 +196,9 @@ public:
     bool rerenderWhenBelowChanges = true;
     bool includeInLayerPreset = true;
     // Carries the layer's tool buttons; owned until buildToolControls hands it
-    // to the frame (whose holder then owns it).
-    SxComponent* toolBarComponent = nullptr;
+    // to the frame (whose holder then owns it). Held safely because the frame
+    // may delete its holder's contents before the layer goes.
+    juce::Component::SafePointer<SxComponent> toolBarComponent;
     bool showSubLayerRows = true;
     juce::Array<Layer*> subLayers;                   // bottom first; owned
     Layer* parent = nullptr;

@@ -346,7 +346,7 @@ TEST(Layer, ToolBarComponentIsRemadeAfterItWasHandedOver)
 {
     LayerTestFrame frame;
     Layer layer;
-    auto* first = layer.toolBarComponent;
+    SxComponent* first = layer.toolBarComponent;
     juce::Component holder;
     holder.addAndMakeVisible(first);
 
@@ -358,6 +358,19 @@ TEST(Layer, ToolBarComponentIsRemadeAfterItWasHandedOver)
     ASSERT_NE(layer.toolBarComponent, nullptr);
     EXPECT_NE(layer.toolBarComponent, first);
     delete first;
+}
+
+TEST(Layer, ToolBarDeletedWithItsHolderIsNotTouchedAgain)
+{
+    LayerTestFrame frame;
+    auto layer = std::make_unique<Layer>();
+    {
+        juce::Component holder;
+        holder.addAndMakeVisible(layer->toolBarComponent);
+        holder.deleteAllChildren();
+    }
+    EXPECT_EQ(layer->toolBarComponent, nullptr);
+    layer.reset();  // must not reach the deleted tool bar
 }
 
 TEST(Layer, ReleaseControlsDeactivatesTheLayersCurrentTool)
