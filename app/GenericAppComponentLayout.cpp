@@ -473,7 +473,9 @@ void GenericAppComponent::buildSubToolBar()
         setBoundsFromExpression(subToolBar, "0, " + topHeight + ", effectControlComponent.left, top+30");
         setBoundsFromExpression(toolTabHolder,
                                 "50, " + topHeight + ", left + effectControlComponent.left - left, top+30");
+        // The holder is a plain component, which leaves its children alone.
         toolTabStrip = new SxToolTabController(layerStack.get());
+        layoutComponents.add(toolTabStrip);
         toolTabStrip->setName("toolTabStrip");
         toolTabHolder->addAndMakeVisible(toolTabStrip);
         toolTabHolder->setInterceptsMouseClicks(false, true);
