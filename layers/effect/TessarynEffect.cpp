@@ -296,6 +296,8 @@ SxImageAlphaByte* TessarynEffect::getMaskImage() { return brushMask; }
 void TessarynEffect::render(LayerRenderContext& context)
 {
     const juce::ScopedLock lock(gpuRenderLock);
+    // The timing line at the end measures this render, not the time since 1970.
+    startStopwatch1();
 
     lastRenderSucceeded = renderSteps(context);
     if (! lastRenderSucceeded)

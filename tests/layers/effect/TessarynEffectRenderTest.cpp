@@ -119,6 +119,32 @@ TEST_F(TessarynRenderFixture, OutputKeepsTheSizeAndIsOpaqueInBothModes)
     }
 }
 
+TEST_F(TessarynRenderFixture, TheTimingLineGivesTheRendersOwnSeconds)
+{
+    struct LineCatcher : juce::Logger
+    {
+        LineCatcher() : previous(juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger(this); }
+        ~LineCatcher() override { juce::Logger::setCurrentLogger(previous); }
+        void logMessage(const juce::String& message) override { lines.add(message); }
+        juce::StringArray lines;
+        juce::Logger* previous;
+    };
+
+    auto source = makeScene(64, 48, 5);
+    LineCatcher catcher;
+    auto context = previewContext(*source);
+    ASSERT_NE(effect.renderIfNeeded(context), nullptr);
+
+    juce::String line;
+    for (const auto& candidate : catcher.lines)
+        if (candidate.startsWith("Total : "))
+            line = candidate;
+    ASSERT_TRUE(line.isNotEmpty()) << catcher.lines.joinIntoString(" | ");
+    const double seconds = line.fromFirstOccurrenceOf("Total : ", false, false).getDoubleValue();
+    EXPECT_GE(seconds, 0.0);
+    EXPECT_LT(seconds, 600.0) << line;  // not the seconds since 1970
+}
+
 // Brush mask in a final render ---------------------------------------------------
 
 TEST_F(TessarynRenderFixture, FinalRenderMergesTheBrushMask)
