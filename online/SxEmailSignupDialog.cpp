@@ -14,20 +14,22 @@ namespace
 
     juce::CriticalSection serverLock;
 
-    juce::URL& signupServer()
+    // Kept as text: assigning an empty-bodied URL copies through a null
+    // block in the framework.
+    juce::String& signupServer()
     {
-        static juce::URL server("https://www.korvalin.com");
+        static juce::String server("https://www.korvalin.com");
         return server;
     }
 }
 
-juce::URL getNewsletterSignupServer()
+juce::String getNewsletterSignupServer()
 {
     const juce::ScopedLock lock(serverLock);
     return signupServer();
 }
 
-void setNewsletterSignupServer(const juce::URL& server)
+void setNewsletterSignupServer(const juce::String& server)
 {
     const juce::ScopedLock lock(serverLock);
     signupServer() = server;
@@ -35,7 +37,7 @@ void setNewsletterSignupServer(const juce::URL& server)
 
 juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& productName)
 {
-    const auto server = getNewsletterSignupServer().toString(false).trimCharactersAtEnd("/");
+    const auto server = getNewsletterSignupServer().trimCharactersAtEnd("/");
     return juce::URL(server + signupPath)
         .withParameter("email", email)
         .withParameter("message", "InApp Email Signup:" + productName);

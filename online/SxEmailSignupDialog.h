@@ -65,5 +65,5 @@ juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::Str
 void submitNewsletterSignup(const juce::String& email, const juce::String& productName);
 
 // The publisher's web server the sign-up goes to (scheme and host, no path).
-juce::URL getNewsletterSignupServer();
-void setNewsletterSignupServer(const juce::URL& server);
+juce::String getNewsletterSignupServer();
+void setNewsletterSignupServer(const juce::String& server);

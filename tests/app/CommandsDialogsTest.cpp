@@ -91,8 +91,9 @@ TEST_F(CommandsTest, PreferencesSlideDownAndAwayAndTheControlsComeBack)
     if (done == nullptr)
         GTEST_SKIP() << "the preferences panel has no done button here";
     frame->controlChanged(done);
-    runLoop(200);
+    // It slides up first and goes when the close timer fires.
     ASSERT_NE(safePanel.getComponent(), nullptr);
+    EXPECT_TRUE(frame->isTimerRunning(GenericAppComponent::closePreferencesTimer));
     runUntil([&] { return safePanel.getComponent() == nullptr; }, 1500);
     EXPECT_EQ(safePanel.getComponent(), nullptr);
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);

@@ -30,7 +30,7 @@ namespace
                 worker.join();
         }
 
-        juce::URL getAddress() const { return juce::URL("http://127.0.0.1:" + juce::String(port)); }
+        juce::String getAddress() const { return "http://127.0.0.1:" + juce::String(port); }
 
         int port = 0;
         std::atomic<bool> connected { false };
@@ -110,7 +110,7 @@ namespace
                             3000);
         }
 
-        const juce::URL savedServer = getNewsletterSignupServer();
+        const juce::String savedServer = getNewsletterSignupServer();
     };
 }
 
