@@ -1,6 +1,5 @@
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
-#include "FrameStandIns.h"
 #include "RenderHiResActivityThread.h"
 #include "RenderThread.h"
 #include "StaticImageLayer.h"

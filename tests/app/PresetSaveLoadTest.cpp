@@ -1,6 +1,5 @@
 #include "AppTestSupport.h"
 
-#include "app/FrameStandIns.h"
 #include "app/PresetContainerFile.h"
 #include "app/RenderPresetImagePreviewsThread.h"
 #include "app/StaticImageLayer.h"

@@ -1,4 +1,3 @@
-#include "app/FrameStandIns.h"
 #include "core/SxImageRgbaBytes.h"
 #include "tests/support/TestFrame.h"
 #include "ui/kit/ActivityIndicator.h"
