@@ -44,6 +44,13 @@ namespace
     // frame's top bar, clicked through the window's peer.
     struct PopoverWindowTest : ::testing::Test
     {
+        // A dismissed box is deleted on the next loop turn: give it that turn.
+        ~PopoverWindowTest() override
+        {
+            recorder.owned.reset();
+            runLoop(20);
+        }
+
         SxPopoverComboBox& makePopover(int rows, int maximumHeight = 150)
         {
             recorder.owned = std::make_unique<SxPopoverComboBox>("openProjectImageComboBox", 100, maximumHeight, 1);
