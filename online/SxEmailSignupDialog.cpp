@@ -147,9 +147,7 @@ void SxEmailSignupDialog::buttonClicked(juce::Button* button)
     if (animator.isAnimating(this) || pressedButton != nullptr)
         return;
 
-    setBoundsFromExpression(this, {});
-    const auto b = getBounds();
-    animator.animateComponent(this, b.withY(b.getY() - b.getHeight() - 47), 1.0f, slideUpMs, false, 0.5, 0.5, 9);
+    slideDialogUp(*this, animator, slideUpMs);
     pressedButton = button;
     animator.addChangeListener(this);
     if (auto* frame = owner.getComponent())
