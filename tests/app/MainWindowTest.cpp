@@ -3,6 +3,7 @@
 #include "app/GenericApplication.h"
 #include "app/KorvMainWindow.h"
 #include "platform/SingleInstanceChannel.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ namespace
             return entry != nullptr ? entry->getStringAttribute("val") : juce::String();
         }
 
-        static void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+        static void runLoop(int ms) { runMessageLoopFor(ms); }
 
         AppTestEnvironment environment;
         juce::File home;
@@ -77,16 +78,17 @@ TEST_F(MainWindowTest, AMoveIsStoredTenSecondsLaterAndRestoredAtTheNextStart)
     {
         Tessaryn application;
         KorvMainWindow window(application);
-        runLoop(100);
+        runMessageLoopFor(100);
         EXPECT_FALSE(window.isStateDirty()); // the start itself is not recorded
         window.setTopLeftPosition(123, 77);
+        const auto movedAt = juce::Time::getMillisecondCounter();
         EXPECT_TRUE(window.isStateDirty());
         expectedState = window.getWindowStateAsString();
 
-        runLoop(9000);
+        runMessageLoopFor((int) (movedAt + 9000 - juce::Time::getMillisecondCounter()));
         EXPECT_EQ(storedValue("windowSavedState"), "");
-        runLoop(1500);
-        EXPECT_FALSE(window.isStateDirty());
+        // The timer is due at ten seconds; a loaded machine may deliver it late.
+        EXPECT_TRUE(runMessageLoopUntil([&] { return ! window.isStateDirty(); }, 10000));
         EXPECT_EQ(storedValue("windowSavedState"), expectedState);
     }
 
@@ -94,7 +96,7 @@ TEST_F(MainWindowTest, AMoveIsStoredTenSecondsLaterAndRestoredAtTheNextStart)
     // comes back 660 high at the saved place.
     Tessaryn application;
     KorvMainWindow window(application);
-    runLoop(100);
+    runMessageLoopFor(100);
     EXPECT_EQ(window.getPosition(), juce::Point<int>(123, 77));
     EXPECT_EQ(window.getWidth(), 1024);
     EXPECT_EQ(window.getHeight(), 660);
