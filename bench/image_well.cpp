@@ -3,6 +3,7 @@
 // reduction and the 200 x 200 box-average thumbnail, for one listener and for
 // two (the file is loaded once per listener). Target: about 0.3 s a listener.
 #include "core/SxImageFileLoader.h"
+#include "core/SxImageFormatRegistry.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxJpegImageFormat.h"
 #include "ui/kit/SxCustomImageComponent.h"
@@ -10,6 +11,11 @@
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace
 {
@@ -65,6 +71,10 @@ static void BM_ImageWellLoad(benchmark::State& state)
     for (auto _ : state)
         well.loadFromFile(file, true);
     state.counters["listeners"] = (double) listeners.size();
+    int loads = 0;
+    for (const auto& listener : listeners)
+        loads += listener.loads;
+    state.counters["loadsPerRound"] = (double) loads / (double) state.iterations();
     if (listeners.empty() || listeners[0].loads == 0)
         state.SkipWithError("the photo did not load");
 }
@@ -79,3 +89,61 @@ static void BM_ImageWellDecodeOnly(benchmark::State& state)
             image->release();
 }
 BENCHMARK(BM_ImageWellDecodeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The stages of that decode, to see where its time goes.
+
+// libjpeg-turbo alone, from bytes already in memory into a buffer that is
+// already paged in, four bytes a pixel in the raster's A, R, G, B order: the
+// least any decode of this file can cost.
+static void BM_StageLibjpegIntoWarmBuffer(benchmark::State& state)
+{
+    juce::MemoryBlock bytes;
+    photoFile().loadFileAsData(bytes);
+    std::vector<unsigned char> pixels((size_t) 6000 * 4000 * 4, 0);
+    for (auto _ : state)
+    {
+        jpeg_decompress_struct info {};
+        jpeg_error_mgr errors {};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, static_cast<const unsigned char*>(bytes.getData()), (unsigned long) bytes.getSize());
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_EXT_ARGB;
+        jpeg_start_decompress(&info);
+        while (info.output_scanline < info.output_height)
+        {
+            JSAMPROW row = pixels.data() + (size_t) info.output_scanline * info.output_width * 4;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_StageLibjpegIntoWarmBuffer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The format registry's decode of the file into a framework image, markers
+// and resolution included (the image properties' road).
+static void BM_StageRegistryToFrameworkImage(benchmark::State& state)
+{
+    const auto file = photoFile();
+    for (auto _ : state)
+    {
+        auto image = SxImageFormatRegistry::getInstance().loadFrom(file);
+        benchmark::DoNotOptimize(image.getWidth());
+    }
+}
+BENCHMARK(BM_StageRegistryToFrameworkImage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A framework RGB image of the photo's size copied into a new raster.
+static void BM_StageFrameworkImageToRaster(benchmark::State& state)
+{
+    ensureJuce();
+    juce::Image image(juce::Image::RGB, 6000, 4000, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        SxImageRgbaBytes raster(image);
+        benchmark::DoNotOptimize(raster.getPixels());
+    }
+}
+BENCHMARK(BM_StageFrameworkImageToRaster)->Unit(benchmark::kMillisecond)->Iterations(3);

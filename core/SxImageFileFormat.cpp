@@ -1,6 +1,9 @@
 #include "SxImageFileFormat.h"
 
+#include "SxImageRgbaBytes.h"
 #include "SxPixelLimit.h"
+
+#include <memory>
 
 bool checkDecodedImageSize(int64_t width, int64_t height, juce::String& failureReason)
 {
@@ -25,4 +28,30 @@ bool checkDecodedImageSize(int64_t width, int64_t height, juce::String& failureR
 juce::String describeDamagedImage(const juce::String& formatName)
 {
     return "The " + formatName + " file is damaged or incomplete.";
+}
+
+juce::String describeImageTooLargeForMemory(int64_t width, int64_t height)
+{
+    return "There is not enough memory for an image of " + juce::String(width) + " x " + juce::String(height)
+           + " pixels.";
+}
+
+SxImageRgbaBytes* SxImageFileFormat::decodeRasterWithReason(juce::InputStream& input, juce::String& failureReason,
+                                                            juce::NamedValueSet* properties)
+{
+    const auto image = decodeImageWithReason(input, failureReason);
+    if (! image.isValid())
+        return nullptr;
+
+    std::unique_ptr<SxImageRgbaBytes> raster(new (std::nothrow) SxImageRgbaBytes(image));
+    if (raster == nullptr || ! raster->isValid())
+    {
+        failureReason = describeImageTooLargeForMemory(image.getWidth(), image.getHeight());
+        return nullptr;
+    }
+
+    if (properties != nullptr)
+        if (const auto* decoded = image.getProperties())
+            *properties = *decoded;
+    return raster.release();
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class SxImageRgbaBytes;
+
 // Names of the image properties that the decoders attach to a decoded
 // framework image and that the writers read back (Image::getProperties()).
 namespace SxImageProperty
@@ -29,6 +31,14 @@ public:
         juce::String ignored;
         return decodeImageWithReason(input, ignored);
     }
+
+    // The same decode into a new raster (reference count 1, the caller's),
+    // the image properties copied to properties when given. Null on failure,
+    // with failureReason set. By default the framework image is decoded and
+    // converted; a format that can fill the raster's memory itself overrides
+    // this and skips the framework image and the copy.
+    virtual SxImageRgbaBytes* decodeRasterWithReason(juce::InputStream& input, juce::String& failureReason,
+                                                    juce::NamedValueSet* properties);
 };
 
 // Checks a size read from a file header against the shared pixel limit.
@@ -37,3 +47,6 @@ bool checkDecodedImageSize(int64_t width, int64_t height, juce::String& failureR
 
 // The sentence used when a file's header is damaged or incomplete.
 juce::String describeDamagedImage(const juce::String& formatName);
+
+// The sentence used when the pixels of an image of that size can't be allocated.
+juce::String describeImageTooLargeForMemory(int64_t width, int64_t height);

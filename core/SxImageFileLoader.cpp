@@ -89,21 +89,6 @@ namespace
         }
     }
 
-    SxImageRgbaBytes* toRaster(const juce::Image& image, juce::String* failureReason)
-    {
-        if (! image.isValid())
-            return nullptr;
-
-        auto raster = std::make_unique<SxImageRgbaBytes>(image);
-        if (! raster->isValid())
-        {
-            setReason(failureReason, "There is not enough memory for an image of " + juce::String(image.getWidth())
-                                         + " x " + juce::String(image.getHeight()) + " pixels.");
-            return nullptr;
-        }
-        return raster.release();
-    }
-
     SxImageRgbaBytes* turnedUpright(SxImageRgbaBytes* image, int orientation)
     {
         SxImageRgbaBytes* turned = nullptr;
@@ -123,15 +108,6 @@ namespace
 
         image->release();
         return turned;
-    }
-
-    juce::Image decodeFrameworkImage(const void* data, size_t numBytes, juce::InputStream* stream,
-                                     juce::String* failureReason)
-    {
-        const auto& registry = SxImageFormatRegistry::getInstance();
-        if (stream != nullptr)
-            return registry.loadFrom(*stream, failureReason);
-        return registry.loadFrom(data, numBytes, failureReason);
     }
 
     juce::File fileForName(const juce::String& name)
@@ -181,8 +157,7 @@ SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failur
     {
         auto image = std::make_unique<SxImageRgbaBytes>((int) width, (int) height);
         if (! image->isValid())
-            reason = "There is not enough memory for an image of " + juce::String(width) + " x "
-                     + juce::String(height) + " pixels.";
+            reason = describeImageTooLargeForMemory(width, height);
         else if (TIFFReadRGBAImage(tiff, width, height, reinterpret_cast<uint32_t*>(image->pixels), 1) != 1)
             reason = describeDamagedImage("TIFF");
         else
@@ -203,7 +178,7 @@ SxImageRgbaBytes* loadImageFile(const juce::File& file, juce::String* failureRea
     if (hasTiffFileName(file))
         return loadTiffImageFile(file, failureReason);
 
-    auto* image = toRaster(SxImageFormatRegistry::getInstance().loadFrom(file, failureReason), failureReason);
+    auto* image = SxImageFormatRegistry::getInstance().loadRasterFrom(file, failureReason);
     if (image == nullptr || ! hasJpegFileName(file))
         return image;
 
@@ -234,7 +209,10 @@ SxImageRgbaBytes* loadImageFromMemory(const void* data, size_t numBytes, juce::I
         setReason(failureReason, "There is no image data.");
         return nullptr;
     }
-    return toRaster(decodeFrameworkImage(data, numBytes, stream, failureReason), failureReason);
+    const auto& registry = SxImageFormatRegistry::getInstance();
+    if (stream != nullptr)
+        return registry.loadRasterFrom(*stream, failureReason);
+    return registry.loadRasterFrom(data, numBytes, failureReason);
 }
 
 SxImageAlphaByte* loadAlphaImageFromMemory(const void* data, size_t numBytes, juce::InputStream* stream)

@@ -2,6 +2,7 @@
 
 #include "RAWJuceImageFormat.h"
 #include "SxGifImageFormat.h"
+#include "SxImageRgbaBytes.h"
 #include "SxJpegImageFormat.h"
 #include "SxPngImageFormat.h"
 
@@ -14,6 +15,22 @@ namespace
         if (target != nullptr)
             *target = reason;
     }
+
+    // A buffered stream over the file, or null (with the reason) when it is
+    // a folder or can't be opened.
+    std::unique_ptr<juce::InputStream> openImageFile(const juce::File& file, juce::String* failureReason)
+    {
+        auto fileStream = std::make_unique<juce::FileInputStream>(file);
+        if (! fileStream->openedOk() || file.isDirectory())
+        {
+            setReason(failureReason, "The file \"" + file.getFileName() + "\" could not be opened.");
+            return nullptr;
+        }
+        return std::make_unique<juce::BufferedInputStream>(fileStream.release(), fileReadBufferSize, true);
+    }
+
+    const char* const unknownFormat = "The file is not an image in a format that can be read.";
+    const char* const noImageData = "There is no image data.";
 }
 
 SxImageFormatRegistry::SxImageFormatRegistry()
@@ -72,7 +89,7 @@ juce::Image SxImageFormatRegistry::loadFrom(juce::InputStream& input, juce::Stri
     auto* format = findFormatForStream(input);
     if (format == nullptr)
     {
-        setReason(failureReason, "The file is not an image in a format that can be read.");
+        setReason(failureReason, unknownFormat);
         return {};
     }
 
@@ -85,27 +102,58 @@ juce::Image SxImageFormatRegistry::loadFrom(juce::InputStream& input, juce::Stri
 
 juce::Image SxImageFormatRegistry::loadFrom(const juce::File& file, juce::String* failureReason) const
 {
-    auto fileStream = std::make_unique<juce::FileInputStream>(file);
-    if (! fileStream->openedOk() || file.isDirectory())
-    {
-        setReason(failureReason, "The file \"" + file.getFileName() + "\" could not be opened.");
-        return {};
-    }
-
-    juce::BufferedInputStream buffered(fileStream.release(), fileReadBufferSize, true);
-    return loadFrom(buffered, failureReason);
+    auto stream = openImageFile(file, failureReason);
+    return stream != nullptr ? loadFrom(*stream, failureReason) : juce::Image();
 }
 
 juce::Image SxImageFormatRegistry::loadFrom(const void* data, size_t numBytes, juce::String* failureReason) const
 {
     if (data == nullptr || numBytes == 0)
     {
-        setReason(failureReason, "There is no image data.");
+        setReason(failureReason, noImageData);
         return {};
     }
 
     juce::MemoryInputStream stream(data, numBytes, false);
     return loadFrom(stream, failureReason);
+}
+
+SxImageRgbaBytes* SxImageFormatRegistry::loadRasterFrom(juce::InputStream& input, juce::String* failureReason,
+                                                        juce::NamedValueSet* properties) const
+{
+    auto* format = findFormatForStream(input);
+    if (format == nullptr)
+    {
+        setReason(failureReason, unknownFormat);
+        return nullptr;
+    }
+
+    juce::String reason;
+    auto* raster = format->decodeRasterWithReason(input, reason, properties);
+    if (raster == nullptr)
+        setReason(failureReason, reason.isNotEmpty() ? reason : describeDamagedImage(format->getFormatName()));
+    return raster;
+}
+
+SxImageRgbaBytes* SxImageFormatRegistry::loadRasterFrom(const juce::File& file, juce::String* failureReason,
+                                                        juce::NamedValueSet* properties) const
+{
+    auto stream = openImageFile(file, failureReason);
+    return stream != nullptr ? loadRasterFrom(*stream, failureReason, properties) : nullptr;
+}
+
+SxImageRgbaBytes* SxImageFormatRegistry::loadRasterFrom(const void* data, size_t numBytes,
+                                                        juce::String* failureReason,
+                                                        juce::NamedValueSet* properties) const
+{
+    if (data == nullptr || numBytes == 0)
+    {
+        setReason(failureReason, noImageData);
+        return nullptr;
+    }
+
+    juce::MemoryInputStream stream(data, numBytes, false);
+    return loadRasterFrom(stream, failureReason, properties);
 }
 
 bool SxImageFormatRegistry::write(const juce::Image& image, juce::OutputStream& output,

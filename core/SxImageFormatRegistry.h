@@ -29,6 +29,16 @@ public:
     juce::Image loadFrom(const juce::File& file, juce::String* failureReason = nullptr) const;
     juce::Image loadFrom(const void* data, size_t numBytes, juce::String* failureReason = nullptr) const;
 
+    // The same reads decoded straight into a new raster (reference count 1,
+    // the caller's), with the decoder's image properties ("resX", "resY",
+    // the JPEG markers ...) copied to properties when given. Null on failure.
+    SxImageRgbaBytes* loadRasterFrom(juce::InputStream& input, juce::String* failureReason = nullptr,
+                                     juce::NamedValueSet* properties = nullptr) const;
+    SxImageRgbaBytes* loadRasterFrom(const juce::File& file, juce::String* failureReason = nullptr,
+                                     juce::NamedValueSet* properties = nullptr) const;
+    SxImageRgbaBytes* loadRasterFrom(const void* data, size_t numBytes, juce::String* failureReason = nullptr,
+                                     juce::NamedValueSet* properties = nullptr) const;
+
     // Writes with the named format ("PNG", "JPEG", "JRA"); false when there is
     // no such writer or the write fails.
     bool write(const juce::Image& image, juce::OutputStream& output, const juce::String& formatName) const;

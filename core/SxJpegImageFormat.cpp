@@ -1,5 +1,7 @@
 #include "SxJpegImageFormat.h"
 
+#include "SxImageRgbaBytes.h"
+
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -9,6 +11,10 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+
+#if defined(__linux__)
+ #include <sys/mman.h>
+#endif
 
 namespace
 {
@@ -166,31 +172,119 @@ namespace
             properties.set(SxImageProperty::markerCount, index);
     }
 
+    // CMYK samples (inverted when the file has an Adobe marker, as photo
+    // editors write them) to the colour's straight R, G, B.
+    struct CmykToRgb
+    {
+        uint8_t red, green, blue;
+    };
+
+    inline CmykToRgb rgbFromCmyk(const uint8_t* cmyk, bool inverted) noexcept
+    {
+        int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (! inverted)
+        {
+            c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k;
+        }
+        return { (uint8_t) (c * k / 255), (uint8_t) (m * k / 255), (uint8_t) (y * k / 255) };
+    }
+
     void cmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) noexcept
     {
         for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3)
         {
-            int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
-            if (! inverted)
-            {
-                c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k;
-            }
-            bgr[0] = (uint8_t) (y * k / 255);
-            bgr[1] = (uint8_t) (m * k / 255);
-            bgr[2] = (uint8_t) (c * k / 255);
+            const auto rgb = rgbFromCmyk(cmyk, inverted);
+            bgr[0] = rgb.blue;
+            bgr[1] = rgb.green;
+            bgr[2] = rgb.red;
         }
     }
+
+    // In place: each pixel's four CMYK bytes become its A, R, G, B.
+    void cmykRowToArgb(uint8_t* row, int width, bool inverted) noexcept
+    {
+        for (int x = 0; x < width; ++x, row += 4)
+        {
+            const auto rgb = rgbFromCmyk(row, inverted);
+            row[0] = 255;
+            row[1] = rgb.red;
+            row[2] = rgb.green;
+            row[3] = rgb.blue;
+        }
+    }
+
+    // Where the scanlines go: a framework RGB image (B, G, R in memory), or
+    // straight into a raster's A, R, G, B rows.
+    enum class DecodeTarget
+    {
+        frameworkImage,
+        raster
+    };
 
     // Lives in the caller's frame: a longjmp out of libjpeg skips destructors
     // of anything on readJpeg's stack.
     struct DecodeState
     {
+        explicit DecodeState(DecodeTarget t) : target(t) {}
+
+        const DecodeTarget target;
+        bool keepMarkers = true;
         jpeg_decompress_struct info {};
         ErrorManager errors;
         std::unique_ptr<StreamSource> source = std::make_unique<StreamSource>();
         juce::Image image;
+        std::unique_ptr<SxImageRgbaBytes> raster;
         std::vector<uint8_t> cmykRow;
+        juce::NamedValueSet properties;
     };
+
+    // The scanlines land in fresh memory, which the kernel maps page by page
+    // as it is first written; for a photo that is tens of thousands of page
+    // faults, and on virtual machines they can cost several times the decode
+    // itself. Transparent huge pages over the buffer's aligned part make them
+    // a few dozen. Only a hint: the kernel may decline, and nothing else
+    // changes.
+    void adviseHugePages(uint8_t* memory, size_t bytes) noexcept
+    {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        constexpr uintptr_t hugePageBytes = 2 * 1024 * 1024;
+        if (bytes < 4 * hugePageBytes)
+            return;
+        const auto start = reinterpret_cast<uintptr_t>(memory);
+        const uintptr_t begin = (start + hugePageBytes - 1) & ~(hugePageBytes - 1);
+        const uintptr_t end = (start + bytes) & ~(hugePageBytes - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+        juce::ignoreUnused(memory, bytes);
+#endif
+    }
+
+    // Makes the target's pixels; false (with the reason) when memory ran out.
+    bool allocateTarget(DecodeState& state, int width, int height, uint8_t*& firstRow, size_t& lineStride,
+                        juce::String& failureReason)
+    {
+        if (state.target == DecodeTarget::raster)
+        {
+            state.raster.reset(new (std::nothrow) SxImageRgbaBytes(width, height));
+            if (state.raster == nullptr || ! state.raster->isValid())
+            {
+                failureReason = describeImageTooLargeForMemory(width, height);
+                return false;
+            }
+            firstRow = state.raster->getPixels();
+            lineStride = (size_t) state.raster->getLineStride();
+            adviseHugePages(firstRow, lineStride * (size_t) height);
+            return true;
+        }
+
+        state.image = juce::Image(juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        const juce::Image::BitmapData bitmap(state.image, juce::Image::BitmapData::writeOnly);
+        firstRow = bitmap.data;
+        lineStride = (size_t) bitmap.lineStride;
+        adviseHugePages(firstRow, lineStride * (size_t) height);
+        return true;
+    }
 
     bool readJpeg(DecodeState& state, juce::String& failureReason)
     {
@@ -210,9 +304,12 @@ namespace
         state.source->base.resync_to_restart = jpeg_resync_to_restart;
         state.source->base.term_source = termSource;
 
-        jpeg_save_markers(&info, comMarker, maxMarkerBytes);
-        for (int i = 0; i < 16; ++i)
-            jpeg_save_markers(&info, app0Marker + i, maxMarkerBytes);
+        if (state.keepMarkers)
+        {
+            jpeg_save_markers(&info, comMarker, maxMarkerBytes);
+            for (int i = 0; i < 16; ++i)
+                jpeg_save_markers(&info, app0Marker + i, maxMarkerBytes);
+        }
 
         if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         {
@@ -223,8 +320,9 @@ namespace
         if (! checkDecodedImageSize(info.image_width, info.image_height, failureReason))
             return false;
 
+        const bool toRaster = state.target == DecodeTarget::raster;
         const bool isCmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-        info.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_BGR;
+        info.out_color_space = isCmyk ? JCS_CMYK : (toRaster ? JCS_EXT_ARGB : JCS_EXT_BGR);
         jpeg_start_decompress(&info);
 
         const int width = (int) info.output_width;
@@ -232,26 +330,29 @@ namespace
         if (! checkDecodedImageSize(width, height, failureReason))
             return false;
 
-        state.image = juce::Image(juce::Image::RGB, width, height, false, juce::SoftwareImageType());
         uint8_t* firstRow = nullptr;
-        int lineStride = 0;
-        {
-            const juce::Image::BitmapData bitmap(state.image, juce::Image::BitmapData::writeOnly);
-            firstRow = bitmap.data;
-            lineStride = bitmap.lineStride;
-        }
+        size_t lineStride = 0;
+        if (! allocateTarget(state, width, height, firstRow, lineStride, failureReason))
+            return false;
 
-        if (isCmyk)
+        // A raster row has room for the four CMYK bytes of each pixel, so those
+        // are converted where they land; the framework's 3-byte rows need a
+        // row of their own.
+        const bool cmykThroughRow = isCmyk && ! toRaster;
+        if (cmykThroughRow)
             state.cmykRow.resize((size_t) width * 4);
+        const bool invertedCmyk = info.saw_Adobe_marker != 0;
 
         while (info.output_scanline < info.output_height)
         {
-            uint8_t* row = firstRow + (size_t) info.output_scanline * (size_t) lineStride;
-            JSAMPROW target = isCmyk ? state.cmykRow.data() : row;
+            uint8_t* row = firstRow + (size_t) info.output_scanline * lineStride;
+            JSAMPROW target = cmykThroughRow ? state.cmykRow.data() : row;
             if (jpeg_read_scanlines(&info, &target, 1) != 1)
                 break;
-            if (isCmyk)
-                cmykRowToBgr(state.cmykRow.data(), row, width, info.saw_Adobe_marker != 0);
+            if (cmykThroughRow)
+                cmykRowToBgr(state.cmykRow.data(), row, width, invertedCmyk);
+            else if (isCmyk)
+                cmykRowToArgb(row, width, invertedCmyk);
         }
 
         if (info.output_scanline < info.output_height || state.errors.sawTruncation)
@@ -260,7 +361,7 @@ namespace
             return false;
         }
 
-        auto& properties = *state.image.getProperties();
+        auto& properties = state.properties;
         properties.set(SxImageProperty::originalImageHadAlpha, false);
         const int resX = resolutionFromDensity(info.density_unit, info.X_density, info.Y_density);
         const int resY = resolutionFromDensity(info.density_unit, info.Y_density, info.X_density);
@@ -268,6 +369,20 @@ namespace
         properties.set(SxImageProperty::resolutionY, resY);
         storeMarkers(&info, properties);
         return true;
+    }
+
+    // Runs one decode with error handling that returns instead of exiting.
+    bool decodeJpeg(DecodeState& state, juce::InputStream& input, juce::String& failureReason)
+    {
+        failureReason.clear();
+        state.source->input = &input;
+        state.info.err = jpeg_std_error(&state.errors.base);
+        state.errors.base.error_exit = onError;
+        state.errors.base.emit_message = onMessage;
+
+        const bool ok = readJpeg(state, failureReason);
+        jpeg_destroy_decompress(&state.info);
+        return ok;
     }
 
     //==========================================================================
@@ -419,16 +534,25 @@ bool SxJpegImageFormat::usesFileExtension(const juce::File& file)
 
 juce::Image SxJpegImageFormat::decodeImageWithReason(juce::InputStream& input, juce::String& failureReason)
 {
-    failureReason.clear();
-    auto state = std::make_unique<DecodeState>();
-    state->source->input = &input;
-    state->info.err = jpeg_std_error(&state->errors.base);
-    state->errors.base.error_exit = onError;
-    state->errors.base.emit_message = onMessage;
+    auto state = std::make_unique<DecodeState>(DecodeTarget::frameworkImage);
+    if (! decodeJpeg(*state, input, failureReason))
+        return {};
 
-    const bool ok = readJpeg(*state, failureReason);
-    jpeg_destroy_decompress(&state->info);
-    return ok ? state->image : juce::Image();
+    *state->image.getProperties() = std::move(state->properties);
+    return state->image;
+}
+
+SxImageRgbaBytes* SxJpegImageFormat::decodeRasterWithReason(juce::InputStream& input, juce::String& failureReason,
+                                                            juce::NamedValueSet* properties)
+{
+    auto state = std::make_unique<DecodeState>(DecodeTarget::raster);
+    state->keepMarkers = properties != nullptr;
+    if (! decodeJpeg(*state, input, failureReason))
+        return nullptr;
+
+    if (properties != nullptr)
+        *properties = std::move(state->properties);
+    return state->raster.release();
 }
 
 bool SxJpegImageFormat::writeImageToStream(const juce::Image& image, juce::OutputStream& output)

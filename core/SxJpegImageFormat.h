@@ -2,14 +2,14 @@
 
 #include "SxImageFileFormat.h"
 
-// JPEG on the system libjpeg-turbo. Decoding (always to RGB; greyscale and
-// CMYK files are converted) keeps the JFIF density as "resX"/"resY" (72 when
-// the file gives none) and every APP0..APP15 and COM marker in file order as
-// "markerCount", "Marker" + i (the code) and "MarkerData" + i (the payload as
-// MemoryBlock base-64 text). Writing puts them back: its own JFIF header
-// carries the resolution, and the kept markers follow byte for byte, except
-// old JFIF headers and Adobe colour-transform markers, which would contradict
-// the new file.
+// JPEG on the system libjpeg-turbo. Decoding (to a framework RGB image, or
+// to an opaque raster; greyscale and CMYK files are converted) keeps the JFIF
+// density as "resX"/"resY" (72 when the file gives none) and every
+// APP0..APP15 and COM marker in file order as "markerCount", "Marker" + i
+// (the code) and "MarkerData" + i (the payload as MemoryBlock base-64 text).
+// Writing puts them back: its own JFIF header carries the resolution, and the
+// kept markers follow byte for byte, except old JFIF headers and Adobe
+// colour-transform markers, which would contradict the new file.
 class SxJpegImageFormat : public SxImageFileFormat
 {
 public:
@@ -22,6 +22,11 @@ public:
     bool usesFileExtension(const juce::File& file) override;
 
     juce::Image decodeImageWithReason(juce::InputStream& input, juce::String& failureReason) override;
+    // Decodes into the raster's own memory in its A, R, G, B order (no
+    // framework image, no copy); the markers are only read when properties
+    // are asked for.
+    SxImageRgbaBytes* decodeRasterWithReason(juce::InputStream& input, juce::String& failureReason,
+                                             juce::NamedValueSet* properties) override;
     bool writeImageToStream(const juce::Image& image, juce::OutputStream& output) override;
 
     // The 16-bit JFIF density written for a resolution property: rounded to

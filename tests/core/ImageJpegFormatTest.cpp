@@ -1,11 +1,16 @@
 #include "ImageTestFixtures.h"
 
 #include "core/SxImageFormatRegistry.h"
+#include "core/SxImageRgbaBytes.h"
 #include "core/SxJpegImageFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include <jpeglib.h>
 
 using namespace ImageFixtures;
 
@@ -36,6 +41,72 @@ namespace
         juce::MemoryBlock block;
         EXPECT_TRUE(block.fromBase64Encoding(image.getProperties()->getWithDefault("MarkerData" + juce::String(index), "").toString()));
         return fromBlock(block);
+    }
+
+    struct RasterRelease
+    {
+        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
+    };
+    using Raster = std::unique_ptr<SxImageRgbaBytes, RasterRelease>;
+
+    Raster decodeRaster(const Bytes& bytes, juce::String* reason = nullptr, juce::NamedValueSet* properties = nullptr)
+    {
+        return Raster(SxImageFormatRegistry::getInstance().loadRasterFrom(bytes.data(), bytes.size(), reason,
+                                                                          properties));
+    }
+
+    // R, G, B rows straight from libjpeg-turbo with its default settings: what
+    // any decode of the file should give.
+    Bytes referenceRgb(const Bytes& jpeg, int& width, int& height)
+    {
+        jpeg_decompress_struct info {};
+        jpeg_error_mgr errors {};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, jpeg.data(), (unsigned long) jpeg.size());
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&info);
+        width = (int) info.output_width;
+        height = (int) info.output_height;
+        Bytes rgb((size_t) width * (size_t) height * 3);
+        while (info.output_scanline < info.output_height)
+        {
+            JSAMPROW row = rgb.data() + (size_t) info.output_scanline * (size_t) width * 3;
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        return rgb;
+    }
+
+    // Every channel of every pixel differing, so that a wrong byte order,
+    // stride or row shows.
+    void busyPattern(int x, int y, uint8_t* rgba)
+    {
+        rgba[0] = (uint8_t) (x * 7 + y * 3);
+        rgba[1] = (uint8_t) (x * 2 + y * 11 + 40);
+        rgba[2] = (uint8_t) ((x ^ y) * 5);
+        rgba[3] = 255;
+    }
+
+    // The first pixel (x, y, A, R, G, B) where the rasters differ, or "".
+    std::string firstDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+    {
+        if (a.width != b.width || a.height != b.height)
+            return "sizes differ";
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if (std::memcmp(a.getRow(y) + x * 4, b.getRow(y) + x * 4, 4) != 0)
+                {
+                    const uint8_t* p = a.getRow(y) + x * 4;
+                    const uint8_t* q = b.getRow(y) + x * 4;
+                    char text[128];
+                    std::snprintf(text, sizeof(text), "(%d, %d): %d %d %d %d against %d %d %d %d", x, y, p[0], p[1],
+                                  p[2], p[3], q[0], q[1], q[2], q[3]);
+                    return text;
+                }
+        return {};
     }
 
     // JFIF payload as libjpeg writes it: "JFIF\0", version 1.01, unit, X density, Y density, no thumbnail.
@@ -232,4 +303,102 @@ TEST(ImageJpegFormat, DamagedFilesGiveNull)
 
     // Only the end-of-image marker missing: every scanline is there.
     EXPECT_TRUE(decode(Bytes(good.begin(), good.end() - 2)).isValid());
+}
+
+// The raster decode writes libjpeg's output straight into the raster; it must
+// give exactly the pixels that the framework-image road gave before.
+TEST(ImageJpegFormat, RasterDecodeGivesThePixelsOfTheFrameworkImageRoad)
+{
+    struct Case { const char* what; int width, height; bool greyscale, cmyk; int quality; };
+    const Case cases[] = {
+        { "colour, subsampled", 37, 23, false, false, 90 },
+        { "colour, one column", 1, 19, false, false, 75 },
+        { "colour, one row", 45, 1, false, false, 100 },
+        { "grey", 29, 17, true, false, 90 },
+        { "inverted CMYK with an Adobe marker", 21, 13, false, true, 90 },
+    };
+
+    for (const auto& c : cases)
+    {
+        JpegOptions options;
+        options.greyscale = c.greyscale;
+        options.invertedCmyk = c.cmyk;
+        options.quality = c.quality;
+        const auto jpeg = makeJpeg(c.width, c.height, options, busyPattern);
+
+        juce::String reason;
+        const auto raster = decodeRaster(jpeg, &reason);
+        ASSERT_NE(raster, nullptr) << c.what << ": " << reason;
+        ASSERT_EQ(raster->width, c.width) << c.what;
+        ASSERT_EQ(raster->height, c.height) << c.what;
+
+        const auto image = decode(jpeg);
+        ASSERT_TRUE(image.isValid()) << c.what;
+        const SxImageRgbaBytes viaFrameworkImage(image);
+        EXPECT_EQ(firstDifference(*raster, viaFrameworkImage), "") << c.what;
+
+        if (c.cmyk)
+            continue; // libjpeg itself gives no RGB for CMYK files
+        int width = 0, height = 0;
+        const auto rgb = referenceRgb(jpeg, width, height);
+        bool same = true;
+        for (int y = 0; y < height && same; ++y)
+            for (int x = 0; x < width && same; ++x)
+            {
+                const uint8_t* p = raster->getRow(y) + x * 4;
+                const uint8_t* q = rgb.data() + ((size_t) y * (size_t) width + (size_t) x) * 3;
+                same = p[0] == 255 && p[1] == q[0] && p[2] == q[1] && p[3] == q[2];
+                EXPECT_TRUE(same) << c.what << " at " << x << ", " << y;
+            }
+    }
+}
+
+TEST(ImageJpegFormat, RasterDecodeKeepsThePropertiesWhenAskedFor)
+{
+    JpegOptions options;
+    options.densityX = options.densityY = 240;
+    options.markers = { { 0xe1, makeExifPayload(6) }, { 0xfe, text("kept", 4) } };
+    const auto jpeg = makeJpeg(16, 8, options, busyPattern);
+
+    juce::NamedValueSet properties;
+    properties.set("left over", 1); // replaced, not merged
+    ASSERT_NE(decodeRaster(jpeg, nullptr, &properties), nullptr);
+    EXPECT_EQ(properties, *decode(jpeg).getProperties());
+    EXPECT_FALSE(properties.contains("left over"));
+    EXPECT_EQ((int) properties["resX"], 240);
+    EXPECT_EQ((int) properties["markerCount"], 3);
+    EXPECT_EQ((int) properties["Marker1"], 0xe1);
+
+    // Other formats take the framework road and still hand over theirs.
+    PngOptions png;
+    png.physChunk = true;
+    juce::NamedValueSet pngProperties;
+    ASSERT_NE(decodeRaster(makePng(4, 4, png, busyPattern), nullptr, &pngProperties), nullptr);
+    EXPECT_NEAR((double) pngProperties["resX"], 72.009, 0.001);
+}
+
+TEST(ImageJpegFormat, RasterDecodeOfDamagedFilesGivesNullWithAReason)
+{
+    JpegOptions options;
+    const auto good = makeJpeg(64, 64, options, busyPattern);
+    ASSERT_NE(decodeRaster(good), nullptr);
+
+    const Bytes cases[] = {
+        Bytes(good.begin(), good.begin() + 3),
+        Bytes(good.begin(), good.begin() + 200),
+        Bytes(good.begin(), good.begin() + (long) good.size() / 2),
+        Bytes(good.begin(), good.end() - 40),
+        { 0xff, 0xd8, 0xff, 0xd9 },
+    };
+    for (const auto& bytes : cases)
+    {
+        juce::String reason;
+        juce::NamedValueSet properties;
+        EXPECT_EQ(decodeRaster(bytes, &reason, &properties), nullptr) << bytes.size();
+        EXPECT_TRUE(reason.isNotEmpty()) << bytes.size();
+        EXPECT_TRUE(properties.isEmpty()) << bytes.size();
+    }
+
+    // Only the end-of-image marker missing: every scanline is there.
+    EXPECT_NE(decodeRaster(Bytes(good.begin(), good.end() - 2)), nullptr);
 }
