@@ -21,15 +21,6 @@ namespace
         { 1, 0, 1, 1, 0, 0, 0, 1 }, // quarter turn the other way: u = 1 - y, v = x
         { 1, 1, 0, 1, 1, 0, 0, 0 }, // half turn
     };
-
-    template <typename List, typename Value>
-    void storeUniform(List& list, const Value& value, const juce::String& uniformName)
-    {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const auto& entry) { return entry.name == uniformName; }),
-                   list.end());
-        list.push_back({ value, uniformName });
-    }
 }
 
 bool framesHaveSameSize(const SxPoint& a, const SxPoint& b) noexcept
@@ -156,13 +147,19 @@ bool GPUImageFilter::initWithTexts(const juce::String& vertexText, const juce::S
 
 GLProgram* GPUImageFilter::cachedProgramFor(const juce::String& vertexText, const juce::String& fragmentText)
 {
-    programFromCache = false;
-    const juce::String key = getCacheKey();
+    return cachedOrNewProgram(getCacheKey(), vertexText, fragmentText, programFromCache);
+}
+
+GLProgram* GPUImageFilter::cachedOrNewProgram(const juce::String& cacheKey, const juce::String& vertexText,
+                                              const juce::String& fragmentText, bool& fromCache)
+{
+    fromCache = false;
 
     if (useProgramCache)
-        if (GLProgram* cached = ProgramCache::getInstance().find(key, vertexText, fragmentText, checkCachedSource))
+        if (GLProgram* cached = ProgramCache::getInstance().find(cacheKey, vertexText, fragmentText,
+                                                                 checkCachedSource))
         {
-            programFromCache = true;
+            fromCache = true;
             return cached;
         }
 
@@ -173,17 +170,10 @@ GLProgram* GPUImageFilter::obtainLinkedProgram(const juce::String& cacheKey, con
                                                const juce::String& fragmentText, bool& fromCache,
                                                const juce::StringArray& attributeNames)
 {
-    fromCache = false;
-    ProgramCache& cache = ProgramCache::getInstance();
+    GLProgram* program = cachedOrNewProgram(cacheKey, vertexText, fragmentText, fromCache);
+    if (fromCache)
+        return program;
 
-    if (useProgramCache)
-        if (GLProgram* cached = cache.find(cacheKey, vertexText, fragmentText, checkCachedSource))
-        {
-            fromCache = true;
-            return cached;
-        }
-
-    auto* program = new GLProgram(vertexText, fragmentText);
     for (const auto& attribute : attributeNames)
         program->addAttribute(attribute);
 
@@ -195,7 +185,7 @@ GLProgram* GPUImageFilter::obtainLinkedProgram(const juce::String& cacheKey, con
     }
 
     if (useProgramCache)
-        fromCache = cache.insert(cacheKey, program, vertexText, fragmentText);
+        fromCache = ProgramCache::getInstance().insert(cacheKey, program, vertexText, fragmentText);
     return program;
 }
 
@@ -281,6 +271,69 @@ void GPUImageFilter::deleteFramebufferObject(GLuint& framebuffer)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     framebuffer = 0;
+}
+
+bool GPUImageFilter::createOutputTexturePair(GLenum textureUnit, GLuint& secondTexture, const juce::String& what)
+{
+    clearGLErrors();
+    glActiveTexture(textureUnit);
+    if (outputTexture == 0)
+        outputTexture = createOutputTextureObject();
+    if (secondTexture == 0)
+        secondTexture = createOutputTextureObject();
+    return outputTexture != 0 && secondTexture != 0 && checkGLErrors(what);
+}
+
+void GPUImageFilter::deleteSecondTexture(GLuint& secondTexture)
+{
+    if (secondTexture == 0)
+        return;
+    if (makeSharedGLContextCurrent())
+        glDeleteTextures(1, &secondTexture);
+    secondTexture = 0;
+}
+
+bool GPUImageFilter::createFramebufferPair(const SxPoint& size, GLuint secondTexture, GLuint& secondFramebuffer)
+{
+    if (! makeSharedGLContextCurrent())
+        return false;
+
+    if (! attachTextureToNewFramebuffer(outputTexture, size, filterFramebuffer))
+        return false;
+    if (! attachTextureToNewFramebuffer(secondTexture, size, secondFramebuffer))
+    {
+        deleteFramebufferObject(filterFramebuffer);
+        return false;
+    }
+    return true;
+}
+
+void GPUImageFilter::deleteSecondFramebuffer(GLuint& secondFramebuffer)
+{
+    if (secondFramebuffer == 0)
+        return;
+    if (makeSharedGLContextCurrent())
+        deleteFramebufferObject(secondFramebuffer);
+    secondFramebuffer = 0;
+}
+
+bool GPUImageFilter::bindSecondOfFramebufferPair(GLuint& secondFramebuffer)
+{
+    const SxPoint size = framebufferSize();
+    if ((int) size.x <= 0 || (int) size.y <= 0)
+        return false;
+
+    if (filterFramebuffer == 0 || secondFramebuffer == 0)
+    {
+        deleteFramebuffer();
+        if (! createFramebuffer(size))
+            return false;
+        prepareForInputSize(size);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, secondFramebuffer);
+    glViewport(0, 0, (int) size.x, (int) size.y);
+    return true;
 }
 
 bool GPUImageFilter::remakeFramebuffer()
@@ -376,11 +429,8 @@ bool GPUImageFilter::drawQuad(GLuint sourceTexture, const GLfloat* vertices, con
     return true;
 }
 
-bool GPUImageFilter::renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture)
+bool GPUImageFilter::filterProgramReadyToDraw()
 {
-    if (readingPixels)
-        return true;
-
     if (! makeSharedGLContextCurrent())
         return false;
 
@@ -389,6 +439,16 @@ bool GPUImageFilter::renderToTexture(const GLfloat* vertices, const GLfloat* tex
         logGpuFailure("filter " + getCacheKey() + " draws without a linked program");
         return false;
     }
+    return true;
+}
+
+bool GPUImageFilter::renderToTexture(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture)
+{
+    if (readingPixels)
+        return true;
+
+    if (! filterProgramReadyToDraw())
+        return false;
 
     clearGLErrors();
     if (! bindFramebuffer())
@@ -437,33 +497,39 @@ void GPUImageFilter::setBackgroundColor(float red, float green, float blue, floa
 
 void GPUImageFilter::setInteger(int value, const juce::String& uniformName)
 {
-    storeUniform(integerUniforms, value, uniformName);
+    storeUniformValue(integerUniforms, value, uniformName);
 }
 
 void GPUImageFilter::setFloat(float value, const juce::String& uniformName)
 {
-    storeUniform(floatUniforms, value, uniformName);
+    storeUniformValue(floatUniforms, value, uniformName);
 }
 
 void GPUImageFilter::setSize(const SxPoint& size, const juce::String& uniformName)
 {
-    storeUniform(sizeUniforms, size, uniformName);
+    storeUniformValue(sizeUniforms, size, uniformName);
 }
 
 bool GPUImageFilter::applyUniforms()
 {
-    if (! makeSharedGLContextCurrent() || filterProgram == nullptr)
+    return sendUniformValues(filterProgram, integerUniforms, floatUniforms, sizeUniforms);
+}
+
+bool GPUImageFilter::sendUniformValues(GLProgram* program, const std::vector<IntegerUniform>& integers,
+                                       const std::vector<FloatUniform>& floats, const std::vector<SizeUniform>& sizes)
+{
+    if (! makeSharedGLContextCurrent() || program == nullptr)
         return false;
 
-    filterProgram->use();
-    for (const auto& uniform : integerUniforms)
-        glUniform1i(filterProgram->uniformIndex(uniform.name), uniform.value);
-    for (const auto& uniform : floatUniforms)
-        glUniform1f(filterProgram->uniformIndex(uniform.name), uniform.value);
-    for (const auto& uniform : sizeUniforms)
+    program->use();
+    for (const auto& uniform : integers)
+        glUniform1i(program->uniformIndex(uniform.name), uniform.value);
+    for (const auto& uniform : floats)
+        glUniform1f(program->uniformIndex(uniform.name), uniform.value);
+    for (const auto& uniform : sizes)
     {
         const GLfloat pair[2] = { uniform.value.x, uniform.value.y };
-        glUniform2fv(filterProgram->uniformIndex(uniform.name), 1, pair);
+        glUniform2fv(program->uniformIndex(uniform.name), 1, pair);
     }
     return true;
 }

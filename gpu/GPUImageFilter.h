@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <vector>
 
 // A node with one program and one framebuffer: draws its input texture through
@@ -103,11 +104,42 @@ protected:
                                    const juce::String& fragmentText, bool& fromCache,
                                    const juce::StringArray& attributeNames);
     static void giveBackProgram(GLProgram*& program, bool fromCache);
+    // The cached program under the key when the cache is used and holds it,
+    // else a new unlinked one; the flag says which.
+    GLProgram* cachedOrNewProgram(const juce::String& cacheKey, const juce::String& vertexText,
+                                  const juce::String& fragmentText, bool& fromCache);
 
     // Gives texture storage of the size and attaches it to a new framebuffer;
     // false (nothing left behind) when the framebuffer is not complete.
     static bool attachTextureToNewFramebuffer(GLuint texture, const SxPoint& size, GLuint& framebuffer);
     static void deleteFramebufferObject(GLuint& framebuffer);
+
+    // Filters that draw twice per frame keep a second texture and framebuffer
+    // beside their own. The output texture and the second one are made on the
+    // given texture unit; the pair of framebuffers is made (or left unmade)
+    // together, and binding the second one remakes both when either is missing.
+    bool createOutputTexturePair(GLenum textureUnit, GLuint& secondTexture, const juce::String& what);
+    void deleteSecondTexture(GLuint& secondTexture);
+    bool createFramebufferPair(const SxPoint& size, GLuint secondTexture, GLuint& secondFramebuffer);
+    void deleteSecondFramebuffer(GLuint& secondFramebuffer);
+    bool bindSecondOfFramebufferPair(GLuint& secondFramebuffer);
+
+    // The shared context is current and the filter's program linked; logs why not.
+    bool filterProgramReadyToDraw();
+
+    // Keeps a uniform value by name, replacing an earlier value of that name.
+    template <typename List, typename Value>
+    static void storeUniformValue(List& list, const Value& value, const juce::String& uniformName)
+    {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const auto& entry) { return entry.name == uniformName; }),
+                   list.end());
+        list.push_back({ value, uniformName });
+    }
+
+    // Makes the program current and sends the kept values to it.
+    bool sendUniformValues(GLProgram* program, const std::vector<IntegerUniform>& integers,
+                           const std::vector<FloatUniform>& floats, const std::vector<SizeUniform>& sizes);
 
     // Two-input filters bind their second input here, just before the draw.
     virtual void bindAdditionalInputs() {}

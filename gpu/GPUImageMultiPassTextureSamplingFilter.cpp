@@ -9,68 +9,29 @@ bool GPUImageMultiPassTextureSamplingFilter::initializeOutputTexture()
 {
     if (! makeSharedGLContextCurrent())
         return false;
-
-    clearGLErrors();
-    glActiveTexture(GL_TEXTURE1);
-    if (outputTexture == 0)
-        outputTexture = createOutputTextureObject();
-    if (secondOutputTexture == 0)
-        secondOutputTexture = createOutputTextureObject();
-    return outputTexture != 0 && secondOutputTexture != 0 && checkGLErrors("multi-pass textures");
+    return createOutputTexturePair(GL_TEXTURE1, secondOutputTexture, "multi-pass textures");
 }
 
 void GPUImageMultiPassTextureSamplingFilter::deleteOutputTexture()
 {
     GPUImageTextureSamplingFilter::deleteOutputTexture();
-    if (secondOutputTexture == 0)
-        return;
-    if (makeSharedGLContextCurrent())
-        glDeleteTextures(1, &secondOutputTexture);
-    secondOutputTexture = 0;
+    deleteSecondTexture(secondOutputTexture);
 }
 
 bool GPUImageMultiPassTextureSamplingFilter::createFramebuffer(const SxPoint& size)
 {
-    if (! makeSharedGLContextCurrent())
-        return false;
-
-    if (! attachTextureToNewFramebuffer(outputTexture, size, filterFramebuffer))
-        return false;
-    if (! attachTextureToNewFramebuffer(secondOutputTexture, size, secondFramebuffer))
-    {
-        deleteFramebufferObject(filterFramebuffer);
-        return false;
-    }
-    return true;
+    return createFramebufferPair(size, secondOutputTexture, secondFramebuffer);
 }
 
 void GPUImageMultiPassTextureSamplingFilter::deleteFramebuffer()
 {
     GPUImageTextureSamplingFilter::deleteFramebuffer();
-    if (secondFramebuffer == 0)
-        return;
-    if (makeSharedGLContextCurrent())
-        deleteFramebufferObject(secondFramebuffer);
-    secondFramebuffer = 0;
+    deleteSecondFramebuffer(secondFramebuffer);
 }
 
 bool GPUImageMultiPassTextureSamplingFilter::bindSecondFramebuffer()
 {
-    const SxPoint size = framebufferSize();
-    if ((int) size.x <= 0 || (int) size.y <= 0)
-        return false;
-
-    if (filterFramebuffer == 0 || secondFramebuffer == 0)
-    {
-        deleteFramebuffer();
-        if (! createFramebuffer(size))
-            return false;
-        prepareForInputSize(size);
-    }
-
-    glBindFramebuffer(GL_FRAMEBUFFER, secondFramebuffer);
-    glViewport(0, 0, (int) size.x, (int) size.y);
-    return true;
+    return bindSecondOfFramebufferPair(secondFramebuffer);
 }
 
 bool GPUImageMultiPassTextureSamplingFilter::bindOutputFramebuffer()
@@ -91,14 +52,8 @@ bool GPUImageMultiPassTextureSamplingFilter::renderToTexture(const GLfloat* vert
     if (readingPixels)
         return true;
 
-    if (! makeSharedGLContextCurrent())
+    if (! filterProgramReadyToDraw())
         return false;
-
-    if (filterProgram == nullptr || ! filterProgram->initialized)
-    {
-        logGpuFailure("filter " + getCacheKey() + " draws without a linked program");
-        return false;
-    }
 
     clearGLErrors();
     const int passes = std::max(passCount, 1);

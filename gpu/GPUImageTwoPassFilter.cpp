@@ -5,19 +5,6 @@
 #include "gpu/ProgramCache.h"
 #include "gpu/ShaderTexts.h"
 
-#include <algorithm>
-
-namespace
-{
-    template <typename List, typename Value>
-    void storeStageUniform(List& list, const Value& value, const juce::String& uniformName)
-    {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const auto& entry) { return entry.name == uniformName; }),
-                   list.end());
-        list.push_back({ value, uniformName });
-    }
-}
 
 GPUImageTwoPassFilter::~GPUImageTwoPassFilter()
 {
@@ -67,17 +54,7 @@ bool GPUImageTwoPassFilter::initWithTwoStages(const juce::String& firstVertexTex
 
 GLProgram* GPUImageTwoPassFilter::cachedSecondProgramFor(const juce::String& vertexText, const juce::String& fragmentText)
 {
-    secondProgramFromCache = false;
-    const juce::String key = "secondProgram" + getCacheKey();
-
-    if (useProgramCache)
-        if (GLProgram* cached = ProgramCache::getInstance().find(key, vertexText, fragmentText, checkCachedSource))
-        {
-            secondProgramFromCache = true;
-            return cached;
-        }
-
-    return new GLProgram(vertexText, fragmentText);
+    return cachedOrNewProgram("secondProgram" + getCacheKey(), vertexText, fragmentText, secondProgramFromCache);
 }
 
 bool GPUImageTwoPassFilter::linkSecondProgram()
@@ -104,13 +81,7 @@ bool GPUImageTwoPassFilter::initializeOutputTexture()
     if (! makeSharedGLContextCurrent())
         return false;
 
-    clearGLErrors();
-    glActiveTexture(GL_TEXTURE0);
-    if (outputTexture == 0)
-        outputTexture = createOutputTextureObject();
-    if (secondOutputTexture == 0)
-        secondOutputTexture = createOutputTextureObject();
-    const bool ok = outputTexture != 0 && secondOutputTexture != 0 && checkGLErrors("two-pass textures");
+    const bool ok = createOutputTexturePair(GL_TEXTURE0, secondOutputTexture, "two-pass textures");
     releaseSharedGLContext();
     return ok;
 }
@@ -123,55 +94,23 @@ void GPUImageTwoPassFilter::setInputTextureForTarget(GPUImageInput* target, int 
 void GPUImageTwoPassFilter::deleteOutputTexture()
 {
     GPUImageFilter::deleteOutputTexture();
-    if (secondOutputTexture == 0)
-        return;
-    if (makeSharedGLContextCurrent())
-        glDeleteTextures(1, &secondOutputTexture);
-    secondOutputTexture = 0;
+    deleteSecondTexture(secondOutputTexture);
 }
 
 bool GPUImageTwoPassFilter::createFramebuffer(const SxPoint& size)
 {
-    if (! makeSharedGLContextCurrent())
-        return false;
-
-    if (! attachTextureToNewFramebuffer(outputTexture, size, filterFramebuffer))
-        return false;
-    if (! attachTextureToNewFramebuffer(secondOutputTexture, size, secondFramebuffer))
-    {
-        deleteFramebufferObject(filterFramebuffer);
-        return false;
-    }
-    return true;
+    return createFramebufferPair(size, secondOutputTexture, secondFramebuffer);
 }
 
 void GPUImageTwoPassFilter::deleteFramebuffer()
 {
     GPUImageFilter::deleteFramebuffer();
-    if (secondFramebuffer == 0)
-        return;
-    if (makeSharedGLContextCurrent())
-        deleteFramebufferObject(secondFramebuffer);
-    secondFramebuffer = 0;
+    deleteSecondFramebuffer(secondFramebuffer);
 }
 
 bool GPUImageTwoPassFilter::bindSecondFramebuffer()
 {
-    const SxPoint size = framebufferSize();
-    if ((int) size.x <= 0 || (int) size.y <= 0)
-        return false;
-
-    if (filterFramebuffer == 0 || secondFramebuffer == 0)
-    {
-        deleteFramebuffer();
-        if (! createFramebuffer(size))
-            return false;
-        prepareForInputSize(size);
-    }
-
-    glBindFramebuffer(GL_FRAMEBUFFER, secondFramebuffer);
-    glViewport(0, 0, (int) size.x, (int) size.y);
-    return true;
+    return bindSecondOfFramebufferPair(secondFramebuffer);
 }
 
 bool GPUImageTwoPassFilter::bindOutputFramebuffer()
@@ -232,33 +171,21 @@ bool GPUImageTwoPassFilter::renderToTexture(const GLfloat* vertices, const GLflo
 
 void GPUImageTwoPassFilter::setSecondStageInteger(int value, const juce::String& uniformName)
 {
-    storeStageUniform(secondStageIntegerUniforms, value, uniformName);
+    storeUniformValue(secondStageIntegerUniforms, value, uniformName);
 }
 
 void GPUImageTwoPassFilter::setSecondStageFloat(float value, const juce::String& uniformName)
 {
-    storeStageUniform(secondStageFloatUniforms, value, uniformName);
+    storeUniformValue(secondStageFloatUniforms, value, uniformName);
 }
 
 void GPUImageTwoPassFilter::setSecondStageSize(const SxPoint& size, const juce::String& uniformName)
 {
-    storeStageUniform(secondStageSizeUniforms, size, uniformName);
+    storeUniformValue(secondStageSizeUniforms, size, uniformName);
 }
 
 bool GPUImageTwoPassFilter::applySecondStageUniforms()
 {
-    if (! makeSharedGLContextCurrent() || secondFilterProgram == nullptr)
-        return false;
-
-    secondFilterProgram->use();
-    for (const auto& uniform : secondStageIntegerUniforms)
-        glUniform1i(secondFilterProgram->uniformIndex(uniform.name), uniform.value);
-    for (const auto& uniform : secondStageFloatUniforms)
-        glUniform1f(secondFilterProgram->uniformIndex(uniform.name), uniform.value);
-    for (const auto& uniform : secondStageSizeUniforms)
-    {
-        const GLfloat pair[2] = { uniform.value.x, uniform.value.y };
-        glUniform2fv(secondFilterProgram->uniformIndex(uniform.name), 1, pair);
-    }
-    return true;
+    return sendUniformValues(secondFilterProgram, secondStageIntegerUniforms, secondStageFloatUniforms,
+                             secondStageSizeUniforms);
 }
