@@ -524,10 +524,6 @@ public:
     // "Hide Panels": shows both the preset strip and the effect panel when
     // neither is shown, otherwise hides whichever is shown.
     virtual void toggleHidePanels();
-    // The same for a Tab press: the frame's key-state handling and the
-    // command's key mapping both call it for one press, which toggles once.
-    // False when the press had already toggled.
-    bool toggleHidePanelsForTabKey();
     // The first descendant (depth first) with that component name.
     static juce::Component* findChildByName(juce::Component& parent, const juce::String& name);
     // "Pen Gesture": the stack's selected layer gets it; nothing without one.
@@ -705,6 +701,9 @@ protected:
     SxTool* panTool = nullptr;
     SxTool* toolBeforeSpaceBar = nullptr;
     bool spaceBarSwitched = false;
+    // Tab as the last key-state change saw it: a press toggles the panels on
+    // its way down only, not again with its repeats or other keys held with it.
+    bool tabKeyHeld = false;
     // The length of a recorded host action being replayed; while not 0,
     // switching effects leaves the panel alone.
     int hostActionLength = 0;
@@ -776,7 +775,6 @@ protected:
         presetThumbnailThread { nullptr, nullptr };
 
     // --- Commands and menus (state) ---
-    juce::uint32 lastTabToggleMs = 0;
 
     // --- Preset strip (state) ---
 

@@ -69,11 +69,6 @@ namespace
     constexpr int ctrlShift = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
     constexpr int ctrlShiftAlt =
         juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier;
-
-    // Two key routes reach "Hide Panels" for one Tab press: the frame's key
-    // state handling and the command's key mapping. Toggles that close
-    // together are the same press.
-    constexpr juce::uint32 samePressWindowMs = 150;
 }
 
 // --- Command registration ---
@@ -276,9 +271,12 @@ bool GenericAppComponent::perform(const juce::ApplicationCommandTarget::Invocati
                 document->actualSize();
             return true;
         case hidePanelsCommand:
-            if (info.invocationMethod == juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress)
-                toggleHidePanelsForTabKey();
-            else
+            // A Tab press belongs to the frame's key-state handling, which has
+            // already acted on it (or refused it, with the controls disabled)
+            // before the key mapping sees the press. The mapping keeps the key
+            // so that the menu shows it and focus does not move on.
+            if (info.invocationMethod != juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress
+                || ! info.keyPress.isKeyCode(juce::KeyPress::tabKey))
                 toggleHidePanels();
             return true;
         case aboutCommand: showAboutBox(); return true;
@@ -419,16 +417,6 @@ void GenericAppComponent::toggleHidePanels()
         clickStrip("presetArrowDownButton");
     if (panelShown)
         clickFrame("arrowRightButton");
-}
-
-bool GenericAppComponent::toggleHidePanelsForTabKey()
-{
-    const auto now = juce::Time::getMillisecondCounter();
-    if (lastTabToggleMs != 0 && now - lastTabToggleMs < samePressWindowMs)
-        return false;
-    lastTabToggleMs = now;
-    toggleHidePanels();
-    return true;
 }
 
 juce::Component* GenericAppComponent::findChildByName(juce::Component& parent, const juce::String& name)

@@ -538,17 +538,21 @@ bool GenericAppComponent::keyPressed(const juce::KeyPress& key)
 
 bool GenericAppComponent::keyStateChanged(bool isKeyDown)
 {
+    // Every key event comes here while Tab is held (its auto-repeat and any
+    // other key pressed with it); only the change from up to down is a press.
+    const bool tabDown = juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::tabKey);
+    const bool tabPressed = tabDown && ! tabKeyHeld;
+    tabKeyHeld = tabDown;
+
     if (modalComponentBlocks(canvas))
         return false;
 
-    if (juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::tabKey))
+    if (tabDown)
     {
         if (! controlsEnabled)
             return false;
-
-        // Shared with the "Hide Panels" command, which the same press may
-        // also reach through its key mapping: one press toggles once.
-        toggleHidePanelsForTabKey();
+        if (tabPressed)
+            toggleHidePanels();
     }
 
     auto* document = getDocument();

@@ -317,7 +317,7 @@ TEST_F(CommandsTest, HidePanelsHidesBothAndShowsBothAgain)
     EXPECT_FALSE(panels.panelShown());
 }
 
-TEST_F(CommandsTest, OneTabPressReachingBothKeyRoutesTogglesOnce)
+TEST_F(CommandsTest, ATabPressThroughTheKeyMappingIsLeftToTheKeyStateHandling)
 {
     open();
     frame->pretendPhotoShown();
@@ -326,21 +326,22 @@ TEST_F(CommandsTest, OneTabPressReachingBothKeyRoutesTogglesOnce)
     ASSERT_TRUE(panels.showBoth());
     frame->hidePanelToggles = 0;
 
-    // The key-state handling sees the press first, then the key mapping.
-    EXPECT_TRUE(frame->toggleHidePanelsForTabKey());
+    // The frame's key-state handling has toggled for the press before the
+    // mapping sees it; the mapping uses the key up and toggles nothing, at
+    // any distance from the press.
     EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::tabKey)));
+    runLoop(200);
+    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::tabKey)));
+    EXPECT_EQ(frame->hidePanelToggles, 0);
+    EXPECT_TRUE(panels.stripShown());
+    EXPECT_TRUE(panels.panelShown());
+
+    // The menu's "Hide Panels" still toggles.
+    EXPECT_TRUE(commands().invokeDirectly(GenericAppComponent::hidePanelsCommand, false));
     EXPECT_EQ(frame->hidePanelToggles, 1);
     ASSERT_TRUE(panels.settle());
     EXPECT_FALSE(panels.stripShown());
     EXPECT_FALSE(panels.panelShown());
-
-    // A later press toggles again and brings both back.
-    runLoop(200);
-    EXPECT_TRUE(press(juce::KeyPress(juce::KeyPress::tabKey)));
-    EXPECT_EQ(frame->hidePanelToggles, 2);
-    ASSERT_TRUE(panels.settle());
-    EXPECT_TRUE(panels.stripShown());
-    EXPECT_TRUE(panels.panelShown());
 }
 
 TEST_F(CommandsTest, HelpCommandsOpenTheFolderAndPagesThroughTheOpener)
