@@ -29,21 +29,16 @@ namespace
 
 bool gaussianBlurGpu(SxImageRgbaBytes& image, float radius, bool alphaWeighted)
 {
-    if (! std::isfinite(radius) || radius < 0.0f || radius > largestReach)
-    {
-        logGpuFailure("gaussian blur refused: radius " + juce::String(radius));
-        return false;
-    }
-    if (image.width <= 0 || image.height <= 0)
-        return true;
-
-    const GpuRenderScope gpu;
-    if (! gpu.isActive())
-        return false;
-
-    OwnedGpuNode<GPUImageGaussianBlur> blur(new GPUImageGaussianBlur());
-    return blur->setParameters(radius, 2, alphaWeighted)
-           && runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * radius, fewCpus() ? 768 : maxTileSide);
+    return runGpuImageOperation(
+        image, std::isfinite(radius) && radius >= 0.0f && radius <= largestReach,
+        [&] { return "gaussian blur refused: radius " + juce::String(radius); },
+        [&]
+        {
+            OwnedGpuNode<GPUImageGaussianBlur> blur(new GPUImageGaussianBlur());
+            return blur->setParameters(radius, 2, alphaWeighted)
+                   && runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * radius,
+                                          fewCpus() ? 768 : maxTileSide);
+        });
 }
 
 float boxBlurSizeFor(float boxSize, float blurSpread)
@@ -65,52 +60,51 @@ int boxBlurMarginFor(float boxSize, float blurSpread, int iterations)
 
 bool boxBlurGpu(SxImageRgbaBytes& image, float boxSize, float blurSpread, int iterations)
 {
-    if (! std::isfinite(boxSize) || ! std::isfinite(blurSpread) || boxSize < 0.0f || blurSpread < 0.0f
-        || boxSize > largestReach || blurSpread > largestReach || iterations < 1 || iterations > 1000)
-    {
-        logGpuFailure("box blur refused: size " + juce::String(boxSize) + ", spread " + juce::String(blurSpread)
-                      + ", runs " + juce::String(iterations));
-        return false;
-    }
-    if (image.width <= 0 || image.height <= 0)
-        return true;
-
-    const GpuRenderScope gpu;
-    if (! gpu.isActive())
-        return false;
-
-    OwnedGpuNode<GPUImageBoxBlur> blur(new GPUImageBoxBlur());
-    // The texts depend on the size, so the cache is keyed by the exact source.
-    blur->useProgramCache = true;
-    blur->checkCachedSource = true;
-    return blur->initWithBlurSize(boxBlurSizeFor(boxSize, blurSpread), blurSpread, iterations, false)
-           && runTiledFilterChain(image, blur.get(), blur.get(), (float) boxBlurMarginFor(boxSize, blurSpread, iterations),
-                                  fewCpus() ? 768 : maxTileSide);
+    const bool accepted = std::isfinite(boxSize) && std::isfinite(blurSpread) && boxSize >= 0.0f
+                          && blurSpread >= 0.0f && boxSize <= largestReach && blurSpread <= largestReach
+                          && iterations >= 1 && iterations <= 1000;
+    return runGpuImageOperation(
+        image, accepted,
+        [&]
+        {
+            return "box blur refused: size " + juce::String(boxSize) + ", spread " + juce::String(blurSpread)
+                   + ", runs " + juce::String(iterations);
+        },
+        [&]
+        {
+            OwnedGpuNode<GPUImageBoxBlur> blur(new GPUImageBoxBlur());
+            // The texts depend on the size, so the cache is keyed by the exact source.
+            blur->useProgramCache = true;
+            blur->checkCachedSource = true;
+            return blur->initWithBlurSize(boxBlurSizeFor(boxSize, blurSpread), blurSpread, iterations, false)
+                   && runTiledFilterChain(image, blur.get(), blur.get(),
+                                          (float) boxBlurMarginFor(boxSize, blurSpread, iterations),
+                                          fewCpus() ? 768 : maxTileSide);
+        });
 }
 
 bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, int kind)
 {
-    if (! std::isfinite(motionLength) || ! std::isfinite(motionAngle) || motionLength < 0.0f
-        || motionLength > largestReach)
-    {
-        logGpuFailure("motion blur refused: length " + juce::String(motionLength) + ", angle "
-                      + juce::String(motionAngle));
-        return false;
-    }
-    if (image.width <= 0 || image.height <= 0)
-        return true;
-
-    const GpuRenderScope gpu;
-    if (! gpu.isActive())
-        return false;
-
-    OwnedGpuNode<GPUImageMotionBlur> blur(new GPUImageMotionBlur());
-    blur->useProgramCache = true;
-    blur->checkCachedSource = true;
-    if (! blur->initWithLength(motionLength, kind) || ! blur->setAngle(motionAngle))
-        return false;
-    blur->setIterations(1);
-    return runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * motionLength, fewCpus() ? 1000 : maxTileSide);
+    const bool accepted = std::isfinite(motionLength) && std::isfinite(motionAngle) && motionLength >= 0.0f
+                          && motionLength <= largestReach;
+    return runGpuImageOperation(
+        image, accepted,
+        [&]
+        {
+            return "motion blur refused: length " + juce::String(motionLength) + ", angle "
+                   + juce::String(motionAngle);
+        },
+        [&]
+        {
+            OwnedGpuNode<GPUImageMotionBlur> blur(new GPUImageMotionBlur());
+            blur->useProgramCache = true;
+            blur->checkCachedSource = true;
+            if (! blur->initWithLength(motionLength, kind) || ! blur->setAngle(motionAngle))
+                return false;
+            blur->setIterations(1);
+            return runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * motionLength,
+                                       fewCpus() ? 1000 : maxTileSide);
+        });
 }
 
 bool SxImageAlphaByte::gaussianBlurGpu(float radius, bool alphaWeighted)

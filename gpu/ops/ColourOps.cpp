@@ -70,30 +70,25 @@ bool applySaturateContrastGammaGpu(SxImageRgbaBytes& image, float saturation, fl
         logGpuFailure("saturation, contrast and gamma refused: no luma weights");
         return false;
     }
-    if (! std::isfinite(saturation) || ! std::isfinite(contrast) || ! std::isfinite(gamma)
-        || ! std::isfinite(lumaWeights[1]) || ! std::isfinite(lumaWeights[2]) || ! std::isfinite(lumaWeights[3]))
-    {
-        logGpuFailure("saturation, contrast and gamma refused: a setting is not a number");
-        return false;
-    }
-    if (image.width <= 0 || image.height <= 0)
-        return true;
-
-    const GpuRenderScope gpu;
-    if (! gpu.isActive())
-        return false;
-
-    // Per pixel, so the tiles may be as large as the GL limit.
-    const int side = std::min(maxTileSide, queryMaxTextureSize());
-    OwnedGpuNode<GPUImageSaturateContrastGamma> filter(new GPUImageSaturateContrastGamma());
-    filter->useProgramCache = true;
-    if (! filter->initialize())
-        return false;
-    filter->setLumaWeights(lumaWeights[0], lumaWeights[1], lumaWeights[2], lumaWeights[3]);
-    filter->setSaturation(saturation);
-    filter->setContrast(contrast);
-    filter->setGamma(gamma);
-    return runTiledChain(image, image, filter.get(), filter.get(), side, 0, nullptr);
+    const bool accepted = std::isfinite(saturation) && std::isfinite(contrast) && std::isfinite(gamma)
+                          && std::isfinite(lumaWeights[1]) && std::isfinite(lumaWeights[2])
+                          && std::isfinite(lumaWeights[3]);
+    return runGpuImageOperation(
+        image, accepted, [] { return juce::String("saturation, contrast and gamma refused: a setting is not a number"); },
+        [&]
+        {
+            // Per pixel, so the tiles may be as large as the GL limit.
+            const int side = std::min(maxTileSide, queryMaxTextureSize());
+            OwnedGpuNode<GPUImageSaturateContrastGamma> filter(new GPUImageSaturateContrastGamma());
+            filter->useProgramCache = true;
+            if (! filter->initialize())
+                return false;
+            filter->setLumaWeights(lumaWeights[0], lumaWeights[1], lumaWeights[2], lumaWeights[3]);
+            filter->setSaturation(saturation);
+            filter->setContrast(contrast);
+            filter->setGamma(gamma);
+            return runTiledChain(image, image, filter.get(), filter.get(), side, 0, nullptr);
+        });
 }
 
 bool planLocalContrast(int width, int height, float radius, SxLocalContrastPlan& plan)
@@ -111,34 +106,29 @@ bool planLocalContrast(int width, int height, float radius, SxLocalContrastPlan&
 bool applyLocalContrastGpu(SxImageRgbaBytes& image, float radius, float intensity)
 {
     SxLocalContrastPlan plan;
-    if (! std::isfinite(intensity) || ! planLocalContrast(std::max(image.width, 1), std::max(image.height, 1), radius, plan))
-    {
-        logGpuFailure("local contrast refused: radius " + juce::String(radius) + ", intensity " + juce::String(intensity));
-        return false;
-    }
-    if (image.width <= 0 || image.height <= 0)
-        return true;
-    if (! image.isValid())
-        return false;
+    const bool accepted = std::isfinite(intensity)
+                          && planLocalContrast(std::max(image.width, 1), std::max(image.height, 1), radius, plan);
+    return runGpuImageOperation(
+        image, accepted,
+        [&] { return "local contrast refused: radius " + juce::String(radius) + ", intensity " + juce::String(intensity); },
+        [&]
+        {
+            OwnedRaster reference(image.clone());
+            if (reference == nullptr || ! reference->isValid()
+                || ! resizeImageGpu(*reference, SxPoint((float) plan.referenceWidth, (float) plan.referenceHeight), 1)
+                || ! gaussianBlurGpu(*reference, plan.blurRadius, false))
+                return false;
 
-    const GpuRenderScope gpu;
-    if (! gpu.isActive())
-        return false;
+            const int wanted = getCachedCpuCount() < 2 ? 1000 : maxTileSide;
+            const int side = std::min(wanted, computeTileSide(queryMaxTextureSize(), maxTileSide, 0));
+            const int referenceSide = std::max(1, (int) ((float) side * referenceFactor));
 
-    OwnedRaster reference(image.clone());
-    if (reference == nullptr || ! reference->isValid()
-        || ! resizeImageGpu(*reference, SxPoint((float) plan.referenceWidth, (float) plan.referenceHeight), 1)
-        || ! gaussianBlurGpu(*reference, plan.blurRadius, false))
-        return false;
-
-    const int wanted = getCachedCpuCount() < 2 ? 1000 : maxTileSide;
-    const int side = std::min(wanted, computeTileSide(queryMaxTextureSize(), maxTileSide, 0));
-    const int referenceSide = std::max(1, (int) ((float) side * referenceFactor));
-
-    OwnedGpuNode<GPUImageContrast> filter(new GPUImageContrast());
-    if (! filter->initialize())
-        return false;
-    filter->setIntensity(intensity);
-    ReferenceTiles references(*reference, referenceSide, *filter);
-    return runTiledChain(image, image, filter.get(), filter.get(), side, 0, &references);
+            OwnedGpuNode<GPUImageContrast> filter(new GPUImageContrast());
+            if (! filter->initialize())
+                return false;
+            filter->setIntensity(intensity);
+            ReferenceTiles references(*reference, referenceSide, *filter);
+            return runTiledChain(image, image, filter.get(), filter.get(), side, 0, &references);
+        },
+        GpuImageNeeds::pixels);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxImageRgbaBytes.h"
+#include "gpu/GLErrorCheck.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageOutput.h"
 
@@ -47,3 +49,34 @@ private:
     const juce::ScopedLock lock;
     SharedContextHold context;
 };
+
+// How an operation on an image begins: settings it refuses are logged (the
+// refusal gives the line) and fail, an image without pixels to change is done
+// at once, and the work runs under the render scope, false when the shared
+// context cannot be had.
+enum class GpuImageNeeds
+{
+    anySize,
+    // A non-empty image without pixel memory fails before the scope is taken.
+    pixels
+};
+
+template <typename Refusal, typename Work>
+bool runGpuImageOperation(const SxImageRgbaBytes& image, bool settingsAccepted, Refusal&& refusal, Work&& work,
+                          GpuImageNeeds needs = GpuImageNeeds::anySize)
+{
+    if (! settingsAccepted)
+    {
+        logGpuFailure(refusal());
+        return false;
+    }
+    if (image.width <= 0 || image.height <= 0)
+        return true;
+    if (needs == GpuImageNeeds::pixels && ! image.isValid())
+        return false;
+
+    const GpuRenderScope gpu;
+    if (! gpu.isActive())
+        return false;
+    return work();
+}

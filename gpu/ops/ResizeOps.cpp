@@ -187,46 +187,40 @@ bool planResize(int oldWidth, int oldHeight, const SxPoint& newSize, int glTextu
 bool resizeImageGpu(SxImageRgbaBytes& image, const SxPoint& newSize, int resizeType)
 {
     SxResizePlan plan;
-    if (! planResize(std::max(image.width, 1), std::max(image.height, 1), newSize, 16384, plan))
-    {
-        logGpuFailure("resize refused: new size " + juce::String(newSize.x) + " x " + juce::String(newSize.y));
-        return false;
-    }
-    if (image.width <= 0 || image.height <= 0)
-        return true;
-    if (! image.isValid())
-        return false;
+    return runGpuImageOperation(
+        image, planResize(std::max(image.width, 1), std::max(image.height, 1), newSize, 16384, plan),
+        [&] { return "resize refused: new size " + juce::String(newSize.x) + " x " + juce::String(newSize.y); },
+        [&]
+        {
+            bool ok = planResize(image.width, image.height, newSize, queryMaxTextureSize(), plan);
+            if (! ok)
+                logGpuFailure("resize: no tile fits the GL texture limit");
 
-    const GpuRenderScope gpu;
-    if (! gpu.isActive())
-        return false;
+            OwnedRaster result;
+            if (ok)
+            {
+                result.reset(new SxImageRgbaBytes(plan.width, plan.height));
+                ok = result->isValid();
+                if (! ok)
+                    logGpuFailure("resize: no memory for " + juce::String(plan.width) + " x "
+                                  + juce::String(plan.height));
+            }
+            ok = ok && runResizeTiles(image, *result, plan, resizeType);
 
-    bool ok = planResize(image.width, image.height, newSize, queryMaxTextureSize(), plan);
-    if (! ok)
-        logGpuFailure("resize: no tile fits the GL texture limit");
-
-    OwnedRaster result;
-    if (ok)
-    {
-        result.reset(new SxImageRgbaBytes(plan.width, plan.height));
-        ok = result->isValid();
-        if (! ok)
-            logGpuFailure("resize: no memory for " + juce::String(plan.width) + " x " + juce::String(plan.height));
-    }
-    ok = ok && runResizeTiles(image, *result, plan, resizeType);
-
-    if (ok)
-    {
-        // The image takes over the result's buffer; its identifier stays.
-        if (image.ownsPixels)
-            std::free(image.pixels);
-        image.pixels = result->pixels;
-        image.width = result->width;
-        image.height = result->height;
-        image.ownsPixels = true;
-        result->pixels = nullptr;
-        result->ownsPixels = false;
-        result->width = result->height = 0;
-    }
-    return ok;
+            if (ok)
+            {
+                // The image takes over the result's buffer; its identifier stays.
+                if (image.ownsPixels)
+                    std::free(image.pixels);
+                image.pixels = result->pixels;
+                image.width = result->width;
+                image.height = result->height;
+                image.ownsPixels = true;
+                result->pixels = nullptr;
+                result->ownsPixels = false;
+                result->width = result->height = 0;
+            }
+            return ok;
+        },
+        GpuImageNeeds::pixels);
 }

@@ -179,61 +179,59 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
         return false;
     }
     SxStrokePassPlan plan;
-    if (! planStrokePass(std::max(source.width, 1), orientationField.width, 16384, smoothLength, motionLength,
-                         sharpenRadius, lightnessRadius, docScale, plan))
-    {
-        logGpuFailure("stroke pass refused: lengths " + juce::String(smoothLength) + ", " + juce::String(motionLength)
-                      + ", radii " + juce::String(sharpenRadius) + ", " + juce::String(lightnessRadius) + ", scale "
-                      + juce::String(docScale));
-        return false;
-    }
-    if (source.width <= 0 || source.height <= 0)
-        return true;
-
-    const GpuRenderScope gpu;
-    if (! gpu.isActive())
-        return false;
-
-    bool ok = planStrokePass(source.width, orientationField.width, queryMaxTextureSize(), smoothLength, motionLength,
-                             sharpenRadius, lightnessRadius, docScale, plan);
-    if (! ok)
-        logGpuFailure("stroke pass: no tile fits the GL texture limit");
-
-    if (ok)
-    {
-        OwnedGpuNode<GPUImageAnisotropicSmooth> smooth(new GPUImageAnisotropicSmooth());
-        OwnedGpuNode<GPUImageMotionBlur> motion(new GPUImageMotionBlur());
-        OwnedGpuNode<GPUImageUnsharpMaskFilter> sharpen(new GPUImageUnsharpMaskFilter());
-        OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());
-        OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> lightness(new GPUImageUnsharpMaskChannelFilter());
-        OwnedGpuNode<GPUImageLabToRGBColorConversion> toRgb(new GPUImageLabToRGBColorConversion());
-
-        smooth->useProgramCache = true;
-        smooth->checkCachedSource = true;
-        motion->useProgramCache = true;
-        motion->checkCachedSource = true;
-        // Named groups keep their generated blur programs in the cache by name.
-        sharpen->name = "unSharpMaskFilter1";
-        lightness->name = "unSharpMaskFilter2";
-
-        ok = smooth->initWithOrientation(const_cast<SxImageRgbaBytes*>(&orientationField), smoothLength, docScale)
-             && motion->initWithLength(motionLength, 0) && motion->setAngle(motionAngle)
-             && sharpen->setParameters(sharpenRadius, sharpenAmount) && toLab->initialize()
-             && lightness->setParameters(lightnessRadius, lightnessAmount, 0.0f, 0.0f) && toRgb->initialize();
-        if (ok)
+    const bool accepted = planStrokePass(std::max(source.width, 1), orientationField.width, 16384, smoothLength,
+                                         motionLength, sharpenRadius, lightnessRadius, docScale, plan);
+    return runGpuImageOperation(
+        source, accepted,
+        [&]
         {
-            motion->setIterations(1);
-            smooth->addTarget(motion.get());
-            motion->addTarget(sharpen.get());
-            sharpen->addTarget(toLab.get());
-            toLab->addTarget(lightness.get());
-            lightness->addTarget(toRgb.get());
+            return "stroke pass refused: lengths " + juce::String(smoothLength) + ", " + juce::String(motionLength)
+                   + ", radii " + juce::String(sharpenRadius) + ", " + juce::String(lightnessRadius) + ", scale "
+                   + juce::String(docScale);
+        },
+        [&]
+        {
+            bool ok = planStrokePass(source.width, orientationField.width, queryMaxTextureSize(), smoothLength, motionLength,
+                                     sharpenRadius, lightnessRadius, docScale, plan);
+            if (! ok)
+                logGpuFailure("stroke pass: no tile fits the GL texture limit");
 
-            FieldTiles fieldTiles(orientationField, source, *smooth);
-            ok = runTiledChain(destination, source, smooth.get(), toRgb.get(), plan.side, plan.imageMargin,
-                               &fieldTiles);
-        }
-        smooth->guideImage = nullptr;
-    }
-    return ok;
+            if (ok)
+            {
+                OwnedGpuNode<GPUImageAnisotropicSmooth> smooth(new GPUImageAnisotropicSmooth());
+                OwnedGpuNode<GPUImageMotionBlur> motion(new GPUImageMotionBlur());
+                OwnedGpuNode<GPUImageUnsharpMaskFilter> sharpen(new GPUImageUnsharpMaskFilter());
+                OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());
+                OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> lightness(new GPUImageUnsharpMaskChannelFilter());
+                OwnedGpuNode<GPUImageLabToRGBColorConversion> toRgb(new GPUImageLabToRGBColorConversion());
+
+                smooth->useProgramCache = true;
+                smooth->checkCachedSource = true;
+                motion->useProgramCache = true;
+                motion->checkCachedSource = true;
+                // Named groups keep their generated blur programs in the cache by name.
+                sharpen->name = "unSharpMaskFilter1";
+                lightness->name = "unSharpMaskFilter2";
+
+                ok = smooth->initWithOrientation(const_cast<SxImageRgbaBytes*>(&orientationField), smoothLength, docScale)
+                     && motion->initWithLength(motionLength, 0) && motion->setAngle(motionAngle)
+                     && sharpen->setParameters(sharpenRadius, sharpenAmount) && toLab->initialize()
+                     && lightness->setParameters(lightnessRadius, lightnessAmount, 0.0f, 0.0f) && toRgb->initialize();
+                if (ok)
+                {
+                    motion->setIterations(1);
+                    smooth->addTarget(motion.get());
+                    motion->addTarget(sharpen.get());
+                    sharpen->addTarget(toLab.get());
+                    toLab->addTarget(lightness.get());
+                    lightness->addTarget(toRgb.get());
+
+                    FieldTiles fieldTiles(orientationField, source, *smooth);
+                    ok = runTiledChain(destination, source, smooth.get(), toRgb.get(), plan.side, plan.imageMargin,
+                                       &fieldTiles);
+                }
+                smooth->guideImage = nullptr;
+            }
+            return ok;
+        });
 }

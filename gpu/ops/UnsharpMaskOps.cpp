@@ -23,45 +23,37 @@ namespace
 
 bool applyUnsharpMaskGpu(SxImageRgbaBytes& image, float radius, float amount)
 {
-    if (! acceptableSettings(radius, amount))
-    {
-        logGpuFailure("unsharp mask refused: radius " + juce::String(radius) + ", amount " + juce::String(amount));
-        return false;
-    }
-    if (image.width <= 0 || image.height <= 0)
-        return true;
-
-    const GpuRenderScope gpu;
-    if (! gpu.isActive())
-        return false;
-
-    OwnedGpuNode<GPUImageUnsharpMaskFilter> unsharp(new GPUImageUnsharpMaskFilter());
-    return unsharp->setParameters(radius, amount)
-           && runTiledFilterChain(image, unsharp.get(), unsharp.get(), 2.0f * radius, maxTileSide);
+    return runGpuImageOperation(
+        image, acceptableSettings(radius, amount),
+        [&] { return "unsharp mask refused: radius " + juce::String(radius) + ", amount " + juce::String(amount); },
+        [&]
+        {
+            OwnedGpuNode<GPUImageUnsharpMaskFilter> unsharp(new GPUImageUnsharpMaskFilter());
+            return unsharp->setParameters(radius, amount)
+                   && runTiledFilterChain(image, unsharp.get(), unsharp.get(), 2.0f * radius, maxTileSide);
+        });
 }
 
 bool applyUnsharpMaskChannelGpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB)
 {
-    if (! acceptableSettings(radius, amountL) || ! std::isfinite(amountA) || ! std::isfinite(amountB))
-    {
-        logGpuFailure("channel unsharp mask refused: radius " + juce::String(radius) + ", amounts "
-                      + juce::String(amountL) + ", " + juce::String(amountA) + ", " + juce::String(amountB));
-        return false;
-    }
-    if (image.width <= 0 || image.height <= 0)
-        return true;
-
-    const GpuRenderScope gpu;
-    if (! gpu.isActive())
-        return false;
-
-    OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());
-    OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> unsharp(new GPUImageUnsharpMaskChannelFilter());
-    OwnedGpuNode<GPUImageLabToRGBColorConversion> toRgb(new GPUImageLabToRGBColorConversion());
-    if (! toLab->initialize() || ! unsharp->setParameters(radius, amountL, amountA, amountB) || ! toRgb->initialize())
-        return false;
-    toLab->addTarget(unsharp.get());
-    unsharp->addTarget(toRgb.get());
-    // The blur reaches about twice its radius, so the margin does too.
-    return runTiledFilterChain(image, toLab.get(), toRgb.get(), 2.0f * radius, maxTileSide);
+    return runGpuImageOperation(
+        image, acceptableSettings(radius, amountL) && std::isfinite(amountA) && std::isfinite(amountB),
+        [&]
+        {
+            return "channel unsharp mask refused: radius " + juce::String(radius) + ", amounts "
+                   + juce::String(amountL) + ", " + juce::String(amountA) + ", " + juce::String(amountB);
+        },
+        [&]
+        {
+            OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());
+            OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> unsharp(new GPUImageUnsharpMaskChannelFilter());
+            OwnedGpuNode<GPUImageLabToRGBColorConversion> toRgb(new GPUImageLabToRGBColorConversion());
+            if (! toLab->initialize() || ! unsharp->setParameters(radius, amountL, amountA, amountB)
+                || ! toRgb->initialize())
+                return false;
+            toLab->addTarget(unsharp.get());
+            unsharp->addTarget(toRgb.get());
+            // The blur reaches about twice its radius, so the margin does too.
+            return runTiledFilterChain(image, toLab.get(), toRgb.get(), 2.0f * radius, maxTileSide);
+        });
 }
