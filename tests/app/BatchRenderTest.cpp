@@ -13,6 +13,13 @@ using namespace phototest;
 #ifdef SX_PROGRAM_PATH
 namespace
 {
+    // A failing batch: its input and output, under the test's root.
+    struct BatchFailureCase
+    {
+        const char* input;
+        const char* output;
+    };
+
     // Runs of the real program's "-r" batch under the test's X server, with
     // a private home and runtime folder.
     class BatchRenderTest : public ::testing::Test
@@ -49,6 +56,22 @@ namespace
             return ended ? (int) process.getExitCode() : -1;
         }
 
+        // Paths are under the test's root; "outputs" is made empty first.
+        void checkFailures(std::initializer_list<BatchFailureCase> cases)
+        {
+            auto outputs = root.getChildFile("outputs");
+            ASSERT_TRUE(outputs.createDirectory());
+            for (const auto& c : cases)
+            {
+                const auto output = root.getChildFile(c.output);
+                EXPECT_NE(runBatch(root.getChildFile(c.input).getFullPathName(), output.getFullPathName()), 0)
+                    << output.getFullPathName();
+                EXPECT_EQ(failureLines().size(), 1) << lastOutput;
+                EXPECT_FALSE(output.exists());
+            }
+            EXPECT_EQ(outputs.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+        }
+
         juce::StringArray failureLines() const
         {
             juce::StringArray lines;
@@ -64,48 +87,62 @@ namespace
     };
 }
 
+// Each run starts the whole program (seconds on a loaded machine), so the
+// names already taken are made here rather than by earlier runs.
 TEST_F(BatchRenderTest, WritesTheStyledPhotoAtFullSizeUnderTheNextFreeName)
 {
     auto input = root.getChildFile("in.jpg");
     ASSERT_TRUE(writeJpeg(input, 320, 240));
     auto output = root.getChildFile("out.png");
+    const auto taken = { output, root.getChildFile("out (1).png") };
+    for (const auto& file : taken)
+        ASSERT_TRUE(file.replaceWithText("an earlier result"));
 
-    for (const auto& expected : { output, root.getChildFile("out (1).png"), root.getChildFile("out (2).png") })
-    {
-        EXPECT_EQ(runBatch(input.getFullPathName(), output.getFullPathName()), 0) << lastOutput;
-        ASSERT_TRUE(expected.existsAsFile()) << expected.getFullPathName() << "\n" << lastOutput;
-    }
+    EXPECT_EQ(runBatch(input.getFullPathName(), output.getFullPathName()), 0) << lastOutput;
+    const auto written = root.getChildFile("out (2).png");
+    ASSERT_TRUE(written.existsAsFile()) << lastOutput;
+    for (const auto& file : taken)
+        EXPECT_EQ(file.loadFileAsString(), juce::String("an earlier result")) << file.getFullPathName();
 
     SxOpenedPhoto source, result;
     ASSERT_TRUE(readPhotoFile(input, source));
-    ASSERT_TRUE(readPhotoFile(output, result));
+    ASSERT_TRUE(readPhotoFile(written, result));
     EXPECT_EQ(result.image->width, 320);
     EXPECT_EQ(result.image->height, 240);
     EXPECT_FALSE(result.image->isEqualTo(*source.image)) << "the effect ran";
 }
 
-TEST_F(BatchRenderTest, PngAndTiffInputsExtensionlessOutputsAndDottedFolders)
+TEST_F(BatchRenderTest, ATiffInputAndAnOutputWithoutExtensionGiveATiffUnderTheBareName)
 {
-    auto png = root.getChildFile("in.png");
     auto tiff = root.getChildFile("in.tif");
-    ASSERT_TRUE(writePngWithAlpha(png, 200, 150));
     ASSERT_TRUE(writeTiff(tiff, 200, 150));
 
-    EXPECT_EQ(runBatch(png.getFullPathName(), root.getChildFile("from-png.png").getFullPathName()), 0) << lastOutput;
-    EXPECT_TRUE(root.getChildFile("from-png.png").existsAsFile());
-    EXPECT_EQ(runBatch(tiff.getFullPathName(), root.getChildFile("from-tiff.tif").getFullPathName()), 0) << lastOutput;
-    EXPECT_TRUE(root.getChildFile("from-tiff.tif").existsAsFile());
-
-    // No extension: the input's.
     EXPECT_EQ(runBatch(tiff.getFullPathName(), root.getChildFile("bare").getFullPathName()), 0) << lastOutput;
-    EXPECT_TRUE(root.getChildFile("bare.tif").existsAsFile());
+    const auto written = root.getChildFile("bare.tif");
+    ASSERT_TRUE(written.existsAsFile()) << lastOutput;
+    EXPECT_FALSE(root.getChildFile("bare").exists());
+    SxOpenedPhoto result;
+    ASSERT_TRUE(readPhotoFile(written, result));
+    EXPECT_EQ(result.image->width, 200);
+    EXPECT_EQ(result.image->height, 150);
+}
 
-    // A folder named like the extension stays as it is.
+TEST_F(BatchRenderTest, APngInputIntoAFolderNamedLikeTheExtensionKeepsTheFolder)
+{
+    auto png = root.getChildFile("in.png");
+    ASSERT_TRUE(writePngWithAlpha(png, 200, 150));
+
     auto folder = root.getChildFile("a.png");
     ASSERT_TRUE(folder.createDirectory());
     ASSERT_TRUE(folder.getChildFile("out.png").create());
     EXPECT_EQ(runBatch(png.getFullPathName(), folder.getChildFile("out.png").getFullPathName()), 0) << lastOutput;
-    EXPECT_TRUE(folder.getChildFile("out (1).png").existsAsFile());
+    const auto written = folder.getChildFile("out (1).png");
+    ASSERT_TRUE(written.existsAsFile()) << lastOutput;
+    EXPECT_TRUE(folder.isDirectory());
+    SxOpenedPhoto result;
+    ASSERT_TRUE(readPhotoFile(written, result));
+    EXPECT_EQ(result.image->width, 200);
+    EXPECT_EQ(result.image->height, 150);
 }
 
 TEST_F(BatchRenderTest, ABatchRunsOnItsOwnWhileAnotherStartHoldsTheProgram)
@@ -124,27 +161,18 @@ TEST_F(BatchRenderTest, ABatchRunsOnItsOwnWhileAnotherStartHoldsTheProgram)
     EXPECT_EQ(handedOver.load(), 0);
 }
 
-TEST_F(BatchRenderTest, FailuresWriteNothingPrintOneLineAndExitNonZero)
+// A failed run writes nothing, prints one line and exits non-zero: inputs
+// that are no photo, and outputs that cannot be written.
+TEST_F(BatchRenderTest, InputsThatAreNoPhotoWriteNothingPrintOneLineAndExitNonZero)
 {
-    auto good = root.getChildFile("in.jpg");
-    ASSERT_TRUE(writeJpeg(good, 160, 120));
-    auto folderInput = root.getChildFile("photos");
-    ASSERT_TRUE(folderInput.createDirectory());
-    auto noise = root.getChildFile("noise.jpg");
-    ASSERT_TRUE(noise.replaceWithText("no photo in here"));
-    auto outputs = root.getChildFile("outputs");
-    ASSERT_TRUE(outputs.createDirectory());
+    ASSERT_TRUE(root.getChildFile("photos").createDirectory());
+    ASSERT_TRUE(root.getChildFile("noise.jpg").replaceWithText("no photo in here"));
+    checkFailures({ { "photos", "outputs/a.png" }, { "noise.jpg", "outputs/b.png" } });
+}
 
-    struct Case { juce::File input; juce::File output; };
-    for (const auto& c : { Case { folderInput, outputs.getChildFile("a.png") },
-                           Case { noise, outputs.getChildFile("b.png") },
-                           Case { good, outputs.getChildFile("c.gif") },
-                           Case { good, root.getChildFile("missing-folder").getChildFile("d.png") } })
-    {
-        EXPECT_NE(runBatch(c.input.getFullPathName(), c.output.getFullPathName()), 0) << c.output.getFullPathName();
-        EXPECT_EQ(failureLines().size(), 1) << lastOutput;
-        EXPECT_FALSE(c.output.exists());
-    }
-    EXPECT_EQ(outputs.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+TEST_F(BatchRenderTest, OutputsThatCannotBeWrittenWriteNothingPrintOneLineAndExitNonZero)
+{
+    ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 120));
+    checkFailures({ { "in.jpg", "outputs/c.gif" }, { "in.jpg", "missing-folder/d.png" } });
 }
 #endif

@@ -54,9 +54,22 @@ namespace
         return client != nullptr ? client->getTooltip() : juce::String("(no tooltip client)");
     }
 
-    bool runUntil(std::function<bool()> predicate, int timeoutMs = 3000)
+    bool runUntil(std::function<bool()> predicate, int timeoutMs = 20000)
     {
         return phototest::runUntil(predicate, timeoutMs);
+    }
+
+    // A slide has ended once the panel holds its resting expression and the
+    // animator has let it go: the frame's 150 ms timer that sets the
+    // expression can run before the animation's last step on a slow machine,
+    // and a click while the animator still holds the panel is ignored.
+    bool runUntilSlideEnds(frametest::LayoutFrame& frame, const char* expression)
+    {
+        auto* panel = frame.getEffectPanel();
+        auto* animator = frame.getEffectPanelAnimator();
+        return runUntil([&] {
+            return getBoundsExpression(panel) == expression && ! animator->isAnimating(panel);
+        });
     }
 
     class FrameLayoutTest : public ::testing::Test
@@ -111,7 +124,7 @@ TEST_F(FrameLayoutTest, TheProductFrameAt1280By800MatchesTheLayoutTable)
     // Opened, the panel stands at 1024 and the bars and the canvas end there;
     // with the strip up the panel ends at the strip's top.
     frame->controlChanged(frame->getLeftArrow());
-    ASSERT_TRUE(runUntil([&] { return getBoundsExpression(frame->getEffectPanel()) == openPanel; }));
+    ASSERT_TRUE(runUntilSlideEnds(*frame, openPanel));
     setBoundsFromExpression(frame->getPresetStripComponent(), "0, parent.height - 155, left + parent.width, top + 155");
     const std::initializer_list<ExpectedBounds> opened {
         { "subToolBarComp", "0 33 1024 30" },
@@ -225,7 +238,7 @@ TEST_F(FrameLayoutTest, ArrowsSlideTheEffectPanelAndIgnoreClicksDuringASlide)
     frame->controlChanged(frame->getRightArrow());
     frame->controlChanged(frame->getLeftArrow());
     EXPECT_TRUE(settings().getBoolValue("effectControlComponentOpened", false));
-    ASSERT_TRUE(runUntil([&] { return getBoundsExpression(panel) == openPanel; }));
+    ASSERT_TRUE(runUntilSlideEnds(*frame, openPanel));
     EXPECT_EQ(panel->getX(), 1024);
     EXPECT_TRUE(frame->getRightArrow()->isEnabled());
     EXPECT_FALSE(frame->getLeftArrow()->isEnabled());
@@ -236,7 +249,7 @@ TEST_F(FrameLayoutTest, ArrowsSlideTheEffectPanelAndIgnoreClicksDuringASlide)
     EXPECT_EQ(settings().getValue("effectControlComponentOpened", "unset"), "");
     EXPECT_FALSE(settings().getBoolValue("effectControlComponentOpened", true));
     frame->controlChanged(frame->getLeftArrow());
-    ASSERT_TRUE(runUntil([&] { return getBoundsExpression(panel) == closedPanel; }));
+    ASSERT_TRUE(runUntilSlideEnds(*frame, closedPanel));
     EXPECT_EQ(panel->getX(), 1280);
     EXPECT_FALSE(settings().getBoolValue("effectControlComponentOpened", true));
     EXPECT_TRUE(frame->getLeftArrow()->isEnabled());
