@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -135,6 +136,22 @@ static void BM_StageRegistryToFrameworkImage(benchmark::State& state)
 }
 BENCHMARK(BM_StageRegistryToFrameworkImage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The registry's decode of the file straight into a raster, with the image
+// properties (as an open that keeps the markers needs it).
+static void BM_StageRegistryToRasterWithProperties(benchmark::State& state)
+{
+    const auto file = photoFile();
+    for (auto _ : state)
+    {
+        juce::NamedValueSet properties;
+        if (auto* raster = SxImageFormatRegistry::getInstance().loadRasterFrom(file, nullptr, &properties))
+            raster->release();
+        else
+            state.SkipWithError("the photo did not load");
+    }
+}
+BENCHMARK(BM_StageRegistryToRasterWithProperties)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A framework RGB image of the photo's size copied into a new raster.
 static void BM_StageFrameworkImageToRaster(benchmark::State& state)
 {
@@ -147,3 +164,16 @@ static void BM_StageFrameworkImageToRaster(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StageFrameworkImageToRaster)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first write of every byte of a new raster of the photo's size, as the
+// framework-image road's copy does: the page faults of fresh memory alone.
+static void BM_StageFirstTouchOfANewRaster(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        SxImageRgbaBytes raster(6000, 4000);
+        std::memset(raster.getPixels(), 255, (size_t) raster.getLineStride() * (size_t) raster.height);
+        benchmark::DoNotOptimize(raster.getPixels());
+    }
+}
+BENCHMARK(BM_StageFirstTouchOfANewRaster)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -316,6 +316,8 @@ TEST(ImageJpegFormat, RasterDecodeGivesThePixelsOfTheFrameworkImageRoad)
         { "colour, one row", 45, 1, false, false, 100 },
         { "grey", 29, 17, true, false, 90 },
         { "inverted CMYK with an Adobe marker", 21, 13, false, true, 90 },
+        // Large enough for the huge-page request over the raster's memory.
+        { "colour, 8 MB of pixels", 2048, 1025, false, false, 80 },
     };
 
     for (const auto& c : cases)
