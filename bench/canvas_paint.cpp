@@ -6,6 +6,7 @@
 // pan drag); (c) retinting the mask overlay for a 243 x 243 rectangle, beside
 // the whole mask.
 #include "app/GenericAppDocument.h"
+#include "bench/support/BenchRasters.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"
@@ -28,19 +29,7 @@ namespace
 
     SxImageRgbaBytes* makePhoto()
     {
-        auto* image = new SxImageRgbaBytes(imageWidth, imageHeight);
-        for (int y = 0; y < imageHeight; ++y)
-        {
-            uint8_t* p = image->getRow(y);
-            for (int x = 0; x < imageWidth; ++x, p += 4)
-            {
-                p[0] = 255;
-                p[1] = (uint8_t) (x * 7 + y);
-                p[2] = (uint8_t) (y * 3);
-                p[3] = (uint8_t) (x ^ y);
-            }
-        }
-        return image;
+        return bench::makePatternPhoto(imageWidth, imageHeight);
     }
 
     struct Scene

@@ -11,6 +11,7 @@
 // brush copy), the GPU calls, the programs built and the peak resident memory
 // of the process (getrusage), the last also as a multiple of the image's RGBA
 // bytes. Run with LIBGL_ALWAYS_SOFTWARE=1 (llvmpipe); the core count is printed.
+#include "bench/support/BenchRasters.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelLimit.h"
 #include "gpu/GLProgram.h"
@@ -32,11 +33,7 @@
 
 namespace
 {
-    struct RasterRelease
-    {
-        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
-    };
-    using Raster = std::unique_ptr<SxImageRgbaBytes, RasterRelease>;
+    using bench::Raster;
 
     // The framework's message manager, for the layers' components.
     juce::ScopedJuceInitialiser_GUI& framework()

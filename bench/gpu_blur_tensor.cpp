@@ -7,6 +7,7 @@
 // settings and include the program builds; warm runs find the programs
 // cached. Each reports its texture reads per output pixel: no blur pass reads
 // more than 13 taps, so from radius 176 on the cost stops growing.
+#include "bench/support/BenchRasters.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/filters/GPUImageBox12BlurFilter.h"
@@ -14,6 +15,7 @@
 #include "gpu/filters/GPUImageBoxBlur.h"
 #include "gpu/filters/GPUImageFractionalBoxBlurFilter.h"
 #include "gpu/filters/GPUImageGaussianBlur.h"
+#include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/StructureTensorAngles.h"
 #include "gpu/ops/TiledFilterChain.h"
 
@@ -25,43 +27,8 @@
 
 namespace
 {
-    struct RasterReleaser
-    {
-        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
-    };
-    using Raster = std::unique_ptr<SxImageRgbaBytes, RasterReleaser>;
-
-    struct GroupCleanup
-    {
-        void operator()(GPUImageGaussianBlur* group) const
-        {
-            group->cleanup();
-            delete group;
-        }
-    };
-    using Blur = std::unique_ptr<GPUImageGaussianBlur, GroupCleanup>;
-
-    // A photo-like test image: soft rings and stripes with noise.
-    Raster makePhoto(int width, int height)
-    {
-        Raster image(new SxImageRgbaBytes(width, height));
-        std::mt19937 random(3);
-        for (int y = 0; y < height; ++y)
-        {
-            uint8_t* row = image->getRow(y);
-            for (int x = 0; x < width; ++x)
-            {
-                const double r = std::hypot(x - width * 0.3, y - height * 0.6);
-                const double level = 128.0 + 70.0 * std::sin(r / 6.0) + 30.0 * std::sin((x + 2 * y) / 9.0);
-                const int noise = (int) (random() % 21) - 10;
-                uint8_t* p = row + (size_t) x * 4;
-                p[0] = 255;
-                for (int c = 1; c <= 3; ++c)
-                    p[c] = (uint8_t) std::min(255.0, std::max(0.0, level + noise + c * 5));
-            }
-        }
-        return image;
-    }
+    using bench::Raster;
+    using Blur = OwnedGpuNode<GPUImageGaussianBlur>;
 
     // Texture reads per output pixel of one two-pass box blur member.
     double readsOfMember(GPUImageOutput* member)
@@ -96,7 +63,7 @@ namespace
     {
         const float radius = (float) state.range(0);
         const juce::ScopedLock lock(gpuRenderLock);
-        Raster photo = makePhoto(1500, 1125);
+        Raster photo = bench::makeRingsPhoto(1500, 1125);
         double reads = 0.0;
 
         for (auto _ : state)
@@ -121,7 +88,7 @@ namespace
     {
         const float tensorBlur = (float) state.range(0);
         const juce::ScopedLock lock(gpuRenderLock);
-        Raster photo = makePhoto(width, height);
+        Raster photo = bench::makeRingsPhoto(width, height);
 
         SxStructureTensorPlan plan;
         planStructureTensorAngles(width, height, 1.0f, tensorBlur, fullSize, plan);

@@ -2,6 +2,7 @@
 // program builds and cache hits, one upload-draw-read-back round trip, and a
 // tiled run over a large image with its CPU share (source copy, tile cuts and
 // pastes) measured apart.
+#include "bench/support/BenchRasters.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GLProgram.h"
 #include "gpu/GPUImageFilter.h"
@@ -9,6 +10,7 @@
 #include "gpu/GPUImageRawDataInput.h"
 #include "gpu/ProgramCache.h"
 #include "gpu/ShaderTexts.h"
+#include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/TiledFilterChain.h"
 
 #include <benchmark/benchmark.h>
@@ -20,11 +22,7 @@
 
 namespace
 {
-    struct RasterReleaser
-    {
-        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
-    };
-    using Raster = std::unique_ptr<SxImageRgbaBytes, RasterReleaser>;
+    using bench::Raster;
 
     Raster makeNoise(int width, int height)
     {
@@ -39,15 +37,7 @@ namespace
         return image;
     }
 
-    struct FilterCleanup
-    {
-        void operator()(GPUImageFilter* filter) const
-        {
-            filter->cleanup();
-            delete filter;
-        }
-    };
-    using Filter = std::unique_ptr<GPUImageFilter, FilterCleanup>;
+    using Filter = OwnedGpuNode<GPUImageFilter>;
 
     Filter makePassthrough()
     {

@@ -8,6 +8,7 @@
 // BM_SmoothingNewLength times what a length not seen before costs: building
 // its program (the first draw included, where the driver may finish the
 // compile) on a small image.
+#include "bench/support/BenchRasters.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/filters/GPUImageAnisotropicSmooth.h"
@@ -15,6 +16,7 @@
 #include "gpu/filters/GPUImageComposite.h"
 #include "gpu/filters/GPUImageMotionBlur.h"
 #include "gpu/filters/GPUImageSaturateContrastGamma.h"
+#include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/StructureTensorAngles.h"
 #include "gpu/ops/TiledFilterChain.h"
 
@@ -30,48 +32,14 @@ namespace
     constexpr int photoWidth = 1500;
     constexpr int photoHeight = 1125;
 
-    struct RasterReleaser
-    {
-        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
-    };
-    using Raster = std::unique_ptr<SxImageRgbaBytes, RasterReleaser>;
-
-    struct NodeCleanup
-    {
-        void operator()(GPUImageOutput* node) const
-        {
-            node->cleanup();
-            delete node;
-        }
-    };
+    using bench::Raster;
+    using NodeCleanup = GpuNodeCleaner;
     template <typename T>
-    using Node = std::unique_ptr<T, NodeCleanup>;
-
-    // A photo-like test image: soft rings and stripes with noise.
-    Raster makePhoto(int width, int height)
-    {
-        Raster image(new SxImageRgbaBytes(width, height));
-        std::mt19937 random(3);
-        for (int y = 0; y < height; ++y)
-        {
-            uint8_t* row = image->getRow(y);
-            for (int x = 0; x < width; ++x)
-            {
-                const double r = std::hypot(x - width * 0.3, y - height * 0.6);
-                const double level = 128.0 + 70.0 * std::sin(r / 6.0) + 30.0 * std::sin((x + 2 * y) / 9.0);
-                const int noise = (int) (random() % 21) - 10;
-                uint8_t* p = row + (size_t) x * 4;
-                p[0] = 255;
-                for (int c = 1; c <= 3; ++c)
-                    p[c] = (uint8_t) std::min(255.0, std::max(0.0, level + noise + c * 5));
-            }
-        }
-        return image;
-    }
+    using Node = OwnedGpuNode<T>;
 
     const SxImageRgbaBytes& photo()
     {
-        static Raster image = makePhoto(photoWidth, photoHeight);
+        static Raster image = bench::makeRingsPhoto(photoWidth, photoHeight);
         return *image;
     }
 

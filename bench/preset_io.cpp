@@ -6,6 +6,7 @@
 // (under 50 ms); (c) reading one thumbnail, as the strip does 27 times per
 // reload (at most 4 ms each).
 #include "app/PresetContainerFile.h"
+#include "bench/support/BenchRasters.h"
 #include "core/SxImageRgbaBytes.h"
 #include "layers/effect/PresetResourceV2.h"
 #include "layers/effect/TessarynEffect.h"
@@ -33,18 +34,7 @@ namespace
             folder = juce::File::createTempFile("preset-bench");
             folder.createDirectory();
 
-            image = new SxImageRgbaBytes(imageWidth, imageHeight);
-            for (int y = 0; y < imageHeight; ++y)
-            {
-                uint8_t* p = image->getRow(y);
-                for (int x = 0; x < imageWidth; ++x, p += 4)
-                {
-                    p[0] = 255;
-                    p[1] = (uint8_t) (x * 7 + y);
-                    p[2] = (uint8_t) (y * 3);
-                    p[3] = (uint8_t) (x ^ y);
-                }
-            }
+            image = bench::makePatternPhoto(imageWidth, imageHeight);
             effect.saveSettings(settings, false);
 
             typical = folder.getChildFile("typical.pre");

@@ -223,21 +223,32 @@ namespace
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
 
+    // Starts the program in the home, waits until it is ready (the time until
+    // then is the iteration's when timed) and stops it; false, with the
+    // benchmark skipped, when it never got ready.
+    bool startOnce(benchmark::State& state, PrivateHome& home, bool timed)
+    {
+        const auto start = Clock::now();
+        Process program({ programPath }, home.environment());
+        if (! program.waitForLine("startup: ready"))
+        {
+            state.SkipWithError("the program did not finish starting");
+            return false;
+        }
+        if (timed)
+            state.SetIterationTime(secondsSince(start));
+        program.stop(SIGINT);
+        return true;
+    }
+
     void firstStart(benchmark::State& state)
     {
         xServer();
         for (auto _ : state)
         {
             PrivateHome home;
-            const auto start = Clock::now();
-            Process program({ programPath }, home.environment());
-            if (! program.waitForLine("startup: ready"))
-            {
-                state.SkipWithError("the program did not finish starting");
+            if (! startOnce(state, home, true))
                 return;
-            }
-            state.SetIterationTime(secondsSince(start));
-            program.stop(SIGINT);
         }
     }
 
@@ -245,27 +256,11 @@ namespace
     {
         xServer();
         PrivateHome home;
-        {
-            Process program({ programPath }, home.environment());
-            if (! program.waitForLine("startup: ready"))
-            {
-                state.SkipWithError("the program did not finish starting");
-                return;
-            }
-            program.stop(SIGINT);
-        }
+        if (! startOnce(state, home, false))
+            return;
         for (auto _ : state)
-        {
-            const auto start = Clock::now();
-            Process program({ programPath }, home.environment());
-            if (! program.waitForLine("startup: ready"))
-            {
-                state.SkipWithError("the program did not finish starting");
+            if (! startOnce(state, home, true))
                 return;
-            }
-            state.SetIterationTime(secondsSince(start));
-            program.stop(SIGINT);
-        }
     }
 
     void handOver(benchmark::State& state)
