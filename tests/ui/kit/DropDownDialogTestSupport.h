@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestFrame.h"
 #include "ui/kit/SxNamingDialog.h"
@@ -39,6 +40,7 @@ struct DropDownDialogTest : ::testing::Test
     }
 
     static void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+    static bool runUntil(const std::function<bool()>& condition) { return testloop::runUntil(condition); }
 
     TemporaryHome home;
     TestFrame frame;

@@ -5,6 +5,7 @@
 #include "ui/kit/SxColorSelector.h"
 #include "ui/kit/SxLabelColorPicker.h"
 #include "ui/kit/SxPackedColour.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +346,7 @@ TEST(SxColorPickerRowsTest, AClickOnASevenRowButtonReportsThatButton)
     CountingControlCallback owner;
     row.controlChangedCallback = &owner;
     row.getButton(3)->triggerClick();
+    EXPECT_TRUE(testloop::runUntil([&] { return owner.controls.size() >= 1; }));
     runLoop(30);
     ASSERT_EQ(owner.controls.size(), 1);
     EXPECT_EQ(owner.controls[0], row.getButton(3));
@@ -360,6 +362,7 @@ TEST(SxColorPickerTest, CallbackGetsOpaqueColoursUnlessAlphaIsShown)
     picker.setBoundColour(&bound);
 
     picker.getSelector()->setCurrentColour(juce::Colour::fromRGBA(10, 20, 30, 0), juce::sendNotification);
+    EXPECT_TRUE(testloop::runUntil([&] { return callback.colours.size() >= 1u; }));
     runLoop(30);
     ASSERT_EQ(callback.colours.size(), 1u);
     EXPECT_EQ(callback.colours[0], sxPackColour(255, 10, 20, 30));
@@ -369,6 +372,7 @@ TEST(SxColorPickerTest, CallbackGetsOpaqueColoursUnlessAlphaIsShown)
 
     picker.setAlphaShown(true);
     picker.getSelector()->setCurrentColour(juce::Colour::fromRGBA(40, 50, 60, 70), juce::sendNotification);
+    EXPECT_TRUE(testloop::runUntil([&] { return callback.colours.size() >= 2u; }));
     runLoop(30);
     ASSERT_EQ(callback.colours.size(), 2u);
     EXPECT_EQ(callback.colours[1], sxPackColour(70, 40, 50, 60));
@@ -413,6 +417,7 @@ TEST(SxColorPickerTest, AlphaSliderFollowsSetAlphaShownAndTheColourIsKept)
     RecordingPickerCallback callback;
     picker.callback = &callback;
     shown->setCurrentColour(juce::Colour::fromRGBA(5, 6, 7, 8), juce::sendNotification);
+    EXPECT_TRUE(testloop::runUntil([&] { return callback.colours.size() >= 1u; }));
     runLoop(30);
     ASSERT_EQ(callback.colours.size(), 1u);
     EXPECT_EQ(callback.colours[0], sxPackColour(8, 5, 6, 7));
@@ -445,6 +450,7 @@ TEST(SxColorPickerTest, TransparentPickerReportsOwnAlphaAndLeavesTheBoundColour)
     picker.callback = &callback;
     picker.setReportsLiveChanges(false);
     picker.getSelector()->setCurrentColour(juce::Colour::fromRGBA(1, 2, 3, 0), juce::sendNotification);
+    EXPECT_TRUE(testloop::runUntil([&] { return callback.colours.size() >= 1u; }));
     runLoop(30);
     ASSERT_EQ(callback.colours.size(), 1u);
     EXPECT_EQ(callback.colours[0], sxPackColour(0, 1, 2, 3));
@@ -465,6 +471,7 @@ TEST(SxColorSelectorTest, AlwaysNotifyBroadcastsQuietChanges)
     EXPECT_EQ(listener.calls, 0);
     selector.alwaysNotify = true;
     selector.setSelectorColour(juce::Colours::blue, juce::dontSendNotification);
+    EXPECT_TRUE(testloop::runUntil([&] { return listener.calls >= 1; }));
     runLoop(30);
     EXPECT_EQ(listener.calls, 1);
     selector.removeChangeListener(&listener);

@@ -1,6 +1,7 @@
 #include "ui/kit/SxComboBox.h"
 #include "ui/kit/SxLabel.h"
 
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestPeerMouse.h"
@@ -132,12 +133,14 @@ TEST(SxComboBoxTest, ArrowKeysSelectThroughTheKitSelection)
 
     EXPECT_TRUE(box.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
     EXPECT_EQ(box.getLastSelectedId(), 3); // the disabled item is skipped
+    EXPECT_TRUE(testloop::runUntil([&] { return counter.calls >= 1; }));
     runLoop(20);
     EXPECT_EQ(counter.calls, 1);
     EXPECT_TRUE(box.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
     EXPECT_EQ(box.getLastSelectedId(), 3);
     EXPECT_TRUE(box.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
     EXPECT_EQ(box.getLastSelectedId(), 1);
+    EXPECT_TRUE(testloop::runUntil([&] { return counter.calls >= 2; }));
     runLoop(20);
     EXPECT_EQ(counter.calls, 2);
     box.removeListener(&counter);
@@ -178,8 +181,7 @@ namespace
         SxComboBoxPopupList* openList()
         {
             mouse.click(*box, { 40.0f, 10.0f });
-            for (int i = 0; i < 20 && box->getPopupList() == nullptr; ++i)
-                runLoop(10);
+            testloop::runUntil([this] { return box->getPopupList() != nullptr; });
             return box->getPopupList();
         }
 
@@ -214,6 +216,7 @@ TEST_F(ComboWindowTest, PopupListIsLimitedScrollsAndPicksThroughTheKitSelection)
     EXPECT_EQ(box->getText(), juce::String("Item 4"));
     EXPECT_FLOAT_EQ(box->getTextLabel()->getFont().getHeight(), 17.0f);
     EXPECT_FALSE(box->isPopupActive());
+    EXPECT_TRUE(testloop::runUntil([&] { return counter.calls >= 1 && box->getPopupList() == nullptr; }));
     runLoop(30);
     EXPECT_EQ(counter.calls, 1);
     EXPECT_EQ(box->getPopupList(), nullptr);
@@ -222,8 +225,7 @@ TEST_F(ComboWindowTest, PopupListIsLimitedScrollsAndPicksThroughTheKitSelection)
     // The list opens again afterwards.
     ASSERT_NE(openList(), nullptr);
     box->getPopupList()->dismiss();
-    runLoop(20);
-    EXPECT_EQ(box->getPopupList(), nullptr);
+    EXPECT_TRUE(testloop::runUntil([&] { return box->getPopupList() == nullptr; }));
 }
 
 TEST_F(ComboWindowTest, OutsideClickClosesTheListWithoutAPick)
@@ -234,8 +236,8 @@ TEST_F(ComboWindowTest, OutsideClickClosesTheListWithoutAPick)
     mouse.click(canvas, { 40.0f, (float) canvas.getHeight() - 40.0f });
     EXPECT_FALSE(list->isVisible());
     EXPECT_FALSE(box->isPopupActive());
+    EXPECT_TRUE(testloop::runUntil([&] { return box->getPopupList() == nullptr; }));
     runLoop(30);
-    EXPECT_EQ(box->getPopupList(), nullptr);
     EXPECT_EQ(box->getLastSelectedId(), 1);
     EXPECT_EQ(counter.calls, 0);
 }
@@ -246,8 +248,7 @@ TEST_F(ComboWindowTest, DeletingTheComboWhileItsListIsOpenLeavesNothingBehind)
     box->removeListener(&counter);
     delete box;
     box = new SxComboBox("again", 120, false);
-    runLoop(20);
-    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_TRUE(testloop::runUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
 }
 
 TEST(SxLabelComboBoxTest, ComboStartsAfterTheCaptionAndReportsChanges)
@@ -279,6 +280,7 @@ TEST(SxLabelComboBoxTest, ComboStartsAfterTheCaptionAndReportsChanges)
     row->setSelectedId(2);
     EXPECT_EQ(row->getSelectedItemIndex(), 1);
     row->setSelectedId(1);
+    EXPECT_TRUE(testloop::runUntil([&] { return callback.calls >= 1; }));
     runLoop(20);
     EXPECT_EQ(callback.calls, 1); // the first selection was silent
     EXPECT_EQ(callback.last, combo);

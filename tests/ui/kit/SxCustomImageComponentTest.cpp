@@ -4,6 +4,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxJpegImageFormat.h"
 #include "core/SxPngImageFormat.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/UniqueTemporaryFolder.h"
 #include "ui/kit/SxCustomImageComponent.h"
 #include "ui/kit/SxImageButton.h"
@@ -353,12 +354,12 @@ TEST_F(ImageWell, CancellingTheDialogTellsEveryListener)
 
     well.browseForImage();
     ASSERT_NE(well.getFileChooser(), nullptr);
-    runLoop(50);
+    testloop::runUntil([] { return dynamic_cast<juce::FileChooserDialogBox*>(juce::Component::getCurrentlyModalComponent()) != nullptr; });
     auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(juce::Component::getCurrentlyModalComponent());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getName(), juce::String("Image Selection"));
     dialog->exitModalState(0);
-    runLoop(50);
+    EXPECT_TRUE(testloop::runUntil([&] { return well.getFileChooser() == nullptr && log.size() >= 2; }));
     EXPECT_EQ(log.joinIntoString(", "), juce::String("a cancelled, b cancelled"));
     EXPECT_EQ(well.getFileChooser(), nullptr);
     runLoop(20);

@@ -48,7 +48,8 @@ TEST_F(NamingDialogTest, OkDuringTheDropDoesNothingAndLaterDeliversOnceOnALaterT
     finishAnimations(dialog->getAnimator());
     EXPECT_TRUE(recorder.texts.isEmpty());
 
-    runLoop(100);
+    EXPECT_TRUE(runUntil([&] { return ! recorder.texts.isEmpty() && safe.getComponent() == nullptr; }));
+    runLoop(50);
     EXPECT_EQ(recorder.texts, juce::StringArray("My Look"));
     EXPECT_EQ(safe.getComponent(), nullptr);
 }
@@ -62,8 +63,7 @@ TEST_F(NamingDialogTest, CancelAndEscapeTellNobodyAndTheDialogGoes)
     EXPECT_TRUE(dialog->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_FALSE(dialog->keyPressed(juce::KeyPress('a')));
     finishAnimations(dialog->getAnimator());
-    runLoop(100);
-    EXPECT_EQ(safe.getComponent(), nullptr);
+    EXPECT_TRUE(runUntil([&] { return safe.getComponent() == nullptr; }));
     EXPECT_TRUE(recorder.texts.isEmpty());
     EXPECT_TRUE(frame.areMainControlsEnabled());
 }

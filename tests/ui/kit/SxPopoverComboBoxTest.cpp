@@ -3,6 +3,7 @@
 #include "ui/kit/SxPopoverComboBox.h"
 #include "ui/kit/SxScroller.h"
 
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestPeerMouse.h"
@@ -157,8 +158,7 @@ TEST_F(PopoverWindowTest, OwnersMayDeleteThePopoverWhileItAnswers)
     clickRow(again, 0);
     EXPECT_EQ(recorder.chosen, juce::Array<int>({ 0 }));
     EXPECT_EQ(recorder.owned, nullptr);
-    runLoop(20);
-    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_TRUE(testloop::runUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
     EXPECT_TRUE(frame.areMainControlsEnabled());
 }
 
@@ -187,8 +187,8 @@ TEST_F(PopoverWindowTest, TallListsAreCutAtTheMaximumAndScroll)
     auto& bar = scroller->getVerticalScrollBar();
     EXPECT_EQ(bar.getWidth(), 10);
     mouse.click(bar, { 5.0f, (float) bar.getHeight() * 0.7f });
-    runLoop(20); // the bar tells its viewport on a later turn
-    EXPECT_GT(scroller->getViewPositionY(), 0);
+    // The bar tells its viewport on a later turn.
+    EXPECT_TRUE(testloop::runUntil([&] { return scroller->getViewPositionY() > 0; }));
     EXPECT_TRUE(recorder.chosen.isEmpty());
 }
 

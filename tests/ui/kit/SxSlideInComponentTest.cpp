@@ -2,6 +2,7 @@
 #include "ui/kit/SxPanelComponent.h"
 #include "ui/kit/SxSlideInComponent.h"
 
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestPeerMouse.h"
@@ -92,12 +93,17 @@ TEST_F(SlideInWindowTest, BuildsItsPartsAndRestsOverTheEffectArea)
     EXPECT_EQ(close->getBounds(), juce::Rectangle<int>(area->getWidth() / 2 - 50, area->getHeight() - 30, 100, 23));
 
     juce::Component::SafePointer<SxSlideInComponent> safe(panel);
+    const auto closeStarted = juce::Time::getMillisecondCounter();
     panel->closePanel();
     EXPECT_EQ(panel->getAnimator().getComponentDestination(panel).getX(), area->getWidth() + 1);
+    // The panel goes 550 ms after the close: still there 400 ms in, unless
+    // a stalled loop has already run past that.
     runLoop(400);
-    EXPECT_NE(safe.getComponent(), nullptr);
-    runLoop(400);
-    EXPECT_EQ(safe.getComponent(), nullptr);
+    if (juce::Time::getMillisecondCounter() - closeStarted < 500)
+    {
+        EXPECT_NE(safe.getComponent(), nullptr);
+    }
+    EXPECT_TRUE(testloop::runUntil([&] { return safe.getComponent() == nullptr; }));
     EXPECT_EQ(owner.closed, 1);
     EXPECT_EQ(owner.dismissed, 0);
     EXPECT_TRUE(frame.areMainControlsEnabled());

@@ -3,6 +3,7 @@
 #include "ui/kit/SxColorComponent.h"
 #include "ui/kit/SxSlider.h"
 
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestPeerMouse.h"
 
@@ -77,6 +78,7 @@ TEST_F(SliderWindowTest, SliderWritesItsValueAndNotifiesOnceWhenTheDragEnds)
     EXPECT_FALSE(slider.isScrollWheelEnabled());
 
     dragAcross(slider, 8);
+    EXPECT_TRUE(testloop::runUntil([&] { return listener.changes >= 1; }));
     pumpMessages();
     EXPECT_EQ(listener.changes, 1);
     EXPECT_GT(slider.getValue(), 0.3);
@@ -87,6 +89,7 @@ TEST_F(SliderWindowTest, SliderWritesItsValueAndNotifiesOnceWhenTheDragEnds)
 
     // A short drag still notifies once only.
     dragAcross(slider, 1);
+    EXPECT_TRUE(testloop::runUntil([&] { return listener.changes >= 2; }));
     pumpMessages();
     EXPECT_EQ(listener.changes, 2);
     frame.getEffectControlComponent()->removeChildComponent(&row);

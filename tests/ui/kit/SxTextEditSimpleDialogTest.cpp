@@ -34,9 +34,9 @@ TEST_F(TextEditDialogTest, DropsDownAndOkReportsAtOnceThenTheDialogGoesAfterItsS
     EXPECT_EQ(recorder.fromTextDialog, dialog);
     EXPECT_TRUE(dialog->isCurrentlyModal(false)); // kept until the slide ends
     finishAnimations(dialog->getAnimator());
-    runLoop(50); // the animator announces its end on a later turn
+    // The animator announces its end on a later turn.
+    EXPECT_TRUE(runUntil([&] { return safe.getComponent() == nullptr; }));
     EXPECT_TRUE(frame.areMainControlsEnabled());
-    EXPECT_EQ(safe.getComponent(), nullptr);
     EXPECT_EQ(recorder.texts.size(), 1);
 }
 
@@ -50,8 +50,7 @@ TEST_F(TextEditDialogTest, CancelTellsNobodyAndReturnStartsANewLine)
     EXPECT_EQ(dialog->getTextBox()->getText(), juce::String("a\n"));
     dialog->buttonClicked(dialog->getCancelButton());
     finishAnimations(dialog->getAnimator());
-    runLoop(50);
-    EXPECT_EQ(safe.getComponent(), nullptr);
+    EXPECT_TRUE(runUntil([&] { return safe.getComponent() == nullptr; }));
     EXPECT_TRUE(recorder.texts.isEmpty());
     EXPECT_TRUE(frame.areMainControlsEnabled());
 }
