@@ -407,6 +407,33 @@ namespace
     // trunc(opacity x 255) as the 8-bit opacity of the integer rule.
     int opacityByte(float opacity) noexcept { return (int) (unitRange(opacity) * 255.0f); }
 
+    // The masked composites: the source over the destination inside the
+    // rectangle and all three rasters, covered as the kind says.
+    void compositeOverThroughMask(SxImageRgbaBytes& dst, const SxImageRgbaBytes& src, const SxImageAlphaByte& mask,
+                                  const SxRect& rect, CoverageKind kind, float opacity) noexcept
+    {
+        if (! hasPixels(dst) || ! hasPixels(src) || ! hasPixels(mask))
+            return;
+        coverageRows(dst, src, mask,
+                     spanInside(rect, dst.width, dst.height, src.width, src.height, mask.width, mask.height), kind,
+                     opacity);
+    }
+
+    // The colour over the destination inside the rectangle, its alpha scaled
+    // by the mask byte (or by its inverse).
+    template <bool inverse>
+    void fillColourThroughCoverage(SxImageRgbaBytes& dst, uint32_t colour, const SxImageAlphaByte& mask,
+                                   const SxRect& rect) noexcept
+    {
+        if (! hasPixels(dst) || ! hasPixels(mask))
+            return;
+        uint8_t c[4];
+        unpackColour(colour, c);
+        const float alphaFraction = (float) c[0] / 255.0f;
+        visitWithMask(dst, mask, spanInside(rect, dst.width, dst.height, mask.width, mask.height),
+                      [&c, alphaFraction](uint8_t* d, uint8_t m)
+                      { SxOverRule::blend(d, c + 1, (int) (alphaFraction * (float) (inverse ? 255 - m : m))); });
+    }
 }
 
 // --- Compositing ---------------------------------------------------------------
@@ -454,29 +481,19 @@ void SxImageRgbaBytes::compositePremultipliedOver(const SxImageRgbaBytes& source
 
 void SxImageRgbaBytes::compositeOverMasked(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask, SxRect rect) noexcept
 {
-    if (! hasPixels(*this) || ! hasPixels(source) || ! hasPixels(mask))
-        return;
-    coverageRows(*this, source, mask, spanInside(rect, width, height, source.width, source.height, mask.width, mask.height),
-                 CoverageKind::mask, 1.0f);
+    compositeOverThroughMask(*this, source, mask, rect, CoverageKind::mask, 1.0f);
 }
 
 void SxImageRgbaBytes::compositeOverInverseMasked(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
                                                   SxRect rect) noexcept
 {
-    if (! hasPixels(*this) || ! hasPixels(source) || ! hasPixels(mask))
-        return;
-    coverageRows(*this, source, mask, spanInside(rect, width, height, source.width, source.height, mask.width, mask.height),
-                 CoverageKind::inverseMask, 1.0f);
+    compositeOverThroughMask(*this, source, mask, rect, CoverageKind::inverseMask, 1.0f);
 }
 
 void SxImageRgbaBytes::compositeOverMaskedWithOpacity(const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
                                                       float opacity, SxRect rect) noexcept
 {
-    if (! hasPixels(*this) || ! hasPixels(source) || ! hasPixels(mask))
-        return;
-    const float o = unitRange(opacity);
-    coverageRows(*this, source, mask, spanInside(rect, width, height, source.width, source.height, mask.width, mask.height),
-                 CoverageKind::maskWithOpacity, o);
+    compositeOverThroughMask(*this, source, mask, rect, CoverageKind::maskWithOpacity, unitRange(opacity));
 }
 
 void SxImageRgbaBytes::compositeUnderWithOpacity(const SxImageRgbaBytes& source, float opacity, SxRect rect) noexcept
@@ -499,26 +516,12 @@ void SxImageRgbaBytes::compositeUnderWithOpacity(const SxImageRgbaBytes& source,
 
 void SxImageRgbaBytes::fillColourThroughMask(uint32_t colour, const SxImageAlphaByte& mask, SxRect rect) noexcept
 {
-    if (! hasPixels(*this) || ! hasPixels(mask))
-        return;
-    uint8_t c[4];
-    unpackColour(colour, c);
-    const float alphaFraction = (float) c[0] / 255.0f;
-    visitWithMask(*this, mask, spanInside(rect, width, height, mask.width, mask.height),
-                  [&c, alphaFraction](uint8_t* d, uint8_t m)
-                  { SxOverRule::blend(d, c + 1, (int) (alphaFraction * (float) m)); });
+    fillColourThroughCoverage<false>(*this, colour, mask, rect);
 }
 
 void SxImageRgbaBytes::fillColourThroughInverseMask(uint32_t colour, const SxImageAlphaByte& mask) noexcept
 {
-    if (! hasPixels(*this) || ! hasPixels(mask))
-        return;
-    uint8_t c[4];
-    unpackColour(colour, c);
-    const float alphaFraction = (float) c[0] / 255.0f;
-    visitWithMask(*this, mask, spanInside({}, width, height, mask.width, mask.height),
-                  [&c, alphaFraction](uint8_t* d, uint8_t m)
-                  { SxOverRule::blend(d, c + 1, (int) (alphaFraction * (float) (255 - m))); });
+    fillColourThroughCoverage<true>(*this, colour, mask, {});
 }
 
 void SxImageRgbaBytes::fillColourThroughMaskAt(uint32_t colour, const SxImageAlphaByte& mask, int offsetX, int offsetY,
