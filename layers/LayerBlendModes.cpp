@@ -337,6 +337,18 @@ namespace
         }
     }
 
+    // One pixel of a channel rule: the bottom's alpha stays.
+    template <ChannelValue value>
+    uint32_t blendPixelChannels(uint32_t bottom, uint32_t top) noexcept
+    {
+        uint8_t b[4], t[4];
+        unpackBytes(bottom, b);
+        unpackBytes(top, t);
+        for (int c = 1; c <= 3; ++c)
+            b[c] = (uint8_t) value(t[c], b[c]);
+        return packBytes(b);
+    }
+
     template <typename ByteOp>
     void threeMaskLoop(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top,
                        ByteOp op) noexcept
@@ -455,22 +467,12 @@ void blendHardLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* botto
 
 uint32_t blendPixelColorDodge(uint32_t bottom, uint32_t top) noexcept
 {
-    uint8_t b[4], t[4];
-    unpackBytes(bottom, b);
-    unpackBytes(top, t);
-    for (int c = 1; c <= 3; ++c)
-        b[c] = (uint8_t) colorDodgeValue(t[c], b[c]);
-    return packBytes(b);
+    return blendPixelChannels<colorDodgeValue>(bottom, top);
 }
 
 uint32_t blendPixelColorBurn(uint32_t bottom, uint32_t top) noexcept
 {
-    uint8_t b[4], t[4];
-    unpackBytes(bottom, b);
-    unpackBytes(top, t);
-    for (int c = 1; c <= 3; ++c)
-        b[c] = (uint8_t) colorBurnPixelChannel(t[c], b[c]);
-    return packBytes(b);
+    return blendPixelChannels<colorBurnPixelChannel>(bottom, top);
 }
 
 void blendLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
