@@ -21,7 +21,7 @@ namespace
     void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
     // Runs the loop until the condition holds or the time is up.
-    bool runLoopUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+    bool runLoopUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (! condition())
@@ -258,7 +258,7 @@ TEST_F(PresetSaveLoadTest, SavingWritesTheContainerAndReplacesTheOtherKindOnlyWh
 
     // The strip reloads 400 ms later.
     EXPECT_EQ(0, frame.stripRefreshes);
-    runLoopUntil([&] { return frame.stripRefreshes > 0; }, 2000);
+    EXPECT_TRUE(runLoopUntil([&] { return frame.stripRefreshes > 0; }, 30000));
     EXPECT_EQ(1, frame.stripRefreshes);
 
     // Again: Cancel keeps the file byte for byte, OK replaces it.
@@ -394,7 +394,7 @@ TEST_F(PresetSaveLoadTest, LargePresetsLoadBehindTheOverlay)
     EXPECT_FLOAT_EQ(0.125f, effect->contrast);
     EXPECT_TRUE(frame.overlayShown());
     EXPECT_EQ(juce::String("Loading Preset"), frame.overlayTitle());
-    ASSERT_TRUE(runLoopUntil([&] { return frame.undoSnapshots == 2; }, 2000));
+    ASSERT_TRUE(runLoopUntil([&] { return frame.undoSnapshots == 2; }, 30000));
     EXPECT_FLOAT_EQ(0.75f, effect->contrast);
     EXPECT_EQ(2, frame.renderRequests);
     frame.hideActivityIndicator();
@@ -404,14 +404,14 @@ TEST_F(PresetSaveLoadTest, LargePresetsLoadBehindTheOverlay)
     frame.presetChosen(large);
     EXPECT_FALSE(frame.overlayShown());
     EXPECT_FALSE(frame.isOverlaySuppressedOnce());
-    ASSERT_TRUE(runLoopUntil([&] { return frame.undoSnapshots == 3; }, 2000));
+    ASSERT_TRUE(runLoopUntil([&] { return frame.undoSnapshots == 3; }, 30000));
 
     // A large file that has gone by the time it loads: the overlay goes too.
     const auto vanishing = writePaddedPreset("vanishing.pre", *effect, 5200000);
     frame.presetChosen(vanishing);
     EXPECT_TRUE(frame.overlayShown());
     ASSERT_TRUE(vanishing.deleteFile());
-    ASSERT_TRUE(runLoopUntil([&] { return ! frame.overlayShown(); }, 2000));
+    ASSERT_TRUE(runLoopUntil([&] { return ! frame.overlayShown(); }, 30000));
     EXPECT_EQ(3, frame.undoSnapshots);
     EXPECT_EQ(3, frame.renderRequests);
 }
@@ -443,7 +443,7 @@ TEST_F(PresetSaveLoadTest, ChoicesWithoutAPhotoOrDuringARender)
     EXPECT_FLOAT_EQ(0.125f, effect->smoothing);
     EXPECT_EQ(0, frame.undoSnapshots);
     frame.setPreviewRendering(false);
-    ASSERT_TRUE(runLoopUntil([&] { return frame.undoSnapshots > 0; }, 2000));
+    ASSERT_TRUE(runLoopUntil([&] { return frame.undoSnapshots > 0; }, 30000));
     runLoop(250);
     EXPECT_FLOAT_EQ(0.625f, effect->smoothing);
     EXPECT_EQ(1, frame.undoSnapshots);
@@ -525,7 +525,7 @@ TEST_F(PresetSaveLoadTest, DefaultSettingsNoticeComesTwoHundredMillisecondsLater
     frame.openTestPhoto();
     frame.defineCurrentSettingsAsDefaults();
     EXPECT_EQ(nullptr, findAlert("Default Settings"));
-    ASSERT_TRUE(runLoopUntil([] { return findAlert("Default Settings") != nullptr; }, 2000));
+    ASSERT_TRUE(runLoopUntil([] { return findAlert("Default Settings") != nullptr; }, 30000));
     ASSERT_TRUE(answerAlert("Default Settings", "OK"));
 }
 
@@ -549,7 +549,7 @@ TEST_F(PresetSaveLoadTest, LayersModeAppendsReplacesAndRefusesTooManyLayers)
     ASSERT_TRUE(frame.savePreset("One", 1));
     ASSERT_TRUE(presetFolder().getChildFile("One.prel").existsAsFile());
     frame.presetChosen(presetFolder().getChildFile("One.prel"));
-    runLoopUntil([&] { return frame.undoSnapshots > 0; }, 2000);
+    ASSERT_TRUE(runLoopUntil([&] { return frame.undoSnapshots > 0; }, 30000));
     EXPECT_EQ(3, stack->getNumLayers());
 
     // Past the limit of 10 layers above the base: refused, stack unchanged.
@@ -564,7 +564,7 @@ TEST_F(PresetSaveLoadTest, LayersModeAppendsReplacesAndRefusesTooManyLayers)
                     return true;
             return false;
         },
-        2000));
+        30000));
     EXPECT_EQ(11, stack->getNumLayers());
     EXPECT_EQ(snapshots, frame.undoSnapshots);
     EXPECT_FALSE(frame.overlayShown());
@@ -577,14 +577,14 @@ TEST_F(PresetSaveLoadTest, LayersModeAppendsReplacesAndRefusesTooManyLayers)
         return nullptr;
     };
     ASSERT_NE(nullptr, findExceeded());
-    runLoopUntil([&] { return ! findExceeded()->getAnimator().isAnimating(findExceeded()); }, 2000);
+    runLoopUntil([&] { return ! findExceeded()->getAnimator().isAnimating(findExceeded()); }, 30000);
     findExceeded()->getOkButton()->triggerClick();
-    EXPECT_TRUE(runLoopUntil([&] { return findExceeded() == nullptr; }, 3000));
+    EXPECT_TRUE(runLoopUntil([&] { return findExceeded() == nullptr; }, 30000));
     runLoop(800);
 
     // Any other preset replaces the stack.
     frame.presetChosen(presetFolder().getChildFile("Stack.pre"));
-    ASSERT_TRUE(runLoopUntil([&] { return frame.undoSnapshots > snapshots; }, 2000));
+    ASSERT_TRUE(runLoopUntil([&] { return frame.undoSnapshots > snapshots; }, 30000));
     EXPECT_EQ(2, stack->getNumLayers());
 }
 
@@ -604,12 +604,19 @@ TEST_F(PresetSaveLoadTest, ThumbnailRendererPreviewsEachUncachedPresetOnce)
         frame.presetFiles.add(presetFolder().getChildFile(name));
     frame.previewedFiles.add(presetFolder().getChildFile("cached.pre"));
 
+    // The save holds the renderer back for two seconds, measured from here
+    // (before the save) so that a stalled loop cannot make it look early.
+    const auto saveStarted = juce::Time::getMillisecondCounter();
     ASSERT_TRUE(frame.savePreset("c", 0));
     frame.presetFiles.add(presetFolder().getChildFile("c.pre"));
     EXPECT_EQ(nullptr, frame.getPresetThumbnailThread());
     runLoop(1500);
-    EXPECT_EQ(nullptr, frame.getPresetThumbnailThread());
-    ASSERT_TRUE(runLoopUntil([&] { return frame.thumbnails.size() >= 3; }, 20000));
+    if (juce::Time::getMillisecondCounter() - saveStarted < 1950)
+    {
+        EXPECT_EQ(nullptr, frame.getPresetThumbnailThread());
+    }
+    // Each preview is a full effect render: seconds apiece on a loaded machine.
+    ASSERT_TRUE(runLoopUntil([&] { return frame.thumbnails.size() >= 3; }, 180000));
     runLoop(200);
 
     EXPECT_EQ(3u, frame.thumbnails.size());

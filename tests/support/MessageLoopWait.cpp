@@ -2,6 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <memory>
+
 namespace testloop
 {
     bool runUntil(const std::function<bool()>& condition, int timeoutMs)
@@ -14,5 +17,15 @@ namespace testloop
             juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
         }
         return true;
+    }
+
+    bool runPostedMessages(int timeoutMs)
+    {
+        // Shared: a marker that arrives after a timed-out wait must not
+        // write into a gone stack frame.
+        auto delivered = std::make_shared<std::atomic<bool>>(false);
+        if (! juce::MessageManager::callAsync([delivered] { delivered->store(true); }))
+            return false;
+        return runUntil([&delivered] { return delivered->load(); }, timeoutMs);
     }
 }

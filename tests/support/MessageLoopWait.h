@@ -13,4 +13,9 @@ namespace testloop
     // Runs the message loop in short turns until the condition holds or the
     // time is up. True when the condition held.
     bool runUntil(const std::function<bool()>& condition, int timeoutMs = defaultTimeoutMs);
+
+    // Runs the message loop until every message posted before the call (a
+    // button's triggerClick, an async update) has been delivered: messages
+    // arrive in order, so a marker posted now arrives after them.
+    bool runPostedMessages(int timeoutMs = defaultTimeoutMs);
 }

@@ -118,6 +118,7 @@ namespace
             const juce::Point<float> where(1.0f, 1.0f);
             list->mouseDown(mouseEventAt(*button, where, where));
             button->triggerClick();
+            testloop::runPostedMessages();
             runLoopFor(20);
         }
 
@@ -436,11 +437,19 @@ TEST_F(PresetImageListTest, LongPressEntersDeleteModeWithStars)
     // A press held still (moving 8 px at most).
     strip.mouseDown(mouseEventAt(strip, start, start));
     strip.mouseDrag(mouseEventAt(strip, start + juce::Point<float>(8.0f, 0.0f), start, true));
-    ASSERT_TRUE(runLoopUntil([&] { return strip.isDeleteModeOn(); }, 2000));
+    ASSERT_TRUE(runLoopUntil([&] { return strip.isDeleteModeOn(); }));
     strip.mouseUp(mouseEventAt(strip, start, start));
     EXPECT_TRUE(strip.isDeleteModeOn());
     EXPECT_TRUE(strip.isCurrentlyModal(false));
-    runLoopFor(400);
+    EXPECT_TRUE(runLoopUntil([&] {
+        for (auto* component : strip.getDeleteBadges())
+            if (! component->isVisible())
+                return false;
+        for (auto* component : strip.getFavouriteStars())
+            if (! component->isVisible())
+                return false;
+        return true;
+    }));
     for (auto* badge : strip.getDeleteBadges())
     {
         EXPECT_TRUE(badge->isVisible());
@@ -467,7 +476,12 @@ TEST_F(PresetImageListTest, DeleteOnlyModeAndTheWaysOut)
     strip.setDeleteOnly(true);
     strip.toggleDeleteMode();
     EXPECT_TRUE(strip.isDeleteModeOn());
-    runLoopFor(400);
+    EXPECT_TRUE(runLoopUntil([&] {
+        for (auto* star : strip.getFavouriteStars())
+            if (star->isVisible())
+                return false;
+        return true;
+    }));
     for (auto* star : strip.getFavouriteStars())
         EXPECT_FALSE(star->isVisible());
     // The delete button again.

@@ -126,6 +126,7 @@ namespace
         {
             ASSERT_NE(button, nullptr);
             button->triggerClick();
+            testloop::runPostedMessages();
             runLoopFor(20);
         }
 
@@ -230,8 +231,7 @@ TEST_F(PresetManagerTest, DeleteButtonStartsDeleteModeAndItsNextPressEndsIt)
     EXPECT_FALSE(manager.getTabRow()->isRowEnabled());
     EXPECT_TRUE(list->isEnabled());
     EXPECT_TRUE(list->getDeleteBadges()[0]->isEnabled());
-    runLoopFor(350);
-    EXPECT_FALSE(list->getFavouriteStars()[0]->isVisible());
+    EXPECT_TRUE(runLoopUntil([&] { return ! list->getFavouriteStars()[0]->isVisible(); }));
 
     // The next press on the delete button reaches the modal list, which
     // leaves delete mode; the release does not start it again.
@@ -431,7 +431,7 @@ TEST_F(PresetManagerTest, SlidesAndRemembersWhetherItWasOpen)
     EXPECT_EQ(task->getCurve(), 0);
     click(manager.getDownArrowButton());
     ASSERT_TRUE(runLoopUntil([&] { return ! manager.isTimerRunning(PresetManager::parkedTimer); }));
-    runLoopFor(200);
+    EXPECT_TRUE(runLoopUntil([&] { return manager.getBounds() == juce::Rectangle<int>(0, 768, 1024, 155); }));
     EXPECT_EQ(manager.getBounds(), juce::Rectangle<int>(0, 768, 1024, 155));
     EXPECT_FALSE(onDiskSettings().getBoolValue("PresetManagerOpened", true));
     EXPECT_EQ(manager.getUpArrowButton()->getBounds(), juce::Rectangle<int>(0, 768 - 33, 41, 30));
@@ -444,7 +444,7 @@ TEST_F(PresetManagerTest, SlidesAndRemembersWhetherItWasOpen)
     frame->addProductGroup();
     makeStrip();
     frame->restorePresetStripState();
-    runLoopFor(250);
+    EXPECT_TRUE(runLoopUntil([&] { return strip->getY() == 768 && ! strip->isSliding(); }));
     EXPECT_EQ(strip->getY(), 768);
 
     frame->getMainSettings()->setValue("PresetManagerOpened", true);

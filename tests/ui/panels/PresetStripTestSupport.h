@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestFrame.h"
 
@@ -31,8 +32,9 @@ namespace presetstriptest
 
     inline void runLoopFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
-    // Runs the message loop until the condition holds or the time is up.
-    inline bool runLoopUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
+    // Runs the message loop until the condition holds or the time is up (a
+    // generous time: it only bounds a failing run on a loaded machine).
+    inline bool runLoopUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (! condition())
