@@ -14,7 +14,7 @@ void GPUImageOutput::cleanup()
     deleteOutputTexture();
 }
 
-GLuint GPUImageOutput::createOutputTextureObject()
+GLuint createBoundLinearTexture()
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -23,6 +23,12 @@ GLuint GPUImageOutput::createOutputTextureObject()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+GLuint GPUImageOutput::createOutputTextureObject()
+{
+    const GLuint texture = createBoundLinearTexture();
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }

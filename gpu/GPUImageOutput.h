@@ -53,3 +53,7 @@ protected:
     // Generates a texture on the active unit with linear filtering and edge clamping.
     static GLuint createOutputTextureObject();
 };
+
+// A new texture bound on the active unit, linear both ways and clamped at the
+// edges; it stays bound. Needs the shared context current.
+GLuint createBoundLinearTexture();

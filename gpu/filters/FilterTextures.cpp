@@ -4,6 +4,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelOps.h"
 #include "gpu/GLErrorCheck.h"
+#include "gpu/GPUImageOutput.h"
 
 GLuint uploadRasterTexture(GLenum unit, const uint8_t* pixels, int width, int height)
 {
@@ -11,14 +12,8 @@ GLuint uploadRasterTexture(GLenum unit, const uint8_t* pixels, int width, int he
         return 0;
 
     clearGLErrors();
-    GLuint texture = 0;
     glActiveTexture(unit);
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLuint texture = createBoundLinearTexture();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 
