@@ -75,14 +75,7 @@ void SxEmailDialogPassMessage::messageCallback()
 //==============================================================================
 SxEmailSignupDialog::SxEmailSignupDialog(GenericAppComponent* frame) : owner(frame)
 {
-    setName("EmailSignup");
-    if (frame != nullptr)
-        frame->addAndMakeVisible(this);
-    setBoundsFromExpression(this, "(parent.width / 2) - (width / 2), -201, left+300, top+200");
-    if (getParentComponent() == nullptr)
-        setBounds(0, -(height + 1), width, height);
-    setTitle({});
-    buildPanel();
+    placeDropDownDialog(frame, *this, "EmailSignup", width, height);
 
     auto* label = new juce::TextEditor("savePresetLabel");
     addAndMakeVisible(label);
@@ -107,15 +100,7 @@ SxEmailSignupDialog::SxEmailSignupDialog(GenericAppComponent* frame) : owner(fra
     addDialogOkAndCancelButtons(*this, this, "savePresetDoneButton", "cancelPresetDoneButton",
                                 addressField->getBottom() + 12, okButton, cancelButton);
 
-    // Drops from above the top edge to 24 px short of its full height, so
-    // its top edge stays under the frame's.
-    setBoundsFromExpression(this, {});
-    const auto b = getBounds();
-    animator.animateComponent(this, b.withY(b.getY() + b.getHeight() - 24), 1.0f, dropMs, false, 0.0, 0.0, 10);
-    if (frame != nullptr)
-        frame->enterPanelModalState(this, true);
-    if (addressField->isShowing())
-        addressField->grabKeyboardFocus();
+    dropDialogDown(frame, *this, animator, dropMs, addressField);
 }
 
 SxEmailSignupDialog::~SxEmailSignupDialog()
@@ -126,17 +111,7 @@ SxEmailSignupDialog::~SxEmailSignupDialog()
 
 bool SxEmailSignupDialog::keyPressed(const juce::KeyPress& key)
 {
-    if (key.getKeyCode() == juce::KeyPress::escapeKey)
-    {
-        buttonClicked(cancelButton);
-        return true;
-    }
-    if (key.getKeyCode() == juce::KeyPress::returnKey)
-    {
-        buttonClicked(okButton);
-        return true;
-    }
-    return false;
+    return pressDialogButtonForKey(key, *this, okButton, cancelButton);
 }
 
 void SxEmailSignupDialog::buttonClicked(juce::Button* button)

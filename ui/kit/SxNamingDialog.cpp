@@ -92,14 +92,20 @@ void SxNamingDialog::changeListenerCallback(juce::ChangeBroadcaster*)
 
 bool SxNamingDialog::keyPressed(const juce::KeyPress& key)
 {
+    return pressDialogButtonForKey(key, *this, okButton, cancelButton);
+}
+
+bool pressDialogButtonForKey(const juce::KeyPress& key, juce::Button::Listener& listener, juce::Button* ok,
+                             juce::Button* cancel)
+{
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
     {
-        buttonClicked(cancelButton);
+        listener.buttonClicked(cancel);
         return true;
     }
     if (key.getKeyCode() == juce::KeyPress::returnKey)
     {
-        buttonClicked(okButton);
+        listener.buttonClicked(ok);
         return true;
     }
     return false;
@@ -107,8 +113,14 @@ bool SxNamingDialog::keyPressed(const juce::KeyPress& key)
 
 void placeDropDownDialog(SxDialogPanelComponent& dialog, const juce::String& componentName, int width, int height)
 {
+    placeDropDownDialog(getGenericAppComponent(), dialog, componentName, width, height);
+}
+
+void placeDropDownDialog(GenericAppComponent* frame, SxDialogPanelComponent& dialog, const juce::String& componentName,
+                         int width, int height)
+{
     dialog.setName(componentName);
-    if (auto* frame = getGenericAppComponent())
+    if (frame != nullptr)
         frame->addAndMakeVisible(dialog);
     const juce::String w(width), h(height);
     setBoundsFromExpression(&dialog, "(parent.width / 2) - (width / 2), -" + juce::String(height + 1) + ", left+" + w
@@ -137,11 +149,17 @@ juce::Label* addDialogPromptLabel(juce::Component& dialog, const juce::String& t
 void dropDialogDown(juce::Component& dialog, EaseComponentAnimator& animator, int durationMs,
                     juce::Component* focusedBox)
 {
+    dropDialogDown(getGenericAppComponent(), dialog, animator, durationMs, focusedBox);
+}
+
+void dropDialogDown(GenericAppComponent* frame, juce::Component& dialog, EaseComponentAnimator& animator,
+                    int durationMs, juce::Component* focusedBox)
+{
     setBoundsFromExpression(&dialog, {});
     const auto b = dialog.getBounds();
     animator.animateComponent(&dialog, b.withY(b.getY() + b.getHeight() - 24), 1.0f, durationMs, false, 0.0, 0.0, 10);
 
-    if (auto* frame = getGenericAppComponent())
+    if (frame != nullptr)
         frame->enterPanelModalState(&dialog, true);
     if (focusedBox != nullptr && focusedBox->isShowing())
         focusedBox->grabKeyboardFocus();

@@ -3,6 +3,7 @@
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxPanelComponent.h"
 
+class GenericAppComponent;
 class SxNamingDialog;
 class SxRoundRectangleButton;
 class SxTextEditSimpleDialog;
@@ -75,6 +76,9 @@ private:
 // Names the dialog, adds it to the frame just above its top edge, centred,
 // at the given size, and builds the untitled panel chrome.
 void placeDropDownDialog(SxDialogPanelComponent& dialog, const juce::String& componentName, int width, int height);
+// The same on the given frame (none: the dialog is placed without a parent).
+void placeDropDownDialog(GenericAppComponent* frame, SxDialogPanelComponent& dialog, const juce::String& componentName,
+                         int width, int height);
 // The 190 x 23 prompt label ("savePresetLabel"), centred across the dialog
 // at the given fraction of its height.
 juce::Label* addDialogPromptLabel(juce::Component& dialog, const juce::String& text, float centreYFraction);
@@ -82,6 +86,9 @@ juce::Label* addDialogPromptLabel(juce::Component& dialog, const juce::String& t
 // under the frame's), makes it the frame's modal panel and focuses the box.
 void dropDialogDown(juce::Component& dialog, EaseComponentAnimator& animator, int durationMs,
                     juce::Component* focusedBox);
+// The same with the given frame (none: no modal state is entered).
+void dropDialogDown(GenericAppComponent* frame, juce::Component& dialog, EaseComponentAnimator& animator,
+                    int durationMs, juce::Component* focusedBox);
 // Slides the dialog up out of view.
 void slideDialogUp(juce::Component& dialog, EaseComponentAnimator& animator, int durationMs);
 // Deletes the dialog on a later loop turn (its animator may still be
@@ -90,5 +97,10 @@ void deleteDialogLater(juce::Component& dialog);
 
 // Adds the drop-down dialogs' "Ok" and "Cancel" buttons (turquoise and grey,
 // 71 x 22, side by side about the centre) at the row y, reporting to listener.
+// Escape presses Cancel and Return presses Ok, through the listener; false
+// for any other key.
+bool pressDialogButtonForKey(const juce::KeyPress& key, juce::Button::Listener& listener, juce::Button* ok,
+                             juce::Button* cancel);
+
 void addDialogOkAndCancelButtons(juce::Component& dialog, juce::Button::Listener* listener, const juce::String& okName,
                                  const juce::String& cancelName, int y, juce::Button*& ok, juce::Button*& cancel);
