@@ -95,27 +95,18 @@ bool readPhotoFile(const juce::File& file, SxOpenedPhoto& photo)
         return true;
     }
 
-    juce::Image decoded = SxImageFormatRegistry::getInstance().loadFrom(file, &photo.failureReason);
-    if (! decoded.isValid())
+    // Decoded straight into the raster, the decoder's properties kept.
+    photo.image.reset(SxImageFormatRegistry::getInstance().loadRasterFrom(file, &photo.failureReason,
+                                                                          &photo.properties));
+    if (photo.image == nullptr)
     {
         if (photo.failureReason.isEmpty())
             photo.failureReason = "The file \"" + file.getFileName() + "\" is not an image that can be read.";
         return false;
     }
 
-    if (auto* properties = decoded.getProperties())
-        photo.properties = *properties;
     photo.resolutionX = (float) (double) photo.properties.getWithDefault(SxImageProperty::resolutionX, 72);
     photo.resolutionY = (float) (double) photo.properties.getWithDefault(SxImageProperty::resolutionY, 72);
-
-    photo.image.reset(new SxImageRgbaBytes(decoded));
-    decoded = {};
-    if (! photo.image->isValid())
-    {
-        photo.image.reset();
-        photo.failureReason = "There is not enough memory to open \"" + file.getFileName() + "\".";
-        return false;
-    }
 
     if (! hasJpegFileName(file))
         return true;

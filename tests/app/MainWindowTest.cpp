@@ -33,7 +33,9 @@ namespace
             return entry != nullptr ? entry->getStringAttribute("val") : juce::String();
         }
 
-        static void runLoop(int ms) { runMessageLoopFor(ms); }
+        // Timed on the monotonic counter the timers use: the dispatch loop's
+        // own time-out follows the wall clock, which a virtual machine may step.
+        static void runLoop(int ms) { testloop::runUntil([] { return false; }, ms); }
 
         AppTestEnvironment environment;
         juce::File home;
@@ -78,17 +80,17 @@ TEST_F(MainWindowTest, AMoveIsStoredTenSecondsLaterAndRestoredAtTheNextStart)
     {
         Tessaryn application;
         KorvMainWindow window(application);
-        runMessageLoopFor(100);
+        runLoop(100);
         EXPECT_FALSE(window.isStateDirty()); // the start itself is not recorded
         window.setTopLeftPosition(123, 77);
         const auto movedAt = juce::Time::getMillisecondCounter();
         EXPECT_TRUE(window.isStateDirty());
         expectedState = window.getWindowStateAsString();
 
-        runMessageLoopFor((int) (movedAt + 9000 - juce::Time::getMillisecondCounter()));
+        runLoop((int) (movedAt + 9000 - juce::Time::getMillisecondCounter()));
         EXPECT_EQ(storedValue("windowSavedState"), "");
         // The timer is due at ten seconds; a loaded machine may deliver it late.
-        EXPECT_TRUE(runMessageLoopUntil([&] { return ! window.isStateDirty(); }, 10000));
+        EXPECT_TRUE(testloop::runUntil([&] { return ! window.isStateDirty(); }, 10000));
         EXPECT_EQ(storedValue("windowSavedState"), expectedState);
     }
 
@@ -96,7 +98,7 @@ TEST_F(MainWindowTest, AMoveIsStoredTenSecondsLaterAndRestoredAtTheNextStart)
     // comes back 660 high at the saved place.
     Tessaryn application;
     KorvMainWindow window(application);
-    runMessageLoopFor(100);
+    runLoop(100);
     EXPECT_EQ(window.getPosition(), juce::Point<int>(123, 77));
     EXPECT_EQ(window.getWidth(), 1024);
     EXPECT_EQ(window.getHeight(), 660);
