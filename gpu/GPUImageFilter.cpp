@@ -396,9 +396,9 @@ void GPUImageFilter::useExternalFramebuffer(GLuint framebuffer, GLuint texture, 
 // Drawing ------------------------------------------------------------------------
 
 bool GPUImageFilter::drawQuad(GLuint sourceTexture, const GLfloat* vertices, const GLfloat* textureCoordinates,
-                              GLint positionLocation, GLint coordinateLocation)
+                              GLint positionLocation, GLint coordinateLocation, GLenum textureUnit)
 {
-    glActiveTexture(GL_TEXTURE2);
+    glActiveTexture(textureUnit);
     glBindTexture(GL_TEXTURE_2D, sourceTexture);
 
     if (positionLocation >= 0)

@@ -145,8 +145,10 @@ protected:
     virtual void bindAdditionalInputs() {}
     virtual void unbindAdditionalInputs() {}
 
+    // Draws the quad reading the texture bound on the unit (the program's
+    // sampler must name that unit).
     bool drawQuad(GLuint sourceTexture, const GLfloat* vertices, const GLfloat* textureCoordinates,
-                  GLint positionLocation, GLint coordinateLocation);
+                  GLint positionLocation, GLint coordinateLocation, GLenum textureUnit = GL_TEXTURE2);
 
     uint8_t* readFramebufferIntoBuffer(int& rowStride);
 

@@ -144,27 +144,9 @@ bool GPUImageTwoPassFilter::renderToTexture(const GLfloat* vertices, const GLflo
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, outputTexture);
     glUniform1i(secondInputImageTextureUniform, 3);
-
-    const GLint positionLocation = secondPositionAttribute;
-    const GLint coordinateLocation = secondTextureCoordinateAttribute;
-    if (positionLocation >= 0)
-    {
-        glEnableVertexAttribArray((GLuint) positionLocation);
-        glVertexAttribPointer((GLuint) positionLocation, 2, GL_FLOAT, GL_FALSE, 0, vertices);
-    }
-    if (coordinateLocation >= 0)
-    {
-        glEnableVertexAttribArray((GLuint) coordinateLocation);
-        glVertexAttribPointer((GLuint) coordinateLocation, 2, GL_FLOAT, GL_FALSE, 0, textureCoordinatesForRotation(0));
-    }
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    if (positionLocation >= 0)
-        glDisableVertexAttribArray((GLuint) positionLocation);
-    if (coordinateLocation >= 0)
-        glDisableVertexAttribArray((GLuint) coordinateLocation);
+    drawQuad(outputTexture, vertices, textureCoordinatesForRotation(0), secondPositionAttribute,
+             secondTextureCoordinateAttribute, GL_TEXTURE3);
 
     return checkGLErrors("second stage of " + getCacheKey());
 }
