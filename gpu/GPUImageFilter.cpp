@@ -284,15 +284,6 @@ bool GPUImageFilter::createOutputTexturePair(GLenum textureUnit, GLuint& secondT
     return outputTexture != 0 && secondTexture != 0 && checkGLErrors(what);
 }
 
-void GPUImageFilter::deleteSecondTexture(GLuint& secondTexture)
-{
-    if (secondTexture == 0)
-        return;
-    if (makeSharedGLContextCurrent())
-        glDeleteTextures(1, &secondTexture);
-    secondTexture = 0;
-}
-
 bool GPUImageFilter::createFramebufferPair(const SxPoint& size, GLuint secondTexture, GLuint& secondFramebuffer)
 {
     if (! makeSharedGLContextCurrent())
@@ -308,13 +299,13 @@ bool GPUImageFilter::createFramebufferPair(const SxPoint& size, GLuint secondTex
     return true;
 }
 
-void GPUImageFilter::deleteSecondFramebuffer(GLuint& secondFramebuffer)
+void GPUImageFilter::deleteSharedFramebuffer(GLuint& framebuffer)
 {
-    if (secondFramebuffer == 0)
+    if (framebuffer == 0)
         return;
     if (makeSharedGLContextCurrent())
-        deleteFramebufferObject(secondFramebuffer);
-    secondFramebuffer = 0;
+        deleteFramebufferObject(framebuffer);
+    framebuffer = 0;
 }
 
 bool GPUImageFilter::bindSecondOfFramebufferPair(GLuint& secondFramebuffer)
@@ -351,11 +342,7 @@ bool GPUImageFilter::createFramebuffer(const SxPoint& size)
 
 void GPUImageFilter::deleteFramebuffer()
 {
-    if (filterFramebuffer == 0)
-        return;
-    if (makeSharedGLContextCurrent())
-        deleteFramebufferObject(filterFramebuffer);
-    filterFramebuffer = 0;
+    deleteSharedFramebuffer(filterFramebuffer);
 }
 
 bool GPUImageFilter::bindFramebuffer()

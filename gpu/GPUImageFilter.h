@@ -113,15 +113,16 @@ protected:
     // false (nothing left behind) when the framebuffer is not complete.
     static bool attachTextureToNewFramebuffer(GLuint texture, const SxPoint& size, GLuint& framebuffer);
     static void deleteFramebufferObject(GLuint& framebuffer);
+    // The same in the shared context, when there is a framebuffer; the name
+    // is zeroed even when the context cannot be made current.
+    static void deleteSharedFramebuffer(GLuint& framebuffer);
 
     // Filters that draw twice per frame keep a second texture and framebuffer
     // beside their own. The output texture and the second one are made on the
     // given texture unit; the pair of framebuffers is made (or left unmade)
     // together, and binding the second one remakes both when either is missing.
     bool createOutputTexturePair(GLenum textureUnit, GLuint& secondTexture, const juce::String& what);
-    void deleteSecondTexture(GLuint& secondTexture);
     bool createFramebufferPair(const SxPoint& size, GLuint secondTexture, GLuint& secondFramebuffer);
-    void deleteSecondFramebuffer(GLuint& secondFramebuffer);
     bool bindSecondOfFramebufferPair(GLuint& secondFramebuffer);
 
     // The shared context is current and the filter's program linked; logs why not.

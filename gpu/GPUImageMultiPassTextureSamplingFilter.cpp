@@ -15,7 +15,7 @@ bool GPUImageMultiPassTextureSamplingFilter::initializeOutputTexture()
 void GPUImageMultiPassTextureSamplingFilter::deleteOutputTexture()
 {
     GPUImageTextureSamplingFilter::deleteOutputTexture();
-    deleteSecondTexture(secondOutputTexture);
+    deleteSharedTexture(secondOutputTexture);
 }
 
 bool GPUImageMultiPassTextureSamplingFilter::createFramebuffer(const SxPoint& size)
@@ -26,7 +26,7 @@ bool GPUImageMultiPassTextureSamplingFilter::createFramebuffer(const SxPoint& si
 void GPUImageMultiPassTextureSamplingFilter::deleteFramebuffer()
 {
     GPUImageTextureSamplingFilter::deleteFramebuffer();
-    deleteSecondFramebuffer(secondFramebuffer);
+    deleteSharedFramebuffer(secondFramebuffer);
 }
 
 bool GPUImageMultiPassTextureSamplingFilter::bindSecondFramebuffer()

@@ -94,13 +94,18 @@ void GPUImageOutput::removeAllTargets()
     ignoredTarget = nullptr;
 }
 
-void GPUImageOutput::deleteOutputTexture()
+void deleteSharedTexture(GLuint& texture)
 {
-    if (outputTexture == 0)
+    if (texture == 0)
         return;
     if (makeSharedGLContextCurrent())
-        glDeleteTextures(1, &outputTexture);
-    outputTexture = 0;
+        glDeleteTextures(1, &texture);
+    texture = 0;
+}
+
+void GPUImageOutput::deleteOutputTexture()
+{
+    deleteSharedTexture(outputTexture);
 }
 
 uint8_t* GPUImageOutput::readPixels(int& /*rowStride*/)

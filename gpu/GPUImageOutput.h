@@ -57,3 +57,7 @@ protected:
 // A new texture bound on the active unit, linear both ways and clamped at the
 // edges; it stays bound. Needs the shared context current.
 GLuint createBoundLinearTexture();
+
+// Deletes the texture, if any, in the shared context (left to the context's
+// end when it cannot be made current) and zeroes the name.
+void deleteSharedTexture(GLuint& texture);

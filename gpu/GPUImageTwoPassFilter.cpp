@@ -94,7 +94,7 @@ void GPUImageTwoPassFilter::setInputTextureForTarget(GPUImageInput* target, int 
 void GPUImageTwoPassFilter::deleteOutputTexture()
 {
     GPUImageFilter::deleteOutputTexture();
-    deleteSecondTexture(secondOutputTexture);
+    deleteSharedTexture(secondOutputTexture);
 }
 
 bool GPUImageTwoPassFilter::createFramebuffer(const SxPoint& size)
@@ -105,7 +105,7 @@ bool GPUImageTwoPassFilter::createFramebuffer(const SxPoint& size)
 void GPUImageTwoPassFilter::deleteFramebuffer()
 {
     GPUImageFilter::deleteFramebuffer();
-    deleteSecondFramebuffer(secondFramebuffer);
+    deleteSharedFramebuffer(secondFramebuffer);
 }
 
 bool GPUImageTwoPassFilter::bindSecondFramebuffer()

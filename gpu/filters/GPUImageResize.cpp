@@ -95,9 +95,5 @@ void GPUImageResize::bindAdditionalInputs()
 void GPUImageResize::deleteOutputTexture()
 {
     GPUImageFilter::deleteOutputTexture();
-    if (sourceTexture == 0)
-        return;
-    if (makeSharedGLContextCurrent())
-        glDeleteTextures(1, &sourceTexture);
-    sourceTexture = 0;
+    deleteSharedTexture(sourceTexture);
 }
