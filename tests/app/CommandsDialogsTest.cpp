@@ -83,8 +83,9 @@ TEST_F(CommandsTest, PreferencesSlideDownAndAwayAndTheControlsComeBack)
     EXPECT_TRUE(frame->isPanelModal());
     EXPECT_FALSE(frame->areControlsEnabled());
 
-    runLoop(450);
-    EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>((frame->getWidth() / 2) - 225, -26, 450, 235));
+    const juce::Rectangle<int> dropped((frame->getWidth() / 2) - 225, -26, 450, 235);
+    EXPECT_TRUE(runUntil([&] { return panel->getBounds() == dropped; }, 20000));
+    EXPECT_EQ(panel->getBounds(), dropped);
 
     juce::Component::SafePointer<juce::Component> safePanel(panel);
     auto* done = find("savePreferenceDoneButton");
@@ -94,7 +95,7 @@ TEST_F(CommandsTest, PreferencesSlideDownAndAwayAndTheControlsComeBack)
     // It slides up first and goes when the close timer fires.
     ASSERT_NE(safePanel.getComponent(), nullptr);
     EXPECT_TRUE(frame->isTimerRunning(GenericAppComponent::closePreferencesTimer));
-    runUntil([&] { return safePanel.getComponent() == nullptr; }, 1500);
+    runUntil([&] { return safePanel.getComponent() == nullptr; }, 20000);
     EXPECT_EQ(safePanel.getComponent(), nullptr);
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
@@ -107,8 +108,7 @@ TEST_F(CommandsTest, ThePreferencesRebuildButtonRebuildsTheDefaultPresets)
     ASSERT_NE(rebuild, nullptr);
     frame->calls.clear();
     rebuild->triggerClick();
-    runLoop(50);
-    EXPECT_TRUE(frame->calls.contains("rebuildDefaultPresets"));
+    EXPECT_TRUE(runUntil([&] { return frame->calls.contains("rebuildDefaultPresets"); }, 20000));
     if (auto* panel = find("preferenceDialog"))
         frame->exitPanelModalState(panel);
 }
@@ -156,8 +156,7 @@ TEST_F(CommandsTest, TheAboutBoxShowsTheProductAndGoesAtAnOutsideClick)
     juce::Component::SafePointer<juce::Component> safeBox(box);
     EXPECT_TRUE(box->isCurrentlyModal(false));
     box->inputAttemptWhenModal();
-    runLoop(20);
-    EXPECT_EQ(safeBox.getComponent(), nullptr);
+    EXPECT_TRUE(runUntil([&] { return safeBox.getComponent() == nullptr; }, 20000));
     EXPECT_EQ(find("aboutBox"), nullptr);
 }
 

@@ -51,6 +51,7 @@ namespace
         void openSaveMenu()
         {
             frame->controlChanged(saveButton());
+            runPosted();
             runLoop(20);
         }
 
@@ -81,6 +82,7 @@ TEST_F(SaveMenuTest, TheSaveButtonOpensTheSaveAndSocialSections)
     EXPECT_TRUE(dialog->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_EQ(frame->getShareCallOutBox(), nullptr);
     EXPECT_TRUE(dialog->getItems().isEmpty());
+    runPosted();
     runLoop(20);
     openSaveMenu();
     EXPECT_EQ(dialog->getItems().size(), 5);
@@ -156,6 +158,7 @@ TEST_F(SaveMenuTest, ChosenItemsCloseTheMenuFirstAndThenAct)
         ASSERT_NE(frame->getShareCallOutBox(), nullptr);
         frame->calls.clear();
         frame->shareItemChosen(c.id);
+        runPosted();
         runLoop(30);
         EXPECT_EQ(frame->getShareCallOutBox(), nullptr) << c.id;
         EXPECT_TRUE(frame->getShareDialog()->getItems().isEmpty()) << c.id;
@@ -170,6 +173,7 @@ TEST_F(SaveMenuTest, EmailSupportOpensAMailLinkWithTheExactSubject)
     open();
     openSaveMenu();
     frame->shareItemChosen(10);
+    runPosted();
     runLoop(30);
     ASSERT_TRUE(opener->waitForStarts(1));
     const auto arguments = opener->starts()[0];
@@ -190,9 +194,11 @@ TEST_F(SaveMenuTest, SendToItemsNeedTheControllerAndAFoundProgram)
     sendTo->setFoundPrograms({ home.getChildFile("Program.exe") });
 
     frame->shareItemChosen(101);
+    runPosted();
     runLoop(30);
     EXPECT_EQ(sendTo->getLastSentIndex(), -1);
     frame->shareItemChosen(100);
+    runPosted();
     runLoop(30);
     EXPECT_EQ(sendTo->getLastSentIndex(), 0);
 }
@@ -207,6 +213,7 @@ TEST_F(SaveMenuTest, AnOutsideClickClosesTheMenuAndTheControlsComeBack)
     juce::Component::SafePointer<juce::Component> safeBox(box);
 
     box->inputAttemptWhenModal();
+    runPosted();
     runLoop(30);
     EXPECT_EQ(frame->getShareCallOutBox(), nullptr);
     EXPECT_EQ(safeBox.getComponent(), nullptr);
@@ -216,6 +223,7 @@ TEST_F(SaveMenuTest, AnOutsideClickClosesTheMenuAndTheControlsComeBack)
     // Then an item of a menu that is already gone, and Escape: nothing.
     frame->shareItemChosen(3);
     frame->closeShareDialog();
+    runPosted();
     runLoop(30);
     openSaveMenu();
     EXPECT_NE(frame->getShareCallOutBox(), nullptr);
@@ -297,11 +305,13 @@ TEST_F(SaveMenuTest, WithProjectsGetPhotoOffersImageOrProject)
 
     frame->calls.clear();
     frame->itemSelected(box, 0);
+    runPosted();
     runLoop(30);
     EXPECT_EQ(frame->calls, juce::StringArray({ "choosePhoto" }));
 
     frame->controlChanged(&getPhoto);
     frame->itemSelected(frame->getOpenChoiceBox(), 1);
+    runPosted();
     runLoop(30);
     EXPECT_EQ(frame->calls, juce::StringArray({ "choosePhoto", "chooseProjectToOpen" }));
     frame->removeChildComponent(&getPhoto);

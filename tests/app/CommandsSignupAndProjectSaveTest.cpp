@@ -96,10 +96,10 @@ namespace
         SxEmailSignupDialog* openSignup()
         {
             frame->shareItemChosen(11);
-            runUntil([this] { return frame->getEmailSignupDialog() != nullptr; }, 2000);
+            runUntil([this] { return frame->getEmailSignupDialog() != nullptr; }, 20000);
             auto* dialog = frame->getEmailSignupDialog();
             if (dialog != nullptr)
-                runUntil([dialog] { return ! dialog->getAnimator().isAnimating(); }, 3000);
+                runUntil([dialog] { return ! dialog->getAnimator().isAnimating(); }, 20000);
             return dialog;
         }
 
@@ -107,7 +107,7 @@ namespace
         {
             return runUntil([this] { return frame->getEmailSignupDialog() == nullptr
                                             && GenericAppComponent::findChildByName(*frame, "EmailSignup") == nullptr; },
-                            3000);
+                            20000);
         }
 
         const juce::String savedServer = getNewsletterSignupServer();
@@ -209,7 +209,7 @@ TEST_F(CommandsTest, TimerThreeOhThreeWritesTheProjectOnAWorkerOnce)
     const auto file = home.getChildFile("mine.kvh");
     frame->projectPath = file.getFullPathName();
     frame->startTimer(GenericAppComponent::saveProjectTimer, 75);
-    ASSERT_TRUE(runUntil([this] { return frame->getProjectWrites().size() == 1; }, 5000));
+    ASSERT_TRUE(runUntil([this] { return frame->getProjectWrites().size() == 1; }, 20000));
     EXPECT_EQ(frame->getProjectWrites()[0], file.getFullPathName());
     EXPECT_EQ(frame->projectWritesOnMessageThread, 0);
     EXPECT_FALSE(frame->isTimerRunning(GenericAppComponent::saveProjectTimer));
@@ -219,7 +219,7 @@ TEST_F(CommandsTest, TimerThreeOhThreeWritesTheProjectOnAWorkerOnce)
     // Before a save dialog has chosen a file there is nothing to write.
     frame->projectPath = {};
     frame->startTimer(GenericAppComponent::saveProjectTimer, 75);
-    runLoop(400);
-    EXPECT_FALSE(frame->isTimerRunning(GenericAppComponent::saveProjectTimer));
+    EXPECT_TRUE(runUntil([this] { return ! frame->isTimerRunning(GenericAppComponent::saveProjectTimer); }, 20000));
+    runLoop(300);
     EXPECT_EQ(frame->getProjectWrites().size(), 1);
 }

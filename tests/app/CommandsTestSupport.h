@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppTestSupport.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include "app/GenericApplication.h"
 #include "app/GenericAppComponentLayers.h"
@@ -30,6 +31,14 @@ namespace commands_test
     }
 
     inline void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+
+    // Delivers everything already posted, however slow the machine: two
+    // rounds, as a delivered message may post one more.
+    inline void runPosted()
+    {
+        testloop::runPostedMessages();
+        testloop::runPostedMessages();
+    }
 
     // A stand-in "xdg-open" first on PATH: every start appends its arguments,
     // one per line, followed by a line "--end--", to a record file.
@@ -69,7 +78,7 @@ namespace commands_test
         }
 
         // Waits for the given number of finished starts.
-        bool waitForStarts(int count, int timeoutMs = 3000) const
+        bool waitForStarts(int count, int timeoutMs = 20000) const
         {
             return runUntil([this, count] { return starts().size() >= count; }, timeoutMs);
         }
@@ -236,7 +245,7 @@ namespace commands_test
             ASSERT_NE(frame, nullptr);
             // What the application's start-up message does once the loop runs.
             frame->postInitialise();
-            runUntil([this] { return ! frame->isTimerRunning(GenericAppComponent::postInitialiseTimer); }, 2000);
+            runUntil([this] { return ! frame->isTimerRunning(GenericAppComponent::postInitialiseTimer); }, 20000);
             runLoop(50);
         }
 

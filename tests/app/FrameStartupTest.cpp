@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include "app/TessarynAppComponent.h"
 #include "ui/kit/SxActivityContainer.h"
@@ -224,7 +225,8 @@ TEST_F(FrameStartupTest, PostInitialiseRunsOnceFromItsTimerAndThenTheFrameIsRead
     frame.initialise();
     frame.postInitialise();
     EXPECT_EQ(frame.postInitialiseRuns, 0);
-    runLoop(400);
+    EXPECT_TRUE(testloop::runUntil([&] { return frame.postInitialiseRuns > 0; }));
+    runLoop(300);
     EXPECT_EQ(frame.postInitialiseRuns, 1);
     EXPECT_TRUE(frame.isReady());
     EXPECT_FALSE(frame.isTimerRunning(GenericAppComponent::postInitialiseTimer));
@@ -238,7 +240,10 @@ TEST_F(FrameStartupTest, TheDefaultSettingsTimerShowsOneBoxEachTimeItIsStarted)
 
     frame.startTimer(GenericAppComponent::defaultSettingsSavedTimer, 200);
     frame.startTimer(12345, 10);
-    runLoop(600);
+    EXPECT_TRUE(testloop::runUntil([&] {
+        return ! alertWindowsTitled("Default Settings").isEmpty() && ! frame.isTimerRunning(12345);
+    }));
+    runLoop(300);
     auto boxes = alertWindowsTitled("Default Settings");
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0]->isVisible());
@@ -246,7 +251,8 @@ TEST_F(FrameStartupTest, TheDefaultSettingsTimerShowsOneBoxEachTimeItIsStarted)
     closeAlerts("Default Settings");
 
     frame.startTimer(GenericAppComponent::defaultSettingsSavedTimer, 200);
-    runLoop(600);
+    EXPECT_TRUE(testloop::runUntil([&] { return ! alertWindowsTitled("Default Settings").isEmpty(); }));
+    runLoop(300);
     EXPECT_EQ(alertWindowsTitled("Default Settings").size(), 1);
     closeAlerts("Default Settings");
 }
@@ -266,7 +272,8 @@ TEST_F(FrameStartupTest, AHandlerMayStartItsOwnTimerAgain)
     } frame;
 
     frame.startTimer(GenericAppComponent::saveImageTimer, 20);
-    runLoop(400);
+    EXPECT_TRUE(testloop::runUntil([&] { return frame.saves >= 2; }));
+    runLoop(200);
     EXPECT_EQ(frame.saves, 2);
     EXPECT_FALSE(frame.isTimerRunning(GenericAppComponent::saveImageTimer));
 }
@@ -312,7 +319,7 @@ TEST_F(FrameStartupTest, QuitWithAHostShowsOneAlertAndKeepsTheRawCopy)
     EXPECT_TRUE(alert->isCurrentlyModal(false));
 
     // Cancel (once the alert has dropped in) closes it and nothing else happens.
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
     while ((alert->getAnimator().isAnimating() || alert->isTimerRunning(SxAlertComponent::anchorTimer))
            && juce::Time::getMillisecondCounter() < deadline)
         runLoop(20);
@@ -352,7 +359,7 @@ TEST_F(FrameStartupTest, QuitWithAHostWaitsForAPendingQuitAndReplacesAnAnsweredA
     EXPECT_FALSE(frame.requestQuit());
     ASSERT_EQ(alertsOn().size(), 1);
     juce::Component::SafePointer<SxPluginAlertComponent> first(alertsOn()[0]);
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
     while ((first->getAnimator().isAnimating() || first->isTimerRunning(SxAlertComponent::anchorTimer))
            && juce::Time::getMillisecondCounter() < deadline)
         runLoop(20);

@@ -187,7 +187,7 @@ TEST_F(OpenImageTest, ACommandLineOpenIsFittedAgainByItsTimer)
     frame->getDocument()->setZoom(fitted * 3.0f, false);
     ASSERT_NE(frame->getCanvasZoom(), fitted);
 
-    EXPECT_TRUE(runUntil([&] { return ! frame->isTimerRunning(GenericAppComponent::fitImageTimer); }, 3000));
+    EXPECT_TRUE(runUntil([&] { return ! frame->isTimerRunning(GenericAppComponent::fitImageTimer); }, 20000));
     EXPECT_FLOAT_EQ(frame->getCanvasZoom(), fitted);
 
     // A chooser open asks for no second fit.

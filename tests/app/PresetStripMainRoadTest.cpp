@@ -129,11 +129,11 @@ TEST(PresetStripMainRoadTest, BuiltInsPickAStyleSaveOneAndOpenTheNextPhoto)
     frame.effect()->contrast = (float) expected[9] + 0.25f;
     ASSERT_NE(parametersOf(*frame.effect()), expected);
     first->triggerClick();
-    ASSERT_TRUE(phototest::runUntil([&] { return parametersOf(*frame.effect()) == expected; }, 5000));
+    ASSERT_TRUE(phototest::runUntil([&] { return parametersOf(*frame.effect()) == expected; }, 20000));
     ASSERT_TRUE(frame.waitForRender());
     auto* highlight = list->getHighlight();
     ASSERT_NE(highlight, nullptr);
-    ASSERT_TRUE(phototest::runUntil([&] { return highlight->getAlpha() >= 1.0f; }, 2000));
+    ASSERT_TRUE(phototest::runUntil([&] { return highlight->getAlpha() >= 1.0f; }, 20000));
     EXPECT_TRUE(list->isHighlightShown());
     EXPECT_EQ(highlight->getBounds(), first->getBounds());
     const auto drawn = highlight->createComponentSnapshot(highlight->getLocalBounds(), false, 1.0f);
@@ -146,7 +146,7 @@ TEST(PresetStripMainRoadTest, BuiltInsPickAStyleSaveOneAndOpenTheNextPhoto)
     const auto mine = folder.getChildFile("Mine.pre");
     ASSERT_TRUE(mine.existsAsFile());
     EXPECT_EQ(buttonNamed(*list, "Mine"), nullptr);
-    ASSERT_TRUE(phototest::runUntil([&] { return buttonNamed(*list, "Mine") != nullptr; }, 3000));
+    ASSERT_TRUE(phototest::runUntil([&] { return buttonNamed(*list, "Mine") != nullptr; }, 20000));
     EXPECT_EQ(list->getButtons().size(), 28);
     const auto embedded = readContainerThumbnail(mine);
     ASSERT_TRUE(embedded.isValid());

@@ -1,6 +1,7 @@
 #include "core/SxFileDialogFilters.h"
 #include "core/SxPublisherRequest.h"
 #include "core/SxTextPropertyComponent.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -191,8 +192,8 @@ TEST(TextPropertyDrop, DroppedPathIsEnteredRelativeToTheDropFolder)
 
     // A value set from outside shows in the label.
     value = "set elsewhere";
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50); // value changes arrive as messages
-    EXPECT_EQ(label.getText(), "set elsewhere");
+    // Value changes arrive as messages.
+    EXPECT_TRUE(testloop::runUntil([&] { return label.getText() == "set elsewhere"; }));
     row.getLabel().removeListener(&counter);
     row.removeListener(&counter);
 }

@@ -1,6 +1,7 @@
 // Zoom steps, fitting, panning, the resize rule and the coordinate maps of
 // the canvas.
 #include "tests/support/CanvasTestSupport.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,7 @@ namespace
 
     void runUntilAnimationEnds(GenericAppDocument& canvas)
     {
-        for (int i = 0; i < 200 && canvas.isZoomAnimating(); ++i)
-            runMessageLoopFor(10);
+        testloop::runUntil([&canvas] { return ! canvas.isZoomAnimating(); });
     }
 }
 
@@ -140,10 +140,19 @@ TEST_F(CanvasView, ANewAnimationStartsFromTheCurrentView)
     show(400, 300);
     ViewRecordingTool tool;
     frame.setCurrentTool(&tool);
-    canvas().setZoomAndOffsets(4.0f, -100.0f, -100.0f);
-    canvas().fitInWindow(true);
-    runMessageLoopFor(150);
-    ASSERT_TRUE(canvas().isZoomAnimating());
+    // Caught part way: a tick after the first while it still runs. A loop
+    // stalled past the whole 400 ms misses that, and the fit starts again.
+    bool caughtPartWay = false;
+    for (int attempt = 0; attempt < 10 && ! caughtPartWay; ++attempt)
+    {
+        runUntilAnimationEnds(canvas());
+        canvas().setZoomAndOffsets(4.0f, -100.0f, -100.0f);
+        tool.views.clear();
+        canvas().fitInWindow(true);
+        testloop::runUntil([&] { return tool.views.size() >= 2 || ! canvas().isZoomAnimating(); });
+        caughtPartWay = canvas().isZoomAnimating() && tool.views.size() >= 2;
+    }
+    ASSERT_TRUE(caughtPartWay);
 
     const float zoomNow = canvas().getZoom(), xNow = canvas().getOffsetX(), yNow = canvas().getOffsetY();
     tool.views.clear();

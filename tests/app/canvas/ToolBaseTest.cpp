@@ -1,6 +1,7 @@
 // The canvas tool base: its button, activation, observers, cursor and the
 // pinch of the touch host kinds.
 #include "tests/support/CanvasTestSupport.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include "ui/kit/SxComponent.h"
 
@@ -45,6 +46,7 @@ TEST_F(ToolBase, ClickingTheButtonOfTheActiveToolLeavesNoToolAndTheNextClickMake
     view.frame->toolRequests.clear();
 
     view.pointers->click(0, tool, { 10, 10 });
+    testloop::runUntil([&] { return ! view.frame->toolRequests.empty(); });
     runMessageLoopFor(20);
     ASSERT_EQ(view.frame->toolRequests.size(), 1u);
     EXPECT_EQ(view.frame->toolRequests.back(), nullptr);
@@ -53,6 +55,7 @@ TEST_F(ToolBase, ClickingTheButtonOfTheActiveToolLeavesNoToolAndTheNextClickMake
 
     view.pointers->pause(1000);
     view.pointers->click(0, tool, { 10, 10 });
+    testloop::runUntil([&] { return view.frame->toolRequests.size() >= 2; });
     runMessageLoopFor(20);
     ASSERT_EQ(view.frame->toolRequests.size(), 2u);
     EXPECT_EQ(view.frame->toolRequests.back(), &tool);

@@ -4,6 +4,7 @@
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
 #include "tests/support/CanvasTestSupport.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"
 #include "tools/SxBrushTool.h"
 #include "ui/kit/SxLabelSegmentController.h"
@@ -189,6 +190,7 @@ TEST(TessarynEffectPanel, ReleasingADraggedParameterSliderReportsOnceSnapshotsOn
     EXPECT_EQ(f.effect->changes, 0) << "nothing is reported during the drag";
     inner->mouseUp(eventAt({ (float) inner->getWidth() - 3.0f, y }));
     // The framework posts the end-of-drag change.
+    EXPECT_TRUE(testloop::runUntil([&] { return f.effect->changes > 0; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 
     EXPECT_EQ(f.effect->changes, 1);

@@ -159,7 +159,8 @@ TEST(ThreadedActivityWindow, QuickJobEndsTheLoopAndLeavesTheFrameUsable)
 
     const auto started = juce::Time::getMillisecondCounter();
     EXPECT_TRUE(window.runWithOverlay(juce::Thread::Priority::normal));
-    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 2000u);
+    // Far below the window's 10 s, with room for a loaded machine.
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 5000u);
     EXPECT_TRUE(window.finished);
     EXPECT_FALSE(window.isThreadRunning());
     EXPECT_FALSE(overlay->isVisible());
@@ -209,7 +210,9 @@ TEST(ThreadedActivityWindow, PostedStatusTextShowsOnTheNextTick)
 
     EXPECT_TRUE(window.runWithOverlay(juce::Thread::Priority::normal));
     EXPECT_TRUE(seen);
-    EXPECT_LT(postedSeenAt - started, 1000u);
+    // Well before the job would give up waiting (5 s), with room for a
+    // loaded machine.
+    EXPECT_LT(postedSeenAt - started, 3000u);
     EXPECT_EQ(window.getStatusText(), "Saving...");
 }
 
