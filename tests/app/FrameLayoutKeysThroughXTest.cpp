@@ -120,10 +120,10 @@ namespace
             return peer != nullptr ? (std::uintptr_t) peer->getNativeHandle() : 0;
         }
 
-        // Waits until the X server gives the keyboard focus to the frame's
-        // window and the framework's focus is in the target. Another test's
-        // window may have taken the X focus; it is asked for again now and
-        // then, never taken in a fixed rhythm of sleeps.
+        // Waits until the X server reports the keyboard focus in the frame's
+        // window and the framework's focus is in the target. Another test
+        // process's window may have taken the X focus: while it has, the
+        // focus is asked for again every 300 ms until the deadline.
         bool focusOn(juce::Component& target)
         {
             const auto deadline = juce::Time::getMillisecondCounter() + 20000;
