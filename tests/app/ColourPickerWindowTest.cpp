@@ -1,6 +1,7 @@
 // Colour pickers on a real frame and canvas: the three ways of opening, every
 // way back to closed, and taking a colour from the canvas.
 #include "tests/support/CanvasTestSupport.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/RecordingCanvasTool.h"
 #include "tests/support/TestPeerMouse.h"
 #include "ui/kit/SxCallOutBox.h"
@@ -104,6 +105,7 @@ TEST_F(PickerWindow, CallOutModeOpensAtTheChipAndAnOutsideClickClosesIt)
 {
     auto& picker = addPicker(false);
     clickChip(picker);
+    testloop::runUntil([&] { return picker.isOpen(); });
     runMessageLoopFor(20);
 
     auto* box = picker.getCallOutBox();
@@ -122,6 +124,7 @@ TEST_F(PickerWindow, CallOutModeOpensAtTheChipAndAnOutsideClickClosesIt)
     // The chip itself is outside the modal box: the click dismisses.
     const auto reportsBefore = pickerCallback.colours.size();
     clickChip(picker);
+    testloop::runUntil([&] { return picker.getCallOutBox() == nullptr; });
     runMessageLoopFor(20);
     EXPECT_EQ(picker.getCallOutBox(), nullptr);
     EXPECT_EQ(frame->getDocument().getMouseInterceptCallback(), nullptr);
@@ -132,11 +135,12 @@ TEST_F(PickerWindow, CallOutModeOpensAtTheChipAndAnOutsideClickClosesIt)
     // Reopening shows the colour of last time.
     picker.getSelector()->setCurrentColour(juce::Colour(1, 2, 3), juce::dontSendNotification);
     clickChip(picker);
+    testloop::runUntil([&] { return picker.isOpen(); });
     runMessageLoopFor(20);
     ASSERT_NE(picker.getCallOutBox(), nullptr);
     EXPECT_EQ(picker.getSelector()->getCurrentColour(), juce::Colour(1, 2, 3));
     mouse->click(*frame, { 1000.0f, 20.0f });
-    runMessageLoopFor(20);
+    testloop::runUntil([&] { return ! picker.isOpen(); });
     EXPECT_FALSE(picker.isOpen());
 }
 
@@ -145,6 +149,7 @@ TEST_F(PickerWindow, InWindowAtExactly320CoversTheFrameWithDone)
     frame->setSize(320, 768);
     auto& picker = addPicker(true);
     clickChip(picker);
+    testloop::runUntil([&] { return picker.isOpen(); });
     runMessageLoopFor(20);
 
     auto* panel = picker.getPanel();
@@ -174,7 +179,7 @@ TEST_F(PickerWindow, InWindowAtExactly320CoversTheFrameWithDone)
     // Done closes and reports the colour once, opaque.
     picker.getSelector()->setCurrentColour(juce::Colour(5, 6, 7), juce::dontSendNotification);
     mouse->click(*done, { 40.0f, 15.0f });
-    runMessageLoopFor(20);
+    testloop::runUntil([&] { return ! picker.isOpen(); });
     EXPECT_FALSE(picker.isOpen());
     EXPECT_EQ(picker.getDoneButton(), nullptr);
     ASSERT_EQ(pickerCallback.colours.size(), 1u);
@@ -183,6 +188,7 @@ TEST_F(PickerWindow, InWindowAtExactly320CoversTheFrameWithDone)
 
     // Escape acts as Done.
     clickChip(picker);
+    testloop::runUntil([&] { return picker.isOpen(); });
     runMessageLoopFor(20);
     ASSERT_NE(picker.getPanel(), nullptr);
     EXPECT_TRUE(picker.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey), picker.getPanel()));
@@ -192,6 +198,7 @@ TEST_F(PickerWindow, InWindowAtExactly320CoversTheFrameWithDone)
 
     // Through the window's keyboard as well.
     clickChip(picker);
+    testloop::runUntil([&] { return picker.isOpen(); });
     runMessageLoopFor(20);
     ASSERT_NE(picker.getPanel(), nullptr);
     // The peer hands keys to the focused component; under a busy X server the
@@ -208,6 +215,7 @@ TEST_F(PickerWindow, InWindowAt321IsACompactPanelInACallOut)
     frame->setSize(321, 768);
     auto& picker = addPicker(true);
     clickChip(picker);
+    testloop::runUntil([&] { return picker.isOpen(); });
     runMessageLoopFor(20);
 
     auto* box = picker.getCallOutBox();
@@ -228,7 +236,7 @@ TEST_F(PickerWindow, InWindowAt321IsACompactPanelInACallOut)
 
     // Dismissed by an outside click: closed, the selector kept, nothing reported.
     mouse->click(*frame, { 300.0f, 5.0f });
-    runMessageLoopFor(20);
+    testloop::runUntil([&] { return ! picker.isOpen(); });
     EXPECT_FALSE(picker.isOpen());
     EXPECT_NE(picker.getSelector(), nullptr);
     EXPECT_EQ(picker.getSelector()->getParentComponent(), nullptr);
@@ -240,6 +248,7 @@ TEST_F(PickerWindow, APickerDeletedWhileOpenLeavesNoInterceptBehind)
 {
     auto& picker = addPicker(false);
     clickChip(picker);
+    testloop::runUntil([&] { return picker.isOpen(); });
     runMessageLoopFor(20);
     ASSERT_EQ(frame->getDocument().getMouseInterceptCallback(), &picker);
     pickerOwner.reset();
@@ -267,6 +276,7 @@ TEST_F(PickerWindow, MouseUpOnTheCanvasTakesTheColourUnderThePointer)
     auto& picker = addPicker(false);
     picker.setAlphaShown(true);
     clickChip(picker);
+    testloop::runUntil([&] { return picker.isOpen(); });
     runMessageLoopFor(20);
     ASSERT_NE(picker.getCallOutBox(), nullptr);
     tool.events.clear();
