@@ -40,19 +40,22 @@ namespace commands_test
         testloop::runPostedMessages();
     }
 
-    // A stand-in "xdg-open" first on PATH: every start appends its arguments,
-    // one per line, followed by a line "--end--", to a record file.
+    // A stand-in "xdg-open" first on PATH: every start writes its arguments,
+    // one per line, to a record file of its own, named once it is complete
+    // (starts run side by side, and lines appended to one shared file by
+    // several of them could interleave).
     class RecordingOpener
     {
     public:
         RecordingOpener(AppTestEnvironment& environment, const juce::File& folder)
-            : bin(folder.getChildFile("bin")), record(folder.getChildFile("opener-record.txt"))
+            : bin(folder.getChildFile("bin")), records(folder.getChildFile("opener-records"))
         {
             bin.createDirectory();
+            records.createDirectory();
             const auto script = bin.getChildFile("xdg-open");
-            script.replaceWithText("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
-                                   + record.getFullPathName() + "'; done\necho --end-- >> '"
-                                   + record.getFullPathName() + "'\n",
+            const auto part = "'" + records.getFullPathName() + "'/start-$$";
+            script.replaceWithText("#!/bin/sh\n: > " + part + ".part\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> "
+                                   + part + ".part; done\nmv " + part + ".part " + part + ".done\n",
                                    false, false, "\n"); // a "\r" after the interpreter would stop the script
             script.setExecutePermission(true);
             const auto oldPath = juce::SystemStats::getEnvironmentVariable("PATH", "/usr/bin:/bin");
@@ -63,16 +66,10 @@ namespace commands_test
         juce::Array<juce::StringArray> starts() const
         {
             juce::Array<juce::StringArray> result;
-            juce::StringArray current;
-            for (const auto& line : juce::StringArray::fromLines(record.loadFileAsString()))
+            for (const auto& file : records.findChildFiles(juce::File::findFiles, false, "*.done"))
             {
-                if (line == "--end--")
-                {
-                    result.add(current);
-                    current.clear();
-                }
-                else
-                    current.add(line);
+                const auto text = file.loadFileAsString().trimEnd();
+                result.add(text.isEmpty() ? juce::StringArray() : juce::StringArray::fromLines(text));
             }
             return result;
         }
@@ -83,10 +80,8 @@ namespace commands_test
             return runUntil([this, count] { return starts().size() >= count; }, timeoutMs);
         }
 
-        juce::File getRecord() const { return record; }
-
     private:
-        juce::File bin, record;
+        juce::File bin, records;
     };
 
     // A layer that counts the pen gestures it is given.
