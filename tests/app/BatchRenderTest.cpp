@@ -170,9 +170,17 @@ TEST_F(BatchRenderTest, InputsThatAreNoPhotoWriteNothingPrintOneLineAndExitNonZe
     checkFailures({ { "photos", "outputs/a.png" }, { "noise.jpg", "outputs/b.png" } });
 }
 
-TEST_F(BatchRenderTest, OutputsThatCannotBeWrittenWriteNothingPrintOneLineAndExitNonZero)
+// An output that cannot be written fails only after the whole render: one
+// case a test.
+TEST_F(BatchRenderTest, AnOutputOfAnUnknownKindWritesNothingPrintsOneLineAndExitsNonZero)
 {
     ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 120));
-    checkFailures({ { "in.jpg", "outputs/c.gif" }, { "in.jpg", "missing-folder/d.png" } });
+    checkFailures({ { "in.jpg", "outputs/c.gif" } });
+}
+
+TEST_F(BatchRenderTest, AnOutputInAMissingFolderWritesNothingPrintsOneLineAndExitsNonZero)
+{
+    ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 120));
+    checkFailures({ { "in.jpg", "missing-folder/d.png" } });
 }
 #endif
