@@ -157,3 +157,17 @@ static void BM_RepaintEffectPanel(benchmark::State& state)
     paintInto(state, *panel);
 }
 BENCHMARK(BM_RepaintEffectPanel)->Unit(benchmark::kMillisecond);
+
+// The canvas alone: the fitted photo drawn scaled with medium resampling.
+static void BM_RepaintCanvas(benchmark::State& state)
+{
+    auto& s = scene();
+    auto* canvas = s.frame->getDocument();
+    if (! s.ready || canvas == nullptr)
+    {
+        state.SkipWithError("the frame could not open its photo");
+        return;
+    }
+    paintInto(state, *canvas);
+}
+BENCHMARK(BM_RepaintCanvas)->Unit(benchmark::kMillisecond);
