@@ -1,5 +1,7 @@
 #include "ImageTestFixtures.h"
 
+#include "tests/support/UniqueTemporaryFolder.h"
+
 #include "core/SxPixelLimit.h"
 
 #include <atomic>
@@ -503,11 +505,11 @@ int LargeAllocationWatch::getCount() const
 }
 
 //==============================================================================
-ScopedTestFolder::ScopedTestFolder()
-    : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                 .getNonexistentChildFile("sx-image-test", "", false))
+// Made in one step: a free name looked up first and created afterwards could
+// be taken by another test process started at the same moment, and whichever
+// finished first would delete the other's files.
+ScopedTestFolder::ScopedTestFolder() : folder(makeUniqueTemporaryFolder("sx-image-test-"))
 {
-    folder.createDirectory();
 }
 
 ScopedTestFolder::~ScopedTestFolder()
