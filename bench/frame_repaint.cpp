@@ -145,29 +145,28 @@ static void BM_RepaintWholeFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintWholeFrame)->Unit(benchmark::kMillisecond);
 
-static void BM_RepaintEffectPanel(benchmark::State& state)
+// One part of the frame on its own.
+static void paintFramePart(benchmark::State& state, juce::Component* (*partOf)(BenchFrame&))
 {
     auto& s = scene();
-    auto* panel = s.frame->getEffectControlComponent();
-    if (! s.ready || panel == nullptr)
+    auto* part = s.ready ? partOf(*s.frame) : nullptr;
+    if (part == nullptr)
     {
         state.SkipWithError("the frame could not open its photo");
         return;
     }
-    paintInto(state, *panel);
+    paintInto(state, *part);
+}
+
+static void BM_RepaintEffectPanel(benchmark::State& state)
+{
+    paintFramePart(state, [](BenchFrame& frame) -> juce::Component* { return frame.getEffectControlComponent(); });
 }
 BENCHMARK(BM_RepaintEffectPanel)->Unit(benchmark::kMillisecond);
 
 // The canvas alone: the fitted photo drawn scaled with medium resampling.
 static void BM_RepaintCanvas(benchmark::State& state)
 {
-    auto& s = scene();
-    auto* canvas = s.frame->getDocument();
-    if (! s.ready || canvas == nullptr)
-    {
-        state.SkipWithError("the frame could not open its photo");
-        return;
-    }
-    paintInto(state, *canvas);
+    paintFramePart(state, [](BenchFrame& frame) -> juce::Component* { return frame.getDocument(); });
 }
 BENCHMARK(BM_RepaintCanvas)->Unit(benchmark::kMillisecond);

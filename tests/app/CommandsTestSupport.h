@@ -17,18 +17,7 @@
 
 namespace commands_test
 {
-    // Runs the message loop until the predicate holds or the time is up.
-    inline bool runUntil(const std::function<bool()>& predicate, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! predicate())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        }
-        return true;
-    }
+    using testloop::runUntil;
 
     inline void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 

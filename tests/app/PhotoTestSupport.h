@@ -9,6 +9,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -375,19 +376,7 @@ namespace phototest
         int previewSideOverride = 0;
     };
 
-    // Runs the message loop until the predicate holds or the time is up.
-    template <typename Predicate>
-    inline bool runUntil(Predicate predicate, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! predicate())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        }
-        return true;
-    }
+    using testloop::runUntil;
 
     inline juce::File productFolder(const TemporaryHome& home)
     {

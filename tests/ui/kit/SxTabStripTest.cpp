@@ -1,4 +1,5 @@
 #include "layers/Layer.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TestFrame.h"
 #include "ui/kit/SxImageComponent.h"
 #include "ui/kit/SxLabel.h"
@@ -54,13 +55,7 @@ struct StripFixture
     juce::OwnedArray<SxMainTabComponent> pages; // the layer's pages
 };
 
-bool runUntil(std::function<bool()> done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    return done();
-}
+using testloop::runUntil;
 
 int countBubbles(juce::Component& frame)
 {
