@@ -64,6 +64,7 @@ public:
         openEffectPanelTimer = 101,
         loadPendingPresetTimer = 300,
         saveProjectTimer = 303,
+        loadHostSettingsTimer = 304,
         refreshPresetListTimer = 500,
         closePreferencesTimer = 601,
         postInitialiseTimer = 1000,
@@ -674,6 +675,9 @@ protected:
     bool batchFailed = false;
     juce::String lastSaveFailure;
     juce::uint32 renderStartMs = 0;
+    // In the photos mode the host's settings file is loaded once, after the
+    // first preview render has completed.
+    bool hostSettingsLoadStarted = false;
     // The stack's base layer, made on the first open.
     class StaticImageLayer* findBaseLayer() const;
     bool runSaveBackToOpenedFile();

@@ -32,6 +32,12 @@ StaticImageLayer* GenericAppComponent::findBaseLayer() const
 
 bool GenericAppComponent::handleImageTimer(int timerId)
 {
+    if (timerId == loadHostSettingsTimer)
+    {
+        if (hostSettingsPath.isNotEmpty())
+            presetChosen(juce::File(hostSettingsPath));
+        return true;
+    }
     if (timerId != fitImageTimer)
         return false;
     if (auto* document = getDocument())

@@ -137,6 +137,12 @@ void GenericAppComponent::renderComplete()
 {
     const double seconds = (juce::Time::getMillisecondCounter() - renderStartMs) / 1000.0;
     juce::Logger::writeToLog("Render Complete Total : " + juce::String(seconds, 3));
+
+    if (isHost(8) && ! hostSettingsLoadStarted)
+    {
+        hostSettingsLoadStarted = true;
+        startTimer(loadHostSettingsTimer, 100);
+    }
 }
 
 float GenericAppComponent::getRenderScale()

@@ -4,6 +4,7 @@
 #include "app/PhotoFileReader.h"
 #include "app/PhotoFileWriter.h"
 #include "core/SxExifOrientation.h"
+#include "layers/effect/TessarynEffect.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,35 @@ TEST_F(SaveImageTest, PhotosModeWritesTheSettingsStreamAndNeverRemovesAFolder)
     frame->saveImage();
     EXPECT_FALSE(frame->getLastSaveFailure().isEmpty());
     EXPECT_TRUE(folder.getChildFile("keep.txt").existsAsFile());
+}
+
+TEST_F(SaveImageTest, PhotosModeLoadsTheHostsSettingsOnceAfterTheFirstRender)
+{
+    openJpeg("photo.jpg");
+    auto* effect = dynamic_cast<TessarynEffect*>(frame->getLayerStack()->firstEffectLayer());
+    ASSERT_NE(effect, nullptr);
+    effect->contrast = 0.7f;
+    SxPropertySet hostSettings;
+    effect->saveSettings(hostSettings, false);
+    auto settingsFile = photos.getChildFile("host-settings.dat");
+    juce::String reason;
+    ASSERT_TRUE(HostSettingsStream::writeToFile(hostSettings, settingsFile, reason)) << reason;
+
+    effect->contrast = 0.1f;
+    frame->setUpPhotosMode();
+    frame->setHostSettingsPath(settingsFile.getFullPathName());
+    const auto renderEnded = [] { return ! GenericAppComponent::isRenderThreadRunning(); };
+    frame->requestRender();
+    ASSERT_TRUE(runUntil(renderEnded, 60000));
+    ASSERT_TRUE(runUntil([&] { return effect->contrast == 0.7f; }, 20000)) << "the host's settings are loaded";
+    ASSERT_TRUE(runUntil(renderEnded, 60000)); // the load renders again
+
+    // Later renders leave the user's changes alone.
+    effect->contrast = 0.3f;
+    effect->setDirty(true);
+    frame->requestRender();
+    ASSERT_TRUE(runUntil(renderEnded, 60000));
+    EXPECT_FALSE(runUntil([&] { return effect->contrast != 0.3f; }, 500));
 }
 
 TEST(BatchTargetNames, FreeNamesChangeOnlyTheTrailingExtension)
