@@ -345,22 +345,6 @@ namespace phototest
             problems.add(title + ": " + message);
         }
 
-        // Places effect 0 of the group when the frame's own switch did not
-        // (the effect switch belongs to the effect-group area).
-        void switchEffect(int index, bool notify) override
-        {
-            TessarynAppComponent::switchEffect(index, notify);
-            if (layerStack == nullptr || layerStack->getNumLayers() == 0 || layerStack->firstEffectLayer() != nullptr)
-                return;
-            if (auto* group = effectGroups[currentGroup]; group != nullptr && ! group->effects.isEmpty())
-            {
-                auto* effect = group->effects.getFirst();
-                effect->layerCallback = this;
-                layerStack->appendLayer(effect);
-                effect->setDirty(true);
-            }
-        }
-
         void setReplaying(bool shouldReplay) noexcept { replaying = shouldReplay; }
         void setHostKind(int kind) noexcept { hostKind = kind; }
         void setBatch(const juce::String& input, const juce::String& output) { requestBatch(input, output); }
