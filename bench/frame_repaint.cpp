@@ -5,6 +5,7 @@
 // effect panel alone (the area a slide frame changes).
 #include "app/GenericAppDocument.h"
 #include "app/TessarynAppComponent.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,18 +40,7 @@ namespace
         return out.openedOk() && jpeg.writeImageToStream(photo, out);
     }
 
-    template <typename Predicate>
-    bool runUntil(Predicate predicate, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! predicate())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        }
-        return true;
-    }
+    using testloop::runUntil;
 
     class BenchFrame : public TessarynAppComponent
     {

@@ -10,4 +10,7 @@ foreach(source IN LISTS SX_BENCH_SOURCES)
     sx_link_all(bench_${benchName})
     list(APPEND SX_BENCHMARKS bench_${benchName})
 endforeach()
+# The frame benchmark waits on the message loop as the tests do.
+target_sources(bench_frame_repaint PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/MessageLoopWait.cpp)
+
 add_custom_target(benchmarks DEPENDS ${SX_BENCHMARKS})
