@@ -42,23 +42,25 @@ if(SX_BUILD_TESTS)
     include(GoogleTest)
     enable_testing()
 
-    set(SX_PLUGIN_TEST_HOST_SOURCES ${CMAKE_SOURCE_DIR}/tests/plugin/TestHost.cpp)
+    # The test host: a library for the tests and a command-line program.
+    add_library(plugin_test_host_core STATIC ${CMAKE_SOURCE_DIR}/tests/plugin/TestHost.cpp)
+    target_include_directories(plugin_test_host_core PUBLIC ${CMAKE_SOURCE_DIR}/plugin ${CMAKE_SOURCE_DIR}/tests/plugin)
+    target_compile_options(plugin_test_host_core PRIVATE ${SX_PLUGIN_WARNINGS})
+    target_link_libraries(plugin_test_host_core PUBLIC ${CMAKE_DL_LIBS})
 
-    add_executable(plugin_test_host ${CMAKE_SOURCE_DIR}/tests/plugin/TestHostMain.cpp ${SX_PLUGIN_TEST_HOST_SOURCES})
-    target_include_directories(plugin_test_host PRIVATE ${CMAKE_SOURCE_DIR}/plugin ${CMAKE_SOURCE_DIR}/tests/plugin)
+    add_executable(plugin_test_host ${CMAKE_SOURCE_DIR}/tests/plugin/TestHostMain.cpp)
     target_compile_options(plugin_test_host PRIVATE ${SX_PLUGIN_WARNINGS})
-    target_link_libraries(plugin_test_host PRIVATE ${CMAKE_DL_LIBS})
+    target_link_libraries(plugin_test_host PRIVATE plugin_test_host_core)
     add_dependencies(plugin_test_host TessarynPlugin64)
 
     file(GLOB SX_PLUGIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/plugin/*Test.cpp)
-    add_executable(test_plugin ${SX_PLUGIN_TEST_SOURCES} ${SX_PLUGIN_TEST_HOST_SOURCES}
-        ${CMAKE_SOURCE_DIR}/tests/plugin/PluginTestSupport.cpp)
+    add_executable(test_plugin ${SX_PLUGIN_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/plugin/PluginTestSupport.cpp)
     target_include_directories(test_plugin PRIVATE ${CMAKE_SOURCE_DIR}/tests/plugin)
     target_compile_options(test_plugin PRIVATE ${SX_PLUGIN_WARNINGS})
     target_compile_definitions(test_plugin PRIVATE
         "TESSARYN_PLUGIN_LIBRARY=\"$<TARGET_FILE:TessarynPlugin64>\""
         "TESSARYN_PLUGIN_TEST_HOST=\"$<TARGET_FILE:plugin_test_host>\"")
-    target_link_libraries(test_plugin PRIVATE tessaryn_plugin_core GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+    target_link_libraries(test_plugin PRIVATE plugin_test_host_core tessaryn_plugin_core GTest::gtest GTest::gtest_main)
     add_dependencies(test_plugin TessarynPlugin64 plugin_test_host)
     gtest_discover_tests(test_plugin
         DISCOVERY_MODE PRE_TEST
