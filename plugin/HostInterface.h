@@ -1,7 +1,7 @@
 #pragma once
 
 // The host side of the filter interface, as this plug-in and its test host see
-// it: the parameter block a Photoshop-compatible host passes on every call,
+// it: the parameter block a host image editor passes on every call,
 // its callbacks and handle procedures, the selectors and the result codes.
 // Plain C layout so that a host written in C can include it.
 

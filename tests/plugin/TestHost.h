@@ -1,6 +1,6 @@
 #pragma once
 
-// A Photoshop-compatible host of our own: loads the filter library with
+// A filter host of our own: loads the filter library with
 // dlopen, holds a document and drives the library through its selectors as
 // such a host would. Serves the tests as a library and plugin_test_host as a
 // command-line program.
