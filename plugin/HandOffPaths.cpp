@@ -58,6 +58,7 @@ HandOffPaths HandOffPaths::forFolders(const std::string& profile, const std::str
     paths.flag = inFolder(profile, HandOffNames::flagFile);
     paths.data = inFolder(profile, HandOffNames::dataFile);
     paths.actionData = inFolder(profile, HandOffNames::actionDataFile);
+    paths.lock = inFolder(profile, HandOffNames::lockFile);
     paths.application = programs + "/" + HandOffNames::publisherFolder + "/" + HandOffNames::applicationFile;
     return paths;
 }
