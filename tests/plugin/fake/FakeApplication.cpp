@@ -5,9 +5,10 @@
 //                 exit 175
 //   ignoreTerm    ignore SIGTERM and wait until killed
 //   exit          exit 0 at once
-//   result        read the input record, write a result record with every
-//                 image byte inverted and the settings $TESSARYN_FAKE_SETTINGS,
-//                 then ".KorvData.dat", exit 0
+//   result        read the input record (keeping a copy as fake-input.dat),
+//                 write a result record with every image byte inverted and
+//                 the settings $TESSARYN_FAKE_SETTINGS, then ".KorvData.dat",
+//                 exit 0
 //   noData        exit 0 without a result
 //   truncated     a result record cut short, then ".KorvData.dat"
 //   missingImage  delete ".KorvImg.dat", write ".KorvData.dat"
@@ -152,6 +153,7 @@ namespace
     std::vector<uint8_t> inputRows(bool& ok)
     {
         Reader reader { readAll(inHome(".KorvImg.dat")) };
+        writeAll(inHome("fake-input.dat"), reader.bytes);
         reader.take(reader.int32());      // product word
         reader.take(reader.int32());      // action text, or the count 0
         for (int field = 0; field < 14; ++field)
