@@ -34,8 +34,9 @@ namespace
 
     std::string programsFolder()
     {
+        // Absolute only, as the application takes it, so that both ends agree.
         const char* configured = std::getenv(HandOffNames::programsFolderVariable);
-        if (configured != nullptr && configured[0] != '\0')
+        if (isAbsolute(configured))
             return configured;
         return TESSARYN_INSTALL_PREFIX;
     }

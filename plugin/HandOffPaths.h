@@ -14,7 +14,7 @@ struct HandOffPaths
 
     // The profile folder is $HOME when it is an absolute path, else the
     // password database's home; the programs folder is $TESSARYN_PROGRAMS_FOLDER
-    // when set, else the install prefix fixed at build time.
+    // when it is an absolute path, else the install prefix fixed at build time.
     static HandOffPaths fromEnvironment();
 
     // An empty profile folder leaves the four exchange paths empty.

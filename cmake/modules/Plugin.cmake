@@ -96,4 +96,11 @@ if(SX_BUILD_BENCH)
     add_executable(bench_plugin_exchange ${CMAKE_SOURCE_DIR}/bench/plugin_exchange.cpp)
     target_compile_options(bench_plugin_exchange PRIVATE ${SX_PLUGIN_WARNINGS})
     target_link_libraries(bench_plugin_exchange PRIVATE tessaryn_plugin_core benchmark::benchmark benchmark::benchmark_main)
+
+    add_executable(bench_plugin_watch ${CMAKE_SOURCE_DIR}/bench/plugin_watch.cpp)
+    target_compile_options(bench_plugin_watch PRIVATE ${SX_PLUGIN_WARNINGS})
+    target_compile_definitions(bench_plugin_watch PRIVATE
+        "TESSARYN_FAKE_APPLICATION=\"$<TARGET_FILE:plugin_fake_application>\"")
+    target_link_libraries(bench_plugin_watch PRIVATE tessaryn_plugin_core benchmark::benchmark benchmark::benchmark_main)
+    add_dependencies(bench_plugin_watch plugin_fake_application)
 endif()
