@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -124,6 +125,9 @@ std::optional<DialogWindow> DialogWindow::open(HostWindowId owner)
     XSelectInput(display, x->marquee, ExposureMask | PointerMotionMask);
 
     XStoreName(display, x->dialog, dialog.text);
+    const long processId = long(getpid());
+    XChangeProperty(display, x->dialog, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&processId), 1);
     const Caption caption = captionOf(button.text);
     XStoreName(display, x->button, caption.text);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);

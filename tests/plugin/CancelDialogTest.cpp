@@ -49,6 +49,12 @@ namespace
             Window dialog = 0;
             EXPECT_TRUE(waitUntil([&] { return (dialog = driver.findMappedWindow(dialogCaption)) != 0; }));
             EXPECT_TRUE(waitUntil([&] { return readFakeStarts(home.path()).size() > startsBefore; }));
+            if (dialog == 0)
+            {
+                // Let start return rather than hang: its child's end ends the dialog.
+                for (const FakeStart& start : readFakeStarts(home.path()))
+                    kill(start.pid, SIGKILL);
+            }
             return dialog;
         }
 

@@ -3,8 +3,19 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <cstring>
+#include <unistd.h>
 
-DialogDriver::DialogDriver() : display(XOpenDisplay(nullptr)) {}
+namespace
+{
+    // Windows of other tests' dialogs come and go on the shared display; a
+    // request about one that just went must not end this test.
+    int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+}
+
+DialogDriver::DialogDriver() : display(XOpenDisplay(nullptr))
+{
+    XSetErrorHandler(&ignoreErrors);
+}
 
 DialogDriver::~DialogDriver()
 {
@@ -22,6 +33,22 @@ namespace
         std::string text = name;
         XFree(name);
         return text;
+    }
+
+    long ownerProcess(Display* display, Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+        if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) != Success
+            || data == nullptr)
+            return -1;
+        const long pid = count == 1 ? *reinterpret_cast<const long*>(data) : -1;
+        XFree(data);
+        return pid;
     }
 
     bool isMapped(Display* display, Window window)
@@ -50,8 +77,19 @@ Window DialogDriver::findChild(Window parent, const std::string& name)
 Window DialogDriver::findMappedWindow(const std::string& name)
 {
     XSync(display, False);
-    const Window window = findChild(DefaultRootWindow(display), name);
-    return window != 0 && isMapped(display, window) ? window : 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+        if (nameOf(display, children[i]) == name && ownerProcess(display, children[i]) == long(getpid())
+            && isMapped(display, children[i]))
+            found = children[i];
+    if (children != nullptr)
+        XFree(children);
+    return found;
 }
 
 DialogDriver::Geometry DialogDriver::geometryOf(Window window)

@@ -15,7 +15,8 @@ public:
 
     bool connected() const { return display != nullptr; }
 
-    // A mapped top-level window with that name, or 0.
+    // A mapped top-level window with that name that this process owns (by
+    // its _NET_WM_PID), or 0: tests in other processes share the display.
     Window findMappedWindow(const std::string& name);
     // A child of the window with that name, or 0.
     Window findChild(Window parent, const std::string& name);
