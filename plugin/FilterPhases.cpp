@@ -8,6 +8,7 @@
 #include "RecordedAction.h"
 #include "WatchDialog.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,9 @@ void FilterPhases::startFilter(PluginCall& call)
 {
     FilterRecord& record = *call.filterRecord;
     PluginGlobals& globals = *call.globals;
+    // Texts of an earlier run whose host skipped finish go now.
+    std::free(globals.actionText);
+    globals.actionText = nullptr;
     globals.actionTextLength = 0;
     globals.resultRead = 0;
     returnedSettings.clear();

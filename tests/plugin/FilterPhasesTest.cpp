@@ -215,3 +215,22 @@ TEST_F(FilterPhasesTest, NoResultOrABrokenOneLeavesTheDocumentAsItWas)
     }
     EXPECT_TRUE(zombieChildren().empty());
 }
+
+TEST_F(FilterPhasesTest, PhasesOutOfOrderReportNoResultAndTouchNothing)
+{
+    const Bytes original = host.document().pixels;
+    host.prepareRecord();
+    EXPECT_EQ(host.call(pluginSelectorContinue, untouched), pluginResultUserCancelled);
+    EXPECT_TRUE(rectanglesCleared());
+    EXPECT_EQ(host.call(pluginSelectorFinish, untouched), untouched);
+    EXPECT_EQ(host.call(pluginSelectorFinish, untouched), untouched);
+
+    // A data file left from elsewhere without a start: the host gave no
+    // output buffer, so nothing is read into it.
+    ASSERT_TRUE(writeFileBytes(home.file(".KorvData.dat"), RecordBytes().int32(32).bytes()));
+    host.prepareRecord();
+    EXPECT_EQ(host.call(pluginSelectorContinue, untouched), pluginResultUserCancelled);
+    EXPECT_EQ(host.document().pixels, original);
+    EXPECT_EQ(host.callbackCounts().advanceState, 0);
+    EXPECT_TRUE(zombieChildren().empty());
+}

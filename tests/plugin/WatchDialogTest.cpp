@@ -263,3 +263,18 @@ TEST_F(StartUpTest, AnApplicationThatExitsAtOnceCountsAsEndedAndContinueFindsNoR
     for (const FakeStart& start : starts)
         EXPECT_FALSE(processExists(start.pid));
 }
+
+TEST_F(StartUpTest, AHostThatIgnoresItsChildrenStillSeesTheApplicationEnd)
+{
+    // With SIGCHLD ignored the kernel reaps the child and waitpid answers
+    // ECHILD: that counts as ended, not as running for ever.
+    ASSERT_TRUE(programs.install());
+    const FakeMode mode("result");
+    void (*previous)(int) = std::signal(SIGCHLD, SIG_IGN);
+    const auto calls = host.runFilter();
+    std::signal(SIGCHLD, previous);
+    ASSERT_EQ(calls.size(), 5u);
+    for (const auto& [selector, result] : calls)
+        EXPECT_EQ(result, pluginResultSuccess) << selector;
+    EXPECT_TRUE(zombieChildren().empty());
+}
