@@ -18,10 +18,15 @@ struct ReferenceRasterRelease
 };
 using ReferenceRaster = std::unique_ptr<SxImageRgbaBytes, ReferenceRasterRelease>;
 
+// llvmpipe gives the same bytes on 2 and on 8 threads (Delta E 0 for every
+// reference), so the tolerance is set by what it must catch: a stroke length
+// 2 % off or one stroke pass left out gives a 99.5th percentile of 2.4 to
+// 4.6 and a mean of 0.05 to 0.22 on the scene and the photograph. A change
+// of one level in a channel here and there stays well inside.
 struct ReferenceTolerance
 {
-    double meanDeltaE = 1.0;
-    double percentileDeltaE = 6.0;   // at percentile
+    double meanDeltaE = 0.25;
+    double percentileDeltaE = 1.0;   // at percentile
     double percentile = 99.5;
 };
 

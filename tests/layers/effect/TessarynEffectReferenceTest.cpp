@@ -33,11 +33,20 @@ namespace
     // data): "coffee", 600 x 400, CC0 by its photographer, Rachel Michetti.
     const char* const photoPath = "/usr/lib/python3/dist-packages/skimage/data/coffee.png";
 
+    // The scales are those of a document whose preview is 768 pixels wide,
+    // with the inputs cut down so that the tests stay fast: below a scale of
+    // about 0.3 the start values' strokes are shorter than 4 pixels, too short
+    // to have a direction, and the twelve passes would all look alike.
     enum class RenderSize
     {
-        preview,    // 300 x 200, a preview render
-        fullSize,   // 600 x 400, a final render
+        preview,    // 300 x 200 at scale 0.75, a preview render
+        fullSize,   // 600 x 400 at scale 1.5, a final render
     };
+
+    float scaleOf(RenderSize size)
+    {
+        return size == RenderSize::preview ? 0.75f : 1.5f;
+    }
 
     bool environmentSet(const char* name)
     {
@@ -196,19 +205,20 @@ namespace
     {
         const char* name;
         std::function<void(TessarynEffect&)> apply;   // on top of the start values
+        bool atFullSize;                              // also in the full-size set
     };
 
     const std::vector<LookSettings>& lookSettings()
     {
         static const std::vector<LookSettings> all = {
-            { "start", [](TessarynEffect&) {} },
-            { "long-lines", [](TessarynEffect& e) { loadBuiltInPreset(e, "13 Long Lines"); } },   // length 1
-            { "sharp-detail", [](TessarynEffect& e) { loadBuiltInPreset(e, "26 Sharp Detail"); } }, // length 0.07
-            { "dark-lines", [](TessarynEffect& e) { loadBuiltInPreset(e, "18 Dark Lines"); } },
-            { "smoothing-0", [](TessarynEffect& e) { e.smoothing = 0.0f; } },
-            { "smoothing-1", [](TessarynEffect& e) { e.smoothing = 1.0f; } },
-            { "length-0", [](TessarynEffect& e) { e.strokeLength = 0.0f; } },
-            { "length-1", [](TessarynEffect& e) { e.strokeLength = 1.0f; } },
+            { "start", [](TessarynEffect&) {}, true },
+            { "long-lines", [](TessarynEffect& e) { loadBuiltInPreset(e, "13 Long Lines"); }, true },    // length 1
+            { "sharp-detail", [](TessarynEffect& e) { loadBuiltInPreset(e, "26 Sharp Detail"); }, false }, // 0.07
+            { "dark-lines", [](TessarynEffect& e) { loadBuiltInPreset(e, "18 Dark Lines"); }, true },
+            { "smoothing-0", [](TessarynEffect& e) { e.smoothing = 0.0f; }, false },
+            { "smoothing-1", [](TessarynEffect& e) { e.smoothing = 1.0f; }, false },
+            { "length-0", [](TessarynEffect& e) { e.strokeLength = 0.0f; }, false },
+            { "length-1", [](TessarynEffect& e) { e.strokeLength = 1.0f; }, false },
         };
         return all;
     }
@@ -261,7 +271,7 @@ namespace
 
             LayerRenderContext context;
             context.imageBelow = const_cast<SxImageRgbaBytes*>(&input);
-            context.scale = (float) std::max(input.width, input.height) / 1024.0f;
+            context.scale = scaleOf(size);
             context.finalRender = size == RenderSize::fullSize;
             auto* out = effect.renderIfNeeded(context);
             if (out == nullptr)
@@ -281,6 +291,8 @@ namespace
             const auto folder = referenceFolder(size);
             for (const auto& settings : lookSettings())
             {
+                if (size == RenderSize::fullSize && ! settings.atFullSize)
+                    continue;
                 const auto name = inputName + "-" + settings.name;
                 const auto output = render(*input, size, settings.apply);
                 ASSERT_NE(output, nullptr) << name << ": the render failed";
@@ -431,15 +443,15 @@ TEST(TessarynReferenceFiles, TheMeasureCountsColourAndAlphaAsStated)
     b->fill(argb(255, 100, 100, 100));
     // Four pixels of 1000 differ strongly: below the 99.5th percentile.
     for (int x = 0; x < 4; ++x)
-        b->setPixel(argb(255, 255, 255, 255), x, 0);
+        b->setPixel(argb(255, 130, 130, 130), x, 0);
     auto result = measureAgainst(*a, *b, {});
     EXPECT_TRUE(result.passed) << result.message;
     EXPECT_EQ(result.percentileDeltaE, 0.0);
-    EXPECT_GT(result.maximumDeltaE, 50.0);
+    EXPECT_GT(result.maximumDeltaE, 10.0);
 
     // Six are above it.
     for (int x = 0; x < 6; ++x)
-        b->setPixel(argb(255, 255, 255, 255), x, 0);
+        b->setPixel(argb(255, 130, 130, 130), x, 0);
     result = measureAgainst(*a, *b, {});
     EXPECT_FALSE(result.passed);
 
@@ -453,3 +465,4 @@ TEST(TessarynReferenceFiles, TheMeasureCountsColourAndAlphaAsStated)
     TestRaster smaller(new SxImageRgbaBytes(99, 10));
     EXPECT_FALSE(measureAgainst(*a, *smaller, {}).passed);
 }
+

@@ -49,9 +49,13 @@ TEST(TessarynParameterTable, EveryRowNamesItsOwnFieldAndDistinctPlaces)
     for (int i = 0; i < 11; ++i)
     {
         if (byPanel[i]->placement == TessarynPanelPlacement::pairLeft)
+        {
             EXPECT_EQ(byPanel[i + 1]->placement, TessarynPanelPlacement::pairRight) << byPanel[i]->key;
+        }
         if (byPanel[i]->placement == TessarynPanelPlacement::pairRight)
+        {
             EXPECT_EQ(byPanel[i - 1]->placement, TessarynPanelPlacement::pairLeft) << byPanel[i]->key;
+        }
     }
 
     EXPECT_EQ(findTessarynParameter("smoothing")->unitField, &TessarynSettings::smoothing);
@@ -97,7 +101,9 @@ TEST(TessarynParameterTable, StartValuesClampFallbacksAndTheGeneratorAgree)
         EXPECT_EQ(start, documented.at(parameter.key)) << parameter.key;
         EXPECT_EQ(tessarynValueOf(loaded, parameter), start) << parameter.key;
         if (parameter.kind == TessarynParameterKind::unitFloat)
+        {
             EXPECT_EQ(tessarynValueOf(clamped, parameter), start) << parameter.key;
+        }
         EXPECT_EQ(fromGenerator.at(parameter.key), start) << parameter.key;
     }
 }
