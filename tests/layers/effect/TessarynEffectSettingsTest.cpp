@@ -224,19 +224,20 @@ TEST(TessarynEffectCreation, SeededRandomizingDrawsTheDocumentedRangesInFieldOrd
     {
         const char* name;
         float offset, factor;
+        bool truncated;   // a segment index
         std::function<float(const TessarynEffect&)> value;
     };
     const Draw draws[] = {
-        { "preSharpen", 0.1f, 0.25f, [](const TessarynEffect& e) { return e.preSharpen; } },
-        { "preSharpenSize", 0.0f, 3.0f, [](const TessarynEffect& e) { return (float) e.preSharpenSize; } },
-        { "colorizeEdges", 0.0f, 0.2f, [](const TessarynEffect& e) { return e.colorizeEdges; } },
-        { "strokeLength", 0.1f, 0.25f, [](const TessarynEffect& e) { return e.strokeLength; } },
-        { "sharpen", 0.1f, 0.35f, [](const TessarynEffect& e) { return e.sharpen; } },
-        { "brightenLight", 0.1f, 0.45f, [](const TessarynEffect& e) { return e.brightenLight; } },
-        { "smoothing", 0.1f, 0.35f, [](const TessarynEffect& e) { return e.smoothing; } },
-        { "postSharpen", 0.3f, 0.35f, [](const TessarynEffect& e) { return e.postSharpen; } },
-        { "saturation", 0.2f, 0.35f, [](const TessarynEffect& e) { return e.saturation; } },
-        { "contrast", 0.1f, 0.35f, [](const TessarynEffect& e) { return e.contrast; } },
+        { "preSharpen", 0.1f, 0.25f, false, [](const TessarynEffect& e) { return e.preSharpen; } },
+        { "preSharpenSize", 0.0f, 3.0f, true, [](const TessarynEffect& e) { return (float) e.preSharpenSize; } },
+        { "colorizeEdges", 0.0f, 0.2f, false, [](const TessarynEffect& e) { return e.colorizeEdges; } },
+        { "strokeLength", 0.1f, 0.25f, false, [](const TessarynEffect& e) { return e.strokeLength; } },
+        { "sharpen", 0.1f, 0.35f, false, [](const TessarynEffect& e) { return e.sharpen; } },
+        { "brightenLight", 0.1f, 0.45f, false, [](const TessarynEffect& e) { return e.brightenLight; } },
+        { "smoothing", 0.1f, 0.35f, false, [](const TessarynEffect& e) { return e.smoothing; } },
+        { "postSharpen", 0.3f, 0.35f, false, [](const TessarynEffect& e) { return e.postSharpen; } },
+        { "saturation", 0.2f, 0.35f, false, [](const TessarynEffect& e) { return e.saturation; } },
+        { "contrast", 0.1f, 0.35f, false, [](const TessarynEffect& e) { return e.contrast; } },
     };
 
     for (const juce::int64 seed : { 1, 42, 20261216, 987654321 })
@@ -249,7 +250,7 @@ TEST(TessarynEffectCreation, SeededRandomizingDrawsTheDocumentedRangesInFieldOrd
         for (const auto& draw : draws)
         {
             const float r = expected.nextFloat();
-            const float wanted = draw.factor == 3.0f ? (float) (int) (r * 3.0f) : r * draw.factor + draw.offset;
+            const float wanted = draw.truncated ? (float) (int) (r * draw.factor) : r * draw.factor + draw.offset;
             EXPECT_EQ(draw.value(effect), wanted) << draw.name << ", seed " << seed;
             EXPECT_GE(draw.value(effect), draw.offset) << draw.name;
             EXPECT_LT(draw.value(effect), draw.offset + draw.factor) << draw.name;
