@@ -278,3 +278,28 @@ TEST_F(StartUpTest, AHostThatIgnoresItsChildrenStillSeesTheApplicationEnd)
         EXPECT_EQ(result, pluginResultSuccess) << selector;
     EXPECT_TRUE(zombieChildren().empty());
 }
+
+TEST_F(StartUpTest, AChildThatNeverRunsTheApplicationIsEndedWhenTheSearchGivesUp)
+{
+    // A script at the application's path: the child runs the shell, never
+    // the application's own file, so no search finds it.
+    ASSERT_TRUE(programs.install());
+    ASSERT_TRUE(writeFileBytes(programs.applicationPath(), RecordBytes().raw("#!/bin/sh\nexec sleep 600\n").bytes()));
+    TestHost inProcess(&runPluginEntry, TestDocument::counting(6, 4, hostImageModeRgb, 3));
+    int pauses = 0;
+    pid_t child = 0;
+    WatchDialog::setSleepHook([&](int) {
+        ++pauses;
+        child = WatchDialog::state().application.processId();
+    });
+    inProcess.prepareRecord();
+    const int16_t result = inProcess.call(pluginSelectorStart, untouched);
+    WatchDialog::setSleepHook(nullptr);
+
+    EXPECT_EQ(result, pluginResultUserCancelled);
+    EXPECT_EQ(pauses, 81);
+    ASSERT_GT(child, 0);
+    EXPECT_FALSE(processExists(child));
+    EXPECT_FALSE(WatchDialog::state().application.hasChild());
+    EXPECT_TRUE(zombieChildren().empty());
+}
