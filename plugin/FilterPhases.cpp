@@ -174,5 +174,9 @@ void FilterPhases::finishFilter(PluginCall& call)
     returnedSettings.clear();
     returnedSettings.shrink_to_fit();
     record.haveMask = 0;
+    // The replayed text went out at start; it is not kept past the run.
+    std::free(call.globals->actionText);
+    call.globals->actionText = nullptr;
+    call.globals->actionTextLength = 0;
     handOffLock.release();
 }

@@ -2,6 +2,7 @@
 
 #include "HandOffPaths.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -10,7 +11,6 @@
 #include <ftw.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +132,30 @@ pid_t startProgram(const std::string& path, const char* mode)
     return failed == 0 ? pid : -1;
 }
 
+namespace
+{
+    // The state letter and parent of a process from /proc/<pid>/stat; false
+    // when the process is gone (it may go while being read).
+    bool readProcessStat(pid_t pid, char& state, pid_t& parent)
+    {
+        const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+        FILE* file = std::fopen(path.c_str(), "r");
+        if (file == nullptr)
+            return false;
+        char text[1024] {};
+        const size_t length = std::fread(text, 1, sizeof text - 1, file);
+        std::fclose(file);
+        const char* close = std::strrchr(text, ')');
+        if (length == 0 || close == nullptr)
+            return false;
+        int parentId = 0;
+        if (std::sscanf(close + 1, " %c %d", &state, &parentId) != 2)
+            return false;
+        parent = pid_t(parentId);
+        return true;
+    }
+}
+
 std::vector<pid_t> zombieChildren()
 {
     std::vector<pid_t> zombies;
@@ -142,18 +166,9 @@ std::vector<pid_t> zombieChildren()
     while (const dirent* entry = readdir(proc))
     {
         const pid_t pid = pid_t(std::atoi(entry->d_name));
-        if (pid <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const auto close = text.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(text.substr(close + 2));
         char state = 0;
         pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == self && state == 'Z')
+        if (pid > 0 && readProcessStat(pid, state, parent) && parent == self && state == 'Z')
             zombies.push_back(pid);
     }
     closedir(proc);
@@ -162,10 +177,9 @@ std::vector<pid_t> zombieChildren()
 
 bool processExists(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+    char state = 0;
+    pid_t parent = 0;
+    return readProcessStat(pid, state, parent) && state != 'Z';
 }
 
 bool waitUntilImpl(bool (*check)(void*), void* context, int timeoutMs)

@@ -180,6 +180,11 @@ TEST_F(RecordedActionTest, AStartWithoutFinishReplacesTheEarlierActionText)
     }
     const Bytes record = inputRecord();
     EXPECT_EQ(actionField(record, 4 + 7), (RecordBytes().string("second").bytes()));
+
+    host.call(pluginSelectorFinish, 0);
+    const auto* globals = static_cast<PluginGlobals*>(host.handleMemory(host.dataSlot()));
+    EXPECT_EQ(globals->actionText, nullptr);
+    EXPECT_EQ(globals->actionTextLength, 0);
 }
 
 TEST(FinishWithARunningApplication, EndsItAsCancelDoes)
