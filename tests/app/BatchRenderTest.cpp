@@ -146,6 +146,15 @@ TEST_F(BatchRenderTest, WritesTheStyledPhotoAtFullSizeUnderTheNextFreeName)
     EXPECT_FALSE(result.image->isEqualTo(*source.image)) << "the effect ran";
 }
 
+TEST_F(BatchRenderTest, AJfifDensityOutsideTheExifBlockSurvivesTheBatch)
+{
+    auto input = root.getChildFile("outside.jpg");
+    ASSERT_TRUE(writePillowJpegWithDensityOutsideExif(input, 160, 120));
+    auto output = root.getChildFile("styled.jpg");
+    EXPECT_EQ(runBatch(input.getFullPathName(), output.getFullPathName()), 0) << lastOutput;
+    EXPECT_EQ(readPillowJpegResolution(output), "300 300 None");
+}
+
 TEST_F(BatchRenderTest, ATiffInputAndAnOutputWithoutExtensionGiveATiffUnderTheBareName)
 {
     auto tiff = root.getChildFile("in.tif");

@@ -127,6 +127,51 @@ namespace phototest
         return true;
     }
 
+    // Runs a tool that is not the product's (Debian's python3 with PIL,
+    // tiffdump) and gives its exit status; output holds what it printed.
+    inline int runOutsideTool(const juce::StringArray& command, juce::String& output)
+    {
+        juce::ChildProcess process;
+        if (! process.start(command))
+            return -1;
+        output = process.readAllProcessOutput();
+        process.waitForProcessToFinish(60000);
+        return (int) process.getExitCode();
+    }
+
+    // Runs a Python script under Debian's python3, where PIL is installed.
+    inline int runPillow(const juce::String& script, juce::String& output)
+    {
+        return runOutsideTool({ "/usr/bin/python3", "-c", script }, output);
+    }
+
+    // A JPEG written by PIL: JFIF density 300 dpi and an EXIF block that
+    // holds only Make.
+    inline bool writePillowJpegWithDensityOutsideExif(const juce::File& file, int width, int height)
+    {
+        juce::String output;
+        const auto script = "from PIL import Image\n"
+                            "im = Image.new('RGB', (" + juce::String(width) + ", " + juce::String(height)
+                            + "), (200, 60, 40))\n"
+                              "exif = Image.Exif()\n"
+                              "exif[0x010f] = 'Outside Maker'\n"
+                              "im.save('" + file.getFullPathName() + "', dpi=(300, 300), exif=exif.tobytes())\n";
+        return runPillow(script, output) == 0 && file.existsAsFile();
+    }
+
+    // PIL's reading of a JPEG's density and EXIF resolution:
+    // "<dpi x> <dpi y> <EXIF XResolution or None>".
+    inline juce::String readPillowJpegResolution(const juce::File& file)
+    {
+        juce::String output;
+        const auto script = "from PIL import Image\n"
+                            "im = Image.open('" + file.getFullPathName() + "')\n"
+                            "x, y = im.info.get('dpi', (0, 0))\n"
+                            "print(round(float(x)), round(float(y)), im.getexif().get(282))\n";
+        runPillow(script, output);
+        return output.trim();
+    }
+
     // RGBA with alpha = 255 - ((x + y) & 255), or 0 left of transparentLeft.
     inline bool writePngWithAlpha(const juce::File& file, int width, int height, int transparentLeft = 0)
     {

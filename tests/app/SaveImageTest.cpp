@@ -134,6 +134,18 @@ TEST_F(SaveImageTest, JpegIsQuality85WithTheOpenedMarkersAndUprightOrientation)
     EXPECT_EQ(readExifOrientation(photos.getChildFile("turned.jpg")), 6);
 }
 
+TEST_F(SaveImageTest, AJfifDensityIsKeptWhenTheExifBlockHasNoResolution)
+{
+    auto source = photos.getChildFile("outside.jpg");
+    ASSERT_TRUE(writePillowJpegWithDensityOutsideExif(source, 160, 120));
+    ASSERT_EQ(readPillowJpegResolution(source), "300 300 None");
+    open(source);
+
+    auto target = photos.getChildFile("out.jpg");
+    ASSERT_TRUE(save(target));
+    EXPECT_EQ(readPillowJpegResolution(target), "300 300 None");
+}
+
 TEST_F(SaveImageTest, JpegIsFlattenedOntoWhiteAndPngCarriesTheResolution)
 {
     auto png = pngWithAlpha("alpha.png", 160, 120, 80);
