@@ -388,6 +388,8 @@ namespace phototest
         void showImageFileProblem(const juce::String& title, const juce::String& message) override
         {
             problems.add(title + ": " + message);
+            if (showsAlerts)
+                TessarynAppComponent::showImageFileProblem(title, message);
         }
 
         void setReplaying(bool shouldReplay) noexcept { replaying = shouldReplay; }
@@ -400,6 +402,8 @@ namespace phototest
 
         juce::File fileToOpen, fileToSave, suggestedSaveFile;
         juce::StringArray problems;
+        // Problems are only recorded unless set: then the frame's alert shows too.
+        bool showsAlerts = false;
 
     private:
         int previewSideOverride = 0;
