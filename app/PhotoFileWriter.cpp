@@ -171,6 +171,10 @@ bool writeTiffImage(const SxImageRgbaBytes& image, const juce::File& file, float
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    // Without it other programs take the fourth sample for something else
+    // than alpha.
+    const uint16_t extraSamples[] = { EXTRASAMPLE_UNASSALPHA };
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, (uint16_t) 1, extraSamples);
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolutionX);
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolutionY);
 

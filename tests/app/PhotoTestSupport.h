@@ -219,7 +219,7 @@ namespace phototest
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         // No ExtraSamples tag: libtiff's RGBA reader then takes the fourth
-        // sample as alpha as it stands (the layout the program writes).
+        // sample as alpha as it stands (the layout of older saves).
         if (resolution > 0.0f)
         {
             TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolution);

@@ -63,7 +63,8 @@ TEST_F(SaveImageTest, TiffCarriesExactlyTheTagsOfItsLayoutAndRoundTripsAlpha)
         numbers.push_back(tag);
     // Besides the strip offsets and sizes libtiff must write, only the
     // layout's own.
-    EXPECT_EQ(numbers, (std::vector<int> { 256, 257, 258, 259, 262, 273, 277, 279, 282, 283, 284 }));
+    EXPECT_EQ(numbers, (std::vector<int> { 256, 257, 258, 259, 262, 273, 277, 279, 282, 283, 284, 338 }));
+    EXPECT_EQ(tags.at(338), std::vector<uint32_t> { 2 });
     EXPECT_EQ(tags.at(256), std::vector<uint32_t> { 160 });
     EXPECT_EQ(tags.at(257), std::vector<uint32_t> { 120 });
     EXPECT_EQ(tags.at(258), (std::vector<uint32_t> { 8, 8, 8, 8 }));
@@ -91,6 +92,28 @@ TEST_F(SaveImageTest, TiffCarriesExactlyTheTagsOfItsLayoutAndRoundTripsAlpha)
     SxOpenedPhoto reopened;
     ASSERT_TRUE(readPhotoFile(roundTrip, reopened)) << reopened.failureReason;
     EXPECT_TRUE(reopened.image->isEqualTo(raster));
+
+    // Other programs see the fourth sample as unassociated alpha, and
+    // libtiff hands back the rows as written.
+    juce::String dump;
+    ASSERT_EQ(runOutsideTool({ "tiffdump", roundTrip.getFullPathName() }, dump), 0) << dump;
+    EXPECT_TRUE(dump.contains("ExtraSamples (338) SHORT (3) 1<2>")) << dump;
+    TIFF* tiff = TIFFOpen(roundTrip.getFullPathName().toRawUTF8(), "r");
+    ASSERT_NE(tiff, nullptr);
+    std::vector<uint8_t> row((size_t) raster.width * 4);
+    bool same = true;
+    for (int y = 0; y < raster.height && same; ++y)
+    {
+        same = TIFFReadScanline(tiff, row.data(), (uint32_t) y, 0) == 1;
+        for (int x = 0; x < raster.width && same; ++x)
+        {
+            const uint8_t* p = raster.getRow(y) + x * 4;
+            const uint8_t* q = row.data() + x * 4;
+            same = q[0] == p[1] && q[1] == p[2] && q[2] == p[3] && q[3] == p[0];
+        }
+    }
+    TIFFClose(tiff);
+    EXPECT_TRUE(same) << "libtiff's rows differ from the raster";
 }
 
 TEST_F(SaveImageTest, JpegIsQuality85WithTheOpenedMarkersAndUprightOrientation)
