@@ -1,5 +1,6 @@
 #include "PhotoFileWriter.h"
 
+#include "core/SxExifOrientation.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageFileFormat.h"
 #include "core/SxImageFormatRegistry.h"
@@ -237,6 +238,9 @@ bool writePhotoFile(const SxImageRgbaBytes& image, const juce::File& target, con
             *framedProperties = properties;
         framedProperties->set(SxImageProperty::resolutionX, resolutionX);
         framedProperties->set(SxImageProperty::resolutionY, resolutionY);
+        // The kept thumbnail would show the photo as it was before the effect.
+        if (kind == SxPhotoFileKind::jpeg)
+            dropExifThumbnailInProperties(*framedProperties);
     }
 
     const juce::String formatName = kind == SxPhotoFileKind::png ? "PNG" : "JPEG";

@@ -74,6 +74,37 @@ namespace phototest
         return payload;
     }
 
+    // An EXIF APP1 payload with an IFD0 Make and an IFD1 holding a small
+    // JPEG thumbnail of width x height pixels.
+    inline std::vector<uint8_t> makeExifPayloadWithThumbnail(const std::vector<uint8_t>& thumbnail)
+    {
+        ExifData* data = exif_data_new();
+        exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+        exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
+        ExifEntry* make = exif_entry_new();
+        exif_content_add_entry(data->ifd[EXIF_IFD_0], make);
+        const char maker[] = "Thumb Maker";
+        make->tag = EXIF_TAG_MAKE;
+        make->format = EXIF_FORMAT_ASCII;
+        make->components = sizeof(maker);
+        make->size = sizeof(maker);
+        make->data = static_cast<unsigned char*>(std::malloc(sizeof(maker)));
+        std::memcpy(make->data, maker, sizeof(maker));
+        exif_entry_unref(make);
+
+        data->data = static_cast<unsigned char*>(std::malloc(thumbnail.size()));
+        std::memcpy(data->data, thumbnail.data(), thumbnail.size());
+        data->size = (unsigned int) thumbnail.size();
+
+        unsigned char* bytes = nullptr;
+        unsigned int size = 0;
+        exif_data_save_data(data, &bytes, &size);
+        std::vector<uint8_t> payload(bytes, bytes + size);
+        std::free(bytes);
+        exif_data_unref(data);
+        return payload;
+    }
+
     struct JpegOptions
     {
         int orientation = 0;       // EXIF orientation; 0 writes no EXIF block

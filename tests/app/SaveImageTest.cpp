@@ -169,6 +169,65 @@ TEST_F(SaveImageTest, AJfifDensityIsKeptWhenTheExifBlockHasNoResolution)
     EXPECT_EQ(readPillowJpegResolution(target), "300 300 None");
 }
 
+TEST_F(SaveImageTest, ASavedJpegKeepsTheExifBlockWithoutTheUnstyledThumbnail)
+{
+    auto thumbnailFile = jpeg("thumb.jpg", 16, 12);
+    juce::MemoryBlock thumbnail;
+    ASSERT_TRUE(thumbnailFile.loadFileAsData(thumbnail));
+    const auto* thumbnailBytes = static_cast<const uint8_t*>(thumbnail.getData());
+    const auto payload = makeExifPayloadWithThumbnail({ thumbnailBytes, thumbnailBytes + thumbnail.getSize() });
+
+    // The photo: SOI, then the EXIF block, then the rest of a plain JPEG.
+    auto plain = jpeg("plain.jpg", 160, 120);
+    juce::MemoryBlock plainBytes;
+    ASSERT_TRUE(plain.loadFileAsData(plainBytes));
+    juce::MemoryOutputStream photo;
+    photo.write(plainBytes.getData(), 2);
+    const uint8_t app1[] = { 0xff, 0xe1, (uint8_t) ((payload.size() + 2) >> 8), (uint8_t) (payload.size() + 2) };
+    photo.write(app1, sizeof(app1));
+    photo.write(payload.data(), payload.size());
+    photo.write(static_cast<const char*>(plainBytes.getData()) + 2, plainBytes.getSize() - 2);
+    auto source = photos.getChildFile("with-thumbnail.jpg");
+    ASSERT_TRUE(source.replaceWithData(photo.getData(), photo.getDataSize()));
+
+    auto thumbnailOf = [](const juce::MemoryBlock& block)
+    {
+        ExifData* data = exif_data_new();
+        exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+        exif_data_load_data(data, static_cast<const unsigned char*>(block.getData()), (unsigned int) block.getSize());
+        const unsigned int size = data->size;
+        exif_data_unref(data);
+        return size;
+    };
+    auto savedExif = [](const juce::File& file)
+    {
+        for (auto& segment : readJpegSegments(file))
+            if (segment.marker == 0xe1)
+                return segment.payload;
+        return juce::MemoryBlock();
+    };
+    const auto before = savedExif(source);
+    ASSERT_EQ(thumbnailOf(before), thumbnail.getSize());
+
+    open(source);
+    auto target = photos.getChildFile("styled.jpg");
+    ASSERT_TRUE(save(target));
+    const auto after = savedExif(target);
+    ASSERT_EQ(after.getSize(), before.getSize());
+    EXPECT_EQ(thumbnailOf(after), 0u);
+
+    // Only IFD0's link to IFD1 changed (to zero); every other byte is kept.
+    const auto* a = static_cast<const uint8_t*>(before.getData());
+    const auto* b = static_cast<const uint8_t*>(after.getData());
+    const size_t ifd0 = 6 + (size_t) (a[10] | (a[11] << 8) | (a[12] << 16) | (a[13] << 24));
+    const size_t link = ifd0 + 2 + (size_t) (a[ifd0] | (a[ifd0 + 1] << 8)) * 12;
+    for (size_t i = 0; i < before.getSize(); ++i)
+        if (i >= link && i < link + 4)
+            EXPECT_EQ(b[i], 0) << i;
+        else
+            ASSERT_EQ(a[i], b[i]) << i;
+}
+
 TEST_F(SaveImageTest, JpegIsFlattenedOntoWhiteAndPngCarriesTheResolution)
 {
     auto png = pngWithAlpha("alpha.png", 160, 120, 80);
