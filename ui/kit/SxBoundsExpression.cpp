@@ -59,16 +59,22 @@ namespace
     // A right or bottom term such as "left + parent.width" reads the
     // component's own left, so the positioner would watch the component
     // itself and put back every move made by anyone else (an animation
-    // above all). Where the left and top terms do not read themselves, their
-    // text stands in for "left" and "top": the same bounds, no self-watch.
+    // above all). Where the left and top terms read nothing of the component
+    // itself, their text stands in for "left" and "top": the same bounds, no
+    // self-watch.
     juce::String withoutOwnLeftAndTop(const juce::StringArray& terms)
     {
-        auto readsBare = [](const juce::String& term, const char* symbol)
-        { return replaceBareSymbol(term, symbol, {}) != term; };
+        auto readsOwnBounds = [](const juce::String& term)
+        {
+            for (const char* symbol : { "left", "top", "right", "bottom", "width", "height", "x", "y" })
+                if (replaceBareSymbol(term, symbol, {}) != term)
+                    return true;
+            return false;
+        };
         const auto left = terms[0].trim(), top = terms[1].trim();
         auto right = terms[2], bottom = terms[3];
-        const bool leftStandsAlone = ! readsBare(left, "left") && ! readsBare(left, "top");
-        const bool topStandsAlone = ! readsBare(top, "top") && ! readsBare(top, "left");
+        const bool leftStandsAlone = ! readsOwnBounds(left);
+        const bool topStandsAlone = ! readsOwnBounds(top);
         for (auto* term : { &right, &bottom })
         {
             if (leftStandsAlone)
