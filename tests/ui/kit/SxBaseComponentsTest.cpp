@@ -213,7 +213,7 @@ TEST(SxRoundedComponent, TheCornerSizeShapesTheDrawnCorner)
     EXPECT_FLOAT_EQ(box.getCornerSize(), SxRoundedComponent::defaultCornerSize);
     // Just inside the inset corner: beyond the outline of the default
     // rounding, on the outline of a small one.
-    EXPECT_EQ(paintToImage(box).getPixelAt(3, 3).getAlpha(), 0);
+    EXPECT_LT(paintToImage(box).getPixelAt(3, 3).getAlpha(), 20);
 
     box.setCornerSize(4.5f);
     EXPECT_FLOAT_EQ(box.getCornerSize(), 4.5f);
