@@ -71,10 +71,24 @@ namespace
                     return true;
             return false;
         };
+        // The positioner puts the component at the whole pixels that contain
+        // the terms' values, and "left" then reads that whole pixel: a term
+        // may stand in only when it is a whole number itself, that is when
+        // it only adds and subtracts whole numbers and bounds.
+        auto isWholeNumber = [](const juce::String& term)
+        {
+            if (term.containsAnyOf("*/"))
+                return false;
+            for (int i = 1; i + 1 < term.length(); ++i)
+                if (term[i] == '.' && juce::CharacterFunctions::isDigit(term[i - 1])
+                    && juce::CharacterFunctions::isDigit(term[i + 1]))
+                    return false;
+            return true;
+        };
         const auto left = terms[0].trim(), top = terms[1].trim();
         auto right = terms[2], bottom = terms[3];
-        const bool leftStandsAlone = ! readsOwnBounds(left);
-        const bool topStandsAlone = ! readsOwnBounds(top);
+        const bool leftStandsAlone = ! readsOwnBounds(left) && isWholeNumber(left);
+        const bool topStandsAlone = ! readsOwnBounds(top) && isWholeNumber(top);
         for (auto* term : { &right, &bottom })
         {
             if (leftStandsAlone)
