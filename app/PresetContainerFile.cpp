@@ -5,8 +5,10 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxImageStorage.h"
 #include "core/SxJpegImageFormat.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -182,34 +184,18 @@ bool writeContainerFile(const juce::File& file, const SxPropertySet& set, const 
     if (! encodeThumbnail(stackImage, jpeg))
         return false;
 
-    juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
-    juce::int64 expectedLength = 0;
-    {
-        juce::FileOutputStream output(temporary.getFile(), PresetFileV3::writeBufferSize);
-        if (! output.openedOk())
-            return false;
-
-        bool ok = output.writeInt(PresetFileV3::tag) && output.writeInt(0) && output.writeInt(0)
-                  && set.writeToStream(output);
-        output.flush();
-        const auto thumbnailOffset = output.getPosition();
-        ok = ok && output.write(jpeg.getData(), jpeg.getDataSize());
-        output.flush();
-        expectedLength = output.getPosition();
-        const auto thumbnailLength = expectedLength - thumbnailOffset;
-
-        if (! ok || expectedLength > std::numeric_limits<int32_t>::max())
-            return false;
-        ok = output.setPosition(4) && output.writeInt((int) thumbnailOffset) && output.writeInt((int) thumbnailLength);
-        output.flush();
-        if (! ok || output.getStatus().failed())
-            return false;
-    }
-
-    // The stream does not report a short write on flush; the length does.
-    if (temporary.getFile().getSize() != expectedLength)
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    AtomicFileWriter writer(file, PresetFileV3::writeBufferSize);
+    auto& output = writer.getStream();
+    bool ok = output.writeInt(PresetFileV3::tag) && output.writeInt(0) && output.writeInt(0)
+              && set.writeToStream(output);
+    const auto thumbnailOffset = output.getPosition();
+    ok = ok && output.write(jpeg.getData(), jpeg.getDataSize());
+    const auto thumbnailLength = output.getPosition() - thumbnailOffset;
+    ok = ok && output.getPosition() <= std::numeric_limits<int32_t>::max()
+         && output.setPosition(4) && output.writeInt((int) thumbnailOffset) && output.writeInt((int) thumbnailLength);
+    if (! ok)
+        writer.fail({});
+    return writer.commit();
 }
 
 bool readContainerSettings(juce::InputStream& input, SxPropertySet& set)

@@ -1,5 +1,7 @@
 #include "SxPlistDocument.h"
 
+#include "platform/AtomicFileWriter.h"
+
 #include "SxPropertySet.h"
 
 #include <algorithm>
@@ -72,7 +74,11 @@ bool SxPlistDocument::saveToFile(const juce::File& file) const
     format.dtd = plistDoctype;
     format.customEncoding = "UTF-8";
     format.lineWrapLength = 60;
-    return root->writeTo(file, format);
+    return AtomicFileWriter::write(file, [&](juce::OutputStream& output)
+    {
+        root->writeTo(output, format);
+        return true;
+    });
 }
 
 void SxPlistDocument::addEntry(const juce::String& key, const juce::String& type, const juce::String& text)

@@ -1,8 +1,10 @@
 #include "SxPropertySet.h"
 
 #include "SxImageAlphaByte.h"
+#include "platform/AtomicFileWriter.h"
 #include "SxImageRgbaBytes.h"
 #include "SxImageStorage.h"
+#include "SxInflationLimit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +15,6 @@ namespace
     constexpr int plainFileTag = 0x504F5250;      // "PROP" in file order
     constexpr int compressedFileTag = 0x50525043; // "CPRP" in file order
     constexpr int readBufferSize = 231072;
-    constexpr int fileBufferSize = 32768;
 
     // Our plists are three levels deep; anything far deeper is hostile input
     // that would only exhaust the recursive parser's stack.
@@ -469,33 +470,18 @@ bool SxPropertySet::saveBinaryFile(const juce::File& file, bool compressed) cons
     if (file == juce::File() || file.isDirectory())
         return false;
 
-    juce::TemporaryFile temporary(file);
+    return AtomicFileWriter::write(file, [&](juce::OutputStream& output)
     {
-        juce::FileOutputStream output(temporary.getFile(), fileBufferSize);
-        if (! output.openedOk())
+        if (! output.writeInt(compressed ? compressedFileTag : plainFileTag))
             return false;
+        if (! compressed)
+            return writeToStream(output);
 
-        bool ok = output.writeInt(compressed ? compressedFileTag : plainFileTag);
-        output.flush();
-
-        if (ok && compressed)
-        {
-            juce::GZIPCompressorOutputStream zlib(output, 9);
-            ok = writeToStream(zlib);
-            zlib.flush();
-        }
-        else if (ok)
-        {
-            ok = writeToStream(output);
-        }
-
-        output.flush();
-        // A short write while flushing the buffer is not reported by the
-        // stream, so the file's size is the proof that everything arrived.
-        if (! ok || output.getStatus().failed() || temporary.getFile().getSize() != output.getPosition())
-            return false;   // the temporary file goes with its owner
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+        juce::GZIPCompressorOutputStream zlib(output, 9);
+        const bool ok = writeToStream(zlib);
+        zlib.flush();
+        return ok;
+    });
 }
 
 SxPropertySet SxPropertySet::loadBinaryFile(const juce::File& file)
@@ -508,8 +494,12 @@ SxPropertySet SxPropertySet::loadBinaryFile(const juce::File& file)
     const int tag = input.readInt();
     if (tag == compressedFileTag)
     {
-        juce::GZIPDecompressorInputStream zlib(&input, false, juce::GZIPDecompressorInputStream::zlibFormat);
-        result.readFromStream(zlib);
+        // Inflated with a bound first: a few kilobytes can claim gigabytes.
+        juce::MemoryBlock inflated;
+        if (! SxInflationLimit::inflate(input, inflated))
+            return result;
+        juce::MemoryInputStream pairs(inflated, false);
+        result.readFromStream(pairs);
     }
     else if (input.setPosition(4))
     {

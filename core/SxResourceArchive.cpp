@@ -159,12 +159,14 @@ juce::File getResourceArchiveFile()
     return folder.getChildFile(frame->getProductName() + ".bin");
 }
 
-void loadResourceArchiveIndex()
+void loadResourceArchiveIndex() { loadResourceArchiveIndexFrom(getResourceArchiveFile()); }
+
+void loadResourceArchiveIndexFrom(const juce::File& archive)
 {
     auto& index = theIndex();
     index.groups.clear();
     index.version = 0;
-    index.file = getResourceArchiveFile();
+    index.file = archive;
     index.fileSize = 0;
 
     if (index.file == juce::File())

@@ -1,0 +1,19 @@
+// The property set's plist XML form (nested sets arrive as this text), with
+// the image lists folded into its keys.
+#include "fuzz/FuzzTarget.h"
+
+#include "core/SxPropertySet.h"
+
+SX_FUZZ_TARGET(property_xml)
+{
+    SxFuzz::initialiseOnce();
+    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int) size);
+    if (auto element = SxPropertySet::parseXmlText(text))
+    {
+        SxPropertySet set;
+        set.fromPlistXml(*element);
+        set.getPropertySetValue("EffectDictionary1");
+        set.toPlistXml({});
+    }
+    return 0;
+}
