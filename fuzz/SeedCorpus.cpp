@@ -112,7 +112,8 @@ namespace
         palette.transparentIndex = true;
         palette.interlaced = true;
         palette.physChunk = true;
-        writeSeed("image_registry", "palette-interlaced.png", ImageFixtures::makePng(6, 5, palette, gradient));
+        const auto fourIndexes = [](int x, int y, uint8_t* rgba) { rgba[0] = (uint8_t) ((x + y) % 4); rgba[1] = rgba[2] = 0; rgba[3] = 255; };
+        writeSeed("image_registry", "palette-interlaced.png", ImageFixtures::makePng(6, 5, palette, fourIndexes));
 
         ImageFixtures::JpegOptions jpeg;
         jpeg.quality = 50;

@@ -24,38 +24,47 @@ if(SX_FUZZ)
     target_compile_options(juce_shared PRIVATE ${SX_FUZZ_COMPILE_FLAGS})
     target_compile_options(sx_deps INTERFACE ${SX_FUZZ_COMPILE_FLAGS})
     target_link_options(sx_deps INTERFACE -fsanitize=address,undefined)
-
-    set(SX_FUZZERS)
-    foreach(source IN LISTS SX_FUZZ_TARGET_SOURCES)
-        get_filename_component(targetName ${source} NAME_WE)
-        add_executable(fuzz_${targetName} ${source} ${SX_FUZZ_SUPPORT_SOURCES})
-        target_compile_definitions(fuzz_${targetName} PRIVATE SX_FUZZ_ENGINE=1)
-        target_link_options(fuzz_${targetName} PRIVATE -fsanitize=fuzzer)
-        sx_link_all(fuzz_${targetName})
-        list(APPEND SX_FUZZERS fuzz_${targetName})
-    endforeach()
-    add_custom_target(fuzzers DEPENDS ${SX_FUZZERS})
 endif()
 
-if(SX_FUZZ_REPLAY AND SX_BUILD_TESTS)
-    enable_testing()
-    add_executable(fuzz_replay ${SX_FUZZ_TARGET_SOURCES} ${SX_FUZZ_SUPPORT_SOURCES}
-                   ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
-    target_compile_options(fuzz_replay PRIVATE ${SX_WARNINGS})
-    sx_link_all(fuzz_replay)
+# The programs are made once every module file has been read: the link list
+# (SX_ALL_MODULES) is only complete then.
+function(sx_add_fuzz_programs)
+    if(SX_FUZZ)
+        set(SX_FUZZERS)
+        foreach(source IN LISTS SX_FUZZ_TARGET_SOURCES)
+            get_filename_component(targetName ${source} NAME_WE)
+            add_executable(fuzz_${targetName} ${source} ${SX_FUZZ_SUPPORT_SOURCES})
+            target_compile_definitions(fuzz_${targetName} PRIVATE SX_FUZZ_ENGINE=1)
+            target_link_options(fuzz_${targetName} PRIVATE -fsanitize=fuzzer)
+            sx_link_all(fuzz_${targetName})
+            list(APPEND SX_FUZZERS fuzz_${targetName})
+        endforeach()
+        add_custom_target(fuzzers DEPENDS ${SX_FUZZERS})
+    endif()
 
-    # Writes the seed corpus with the program's own writers (run by hand).
-    add_executable(fuzz_seed_corpus ${CMAKE_SOURCE_DIR}/fuzz/SeedCorpus.cpp
-                   ${CMAKE_SOURCE_DIR}/tests/core/ImageTestFixtures.cpp)
-    target_compile_options(fuzz_seed_corpus PRIVATE ${SX_WARNINGS})
-    sx_link_all(fuzz_seed_corpus)
+    if(SX_FUZZ_REPLAY AND SX_BUILD_TESTS)
+        enable_testing()
+        add_executable(fuzz_replay ${SX_FUZZ_TARGET_SOURCES} ${SX_FUZZ_SUPPORT_SOURCES}
+                       ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+        target_compile_options(fuzz_replay PRIVATE ${SX_WARNINGS})
+        sx_link_all(fuzz_replay)
 
-    foreach(source IN LISTS SX_FUZZ_TARGET_SOURCES)
-        get_filename_component(targetName ${source} NAME_WE)
-        add_test(NAME fuzz-regress.${targetName}
-                 COMMAND fuzz_replay ${targetName}
-                         ${CMAKE_SOURCE_DIR}/fuzz/corpus/${targetName}
-                         ${CMAKE_SOURCE_DIR}/fuzz/regressions/${targetName})
-        set_tests_properties(fuzz-regress.${targetName} PROPERTIES LABELS fuzz-regress TIMEOUT 120)
-    endforeach()
-endif()
+        # Writes the seed corpus with the program's own writers (run by hand).
+        add_executable(fuzz_seed_corpus ${CMAKE_SOURCE_DIR}/fuzz/SeedCorpus.cpp
+                       ${CMAKE_SOURCE_DIR}/tests/core/ImageTestFixtures.cpp
+                       ${CMAKE_SOURCE_DIR}/tests/support/UniqueTemporaryFolder.cpp)
+        target_compile_options(fuzz_seed_corpus PRIVATE ${SX_WARNINGS})
+        sx_link_all(fuzz_seed_corpus)
+
+        foreach(source IN LISTS SX_FUZZ_TARGET_SOURCES)
+            get_filename_component(targetName ${source} NAME_WE)
+            add_test(NAME fuzz-regress.${targetName}
+                     COMMAND fuzz_replay ${targetName}
+                             ${CMAKE_SOURCE_DIR}/fuzz/corpus/${targetName}
+                             ${CMAKE_SOURCE_DIR}/fuzz/regressions/${targetName})
+            set_tests_properties(fuzz-regress.${targetName} PROPERTIES LABELS fuzz-regress TIMEOUT 120)
+        endforeach()
+    endif()
+endfunction()
+
+cmake_language(DEFER CALL sx_add_fuzz_programs)

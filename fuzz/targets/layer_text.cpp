@@ -3,6 +3,7 @@
 // as the property-set byte stream a container holds.
 #include "fuzz/FuzzTarget.h"
 
+#include "core/SxPropertySet.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerManagerCallback.h"

@@ -211,7 +211,7 @@ TEST(SxSettingsFileInflation, ACompressedBombIsRefusedWithLittleMemory)
         EXPECT_FALSE(settings.isValidFile());
         EXPECT_EQ(settings.getAllProperties().size(), 0);
     }
-    const auto set = SxPropertySet::loadBinaryFile(bomb);
+    auto set = SxPropertySet::loadBinaryFile(bomb);
     EXPECT_EQ(set.getAllProperties().size(), 0);
     EXPECT_LT(PeakResidentMemory::currentPeakBytes() - before, 3 * bound);
 }
