@@ -5,6 +5,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxImageStorage.h"
 #include "core/SxJpegImageFormat.h"
+#include "core/SxUntrustedText.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <cstring>
@@ -42,7 +43,7 @@ namespace
             const auto* end = static_cast<const char*>(std::memchr(start, 0, size - position));
             if (end == nullptr)
                 return false;
-            text = juce::String::fromUTF8(start, (int) (end - start));
+            text = SxUntrustedText::fromBytes(start, (size_t) (end - start));
             position += (size_t) (end - start) + 1;
             return true;
         };
@@ -112,7 +113,7 @@ namespace
             case TaggedForm::unreadable: return false;
             case TaggedForm::untagged: break;
         }
-        return fillFromXmlText(input.readEntireStreamAsString(), set);
+        return fillFromXmlText(SxUntrustedText::readRemaining(input), set);
     }
 
     bool encodeThumbnail(const SxImageRgbaBytes* stackImage, juce::MemoryOutputStream& jpeg)
@@ -226,7 +227,7 @@ ContainerContents readContainerSettings(const juce::File& file, SxPropertySet& s
             return hasEntries(set) ? ContainerContents::settings : ContainerContents::nothing;
     }
 
-    text = file.loadFileAsString();
+    text = SxUntrustedText::loadFile(file);
     return text.isNotEmpty() ? ContainerContents::text : ContainerContents::nothing;
 }
 
@@ -280,7 +281,7 @@ bool readProjectContainer(juce::InputStream& input, SxPropertySet& set, SxImageR
         if (! terminated || ! input.setPosition(buffered.getPosition()))
             return false;
     }
-    if (! fillFromXmlText(xmlBytes.toUTF8(), set))
+    if (! fillFromXmlText(SxUntrustedText::fromBytes(xmlBytes.getData(), xmlBytes.getDataSize()), set))
         return false;
 
     photo = readImageBlockFromStream(input);

@@ -3,6 +3,7 @@
 #include "platform/AtomicFileWriter.h"
 
 #include "SxPropertySet.h"
+#include "SxUntrustedText.h"
 
 #include <algorithm>
 #include <vector>
@@ -65,7 +66,7 @@ bool SxPlistDocument::loadFromFile(const juce::File& file)
     path = file.getFullPathName();
     if (! file.existsAsFile())
         return false;
-    return loadFromText(file.loadFileAsString());
+    return loadFromText(SxUntrustedText::loadFile(file));
 }
 
 bool SxPlistDocument::saveToFile(const juce::File& file) const

@@ -5,6 +5,7 @@
 #include "SxImageRgbaBytes.h"
 #include "SxImageStorage.h"
 #include "SxInflationLimit.h"
+#include "SxUntrustedText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,50 +27,6 @@ namespace
     const juce::String alphaCountKey("propertyAlphaImageCount");
     const juce::String alphaPrefix("propertyAlphaImage");
     const juce::String alphaPathPrefix("propertyAlphaPath");
-
-    // Counts the open elements at the deepest point of the text and stops
-    // once the limit is passed. Comments, CDATA, declarations and processing
-    // instructions do not nest.
-    bool isNestingWithinLimit(const juce::String& text)
-    {
-        const char* p = text.toRawUTF8();
-        int depth = 0;
-
-        const auto skipPast = [&p](const char* terminator)
-        {
-            const char* end = std::strstr(p, terminator);
-            p = end != nullptr ? end + std::strlen(terminator) : p + std::strlen(p);
-        };
-
-        while (*p != 0)
-        {
-            if (std::strncmp(p, "<!--", 4) == 0)
-                skipPast("-->");
-            else if (std::strncmp(p, "<![CDATA[", 9) == 0)
-                skipPast("]]>");
-            else if (p[0] == '<' && (p[1] == '!' || p[1] == '?'))
-                skipPast(">");
-            else if (p[0] == '<' && p[1] == '/')
-            {
-                depth = std::max(0, depth - 1);
-                ++p;
-            }
-            else if (p[0] == '<')
-            {
-                if (++depth > maxXmlNesting)
-                    return false;
-                ++p;
-            }
-            else if (p[0] == '/' && p[1] == '>')
-            {
-                depth = std::max(0, depth - 1);
-                p += 2;
-            }
-            else
-                ++p;
-        }
-        return true;
-    }
 
     // Element children only: whitespace and stray text between elements are skipped.
     std::vector<const juce::XmlElement*> elementChildren(const juce::XmlElement& parent)
@@ -350,10 +307,11 @@ SxPropertySet SxPropertySet::getPropertySetValue(juce::StringRef key) const
 
 std::unique_ptr<juce::XmlElement> SxPropertySet::parseXmlText(const juce::String& text)
 {
-    if (text.isEmpty() || ! isNestingWithinLimit(text))
+    if (text.isEmpty() || ! SxUntrustedText::isSafeForXmlParser(text, maxXmlNesting))
         return nullptr;
 
-    juce::XmlDocument document(text);
+    // The parser walks past the end of malformed UTF-8.
+    juce::XmlDocument document(SxUntrustedText::repaired(text));
     // Values made only of spaces are values too.
     document.setEmptyTextElementsIgnored(false);
     return document.getDocumentElement();
@@ -444,8 +402,8 @@ void SxPropertySet::readFromStream(juce::InputStream& input)
     const int count = buffered.readInt();
     for (int i = 0; i < count && ! buffered.isExhausted(); ++i)
     {
-        const auto key = buffered.readString();
-        const auto value = buffered.readString();
+        const auto key = SxUntrustedText::readString(buffered);
+        const auto value = SxUntrustedText::readString(buffered);
         if (key.isNotEmpty())
             pairs.set(key, value);
     }

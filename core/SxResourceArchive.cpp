@@ -7,6 +7,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
 #include "core/SxResourceArchiveMask.h"
+#include "core/SxUntrustedText.h"
 
 #include <memory>
 #include <new>
@@ -61,8 +62,8 @@ bool readIndexPairs(const juce::MemoryBlock& block, std::vector<std::pair<juce::
     {
         if (input.isExhausted())
             return false;
-        const auto key = input.readString();
-        const auto value = input.readString();
+        const auto key = SxUntrustedText::readString(input);
+        const auto value = SxUntrustedText::readString(input);
         pairs.emplace_back(key, value);
     }
     return true;

@@ -1,6 +1,7 @@
 #include "SxSettingsFile.h"
 
 #include "SxInflationLimit.h"
+#include "SxUntrustedText.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <cstring>
@@ -14,6 +15,8 @@ namespace
     const char* const valueTag = "VALUE";
     const char* const nameAttribute = "name";
     const char* const valueAttribute = "val";
+    // Settings hold values three levels deep at most.
+    constexpr int maxXmlNesting = 256;
 
     // The byte stream's pairs (a count, then NUL-terminated UTF-8 keys and
     // values), stopping at the first pair that is not complete: a file cut
@@ -30,7 +33,7 @@ namespace
             const auto* end = position < size ? static_cast<const char*>(std::memchr(start, 0, size - position)) : nullptr;
             if (end == nullptr)
                 return false;
-            text = juce::String::fromUTF8(start, (int) (end - start));
+            text = SxUntrustedText::fromBytes(start, (size_t) (end - start));
             position += (size_t) (end - start) + 1;
             return true;
         };
@@ -110,7 +113,10 @@ bool SxSettingsFile::loadAsBinary(const juce::MemoryBlock& bytes)
 
 bool SxSettingsFile::loadAsXml(const juce::MemoryBlock& bytes)
 {
-    auto document = juce::parseXMLIfTagMatches(bytes.toString(), fileTag);
+    const auto text = SxUntrustedText::fromBytes(bytes.getData(), bytes.getSize());
+    if (! SxUntrustedText::isSafeForXmlParser(text, maxXmlNesting))
+        return false;
+    auto document = juce::parseXMLIfTagMatches(text, fileTag);
     if (document == nullptr)
         return false;
 

@@ -34,8 +34,10 @@ namespace
     {
         static const bool done = []
         {
-            registerEffectLayerPrototype(new FuzzLayer("TessarynEffect"));
-            registerSubLayerClass(new FuzzLayer("FuzzSubLayer"));
+            // The lists do not own their prototypes.
+            static FuzzLayer effect("TessarynEffect"), subLayer("FuzzSubLayer");
+            registerEffectLayerPrototype(&effect);
+            registerSubLayerClass(&subLayer);
             return true;
         }();
         juce::ignoreUnused(done);

@@ -2,12 +2,13 @@
 #include "fuzz/FuzzTarget.h"
 
 #include "core/SxPlistDocument.h"
+#include "core/SxUntrustedText.h"
 
 SX_FUZZ_TARGET(plist_document)
 {
     SxFuzz::initialiseOnce();
     SxPlistDocument document;
-    document.loadFromText(juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int) size));
+    document.loadFromText(SxUntrustedText::fromBytes(data, size));
     const int count = document.getRoot().getNumChildElements();
     for (int i = 0; i < count && i < 64; ++i)
     {

@@ -3,11 +3,12 @@
 #include "fuzz/FuzzTarget.h"
 
 #include "core/SxPropertySet.h"
+#include "core/SxUntrustedText.h"
 
 SX_FUZZ_TARGET(property_xml)
 {
     SxFuzz::initialiseOnce();
-    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int) size);
+    const auto text = SxUntrustedText::fromBytes(data, size);
     if (auto element = SxPropertySet::parseXmlText(text))
     {
         SxPropertySet set;
