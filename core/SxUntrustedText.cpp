@@ -142,12 +142,21 @@ namespace SxUntrustedText
 
     // Counts the open elements at the deepest point of the text and stops
     // once the limit is passed. Comments, CDATA and declarations do not nest.
-    // A processing instruction inside an element is refused: the framework's
-    // parser, on one followed by text, rolls back to it forever.
+    // Only one processing instruction is let through, the XML declaration at
+    // the very start: on one inside an element that is followed by text, the
+    // framework's parser rolls back to it forever. (The program writes none
+    // anywhere else.)
     bool isSafeForXmlParser(const juce::String& text, int maxNesting)
     {
         const char* p = text.toRawUTF8();
         int depth = 0;
+
+        const char* declaration = p;
+        while (*declaration == ' ' || *declaration == '\t' || *declaration == '\r' || *declaration == '\n')
+            ++declaration;
+        const char* searchFrom = std::strncmp(declaration, "<?", 2) == 0 ? declaration + 2 : p;
+        if (std::strstr(searchFrom, "<?") != nullptr)
+            return false;
 
         const auto skipPast = [&p](const char* terminator)
         {
@@ -161,8 +170,6 @@ namespace SxUntrustedText
                 skipPast("-->");
             else if (std::strncmp(p, "<![CDATA[", 9) == 0)
                 skipPast("]]>");
-            else if (p[0] == '<' && p[1] == '?' && depth > 0)
-                return false;
             else if (p[0] == '<' && (p[1] == '!' || p[1] == '?'))
                 skipPast(">");
             else if (p[0] == '<' && p[1] == '/')
