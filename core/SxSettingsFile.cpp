@@ -113,7 +113,7 @@ bool SxSettingsFile::loadAsBinary(const juce::MemoryBlock& bytes)
 
 bool SxSettingsFile::loadAsXml(const juce::MemoryBlock& bytes)
 {
-    const auto text = SxUntrustedText::fromBytes(bytes.getData(), bytes.getSize());
+    const auto text = SxUntrustedText::fromTextFileBytes(bytes.getData(), bytes.getSize());
     if (! SxUntrustedText::isSafeForXmlParser(text, maxXmlNesting))
         return false;
     auto document = juce::parseXMLIfTagMatches(text, fileTag);

@@ -73,16 +73,7 @@ namespace SxUntrustedText
         if (data == nullptr || size == 0)
             return {};
         auto* text = static_cast<const char*>(data);
-        const auto* start = static_cast<const uint8_t*>(data);
-        // UTF-16 with its byte-order mark, as the framework reads text files.
-        if (size >= 2 && ((start[0] == 0xff && start[1] == 0xfe) || (start[0] == 0xfe && start[1] == 0xff)))
-            return repaired(juce::String::createStringFromData(data, (int) juce::jmin(size, (size_t) INT_MAX)));
         size = lengthUpToNul(text, size);
-        if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark(text))
-        {
-            text += 3;
-            size -= 3;
-        }
         if (isWellFormed(text, size))
             return juce::String::fromUTF8(text, (int) size);
 
@@ -103,6 +94,23 @@ namespace SxUntrustedText
             i += length;
         }
         return juce::String::fromUTF8(repairedBytes.data(), (int) repairedBytes.size());
+    }
+
+    juce::String fromTextFileBytes(const void* data, size_t size)
+    {
+        if (data == nullptr || size == 0)
+            return {};
+        const auto* start = static_cast<const uint8_t*>(data);
+        // UTF-16 with its byte-order mark, as the framework reads text files;
+        // copied first, since the framework reads it as aligned 16-bit units.
+        if (size >= 2 && ((start[0] == 0xff && start[1] == 0xfe) || (start[0] == 0xfe && start[1] == 0xff)))
+        {
+            const juce::MemoryBlock aligned(data, size);
+            return repaired(juce::String::createStringFromData(aligned.getData(), (int) juce::jmin(size, (size_t) INT_MAX)));
+        }
+        if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark(data))
+            return fromBytes(start + 3, size - 3);
+        return fromBytes(data, size);
     }
 
     juce::String repaired(const juce::String& text)
@@ -129,7 +137,7 @@ namespace SxUntrustedText
     {
         juce::MemoryBlock block;
         input.readIntoMemoryBlock(block);
-        return fromBytes(block.getData(), block.getSize());
+        return fromTextFileBytes(block.getData(), block.getSize());
     }
 
     juce::String loadFile(const juce::File& file)
@@ -137,7 +145,7 @@ namespace SxUntrustedText
         juce::MemoryBlock block;
         if (! file.loadFileAsData(block))
             return {};
-        return fromBytes(block.getData(), block.getSize());
+        return fromTextFileBytes(block.getData(), block.getSize());
     }
 
     // Counts the open elements at the deepest point of the text and stops

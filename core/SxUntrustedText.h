@@ -10,9 +10,12 @@
 // Well-formed text is taken unchanged.
 namespace SxUntrustedText
 {
-    // Stops at the first NUL, as the framework's fromUTF8 does; a leading
-    // byte-order mark is dropped (as the framework's text loaders do).
+    // Stops at the first NUL, as the framework's fromUTF8 does.
     juce::String fromBytes(const void* data, size_t size);
+
+    // The whole of a text file as the framework's loaders read one: a UTF-8
+    // byte-order mark is dropped, UTF-16 with its mark is converted.
+    juce::String fromTextFileBytes(const void* data, size_t size);
 
     // The same for a string that may already hold malformed UTF-8.
     juce::String repaired(const juce::String& text);
