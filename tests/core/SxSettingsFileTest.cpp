@@ -134,9 +134,11 @@ TEST_P(SxSettingsFileTest, AFileCutAnywhereLoadsAsDefaultsOrWhatItHoldsAndTheNex
         fillSample(settings);
         for (int i = 0; i < 20; ++i)
             settings.setValue("key" + juce::String(i), juce::String::repeatedString("v", i * 7));
-        written = settings.getAllProperties();
         ASSERT_TRUE(settings.save());
     }
+    // What the whole file holds (an XML value is stored as an element, without its header).
+    written = SxSettingsFile(file, optionsFor(GetParam())).getAllProperties();
+    ASSERT_EQ(written.size(), 25);
     const auto whole = bytesOf(file);
     const size_t size = whole.getSize();
     const size_t cuts[] = { 0, 1, 3, 4, 5, 7, 8, 16, 40, size / 3, size / 2, size - 40, size - 2, size - 1 };
