@@ -97,9 +97,9 @@ TEST_F(AtomicSavesTest, AFullDiskFailsEverySaveAndKeepsTheOldFile)
     {
         return writeContainerFile(target, settings, picture.get());
     });
-    expectFullDiskKeepsOldFile("stack.bin", [&](const juce::File& target)
+    expectFullDiskKeepsOldFile("stack.prop", [&](const juce::File& target)
     {
-        return settings.saveBinaryFile(target, true);
+        return settings.saveBinaryFile(target, false);
     });
 }
 
