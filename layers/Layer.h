@@ -2,6 +2,8 @@
 
 #include "LayerRenderContext.h"
 
+#include "core/SxPlacement.h"
+
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/kit/SxComboBoxCallback.h"
 
@@ -187,6 +189,7 @@ public:
     SxImageRgbaBytes* outputImage = nullptr;         // owned
     SxImageRgbaBytes* secondImage = nullptr;         // owned
     SxImageRgbaBytes* thirdImage = nullptr;          // owned
+    SxPlacement placement;                           // where the layer's content sits on the canvas
     LayerCallback* layerCallback = nullptr;          // not owned
     LayerManager* manager = nullptr;                 // not owned
     LayerRenderContext renderContext;
