@@ -77,7 +77,7 @@ namespace
         }
         state.counters["covered_pixels"] = benchmark::Counter(1000.0 * 750.0 * (double) state.iterations(),
                                                               benchmark::Counter::kIsRate);
-        source->decReferenceCount();
+        source->release();
     }
     BENCHMARK(DrawImageThroughTransform)
         ->Args({ 1500, 1125, 0 })->Args({ 1500, 1125, 1 })

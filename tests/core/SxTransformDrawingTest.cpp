@@ -12,13 +12,6 @@ namespace
     // Packed colours: alpha in bits 0-7, then red, green, blue.
     constexpr uint32_t red = 0x0000ffffu, green = 0x00ff00ffu, blue = 0xff0000ffu, white = 0xffffffffu;
 
-    SxTransform placed(SxPoint centre, SxPoint size, double angle = 0.0)
-    {
-        SxTransform t(centre, angle, size);
-        t.updateCorners();
-        return t;
-    }
-
     void setPixel(SxImageRgbaBytes& image, int x, int y, uint32_t colour)
     {
         uint8_t bytes[4] = { (uint8_t) colour, (uint8_t) (colour >> 8), (uint8_t) (colour >> 16),
@@ -85,7 +78,7 @@ TEST(SxTransformDrawing, ImageThroughTransformNearest)
     SxImageRgbaBytes untouched(10, 10);
     t.drawImageThroughTransform(untouched, empty, nullptr, false, false, 1.0f);
     EXPECT_EQ(untouched.getPixel(5, 5), 0u);
-    source->decReferenceCount();
+    source->release();
 }
 
 TEST(SxTransformDrawing, ImageThroughTwoTransforms)
@@ -100,7 +93,7 @@ TEST(SxTransformDrawing, ImageThroughTwoTransforms)
     EXPECT_EQ(dst.getPixel(6, 3), green);
     EXPECT_EQ(dst.getPixel(6, 6), white);
     EXPECT_EQ(dst.getPixel(7, 5), 0u);
-    source->decReferenceCount();
+    source->release();
 }
 
 TEST(SxTransformDrawing, MasksThroughTransform)

@@ -174,7 +174,9 @@ TEST(SxTransform, EdgeDrags)
         expectPoint(t.centre, c.centre.x, c.centre.y);
         t.updateCorners();
         if (c.handle == 4 && ! c.symmetric)
+        {
             EXPECT_NEAR(t.getHandlePoint(5).y, 50.0f, 1e-4f) << "the bottom edge stays";
+        }
     }
 
     for (int unknown : { 8, -1 })
