@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -41,6 +42,48 @@ namespace
     int scaledByte(int value, float factor) noexcept
     {
         return SxOverRule::truncToByte((float) value * factor);
+    }
+
+    // SxImageRgbaBytes::sample in modes 0 and 1, inlined for the per-pixel
+    // loops: the same clamping and the same float arithmetic, so the same bytes.
+    inline float clampToRaster(float v, int size) noexcept
+    {
+        v = v > 0.0f ? v : 0.0f;
+        const float last = (float) (size - 1);
+        return v < last ? v : last;
+    }
+
+    inline const uint8_t* pixelAt(const SxImageRgbaBytes& image, int x, int y) noexcept
+    {
+        return image.getRow(y) + (size_t) x * 4;
+    }
+
+    inline void sampleNearest(const SxImageRgbaBytes& src, uint8_t* out, float x, float y) noexcept
+    {
+        std::memcpy(out, pixelAt(src, (int) clampToRaster(x, src.width), (int) clampToRaster(y, src.height)), 4);
+    }
+
+    inline void mixToward(uint8_t* pixel, const uint8_t* target, float weight) noexcept
+    {
+        const float keep = 1.0f - weight;
+        for (int c = 0; c < 4; ++c)
+            pixel[c] = SxOverRule::truncToByte((float) target[c] * weight + (float) pixel[c] * keep);
+    }
+
+    inline void sampleBilinear(const SxImageRgbaBytes& src, uint8_t* out, float x, float y) noexcept
+    {
+        x = clampToRaster(x, src.width);
+        y = clampToRaster(y, src.height);
+        const int c0 = (int) x, r0 = (int) y;
+        const int c1 = c0 < src.width - 1 ? c0 + 1 : c0;
+        const int r1 = r0 < src.height - 1 ? r0 + 1 : r0;
+        const float fx = x - (float) c0, fy = y - (float) r0;
+        uint8_t bottom[4];
+        std::memcpy(out, pixelAt(src, c0, r0), 4);
+        mixToward(out, pixelAt(src, c1, r0), fx);
+        std::memcpy(bottom, pixelAt(src, c0, r1), 4);
+        mixToward(bottom, pixelAt(src, c1, r1), fx);
+        mixToward(out, bottom, fy);
     }
 
     uint8_t addCover(uint8_t dst, int m) noexcept
@@ -79,8 +122,9 @@ void SxTransform::drawImageThroughTransform(SxImageRgbaBytes& dst, const SxImage
         return;
     const SxPixelSpan span = drawingSpan(dst.width, dst.height, clip);
     const float sw = (float) src.width, sh = (float) src.height;
-    const int mode = smooth ? bilinearSampling : nearestSampling;
-    const bool scalesAlpha = soft || opacity != 1.0f;
+    // Soft coverage is 1 on every pixel inside the square, the only ones drawn.
+    (void) soft;
+    const bool scalesAlpha = opacity != 1.0f;
 
     for (int y = span.top; y <= span.bottom; ++y)
     {
@@ -92,10 +136,13 @@ void SxTransform::drawImageThroughTransform(SxImageRgbaBytes& dst, const SxImage
             if (! isInsideUnitSquare(u, v))
                 continue;
             uint8_t pixel[4];
-            src.sample(pixel, u * sw, v * sh, mode);
+            if (smooth)
+                sampleBilinear(src, pixel, u * sw, v * sh);
+            else
+                sampleNearest(src, pixel, u * sw, v * sh);
             int alpha = pixel[0];
             if (scalesAlpha)
-                alpha = scaledByte(alpha, (soft ? coverageOfUnit(u, v, true) : 1.0f) * opacity);
+                alpha = scaledByte(alpha, opacity);
             SxOverRule::blendPixel(row + (size_t) x * 4, pixel, alpha);
         }
     }

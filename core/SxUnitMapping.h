@@ -29,6 +29,13 @@ struct SxUnitMapping
         const float dx = x - origin.x, dy = y - origin.y;
         const float v0 = (unitX * dy - unitY * dx) * heightFactor;
         const float u0 = a * v0 + (unitY * dy + unitX * dx) * inverseLength;
+        if (b == 0.0f && c == 0.0f)
+        {
+            // A rectangle: the divisions below are by exactly 1.
+            u = u0;
+            v = v0;
+            return;
+        }
         u = u0 / (b * v0 + 1.0f);
         v = v0 / (u0 * c + 1.0f);
     }
