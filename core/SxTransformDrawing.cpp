@@ -63,11 +63,13 @@ namespace
         std::memcpy(out, pixelAt(src, (int) clampToRaster(x, src.width), (int) clampToRaster(y, src.height)), 4);
     }
 
+    // weight is in [0, 1) here, so each mix lies in 0..255 and a plain
+    // truncation gives the bytes the raster's clamping one does.
     inline void mixToward(uint8_t* pixel, const uint8_t* target, float weight) noexcept
     {
         const float keep = 1.0f - weight;
         for (int c = 0; c < 4; ++c)
-            pixel[c] = SxOverRule::truncToByte((float) target[c] * weight + (float) pixel[c] * keep);
+            pixel[c] = (uint8_t) (int) ((float) target[c] * weight + (float) pixel[c] * keep);
     }
 
     inline void sampleBilinear(const SxImageRgbaBytes& src, uint8_t* out, float x, float y) noexcept

@@ -183,3 +183,36 @@ TEST(SxTransformDrawing, ItemsOutsideOrTinyTouchOnlyTheirOwnPixels)
     SxTransform({ 10, 10 }, 0.0, { 10, 10 }).drawBorderMask(mask, 1.0f, &elsewhere);
     EXPECT_EQ(countMaskPixels(mask, [](int, int, uint8_t v) { return v != 77; }), 0);
 }
+
+TEST(SxTransformDrawing, SamplesMatchTheRasterSampler)
+{
+    SxImageRgbaBytes source(7, 5);
+    for (int i = 0; i < 7 * 5; ++i)
+    {
+        source.pixels[i * 4] = 255;
+        for (int c = 1; c < 4; ++c)
+            source.pixels[i * 4 + c] = (uint8_t) ((i * 37 + c * 91) % 256);
+    }
+    for (bool smooth : { false, true })
+    {
+        SCOPED_TRACE(smooth ? "bilinear" : "nearest");
+        SxImageRgbaBytes dst(40, 30);
+        SxTransform item({ 20, 15 }, 0.4, { 30, 20 });
+        item.drawImageThroughTransform(dst, source, nullptr, true, smooth, 1.0f);
+        int compared = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+            {
+                const SxPoint unit = item.toUnitCoordinates({ (float) x, (float) y });
+                if (! (unit.x >= 0 && unit.x < 1 && unit.y >= 0 && unit.y < 1))
+                    continue;
+                uint8_t expected[4];
+                source.sample(expected, unit.x * 7, unit.y * 5, smooth ? 1 : 0);
+                uint8_t actual[4];
+                dst.getPixelBytes(actual, x, y);
+                ASSERT_EQ(std::memcmp(actual, expected, 4), 0) << x << ", " << y;
+                ++compared;
+            }
+        EXPECT_GT(compared, 400);
+    }
+}
