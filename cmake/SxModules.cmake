@@ -85,13 +85,12 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/app/GenericAppDocumentFlush.cpp
 
 # Calls that still go up the folders' order. Each is to be removed, never
 # added to: the libraries in one of these circles link as one.
-target_link_libraries(sx_core PUBLIC sx_app sx_imaging sx_tools)
-target_link_libraries(sx_kit PUBLIC sx_app sx_layers sx_tools)
-target_link_libraries(sx_layers PUBLIC sx_app sx_tools sx_panels)
+target_link_libraries(sx_kit PUBLIC sx_app sx_tools)
+target_link_libraries(sx_layers PUBLIC sx_app sx_tools)
 target_link_libraries(sx_panels PUBLIC sx_app)
 target_link_libraries(sx_tools PUBLIC sx_app)
 target_link_libraries(sx_online PUBLIC sx_app)
-set_property(TARGET sx_core PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+set_property(TARGET sx_kit PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
 
 # sx_link_program(<target> <libraries>): links a program to the libraries it
 # calls, and to the built-in presets' table that the product effect reads
