@@ -1,6 +1,8 @@
 find_package(benchmark REQUIRED)
 
 file(GLOB SX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+# The plug-in's benchmark links the plug-in only (cmake/modules/Plugin.cmake).
+list(FILTER SX_BENCH_SOURCES EXCLUDE REGEX "/plugin_exchange\\.cpp$")
 set(SX_BENCHMARKS)
 foreach(source IN LISTS SX_BENCH_SOURCES)
     get_filename_component(benchName ${source} NAME_WE)
@@ -14,4 +16,7 @@ endforeach()
 # The frame benchmark waits on the message loop as the tests do.
 target_sources(bench_frame_repaint PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/MessageLoopWait.cpp)
 
+if(TARGET bench_plugin_exchange)
+    list(APPEND SX_BENCHMARKS bench_plugin_exchange)
+endif()
 add_custom_target(benchmarks DEPENDS ${SX_BENCHMARKS})

@@ -3,6 +3,8 @@
 # streams and writes one C++ file of byte tables, which sx_core compiles.
 add_executable(sx_resource_generator ${CMAKE_SOURCE_DIR}/resources/generator/ResourceGenerator.cpp)
 target_link_libraries(sx_resource_generator PRIVATE PNG::PNG JPEG::JPEG)
+# The thumbnails take the effect's start values from its parameter table.
+target_include_directories(sx_resource_generator PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(sx_resource_generator PRIVATE ${SX_WARNINGS})
 # The generator runs during the build: keep it optimised in every build type.
 target_compile_options(sx_resource_generator PRIVATE -O2)

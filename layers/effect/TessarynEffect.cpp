@@ -1,15 +1,15 @@
 #include "TessarynEffect.h"
+#include "TessarynProcessingValues.h"
 
 #include "core/SxEmbeddedResources.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelLimit.h"
 #include "core/SxPropertySet.h"
-#include "core/SxRandom.h"
 #include "core/SxUtilities.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 
-#include <cmath>
+#include <array>
 #include <memory>
 
 SxImageAlphaByte* TessarynEffect::brushMask = nullptr;
@@ -23,18 +23,6 @@ namespace
 {
     // Alpha (unused), then the weights of R, G and B.
     const float lumaWeights[4] = { 0.0f, 0.2125f, 0.7154f, 0.0721f };
-
-    const char* const preSharpenKey = "preSharpen";
-    const char* const preSharpenSizeKey = "preSharpenSize";
-    const char* const colorizeEdgesKey = "colorizeEdges";
-    const char* const strokeLengthKey = "strokeLength";
-    const char* const sharpenKey = "sharpen";
-    const char* const brightenLightKey = "brightenLight";
-    const char* const postSharpenKey = "postSharpen";
-    const char* const saturationKey = "saturation";
-    const char* const contrastKey = "contrast";
-    const char* const smoothingKey = "smoothing";
-    const char* const strokeStyleKey = "strokeStyle";
 
     template <typename Raster>
     struct Release
@@ -66,30 +54,13 @@ namespace
         return image != nullptr && image->isValid() && SxPixelLimit::isAcceptableSize(image->width, image->height);
     }
 
-    float clampedUnit(float value, float startValue) noexcept
+    // The rows in the order of their keys in a saved set.
+    std::array<const TessarynParameter*, tessarynParameterCount> parametersInSaveOrder() noexcept
     {
-        if (! std::isfinite(value))
-            return startValue;
-        return juce::jlimit(0.0f, 1.0f, value);
-    }
-
-    // The pre-sharpening radius of each detail style, before the scale.
-    float detailRadiusFor(int detailStyle) noexcept
-    {
-        switch (detailStyle)
-        {
-            case 1:  return 15.0f;
-            case 2:  return 45.0f;
-            default: return 7.0f;
-        }
-    }
-
-    // Pass i of 12 (from 1): (i / 12 + 1 / 24) x pi - pi / 2, the sum in
-    // single precision and the rest in double precision.
-    float strokeAngle(int pass) noexcept
-    {
-        const float turn = (float) pass / 12.0f + 0.041666668f;
-        return (float) ((double) turn * juce::MathConstants<double>::pi - juce::MathConstants<double>::pi / 2.0);
+        std::array<const TessarynParameter*, tessarynParameterCount> ordered {};
+        for (const auto& parameter : tessarynParameters)
+            ordered[(size_t) parameter.savePosition] = &parameter;
+        return ordered;
     }
 
     // Merges source into destination through the brush mask, within rect
@@ -127,32 +98,12 @@ TessarynEffect::~TessarynEffect()
 
 void TessarynEffect::setStartValues() noexcept
 {
-    preSharpen = 0.25f;
-    preSharpenSize = 0;
-    colorizeEdges = 0.25f;
-    strokeLength = 0.5f;
-    sharpen = 0.25f;
-    brightenLight = 0.125f;
-    smoothing = 0.25f;
-    postSharpen = 0.25f;
-    saturation = 0.25f;
-    contrast = 0.25f;
-    strokeStyle = 0;
+    applyTessarynStartValues(*this);
 }
 
 void TessarynEffect::clampParameters() noexcept
 {
-    preSharpen = clampedUnit(preSharpen, 0.25f);
-    colorizeEdges = clampedUnit(colorizeEdges, 0.25f);
-    strokeLength = clampedUnit(strokeLength, 0.5f);
-    sharpen = clampedUnit(sharpen, 0.25f);
-    brightenLight = clampedUnit(brightenLight, 0.125f);
-    smoothing = clampedUnit(smoothing, 0.25f);
-    postSharpen = clampedUnit(postSharpen, 0.25f);
-    saturation = clampedUnit(saturation, 0.25f);
-    contrast = clampedUnit(contrast, 0.25f);
-    preSharpenSize = juce::jlimit(0, 2, preSharpenSize);
-    strokeStyle = juce::jlimit(0, 1, strokeStyle);
+    clampTessarynSettings(*this);
 }
 
 Layer* TessarynEffect::createInstance()
@@ -167,19 +118,12 @@ void TessarynEffect::randomize()
 
 void TessarynEffect::randomizeSettings()
 {
-    // Drawn in field order; the light or dark stroke style is the user's.
-    preSharpen = systemRandomFloat() * 0.25f + 0.1f;
-    preSharpenSize = (int) (systemRandomFloat() * 3.0f);
-    colorizeEdges = systemRandomFloat() * 0.2f;
-    strokeLength = systemRandomFloat() * 0.25f + 0.1f;
-    sharpen = systemRandomFloat() * 0.35f + 0.1f;
-    brightenLight = systemRandomFloat() * 0.45f + 0.1f;
-    smoothing = systemRandomFloat() * 0.35f + 0.1f;
-    postSharpen = systemRandomFloat() * 0.35f + 0.3f;
-    saturation = systemRandomFloat() * 0.35f + 0.2f;
-    contrast = systemRandomFloat() * 0.35f + 0.1f;
-    // A value of exactly 3 cannot come from [0, 1), but rounding must not make one.
-    preSharpenSize = juce::jlimit(0, 2, preSharpenSize);
+    randomizeSettings(juce::Random::getSystemRandom());
+}
+
+void TessarynEffect::randomizeSettings(juce::Random& random)
+{
+    randomizeTessarynSettings(*this, [&random] { return random.nextFloat(); });
 
     if (! tabPages.isEmpty())
         refreshControls();
@@ -205,34 +149,26 @@ void TessarynEffect::saveSettings(SxPropertySet& set, const bool& childSetForm)
 {
     Layer::saveSettings(set, childSetForm);
 
-    set.setFloat(preSharpenKey, preSharpen);
-    set.setInt(preSharpenSizeKey, preSharpenSize);
-    set.setFloat(colorizeEdgesKey, colorizeEdges);
-    set.setFloat(strokeLengthKey, strokeLength);
-    set.setFloat(sharpenKey, sharpen);
-    set.setFloat(brightenLightKey, brightenLight);
-    set.setFloat(postSharpenKey, postSharpen);
-    set.setFloat(saturationKey, saturation);
-    set.setFloat(contrastKey, contrast);
-    set.setFloat(smoothingKey, smoothing);
-    set.setInt(strokeStyleKey, strokeStyle);
+    for (const auto* parameter : parametersInSaveOrder())
+    {
+        if (parameter->kind == TessarynParameterKind::unitFloat)
+            set.setFloat(parameter->key, this->*(parameter->unitField));
+        else
+            set.setInt(parameter->key, this->*(parameter->indexField));
+    }
 }
 
 void TessarynEffect::loadSettings(const SxPropertySet& set, const bool& childSetForm)
 {
-    const auto readFloat = [&set](const char* key) { return (float) set.getDoubleValue(key, 0.0); };
-
-    preSharpen = readFloat(preSharpenKey);
-    preSharpenSize = set.getIntValue(preSharpenSizeKey, 0);
-    colorizeEdges = readFloat(colorizeEdgesKey);
-    strokeLength = readFloat(strokeLengthKey);
-    sharpen = readFloat(sharpenKey);
-    brightenLight = readFloat(brightenLightKey);
-    postSharpen = readFloat(postSharpenKey);
-    saturation = readFloat(saturationKey);
-    contrast = readFloat(contrastKey);
-    smoothing = readFloat(smoothingKey);
-    strokeStyle = set.getIntValue(strokeStyleKey, 0);
+    // A set without a key (one saved before the parameter existed) gives that
+    // parameter its start value.
+    for (const auto* parameter : parametersInSaveOrder())
+    {
+        if (parameter->kind == TessarynParameterKind::unitFloat)
+            this->*(parameter->unitField) = (float) set.getDoubleValue(parameter->key, parameter->startValue);
+        else
+            this->*(parameter->indexField) = set.getIntValue(parameter->key, (int) parameter->startValue);
+    }
 
     // Stored files are not trusted: a huge length or smoothing would make the
     // render run for hours, and NaN would spread through every pixel.
@@ -338,59 +274,53 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
 
     const float s = context.scale;
     willRender();
+    const auto values = tessarynProcessingValues(*this, s);
 
     // The orientation field, at 1000 pixels on the longer side unless asked otherwise.
     {
         RgbaPtr field(source->clone());
         if (field == nullptr || ! field->isValid()
-            || ! gpuOperations->computeStructureTensorAngles(*field, 1.0f, smoothing * 30.0f,
+            || ! gpuOperations->computeStructureTensorAngles(*field, values.fieldPreBlurRadius, values.fieldTensorBlur,
                                                               context.orientationAtImageSize))
             return false;
 
         outputImage->copyPixelsFrom(*source);
 
         // Lightness (and by choice the colour axes) sharpened in Lab.
-        const float radius = s * detailRadiusFor(preSharpenSize);
-        const float lightness = (preSharpen * 0.9f + 0.1f) * 3.0f;
-        const float colourAxes = colorizeEdges * 5.0f;
-        if (! gpuOperations->applyUnsharpMaskChannel(*outputImage, radius, lightness, colourAxes, colourAxes))
+        if (! gpuOperations->applyUnsharpMaskChannel(*outputImage, values.detailRadius, values.lightnessAmount,
+                                                     values.colourAxesAmount, values.colourAxesAmount))
             return false;
 
         // Dark strokes: the lightest-value merge keeps the darkest strokes of
         // the inverted image.
-        if (strokeStyle == 1)
+        if (values.darkStrokes)
             gpuOperations->invertColours(*outputImage);
 
-        if (! renderStrokePasses(*outputImage, *field, s))
+        if (! renderStrokePasses(*outputImage, *field, values, s))
             return false;
     }
 
-    if (strokeStyle == 1)
+    if (values.darkStrokes)
         gpuOperations->invertColours(*strokeResultImage);
 
-    if (! gpuOperations->applySaturateContrastGamma(*strokeResultImage, saturation * 1.8f + 0.2f + 1.0f, contrast,
+    if (! gpuOperations->applySaturateContrastGamma(*strokeResultImage, values.resultSaturation, values.resultContrast,
                                                     0.0f, lumaWeights))
         return false;
 
-    if (postSharpen != 0.0f && ! gpuOperations->applyUnsharpMask(*strokeResultImage, s * 1.5f, postSharpen))
+    if (values.runPostSharpen
+        && ! gpuOperations->applyUnsharpMask(*strokeResultImage, values.postSharpenRadius, values.postSharpenAmount))
         return false;
 
-    return finishBrushStep(context, *source);
+    return finishBrushStep(context, *source, values);
 }
 
-bool TessarynEffect::renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field, float s)
+bool TessarynEffect::renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field,
+                                        const TessarynProcessingValues& values, float s)
 {
-    const float smooth = (float) (((double) (smoothing * 0.9f) + 0.1) * 10.0);
-    const float length = (strokeLength * 0.95f + 0.05f) * 25.0f * s;
-    const float sharpRadius = s * 1.5f;
-    const float sharpAmount = (sharpen * 0.8f + 0.2f) * (strokeLength * 0.7f + 0.3f) * (1.0f - preSharpen * 0.6f) * 6.0f;
-    const float lightRadius = s * 7.5f;
-    const float lightAmount = brightenLight * 0.75f * 2.0f;
-
     // Every pass starts from the same input. The first writes straight into
     // the result; the others go through one reused pass image each.
     RgbaPtr pass;
-    for (int i = 1; i <= 12; ++i)
+    for (int i = 1; i <= TessarynProcessingValues::passCount; ++i)
     {
         SxImageRgbaBytes* destination = strokeResultImage;
         if (i > 1)
@@ -405,8 +335,9 @@ bool TessarynEffect::renderStrokePasses(const SxImageRgbaBytes& input, const SxI
         }
 
         destination->copyPixelsFrom(input);
-        if (! gpuOperations->renderStrokePass(*destination, input, field, smooth, length, strokeAngle(i), sharpRadius,
-                                              sharpAmount, lightRadius, lightAmount, s))
+        if (! gpuOperations->renderStrokePass(*destination, input, field, values.smooth, values.length,
+                                              values.passAngles[i - 1], values.sharpRadius, values.sharpAmount,
+                                              values.lightRadius, values.lightAmount, s))
             return false;
 
         if (i > 1 && ! gpuOperations->blendLighten(*strokeResultImage, *pass, 1.0f))
@@ -415,14 +346,15 @@ bool TessarynEffect::renderStrokePasses(const SxImageRgbaBytes& input, const SxI
     return true;
 }
 
-bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source)
+bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source,
+                                     const TessarynProcessingValues& values)
 {
     if (context.finalRender)
     {
         outputImage->copyPixelsFrom(*strokeResultImage);
         strokeResultImage->copyPixelsFrom(source);
-        if (! gpuOperations->applySaturateContrastGamma(*strokeResultImage, saturation * 2.0f, contrast, 0.0f,
-                                                        lumaWeights))
+        if (! gpuOperations->applySaturateContrastGamma(*strokeResultImage, values.brushSourceSaturation,
+                                                        values.brushSourceContrast, 0.0f, lumaWeights))
             return false;
 
         // The render lock is held, so the mask cannot change under us.
@@ -437,7 +369,8 @@ bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const Sx
     brushSourceImage = source.clone();
     if (brushSourceImage == nullptr || ! brushSourceImage->isValid())
         return false;
-    if (! gpuOperations->applySaturateContrastGamma(*brushSourceImage, saturation * 2.0f, contrast, 0.0f, lumaWeights))
+    if (! gpuOperations->applySaturateContrastGamma(*brushSourceImage, values.brushSourceSaturation,
+                                                    values.brushSourceContrast, 0.0f, lumaWeights))
         return false;
 
     // renderIfNeeded composes the output from the kept images.

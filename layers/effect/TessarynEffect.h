@@ -2,9 +2,11 @@
 
 #include "SxBrushLineToolCallback.h"
 #include "TessarynGpuOperations.h"
+#include "TessarynParameters.h"
 
 #include "layers/Layer.h"
 
+struct TessarynProcessingValues;
 class SxBrushTool;
 class SxLabelSegmentController;
 class SxLabelSlider;
@@ -16,10 +18,13 @@ class SxSlider;
 // colour-boosted copy of the photo, so that brush strokes, which only edit the
 // process-wide brush mask, recompose a rectangle on the CPU.
 //
-// Every new instance starts with random settings. Stored settings are clamped
-// into range when they are loaded.
+// The eleven parameters are the fields of TessarynSettings, declared with
+// their keys, ranges and controls in TessarynParameters.h. Every new instance
+// starts with random settings. Stored settings are clamped into range when
+// they are loaded; a missing key takes the start value.
 class TessarynEffect : public Layer,
-                       public SxBrushLineToolCallback
+                       public SxBrushLineToolCallback,
+                       public TessarynSettings
 {
 public:
     TessarynEffect();
@@ -28,7 +33,10 @@ public:
     // Layer -------------------------------------------------------------------
     Layer* createInstance() override;
     void randomize() override;
+    // Draws from the framework's shared generator.
     void randomizeSettings() override;
+    // Draws the randomised parameters from the given source, in field order.
+    void randomizeSettings(juce::Random& random);
     juce::String getEffectName() override;
     int getTabCount() override;
     void installBuiltInPresets() override;
@@ -86,17 +94,7 @@ public:
     SxSlider* restoreOpacitySlider = nullptr;
     SxSlider* removeOpacitySlider = nullptr;
 
-    float preSharpen = 0.25f;
-    int preSharpenSize = 0;      // 0 "Sharp", 1 "Soft", 2 "Glow"
-    float colorizeEdges = 0.25f;
-    float strokeLength = 0.5f;
-    float sharpen = 0.25f;
-    float brightenLight = 0.125f;
-    float smoothing = 0.25f;
-    float postSharpen = 0.25f;
-    float saturation = 0.25f;
-    float contrast = 0.25f;
-    int strokeStyle = 0;         // 0 light strokes, 1 dark strokes
+    // The eleven parameters: the TessarynSettings base.
 
     SxLabelSlider* lightenSlider = nullptr;          // not owned
     SxLabelSlider* brightenSlider = nullptr;
@@ -121,10 +119,8 @@ private:
     // Panel helpers (TessarynEffectPanel.cpp).
     LayerCallback* frameCallback() const;
     void buildAdjustRows(SxMainTabComponent& page);
-    SxLabelSlider* addParameterSlider(const char* name, const char* caption, float* parameter, const char* tooltip);
-    SxLabelSegmentController* addSegmentRow(SxMainTabComponent& page, const char* name, const char* caption,
-                                            int* parameter, const juce::StringArray& segments,
-                                            const juce::StringArray& tooltips, const char* defaultTooltip);
+    SxLabelSlider* addParameterSlider(const TessarynParameter& parameter);
+    SxLabelSegmentController* addSegmentRow(SxMainTabComponent& page, const TessarynParameter& parameter);
     SxBrushTool* makeBrushTool(const char* name, const char* artName, int mode, const char* bounds,
                                const char* tooltip);
     void fillBrushOptions(SxBrushTool& tool, int suffix, SxSlider*& sizeSlider, SxSlider*& opacitySlider,
@@ -134,8 +130,10 @@ private:
     void syncBrushes();
 
     bool renderSteps(LayerRenderContext& context);
-    bool renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field, float scale);
-    bool finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source);
+    bool renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field,
+                            const TessarynProcessingValues& values, float scale);
+    bool finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source,
+                         const TessarynProcessingValues& values);
     void recomposeRegion(const LayerRenderContext& context);
 
     JUCE_DECLARE_NON_COPYABLE(TessarynEffect)

@@ -16,6 +16,7 @@
 #include "ui/kit/SxSlider.h"
 #include "ui/kit/SxThreeImageButton.h"
 
+#include <array>
 #include <cstring>
 
 namespace
@@ -105,24 +106,20 @@ void TessarynEffect::buildControls()
     refreshControls();
 }
 
-SxLabelSlider* TessarynEffect::addParameterSlider(const char* name, const char* caption, float* parameter,
-                                                  const char* tooltip)
+SxLabelSlider* TessarynEffect::addParameterSlider(const TessarynParameter& parameter)
 {
-    auto* slider = new SxLabelSlider(name, nullptr, caption, false);
-    slider->setValuePointer(parameter);
+    auto* slider = new SxLabelSlider(parameter.controlName, nullptr, parameter.caption, false);
+    slider->setValuePointer(&(this->*(parameter.unitField)));
     slider->addSliderListener(this);
-    slider->getSlider()->setTooltip(tooltip);
+    slider->getSlider()->setTooltip(parameter.tooltip);
     updatableControls.add(slider);
     return slider;
 }
 
-SxLabelSegmentController* TessarynEffect::addSegmentRow(SxMainTabComponent& page, const char* name,
-                                                        const char* caption, int* parameter,
-                                                        const juce::StringArray& segments,
-                                                        const juce::StringArray& tooltips,
-                                                        const char* defaultTooltip)
+SxLabelSegmentController* TessarynEffect::addSegmentRow(SxMainTabComponent& page, const TessarynParameter& parameter)
 {
-    auto* row = new SxLabelSegmentController(name, caption, parameter, false, false);
+    auto* row = new SxLabelSegmentController(parameter.controlName, parameter.caption,
+                                             &(this->*(parameter.indexField)), false, false);
     int width = page.getController() != nullptr ? page.getController()->getWidth() : 0;
     if (width <= 0)
         width = page.getWidth();
@@ -130,13 +127,13 @@ SxLabelSegmentController* TessarynEffect::addSegmentRow(SxMainTabComponent& page
     row->controlChangedCallback = this;
 
     row->setDefaultSegmentTooltip({});
-    for (const auto& segment : segments)
-        row->addSegments(segment, 1);
+    for (int i = 0; i < parameter.segmentCount; ++i)
+        row->addSegments(parameter.segments[i], 1);
     row->buildSegments();
-    row->setDefaultSegmentTooltip(defaultTooltip);
+    row->setDefaultSegmentTooltip(parameter.tooltip);
     const auto& buttons = row->getSegments()->getButtons();
-    for (int i = 0; i < buttons.size() && i < tooltips.size(); ++i)
-        buttons[i]->setTooltip(tooltips[i]);
+    for (int i = 0; i < buttons.size() && i < parameter.segmentCount; ++i)
+        buttons[i]->setTooltip(parameter.segmentTooltips[i]);
 
     page.addControl(row, false);
     page.setSpaceAbove(row, -3);
@@ -147,41 +144,41 @@ SxLabelSegmentController* TessarynEffect::addSegmentRow(SxMainTabComponent& page
 
 void TessarynEffect::buildAdjustRows(SxMainTabComponent& page)
 {
-    page.addControlPair(addParameterSlider("preSharpenSlider", "Detail", &preSharpen,
-                                           "Increases the amount of intersecting lines"),
-                        addParameterSlider("colorizeSlider", "Colorize Detail", &colorizeEdges,
-                                           "Adds color to the lines"),
-                        false);
+    std::array<const TessarynParameter*, tessarynParameterCount> rows {};
+    for (const auto& parameter : tessarynParameters)
+        rows[(size_t) parameter.panelPosition] = &parameter;
 
-    addSegmentRow(page, "detailSizeSegment", "Detail Style", &preSharpenSize, { "Sharp", "Soft", "Glow" },
-                  { "Decreases the amount of glow color and light in the scene while retaining sharp areas.",
-                    "Creates a dreamy glow to color and light", "Exaggerates dreaminess to glow color and light" },
-                  "Choose the detail style");
+    SxLabelSlider* pairLeft = nullptr;
+    for (const auto* parameter : rows)
+    {
+        if (parameter->placement == TessarynPanelPlacement::segmentRow)
+        {
+            addSegmentRow(page, *parameter);
+            continue;
+        }
 
-    page.addControlRow(addParameterSlider("strokeLengthSlider", "Taper Length", &strokeLength,
-                                          "Creates an abstract style with longer intersecting lines."),
-                       false);
+        auto* slider = addParameterSlider(*parameter);
+        // The two sliders whose captions follow the stroke style.
+        if (parameter->unitField == &TessarynSettings::sharpen)
+            lightenSlider = slider;
+        else if (parameter->unitField == &TessarynSettings::brightenLight)
+            brightenSlider = slider;
 
-    addSegmentRow(page, "strokeStyleSegment", "Taper Style", &strokeStyle, { "Light", "Dark" },
-                  { "Creates white highlights and outlines", "Creates black outlines" }, "");
-
-    lightenSlider = addParameterSlider("lightenSlider", "Lighten", &sharpen, "Illuminates the whole scene");
-    brightenSlider = addParameterSlider("brightenLightSlider", "Brighten", &brightenLight,
-                                        "Illuminates or darkens the outlines");
-    page.addControlPair(lightenSlider, brightenSlider, false);
-
-    page.addControlRow(addParameterSlider("postSharpenSlider", "Edge Sharpen", &postSharpen,
-                                          "Defines and emphasizes the lines"),
-                       false);
-
-    page.addControlPair(addParameterSlider("saturationSlider", "Color Boost", &saturation,
-                                           "Enhances the overall color"),
-                        addParameterSlider("contrastSlider", "Contrast", &contrast,
-                                           "Darkens the shaded areas and brightens the light ones."),
-                        false);
-
-    page.addControlRow(addParameterSlider("smoothingSlider", "Smoothing", &smoothing, "Softens and curves the lines"),
-                       false);
+        switch (parameter->placement)
+        {
+            case TessarynPanelPlacement::pairLeft:
+                pairLeft = slider;
+                break;
+            case TessarynPanelPlacement::pairRight:
+                page.addControlPair(pairLeft, slider, false);
+                pairLeft = nullptr;
+                break;
+            case TessarynPanelPlacement::fullRow:
+            case TessarynPanelPlacement::segmentRow:
+                page.addControlRow(slider, false);
+                break;
+        }
+    }
 }
 
 //==============================================================================
@@ -376,10 +373,15 @@ void TessarynEffect::refreshControls()
 {
     Layer::refreshControls();
 
-    if (lightenSlider != nullptr && lightenSlider->getCaption() != nullptr)
-        lightenSlider->getCaption()->setText(strokeStyle == 0 ? "Lighten" : "Blacken", juce::dontSendNotification);
-    if (brightenSlider != nullptr && brightenSlider->getCaption() != nullptr)
-        brightenSlider->getCaption()->setText(strokeStyle == 0 ? "Brighten" : "Darken", juce::dontSendNotification);
+    const auto followStrokeStyle = [this](SxLabelSlider* slider, const char* key)
+    {
+        const auto* parameter = findTessarynParameter(key);
+        if (slider != nullptr && slider->getCaption() != nullptr && parameter != nullptr)
+            slider->getCaption()->setText(strokeStyle == 0 ? parameter->caption : parameter->darkCaption,
+                                          juce::dontSendNotification);
+    };
+    followStrokeStyle(lightenSlider, "sharpen");
+    followStrokeStyle(brightenSlider, "brightenLight");
 
     syncBrushes();
 }

@@ -6,6 +6,11 @@
 // settings stream, and writes one C++ file of constant byte tables.
 //
 //   resource_generator <art list> <preset folder> <output .cpp>
+//   resource_generator --thumbnail-start-values
+//
+// The second form prints, one "key value" line each, the effect settings a
+// thumbnail is drawn with when its preset file names none of them: the
+// effect's start values, taken from the effect's own parameter table.
 //
 // Art list lines: name width height png|jpg style [arguments...]; "#" starts
 // a comment. Preset files: "<NN> <name>.preset", one "key = value" per line,
@@ -27,6 +32,8 @@
 
 #include <jpeglib.h>
 #include <png.h>
+
+#include "layers/effect/TessarynParameters.h"
 
 namespace
 {
@@ -593,15 +600,26 @@ namespace
     {
         std::string name; // "05 Colorize Medium"
         std::vector<std::pair<std::string, std::string>> values;
-
-        float number(const std::string& key, float fallback) const
-        {
-            for (const auto& entry : values)
-                if (entry.first == key && ! entry.second.empty())
-                    return std::stof(entry.second);
-            return fallback;
-        }
     };
+
+    // The effect's settings as the preset gives them; a key it leaves out (or
+    // leaves empty) keeps the effect's start value.
+    TessarynSettings effectSettingsOf(const Preset& preset)
+    {
+        auto settings = tessarynStartSettings();
+        for (const auto& entry : preset.values)
+            if (const auto* parameter = findTessarynParameter(entry.first.c_str()); parameter != nullptr && ! entry.second.empty())
+                tessarynSetValue(settings, *parameter, std::stof(entry.second));
+        return settings;
+    }
+
+    int printThumbnailStartValues()
+    {
+        const auto settings = effectSettingsOf(Preset {});
+        for (const auto& parameter : tessarynParameters)
+            std::printf("%s %.9g\n", parameter.key, (double) tessarynValueOf(settings, parameter));
+        return 0;
+    }
 
     // A photo overlaid with directional strokes in the preset's character:
     // stroke length, colour and light or dark strokes follow its settings.
@@ -610,10 +628,11 @@ namespace
         Canvas photo(canvas.width, canvas.height);
         drawPhoto(photo, seed);
 
-        const bool dark = preset.number("strokeStyle", 0) >= 1;
-        const float colourAmount = clamp01(preset.number("colorizeEdges", 0.25f) * 0.7f + preset.number("saturation", 0.25f) * 0.3f);
-        const float length = 4 + preset.number("strokeLength", 0.5f) * 18;
-        const float brighten = preset.number("brightenLight", 0.25f);
+        const auto settings = effectSettingsOf(preset);
+        const bool dark = settings.strokeStyle >= 1;
+        const float colourAmount = clamp01(settings.colorizeEdges * 0.7f + settings.saturation * 0.3f);
+        const float length = 4 + settings.strokeLength * 18;
+        const float brighten = settings.brightenLight;
 
         // The picture shows through faintly, in as much colour as the preset gives.
         for (size_t i = 0; i < canvas.pixels.size(); i += 4)
@@ -957,9 +976,13 @@ namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--thumbnail-start-values") == 0)
+        return printThumbnailStartValues();
+
     if (argc != 4)
     {
-        std::cerr << "usage: resource_generator <art list> <preset folder> <output .cpp>\n";
+        std::cerr << "usage: resource_generator <art list> <preset folder> <output .cpp>\n"
+                     "       resource_generator --thumbnail-start-values\n";
         return 2;
     }
 

@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -215,6 +216,58 @@ TEST(TessarynEffectCreation, ConstructorDrawsTenValuesInFieldOrder)
     EXPECT_EQ(systemRandomFloat(), r[10]);
 }
 
+// The documented random ranges, in field order: r x factor + offset, the
+// detail style truncated; the stroke style is never drawn.
+TEST(TessarynEffectCreation, SeededRandomizingDrawsTheDocumentedRangesInFieldOrder)
+{
+    struct Draw
+    {
+        const char* name;
+        float offset, factor;
+        bool truncated;   // a segment index
+        std::function<float(const TessarynEffect&)> value;
+    };
+    const Draw draws[] = {
+        { "preSharpen", 0.1f, 0.25f, false, [](const TessarynEffect& e) { return e.preSharpen; } },
+        { "preSharpenSize", 0.0f, 3.0f, true, [](const TessarynEffect& e) { return (float) e.preSharpenSize; } },
+        { "colorizeEdges", 0.0f, 0.2f, false, [](const TessarynEffect& e) { return e.colorizeEdges; } },
+        { "strokeLength", 0.1f, 0.25f, false, [](const TessarynEffect& e) { return e.strokeLength; } },
+        { "sharpen", 0.1f, 0.35f, false, [](const TessarynEffect& e) { return e.sharpen; } },
+        { "brightenLight", 0.1f, 0.45f, false, [](const TessarynEffect& e) { return e.brightenLight; } },
+        { "smoothing", 0.1f, 0.35f, false, [](const TessarynEffect& e) { return e.smoothing; } },
+        { "postSharpen", 0.3f, 0.35f, false, [](const TessarynEffect& e) { return e.postSharpen; } },
+        { "saturation", 0.2f, 0.35f, false, [](const TessarynEffect& e) { return e.saturation; } },
+        { "contrast", 0.1f, 0.35f, false, [](const TessarynEffect& e) { return e.contrast; } },
+    };
+
+    for (const juce::int64 seed : { 1, 42, 20261216, 987654321 })
+    {
+        TessarynEffect effect;
+        effect.strokeStyle = 1;
+        juce::Random source(seed), expected(seed);
+        effect.randomizeSettings(source);
+
+        for (const auto& draw : draws)
+        {
+            const float r = expected.nextFloat();
+            const float wanted = draw.truncated ? (float) (int) (r * draw.factor) : r * draw.factor + draw.offset;
+            EXPECT_EQ(draw.value(effect), wanted) << draw.name << ", seed " << seed;
+            EXPECT_GE(draw.value(effect), draw.offset) << draw.name;
+            EXPECT_LT(draw.value(effect), draw.offset + draw.factor) << draw.name;
+        }
+        EXPECT_EQ(effect.strokeStyle, 1) << "seed " << seed;
+        // Exactly ten values were drawn.
+        EXPECT_EQ(source.nextInt(), expected.nextInt()) << "seed " << seed;
+
+        // The same seed gives the same settings.
+        TessarynEffect again;
+        juce::Random repeat(seed);
+        again.randomizeSettings(repeat);
+        again.strokeStyle = 1;
+        EXPECT_EQ(fieldsInTableOrder(again), fieldsInTableOrder(effect));
+    }
+}
+
 TEST(TessarynEffectCreation, RandomizingKeepsTheStrokeStyle)
 {
     TessarynEffect effect;
@@ -363,16 +416,35 @@ TEST(TessarynEffectSettings, SaveAndLoadRoundTripEveryValueAfterTheLayerKeys)
     EXPECT_TRUE(loaded.isDirty());
 }
 
-TEST(TessarynEffectSettings, ASetWithoutTheKeysLoadsAsZeros)
+TEST(TessarynEffectSettings, AMissingKeyLoadsTheStartValue)
 {
+    TessarynEffect start;
+    start.setStartValues();
+
+    // No key at all: every parameter starts over.
     TessarynEffect effect;
     effect.strokeStyle = 1;
     effect.loadSettings(SxPropertySet(), false);
-    for (float v : fieldsInTableOrder(effect))
-        EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(fieldsInTableOrder(effect), fieldsInTableOrder(start));
     EXPECT_EQ(effect.layerName, "");
     EXPECT_EQ(effect.layerOpacity, 1.0f);
     EXPECT_TRUE(effect.isVisible());
+
+    // One key left out of a full set: that parameter alone takes its start value.
+    for (int left = 0; left < 11; ++left)
+    {
+        SxPropertySet set = settingsOfPreset("13 Long Lines");
+        set.removeValue(tableKeyOrder[left]);
+        TessarynEffect loaded;
+        loaded.loadSettings(set, false);
+        TessarynEffect full;
+        full.loadSettings(settingsOfPreset("13 Long Lines"), false);
+        const auto fields = fieldsInTableOrder(loaded), fullFields = fieldsInTableOrder(full);
+        const auto startFields = fieldsInTableOrder(start);
+        for (int v = 0; v < 11; ++v)
+            EXPECT_EQ(fields[(size_t) v], v == left ? startFields[(size_t) v] : fullFields[(size_t) v])
+                << tableKeyOrder[left] << " left out, " << tableKeyOrder[v];
+    }
 }
 
 TEST(TessarynEffectSettings, StoredValuesAreBroughtIntoRange)

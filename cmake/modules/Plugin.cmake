@@ -1,0 +1,76 @@
+# The filter plug-in "Tessaryn Plugin.8bf": its own deliverable, sharing no code
+# with the program (no JUCE, no project library), with its tests, test host and
+# benchmark. Nothing here links the program's modules.
+
+set(TESSARYN_INSTALL_PREFIX "/opt" CACHE STRING
+    "Programs folder the plug-in looks in for Korvalin Software/Tessaryn Art when TESSARYN_PROGRAMS_FOLDER is unset")
+
+set(SX_PLUGIN_WARNINGS -Wall -Wextra)
+
+file(GLOB SX_PLUGIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/*.cpp)
+list(FILTER SX_PLUGIN_SOURCES EXCLUDE REGEX "/PluginEntry\\.cpp$")
+
+# Compiled once; the library and the tests' static library share the objects,
+# so the resource sections reach the library whether or not code refers to them.
+add_library(tessaryn_plugin_objects OBJECT ${SX_PLUGIN_SOURCES})
+target_compile_definitions(tessaryn_plugin_objects PUBLIC "TESSARYN_INSTALL_PREFIX=\"${TESSARYN_INSTALL_PREFIX}\"")
+target_include_directories(tessaryn_plugin_objects PUBLIC ${CMAKE_SOURCE_DIR}/plugin)
+target_compile_options(tessaryn_plugin_objects PRIVATE ${SX_PLUGIN_WARNINGS})
+set_target_properties(tessaryn_plugin_objects PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON POSITION_INDEPENDENT_CODE ON)
+
+add_library(tessaryn_plugin_core STATIC $<TARGET_OBJECTS:tessaryn_plugin_objects>)
+target_include_directories(tessaryn_plugin_core PUBLIC ${CMAKE_SOURCE_DIR}/plugin)
+target_compile_definitions(tessaryn_plugin_core PUBLIC "TESSARYN_INSTALL_PREFIX=\"${TESSARYN_INSTALL_PREFIX}\"")
+
+add_library(TessarynPlugin64 MODULE ${CMAKE_SOURCE_DIR}/plugin/PluginEntry.cpp $<TARGET_OBJECTS:tessaryn_plugin_objects>)
+target_include_directories(TessarynPlugin64 PRIVATE ${CMAKE_SOURCE_DIR}/plugin)
+target_compile_options(TessarynPlugin64 PRIVATE ${SX_PLUGIN_WARNINGS})
+set_target_properties(TessarynPlugin64 PROPERTIES
+    OUTPUT_NAME "Tessaryn Plugin" PREFIX "" SUFFIX ".8bf"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/exports.map)
+# Template code from the standard headers carries default visibility: the
+# version script keeps the two entry points as the only exports.
+target_link_options(TessarynPlugin64 PRIVATE "LINKER:--version-script=${CMAKE_SOURCE_DIR}/plugin/exports.map")
+if(NOT SX_SANITIZE)
+    target_link_options(TessarynPlugin64 PRIVATE "LINKER:-z,defs")
+endif()
+
+if(SX_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+    enable_testing()
+
+    # The test host: a library for the tests and a command-line program.
+    add_library(plugin_test_host_core STATIC ${CMAKE_SOURCE_DIR}/tests/plugin/TestHost.cpp)
+    target_include_directories(plugin_test_host_core PUBLIC ${CMAKE_SOURCE_DIR}/plugin ${CMAKE_SOURCE_DIR}/tests/plugin)
+    target_compile_options(plugin_test_host_core PRIVATE ${SX_PLUGIN_WARNINGS})
+    target_link_libraries(plugin_test_host_core PUBLIC ${CMAKE_DL_LIBS})
+
+    add_executable(plugin_test_host ${CMAKE_SOURCE_DIR}/tests/plugin/TestHostMain.cpp)
+    target_compile_options(plugin_test_host PRIVATE ${SX_PLUGIN_WARNINGS})
+    target_link_libraries(plugin_test_host PRIVATE plugin_test_host_core)
+    add_dependencies(plugin_test_host TessarynPlugin64)
+
+    file(GLOB SX_PLUGIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/plugin/*Test.cpp)
+    add_executable(test_plugin ${SX_PLUGIN_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/plugin/PluginTestSupport.cpp)
+    target_include_directories(test_plugin PRIVATE ${CMAKE_SOURCE_DIR}/tests/plugin)
+    target_compile_options(test_plugin PRIVATE ${SX_PLUGIN_WARNINGS})
+    target_compile_definitions(test_plugin PRIVATE
+        "TESSARYN_PLUGIN_LIBRARY=\"$<TARGET_FILE:TessarynPlugin64>\""
+        "TESSARYN_PLUGIN_TEST_HOST=\"$<TARGET_FILE:plugin_test_host>\"")
+    target_link_libraries(test_plugin PRIVATE plugin_test_host_core tessaryn_plugin_core GTest::gtest GTest::gtest_main)
+    add_dependencies(test_plugin TessarynPlugin64 plugin_test_host)
+    gtest_discover_tests(test_plugin
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS plugin TIMEOUT 300)
+endif()
+
+if(SX_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+    add_executable(bench_plugin_exchange ${CMAKE_SOURCE_DIR}/bench/plugin_exchange.cpp)
+    target_compile_options(bench_plugin_exchange PRIVATE ${SX_PLUGIN_WARNINGS})
+    target_link_libraries(bench_plugin_exchange PRIVATE tessaryn_plugin_core benchmark::benchmark benchmark::benchmark_main)
+endif()
