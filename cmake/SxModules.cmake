@@ -45,7 +45,11 @@ endforeach()
 
 # sx_use_framework_pch(<target>): compiles the target against the shared
 # precompiled header of its kind.
+option(SX_PRECOMPILED_HEADERS "Compile against the shared precompiled framework headers" ON)
 function(sx_use_framework_pch target)
+    if(NOT SX_PRECOMPILED_HEADERS)
+        return()
+    endif()
     get_target_property(kind ${target} TYPE)
     if(kind STREQUAL "EXECUTABLE")
         target_precompile_headers(${target} REUSE_FROM sx_pch_program)
