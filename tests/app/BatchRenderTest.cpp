@@ -43,12 +43,13 @@ namespace
 
         // The exit status; output holds what the program printed. A run
         // that does not end by itself is a failure and is ended here, so a
-        // batch that waits forever cannot stop the suite.
+        // batch that waits forever cannot stop the suite. The bound only ends
+        // such a run: a loaded machine took over two minutes for a good one.
         int runBatch(const juce::String& input, const juce::String& output)
         {
             juce::ChildProcess process;
             EXPECT_TRUE(process.start(juce::StringArray { SX_PROGRAM_PATH, "-r", input + "," + output }));
-            const bool ended = process.waitForProcessToFinish(120000);
+            const bool ended = process.waitForProcessToFinish(240000);
             if (! ended)
                 process.kill();
             lastOutput = process.readAllProcessOutput();
