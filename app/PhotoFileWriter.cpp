@@ -1,5 +1,6 @@
 #include "PhotoFileWriter.h"
 
+#include "core/SxExifOrientation.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageFileFormat.h"
 #include "core/SxImageFormatRegistry.h"
@@ -171,6 +172,10 @@ bool writeTiffImage(const SxImageRgbaBytes& image, const juce::File& file, float
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    // Without it other programs take the fourth sample for something else
+    // than alpha.
+    const uint16_t extraSamples[] = { EXTRASAMPLE_UNASSALPHA };
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, (uint16_t) 1, extraSamples);
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolutionX);
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolutionY);
 
@@ -233,6 +238,9 @@ bool writePhotoFile(const SxImageRgbaBytes& image, const juce::File& target, con
             *framedProperties = properties;
         framedProperties->set(SxImageProperty::resolutionX, resolutionX);
         framedProperties->set(SxImageProperty::resolutionY, resolutionY);
+        // The kept thumbnail would show the photo as it was before the effect.
+        if (kind == SxPhotoFileKind::jpeg)
+            dropExifThumbnailInProperties(*framedProperties);
     }
 
     const juce::String formatName = kind == SxPhotoFileKind::png ? "PNG" : "JPEG";

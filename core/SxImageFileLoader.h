@@ -14,7 +14,8 @@
 SxImageRgbaBytes* loadImageFile(const juce::File& file, juce::String* failureReason = nullptr);
 
 // A TIFF file through libtiff's RGBA reader, upright, pixels as the reader
-// delivers them.
+// delivers them; 8-bit RGB strips marked unassociated alpha are read as
+// stored instead, since that reader premultiplies them.
 SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failureReason = nullptr);
 
 // True when the name ends with "TIF"/"TIFF" (or "JPG"/"JPEG"), ignoring case.

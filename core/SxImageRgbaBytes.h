@@ -155,7 +155,7 @@ public:
     // sets output to a framework image over that memory. Afterwards the raster
     // is no longer in its own layout and must outlive output and its copies.
     void wrapAsJuceImage(juce::Image& output);
-    // Writes rect (null: the whole raster) premultiplied with (c x a + 127) >> 8
+    // Writes rect (null: the whole raster) premultiplied as toJuceImage does
     // into the same positions of an ARGB destination, clipped to both images.
     void copyToJuceImage(juce::Image& destination, const SxRect& rect, bool notifyListeners = true) const;
     void premultiplyInPlace() noexcept;

@@ -13,6 +13,9 @@
 #include "core/SxPropertySet.h"
 #include "tools/SxTool.h"
 #include "ui/kit/SxComponent.h"
+#include "ui/kit/SxMainTabComponent.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -172,6 +175,12 @@ void Layer::releaseControls()
             if (tool != nullptr && tool->isActive())
                 layerCallback->setCurrentTool(nullptr);
 
+    for (auto* page : tabPages)
+    {
+        if (auto* parent = page->getParentComponent())
+            parent->removeChildComponent(page);
+        delete page;
+    }
     tabPages.clear();
 
     updatableControls.clear();
@@ -272,12 +281,23 @@ void Layer::buildControls()
 
 void Layer::buildTabs()
 {
+    const int count = std::max(1, getTabCount());
+    for (int i = 0; i < count; ++i)
+    {
+        auto* page = new SxMainTabComponent(false, true);
+        page->setName(juce::String(i));
+        page->setBounds(0, 0, 256, 1000);
+        page->setVisible(i == 0);
+        tabPages.add(page);
+    }
 }
 
 int Layer::getTabCount() { return 0; }
 
 void Layer::refreshControls()
 {
+    for (auto* page : tabPages)
+        page->updateComponent();
     for (auto* control : updatableControls)
         if (control != nullptr)
             control->updateComponent();
