@@ -10,9 +10,18 @@ JOBS         ?= $(shell nproc)
 ARGS         ?=
 SANITIZE     ?= 0
 
-export CCACHE_DIR        ?= $(CURDIR)/build/ccache
+# The compiler cache lives in the user's cache folder, outside the clone, so a
+# fresh clone on the same machine (CI's next run) starts warm. CCACHE_BASEDIR
+# makes the paths of different clones alike. The sloppiness is what precompiled
+# headers need: pch_defines and time_macros (juce_core records the build date),
+# and the mtime/ctime checks of include files, which would refuse every object
+# built against a header precompiled moments earlier. Contents of sources,
+# headers and the precompiled header, and every compiler flag, stay hashed, so
+# a stale header or a changed flag is a miss, never a wrong object.
+XDG_CACHE_HOME           ?= $(HOME)/.cache
+export CCACHE_DIR        ?= $(XDG_CACHE_HOME)/tessaryn-ccache
 export CCACHE_BASEDIR    := $(CURDIR)
-export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE    ?= 5G
 export LIBGL_ALWAYS_SOFTWARE := 1
 
