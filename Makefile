@@ -27,6 +27,13 @@ export LIBGL_ALWAYS_SOFTWARE := 1
 
 XVFB := xvfb-run -a -s "-noreset -screen 0 1920x1080x24"
 CMAKE_COMMON := -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# A precompiled header holds the absolute paths of the clone it was made in, so
+# every object built against it misses the cache in a clone at another path.
+# CI builds each run in a fresh clone elsewhere: there the shared cache is worth
+# more than the header, so CI builds without it.
+ifeq ($(CI),true)
+CMAKE_COMMON += -DSX_PRECOMPILED_HEADERS=OFF
+endif
 APP := "$(BUILD_DIR)/TessarynArt_artefacts/Release/Tessaryn Art"
 
 .PHONY: deps configure build run test test-release test-sanitize bench clean
