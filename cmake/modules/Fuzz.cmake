@@ -36,7 +36,7 @@ function(sx_add_fuzz_programs)
             add_executable(fuzz_${targetName} ${source} ${SX_FUZZ_SUPPORT_SOURCES})
             target_compile_definitions(fuzz_${targetName} PRIVATE SX_FUZZ_ENGINE=1)
             target_link_options(fuzz_${targetName} PRIVATE -fsanitize=fuzzer)
-            sx_link_all(fuzz_${targetName})
+            sx_link_program(fuzz_${targetName} sx_app)
             list(APPEND SX_FUZZERS fuzz_${targetName})
         endforeach()
         add_custom_target(fuzzers DEPENDS ${SX_FUZZERS})
@@ -47,14 +47,14 @@ function(sx_add_fuzz_programs)
         add_executable(fuzz_replay ${SX_FUZZ_TARGET_SOURCES} ${SX_FUZZ_SUPPORT_SOURCES}
                        ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
         target_compile_options(fuzz_replay PRIVATE ${SX_WARNINGS})
-        sx_link_all(fuzz_replay)
+        sx_link_program(fuzz_replay sx_app)
 
         # Writes the seed corpus with the program's own writers (run by hand).
         add_executable(fuzz_seed_corpus ${CMAKE_SOURCE_DIR}/fuzz/SeedCorpus.cpp
                        ${CMAKE_SOURCE_DIR}/tests/core/ImageTestFixtures.cpp
                        ${CMAKE_SOURCE_DIR}/tests/support/UniqueTemporaryFolder.cpp)
         target_compile_options(fuzz_seed_corpus PRIVATE ${SX_WARNINGS})
-        sx_link_all(fuzz_seed_corpus)
+        sx_link_program(fuzz_seed_corpus sx_app)
 
         foreach(source IN LISTS SX_FUZZ_TARGET_SOURCES)
             get_filename_component(targetName ${source} NAME_WE)
