@@ -10,14 +10,30 @@ JOBS         ?= $(shell nproc)
 ARGS         ?=
 SANITIZE     ?= 0
 
-export CCACHE_DIR        ?= $(CURDIR)/build/ccache
+# The compiler cache lives in the user's cache folder, outside the clone, so a
+# fresh clone on the same machine (CI's next run) starts warm. CCACHE_BASEDIR
+# makes the paths of different clones alike. The sloppiness is what precompiled
+# headers need: pch_defines and time_macros (juce_core records the build date),
+# and the mtime/ctime checks of include files, which would refuse every object
+# built against a header precompiled moments earlier. Contents of sources,
+# headers and the precompiled header, and every compiler flag, stay hashed, so
+# a stale header or a changed flag is a miss, never a wrong object.
+XDG_CACHE_HOME           ?= $(HOME)/.cache
+export CCACHE_DIR        ?= $(XDG_CACHE_HOME)/tessaryn-ccache
 export CCACHE_BASEDIR    := $(CURDIR)
-export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE    ?= 5G
 export LIBGL_ALWAYS_SOFTWARE := 1
 
 XVFB := xvfb-run -a -s "-noreset -screen 0 1920x1080x24"
 CMAKE_COMMON := -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# A precompiled header holds the absolute paths of the clone it was made in, so
+# every object built against it misses the cache in a clone at another path.
+# CI builds each run in a fresh clone elsewhere: there the shared cache is worth
+# more than the header, so CI builds without it.
+ifeq ($(CI),true)
+CMAKE_COMMON += -DSX_PRECOMPILED_HEADERS=OFF
+endif
 APP := "$(BUILD_DIR)/TessarynArt_artefacts/Release/Tessaryn Art"
 
 .PHONY: deps configure build run test test-release test-sanitize bench clean

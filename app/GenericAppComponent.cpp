@@ -65,6 +65,7 @@ bool openWebAddressInBrowser(const juce::String& address)
 GenericAppComponent::GenericAppComponent()
 {
     theFrame.store(this);
+    setProductNameSource([this] { return getProductName(); });
 
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
     addKeyListener(commandManager->getKeyMappings());
@@ -109,7 +110,8 @@ GenericAppComponent::~GenericAppComponent()
 
     setLookAndFeel(nullptr);
     GenericAppComponent* expected = this;
-    theFrame.compare_exchange_strong(expected, nullptr);
+    if (theFrame.compare_exchange_strong(expected, nullptr))
+        setProductNameSource(nullptr);
 }
 
 // --- Frame hooks ---

@@ -1,7 +1,5 @@
 #include "SxImageFileLoader.h"
 
-#include "NamedImageStore.h"
-#include "SxEmbeddedResources.h"
 #include "SxExifOrientation.h"
 #include "SxImageBridges.h"
 #include "SxImageFileFormat.h"
@@ -153,15 +151,6 @@ namespace
         }
         return true;
     }
-
-    juce::File fileForName(const juce::String& name)
-    {
-        if (name.isEmpty())
-            return {};
-        if (juce::File::isAbsolutePath(name))
-            return juce::File(name);
-        return juce::File::getCurrentWorkingDirectory().getChildFile(name);
-    }
 }
 
 bool hasTiffFileName(const juce::File& file)
@@ -276,35 +265,3 @@ SxImageAlphaByte* loadAlphaImageFromMemory(const void* data, size_t numBytes, ju
     return mask->isValid() ? mask.release() : nullptr;
 }
 
-SxImageRgbaBytes* loadImageByName(const juce::String& name)
-{
-    if (auto* image = getNamedImageStore().loadImage(name))
-        return image;
-
-    int generatedSize = 0;
-    if (const void* generated = findGeneratedResource(name.toRawUTF8(), generatedSize))
-        if (auto* image = loadImageFromMemory(generated, (size_t) generatedSize))
-            return image;
-
-    const auto file = fileForName(name);
-    return file == juce::File() ? nullptr : loadImageFile(file);
-}
-
-SxImageAlphaByte* loadAlphaImageByName(const juce::String& name)
-{
-    const void* data = nullptr;
-    int size = 0;
-    if (getNamedImageStore().findEntry(name, data, size) && data != nullptr && size > 0)
-        if (auto* mask = loadAlphaImageFromMemory(data, (size_t) size))
-            return mask;
-
-    const auto file = fileForName(name);
-    if (file == juce::File() || ! file.existsAsFile())
-        return nullptr;
-
-    auto fileStream = std::make_unique<juce::FileInputStream>(file);
-    if (! fileStream->openedOk())
-        return nullptr;
-    juce::BufferedInputStream stream(fileStream.release(), 65536, true);
-    return loadAlphaImageFromMemory(nullptr, 0, &stream);
-}

@@ -1,6 +1,6 @@
 #include "core/SxResourceArchive.h"
 
-#include "app/GenericAppComponent.h"
+#include "core/SxApplicationFolder.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageCaches.h"
 #include "core/SxImageFormatRegistry.h"
@@ -152,11 +152,11 @@ ImageType* loadCached(SxNamedImageCache<ImageType>& cache, const juce::String& k
 
 juce::File getResourceArchiveFile()
 {
-    auto* frame = getGenericAppComponent();
-    if (frame == nullptr)
+    const auto productName = getRegisteredProductName();
+    if (productName.isEmpty())
         return {};
     const auto folder = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
-    return folder.getChildFile(frame->getProductName() + ".bin");
+    return folder.getChildFile(productName + ".bin");
 }
 
 void loadResourceArchiveIndex()

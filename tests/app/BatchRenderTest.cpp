@@ -50,10 +50,11 @@ namespace
 
         // The exit status; output holds what the program printed. A run
         // that does not end by itself is a failure and is ended here, so a
-        // batch that waits forever cannot stop the suite.
+        // batch that waits forever cannot stop the suite. The bound only ends
+        // such a run: a loaded machine took over two minutes for a good one.
         int runBatch(const juce::String& input, const juce::String& output)
         {
-            return runProgram({ "-r", input + "," + output }, 120000);
+            return runProgram({ "-r", input + "," + output }, 240000);
         }
 
         int runProgram(const juce::StringArray& arguments, int timeoutMs)

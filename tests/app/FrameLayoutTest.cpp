@@ -67,8 +67,10 @@ namespace
     {
         auto* panel = frame.getEffectPanel();
         auto* animator = frame.getEffectPanelAnimator();
+        // The arrows fade beside the panel and may end later on a loaded machine.
         return runUntil([&] {
-            return getBoundsExpression(panel) == expression && ! animator->isAnimating(panel);
+            return getBoundsExpression(panel) == expression && ! animator->isAnimating(panel)
+                   && ! animator->isAnimating(frame.getRightArrow()) && ! animator->isAnimating(frame.getLeftArrow());
         });
     }
 
