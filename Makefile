@@ -3,9 +3,12 @@
 #   make test   the same set-up, then every test
 # make test-sanitize builds the tests again with ASan/UBSan and runs them
 # (make test SANITIZE=1 runs both passes).
+# make fuzz builds the libFuzzer targets with clang into build/fuzz
+# (fuzz/README.md says how to run them).
 
 BUILD_DIR    ?= build/release
 SANITIZE_DIR ?= build/sanitize
+FUZZ_DIR     ?= build/fuzz
 JOBS         ?= $(shell nproc)
 ARGS         ?=
 SANITIZE     ?= 0
@@ -36,7 +39,7 @@ CMAKE_COMMON += -DSX_PRECOMPILED_HEADERS=OFF
 endif
 APP := "$(BUILD_DIR)/TessarynArt_artefacts/Release/Tessaryn Art"
 
-.PHONY: deps configure build run test test-release test-sanitize bench clean
+.PHONY: deps configure build run test test-release test-sanitize fuzz bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -71,6 +74,13 @@ test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    $(XVFB) ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	@bash scripts/install-deps --fuzz
+	cmake -S . -B $(FUZZ_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DSX_FUZZ=ON -DSX_BUILD_APP=OFF -DSX_BUILD_TESTS=OFF -DSX_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

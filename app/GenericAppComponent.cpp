@@ -483,7 +483,7 @@ juce::Component* GenericAppComponent::getEffectControlComponent()
 
 juce::Component* GenericAppComponent::getDialogHostComponent() { return this; }
 
-juce::PropertiesFile* GenericAppComponent::getMainSettings() { return mainSettings.get(); }
+SxSettingsFile* GenericAppComponent::getMainSettings() { return mainSettings.get(); }
 
 // --- Callback operations ---
 
@@ -592,7 +592,7 @@ juce::File GenericAppComponent::getDefaultLayerSettingsFile() const
     return KnownFolders::applicationData().getChildFile(name).getChildFile(name + "_DefaultLayerSettings.plist");
 }
 
-std::unique_ptr<juce::PropertiesFile> GenericAppComponent::openSettingsFile(const juce::File& file, bool asXml) const
+std::unique_ptr<SxSettingsFile> GenericAppComponent::openSettingsFile(const juce::File& file, bool asXml) const
 {
     if (file == juce::File())
         return nullptr;
@@ -608,7 +608,7 @@ std::unique_ptr<juce::PropertiesFile> GenericAppComponent::openSettingsFile(cons
     options.ignoreCaseOfKeyNames = false;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = asXml ? juce::PropertiesFile::storeAsXML : juce::PropertiesFile::storeAsBinary;
-    return std::make_unique<juce::PropertiesFile>(file, options);
+    return std::make_unique<SxSettingsFile>(file, options);
 }
 
 void GenericAppComponent::requestBatch(const juce::String& inputPath, const juce::String& outputPath)

@@ -6,10 +6,11 @@
 
 #include <functional>
 
-// Writing finished images and settings files. Every write goes to a new
-// temporary file in the target's folder, is flushed and closed, and only then
-// renamed over the target (which keeps its permission bits). On any failure
-// the temporary file is removed and an existing target is left byte for byte.
+// Writing finished images and settings files. Every write goes through
+// AtomicFileWriter: a new temporary file in the target's folder, flushed,
+// fsync'd and closed, and only then renamed over the target (which keeps its
+// permission bits). On any failure the temporary file is removed and an
+// existing target is left byte for byte.
 
 enum class SxPhotoFileKind
 {

@@ -11,6 +11,7 @@
 #include "core/SxApplicationFolder.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
+#include "platform/AtomicFileWriter.h"
 #include "tools/SxTool.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxMainTabComponent.h"
@@ -354,22 +355,8 @@ bool Layer::writePresetFile(const juce::String& fileName, const void* data, size
     if (target.isDirectory())
         return false;
 
-    // The old file stays until the new one is complete. The stream's flush
-    // does not report a short write, so the written size is checked instead.
-    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream stream(temporary.getFile());
-        if (! stream.openedOk())
-            return false;
-        if (size > 0 && ! stream.write(data, size))
-            return false;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-    if (temporary.getFile().getSize() != (juce::int64) size)
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    // The old file stays until the new one is complete.
+    return AtomicFileWriter::writeData(target, data, size);
 }
 
 void Layer::installBuiltInPresets() {}

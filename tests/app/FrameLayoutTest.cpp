@@ -84,7 +84,7 @@ namespace
             frame->buildInterface();
         }
 
-        juce::PropertiesFile& settings() { return *frame->getMainSettings(); }
+        SxSettingsFile& settings() { return *frame->getMainSettings(); }
 
         TemporaryHome home;
         std::unique_ptr<frametest::LayoutFrame> frame;
