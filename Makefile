@@ -3,24 +3,43 @@
 #   make test   the same set-up, then every test
 # make test-sanitize builds the tests again with ASan/UBSan and runs them
 # (make test SANITIZE=1 runs both passes).
+# make fuzz builds the libFuzzer targets with clang into build/fuzz
+# (fuzz/README.md says how to run them).
 
 BUILD_DIR    ?= build/release
 SANITIZE_DIR ?= build/sanitize
+FUZZ_DIR     ?= build/fuzz
 JOBS         ?= $(shell nproc)
 ARGS         ?=
 SANITIZE     ?= 0
 
-export CCACHE_DIR        ?= $(CURDIR)/build/ccache
+# The compiler cache lives in the user's cache folder, outside the clone, so a
+# fresh clone on the same machine (CI's next run) starts warm. CCACHE_BASEDIR
+# makes the paths of different clones alike. The sloppiness is what precompiled
+# headers need: pch_defines and time_macros (juce_core records the build date),
+# and the mtime/ctime checks of include files, which would refuse every object
+# built against a header precompiled moments earlier. Contents of sources,
+# headers and the precompiled header, and every compiler flag, stay hashed, so
+# a stale header or a changed flag is a miss, never a wrong object.
+XDG_CACHE_HOME           ?= $(HOME)/.cache
+export CCACHE_DIR        ?= $(XDG_CACHE_HOME)/tessaryn-ccache
 export CCACHE_BASEDIR    := $(CURDIR)
-export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE    ?= 5G
 export LIBGL_ALWAYS_SOFTWARE := 1
 
 XVFB := xvfb-run -a -s "-noreset -screen 0 1920x1080x24"
 CMAKE_COMMON := -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# A precompiled header holds the absolute paths of the clone it was made in, so
+# every object built against it misses the cache in a clone at another path.
+# CI builds each run in a fresh clone elsewhere: there the shared cache is worth
+# more than the header, so CI builds without it.
+ifeq ($(CI),true)
+CMAKE_COMMON += -DSX_PRECOMPILED_HEADERS=OFF
+endif
 APP := "$(BUILD_DIR)/TessarynArt_artefacts/Release/Tessaryn Art"
 
-.PHONY: deps configure build run test test-release test-sanitize bench clean
+.PHONY: deps configure build run test test-release test-sanitize fuzz bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -55,6 +74,13 @@ test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    $(XVFB) ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	@bash scripts/install-deps --fuzz
+	cmake -S . -B $(FUZZ_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DSX_FUZZ=ON -DSX_BUILD_APP=OFF -DSX_BUILD_TESTS=OFF -DSX_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

@@ -2,7 +2,10 @@
 
 #include "GenericAppComponent.h"
 #include "KorvMainWindow.h"
+#include "PhotoFileWriter.h"
 #include "StartupReport.h"
+
+#include <cstdio>
 
 juce::String unquoteCommandLinePath(const juce::String& text)
 {
@@ -51,6 +54,59 @@ bool parseBatchCommandLine(const juce::String& commandLine, juce::String& inputP
     return inputPath.isNotEmpty() && outputPath.isNotEmpty();
 }
 
+bool isBatchCommandLine(const juce::String& commandLine) { return commandLine.trim().startsWith("-r"); }
+
+namespace
+{
+    juce::String quotedPath(const juce::File& file) { return "\"" + file.getFullPathName() + "\""; }
+
+    bool checkBatchInput(const juce::File& input, juce::String& failureReason)
+    {
+        if (input.isDirectory())
+            failureReason = quotedPath(input) + " is a folder, not a photo.";
+        else if (! input.existsAsFile())
+            failureReason = quotedPath(input) + " does not exist.";
+        return failureReason.isEmpty();
+    }
+
+    bool checkBatchOutput(const juce::File& input, const juce::File& output, juce::String& failureReason)
+    {
+        const auto named = output.getFileExtension().isEmpty()
+                               ? output.getParentDirectory().getChildFile(output.getFileName() + input.getFileExtension())
+                               : output;
+        const auto folder = named.getParentDirectory();
+        if (photoFileKindForName(named) == SxPhotoFileKind::none)
+            failureReason = quotedPath(named) + " has no known ending (.png, .jpg, .jpeg, .tif or .tiff).";
+        else if (! folder.isDirectory())
+            failureReason = "the output folder " + quotedPath(folder) + " does not exist.";
+        else if (! folder.hasWriteAccess())
+            failureReason = "the output folder " + quotedPath(folder) + " is not writable.";
+        return failureReason.isEmpty();
+    }
+}
+
+bool checkBatchCommandLine(const juce::String& commandLine, BatchRequest& request, juce::String& failureReason)
+{
+    failureReason.clear();
+    juce::String input, output;
+    if (! parseBatchCommandLine(commandLine, input, output))
+    {
+        failureReason = "\"-r\" needs an input and an output path: -r input,output";
+        return false;
+    }
+    request.input = commandLineFile(input);
+    request.output = commandLineFile(output);
+    return checkBatchInput(request.input, failureReason)
+           && checkBatchOutput(request.input, request.output, failureReason);
+}
+
+void printBatchFailure(const juce::String& reason)
+{
+    const auto line = reason.replaceCharacters("\r\n", "  ").trim();
+    std::fprintf(stderr, "Tessaryn Art: the batch render failed: %s\n", line.toRawUTF8());
+    std::fflush(stderr);
+}
+
 juce::String joinCommandLineArguments(const juce::StringArray& arguments)
 {
     juce::String joined;
@@ -67,7 +123,7 @@ void handleCommandLine(GenericAppComponent& frame, const juce::String& commandLi
     if (commandLine.isEmpty())
         return;
 
-    if (commandLine.startsWith("-r"))
+    if (isBatchCommandLine(commandLine))
     {
         juce::String input, output;
         if (parseBatchCommandLine(commandLine, input, output) && commandLineFile(input).exists())

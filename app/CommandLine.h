@@ -17,6 +17,25 @@ juce::String unquoteCommandLinePath(const juce::String& text);
 // is empty.
 bool parseBatchCommandLine(const juce::String& commandLine, juce::String& inputPath, juce::String& outputPath);
 
+// Whether the command line asks for a "-r" batch, well formed or not.
+bool isBatchCommandLine(const juce::String& commandLine);
+
+// A batch request whose paths were checked before anything renders.
+struct BatchRequest
+{
+    juce::File input;
+    // The output as given; without an ending it takes the input's.
+    juce::File output;
+};
+
+// Parses a "-r" command line and checks it: two paths, an input that is an
+// existing file, an output with a known ending (its own or the input's) in
+// an existing, writable folder. False, with a one-line reason, otherwise.
+bool checkBatchCommandLine(const juce::String& commandLine, BatchRequest& request, juce::String& failureReason);
+
+// Prints a batch failure as one line on stderr.
+void printBatchFailure(const juce::String& reason);
+
 // The arguments joined the way the framework joins its own: blank-separated,
 // an argument holding a blank in double quotes.
 juce::String joinCommandLineArguments(const juce::StringArray& arguments);

@@ -65,6 +65,7 @@ bool openWebAddressInBrowser(const juce::String& address)
 GenericAppComponent::GenericAppComponent()
 {
     theFrame.store(this);
+    setProductNameSource([this] { return getProductName(); });
 
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
     addKeyListener(commandManager->getKeyMappings());
@@ -109,7 +110,8 @@ GenericAppComponent::~GenericAppComponent()
 
     setLookAndFeel(nullptr);
     GenericAppComponent* expected = this;
-    theFrame.compare_exchange_strong(expected, nullptr);
+    if (theFrame.compare_exchange_strong(expected, nullptr))
+        setProductNameSource(nullptr);
 }
 
 // --- Frame hooks ---
@@ -481,7 +483,7 @@ juce::Component* GenericAppComponent::getEffectControlComponent()
 
 juce::Component* GenericAppComponent::getDialogHostComponent() { return this; }
 
-juce::PropertiesFile* GenericAppComponent::getMainSettings() { return mainSettings.get(); }
+SxSettingsFile* GenericAppComponent::getMainSettings() { return mainSettings.get(); }
 
 // --- Callback operations ---
 
@@ -590,7 +592,7 @@ juce::File GenericAppComponent::getDefaultLayerSettingsFile() const
     return KnownFolders::applicationData().getChildFile(name).getChildFile(name + "_DefaultLayerSettings.plist");
 }
 
-std::unique_ptr<juce::PropertiesFile> GenericAppComponent::openSettingsFile(const juce::File& file, bool asXml) const
+std::unique_ptr<SxSettingsFile> GenericAppComponent::openSettingsFile(const juce::File& file, bool asXml) const
 {
     if (file == juce::File())
         return nullptr;
@@ -606,7 +608,7 @@ std::unique_ptr<juce::PropertiesFile> GenericAppComponent::openSettingsFile(cons
     options.ignoreCaseOfKeyNames = false;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = asXml ? juce::PropertiesFile::storeAsXML : juce::PropertiesFile::storeAsBinary;
-    return std::make_unique<juce::PropertiesFile>(file, options);
+    return std::make_unique<SxSettingsFile>(file, options);
 }
 
 void GenericAppComponent::requestBatch(const juce::String& inputPath, const juce::String& outputPath)

@@ -2,6 +2,7 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
+#include "core/SxSettingsFile.h"
 #include "app/SxUndo.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
@@ -261,7 +262,7 @@ public:
     // The component over which the naming dialogs are shown.
     virtual juce::Component* getDialogHostComponent();
     // The main settings file; null while it cannot be opened.
-    virtual juce::PropertiesFile* getMainSettings();
+    virtual SxSettingsFile* getMainSettings();
     // The canvas's current zoom (1.0 at start); previews of brush sizes
     // scale with it.
     virtual float getCanvasZoom() const;
@@ -578,7 +579,7 @@ public:
     int getHostKind() const noexcept { return hostKind; }
     int getStoredVersion() const noexcept { return storedVersion; }
     LayerManager* getLayerStack() const noexcept { return layerStack.get(); }
-    juce::PropertiesFile* getDefaultLayerSettings() const noexcept { return defaultLayerSettings.get(); }
+    SxSettingsFile* getDefaultLayerSettings() const noexcept { return defaultLayerSettings.get(); }
     // The files the settings are kept in.
     juce::File getMainSettingsFile() const;
     juce::File getDefaultLayerSettingsFile() const;
@@ -645,8 +646,8 @@ protected:
     juce::OwnedArray<SxEffectGroup> effectGroups;
     int currentGroup = 0;
     std::unique_ptr<LayerManager> layerStack;
-    std::unique_ptr<juce::PropertiesFile> mainSettings;
-    std::unique_ptr<juce::PropertiesFile> defaultLayerSettings;
+    std::unique_ptr<SxSettingsFile> mainSettings;
+    std::unique_ptr<SxSettingsFile> defaultLayerSettings;
     juce::String exchangeImagePath { ".\\.KorvImg.dat" };
     juce::String exchangeFlagPath { ".\\.KorvFlag.dat" };
     juce::String exchangeDataPath { ".\\.KorvData.dat" };
@@ -783,7 +784,7 @@ protected:
     // --- Preset strip (state) ---
 
 private:
-    std::unique_ptr<juce::PropertiesFile> openSettingsFile(const juce::File& file, bool asXml) const;
+    std::unique_ptr<SxSettingsFile> openSettingsFile(const juce::File& file, bool asXml) const;
     void createCanvas();
 
     SxMainLookAndFeel* mainLook = nullptr;

@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "GenericAppComponent.h"
 #include "StaticImageLayer.h"
 
@@ -5,19 +6,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 
-#include <cstdio>
-
 // --- The "-r" batch ---
-
-namespace
-{
-    void printBatchFailure(const juce::String& reason)
-    {
-        const auto line = reason.replaceCharacters("\r\n", "  ").trim();
-        std::fprintf(stderr, "Tessaryn Art: the batch render failed: %s\n", line.toRawUTF8());
-        std::fflush(stderr);
-    }
-}
 
 void GenericAppComponent::runRandomRender()
 {

@@ -86,6 +86,7 @@ void GenericAppComponent::showAboutBox()
     }
 
     auto* rounded = new SxRoundedComponent("aboutBoxRounded", false, false, false);
+    rounded->setCornerSize(4.5f);
     box->addAndMakeVisible(rounded);
     setBoundsFromExpression(rounded, "0, 0, left + parent.width, top + parent.height");
 

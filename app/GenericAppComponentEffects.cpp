@@ -248,7 +248,7 @@ void GenericAppComponent::rebuildEffectPanelFor(Layer* layer)
     mainTabController->setOwnerLayer(layer);
 
     if (effectTitleLabel != nullptr)
-        effectTitleLabel->setText(usesLayersPanel() ? "ADJUST : " + layer->getClassKey() : layer->getClassKey(),
+        effectTitleLabel->setText(usesLayersPanel() ? "ADJUST : " + layer->getEffectName() : layer->getEffectName(),
                                   juce::dontSendNotification);
 
     layer->buildControls();

@@ -55,7 +55,7 @@ juce::File GenericAppComponent::chooseImageFileToOpen() { return chooseImageFile
 bool GenericAppComponent::openImageFile(const juce::File& file, bool refit)
 {
     lastOpenFailure = {};
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty())
         return false;
 
     // Everything is read into new images first; the open document is left
@@ -64,11 +64,13 @@ bool GenericAppComponent::openImageFile(const juce::File& file, bool refit)
     if (! readPhotoFile(file, photo))
     {
         lastOpenFailure = photo.failureReason;
+        showImageFileProblem("Open Failed", lastOpenFailure);
         return false;
     }
     if (limitsSourceImageSize() && ! limitPhotoSide(photo, getLargestImageSide()))
     {
         lastOpenFailure = "There is not enough memory to shrink \"" + file.getFileName() + "\".";
+        showImageFileProblem("Open Failed", lastOpenFailure);
         return false;
     }
 

@@ -366,6 +366,7 @@ void GenericAppDocument::setZoomAndOffsets(float newZoom, float newOffsetX, floa
     zoom = newZoom;
     offsetX = newOffsetX;
     offsetY = newOffsetY;
+    fitsView = false;
     repaint();
 }
 
@@ -382,6 +383,7 @@ void GenericAppDocument::zoomAboutCentre(float newZoom)
     offsetX = w * 0.5f + (offsetX - w * 0.5f) / zoom * newZoom;
     offsetY = h * 0.5f + (offsetY - h * 0.5f) / zoom * newZoom;
     zoom = newZoom;
+    fitsView = false;
 }
 
 void GenericAppDocument::zoomOut()
@@ -487,12 +489,14 @@ void GenericAppDocument::fitInWindow(bool animate)
     if (animate)
     {
         startZoomAnimation(fit - zoom, targetX - offsetX, targetY - offsetY);
+        fitsView = true;
         return;
     }
 
     zoom = fit;
     offsetX = targetX;
     offsetY = targetY;
+    fitsView = true;
     afterViewChange();
 }
 
@@ -502,6 +506,7 @@ void GenericAppDocument::actualSize()
         return;
 
     zoom = 1.0f;
+    fitsView = false;
     offsetX = ((float) getWidth() - (float) shownImage->width) * 0.5f;
     offsetY = ((float) getHeight() - (float) shownImage->height) * 0.5f;
     afterViewChange();
@@ -515,6 +520,7 @@ void GenericAppDocument::panBy(SxPoint& delta)
         delta.x = 0.0f;
     if (! isFiniteValue(delta.y))
         delta.y = 0.0f;
+    fitsView = false;
 
     const float w = (float) getWidth(), h = (float) getHeight();
     const float margin = (float) panMargin;
@@ -547,6 +553,7 @@ void GenericAppDocument::panBy(SxPoint& delta)
 
 void GenericAppDocument::startZoomAnimation(float zoomChangeBy, float offsetXChangeBy, float offsetYChangeBy)
 {
+    fitsView = false;
     if (! isFiniteValue(zoomChangeBy) || ! isFiniteValue(offsetXChangeBy) || ! isFiniteValue(offsetYChangeBy)
         || ! (zoom + zoomChangeBy > 0.0f))
         return;
@@ -597,17 +604,18 @@ void GenericAppDocument::timerCallback(int timerId)
 void GenericAppDocument::resized()
 {
     const int w = getWidth(), h = getHeight();
-    if (previousWidth == 0 && previousHeight == 0)
-    {
-        previousWidth = w;
-        previousHeight = h;
-        return;
-    }
-
-    offsetX += (float) (w - previousWidth) * 0.5f;
-    offsetY += (float) (h - previousHeight) * 0.5f;
+    const bool first = previousWidth == 0 && previousHeight == 0;
+    const int widthChange = w - previousWidth, heightChange = h - previousHeight;
     previousWidth = w;
     previousHeight = h;
+
+    if (fitsView && shownImage != nullptr)
+        fitInWindow(isZoomAnimating());
+    else if (! first)
+    {
+        offsetX += (float) widthChange * 0.5f;
+        offsetY += (float) heightChange * 0.5f;
+    }
 }
 
 //==============================================================================

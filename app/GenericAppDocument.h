@@ -188,6 +188,9 @@ private:
     float zoom = 1.0f;
     float offsetX = 0.0f;
     float offsetY = 0.0f;
+    // Set by a fit and cleared by any other zoom or pan: a fitted image is
+    // fitted again whenever the view changes size.
+    bool fitsView = false;
 
     SxImageRgbaBytes* shownImage = nullptr;
     juce::Image shownCopy;

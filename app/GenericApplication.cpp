@@ -103,6 +103,7 @@ GenericApplication::GenericApplication() { runningApplication.store(this); }
 GenericApplication::~GenericApplication()
 {
     mainWindow.reset();
+    batchFrame.reset();
     GenericApplication* expected = this;
     runningApplication.compare_exchange_strong(expected, nullptr);
 }
@@ -131,6 +132,23 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
         releaseSharedGLContext();
     }
 
+    if (isBatchCommandLine(commandLine))
+    {
+        startBatch();
+        return;
+    }
+
+    if (! hasDisplay())
+    {
+        std::fprintf(stderr, "%s: no display to open the window on (DISPLAY is unset or its X server cannot be "
+                             "reached); a batch render runs without one: -r input,output\n",
+                     getApplicationName().toRawUTF8());
+        std::fflush(stderr);
+        setApplicationReturnValue(1);
+        quit();
+        return;
+    }
+
     mainWindow.reset();
     mainWindow = std::make_unique<KorvMainWindow>(*this);
     if (frame != nullptr)
@@ -140,6 +158,43 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
 
     (new InitializeCompleteMessage())->post();
     ForwardedStarts::get().startDelivering();
+}
+
+bool GenericApplication::hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+void GenericApplication::startBatch()
+{
+    BatchRequest request;
+    juce::String reason;
+    if (! checkBatchCommandLine(commandLine, request, reason))
+    {
+        printBatchFailure(reason);
+        setApplicationReturnValue(1);
+        quit();
+        return;
+    }
+
+    // The batch opens no window (the GPU context is surfaceless), so it runs
+    // without a display: the frame lives on its own, off the desktop.
+    batchFrame.reset(createMainComponent());
+    setFrame(batchFrame.get());
+    if (frame == nullptr)
+    {
+        printBatchFailure("the program could not start.");
+        setApplicationReturnValue(1);
+        quit();
+        return;
+    }
+    frame->initialise();
+    frame->buildUserInterface();
+    const auto size = computeInitialContentSize({});
+    frame->setSize(size.x, size.y);
+    frame->requestBatch(request.input.getFullPathName(), request.output.getFullPathName());
+
+    (new InitializeCompleteMessage())->post();
 }
 
 void GenericApplication::shutdown()

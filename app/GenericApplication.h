@@ -50,8 +50,14 @@ public:
     void setFrame(GenericAppComponent* newFrame) noexcept { frame = newFrame; }
 
 private:
+    static bool hasDisplay();
+    // Checks a "-r" request and runs it on a frame that no window holds, or
+    // prints why it cannot run and ends with a non-zero status.
+    void startBatch();
+
     juce::String commandLine;
     std::unique_ptr<KorvMainWindow> mainWindow;
+    std::unique_ptr<GenericAppComponent> batchFrame;
     GenericAppComponent* frame = nullptr;
     GenericAppComponent* genericFrame = nullptr;
     bool suspendedFlag = false;

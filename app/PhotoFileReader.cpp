@@ -6,6 +6,7 @@
 #include "core/SxImageFormatRegistry.h"
 
 #include <libexif/exif-data.h>
+#include <libexif/exif-loader.h>
 #include <tiffio.h>
 
 #include <cmath>
@@ -48,6 +49,29 @@ namespace
         return std::isfinite(value) && value > 0.0f;
     }
 
+    // Only the tags the file holds: libexif's default load fills in the
+    // mandatory ones it misses (a 72 dpi resolution among them), which would
+    // hide the JFIF density of a file whose EXIF block has none.
+    ExifData* loadExifAsStored(const juce::File& file)
+    {
+        ExifLoader* loader = exif_loader_new();
+        if (loader == nullptr)
+            return nullptr;
+        exif_loader_write_file(loader, file.getFullPathName().toRawUTF8());
+        const unsigned char* bytes = nullptr;
+        unsigned int size = 0;
+        exif_loader_get_buf(loader, &bytes, &size);
+
+        ExifData* data = bytes != nullptr && size > 0 ? exif_data_new() : nullptr;
+        if (data != nullptr)
+        {
+            exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+            exif_data_load_data(data, bytes, size);
+        }
+        exif_loader_unref(loader);
+        return data;
+    }
+
     SxImageRgbaBytes* turned(SxImageRgbaBytes& image, int orientation)
     {
         switch (orientation)
@@ -62,7 +86,7 @@ namespace
 
 bool readExifResolution(const juce::File& file, float& resolutionX, float& resolutionY)
 {
-    ExifData* data = exif_data_new_from_file(file.getFullPathName().toRawUTF8());
+    ExifData* data = loadExifAsStored(file);
     if (data == nullptr)
         return false;
 

@@ -1,8 +1,10 @@
 #include "PhotoFileWriter.h"
 
+#include "core/SxExifOrientation.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageFileFormat.h"
 #include "core/SxImageFormatRegistry.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <tiffio.h>
 
@@ -34,43 +36,6 @@ namespace
     }
 
     int onTiffWriteWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-    mode_t currentUmask()
-    {
-        const mode_t mask = ::umask(022);
-        ::umask(mask);
-        return mask;
-    }
-
-    juce::String describeErrno(int error) { return juce::String::fromUTF8(std::strerror(error)); }
-
-    // Writes through a buffered stream and checks, once it is closed, that
-    // every byte reached the file: a short write (a file-size limit, a full
-    // disk) leaves the stream's status untouched.
-    bool writeStreamFully(const juce::File& file, const std::function<bool(juce::OutputStream&)>& write,
-                          const juce::String& targetName, juce::String& failureReason)
-    {
-        juce::int64 written = 0;
-        bool ok = false;
-        {
-            juce::FileOutputStream out(file, 16384);
-            if (out.failedToOpen())
-            {
-                failureReason = "\"" + targetName + "\" could not be created: " + out.getStatus().getErrorMessage();
-                return false;
-            }
-            ok = write(out);
-            out.flush();
-            ok = ok && out.getStatus().wasOk();
-            written = out.getPosition();
-        }
-        if (! ok || file.getSize() != written)
-        {
-            failureReason = "\"" + targetName + "\" could not be written completely (the disk may be full).";
-            return false;
-        }
-        return true;
-    }
 }
 
 SxPhotoFileKind photoFileKindForName(const juce::File& file)
@@ -88,56 +53,19 @@ SxPhotoFileKind photoFileKindForName(const juce::File& file)
 bool replaceFileSafely(const juce::File& target, const std::function<bool(const juce::File&)>& writeTemporary,
                        juce::String& failureReason)
 {
-    if (target.getFullPathName().isEmpty() || target.isDirectory())
-    {
-        failureReason = "\"" + target.getFullPathName() + "\" is a folder, not a file.";
-        return false;
-    }
-
-    const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory())
-    {
-        failureReason = "The folder \"" + folder.getFullPathName() + "\" does not exist.";
-        return false;
-    }
-
-    // Hidden, unique, and in the same folder so that the rename stays on
-    // one file system.
-    const auto temporary = folder.getNonexistentChildFile("." + target.getFileName() + ".part", "", false);
-    if (! writeTemporary(temporary))
-    {
-        temporary.deleteFile();
-        if (failureReason.isEmpty())
-            failureReason = "\"" + target.getFileName() + "\" could not be written.";
-        return false;
-    }
-
-    struct stat existing {};
-    const mode_t mode = ::stat(target.getFullPathName().toRawUTF8(), &existing) == 0
-                            ? (existing.st_mode & 07777)
-                            : (0666 & ~currentUmask());
-    if (::chmod(temporary.getFullPathName().toRawUTF8(), mode) != 0
-        || ::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-    {
-        const int error = errno;
-        temporary.deleteFile();
-        failureReason = "\"" + target.getFileName() + "\" could not be replaced: " + describeErrno(error) + ".";
-        return false;
-    }
-    return true;
+    AtomicFileWriter writer(target);
+    if (writer.openedOk() && ! writeTemporary(writer.getTemporaryFile()))
+        writer.fail(failureReason.isNotEmpty() ? failureReason
+                                               : "\"" + target.getFileName() + "\" could not be written.");
+    if (writer.commit())
+        return true;
+    failureReason = writer.getFailureReason();
+    return false;
 }
 
 bool replaceFileWithData(const juce::File& target, const void* data, size_t size, juce::String& failureReason)
 {
-    return replaceFileSafely(
-        target,
-        [&](const juce::File& temporary)
-        {
-            return writeStreamFully(
-                temporary, [&](juce::OutputStream& out) { return out.write(data, size); }, target.getFileName(),
-                failureReason);
-        },
-        failureReason);
+    return AtomicFileWriter::writeData(target, data, size, &failureReason);
 }
 
 bool writeTiffImage(const SxImageRgbaBytes& image, const juce::File& file, float resolutionX, float resolutionY,
@@ -171,6 +99,10 @@ bool writeTiffImage(const SxImageRgbaBytes& image, const juce::File& file, float
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    // Without it other programs take the fourth sample for something else
+    // than alpha.
+    const uint16_t extraSamples[] = { EXTRASAMPLE_UNASSALPHA };
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, (uint16_t) 1, extraSamples);
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolutionX);
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, resolutionY);
 
@@ -233,18 +165,13 @@ bool writePhotoFile(const SxImageRgbaBytes& image, const juce::File& target, con
             *framedProperties = properties;
         framedProperties->set(SxImageProperty::resolutionX, resolutionX);
         framedProperties->set(SxImageProperty::resolutionY, resolutionY);
+        // The kept thumbnail would show the photo as it was before the effect.
+        if (kind == SxPhotoFileKind::jpeg)
+            dropExifThumbnailInProperties(*framedProperties);
     }
 
     const juce::String formatName = kind == SxPhotoFileKind::png ? "PNG" : "JPEG";
-    return replaceFileSafely(
-        target,
-        [&](const juce::File& temporary)
-        {
-            return writeStreamFully(
-                temporary,
-                [&](juce::OutputStream& out)
-                { return SxImageFormatRegistry::getInstance().write(framed, out, formatName); },
-                target.getFileName(), failureReason);
-        },
-        failureReason);
+    return AtomicFileWriter::write(
+        target, [&](juce::OutputStream& out) { return SxImageFormatRegistry::getInstance().write(framed, out, formatName); },
+        &failureReason);
 }

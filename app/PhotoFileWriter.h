@@ -6,10 +6,11 @@
 
 #include <functional>
 
-// Writing finished images and settings files. Every write goes to a new
-// temporary file in the target's folder, is flushed and closed, and only then
-// renamed over the target (which keeps its permission bits). On any failure
-// the temporary file is removed and an existing target is left byte for byte.
+// Writing finished images and settings files. Every write goes through
+// AtomicFileWriter: a new temporary file in the target's folder, flushed,
+// fsync'd and closed, and only then renamed over the target (which keeps its
+// permission bits). On any failure the temporary file is removed and an
+// existing target is left byte for byte.
 
 enum class SxPhotoFileKind
 {
@@ -31,7 +32,8 @@ bool replaceFileSafely(const juce::File& target, const std::function<bool(const 
 bool replaceFileWithData(const juce::File& target, const void* data, size_t size, juce::String& failureReason);
 
 // Uncompressed contiguous RGBA TIFF: tags 256, 257, 258 (8, 8, 8, 8), 259 = 1,
-// 262 = 2, 277 = 4, 284 = 1, 282 and 283; no ResolutionUnit, no ExtraSamples.
+// 262 = 2, 277 = 4, 284 = 1, 282, 283 and 338 = 2 (unassociated alpha); no
+// ResolutionUnit.
 // Rows top first, each pixel R, G, B, A. Writes the path directly.
 bool writeTiffImage(const SxImageRgbaBytes& image, const juce::File& file, float resolutionX, float resolutionY,
                     juce::String& failureReason);

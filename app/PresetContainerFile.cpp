@@ -5,8 +5,11 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxImageStorage.h"
 #include "core/SxJpegImageFormat.h"
+#include "core/SxUntrustedText.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -40,7 +43,7 @@ namespace
             const auto* end = static_cast<const char*>(std::memchr(start, 0, size - position));
             if (end == nullptr)
                 return false;
-            text = juce::String::fromUTF8(start, (int) (end - start));
+            text = SxUntrustedText::fromBytes(start, (size_t) (end - start));
             position += (size_t) (end - start) + 1;
             return true;
         };
@@ -110,7 +113,7 @@ namespace
             case TaggedForm::unreadable: return false;
             case TaggedForm::untagged: break;
         }
-        return fillFromXmlText(input.readEntireStreamAsString(), set);
+        return fillFromXmlText(SxUntrustedText::readRemaining(input), set);
     }
 
     bool encodeThumbnail(const SxImageRgbaBytes* stackImage, juce::MemoryOutputStream& jpeg)
@@ -182,34 +185,18 @@ bool writeContainerFile(const juce::File& file, const SxPropertySet& set, const 
     if (! encodeThumbnail(stackImage, jpeg))
         return false;
 
-    juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
-    juce::int64 expectedLength = 0;
-    {
-        juce::FileOutputStream output(temporary.getFile(), PresetFileV3::writeBufferSize);
-        if (! output.openedOk())
-            return false;
-
-        bool ok = output.writeInt(PresetFileV3::tag) && output.writeInt(0) && output.writeInt(0)
-                  && set.writeToStream(output);
-        output.flush();
-        const auto thumbnailOffset = output.getPosition();
-        ok = ok && output.write(jpeg.getData(), jpeg.getDataSize());
-        output.flush();
-        expectedLength = output.getPosition();
-        const auto thumbnailLength = expectedLength - thumbnailOffset;
-
-        if (! ok || expectedLength > std::numeric_limits<int32_t>::max())
-            return false;
-        ok = output.setPosition(4) && output.writeInt((int) thumbnailOffset) && output.writeInt((int) thumbnailLength);
-        output.flush();
-        if (! ok || output.getStatus().failed())
-            return false;
-    }
-
-    // The stream does not report a short write on flush; the length does.
-    if (temporary.getFile().getSize() != expectedLength)
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    AtomicFileWriter writer(file, PresetFileV3::writeBufferSize);
+    auto& output = writer.getStream();
+    bool ok = output.writeInt(PresetFileV3::tag) && output.writeInt(0) && output.writeInt(0)
+              && set.writeToStream(output);
+    const auto thumbnailOffset = output.getPosition();
+    ok = ok && output.write(jpeg.getData(), jpeg.getDataSize());
+    const auto thumbnailLength = output.getPosition() - thumbnailOffset;
+    ok = ok && output.getPosition() <= std::numeric_limits<int32_t>::max()
+         && output.setPosition(4) && output.writeInt((int) thumbnailOffset) && output.writeInt((int) thumbnailLength);
+    if (! ok)
+        writer.fail({});
+    return writer.commit();
 }
 
 bool readContainerSettings(juce::InputStream& input, SxPropertySet& set)
@@ -240,7 +227,7 @@ ContainerContents readContainerSettings(const juce::File& file, SxPropertySet& s
             return hasEntries(set) ? ContainerContents::settings : ContainerContents::nothing;
     }
 
-    text = file.loadFileAsString();
+    text = SxUntrustedText::loadFile(file);
     return text.isNotEmpty() ? ContainerContents::text : ContainerContents::nothing;
 }
 
@@ -294,7 +281,7 @@ bool readProjectContainer(juce::InputStream& input, SxPropertySet& set, SxImageR
         if (! terminated || ! input.setPosition(buffered.getPosition()))
             return false;
     }
-    if (! fillFromXmlText(xmlBytes.toUTF8(), set))
+    if (! fillFromXmlText(SxUntrustedText::fromBytes(xmlBytes.getData(), xmlBytes.getDataSize()), set))
         return false;
 
     photo = readImageBlockFromStream(input);

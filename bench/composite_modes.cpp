@@ -7,6 +7,7 @@
 #include "layers/SplitHalfRender.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "imaging/effects/SxBoxBlur.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +77,7 @@ namespace
         SxImageRgbaBytes destination(imageWidth, imageHeight);
         for (auto _ : state)
         {
-            source->boxBlur(destination, 10.0f);
+            boxBlur(*source, destination, 10.0f);
             benchmark::DoNotOptimize(destination.getPixels());
         }
     }

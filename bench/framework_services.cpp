@@ -1,6 +1,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxResourceArchive.h"
 #include "app/GenericAppComponent.h"
+#include "imaging/effects/SxAnisotropicSmoothing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +50,7 @@ static void BM_SmoothAnisotropic1000x750(benchmark::State& state)
     for (auto _ : state)
     {
         SxImageRgbaBytes image(source);
-        image.smoothAnisotropic(60.0f, 0.8f, 30.0f, 1.0f, nullptr, nullptr);
+        smoothAnisotropic(image, 60.0f, 0.8f, 30.0f, 1.0f, nullptr, nullptr);
         benchmark::DoNotOptimize(image.getPixels());
     }
 }

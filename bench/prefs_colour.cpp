@@ -33,7 +33,7 @@ public:
         juce::PropertiesFile::Options options;
         options.applicationName = "Tessaryn Art";
         options.storageFormat = juce::PropertiesFile::storeAsXML;
-        settings = std::make_unique<juce::PropertiesFile>(folder.getChildFile("Tessaryn Art.plist"), options);
+        settings = std::make_unique<SxSettingsFile>(folder.getChildFile("Tessaryn Art.plist"), options);
 
         document = std::make_unique<GenericAppDocument>();
         canvas = document.get();
@@ -48,9 +48,9 @@ public:
     }
 
     juce::String getProductName() const override { return "Tessaryn Art"; }
-    juce::PropertiesFile* getMainSettings() override { return settings.get(); }
+    SxSettingsFile* getMainSettings() override { return settings.get(); }
 
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<SxSettingsFile> settings;
     std::unique_ptr<GenericAppDocument> document;
 };
 

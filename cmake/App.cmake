@@ -4,7 +4,8 @@ juce_add_gui_app(TessarynArt
     VERSION ${PROJECT_VERSION})
 target_sources(TessarynArt PRIVATE ${CMAKE_SOURCE_DIR}/app/Main.cpp)
 target_compile_options(TessarynArt PRIVATE ${SX_WARNINGS})
-sx_link_all(TessarynArt)
+sx_link_program(TessarynArt sx_app)
+sx_use_framework_pch(TessarynArt)
 
 # The start-up and batch benchmarks run this program.
 function(sx_startup_bench_uses_program)

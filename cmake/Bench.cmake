@@ -1,21 +1,24 @@
 find_package(benchmark REQUIRED)
 
 file(GLOB SX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
-# The plug-in's benchmark links the plug-in only (cmake/modules/Plugin.cmake).
-list(FILTER SX_BENCH_SOURCES EXCLUDE REGEX "/plugin_exchange\\.cpp$")
+# The plug-in's benchmarks link the plug-in only (cmake/modules/Plugin.cmake).
+list(FILTER SX_BENCH_SOURCES EXCLUDE REGEX "/plugin_(exchange|watch|replay)\\.cpp$")
 set(SX_BENCHMARKS)
 foreach(source IN LISTS SX_BENCH_SOURCES)
     get_filename_component(benchName ${source} NAME_WE)
     add_executable(bench_${benchName} ${source})
     target_compile_options(bench_${benchName} PRIVATE ${SX_WARNINGS})
     target_link_libraries(bench_${benchName} PRIVATE benchmark::benchmark benchmark::benchmark_main)
-    sx_link_all(bench_${benchName})
+    sx_link_program(bench_${benchName} sx_app)
+    sx_use_framework_pch(bench_${benchName})
     list(APPEND SX_BENCHMARKS bench_${benchName})
 endforeach()
 # The frame benchmark waits on the message loop as the tests do.
 target_sources(bench_frame_repaint PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/MessageLoopWait.cpp)
 
-if(TARGET bench_plugin_exchange)
-    list(APPEND SX_BENCHMARKS bench_plugin_exchange)
-endif()
+foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch)
+    if(TARGET ${pluginBench})
+        list(APPEND SX_BENCHMARKS ${pluginBench})
+    endif()
+endforeach()
 add_custom_target(benchmarks DEPENDS ${SX_BENCHMARKS})

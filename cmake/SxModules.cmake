@@ -1,53 +1,104 @@
 # One static library per top-level folder. Sources are found by globbing, so a
-# new file needs no build edit. Libraries resolve each other's symbols through
-# one link group on the final targets.
+# new file needs no build edit. Each library names the libraries and packages
+# it uses, following the folders' order
+#   platform < core < gpu, imaging < ui/kit < layers < ui/panels, tools < app
+# and a program links only what it calls: a call into a higher folder finds
+# nothing to link against and fails.
 
 set(SX_WARNINGS -Wall -Wextra -Wno-dangling-pointer)
 
-add_library(sx_deps INTERFACE)
-target_include_directories(sx_deps INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated ${OpenCV_INCLUDE_DIRS})
-target_compile_definitions(sx_deps INTERFACE TIFF_DISABLE_DEPRECATED cimg_display=0)
-target_link_libraries(sx_deps INTERFACE
-    juce_shared TIFF::TIFF JPEG::JPEG PNG::PNG ZLIB::ZLIB SQLite::SQLite3
-    ${OpenCV_LIBS} PkgConfig::SX_PKG potrace Threads::Threads)
+# What every library of the tree compiles with: the source root and the
+# generated sources as include roots, and the framework.
+add_library(sx_base INTERFACE)
+target_include_directories(sx_base INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(sx_base INTERFACE juce_shared Threads::Threads)
 
-set(SX_MODULES)
+# Third-party packages, each with the settings its headers need here.
+add_library(sx_tiff INTERFACE)
+target_compile_definitions(sx_tiff INTERFACE TIFF_DISABLE_DEPRECATED)
+target_link_libraries(sx_tiff INTERFACE TIFF::TIFF)
+add_library(sx_cimg INTERFACE)
+target_compile_definitions(sx_cimg INTERFACE cimg_display=0)
 
-# sx_add_module(<name> <folder> [EXCLUDE <regex>])
+# The framework's module headers are parsed once, into a precompiled header
+# that every library, test and benchmark of the tree reuses: one for the
+# libraries (-fPIC) and one for the programs (-fPIE). GCC checks it against
+# each compile's flags and macros and parses the headers instead when they
+# differ, so a mismatch costs time, never a wrong object.
+set(SX_FRAMEWORK_HEADERS
+    <juce_core/juce_core.h>
+    <juce_events/juce_events.h>
+    <juce_data_structures/juce_data_structures.h>
+    <juce_graphics/juce_graphics.h>
+    <juce_gui_basics/juce_gui_basics.h>)
+set(SX_PCH_LIBRARY_SOURCE ${CMAKE_BINARY_DIR}/generated/FrameworkHeaders.cpp)
+set(SX_PCH_PROGRAM_SOURCE ${CMAKE_BINARY_DIR}/generated/FrameworkHeadersProgram.cpp)
+file(CONFIGURE OUTPUT ${SX_PCH_LIBRARY_SOURCE} CONTENT "// Carries the libraries' precompiled framework header.\n")
+file(CONFIGURE OUTPUT ${SX_PCH_PROGRAM_SOURCE} CONTENT "// Carries the programs' precompiled framework header.\nint main() { return 0; }\n")
+add_library(sx_pch_library OBJECT ${SX_PCH_LIBRARY_SOURCE})
+add_executable(sx_pch_program ${SX_PCH_PROGRAM_SOURCE})
+foreach(carrier IN ITEMS sx_pch_library sx_pch_program)
+    target_link_libraries(${carrier} PRIVATE sx_base)
+    target_compile_options(${carrier} PRIVATE ${SX_WARNINGS})
+    target_precompile_headers(${carrier} PRIVATE ${SX_FRAMEWORK_HEADERS})
+endforeach()
+
+# sx_use_framework_pch(<target>): compiles the target against the shared
+# precompiled header of its kind.
+option(SX_PRECOMPILED_HEADERS "Compile against the shared precompiled framework headers" ON)
+function(sx_use_framework_pch target)
+    if(NOT SX_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    get_target_property(kind ${target} TYPE)
+    if(kind STREQUAL "EXECUTABLE")
+        target_precompile_headers(${target} REUSE_FROM sx_pch_program)
+    else()
+        target_precompile_headers(${target} REUSE_FROM sx_pch_library)
+    endif()
+endfunction()
+
+# sx_add_module(<name> <folder> [USES <libraries and packages>] [EXCLUDE <regex>])
 function(sx_add_module name folder)
-    cmake_parse_arguments(ARG "" "EXCLUDE" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "USES" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
     if(ARG_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
     endif()
-    if(NOT sources)
-        set(placeholder ${CMAKE_BINARY_DIR}/generated/empty_${name}.cpp)
-        file(WRITE ${placeholder} "// ${folder} has no sources yet\n")
-        set(sources ${placeholder})
-    endif()
     add_library(sx_${name} STATIC ${sources})
-    target_link_libraries(sx_${name} PUBLIC sx_deps)
+    target_link_libraries(sx_${name} PUBLIC sx_base ${ARG_USES})
     target_compile_options(sx_${name} PRIVATE ${SX_WARNINGS})
-    set(SX_MODULES ${SX_MODULES} sx_${name} PARENT_SCOPE)
+    sx_use_framework_pch(sx_${name})
 endfunction()
 
 sx_add_module(platform platform)
-sx_add_module(core core)
-sx_add_module(gpu gpu)
-sx_add_module(kit ui/kit)
-sx_add_module(layers layers)
-sx_add_module(panels ui/panels)
-sx_add_module(tools tools)
-sx_add_module(online online)
-sx_add_module(extras extras)
-sx_add_module(imaging imaging)
-sx_add_module(app app EXCLUDE "/app/Main\\.cpp$")
+sx_add_module(core core USES sx_platform sx_tiff JPEG::JPEG PNG::PNG PkgConfig::SX_EXIF)
+sx_add_module(gpu gpu USES sx_core PkgConfig::SX_EGL PkgConfig::SX_GLES)
+sx_add_module(imaging imaging USES sx_core sx_cimg)
+sx_add_module(kit ui/kit USES sx_core)
+sx_add_module(layers layers USES sx_kit sx_gpu sx_imaging)
+sx_add_module(panels ui/panels USES sx_layers)
+sx_add_module(tools tools USES sx_layers)
+sx_add_module(online online USES sx_kit)
+sx_add_module(app app EXCLUDE "/app/Main\\.cpp$"
+    USES sx_panels sx_tools sx_online sx_platform sx_tiff PkgConfig::SX_EXIF)
+# It asks the framework for its X headers, which the shared header leaves out.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/app/GenericAppDocumentFlush.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
-list(JOIN SX_MODULES "," SX_MODULE_LIST)
-set(SX_ALL_MODULES "$<LINK_GROUP:RESCAN,${SX_MODULE_LIST}>")
+# Calls that still go up the folders' order. Each is to be removed, never
+# added to: the libraries in one of these circles link as one.
+target_link_libraries(sx_kit PUBLIC sx_app sx_tools)
+target_link_libraries(sx_layers PUBLIC sx_app sx_tools)
+target_link_libraries(sx_panels PUBLIC sx_app)
+target_link_libraries(sx_tools PUBLIC sx_app)
+target_link_libraries(sx_online PUBLIC sx_app)
+set_property(TARGET sx_kit PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
 
-# sx_link_all(<target>): links every module of the program.
-function(sx_link_all target)
-    target_link_libraries(${target} PRIVATE ${SX_ALL_MODULES} sx_deps)
+# sx_link_program(<target> <libraries>): links a program to the libraries it
+# calls, and to the built-in presets' table that the product effect reads
+# (rendered at build time by a program of its own, cmake/modules/TessarynPresets.cmake).
+function(sx_link_program target)
+    target_link_libraries(${target} PRIVATE ${ARGN} sx_product_resources)
 endfunction()

@@ -1,14 +1,27 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-add_library(sx_test_support STATIC)
+# The shared helpers (loop waits, temporary homes, X input) and, apart, the
+# test frame and canvas helpers, which need the whole program.
 file(GLOB SX_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
-target_sources(sx_test_support PRIVATE ${SX_TEST_SUPPORT_SOURCES})
+set(SX_TEST_FRAME_SOURCES
+    ${CMAKE_SOURCE_DIR}/tests/support/TestFrame.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/CanvasTestSupport.cpp)
+list(REMOVE_ITEM SX_TEST_SUPPORT_SOURCES ${SX_TEST_FRAME_SOURCES})
 find_package(X11 REQUIRED)
-target_link_libraries(sx_test_support PUBLIC sx_deps GTest::gtest GTest::gmock X11::X11)
+
+add_library(sx_test_support STATIC ${SX_TEST_SUPPORT_SOURCES})
+target_link_libraries(sx_test_support PUBLIC sx_base GTest::gtest GTest::gmock X11::X11)
 target_compile_options(sx_test_support PRIVATE ${SX_WARNINGS})
+sx_use_framework_pch(sx_test_support)
+
+add_library(sx_test_frame STATIC ${SX_TEST_FRAME_SOURCES})
+target_link_libraries(sx_test_frame PUBLIC sx_app sx_test_support)
+target_compile_options(sx_test_frame PRIVATE ${SX_WARNINGS})
+sx_use_framework_pch(sx_test_frame)
 
 # One test binary per top-level folder, every test labelled with the folder.
+# sx_add_test_binary(<label> <folder> <libraries the tests call>)
 function(sx_add_test_binary label folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
     if(NOT sources)
@@ -16,8 +29,8 @@ function(sx_add_test_binary label folder)
     endif()
     add_executable(test_${label} ${sources})
     target_compile_options(test_${label} PRIVATE ${SX_WARNINGS})
-    target_link_libraries(test_${label} PRIVATE sx_test_support)
-    sx_link_all(test_${label})
+    sx_link_program(test_${label} ${ARGN} sx_test_support)
+    sx_use_framework_pch(test_${label})
     gtest_discover_tests(test_${label}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
@@ -28,14 +41,13 @@ function(sx_add_test_binary label folder)
     endif()
 endfunction()
 
-sx_add_test_binary(platform platform)
-sx_add_test_binary(core core)
-sx_add_test_binary(gpu gpu)
-sx_add_test_binary(kit ui/kit)
-sx_add_test_binary(layers layers)
-sx_add_test_binary(panels ui/panels)
-sx_add_test_binary(tools tools)
-sx_add_test_binary(online online)
-sx_add_test_binary(extras extras)
-sx_add_test_binary(imaging imaging)
-sx_add_test_binary(app app)
+sx_add_test_binary(platform platform sx_platform)
+sx_add_test_binary(core core sx_core sx_test_frame)
+sx_add_test_binary(gpu gpu sx_gpu)
+sx_add_test_binary(kit ui/kit sx_kit sx_test_frame)
+sx_add_test_binary(layers layers sx_layers sx_test_frame)
+sx_add_test_binary(panels ui/panels sx_panels sx_test_frame)
+sx_add_test_binary(tools tools sx_tools sx_test_frame)
+sx_add_test_binary(online online sx_online)
+sx_add_test_binary(imaging imaging sx_imaging)
+sx_add_test_binary(app app sx_app sx_test_frame)

@@ -12,17 +12,15 @@ namespace
         return (size_t) width * (size_t) juce::jmax(1, height) * 4;
     }
 
-    // Raster A, R, G, B straight alpha to framework B, G, R, A premultiplied:
-    // each colour x (alpha / 255) in single precision, truncated.
+    // Raster A, R, G, B straight alpha to framework B, G, R, A premultiplied.
     void premultiplyIntoFramework(const uint8_t* source, uint8_t* destination, size_t numPixels) noexcept
     {
         for (size_t i = 0; i < numPixels; ++i, source += 4, destination += 4)
         {
             const uint8_t a = source[0];
-            const float scale = (float) a / 255.0f;
-            const uint8_t r = (uint8_t) ((float) source[1] * scale);
-            const uint8_t g = (uint8_t) ((float) source[2] * scale);
-            const uint8_t b = (uint8_t) ((float) source[3] * scale);
+            const uint8_t r = premultipliedChannel(source[1], a);
+            const uint8_t g = premultipliedChannel(source[2], a);
+            const uint8_t b = premultipliedChannel(source[3], a);
             destination[0] = b;
             destination[1] = g;
             destination[2] = r;

@@ -1,15 +1,32 @@
 #include "SxApplicationFolder.h"
 
-#include "../app/GenericAppComponent.h"
 #include "../platform/KnownFolders.h"
+
+#include <mutex>
+
+namespace
+{
+    std::mutex productNameLock;
+    std::function<juce::String()> productNameSource;
+}
+
+void setProductNameSource(std::function<juce::String()> source)
+{
+    const std::lock_guard<std::mutex> lock(productNameLock);
+    productNameSource = std::move(source);
+}
+
+juce::String getRegisteredProductName()
+{
+    const std::lock_guard<std::mutex> lock(productNameLock);
+    return productNameSource ? productNameSource() : juce::String();
+}
 
 juce::File getApplicationFolder()
 {
-    auto* frame = getGenericAppComponent();
-    if (frame == nullptr)
+    const auto productName = getRegisteredProductName();
+    if (productName.isEmpty())
         return {};
-
-    const auto productName = frame->getProductName();
     if (! isPlainFileName(productName))
         return {};
 

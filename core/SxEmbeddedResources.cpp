@@ -1,5 +1,6 @@
 #include "SxEmbeddedResources.h"
 
+#include "NamedImageStore.h"
 #include "SxGeneratedResourceData.h"
 #include "SxImageCaches.h"
 #include "SxImageFileLoader.h"
@@ -10,6 +11,15 @@
 
 namespace
 {
+    juce::File fileForName(const juce::String& name)
+    {
+        if (name.isEmpty())
+            return {};
+        if (juce::File::isAbsolutePath(name))
+            return juce::File(name);
+        return juce::File::getCurrentWorkingDirectory().getChildFile(name);
+    }
+
     constexpr int32_t iconHash = (int32_t) 0xD4093963u;
 
     bool findInTable(const SxEmbeddedResourceEntry* table, int tableSize, const juce::String& name,
@@ -154,4 +164,37 @@ const void* findGeneratedResource(const char* utf8Name, int& numBytes)
 
     numBytes = 0;
     return nullptr;
+}
+
+SxImageRgbaBytes* loadImageByName(const juce::String& name)
+{
+    if (auto* image = getNamedImageStore().loadImage(name))
+        return image;
+
+    int generatedSize = 0;
+    if (const void* generated = findGeneratedResource(name.toRawUTF8(), generatedSize))
+        if (auto* image = loadImageFromMemory(generated, (size_t) generatedSize))
+            return image;
+
+    const auto file = fileForName(name);
+    return file == juce::File() ? nullptr : loadImageFile(file);
+}
+
+SxImageAlphaByte* loadAlphaImageByName(const juce::String& name)
+{
+    const void* data = nullptr;
+    int size = 0;
+    if (getNamedImageStore().findEntry(name, data, size) && data != nullptr && size > 0)
+        if (auto* mask = loadAlphaImageFromMemory(data, (size_t) size))
+            return mask;
+
+    const auto file = fileForName(name);
+    if (file == juce::File() || ! file.existsAsFile())
+        return nullptr;
+
+    auto fileStream = std::make_unique<juce::FileInputStream>(file);
+    if (! fileStream->openedOk())
+        return nullptr;
+    juce::BufferedInputStream stream(fileStream.release(), 65536, true);
+    return loadAlphaImageFromMemory(nullptr, 0, &stream);
 }

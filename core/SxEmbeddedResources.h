@@ -49,6 +49,12 @@ bool getProductResource(const juce::String& name, const void*& data, int& numByt
 SxImageRgbaBytes* loadProductResourceImage(const juce::String& name);
 SxImageAlphaByte* loadProductResourceAlphaImage(const juce::String& name);
 
+// The named image store (exact name), then the generated resources, then the
+// file whose full path is the name.
+SxImageRgbaBytes* loadImageByName(const juce::String& name);
+// The named image store, then the file whose full path is the name.
+SxImageAlphaByte* loadAlphaImageByName(const juce::String& name);
+
 // Generated resources by name: at present only "icon_png", the application
 // icon (a 256 x 256 PNG). The name is matched by its 31-multiplier hash, as
 // the table stores no names. Null and 0 for an unknown or null name.

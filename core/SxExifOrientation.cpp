@@ -57,7 +57,31 @@ namespace
             base[offset + (littleEndian ? 0 : 1)] = (uint8_t) (value & 0xff);
             base[offset + (littleEndian ? 1 : 0)] = (uint8_t) (value >> 8);
         }
+
+        void write32(size_t offset, uint32_t value) noexcept
+        {
+            write16(offset + (littleEndian ? 0 : 2), (uint16_t) (value & 0xffff));
+            write16(offset + (littleEndian ? 2 : 0), (uint16_t) (value >> 16));
+        }
     };
+
+    // The TIFF structure of an APP1 EXIF payload; false when it is none.
+    bool readTiffHeader(juce::MemoryBlock& app1Payload, TiffReader& tiff)
+    {
+        auto* bytes = static_cast<uint8_t*>(app1Payload.getData());
+        const size_t size = app1Payload.getSize();
+        if (size < exifHeaderSize + 8 || std::memcmp(bytes, "Exif\0\0", exifHeaderSize) != 0)
+            return false;
+
+        tiff = { bytes + exifHeaderSize, size - exifHeaderSize, true };
+        if (tiff.base[0] == 'I' && tiff.base[1] == 'I')
+            tiff.littleEndian = true;
+        else if (tiff.base[0] == 'M' && tiff.base[1] == 'M')
+            tiff.littleEndian = false;
+        else
+            return false;
+        return tiff.read16(2) == 42;
+    }
 }
 
 int readExifOrientation(const juce::File& file)
@@ -84,21 +108,8 @@ int readExifOrientationFromPayload(const void* data, size_t size)
 
 bool resetExifOrientation(juce::MemoryBlock& app1Payload)
 {
-    auto* bytes = static_cast<uint8_t*>(app1Payload.getData());
-    const size_t size = app1Payload.getSize();
-
-    if (size < exifHeaderSize + 8 || std::memcmp(bytes, "Exif\0\0", exifHeaderSize) != 0)
-        return false;
-
-    TiffReader tiff { bytes + exifHeaderSize, size - exifHeaderSize, true };
-    if (tiff.base[0] == 'I' && tiff.base[1] == 'I')
-        tiff.littleEndian = true;
-    else if (tiff.base[0] == 'M' && tiff.base[1] == 'M')
-        tiff.littleEndian = false;
-    else
-        return false;
-
-    if (tiff.read16(2) != 42)
+    TiffReader tiff {};
+    if (! readTiffHeader(app1Payload, tiff))
         return false;
 
     const size_t ifdOffset = tiff.read32(4);
@@ -127,30 +138,63 @@ bool resetExifOrientation(juce::MemoryBlock& app1Payload)
     return false;
 }
 
+bool dropExifThumbnail(juce::MemoryBlock& app1Payload)
+{
+    TiffReader tiff {};
+    if (! readTiffHeader(app1Payload, tiff))
+        return false;
+
+    const size_t ifdOffset = tiff.read32(4);
+    if (! tiff.has(ifdOffset, 2))
+        return false;
+    const size_t nextIfdLink = ifdOffset + 2 + (size_t) tiff.read16(ifdOffset) * 12;
+    if (! tiff.has(nextIfdLink, 4) || tiff.read32(nextIfdLink) == 0)
+        return false;
+
+    // IFD1 is only reached through this link; its bytes stay unreferenced.
+    tiff.write32(nextIfdLink, 0);
+    return true;
+}
+
+namespace
+{
+    // Applies edit to every kept APP1 payload among a decoded image's
+    // properties; true when one changed.
+    bool editApp1Payloads(juce::NamedValueSet& properties, bool (*edit)(juce::MemoryBlock&))
+    {
+        const int count = properties.getWithDefault(SxImageProperty::markerCount, 0);
+        bool changed = false;
+
+        for (int i = 0; i < count && i < properties.size(); ++i)
+        {
+            const auto codeKey = SxImageProperty::markerCodePrefix + juce::String(i);
+            const auto dataKey = SxImageProperty::markerDataPrefix + juce::String(i);
+            if ((int) properties.getWithDefault(codeKey, 0) != app1Marker)
+                continue;
+
+            juce::MemoryBlock payload;
+            if (! payload.fromBase64Encoding(properties.getWithDefault(dataKey, juce::String()).toString()))
+                continue;
+
+            if (edit(payload))
+            {
+                properties.set(dataKey, payload.toBase64Encoding());
+                changed = true;
+            }
+        }
+
+        return changed;
+    }
+}
+
 bool resetExifOrientationInProperties(juce::NamedValueSet& properties)
 {
-    const int count = properties.getWithDefault(SxImageProperty::markerCount, 0);
-    bool changed = false;
+    return editApp1Payloads(properties, &resetExifOrientation);
+}
 
-    for (int i = 0; i < count && i < properties.size(); ++i)
-    {
-        const auto codeKey = SxImageProperty::markerCodePrefix + juce::String(i);
-        const auto dataKey = SxImageProperty::markerDataPrefix + juce::String(i);
-        if ((int) properties.getWithDefault(codeKey, 0) != app1Marker)
-            continue;
-
-        juce::MemoryBlock payload;
-        if (! payload.fromBase64Encoding(properties.getWithDefault(dataKey, juce::String()).toString()))
-            continue;
-
-        if (resetExifOrientation(payload))
-        {
-            properties.set(dataKey, payload.toBase64Encoding());
-            changed = true;
-        }
-    }
-
-    return changed;
+bool dropExifThumbnailInProperties(juce::NamedValueSet& properties)
+{
+    return editApp1Payloads(properties, &dropExifThumbnail);
 }
 
 bool isTurnedExifOrientation(int orientation) noexcept

@@ -1,5 +1,7 @@
 #include "SxGeometry.h"
 
+#include "SxSegment.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,6 +64,20 @@ bool SxRect::overlaps(const SxRect& o) const noexcept
     // Written so that NaN compares as "no overlap".
     return left <= o.right && right >= o.left && top <= o.bottom && bottom >= o.top
         && left <= right && top <= bottom;
+}
+
+bool SxRect::intersectSegment(const SxSegment& segment, SxPoint& out) const noexcept
+{
+    const SxSegment edges[] = {
+        { { left, top }, { right, top } },
+        { { right, top }, { right, bottom } },
+        { { right, bottom }, { left, bottom } },
+        { { left, bottom }, { left, top } },
+    };
+    for (const SxSegment& edge : edges)
+        if (edge.intersect(segment, out))
+            return true;
+    return false;
 }
 
 namespace

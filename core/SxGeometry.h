@@ -3,6 +3,8 @@
 // Rectangles, points and the fit modes by which a point or size is carried
 // from one image size to another.
 
+class SxSegment;
+
 struct SxPoint
 {
     float x = 0.0f;
@@ -49,6 +51,10 @@ struct SxRect
     // pixel with other. Raster loops use it to skip rectangles that
     // intersect() would collapse onto an edge.
     bool overlaps(const SxRect& other) const noexcept;
+
+    // The first crossing of the segment with the edges top, right, bottom,
+    // left (each walked clockwise) written to out; false when none crosses.
+    bool intersectSegment(const SxSegment& segment, SxPoint& out) const noexcept;
 };
 
 // Integer pixel span of a rectangle clipped to an image, ready for loops.

@@ -96,19 +96,9 @@ public:
     // Writes the byte at a fractional position into out and returns out.
     uint8_t* sample(uint8_t* out, float x, float y, int mode) const noexcept;
 
-    // --- CPU image effects ----------------------------------------------------------
     // Takes the image's size (old pixels freed, new ones zeroed) and sets each
     // byte to (R + G + B) / 3 of the pixel at the same place.
     void setFromGrey(const SxImageRgbaBytes& image);
-    // Writes the source through a brightness table and an S-shaped contrast
-    // curve (contrast limited to -0.99 .. 0.99). This mask takes the source's
-    // size; the source may be this mask.
-    void adjustBrightnessContrast(const SxImageAlphaByte& source, float brightness, float contrast);
-
-    // --- GPU operations ---------------------------------------------------------------
-    // Blurs the mask in place as gaussianBlurGpu (gpu/ops/BlurOps.h) blurs a
-    // grey image of the same values; false (mask unchanged) on failure.
-    bool gaussianBlurGpu(float radius, bool alphaWeighted);
 
     uint8_t* pixels = nullptr;
     int width = 0;

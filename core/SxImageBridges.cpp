@@ -133,9 +133,9 @@ void SxImageRgbaBytes::copyToJuceImage(juce::Image& destination, const SxRect& r
                         std::memset(target, 0, 4);
                         continue;
                     }
-                    target[0] = (uint8_t) ((source[3] * a + 127) >> 8);
-                    target[1] = (uint8_t) ((source[2] * a + 127) >> 8);
-                    target[2] = (uint8_t) ((source[1] * a + 127) >> 8);
+                    target[0] = premultipliedChannel(source[3], a);
+                    target[1] = premultipliedChannel(source[2], a);
+                    target[2] = premultipliedChannel(source[1], a);
                     target[3] = (uint8_t) a;
                 }
             }

@@ -4,6 +4,11 @@
 #include "SxImageAlphaByte.h"
 #include "SxImageRgbaBytes.h"
 
+// Colour x alpha / 255, truncated: the one premultiplication of every bridge
+// to the framework, so that refreshing a rectangle gives the same bytes as a
+// whole new copy.
+inline uint8_t premultipliedChannel(int colour, int alpha) noexcept { return (uint8_t) (colour * alpha / 255); }
+
 // A framework ARGB image holding a premultiplied copy of the raster (colour x
 // alpha / 255, truncated); the raster is unchanged. A null image when the
 // raster is empty or memory ran out.

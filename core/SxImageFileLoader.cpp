@@ -1,7 +1,5 @@
 #include "SxImageFileLoader.h"
 
-#include "NamedImageStore.h"
-#include "SxEmbeddedResources.h"
 #include "SxExifOrientation.h"
 #include "SxImageBridges.h"
 #include "SxImageFileFormat.h"
@@ -110,13 +108,48 @@ namespace
         return turned;
     }
 
-    juce::File fileForName(const juce::String& name)
+    // Eight-bit RGB strips, top row first, whose fourth sample is marked
+    // unassociated alpha. libtiff's RGBA reader premultiplies such alpha, so
+    // these rows are read as stored to keep straight alpha straight.
+    bool hasStraightAlphaRgbaStrips(TIFF* tiff)
     {
-        if (name.isEmpty())
-            return {};
-        if (juce::File::isAbsolutePath(name))
-            return juce::File(name);
-        return juce::File::getCurrentWorkingDirectory().getChildFile(name);
+        uint16_t bits = 0, samples = 0, planar = 0, photometric = 0, orientation = 0, extraCount = 0;
+        uint16_t* extra = nullptr;
+        if (TIFFIsTiled(tiff)
+            || TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits) != 1
+            || TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) != 1
+            || TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar) != 1
+            || TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1
+            || TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation) != 1
+            || TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) != 1)
+            return false;
+        return bits == 8 && samples == 4 && planar == PLANARCONFIG_CONTIG && photometric == PHOTOMETRIC_RGB
+               && orientation == ORIENTATION_TOPLEFT && extraCount == 1 && extra != nullptr
+               && extra[0] == EXTRASAMPLE_UNASSALPHA;
+    }
+
+    // Rows of R, G, B, A as stored, into A, R, G, B.
+    bool readStraightAlphaRgbaStrips(TIFF* tiff, SxImageRgbaBytes& image)
+    {
+        if (TIFFScanlineSize64(tiff) != (uint64_t) image.width * 4)
+            return false;
+        std::vector<uint8_t> row((size_t) image.width * 4);
+        for (int y = 0; y < image.height; ++y)
+        {
+            if (TIFFReadScanline(tiff, row.data(), (uint32_t) y, 0) != 1)
+                return false;
+            uint8_t* target = image.getRow(y);
+            for (int x = 0; x < image.width; ++x)
+            {
+                const uint8_t* p = row.data() + x * 4;
+                uint8_t* q = target + x * 4;
+                q[0] = p[3];
+                q[1] = p[0];
+                q[2] = p[1];
+                q[3] = p[2];
+            }
+        }
+        return true;
     }
 }
 
@@ -158,6 +191,13 @@ SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failur
         auto image = std::make_unique<SxImageRgbaBytes>((int) width, (int) height);
         if (! image->isValid())
             reason = describeImageTooLargeForMemory(width, height);
+        else if (hasStraightAlphaRgbaStrips(tiff))
+        {
+            if (readStraightAlphaRgbaStrips(tiff, *image))
+                result = image.release();
+            else
+                reason = describeDamagedImage("TIFF");
+        }
         else if (TIFFReadRGBAImage(tiff, width, height, reinterpret_cast<uint32_t*>(image->pixels), 1) != 1)
             reason = describeDamagedImage("TIFF");
         else
@@ -225,35 +265,3 @@ SxImageAlphaByte* loadAlphaImageFromMemory(const void* data, size_t numBytes, ju
     return mask->isValid() ? mask.release() : nullptr;
 }
 
-SxImageRgbaBytes* loadImageByName(const juce::String& name)
-{
-    if (auto* image = getNamedImageStore().loadImage(name))
-        return image;
-
-    int generatedSize = 0;
-    if (const void* generated = findGeneratedResource(name.toRawUTF8(), generatedSize))
-        if (auto* image = loadImageFromMemory(generated, (size_t) generatedSize))
-            return image;
-
-    const auto file = fileForName(name);
-    return file == juce::File() ? nullptr : loadImageFile(file);
-}
-
-SxImageAlphaByte* loadAlphaImageByName(const juce::String& name)
-{
-    const void* data = nullptr;
-    int size = 0;
-    if (getNamedImageStore().findEntry(name, data, size) && data != nullptr && size > 0)
-        if (auto* mask = loadAlphaImageFromMemory(data, (size_t) size))
-            return mask;
-
-    const auto file = fileForName(name);
-    if (file == juce::File() || ! file.existsAsFile())
-        return nullptr;
-
-    auto fileStream = std::make_unique<juce::FileInputStream>(file);
-    if (! fileStream->openedOk())
-        return nullptr;
-    juce::BufferedInputStream stream(fileStream.release(), 65536, true);
-    return loadAlphaImageFromMemory(nullptr, 0, &stream);
-}

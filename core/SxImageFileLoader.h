@@ -14,7 +14,8 @@
 SxImageRgbaBytes* loadImageFile(const juce::File& file, juce::String* failureReason = nullptr);
 
 // A TIFF file through libtiff's RGBA reader, upright, pixels as the reader
-// delivers them.
+// delivers them; 8-bit RGB strips marked unassociated alpha are read as
+// stored instead, since that reader premultiplies them.
 SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failureReason = nullptr);
 
 // True when the name ends with "TIF"/"TIFF" (or "JPG"/"JPEG"), ignoring case.
@@ -31,9 +32,3 @@ SxImageRgbaBytes* loadImageFromMemory(const void* data, size_t numBytes, juce::I
                                       juce::String* failureReason = nullptr);
 // Each mask byte is (red + green + blue) / 3 of the straight-alpha pixel.
 SxImageAlphaByte* loadAlphaImageFromMemory(const void* data, size_t numBytes, juce::InputStream* stream = nullptr);
-
-// The named image store (exact name), then the generated resources, then the
-// file whose full path is the name.
-SxImageRgbaBytes* loadImageByName(const juce::String& name);
-// The named image store, then the file whose full path is the name.
-SxImageAlphaByte* loadAlphaImageByName(const juce::String& name);

@@ -1,4 +1,5 @@
 #include "SxImageAlphaByte.h"
+#include "SxImageRgbaBytes.h"
 
 #include "imaging/strokes/FloatPlane.h"
 
@@ -330,14 +331,25 @@ void SxImageAlphaByte::drawThickLine(const SxPoint& from, const SxPoint& to, uin
     }
 }
 
-Plane16& alphaToPlane16(Plane16& plane, const SxImageAlphaByte& mask)
+void SxImageAlphaByte::setFromGrey(const SxImageRgbaBytes& image)
 {
-    plane.freeSamples();
-    if (! mask.isValid() || ! plane.allocate(mask.width, mask.height))
-        return plane;
+    SxImageAlphaByte grey(image.width, image.height);
+    if (! grey.isValid())
+    {
+        std::swap(pixels, grey.pixels);
+        width = height = 0;
+        return;
+    }
 
-    const size_t count = (size_t) mask.width * (size_t) mask.height;
-    for (size_t i = 0; i < count; ++i)
-        plane.data[i] = (uint16_t) (mask.pixels[i] * 256 + 255);
-    return plane;
+    for (int y = 0; y < image.height; ++y)
+    {
+        const uint8_t* source = image.getRow(y);
+        uint8_t* destination = grey.getRowPointer(y);
+        for (int x = 0; x < image.width; ++x, source += 4)
+            destination[x] = (uint8_t) ((source[1] + source[2] + source[3]) / 3);
+    }
+
+    std::swap(pixels, grey.pixels);
+    width = grey.width;
+    height = grey.height;
 }

@@ -9,7 +9,6 @@
 
 class SxImageAlphaByte;
 class SxPropertySet;
-namespace cimg_library { template <typename T> struct CImg; }
 
 // The program's RGBA raster: 4 bytes a pixel in memory order A, R, G, B,
 // straight alpha, rows packed (stride = width x 4). Read as a little-endian
@@ -156,7 +155,7 @@ public:
     // sets output to a framework image over that memory. Afterwards the raster
     // is no longer in its own layout and must outlive output and its copies.
     void wrapAsJuceImage(juce::Image& output);
-    // Writes rect (null: the whole raster) premultiplied with (c x a + 127) >> 8
+    // Writes rect (null: the whole raster) premultiplied as toJuceImage does
     // into the same positions of an ARGB destination, clipped to both images.
     void copyToJuceImage(juce::Image& destination, const SxRect& rect, bool notifyListeners = true) const;
     void premultiplyInPlace() noexcept;
@@ -228,28 +227,6 @@ public:
     // centre (may be null), right, bottom-left, bottom, bottom-right, each
     // scaled by the factor. A list without the eight border slices draws nothing.
     void drawNineSlice(juce::Array<const SxImageRgbaBytes*> slices, float scale, const SxRect& rect) noexcept;
-
-    // --- CPU image effects ----------------------------------------------------------
-    // Smooths R, G and B along streamlines of a diffusion-tensor field
-    // (imaging/effects/SxAnisotropicSmoothing.h); alpha is kept. Without a
-    // field one is made from the image's grey mask. The strength mask (may be
-    // null) scales the path length per pixel by its value / 255.
-    void smoothAnisotropic(float amplitude, float step, float angleStepDegrees, float lengthFactor,
-                           const cimg_library::CImg<float>* tensors, const SxImageAlphaByte* strength);
-
-    // --- Box blur and grey mix (imaging) ---------------------------------------
-    // Moving-average blur of all four channels into destination (which may be
-    // this raster) over the area both share; the window (2r + 1 wide, r the
-    // rounded radius) is clipped at the edges and divides by the samples
-    // inside it. A radius below 1 copies. imaging/effects/SxBoxBlur.cpp.
-    void boxBlur(SxImageRgbaBytes& destination, float radius) const;
-    // The same in place.
-    void boxBlur(float radius);
-    // Over rect (null: the whole raster) clipped to this raster: grey =
-    // R x wR + G x wG + B x wB of the source pixel, each colour mixed toward
-    // it by amount. The source may be this raster. imaging/effects/SxPixelColour.cpp.
-    void mixChannelsToGray(const SxImageRgbaBytes& source, float redWeight, float greenWeight, float blueWeight,
-                           float amount, const SxRect* rect = nullptr) noexcept;
 
     uint8_t* pixels = nullptr;
     int width = 0;

@@ -16,6 +16,7 @@
 #include "SxImageRgbaBytes.h"
 #include "SxPixelLimit.h"
 #include "SxPropertySet.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <algorithm>
 #include <climits>
@@ -24,7 +25,6 @@
 
 namespace
 {
-    constexpr int rawFileBufferSize = 16384;
     constexpr int maxStoredSide = 32767;
     constexpr int imageBlockTag = 0x47414D49;   // "IMAG" in file order
     constexpr int propertySetLevel = 9;
@@ -95,16 +95,13 @@ namespace
             && output.write(pixels, (size_t) width * (size_t) height * (size_t) bytesPerPixel);
     }
 
+    // Replaced atomically: a cut raw or swap file would read as a wrong image.
     bool writeRawLayout(const juce::File& file, const SxImageRgbaBytes& image)
     {
-        juce::FileOutputStream output(file, rawFileBufferSize);
-        if (! output.openedOk())
-            return false;
-        const bool ok = writeSidesAndPixels(output, image.width, image.height, image.pixels, 4);
-        output.flush();
-        // A short write while flushing the buffer is not reported by the
-        // stream, so the file's size is the proof that everything arrived.
-        return ok && output.getStatus().wasOk() && file.getSize() == output.getPosition();
+        return AtomicFileWriter::write(file, [&image](juce::OutputStream& output)
+        {
+            return writeSidesAndPixels(output, image.width, image.height, image.pixels, 4);
+        });
     }
 
     template <typename Image>
@@ -246,19 +243,31 @@ namespace
 
 // Raw files ------------------------------------------------------------------
 
+SxImageRgbaBytes* readRawLayoutFromStream(juce::InputStream& input)
+{
+    SxImageRgbaBytes* image = nullptr;
+    const bool ok = readSidesAndPixels(input, 4, [&image](int width, int height) -> uint8_t*
+    {
+        image = new (std::nothrow) SxImageRgbaBytes(width, height);
+        return image != nullptr && image->isValid() ? image->pixels : nullptr;
+    });
+    if (! ok && image != nullptr)
+    {
+        image->release();
+        return nullptr;
+    }
+    return image;
+}
+
 bool SxImageRgbaBytes::saveRawFile(const juce::String& fileName) const
 {
     if (! isValid() || ! fitsSideFields(width, height))
         return false;
 
     const auto file = fileInApplicationFolder(fileName);
-    if (file == juce::File() || file.isDirectory() || ! file.deleteFile())
+    if (file == juce::File() || file.isDirectory())
         return false;
-
-    const bool ok = writeRawLayout(file, *this);
-    if (! ok)
-        file.deleteFile();
-    return ok;
+    return writeRawLayout(file, *this);
 }
 
 bool SxImageRgbaBytes::loadRawFile(const juce::String& fileName, bool deleteAfter)

@@ -16,6 +16,11 @@ class SxPropertySet;
 // is no error; false when the name is refused or the file cannot be removed.
 bool deleteRawFile(const juce::String& fileName);
 
+// The raw and swap file layout (LE 16-bit width and height, then the pixels)
+// read from a stream into a new raster, the same checks as loadRawFile; null
+// when the sides are refused or a pixel byte is missing.
+SxImageRgbaBytes* readRawLayoutFromStream(juce::InputStream& input);
+
 // Writes "IMAG" (LE 0x47414D49), the LE 32-bit length n, then n bytes of a
 // level-1 zlib stream holding flag 0, LE16 width, LE16 height and the pixels.
 // False for an image without pixels or with a side above 32767.

@@ -2,6 +2,7 @@
 
 #include "core/SxApplicationFolder.h"
 #include "core/SxImageFormatRegistry.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <algorithm>
 
@@ -205,20 +206,11 @@ void ImageCacheFile::addImage(const juce::Image& image, const juce::String& key)
         return;
 
     const auto file = getFileForKey(key);
-    if (file != juce::File() && folder.createDirectory().wasOk())
-    {
+    // A failed write leaves no file: the memory entry alone then serves.
+    if (file != juce::File() && folder.createDirectory().wasOk()
+        && ! AtomicFileWriter::write(file, [&image](juce::OutputStream& output)
+                                     { return SxImageFormatRegistry::getInstance().write(image, output, "JRA"); }))
         file.deleteFile();
-        juce::FileOutputStream output(file, 16384);
-        bool written = output.openedOk()
-                       && SxImageFormatRegistry::getInstance().write(image, output, "JRA");
-        output.flush();
-        written = written && output.getStatus().wasOk();
-        if (! written)
-        {
-            output.truncate();
-            file.deleteFile();
-        }
-    }
 
     addWithKey(image, key);
 }

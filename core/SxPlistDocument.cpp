@@ -1,6 +1,9 @@
 #include "SxPlistDocument.h"
 
+#include "platform/AtomicFileWriter.h"
+
 #include "SxPropertySet.h"
+#include "SxUntrustedText.h"
 
 #include <algorithm>
 #include <vector>
@@ -63,7 +66,7 @@ bool SxPlistDocument::loadFromFile(const juce::File& file)
     path = file.getFullPathName();
     if (! file.existsAsFile())
         return false;
-    return loadFromText(file.loadFileAsString());
+    return loadFromText(SxUntrustedText::loadFile(file));
 }
 
 bool SxPlistDocument::saveToFile(const juce::File& file) const
@@ -72,7 +75,11 @@ bool SxPlistDocument::saveToFile(const juce::File& file) const
     format.dtd = plistDoctype;
     format.customEncoding = "UTF-8";
     format.lineWrapLength = 60;
-    return root->writeTo(file, format);
+    return AtomicFileWriter::write(file, [&](juce::OutputStream& output)
+    {
+        root->writeTo(output, format);
+        return true;
+    });
 }
 
 void SxPlistDocument::addEntry(const juce::String& key, const juce::String& type, const juce::String& text)

@@ -1,8 +1,11 @@
 #include "SxPropertySet.h"
 
 #include "SxImageAlphaByte.h"
+#include "platform/AtomicFileWriter.h"
 #include "SxImageRgbaBytes.h"
 #include "SxImageStorage.h"
+#include "SxInflationLimit.h"
+#include "SxUntrustedText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +16,6 @@ namespace
     constexpr int plainFileTag = 0x504F5250;      // "PROP" in file order
     constexpr int compressedFileTag = 0x50525043; // "CPRP" in file order
     constexpr int readBufferSize = 231072;
-    constexpr int fileBufferSize = 32768;
 
     // Our plists are three levels deep; anything far deeper is hostile input
     // that would only exhaust the recursive parser's stack.
@@ -25,50 +27,6 @@ namespace
     const juce::String alphaCountKey("propertyAlphaImageCount");
     const juce::String alphaPrefix("propertyAlphaImage");
     const juce::String alphaPathPrefix("propertyAlphaPath");
-
-    // Counts the open elements at the deepest point of the text and stops
-    // once the limit is passed. Comments, CDATA, declarations and processing
-    // instructions do not nest.
-    bool isNestingWithinLimit(const juce::String& text)
-    {
-        const char* p = text.toRawUTF8();
-        int depth = 0;
-
-        const auto skipPast = [&p](const char* terminator)
-        {
-            const char* end = std::strstr(p, terminator);
-            p = end != nullptr ? end + std::strlen(terminator) : p + std::strlen(p);
-        };
-
-        while (*p != 0)
-        {
-            if (std::strncmp(p, "<!--", 4) == 0)
-                skipPast("-->");
-            else if (std::strncmp(p, "<![CDATA[", 9) == 0)
-                skipPast("]]>");
-            else if (p[0] == '<' && (p[1] == '!' || p[1] == '?'))
-                skipPast(">");
-            else if (p[0] == '<' && p[1] == '/')
-            {
-                depth = std::max(0, depth - 1);
-                ++p;
-            }
-            else if (p[0] == '<')
-            {
-                if (++depth > maxXmlNesting)
-                    return false;
-                ++p;
-            }
-            else if (p[0] == '/' && p[1] == '>')
-            {
-                depth = std::max(0, depth - 1);
-                p += 2;
-            }
-            else
-                ++p;
-        }
-        return true;
-    }
 
     // Element children only: whitespace and stray text between elements are skipped.
     std::vector<const juce::XmlElement*> elementChildren(const juce::XmlElement& parent)
@@ -349,10 +307,11 @@ SxPropertySet SxPropertySet::getPropertySetValue(juce::StringRef key) const
 
 std::unique_ptr<juce::XmlElement> SxPropertySet::parseXmlText(const juce::String& text)
 {
-    if (text.isEmpty() || ! isNestingWithinLimit(text))
+    if (text.isEmpty() || ! SxUntrustedText::isSafeForXmlParser(text, maxXmlNesting))
         return nullptr;
 
-    juce::XmlDocument document(text);
+    // The parser walks past the end of malformed UTF-8.
+    juce::XmlDocument document(SxUntrustedText::repaired(text));
     // Values made only of spaces are values too.
     document.setEmptyTextElementsIgnored(false);
     return document.getDocumentElement();
@@ -443,8 +402,8 @@ void SxPropertySet::readFromStream(juce::InputStream& input)
     const int count = buffered.readInt();
     for (int i = 0; i < count && ! buffered.isExhausted(); ++i)
     {
-        const auto key = buffered.readString();
-        const auto value = buffered.readString();
+        const auto key = SxUntrustedText::readString(buffered);
+        const auto value = SxUntrustedText::readString(buffered);
         if (key.isNotEmpty())
             pairs.set(key, value);
     }
@@ -469,33 +428,18 @@ bool SxPropertySet::saveBinaryFile(const juce::File& file, bool compressed) cons
     if (file == juce::File() || file.isDirectory())
         return false;
 
-    juce::TemporaryFile temporary(file);
+    return AtomicFileWriter::write(file, [&](juce::OutputStream& output)
     {
-        juce::FileOutputStream output(temporary.getFile(), fileBufferSize);
-        if (! output.openedOk())
+        if (! output.writeInt(compressed ? compressedFileTag : plainFileTag))
             return false;
+        if (! compressed)
+            return writeToStream(output);
 
-        bool ok = output.writeInt(compressed ? compressedFileTag : plainFileTag);
-        output.flush();
-
-        if (ok && compressed)
-        {
-            juce::GZIPCompressorOutputStream zlib(output, 9);
-            ok = writeToStream(zlib);
-            zlib.flush();
-        }
-        else if (ok)
-        {
-            ok = writeToStream(output);
-        }
-
-        output.flush();
-        // A short write while flushing the buffer is not reported by the
-        // stream, so the file's size is the proof that everything arrived.
-        if (! ok || output.getStatus().failed() || temporary.getFile().getSize() != output.getPosition())
-            return false;   // the temporary file goes with its owner
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+        juce::GZIPCompressorOutputStream zlib(output, 9);
+        const bool ok = writeToStream(zlib);
+        zlib.flush();
+        return ok;
+    });
 }
 
 SxPropertySet SxPropertySet::loadBinaryFile(const juce::File& file)
@@ -508,8 +452,12 @@ SxPropertySet SxPropertySet::loadBinaryFile(const juce::File& file)
     const int tag = input.readInt();
     if (tag == compressedFileTag)
     {
-        juce::GZIPDecompressorInputStream zlib(&input, false, juce::GZIPDecompressorInputStream::zlibFormat);
-        result.readFromStream(zlib);
+        // Inflated with a bound first: a few kilobytes can claim gigabytes.
+        juce::MemoryBlock inflated;
+        if (! SxInflationLimit::inflate(input, inflated))
+            return result;
+        juce::MemoryInputStream pairs(inflated, false);
+        result.readFromStream(pairs);
     }
     else if (input.setPosition(4))
     {

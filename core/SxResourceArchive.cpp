@@ -1,12 +1,13 @@
 #include "core/SxResourceArchive.h"
 
-#include "app/GenericAppComponent.h"
+#include "core/SxApplicationFolder.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageCaches.h"
 #include "core/SxImageFormatRegistry.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
 #include "core/SxResourceArchiveMask.h"
+#include "core/SxUntrustedText.h"
 
 #include <memory>
 #include <new>
@@ -61,8 +62,8 @@ bool readIndexPairs(const juce::MemoryBlock& block, std::vector<std::pair<juce::
     {
         if (input.isExhausted())
             return false;
-        const auto key = input.readString();
-        const auto value = input.readString();
+        const auto key = SxUntrustedText::readString(input);
+        const auto value = SxUntrustedText::readString(input);
         pairs.emplace_back(key, value);
     }
     return true;
@@ -152,19 +153,21 @@ ImageType* loadCached(SxNamedImageCache<ImageType>& cache, const juce::String& k
 
 juce::File getResourceArchiveFile()
 {
-    auto* frame = getGenericAppComponent();
-    if (frame == nullptr)
+    const auto productName = getRegisteredProductName();
+    if (productName.isEmpty())
         return {};
     const auto folder = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
-    return folder.getChildFile(frame->getProductName() + ".bin");
+    return folder.getChildFile(productName + ".bin");
 }
 
-void loadResourceArchiveIndex()
+void loadResourceArchiveIndex() { loadResourceArchiveIndexFrom(getResourceArchiveFile()); }
+
+void loadResourceArchiveIndexFrom(const juce::File& archive)
 {
     auto& index = theIndex();
     index.groups.clear();
     index.version = 0;
-    index.file = getResourceArchiveFile();
+    index.file = archive;
     index.fileSize = 0;
 
     if (index.file == juce::File())

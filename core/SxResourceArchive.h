@@ -18,6 +18,8 @@ juce::File getResourceArchiveFile();
 
 // (Re)builds the index from the archive file.
 void loadResourceArchiveIndex();
+// The same from another archive file (tests and the fuzz target).
+void loadResourceArchiveIndexFrom(const juce::File& archive);
 
 // On success data receives a new array (release with delete[]) holding the
 // complete item and size its byte count; otherwise both stay as they were.

@@ -11,8 +11,12 @@
 #include "core/SxApplicationFolder.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
+#include "platform/AtomicFileWriter.h"
 #include "tools/SxTool.h"
 #include "ui/kit/SxComponent.h"
+#include "ui/kit/SxMainTabComponent.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -172,6 +176,12 @@ void Layer::releaseControls()
             if (tool != nullptr && tool->isActive())
                 layerCallback->setCurrentTool(nullptr);
 
+    for (auto* page : tabPages)
+    {
+        if (auto* parent = page->getParentComponent())
+            parent->removeChildComponent(page);
+        delete page;
+    }
     tabPages.clear();
 
     updatableControls.clear();
@@ -272,12 +282,23 @@ void Layer::buildControls()
 
 void Layer::buildTabs()
 {
+    const int count = std::max(1, getTabCount());
+    for (int i = 0; i < count; ++i)
+    {
+        auto* page = new SxMainTabComponent(false, true);
+        page->setName(juce::String(i));
+        page->setBounds(0, 0, 256, 1000);
+        page->setVisible(i == 0);
+        tabPages.add(page);
+    }
 }
 
 int Layer::getTabCount() { return 0; }
 
 void Layer::refreshControls()
 {
+    for (auto* page : tabPages)
+        page->updateComponent();
     for (auto* control : updatableControls)
         if (control != nullptr)
             control->updateComponent();
@@ -334,22 +355,8 @@ bool Layer::writePresetFile(const juce::String& fileName, const void* data, size
     if (target.isDirectory())
         return false;
 
-    // The old file stays until the new one is complete. The stream's flush
-    // does not report a short write, so the written size is checked instead.
-    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream stream(temporary.getFile());
-        if (! stream.openedOk())
-            return false;
-        if (size > 0 && ! stream.write(data, size))
-            return false;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-    if (temporary.getFile().getSize() != (juce::int64) size)
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    // The old file stays until the new one is complete.
+    return AtomicFileWriter::writeData(target, data, size);
 }
 
 void Layer::installBuiltInPresets() {}

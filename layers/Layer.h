@@ -2,6 +2,8 @@
 
 #include "LayerRenderContext.h"
 
+#include "core/SxPlacement.h"
+
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/kit/SxComboBoxCallback.h"
 
@@ -50,11 +52,6 @@ public:
     virtual Layer* createInstance();
     // Takes over another layer's settings and sub-layers (through their text form).
     virtual void copyFrom(const Layer& other);
-    // The layers-panel row of this layer; the caller owns it: a
-    // CompositeModeLayerItem when usesCompositeModeRow answers true, else a
-    // plain LayerItem, without visibility box for always-rendered layers.
-    // (Defined with the rows, in ui/panels/LayerItemFactory.cpp.)
-    virtual LayerItem* createLayerItem();
     virtual bool usesCompositeModeRow();
     virtual void releaseControls();
     virtual bool showsOpacitySlider();
@@ -187,6 +184,7 @@ public:
     SxImageRgbaBytes* outputImage = nullptr;         // owned
     SxImageRgbaBytes* secondImage = nullptr;         // owned
     SxImageRgbaBytes* thirdImage = nullptr;          // owned
+    SxPlacement placement;                           // where the layer's content sits on the canvas
     LayerCallback* layerCallback = nullptr;          // not owned
     LayerManager* manager = nullptr;                 // not owned
     LayerRenderContext renderContext;

@@ -4,6 +4,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelOps.h"
 #include "imaging/effects/SxPixelColour.h"
+#include "imaging/effects/SxBoxBlur.h"
 
 #include <algorithm>
 #include <array>
@@ -841,9 +842,9 @@ void softGlow(SxImageRgbaBytes* image, const SxImageRgbaBytes* source)
 {
     if (! hasPixels(image) || ! hasPixels(source))
         return;
-    image->mixChannelsToGray(*source, 0.33f, 0.34f, 0.33f, 1.0f, nullptr);
+    mixChannelsToGray(*image, *source, 0.33f, 0.34f, 0.33f, 1.0f, nullptr);
     image->invertColours();
-    image->boxBlur((float) std::max(image->width, image->height) / 1024.0f * 10.0f);
+    boxBlur(*image, (float) std::max(image->width, image->height) / 1024.0f * 10.0f);
     blendSoftLight(image, source, image, nullptr);
 }
 

@@ -30,6 +30,8 @@ namespace
         return answer.upToFirstOccurrenceOf("\n", false, false).trim();
     }
 
+    constexpr const char* programsFolderVariable = "TESSARYN_PROGRAMS_FOLDER";
+
     juce::CriticalSection programsFolderLock;
     juce::File configuredProgramsFolder;
 }
@@ -70,6 +72,9 @@ juce::File KnownFolders::programFiles()
         if (configuredProgramsFolder != juce::File())
             return configuredProgramsFolder;
     }
+    const auto fromEnvironment = environmentValue(programsFolderVariable);
+    if (juce::File::isAbsolutePath(fromEnvironment))
+        return juce::File(fromEnvironment);
     const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
     return program.getParentDirectory().getParentDirectory();
 }

@@ -16,8 +16,10 @@ namespace KnownFolders
     juce::File pictures();
 
     // The folder holding installed programs: the one set with
-    // setProgramsFolder, by default the folder that holds the running
-    // program's install tree (the parent of the program's own folder).
+    // setProgramsFolder, else $TESSARYN_PROGRAMS_FOLDER when it is an absolute
+    // path (the variable the filter plug-in reads too), by default the folder
+    // that holds the running program's install tree (the parent of the
+    // program's own folder).
     juce::File programFiles();
 
     // An absolute folder to use as programFiles(); File() restores the default.

@@ -34,8 +34,9 @@ namespace
 
     std::string programsFolder()
     {
+        // Absolute only, as the application takes it, so that both ends agree.
         const char* configured = std::getenv(HandOffNames::programsFolderVariable);
-        if (configured != nullptr && configured[0] != '\0')
+        if (isAbsolute(configured))
             return configured;
         return TESSARYN_INSTALL_PREFIX;
     }
@@ -58,6 +59,7 @@ HandOffPaths HandOffPaths::forFolders(const std::string& profile, const std::str
     paths.flag = inFolder(profile, HandOffNames::flagFile);
     paths.data = inFolder(profile, HandOffNames::dataFile);
     paths.actionData = inFolder(profile, HandOffNames::actionDataFile);
+    paths.lock = inFolder(profile, HandOffNames::lockFile);
     paths.application = programs + "/" + HandOffNames::publisherFolder + "/" + HandOffNames::applicationFile;
     return paths;
 }

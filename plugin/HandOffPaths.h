@@ -9,11 +9,12 @@ struct HandOffPaths
     std::string flag;       // ".KorvFlag.dat": the input record is complete
     std::string data;       // ".KorvData.dat": the result record is complete
     std::string actionData; // ".KorvActionData.dat": the replayed settings text
+    std::string lock;       // held by the run that owns the hand-off
     std::string application;
 
     // The profile folder is $HOME when it is an absolute path, else the
     // password database's home; the programs folder is $TESSARYN_PROGRAMS_FOLDER
-    // when set, else the install prefix fixed at build time.
+    // when it is an absolute path, else the install prefix fixed at build time.
     static HandOffPaths fromEnvironment();
 
     // An empty profile folder leaves the four exchange paths empty.
@@ -29,6 +30,8 @@ namespace HandOffNames
     constexpr const char* flagFile = ".KorvFlag.dat";
     constexpr const char* dataFile = ".KorvData.dat";
     constexpr const char* actionDataFile = ".KorvActionData.dat";
+    constexpr const char* lockFile = ".KorvHandOff.lock";
+    constexpr const char* applicationArgument = "photoshop ";
     constexpr const char* publisherFolder = "Korvalin Software";
     constexpr const char* applicationFile = "Tessaryn Art";
     constexpr const char* programsFolderVariable = "TESSARYN_PROGRAMS_FOLDER";

@@ -91,8 +91,68 @@ typedef HostResult (*HostDisplayPixelsProc)(const void* source, const HostRect16
                                             void* platformContext);
 
 // The two descriptor suites through which settings are recorded and replayed.
-typedef struct ReadDescriptorProcs ReadDescriptorProcs;
-typedef struct WriteDescriptorProcs WriteDescriptorProcs;
+// A descriptor is a host handle holding keyed values; a key is a
+// four-character code read as a big-endian 32-bit number ('aeSA' is
+// 0x61655341).
+typedef uint32_t DescriptorKey;
+typedef uint32_t DescriptorValueType;
+enum { descriptorValueText = 0x54455854 }; // 'TEXT'
+
+typedef struct DescriptorReaderOpaque* DescriptorReader;
+typedef struct DescriptorWriterOpaque* DescriptorWriter;
+
+// A slot for a value kind this plug-in never reads or writes; a complete host
+// fills every slot.
+typedef void (*DescriptorFurtherProc)(void);
+
+// Opens a reader over a descriptor; keyList ends with a 0 key (an empty list:
+// just the 0). None when the descriptor cannot be read.
+typedef DescriptorReader (*OpenReadDescriptorProc)(HostHandle descriptor, const DescriptorKey* keyList);
+// Closes the reader and disposes of the descriptor it read.
+typedef HostResult (*CloseReadDescriptorProc)(DescriptorReader reader);
+// Moves to the next key; false when there is none.
+typedef uint8_t (*GetDescriptorKeyProc)(DescriptorReader reader, DescriptorKey* key, DescriptorValueType* type,
+                                        int32_t* flags);
+// The current key's text as a new handle that the caller disposes of.
+typedef HostResult (*GetDescriptorTextProc)(DescriptorReader reader, HostHandle* text);
+
+enum { readDescriptorFurtherProcCount = 14 };
+
+typedef struct ReadDescriptorProcs
+{
+    int16_t readDescriptorProcsVersion;
+    int16_t numReadDescriptorProcs; // how many of the procedures below the host fills in
+    OpenReadDescriptorProc openReadDescriptorProc;
+    CloseReadDescriptorProc closeReadDescriptorProc;
+    GetDescriptorKeyProc getKeyProc;
+    GetDescriptorTextProc getTextProc;
+    DescriptorFurtherProc furtherProcs[readDescriptorFurtherProcCount];
+} ReadDescriptorProcs;
+
+typedef DescriptorWriter (*OpenWriteDescriptorProc)(void);
+// Closes the writer into a new descriptor.
+typedef HostResult (*CloseWriteDescriptorProc)(DescriptorWriter writer, HostHandle* newDescriptor);
+// Copies the handle's bytes as a text value; the caller keeps and disposes of
+// the handle.
+typedef HostResult (*PutDescriptorTextProc)(DescriptorWriter writer, DescriptorKey key, HostHandle text);
+
+enum { writeDescriptorFurtherProcCount = 13 };
+
+typedef struct WriteDescriptorProcs
+{
+    int16_t writeDescriptorProcsVersion;
+    int16_t numWriteDescriptorProcs;
+    OpenWriteDescriptorProc openWriteDescriptorProc;
+    CloseWriteDescriptorProc closeWriteDescriptorProc;
+    PutDescriptorTextProc putTextProc;
+    DescriptorFurtherProc furtherProcs[writeDescriptorFurtherProcCount];
+} WriteDescriptorProcs;
+
+enum
+{
+    readDescriptorProcsFullCount = 4 + readDescriptorFurtherProcCount,  // 18
+    writeDescriptorProcsFullCount = 3 + writeDescriptorFurtherProcCount // 16
+};
 
 typedef struct DescriptorParameters
 {
@@ -103,6 +163,8 @@ typedef struct DescriptorParameters
     WriteDescriptorProcs* writeDescriptorProcs;
     ReadDescriptorProcs* readDescriptorProcs;
 } DescriptorParameters;
+
+enum { playInfoShowDialog = 1, recordInfoDialogOptional = 0 };
 
 // On Linux the host's window is an X11 window id; 0 for none.
 typedef unsigned long HostWindowId;
@@ -156,6 +218,30 @@ typedef struct AboutRecord
 {
     HostWindowId platformData;
 } AboutRecord;
+
+// The watch dialog's messages, as its loop hands them to PluginProc. A
+// command carries the control id in the low 16 bits of the word parameter and
+// the notification in the high 16 bits; a timer carries its id.
+enum PluginDialogMessage
+{
+    pluginMessageInitDialog = 1,
+    pluginMessageCommand = 2,
+    pluginMessageTimer = 3,
+    pluginMessagePaint = 4,
+    pluginMessagePointerMove = 5,
+    pluginMessageKey = 6,          // a key that is no command
+    pluginMessageCloseRequest = 7  // the window manager's close, which the dialog ignores
+};
+
+enum PluginDialogControl
+{
+    pluginControlOk = 1,       // Enter
+    pluginControlCancel = 2,   // Esc, the "Cancel" button, Alt+C
+    pluginControlMarquee = 50
+};
+
+enum { pluginNotifyClicked = 0 };
+enum { pluginWatchTimerId = 1000, pluginWatchTimerPeriodMs = 100 };
 
 // The two entry points the library exports.
 typedef void (*PluginMainProc)(int16_t selector, void* parameterBlock, intptr_t* data, int16_t* result);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterPhases.h"
 #include "HandOffPaths.h"
 #include "HostInterface.h"
 #include "PluginGlobals.h"
@@ -27,9 +28,9 @@ struct SelectorEntry
 inline constexpr SelectorEntry selectorTable[] = {
     { pluginSelectorParameters, "parameters", nullptr },
     { pluginSelectorPrepare, "prepare", nullptr },
-    { pluginSelectorStart, "start", nullptr },
-    { pluginSelectorContinue, "continue", nullptr },
-    { pluginSelectorFinish, "finish", nullptr },
+    { pluginSelectorStart, "start", &FilterPhases::startFilter },
+    { pluginSelectorContinue, "continue", &FilterPhases::continueFilter },
+    { pluginSelectorFinish, "finish", &FilterPhases::finishFilter },
 };
 
 // The current call's values, valid while the entry runs.

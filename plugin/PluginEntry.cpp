@@ -2,6 +2,7 @@
 
 #include "HostInterface.h"
 #include "PluginDispatch.h"
+#include "WatchDialog.h"
 
 extern "C" __attribute__((visibility("default"))) void PluginMain(int16_t selector, void* parameterBlock,
                                                                   intptr_t* data, int16_t* result)
@@ -18,8 +19,16 @@ extern "C" __attribute__((visibility("default"))) void PluginMain(int16_t select
     }
 }
 
-// The watch dialog's procedure; no dialog runs yet, so it handles no message.
-extern "C" __attribute__((visibility("default"))) int PluginProc(HostWindowId, uint32_t, uintptr_t, intptr_t)
+// The watch dialog's procedure.
+extern "C" __attribute__((visibility("default"))) int PluginProc(HostWindowId window, uint32_t message,
+                                                                 uintptr_t wordParameter, intptr_t longParameter)
 {
-    return 0;
+    try
+    {
+        return WatchDialog::procedure(window, message, wordParameter, longParameter);
+    }
+    catch (...)
+    {
+        return 0;
+    }
 }

@@ -6,6 +6,8 @@ set(TESSARYN_INSTALL_PREFIX "/opt" CACHE STRING
     "Programs folder the plug-in looks in for Korvalin Software/Tessaryn Art when TESSARYN_PROGRAMS_FOLDER is unset")
 
 set(SX_PLUGIN_WARNINGS -Wall -Wextra)
+# The watch dialog's window; without a display it runs headless.
+find_package(X11 REQUIRED)
 
 file(GLOB SX_PLUGIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/*.cpp)
 list(FILTER SX_PLUGIN_SOURCES EXCLUDE REGEX "/PluginEntry\\.cpp$")
@@ -19,13 +21,17 @@ target_compile_options(tessaryn_plugin_objects PRIVATE ${SX_PLUGIN_WARNINGS})
 set_target_properties(tessaryn_plugin_objects PROPERTIES
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON POSITION_INDEPENDENT_CODE ON)
 
+target_include_directories(tessaryn_plugin_objects PRIVATE ${X11_INCLUDE_DIR})
+
 add_library(tessaryn_plugin_core STATIC $<TARGET_OBJECTS:tessaryn_plugin_objects>)
+target_link_libraries(tessaryn_plugin_core PUBLIC X11::X11)
 target_include_directories(tessaryn_plugin_core PUBLIC ${CMAKE_SOURCE_DIR}/plugin)
 target_compile_definitions(tessaryn_plugin_core PUBLIC "TESSARYN_INSTALL_PREFIX=\"${TESSARYN_INSTALL_PREFIX}\"")
 
 add_library(TessarynPlugin64 MODULE ${CMAKE_SOURCE_DIR}/plugin/PluginEntry.cpp $<TARGET_OBJECTS:tessaryn_plugin_objects>)
 target_include_directories(TessarynPlugin64 PRIVATE ${CMAKE_SOURCE_DIR}/plugin)
 target_compile_options(TessarynPlugin64 PRIVATE ${SX_PLUGIN_WARNINGS})
+target_link_libraries(TessarynPlugin64 PRIVATE X11::X11)
 set_target_properties(TessarynPlugin64 PROPERTIES
     OUTPUT_NAME "Tessaryn Plugin" PREFIX "" SUFFIX ".8bf"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
@@ -35,6 +41,14 @@ set_target_properties(TessarynPlugin64 PROPERTIES
 target_link_options(TessarynPlugin64 PRIVATE "LINKER:--version-script=${CMAKE_SOURCE_DIR}/plugin/exports.map")
 if(NOT SX_SANITIZE)
     target_link_options(TessarynPlugin64 PRIVATE "LINKER:-z,defs")
+endif()
+
+# A stand-in for the application at its path, for what the real one never
+# does (exit at once, a truncated result, an ignored SIGTERM, recording its
+# arguments and descriptors); the tests and the watch benchmark copy it there.
+if(SX_BUILD_TESTS OR SX_BUILD_BENCH)
+    add_executable(plugin_fake_application ${CMAKE_SOURCE_DIR}/tests/plugin/fake/FakeApplication.cpp)
+    target_compile_options(plugin_fake_application PRIVATE ${SX_PLUGIN_WARNINGS})
 endif()
 
 if(SX_BUILD_TESTS)
@@ -53,15 +67,24 @@ if(SX_BUILD_TESTS)
     target_link_libraries(plugin_test_host PRIVATE plugin_test_host_core)
     add_dependencies(plugin_test_host TessarynPlugin64)
 
+    add_library(plugin_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/plugin/PluginTestSupport.cpp
+        ${CMAKE_SOURCE_DIR}/tests/plugin/FakeApplicationInstall.cpp ${CMAKE_SOURCE_DIR}/tests/plugin/DialogDriver.cpp)
+    target_include_directories(plugin_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/plugin ${CMAKE_SOURCE_DIR}/plugin)
+    target_compile_options(plugin_test_support PRIVATE ${SX_PLUGIN_WARNINGS})
+    target_compile_definitions(plugin_test_support PUBLIC
+        "TESSARYN_FAKE_APPLICATION=\"$<TARGET_FILE:plugin_fake_application>\"")
+    target_link_libraries(plugin_test_support PUBLIC X11::X11)
+
     file(GLOB SX_PLUGIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/plugin/*Test.cpp)
-    add_executable(test_plugin ${SX_PLUGIN_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/plugin/PluginTestSupport.cpp)
+    add_executable(test_plugin ${SX_PLUGIN_TEST_SOURCES})
     target_include_directories(test_plugin PRIVATE ${CMAKE_SOURCE_DIR}/tests/plugin)
     target_compile_options(test_plugin PRIVATE ${SX_PLUGIN_WARNINGS})
     target_compile_definitions(test_plugin PRIVATE
         "TESSARYN_PLUGIN_LIBRARY=\"$<TARGET_FILE:TessarynPlugin64>\""
         "TESSARYN_PLUGIN_TEST_HOST=\"$<TARGET_FILE:plugin_test_host>\"")
-    target_link_libraries(test_plugin PRIVATE plugin_test_host_core tessaryn_plugin_core GTest::gtest GTest::gtest_main)
-    add_dependencies(test_plugin TessarynPlugin64 plugin_test_host)
+    target_link_libraries(test_plugin PRIVATE plugin_test_support plugin_test_host_core tessaryn_plugin_core
+        GTest::gtest GTest::gtest_main)
+    add_dependencies(test_plugin TessarynPlugin64 plugin_test_host plugin_fake_application)
     gtest_discover_tests(test_plugin
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
@@ -73,4 +96,11 @@ if(SX_BUILD_BENCH)
     add_executable(bench_plugin_exchange ${CMAKE_SOURCE_DIR}/bench/plugin_exchange.cpp)
     target_compile_options(bench_plugin_exchange PRIVATE ${SX_PLUGIN_WARNINGS})
     target_link_libraries(bench_plugin_exchange PRIVATE tessaryn_plugin_core benchmark::benchmark benchmark::benchmark_main)
+
+    add_executable(bench_plugin_watch ${CMAKE_SOURCE_DIR}/bench/plugin_watch.cpp)
+    target_compile_options(bench_plugin_watch PRIVATE ${SX_PLUGIN_WARNINGS})
+    target_compile_definitions(bench_plugin_watch PRIVATE
+        "TESSARYN_FAKE_APPLICATION=\"$<TARGET_FILE:plugin_fake_application>\"")
+    target_link_libraries(bench_plugin_watch PRIVATE tessaryn_plugin_core benchmark::benchmark benchmark::benchmark_main)
+    add_dependencies(bench_plugin_watch plugin_fake_application)
 endif()

@@ -2,8 +2,9 @@
 # effect (GPU through surfaceless EGL) over a scene drawn in code, and writes
 # the product resource table (thumbnail, then "VER2" settings, per preset).
 #
-# The program links every module, so the table it writes cannot live in one of
-# them: it goes into a library of its own that every other program links. The
+# The program links the product effect, so the table it writes cannot live in
+# the effect's library: it goes into an object library of its own that every
+# other program links (sx_link_program). The
 # table the interface-art generator also writes (placeholder thumbnails) is
 # renamed out of the way. Included after Resources.cmake, which names that file.
 
@@ -15,7 +16,8 @@ add_executable(sx_preset_thumbnails
     ${CMAKE_SOURCE_DIR}/resources/thumbnails/PresetThumbnails.cpp
     ${CMAKE_SOURCE_DIR}/resources/thumbnails/NoPresetTable.cpp)
 target_compile_options(sx_preset_thumbnails PRIVATE ${SX_WARNINGS})
-sx_link_all(sx_preset_thumbnails)
+target_link_libraries(sx_preset_thumbnails PRIVATE sx_layers)
+sx_use_framework_pch(sx_preset_thumbnails)
 
 # The thumbnails change only with the presets, the effect and the GPU code, so
 # only those re-run the renders (relinking the program alone does not).
@@ -35,9 +37,6 @@ add_custom_command(
     COMMENT "Rendering the built-in preset thumbnails"
     VERBATIM)
 
-add_library(sx_product_resources STATIC ${SX_PRODUCT_RESOURCE_DATA})
-target_link_libraries(sx_product_resources PUBLIC sx_deps)
+add_library(sx_product_resources OBJECT ${SX_PRODUCT_RESOURCE_DATA})
+target_link_libraries(sx_product_resources PRIVATE sx_base)
 add_dependencies(sx_product_resources sx_preset_thumbnails)
-
-# Every program linked from here on (tests, benchmarks, the application) gets the table.
-set(SX_ALL_MODULES "$<LINK_GROUP:RESCAN,${SX_MODULE_LIST},sx_product_resources>")

@@ -107,42 +107,42 @@ bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngl
         });
 }
 
-bool SxImageAlphaByte::gaussianBlurGpu(float radius, bool alphaWeighted)
+bool gaussianBlurGpu(SxImageAlphaByte& mask, float radius, bool alphaWeighted)
 {
     if (! std::isfinite(radius) || radius < 0.0f)
     {
         logGpuFailure("mask gaussian blur refused: radius " + juce::String(radius));
         return false;
     }
-    if (width <= 0 || height <= 0)
+    if (mask.width <= 0 || mask.height <= 0)
         return true;
-    if (! isValid())
+    if (! mask.isValid())
         return false;
 
     // The mask travels in the red bytes of a transparent RGBA image.
-    SxImageRgbaBytes carrier(width, height);
+    SxImageRgbaBytes carrier(mask.width, mask.height);
     if (! carrier.isValid())
     {
         logGpuFailure("mask gaussian blur: no memory for the carrier image");
         return false;
     }
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < mask.height; ++y)
     {
-        const uint8_t* from = getRowPointer(y);
+        const uint8_t* from = mask.getRowPointer(y);
         uint8_t* to = carrier.getRow(y);
-        std::memset(to, 0, (size_t) width * 4);
-        for (int x = 0; x < width; ++x)
+        std::memset(to, 0, (size_t) mask.width * 4);
+        for (int x = 0; x < mask.width; ++x)
             to[(size_t) x * 4 + redOffset] = from[x];
     }
 
-    if (! ::gaussianBlurGpu(carrier, radius, alphaWeighted))
+    if (! gaussianBlurGpu(carrier, radius, alphaWeighted))
         return false;
 
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < mask.height; ++y)
     {
         const uint8_t* from = carrier.getRow(y);
-        uint8_t* to = getRowPointer(y);
-        for (int x = 0; x < width; ++x)
+        uint8_t* to = mask.getRowPointer(y);
+        for (int x = 0; x < mask.width; ++x)
             to[x] = from[(size_t) x * 4 + redOffset];
     }
     return true;

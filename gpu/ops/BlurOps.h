@@ -1,5 +1,6 @@
 #pragma once
 
+class SxImageAlphaByte;
 class SxImageRgbaBytes;
 
 // In-place GPU blurs of a whole raster, run tile by tile (tiles of at most
@@ -14,6 +15,9 @@ class SxImageRgbaBytes;
 // The Gaussian-like blur (2 runs), alpha-weighted on request. The margin is
 // 2 x radius, so tiled results equal the one-tile result.
 bool gaussianBlurGpu(SxImageRgbaBytes& image, float radius, bool alphaWeighted);
+// The same blur of a mask, in place, as of a grey image of the same values;
+// false (mask unchanged) on failure.
+bool gaussianBlurGpu(SxImageAlphaByte& mask, float radius, bool alphaWeighted);
 
 // One box blur of `iterations` runs with taps spaced blurSpread texels apart.
 // The blur size is boxSize x blurSpread when boxSize is below 1, else boxSize.

@@ -49,7 +49,8 @@ bool planStructureTensorAngles(int width, int height, float preBlurRadius, float
     plan = {};
     if (width <= 0 || height <= 0)
         return false;
-    if (! std::isfinite(preBlurRadius) || ! std::isfinite(tensorBlur))
+    if (! std::isfinite(preBlurRadius) || ! std::isfinite(tensorBlur) || tensorBlur < 0.0f
+        || tensorBlur > maxStructureTensorBlur)
         return false;
 
     plan.workingWidth = width;
@@ -73,7 +74,10 @@ bool planStructureTensorAngles(int width, int height, float preBlurRadius, float
         plan.tensorRuns = (int) (tensorBlur / 10.0f + 1.0f);
     }
 
-    plan.margin = (2.0f * tensorBlur + 5.0f) * plan.scale;
+    // Each run of the separable tensor blur reaches three taps of the spread
+    // on every side, and the runs add up; the tensors read one pixel more.
+    const float tensorBlurReach = 3.0f * plan.tensorSpread * (float) plan.tensorRuns + 1.0f;
+    plan.margin = std::max((2.0f * tensorBlur + 5.0f) * plan.scale, tensorBlurReach + 5.0f);
     return true;
 }
 

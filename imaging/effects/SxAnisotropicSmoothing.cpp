@@ -160,17 +160,17 @@ bool lineIntegralSmooth(CImg<unsigned char>& image, const CImg<float>& tensors, 
     }
 }
 
-void SxImageRgbaBytes::smoothAnisotropic(float amplitude, float step, float angleStepDegrees, float lengthFactor,
-                                         const CImg<float>* tensors, const SxImageAlphaByte* strength)
+void smoothAnisotropic(SxImageRgbaBytes& image, float amplitude, float step, float angleStepDegrees,
+                       float lengthFactor, const CImg<float>* tensors, const SxImageAlphaByte* strength)
 {
-    if (pixels == nullptr || width <= 0 || height <= 0)
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
         return;
 
     std::unique_ptr<CImg<float>> ownField;
     if (tensors == nullptr)
     {
         SxImageAlphaByte grey;
-        grey.setFromGrey(*this);
+        grey.setFromGrey(image);
         ownField.reset(makeDiffusionTensorsFromMask(grey));
         tensors = ownField.get();
         if (tensors == nullptr)
@@ -179,11 +179,11 @@ void SxImageRgbaBytes::smoothAnisotropic(float amplitude, float step, float angl
 
     try
     {
-        CImg<unsigned char> colour(width, height, 1, 3);
-        for (int y = 0; y < height; ++y)
+        CImg<unsigned char> colour(image.width, image.height, 1, 3);
+        for (int y = 0; y < image.height; ++y)
         {
-            const uint8_t* row = getRow(y);
-            for (int x = 0; x < width; ++x)
+            const uint8_t* row = image.getRow(y);
+            for (int x = 0; x < image.width; ++x)
                 for (int c = 0; c < 3; ++c)
                     colour(x, y, 0, c) = row[x * 4 + 1 + c];
         }
@@ -191,10 +191,10 @@ void SxImageRgbaBytes::smoothAnisotropic(float amplitude, float step, float angl
         if (! lineIntegralSmooth(colour, *tensors, amplitude, step, angleStepDegrees, lengthFactor, strength))
             return;
 
-        for (int y = 0; y < height; ++y)
+        for (int y = 0; y < image.height; ++y)
         {
-            uint8_t* row = getRow(y);
-            for (int x = 0; x < width; ++x)
+            uint8_t* row = image.getRow(y);
+            for (int x = 0; x < image.width; ++x)
                 for (int c = 0; c < 3; ++c)
                     row[x * 4 + 1 + c] = colour(x, y, 0, c);
         }

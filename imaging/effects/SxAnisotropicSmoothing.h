@@ -6,6 +6,7 @@
 #include <CImg.h>
 
 class SxImageAlphaByte;
+class SxImageRgbaBytes;
 
 // A three-channel float field (Txx, Txy, Tyy) of the mask's size: the
 // diffusion tensors of the mask values with sharpness 0, anisotropy 1,
@@ -22,3 +23,10 @@ cimg_library::CImg<float>* makeDiffusionTensorsFromMask(const SxImageAlphaByte& 
 bool lineIntegralSmooth(cimg_library::CImg<unsigned char>& image, const cimg_library::CImg<float>& tensors,
                         float amplitude, float step, float angleStepDegrees, float lengthFactor,
                         const SxImageAlphaByte* strength);
+
+// Smooths R, G and B of the image along streamlines of a diffusion-tensor
+// field; alpha is kept. Without a field one is made from the image's grey
+// mask. The strength mask (may be null) scales the path length per pixel by
+// its value / 255.
+void smoothAnisotropic(SxImageRgbaBytes& image, float amplitude, float step, float angleStepDegrees,
+                       float lengthFactor, const cimg_library::CImg<float>* tensors, const SxImageAlphaByte* strength);

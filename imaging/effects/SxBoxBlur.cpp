@@ -2,6 +2,8 @@
 // Integer sums give the same results as single-precision ones for 8-bit data
 // and cannot lose precision on large windows.
 
+#include "imaging/effects/SxBoxBlur.h"
+
 #include "core/SxImageRgbaBytes.h"
 
 #include <algorithm>
@@ -73,33 +75,33 @@ namespace
     }
 }
 
-void SxImageRgbaBytes::boxBlur(SxImageRgbaBytes& destination, float radius) const
+void boxBlur(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
 {
-    if (pixels == nullptr || destination.pixels == nullptr)
+    if (source.pixels == nullptr || destination.pixels == nullptr)
         return;
 
     if (! (radius >= 1.0f))
     {
-        if (&destination != this)
-            destination.copyPixelsFrom(*this);
+        if (&destination != &source)
+            destination.copyPixelsFrom(source);
         return;
     }
 
     const float rounded = radius + 0.5f;
     const int r = rounded >= 1.0e9f ? 1000000000 : (int) rounded;
 
-    if (&destination == this)
+    if (&destination == &source)
     {
-        std::unique_ptr<SxImageRgbaBytes> copy(clone());
+        std::unique_ptr<SxImageRgbaBytes> copy(source.clone());
         if (copy == nullptr || ! copy->isValid())
             return;
         runBoxBlur(*copy, destination, r);
         return;
     }
-    runBoxBlur(*this, destination, r);
+    runBoxBlur(source, destination, r);
 }
 
-void SxImageRgbaBytes::boxBlur(float radius)
+void boxBlur(SxImageRgbaBytes& image, float radius)
 {
-    boxBlur(*this, radius);
+    boxBlur(image, image, radius);
 }

@@ -32,3 +32,9 @@ struct SxBrightnessContrastCurve
         return value;
     }
 };
+
+class SxImageAlphaByte;
+
+// Writes the source through the curve of forImages (brightness, then the
+// S-shaped contrast). The mask takes the source's size; the source may be the mask.
+void adjustBrightnessContrast(SxImageAlphaByte& mask, const SxImageAlphaByte& source, float brightness, float contrast);

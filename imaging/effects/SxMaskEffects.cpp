@@ -1,47 +1,23 @@
 #include "core/SxImageAlphaByte.h"
-#include "core/SxImageRgbaBytes.h"
 #include "imaging/effects/SxBrightnessContrast.h"
 
-#include <cstring>
+#include <utility>
 
-void SxImageAlphaByte::setFromGrey(const SxImageRgbaBytes& image)
-{
-    SxImageAlphaByte grey(image.width, image.height);
-    if (! grey.isValid())
-    {
-        std::swap(pixels, grey.pixels);
-        width = height = 0;
-        return;
-    }
-
-    for (int y = 0; y < image.height; ++y)
-    {
-        const uint8_t* source = image.getRow(y);
-        uint8_t* destination = grey.getRowPointer(y);
-        for (int x = 0; x < image.width; ++x, source += 4)
-            destination[x] = (uint8_t) ((source[1] + source[2] + source[3]) / 3);
-    }
-
-    std::swap(pixels, grey.pixels);
-    width = grey.width;
-    height = grey.height;
-}
-
-void SxImageAlphaByte::adjustBrightnessContrast(const SxImageAlphaByte& source, float brightness, float contrast)
+void adjustBrightnessContrast(SxImageAlphaByte& mask, const SxImageAlphaByte& source, float brightness, float contrast)
 {
     const auto curve = SxBrightnessContrastCurve::forImages(brightness, contrast);
 
-    if (&source != this && (width != source.width || height != source.height))
+    if (&source != &mask && (mask.width != source.width || mask.height != source.height))
     {
         SxImageAlphaByte resized(source.width, source.height);
-        std::swap(pixels, resized.pixels);
-        width = resized.width;
-        height = resized.height;
+        std::swap(mask.pixels, resized.pixels);
+        mask.width = resized.width;
+        mask.height = resized.height;
     }
-    if (pixels == nullptr || source.pixels == nullptr)
+    if (mask.pixels == nullptr || source.pixels == nullptr)
         return;
 
-    const size_t count = (size_t) width * (size_t) height;
+    const size_t count = (size_t) mask.width * (size_t) mask.height;
     for (size_t i = 0; i < count; ++i)
-        pixels[i] = curve.apply(source.pixels[i]);
+        mask.pixels[i] = curve.apply(source.pixels[i]);
 }

@@ -185,13 +185,13 @@ void overlayGrayOnPixel(uint8_t* destination, uint32_t colour, uint8_t grey) noe
     compositePixelOver(destination, packBytes(blended));
 }
 
-void SxImageRgbaBytes::mixChannelsToGray(const SxImageRgbaBytes& source, float redWeight, float greenWeight,
-                                         float blueWeight, float amount, const SxRect* rect) noexcept
+void mixChannelsToGray(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float redWeight,
+                       float greenWeight, float blueWeight, float amount, const SxRect* rect) noexcept
 {
-    if (pixels == nullptr || width <= 0 || height <= 0)
+    if (destination.pixels == nullptr || destination.width <= 0 || destination.height <= 0)
         return;
 
-    SxRect region = SxRect::forImage(width, height);
+    SxRect region = SxRect::forImage(destination.width, destination.height);
     if (rect != nullptr && ! rect->isNull())
     {
         // A rectangle that misses the image writes nothing (intersect would
@@ -200,7 +200,7 @@ void SxImageRgbaBytes::mixChannelsToGray(const SxImageRgbaBytes& source, float r
             return;
         region = *rect;
     }
-    const SxPixelSpan span = clipRectToImage(region, width, height);
+    const SxPixelSpan span = clipRectToImage(region, destination.width, destination.height);
     if (span.isEmpty())
         return;
 
@@ -216,7 +216,7 @@ void SxImageRgbaBytes::mixChannelsToGray(const SxImageRgbaBytes& source, float r
             for (int c = 1; c <= 3; ++c)
                 p[c] = truncClampFloat((float) p[c] * keep + grey * amount);
             p[0] = truncClampFloat((float) p[0] * keep + (float) p[0] * amount);
-            setPixel(packBytes(p), x, y);
+            destination.setPixel(packBytes(p), x, y);
         }
     }
 }

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+class SxImageRgbaBytes;
+struct SxRect;
+
 // Per-pixel colour operations shared by the blends and the imaging library.
 //
 // An HLS pixel reuses the four bytes of an A, R, G, B pixel in place: byte 0
@@ -34,3 +37,9 @@ int hueToChannel360(double m1, double m2, double hueDegrees) noexcept;
 // Overlays a grey level onto the colour (the colour's channel decides the
 // branch) and composites the result, with the colour's alpha, over the pixel.
 void overlayGrayOnPixel(uint8_t* destination, uint32_t colour, uint8_t grey) noexcept;
+
+// Over rect (null: the whole destination) clipped to the destination: grey =
+// R x wR + G x wG + B x wB of the source pixel, each colour mixed toward it
+// by amount. The source may be the destination.
+void mixChannelsToGray(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float redWeight,
+                       float greenWeight, float blueWeight, float amount, const SxRect* rect = nullptr) noexcept;

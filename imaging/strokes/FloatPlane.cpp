@@ -1,5 +1,6 @@
 #include "FloatPlane.h"
 
+#include "core/SxImageAlphaByte.h"
 #include "core/SxPixelLimit.h"
 
 #include <cstdlib>
@@ -74,4 +75,16 @@ bool Plane16::allocate(int newWidth, int newHeight)
     width = newWidth;
     height = newHeight;
     return true;
+}
+
+Plane16& alphaToPlane16(Plane16& plane, const SxImageAlphaByte& mask)
+{
+    plane.freeSamples();
+    if (! mask.isValid() || ! plane.allocate(mask.width, mask.height))
+        return plane;
+
+    const size_t count = (size_t) mask.width * (size_t) mask.height;
+    for (size_t i = 0; i < count; ++i)
+        plane.data[i] = (uint16_t) (mask.pixels[i] * 256 + 255);
+    return plane;
 }

@@ -73,15 +73,6 @@ void TessarynEffect::buildControls()
     deleteBrushTools();
 
     Layer::buildControls();
-    if (tabPages.isEmpty())
-    {
-        auto* fresh = new SxMainTabComponent(false, true);
-        fresh->setName("0");
-        fresh->setBounds(0, 0, 256, 1000);
-        fresh->setVisible(true);
-        tabPages.add(fresh);
-    }
-
     auto* page = tabPages.getFirst();
     page->resetLayout(5, 3);
     page->setName("Adjust");
@@ -89,9 +80,6 @@ void TessarynEffect::buildControls()
 
     const auto normal = sxGetInterfaceArt("icon_Mtab_adjust");
     const auto active = sxGetInterfaceArt("icon_Mtab_adjust_active");
-    // setTabImages makes a new button; an old one no strip has taken is ours.
-    if (auto* old = page->getTabButton(); old != nullptr && old->getParentComponent() == nullptr)
-        delete old;
     page->setTabImages(normal, active, active);
     if (auto* tab = page->getTabButton())
     {
@@ -339,27 +327,7 @@ void TessarynEffect::releaseControls()
         removeBrushWasActive = removeBrushTool->isActive();
     const bool restoreWasActive = restoreBrushWasActive, removeWasActive = removeBrushWasActive;
 
-    juce::Array<juce::Component::SafePointer<juce::Component>> pages, tabButtons;
-    for (auto* page : tabPages)
-    {
-        pages.add(page);
-        tabButtons.add(page->getTabButton());
-    }
-
     Layer::releaseControls();
-
-    // Pages the base left alive are ours to delete.
-    for (auto& page : pages)
-        if (auto* alive = page.getComponent())
-        {
-            if (auto* parent = alive->getParentComponent())
-                parent->removeChildComponent(alive);
-            delete alive;
-        }
-    // A tab button no strip has taken goes with its page.
-    for (auto& button : tabButtons)
-        if (auto* alive = button.getComponent(); alive != nullptr && alive->getParentComponent() == nullptr)
-            delete alive;
 
     deleteBrushTools();
     restoreBrushWasActive = restoreWasActive;

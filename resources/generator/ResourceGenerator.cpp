@@ -381,10 +381,12 @@ namespace
             fill(canvas, unite(polygon({ { cx, cy - s * 0.65f }, { cx + s * 0.65f, cy - s * 0.05f }, { cx - s * 0.65f, cy - s * 0.05f } }),
                                subtract(roundRect(cx - s * 0.45f, cy - s * 0.1f, cx + s * 0.45f, cy + s * 0.6f, s * 0.05f),
                                         roundRect(cx - s * 0.12f, cy + s * 0.2f, cx + s * 0.12f, cy + s * 0.7f, 1))), paint);
-        else if (glyph == "reset")
+        else if (glyph == "reset" || glyph == "redo")
         {
-            const auto arc = subtract(ring(cx, cy, s * 0.5f, t), polygon({ { cx, cy }, { cx + s, cy - s * 0.2f }, { cx + s, cy - s } }));
-            fill(canvas, unite(arc, polygon({ { cx + s * 0.25f, cy - s * 0.75f }, { cx + s * 0.7f, cy - s * 0.6f }, { cx + s * 0.35f, cy - s * 0.25f } })), paint);
+            // "redo" is "reset" mirrored left to right.
+            const float m = glyph == "redo" ? -s : s;
+            const auto arc = subtract(ring(cx, cy, s * 0.5f, t), polygon({ { cx, cy }, { cx + m, cy - s * 0.2f }, { cx + m, cy - s } }));
+            fill(canvas, unite(arc, polygon({ { cx + m * 0.25f, cy - s * 0.75f }, { cx + m * 0.7f, cy - s * 0.6f }, { cx + m * 0.35f, cy - s * 0.25f } })), paint);
         }
         else if (glyph == "adjust")
         {

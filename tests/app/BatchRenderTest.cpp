@@ -20,15 +20,22 @@ namespace
         const char* output;
     };
 
-    // Runs of the real program's "-r" batch under the test's X server, with
-    // a private home and runtime folder.
+    // A start that must fail: its arguments after the program's path, with
+    // "@" standing for the test's root.
+    struct StartFailureCase
+    {
+        std::initializer_list<const char*> arguments;
+        const char* reasonPart;
+    };
+
+    // Runs of the real program's "-r" batch without a display (a batch
+    // opens no window), with a private home and runtime folder.
     class BatchRenderTest : public ::testing::Test
     {
     protected:
         void SetUp() override
         {
-            if (std::getenv("DISPLAY") == nullptr)
-                GTEST_SKIP() << "needs an X server";
+            environment.unset("DISPLAY");
             root = juce::File::createTempFile("batch-run");
             ASSERT_TRUE(root.createDirectory());
             auto runtime = root.getChildFile("runtime");
@@ -43,17 +50,45 @@ namespace
 
         // The exit status; output holds what the program printed. A run
         // that does not end by itself is a failure and is ended here, so a
-        // batch that waits forever cannot stop the suite.
+        // batch that waits forever cannot stop the suite. The bound only ends
+        // such a run: a loaded machine took over two minutes for a good one.
         int runBatch(const juce::String& input, const juce::String& output)
         {
+            return runProgram({ "-r", input + "," + output }, 240000);
+        }
+
+        int runProgram(const juce::StringArray& arguments, int timeoutMs)
+        {
+            juce::StringArray command { SX_PROGRAM_PATH };
+            command.addArray(arguments);
             juce::ChildProcess process;
-            EXPECT_TRUE(process.start(juce::StringArray { SX_PROGRAM_PATH, "-r", input + "," + output }));
-            const bool ended = process.waitForProcessToFinish(120000);
+            EXPECT_TRUE(process.start(command));
+            const bool ended = process.waitForProcessToFinish(timeoutMs);
             if (! ended)
                 process.kill();
             lastOutput = process.readAllProcessOutput();
-            EXPECT_TRUE(ended) << "the batch run did not end by itself: " << input << "," << output;
+            EXPECT_TRUE(ended) << "the run did not end by itself: " << command.joinIntoString(" ");
             return ended ? (int) process.getExitCode() : -1;
+        }
+
+        // Each start ends by itself, soon, with a non-zero status and one
+        // line naming the reason, and leaves no file behind.
+        void checkStartFailures(std::initializer_list<StartFailureCase> cases)
+        {
+            for (const auto& c : cases)
+            {
+                juce::StringArray arguments;
+                for (const auto* argument : c.arguments)
+                    arguments.add(juce::String(argument).replace("@", root.getFullPathName()));
+                const auto before = root.getNumberOfChildFiles(juce::File::findFilesAndDirectories);
+                // Long enough for a loaded machine, far shorter than a render.
+                EXPECT_NE(runProgram(arguments, 30000), 0) << arguments.joinIntoString(" ");
+                const auto lines = juce::StringArray::fromLines(lastOutput.trim());
+                EXPECT_EQ(lines.size(), 1) << lastOutput;
+                EXPECT_TRUE(lastOutput.contains(c.reasonPart)) << lastOutput;
+                EXPECT_EQ(root.getNumberOfChildFiles(juce::File::findFilesAndDirectories), before)
+                    << arguments.joinIntoString(" ");
+            }
         }
 
         // Paths are under the test's root; "outputs" is made empty first.
@@ -110,6 +145,15 @@ TEST_F(BatchRenderTest, WritesTheStyledPhotoAtFullSizeUnderTheNextFreeName)
     EXPECT_EQ(result.image->width, 320);
     EXPECT_EQ(result.image->height, 240);
     EXPECT_FALSE(result.image->isEqualTo(*source.image)) << "the effect ran";
+}
+
+TEST_F(BatchRenderTest, AJfifDensityOutsideTheExifBlockSurvivesTheBatch)
+{
+    auto input = root.getChildFile("outside.jpg");
+    ASSERT_TRUE(writePillowJpegWithDensityOutsideExif(input, 160, 120));
+    auto output = root.getChildFile("styled.jpg");
+    EXPECT_EQ(runBatch(input.getFullPathName(), output.getFullPathName()), 0) << lastOutput;
+    EXPECT_EQ(readPillowJpegResolution(output), "300 300 None");
 }
 
 TEST_F(BatchRenderTest, ATiffInputAndAnOutputWithoutExtensionGiveATiffUnderTheBareName)
@@ -170,8 +214,33 @@ TEST_F(BatchRenderTest, InputsThatAreNoPhotoWriteNothingPrintOneLineAndExitNonZe
     checkFailures({ { "photos", "outputs/a.png" }, { "noise.jpg", "outputs/b.png" } });
 }
 
-// An output that cannot be written fails only after the whole render: one
-// case a test.
+// Requests that cannot succeed are refused before anything renders.
+TEST_F(BatchRenderTest, RequestsThatCannotSucceedAreRefusedAtOnceWithOneLine)
+{
+    ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 120));
+    auto locked = root.getChildFile("locked");
+    ASSERT_TRUE(locked.createDirectory());
+    ASSERT_TRUE(locked.setReadOnly(true));
+    checkStartFailures({
+        { { "-r", "@/missing.jpg,@/out.png" }, "does not exist" },
+        { { "-r", "@/in.jpg" }, "needs an input and an output" },
+        { { "-r" }, "needs an input and an output" },
+        { { "-r", "@/in.jpg," }, "needs an input and an output" },
+        { { "-r", "@/in.jpg,@/missing-folder/d.png" }, "does not exist" },
+        { { "-r", "@/in.jpg,@/c.gif" }, "no known ending" },
+        { { "-r", "@/in.jpg,@/c.txt" }, "no known ending" },
+    });
+    // A root may write anywhere: the folder's write access is the system's.
+    if (! locked.hasWriteAccess())
+        checkStartFailures({ { { "-r", "@/in.jpg,@/locked/e.png" }, "not writable" } });
+    locked.setReadOnly(false);
+}
+
+TEST_F(BatchRenderTest, AWindowStartWithoutADisplaySaysSoAndEnds)
+{
+    checkStartFailures({ { {}, "no display" } });
+}
+
 TEST_F(BatchRenderTest, AnOutputOfAnUnknownKindWritesNothingPrintsOneLineAndExitsNonZero)
 {
     ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 120));

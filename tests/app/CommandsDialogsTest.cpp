@@ -7,6 +7,7 @@
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxLabel.h"
 #include "ui/kit/SxPopoverComboBox.h"
+#include "ui/kit/SxRoundedComponent.h"
 
 using namespace commands_test;
 
@@ -126,6 +127,8 @@ TEST_F(CommandsTest, TheAboutBoxShowsTheProductAndGoesAtAnOutsideClick)
 
     auto* rounded = find("aboutBoxRounded");
     ASSERT_NE(rounded, nullptr);
+    ASSERT_NE(dynamic_cast<SxRoundedComponent*>(rounded), nullptr);
+    EXPECT_FLOAT_EQ(dynamic_cast<SxRoundedComponent*>(rounded)->getCornerSize(), 4.5f);
     ASSERT_GE(rounded->getNumChildComponents(), 4);
     auto* picture = dynamic_cast<juce::ImageComponent*>(rounded->getChildComponent(0));
     ASSERT_NE(picture, nullptr);

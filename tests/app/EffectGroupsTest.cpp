@@ -18,6 +18,7 @@ namespace
     {
     public:
         juce::String getClassKey() const override { return "SecondEffect"; }
+        juce::String getEffectName() override { return "Second"; }
         Layer* createInstance() override { return new SecondEffect(); }
 
         void buildTabs() override
@@ -151,6 +152,8 @@ TEST_F(EffectGroupsTest, SwitchingPlacesTheOtherPrototypeAndRebuildsThePanel)
     ASSERT_TRUE(frame->waitForRender());
     auto* product = frame->effect();
     ASSERT_NE(frame->getCurrentTool(), nullptr);
+    // The title names the effect, not its class.
+    EXPECT_EQ(frame->getEffectTitleLabel()->getText(), "Tessaryn");
 
     frame->switchEffect(1, false);
     auto* stack = frame->getLayerStack();
@@ -167,7 +170,7 @@ TEST_F(EffectGroupsTest, SwitchingPlacesTheOtherPrototypeAndRebuildsThePanel)
     ASSERT_EQ(pages->getPages().size(), 2);
     EXPECT_EQ(pages->getPages()[0]->getParentComponent(), pages);
     EXPECT_EQ(pages->getOwnerLayer(), &second);
-    EXPECT_EQ(frame->getEffectTitleLabel()->getText(), "SecondEffect");
+    EXPECT_EQ(frame->getEffectTitleLabel()->getText(), "Second");
 
     auto* subToolBar = frame->getSubToolBar();
     EXPECT_EQ(getBoundsExpression(subToolBar), "0, 33, effectControlComponent.left, top+30");

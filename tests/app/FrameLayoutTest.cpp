@@ -67,8 +67,10 @@ namespace
     {
         auto* panel = frame.getEffectPanel();
         auto* animator = frame.getEffectPanelAnimator();
+        // The arrows fade beside the panel and may end later on a loaded machine.
         return runUntil([&] {
-            return getBoundsExpression(panel) == expression && ! animator->isAnimating(panel);
+            return getBoundsExpression(panel) == expression && ! animator->isAnimating(panel)
+                   && ! animator->isAnimating(frame.getRightArrow()) && ! animator->isAnimating(frame.getLeftArrow());
         });
     }
 
@@ -82,7 +84,7 @@ namespace
             frame->buildInterface();
         }
 
-        juce::PropertiesFile& settings() { return *frame->getMainSettings(); }
+        SxSettingsFile& settings() { return *frame->getMainSettings(); }
 
         TemporaryHome home;
         std::unique_ptr<frametest::LayoutFrame> frame;
@@ -134,6 +136,30 @@ TEST_F(FrameLayoutTest, TheProductFrameAt1280By800MatchesTheLayoutTable)
         { "canvas", "0 63 1025 583" },
     };
     EXPECT_EQ(dumpBounds(*frame, opened, false), dumpBounds(*frame, opened, true));
+}
+
+TEST_F(FrameLayoutTest, TheRedoButtonShowsTheUndoArtMirrored)
+{
+    makeFrame();
+    auto* undo = frame->child("undoButton");
+    auto* redo = frame->child("redoButton");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    ASSERT_EQ(undo->getBounds().getWidth(), redo->getBounds().getWidth());
+    const auto undoPixels = undo->createComponentSnapshot(undo->getLocalBounds(), true, 1.0f);
+    const auto redoPixels = redo->createComponentSnapshot(redo->getLocalBounds(), true, 1.0f);
+
+    int mirroredDifference = 0, plainDifference = 0;
+    for (int y = 0; y < undoPixels.getHeight(); ++y)
+        for (int x = 0; x < undoPixels.getWidth(); ++x)
+        {
+            const auto u = undoPixels.getPixelAt(x, y), r = redoPixels.getPixelAt(x, y);
+            const auto m = redoPixels.getPixelAt(undoPixels.getWidth() - 1 - x, y);
+            mirroredDifference = std::max(mirroredDifference, std::abs((int) u.getAlpha() - (int) m.getAlpha()));
+            plainDifference = std::max(plainDifference, std::abs((int) u.getAlpha() - (int) r.getAlpha()));
+        }
+    EXPECT_LE(mirroredDifference, 8);
+    EXPECT_GT(plainDifference, 100) << "undo and redo must not look the same";
 }
 
 TEST_F(FrameLayoutTest, HostKindsGiveTheApplyButtonAndDropTheOpenAndCropButtons)

@@ -3,6 +3,7 @@
 #include "app/PhotoFileReader.h"
 #include "app/StaticImageLayer.h"
 #include "core/SxPixelLimit.h"
+#include "ui/kit/SxAlertComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -255,11 +256,17 @@ TEST_F(OpenImageTest, AFailedOpenLeavesTheDocumentAsItWas)
 
     for (const auto& bad : { truncated, noise, huge, folder, photos.getChildFile("missing.png"), juce::File() })
     {
+        const auto problemsBefore = frame->problems.size();
         EXPECT_FALSE(frame->openImageFile(bad, false)) << bad.getFullPathName();
-        if (bad == truncated || bad == noise || bad == huge)
+        if (bad != juce::File())
         {
+            // Every named file that can't be read says why.
             EXPECT_TRUE(frame->getLastOpenFailure().isNotEmpty()) << bad.getFullPathName();
+            ASSERT_EQ(frame->problems.size(), problemsBefore + 1) << bad.getFullPathName();
+            EXPECT_EQ(frame->problems[problemsBefore], "Open Failed: " + frame->getLastOpenFailure());
         }
+        else
+            EXPECT_EQ(frame->problems.size(), problemsBefore);
         EXPECT_EQ(frame->getSourceImage(), source) << bad.getFullPathName();
         ASSERT_EQ(frame->getWorkingImage(), working) << bad.getFullPathName();
         EXPECT_TRUE(sameBytes(*frame->getWorkingImage(), *workingCopy));
@@ -273,8 +280,37 @@ TEST_F(OpenImageTest, AFailedOpenLeavesTheDocumentAsItWas)
         ASSERT_TRUE(rawCopy().loadFileAsData(rawAfter));
         EXPECT_TRUE(rawAfter == rawBefore);
     }
-    EXPECT_TRUE(frame->problems.isEmpty()); // a failed open shows nothing
 
+    window.clearContentComponent();
+}
+
+TEST_F(OpenImageTest, AFileThatCantBeReadShowsTheFramesAlertWithTheReason)
+{
+    juce::DocumentWindow window("Tessaryn Art", juce::Colours::grey, 0);
+    window.setContentNonOwned(frame.get(), true);
+    window.setVisible(true);
+    frame->showsAlerts = true;
+
+    auto text = photos.getChildFile("letter.jpg");
+    ASSERT_TRUE(text.replaceWithText("Dear reader, this is no photo."));
+    auto good = jpeg("good.jpg", 60, 40);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(good.loadFileAsData(bytes));
+    auto truncated = photos.getChildFile("truncated.jpg");
+    ASSERT_TRUE(truncated.replaceWithData(bytes.getData(), bytes.getSize() / 3));
+
+    // From the dialog, then by a drop while the first alert still shows.
+    frame->fileToOpen = text;
+    frame->choosePhoto();
+    auto* alert = dynamic_cast<SxAlertComponent*>(frame->findChildWithID("imageFileAlert"));
+    ASSERT_NE(alert, nullptr);
+    ASSERT_NE(alert->getMessageArea(), nullptr);
+    EXPECT_EQ(alert->getMessageArea()->text, frame->getLastOpenFailure());
+    EXPECT_TRUE(frame->getLastOpenFailure().isNotEmpty());
+
+    frame->imageFilesDropped({ truncated.getFullPathName() });
+    EXPECT_TRUE(frame->getLastOpenFailure().isNotEmpty());
+    EXPECT_EQ(frame->problems.size(), 2);
     window.clearContentComponent();
 }
 

@@ -74,6 +74,37 @@ namespace phototest
         return payload;
     }
 
+    // An EXIF APP1 payload with an IFD0 Make and an IFD1 holding a small
+    // JPEG thumbnail of width x height pixels.
+    inline std::vector<uint8_t> makeExifPayloadWithThumbnail(const std::vector<uint8_t>& thumbnail)
+    {
+        ExifData* data = exif_data_new();
+        exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+        exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
+        ExifEntry* make = exif_entry_new();
+        exif_content_add_entry(data->ifd[EXIF_IFD_0], make);
+        const char maker[] = "Thumb Maker";
+        make->tag = EXIF_TAG_MAKE;
+        make->format = EXIF_FORMAT_ASCII;
+        make->components = sizeof(maker);
+        make->size = sizeof(maker);
+        make->data = static_cast<unsigned char*>(std::malloc(sizeof(maker)));
+        std::memcpy(make->data, maker, sizeof(maker));
+        exif_entry_unref(make);
+
+        data->data = static_cast<unsigned char*>(std::malloc(thumbnail.size()));
+        std::memcpy(data->data, thumbnail.data(), thumbnail.size());
+        data->size = (unsigned int) thumbnail.size();
+
+        unsigned char* bytes = nullptr;
+        unsigned int size = 0;
+        exif_data_save_data(data, &bytes, &size);
+        std::vector<uint8_t> payload(bytes, bytes + size);
+        std::free(bytes);
+        exif_data_unref(data);
+        return payload;
+    }
+
     struct JpegOptions
     {
         int orientation = 0;       // EXIF orientation; 0 writes no EXIF block
@@ -127,6 +158,51 @@ namespace phototest
         return true;
     }
 
+    // Runs a tool that is not the product's (Debian's python3 with PIL,
+    // tiffdump) and gives its exit status; output holds what it printed.
+    inline int runOutsideTool(const juce::StringArray& command, juce::String& output)
+    {
+        juce::ChildProcess process;
+        if (! process.start(command))
+            return -1;
+        output = process.readAllProcessOutput();
+        process.waitForProcessToFinish(60000);
+        return (int) process.getExitCode();
+    }
+
+    // Runs a Python script under Debian's python3, where PIL is installed.
+    inline int runPillow(const juce::String& script, juce::String& output)
+    {
+        return runOutsideTool({ "/usr/bin/python3", "-c", script }, output);
+    }
+
+    // A JPEG written by PIL: JFIF density 300 dpi and an EXIF block that
+    // holds only Make.
+    inline bool writePillowJpegWithDensityOutsideExif(const juce::File& file, int width, int height)
+    {
+        juce::String output;
+        const auto script = "from PIL import Image\n"
+                            "im = Image.new('RGB', (" + juce::String(width) + ", " + juce::String(height)
+                            + "), (200, 60, 40))\n"
+                              "exif = Image.Exif()\n"
+                              "exif[0x010f] = 'Outside Maker'\n"
+                              "im.save('" + file.getFullPathName() + "', dpi=(300, 300), exif=exif.tobytes())\n";
+        return runPillow(script, output) == 0 && file.existsAsFile();
+    }
+
+    // PIL's reading of a JPEG's density and EXIF resolution:
+    // "<dpi x> <dpi y> <EXIF XResolution or None>".
+    inline juce::String readPillowJpegResolution(const juce::File& file)
+    {
+        juce::String output;
+        const auto script = "from PIL import Image\n"
+                            "im = Image.open('" + file.getFullPathName() + "')\n"
+                            "x, y = im.info.get('dpi', (0, 0))\n"
+                            "print(round(float(x)), round(float(y)), im.getexif().get(282))\n";
+        runPillow(script, output);
+        return output.trim();
+    }
+
     // RGBA with alpha = 255 - ((x + y) & 255), or 0 left of transparentLeft.
     inline bool writePngWithAlpha(const juce::File& file, int width, int height, int transparentLeft = 0)
     {
@@ -174,7 +250,7 @@ namespace phototest
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         // No ExtraSamples tag: libtiff's RGBA reader then takes the fourth
-        // sample as alpha as it stands (the layout the program writes).
+        // sample as alpha as it stands (the layout of older saves).
         if (resolution > 0.0f)
         {
             TIFFSetField(tiff, TIFFTAG_XRESOLUTION, resolution);
@@ -343,6 +419,8 @@ namespace phototest
         void showImageFileProblem(const juce::String& title, const juce::String& message) override
         {
             problems.add(title + ": " + message);
+            if (showsAlerts)
+                TessarynAppComponent::showImageFileProblem(title, message);
         }
 
         void setReplaying(bool shouldReplay) noexcept { replaying = shouldReplay; }
@@ -355,6 +433,8 @@ namespace phototest
 
         juce::File fileToOpen, fileToSave, suggestedSaveFile;
         juce::StringArray problems;
+        // Problems are only recorded unless set: then the frame's alert shows too.
+        bool showsAlerts = false;
 
     private:
         int previewSideOverride = 0;

@@ -137,7 +137,7 @@ protected:
 
     void click(juce::Component& target) { mouse->click(target, target.getLocalBounds().getCentre().toFloat()); }
 
-    juce::PropertiesFile& settings() { return *frame->getMainSettings(); }
+    SxSettingsFile& settings() { return *frame->getMainSettings(); }
 
     // The value stored on disk for a key, read from the file itself; "<none>" when absent.
     juce::String valueOnDisk(const juce::String& key)

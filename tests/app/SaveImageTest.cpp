@@ -63,7 +63,8 @@ TEST_F(SaveImageTest, TiffCarriesExactlyTheTagsOfItsLayoutAndRoundTripsAlpha)
         numbers.push_back(tag);
     // Besides the strip offsets and sizes libtiff must write, only the
     // layout's own.
-    EXPECT_EQ(numbers, (std::vector<int> { 256, 257, 258, 259, 262, 273, 277, 279, 282, 283, 284 }));
+    EXPECT_EQ(numbers, (std::vector<int> { 256, 257, 258, 259, 262, 273, 277, 279, 282, 283, 284, 338 }));
+    EXPECT_EQ(tags.at(338), std::vector<uint32_t> { 2 });
     EXPECT_EQ(tags.at(256), std::vector<uint32_t> { 160 });
     EXPECT_EQ(tags.at(257), std::vector<uint32_t> { 120 });
     EXPECT_EQ(tags.at(258), (std::vector<uint32_t> { 8, 8, 8, 8 }));
@@ -91,6 +92,28 @@ TEST_F(SaveImageTest, TiffCarriesExactlyTheTagsOfItsLayoutAndRoundTripsAlpha)
     SxOpenedPhoto reopened;
     ASSERT_TRUE(readPhotoFile(roundTrip, reopened)) << reopened.failureReason;
     EXPECT_TRUE(reopened.image->isEqualTo(raster));
+
+    // Other programs see the fourth sample as unassociated alpha, and
+    // libtiff hands back the rows as written.
+    juce::String dump;
+    ASSERT_EQ(runOutsideTool({ "tiffdump", roundTrip.getFullPathName() }, dump), 0) << dump;
+    EXPECT_TRUE(dump.contains("ExtraSamples (338) SHORT (3) 1<2>")) << dump;
+    TIFF* tiff = TIFFOpen(roundTrip.getFullPathName().toRawUTF8(), "r");
+    ASSERT_NE(tiff, nullptr);
+    std::vector<uint8_t> row((size_t) raster.width * 4);
+    bool same = true;
+    for (int y = 0; y < raster.height && same; ++y)
+    {
+        same = TIFFReadScanline(tiff, row.data(), (uint32_t) y, 0) == 1;
+        for (int x = 0; x < raster.width && same; ++x)
+        {
+            const uint8_t* p = raster.getRow(y) + x * 4;
+            const uint8_t* q = row.data() + x * 4;
+            same = q[0] == p[1] && q[1] == p[2] && q[2] == p[3] && q[3] == p[0];
+        }
+    }
+    TIFFClose(tiff);
+    EXPECT_TRUE(same) << "libtiff's rows differ from the raster";
 }
 
 TEST_F(SaveImageTest, JpegIsQuality85WithTheOpenedMarkersAndUprightOrientation)
@@ -132,6 +155,77 @@ TEST_F(SaveImageTest, JpegIsQuality85WithTheOpenedMarkersAndUprightOrientation)
     EXPECT_TRUE(sawExif);
     EXPECT_EQ(readExifOrientation(target), 1);
     EXPECT_EQ(readExifOrientation(photos.getChildFile("turned.jpg")), 6);
+}
+
+TEST_F(SaveImageTest, AJfifDensityIsKeptWhenTheExifBlockHasNoResolution)
+{
+    auto source = photos.getChildFile("outside.jpg");
+    ASSERT_TRUE(writePillowJpegWithDensityOutsideExif(source, 160, 120));
+    ASSERT_EQ(readPillowJpegResolution(source), "300 300 None");
+    open(source);
+
+    auto target = photos.getChildFile("out.jpg");
+    ASSERT_TRUE(save(target));
+    EXPECT_EQ(readPillowJpegResolution(target), "300 300 None");
+}
+
+TEST_F(SaveImageTest, ASavedJpegKeepsTheExifBlockWithoutTheUnstyledThumbnail)
+{
+    auto thumbnailFile = jpeg("thumb.jpg", 16, 12);
+    juce::MemoryBlock thumbnail;
+    ASSERT_TRUE(thumbnailFile.loadFileAsData(thumbnail));
+    const auto* thumbnailBytes = static_cast<const uint8_t*>(thumbnail.getData());
+    const auto payload = makeExifPayloadWithThumbnail({ thumbnailBytes, thumbnailBytes + thumbnail.getSize() });
+
+    // The photo: SOI, then the EXIF block, then the rest of a plain JPEG.
+    auto plain = jpeg("plain.jpg", 160, 120);
+    juce::MemoryBlock plainBytes;
+    ASSERT_TRUE(plain.loadFileAsData(plainBytes));
+    juce::MemoryOutputStream photo;
+    photo.write(plainBytes.getData(), 2);
+    const uint8_t app1[] = { 0xff, 0xe1, (uint8_t) ((payload.size() + 2) >> 8), (uint8_t) (payload.size() + 2) };
+    photo.write(app1, sizeof(app1));
+    photo.write(payload.data(), payload.size());
+    photo.write(static_cast<const char*>(plainBytes.getData()) + 2, plainBytes.getSize() - 2);
+    auto source = photos.getChildFile("with-thumbnail.jpg");
+    ASSERT_TRUE(source.replaceWithData(photo.getData(), photo.getDataSize()));
+
+    auto thumbnailOf = [](const juce::MemoryBlock& block)
+    {
+        ExifData* data = exif_data_new();
+        exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+        exif_data_load_data(data, static_cast<const unsigned char*>(block.getData()), (unsigned int) block.getSize());
+        const unsigned int size = data->size;
+        exif_data_unref(data);
+        return size;
+    };
+    auto savedExif = [](const juce::File& file)
+    {
+        for (auto& segment : readJpegSegments(file))
+            if (segment.marker == 0xe1)
+                return segment.payload;
+        return juce::MemoryBlock();
+    };
+    const auto before = savedExif(source);
+    ASSERT_EQ(thumbnailOf(before), thumbnail.getSize());
+
+    open(source);
+    auto target = photos.getChildFile("styled.jpg");
+    ASSERT_TRUE(save(target));
+    const auto after = savedExif(target);
+    ASSERT_EQ(after.getSize(), before.getSize());
+    EXPECT_EQ(thumbnailOf(after), 0u);
+
+    // Only IFD0's link to IFD1 changed (to zero); every other byte is kept.
+    const auto* a = static_cast<const uint8_t*>(before.getData());
+    const auto* b = static_cast<const uint8_t*>(after.getData());
+    const size_t ifd0 = 6 + (size_t) (a[10] | (a[11] << 8) | (a[12] << 16) | (a[13] << 24));
+    const size_t link = ifd0 + 2 + (size_t) (a[ifd0] | (a[ifd0 + 1] << 8)) * 12;
+    for (size_t i = 0; i < before.getSize(); ++i)
+        if (i >= link && i < link + 4)
+            EXPECT_EQ(b[i], 0) << i;
+        else
+            ASSERT_EQ(a[i], b[i]) << i;
 }
 
 TEST_F(SaveImageTest, JpegIsFlattenedOntoWhiteAndPngCarriesTheResolution)

@@ -9,3 +9,13 @@ function(sx_app_tests_use_program)
 endfunction()
 
 cmake_language(DEFER CALL sx_app_tests_use_program)
+
+# The child that the killed-save tests start and kill part way through a save.
+add_executable(sx_save_helper ${CMAKE_SOURCE_DIR}/tests/app/helper/SaveHelper.cpp)
+target_compile_options(sx_save_helper PRIVATE ${SX_WARNINGS})
+sx_link_program(sx_save_helper sx_app)
+get_target_property(appTestSources test_${label} SOURCES)
+list(FILTER appTestSources EXCLUDE REGEX "/tests/app/helper/")
+set_property(TARGET test_${label} PROPERTY SOURCES ${appTestSources})
+add_dependencies(test_${label} sx_save_helper)
+target_compile_definitions(test_${label} PRIVATE SX_SAVE_HELPER="$<TARGET_FILE:sx_save_helper>")

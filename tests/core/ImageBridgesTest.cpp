@@ -123,7 +123,31 @@ TEST(ImageBridges, WrapAsJuceImageViewsTheRasterMemory)
     EXPECT_EQ(raster.pixels[0], 78);
 }
 
-TEST(ImageBridges, CopyToJuceImageRoundsAndClipsToBothImages)
+TEST(ImageBridges, CopyToJuceImageWritesWhatAWholeCopyHolds)
+{
+    // Opaque pixels (255 among them) and a few translucent ones: a refresh
+    // of any rectangle must paint the bytes of a whole new copy.
+    SxImageRgbaBytes raster(64, 16);
+    juce::Random random(37);
+    for (int y = 0; y < raster.height; ++y)
+        for (int x = 0; x < raster.width; ++x)
+        {
+            uint8_t* p = raster.getRow(y) + x * 4;
+            p[0] = (uint8_t) (y < 12 ? 255 : random.nextInt(256));
+            for (int c = 1; c < 4; ++c)
+                p[c] = (uint8_t) (x % 5 == 0 ? 255 : random.nextInt(256));
+        }
+
+    const auto whole = toJuceImage(raster);
+    juce::Image refreshed(juce::Image::ARGB, raster.width, raster.height, true);
+    raster.copyToJuceImage(refreshed, SxRect(0, 0, 40, 16), false);
+    raster.copyToJuceImage(refreshed, SxRect(30, 0, 64, 16), false);
+    for (int y = 0; y < raster.height; ++y)
+        for (int x = 0; x < raster.width; ++x)
+            ASSERT_EQ(frameworkBytes(refreshed, x, y), frameworkBytes(whole, x, y)) << x << "," << y;
+}
+
+TEST(ImageBridges, CopyToJuceImageKeepsOpaqueWhiteAndClipsToBothImages)
 {
     SxImageRgbaBytes raster(2, 2);
     raster.fill(0xffffffffu); // opaque white
@@ -135,7 +159,7 @@ TEST(ImageBridges, CopyToJuceImageRoundsAndClipsToBothImages)
     const auto untouched = frameworkBytes(destination, 3, 3);
 
     raster.copyToJuceImage(destination, SxRect(-5, -5, 100, 100), false);
-    EXPECT_EQ(frameworkBytes(destination, 0, 0), (Pixel { 254, 254, 254, 255 }));
+    EXPECT_EQ(frameworkBytes(destination, 0, 0), (Pixel { 255, 255, 255, 255 }));
     EXPECT_EQ(frameworkBytes(destination, 1, 1), (Pixel { 0, 0, 0, 0 }));
     EXPECT_EQ(frameworkBytes(destination, 2, 0), untouched);
     EXPECT_EQ(frameworkBytes(destination, 0, 2), untouched);
@@ -143,7 +167,7 @@ TEST(ImageBridges, CopyToJuceImageRoundsAndClipsToBothImages)
     // A destination smaller than the rectangle is written only where it exists.
     juce::Image small(juce::Image::ARGB, 1, 1, true);
     raster.copyToJuceImage(small, SxRect(), true);
-    EXPECT_EQ(frameworkBytes(small, 0, 0), (Pixel { 254, 254, 254, 255 }));
+    EXPECT_EQ(frameworkBytes(small, 0, 0), (Pixel { 255, 255, 255, 255 }));
 
     // Other formats are left alone.
     juce::Image rgb(juce::Image::RGB, 2, 2, true);

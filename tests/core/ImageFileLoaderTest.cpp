@@ -87,6 +87,31 @@ TEST(ImageFileLoader, TiffNamesTakeTheTiffPathAndLoadUpright)
     EXPECT_EQ(Raster(loadImageFile(misnamed)), nullptr);
 }
 
+TEST(ImageFileLoader, UnassociatedAlphaTiffKeepsStraightColours)
+{
+    // libtiff's fixture marks the fourth sample as unassociated alpha; the
+    // colours must come back as written, however transparent the pixel.
+    ScopedTestFolder folder;
+    const uint8_t alphas[] = { 0, 1, 64, 128, 200, 255 };
+    auto pixels = [&](int x, int y, uint8_t* p)
+    {
+        p[0] = 255;
+        p[1] = (uint8_t) (y * 40);
+        p[2] = (uint8_t) (x * 17);
+        p[3] = alphas[x];
+    };
+    const auto file = folder.getFile("straight.tif");
+    ASSERT_TRUE(writeTiff(file, 6, 3, pixels));
+
+    juce::String reason;
+    Raster image(loadImageFile(file, &reason));
+    ASSERT_NE(image, nullptr) << reason;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(image->getPixel(x, y), packed(alphas[x], 255, (uint8_t) (y * 40), (uint8_t) (x * 17)))
+                << x << "," << y;
+}
+
 TEST(ImageFileLoader, JpegOrientationTurnsThePixels)
 {
     ScopedTestFolder folder;

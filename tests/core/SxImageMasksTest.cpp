@@ -90,7 +90,7 @@ TEST(SxImageMasks, FillRectTakesTruncatedInclusiveBoundsClippedToTheMask)
     }
 }
 
-TEST(SxImageMasks, GreyFromRgbaIgnoresAlphaAndWidenedPlaneKeepsTheByteOnTop)
+TEST(SxImageMasks, GreyFromRgbaIgnoresAlpha)
 {
     SxImageRgbaBytes image(2, 1);
     const uint8_t pixel[4] = { 0, 10, 20, 31 };
@@ -101,23 +101,6 @@ TEST(SxImageMasks, GreyFromRgbaIgnoresAlphaAndWidenedPlaneKeepsTheByteOnTop)
     ASSERT_EQ(grey.width, 2);
     EXPECT_EQ(grey.getValue(0, 0), 20);
     EXPECT_EQ(grey.getValue(1, 0), 255);
-
-    SxImageAlphaByte mask(3, 1);
-    mask.pixels[0] = 0;
-    mask.pixels[1] = 128;
-    mask.pixels[2] = 255;
-    Plane16 plane;
-    EXPECT_EQ(&alphaToPlane16(plane, mask), &plane);
-    ASSERT_EQ(plane.width, 3);
-    ASSERT_EQ(plane.height, 1);
-    EXPECT_EQ(plane.data[0], 255);
-    EXPECT_EQ(plane.data[1], 128 * 256 + 255);
-    EXPECT_EQ(plane.data[2], 65535);
-
-    SxImageAlphaByte empty;
-    alphaToPlane16(plane, empty);
-    EXPECT_EQ(plane.data, nullptr);
-    EXPECT_EQ(plane.width, 0);
 }
 
 TEST(SxImageMasks, BoundsAboveThreshold)

@@ -558,8 +558,10 @@ TEST_F(SxImageFiles, WritersRefuseSidesAbove32767AndImagesWithoutPixels)
     EXPECT_FALSE(wide.getSwapFile().exists());
 }
 
-TEST_F(SxImageFiles, FailedWritesLeaveNoPartialFile)
+TEST_F(SxImageFiles, FailedWritesKeepTheOldRawCopyAndLeaveNoPartialFile)
 {
+    ASSERT_TRUE(makeImage(4, 3)->saveRawFile("origBeforeEdit.tmp"));
+    const auto oldRawCopy = fileBytes(rawFile());
     const auto image = makeImage(100, 100);
     bool saved = true, swapped = true;
     {
@@ -568,7 +570,8 @@ TEST_F(SxImageFiles, FailedWritesLeaveNoPartialFile)
         swapped = image->swapToDisk(false, true);
     }
     EXPECT_FALSE(saved);
-    EXPECT_FALSE(rawFile().exists());
+    EXPECT_EQ(fileBytes(rawFile()), oldRawCopy);
+    EXPECT_EQ(rawFile().getParentDirectory().findChildFiles(juce::File::findFiles, false, "*.part").size(), 0);
     EXPECT_FALSE(swapped);
     EXPECT_FALSE(image->swappedToDisk);
     EXPECT_NE(image->pixels, nullptr);

@@ -5,6 +5,7 @@
 #include "layers/LayerPrototypes.h"
 #include "core/SxUtilities.h"
 #include "ui/kit/SxComponent.h"
+#include "ui/kit/SxMainTabComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,71 @@ TEST(Layer, ToolBarComponentIsRemadeAfterItWasHandedOver)
     ASSERT_NE(layer.toolBarComponent, nullptr);
     EXPECT_NE(layer.toolBarComponent, first);
     delete first;
+    layer.releaseControls();
+}
+
+namespace
+{
+    class ThreePageLayer : public Layer
+    {
+    public:
+        int getTabCount() override { return 3; }
+    };
+
+    // A control that notes in a shared log when it is asked to re-read.
+    class LoggingControl : public juce::Component, public SxUpdateComponent
+    {
+    public:
+        LoggingControl(juce::StringArray& sharedLog, const juce::String& controlName) : log(sharedLog)
+        {
+            setName(controlName);
+        }
+        void updateComponent() override { log.add(getName()); }
+
+    private:
+        juce::StringArray& log;
+    };
+}
+
+TEST(Layer, BuildsItsTabPagesAndDeletesThemOnRelease)
+{
+    LayerTestFrame frame;
+    Layer single;
+    single.buildControls();
+    ASSERT_EQ(single.getTabPages().size(), 1); // one page even without a tab count
+    EXPECT_EQ(single.getTabPages()[0]->getName(), "0");
+    single.releaseControls();
+    EXPECT_TRUE(single.getTabPages().isEmpty());
+
+    ThreePageLayer layer;
+    layer.buildControls();
+    const auto pages = layer.getTabPages();
+    ASSERT_EQ(pages.size(), 3);
+    juce::Component holder;
+    juce::Array<juce::Component::SafePointer<juce::Component>> watched;
+    for (int i = 0; i < pages.size(); ++i)
+    {
+        EXPECT_EQ(pages[i]->getName(), juce::String(i));
+        EXPECT_EQ(pages[i]->getBounds(), juce::Rectangle<int>(0, 0, 256, 1000));
+        EXPECT_EQ(pages[i]->isVisible(), i == 0) << i;
+        holder.addChildComponent(pages[i]);
+        watched.add(pages[i]);
+    }
+
+    // Pages re-read their controls before the layer's own list does.
+    juce::StringArray log;
+    auto* onPage = new LoggingControl(log, "on page");
+    pages[1]->addTaggedControl(onPage);
+    LoggingControl listed(log, "listed");
+    layer.updatableControls.add(&listed);
+    layer.refreshControls();
+    EXPECT_EQ(log, juce::StringArray({ "on page", "listed" }));
+
+    layer.releaseControls();
+    EXPECT_TRUE(layer.getTabPages().isEmpty());
+    EXPECT_EQ(holder.getNumChildComponents(), 0);
+    for (auto& page : watched)
+        EXPECT_EQ(page.getComponent(), nullptr);
 }
 
 TEST(Layer, ToolBarDeletedWithItsHolderIsNotTouchedAgain)

@@ -13,6 +13,7 @@ namespace
             ASSERT_TRUE(home.createDirectory());
             environment.set("HOME", home.getFullPathName().toStdString());
             environment.unset("XDG_CONFIG_HOME");
+            environment.unset("TESSARYN_PROGRAMS_FOLDER");
         }
 
         void TearDown() override { home.deleteRecursively(); }
@@ -98,4 +99,31 @@ TEST_F(KnownFoldersTest, ProgramFilesDefaultsToTheFolderAboveTheProgramsOwn)
 
     KnownFolders::setProgramsFolder({});
     EXPECT_EQ(KnownFolders::programFiles(), program.getParentDirectory().getParentDirectory());
+}
+
+TEST_F(KnownFoldersTest, ProgramFilesFollowsTheVariableThePlugInReads)
+{
+    const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    const auto byDefault = program.getParentDirectory().getParentDirectory();
+
+    struct Case { const char* value; juce::File expected; const char* what; };
+    const Case cases[] = {
+        { "/srv/programs with blanks", juce::File("/srv/programs with blanks"), "absolute: used as it is" },
+        { "relative/programs", byDefault, "relative: ignored" },
+        { "", byDefault, "empty: ignored" },
+    };
+    for (const auto& c : cases)
+    {
+        ScopedEnvironment local;
+        local.set("TESSARYN_PROGRAMS_FOLDER", c.value);
+        EXPECT_EQ(KnownFolders::programFiles(), c.expected) << c.what;
+    }
+
+    // A folder set in code still comes first.
+    ScopedEnvironment local;
+    local.set("TESSARYN_PROGRAMS_FOLDER", "/srv/programs");
+    KnownFolders::setProgramsFolder(home.getChildFile("programs"));
+    EXPECT_EQ(KnownFolders::programFiles(), home.getChildFile("programs"));
+    KnownFolders::setProgramsFolder({});
+    EXPECT_EQ(KnownFolders::programFiles(), juce::File("/srv/programs"));
 }

@@ -2,7 +2,7 @@
 # test binary, which picks up every .cpp under tests/platform.
 add_executable(sx_process_helper ${CMAKE_SOURCE_DIR}/tests/platform/helper/ProcessHelper.cpp)
 target_compile_options(sx_process_helper PRIVATE ${SX_WARNINGS})
-sx_link_all(sx_process_helper)
+target_link_libraries(sx_process_helper PRIVATE sx_platform)
 
 get_target_property(platformTestSources test_${label} SOURCES)
 list(FILTER platformTestSources EXCLUDE REGEX "/tests/platform/helper/")

@@ -80,9 +80,14 @@ TEST(HandOffPaths, ApplicationFollowsTheOverrideElseTheBuildPrefix)
         ScopedEnvironmentVariable variable("TESSARYN_PROGRAMS_FOLDER", "/tmp/programs here");
         EXPECT_EQ(HandOffPaths::fromEnvironment().application, "/tmp/programs here/Korvalin Software/Tessaryn Art");
     }
+    const std::string fromPrefix = std::string(TESSARYN_INSTALL_PREFIX) + "/Korvalin Software/Tessaryn Art";
+    for (const char* ignored : { "", "relative/programs" })
+    {
+        ScopedEnvironmentVariable variable("TESSARYN_PROGRAMS_FOLDER", ignored);
+        EXPECT_EQ(HandOffPaths::fromEnvironment().application, fromPrefix) << ignored;
+    }
     ScopedEnvironmentVariable variable("TESSARYN_PROGRAMS_FOLDER", nullptr);
-    EXPECT_EQ(HandOffPaths::fromEnvironment().application,
-              std::string(TESSARYN_INSTALL_PREFIX) + "/Korvalin Software/Tessaryn Art");
+    EXPECT_EQ(HandOffPaths::fromEnvironment().application, fromPrefix);
 }
 
 TEST(HandOffPaths, WithNoHomeAtAllTheWriterRefusesAndWritesNothing)

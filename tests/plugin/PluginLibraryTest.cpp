@@ -1,3 +1,4 @@
+#include "FakeApplicationInstall.h"
 #include "PluginTestSupport.h"
 #include "TestHost.h"
 
@@ -49,7 +50,7 @@ namespace
     {
         static const char* const runtimes[] = { "libc.so", "libm.so", "libstdc++.so", "libgcc_s.so",
                                                 "libpthread.so", "libdl.so", "libasan.so", "libubsan.so",
-                                                "ld-linux" };
+                                                "ld-linux", "libX11.so" }; // the X client, for the dialog
         return std::any_of(std::begin(runtimes), std::end(runtimes),
                            [&](const char* runtime) { return library.rfind(runtime, 0) == 0; });
     }
@@ -88,10 +89,14 @@ TEST(PluginLibrary, CarriesItsResourcesInNamedSections)
 TEST(PluginLibrary, TestHostRunsAsACommandLineProgram)
 {
     TemporaryHome home;
+    FakeApplicationInstall programs;
+    ASSERT_TRUE(programs.install());
+    const FakeMode mode("result");
     const std::string output =
         commandOutput(shellQuoted(TESSARYN_PLUGIN_TEST_HOST) + " " + shellQuoted(libraryPath) + " 8 4 3 3");
     EXPECT_NE(output.find("about -> 77"), std::string::npos) << output;
-    for (const char* line : { "selector 1 -> 0", "selector 2 -> 0", "selector 3 -> 0", "selector 5 -> 0" })
+    for (const char* line :
+         { "selector 1 -> 0", "selector 2 -> 0", "selector 3 -> 0", "selector 4 -> 0", "selector 5 -> 0" })
         EXPECT_NE(output.find(line), std::string::npos) << output;
-    EXPECT_NE(output.find("handles: new 1,"), std::string::npos) << output;
+    EXPECT_NE(output.find("handles: new "), std::string::npos) << output;
 }

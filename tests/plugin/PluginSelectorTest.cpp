@@ -1,3 +1,4 @@
+#include "FakeApplicationInstall.h"
 #include "PluginGlobals.h"
 #include "PluginTestSupport.h"
 #include "TestHost.h"
@@ -12,6 +13,7 @@ namespace
     {
     protected:
         TemporaryHome home;
+        FakeApplicationInstall programs; // an empty programs folder: no application to start
         PluginLibrary library { TESSARYN_PLUGIN_LIBRARY };
         TestHost host { library.main, TestDocument::counting(5, 2, hostImageModeRgb, 3) };
 
@@ -58,15 +60,19 @@ TEST_F(PluginSelectorTest, LaterCallsAndASecondRunFindTheSameStateBlockWithItsCo
     globals()->resultRead = 1;
 
     EXPECT_EQ(host.call(pluginSelectorPrepare, presetResult), presetResult);
-    host.runFilter();
-    host.runFilter();
+    EXPECT_EQ(globals()->actionTextLength, 5);
+    EXPECT_EQ(globals()->resultRead, 1);
 
+    // Two runs that find no application: start clears both fields again.
+    host.descriptorOptions.offered = false;
+    host.runFilter();
+    host.runFilter();
     EXPECT_EQ(host.handles().newCalls, 1);
     EXPECT_EQ(host.handles().disposeCalls, 0);
     EXPECT_EQ(host.handles().lockCalls, host.handles().unlockCalls);
     EXPECT_EQ(host.dataSlot(), firstSlot);
-    EXPECT_EQ(globals()->actionTextLength, 5);
-    EXPECT_EQ(globals()->resultRead, 1);
+    EXPECT_EQ(globals()->actionTextLength, 0);
+    EXPECT_EQ(globals()->resultRead, 0);
 }
 
 TEST_F(PluginSelectorTest, AFailingAllocationGivesOutOfMemoryAndNothingElse)

@@ -15,6 +15,18 @@ namespace
 
     HandleBlock* blockOf(HostHandle handle) { return reinterpret_cast<HandleBlock*>(handle); }
 
+    struct Reader
+    {
+        HostHandle descriptor;
+        DescriptorEntries entries;
+        size_t next = 0;
+    };
+
+    struct Writer
+    {
+        DescriptorEntries entries;
+    };
+
     bool sameRect(const HostRect16& a, const HostRect16& b)
     {
         return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
@@ -74,6 +86,9 @@ TestHost::TestHost(PluginMainProc entry, TestDocument document) : pluginMain(ent
 
 TestHost::~TestHost()
 {
+    active = this;
+    while (! descriptors.empty())
+        disposeHandle(descriptors.begin()->first);
     if (slot != 0)
         disposeHandle(reinterpret_cast<HostHandle>(slot));
     if (active == this)
@@ -96,6 +111,10 @@ void TestHost::prepareRecord()
     r.iCCprofileData = doc.profile.empty() ? nullptr : doc.profile.data();
     r.iCCprofileSize = int32_t(doc.profile.size());
     r.handleProcs = &handleProcs;
+    r.platformData = hostWindow;
+    fillDescriptorSuites();
+    r.descriptorParameters = descriptorOptions.offered ? &descriptorParams : nullptr;
+    advanceLog.clear();
     inBuffer.clear();
     outBuffer.clear();
     pendingOutRect.reset();
@@ -169,6 +188,8 @@ void TestHost::disposeHandle(HostHandle handle)
     ++active->handleCounters.disposeCalls;
     if (handle == nullptr)
         return;
+    if (active->descriptors.erase(handle) != 0)
+        ++active->disposedDescriptors;
     std::free(blockOf(handle)->bytes);
     std::free(blockOf(handle));
     --active->handleCounters.liveHandles;
@@ -210,9 +231,21 @@ HostResult TestHost::advanceStateProc()
 
 // Takes the output handed out on the previous call, then hands out what the
 // rectangles ask for now.
+bool TestHost::refusesRequest() const
+{
+    const FilterRecord& r = filterRecord;
+    if (isEmptyRect(r.inRect))
+        return false;
+    return requests.refuseEveryRequest
+        || (requests.refuseAbovePlanes && r.inHiPlane - r.inLoPlane + 1 > *requests.refuseAbovePlanes);
+}
+
 HostResult TestHost::advanceState()
 {
+    advanceLog.push_back(filterRecord);
     commitOutput();
+    if (refusesRequest())
+        return requests.refusalCode;
     if (! handOutInput())
         return requestRefused;
     handOutOutput();
@@ -293,4 +326,116 @@ void TestHost::commitOutput()
                         &outBuffer[size_t(y - rect.top) * rowBytes + size_t(x - rect.left) * pixelBytes],
                         size_t(pixelBytes));
     pendingOutRect.reset();
+}
+
+void TestHost::fillDescriptorSuites()
+{
+    const DescriptorSuiteOptions& o = descriptorOptions;
+    readProcs = ReadDescriptorProcs {};
+    readProcs.readDescriptorProcsVersion = o.readVersion;
+    readProcs.numReadDescriptorProcs = o.readCount;
+    readProcs.openReadDescriptorProc = &openReader;
+    readProcs.closeReadDescriptorProc = &closeReader;
+    readProcs.getKeyProc = &nextKey;
+    readProcs.getTextProc = o.missingGetText ? nullptr : &getText;
+    for (int i = 0; i < readDescriptorFurtherProcCount; ++i)
+        readProcs.furtherProcs[i] = i == o.missingReadFurther ? nullptr : &furtherProc;
+
+    writeProcs = WriteDescriptorProcs {};
+    writeProcs.writeDescriptorProcsVersion = o.writeVersion;
+    writeProcs.numWriteDescriptorProcs = o.writeCount;
+    writeProcs.openWriteDescriptorProc = &openWriter;
+    writeProcs.closeWriteDescriptorProc = &closeWriter;
+    writeProcs.putTextProc = o.missingPutText ? nullptr : &putText;
+    for (int i = 0; i < writeDescriptorFurtherProcCount; ++i)
+        writeProcs.furtherProcs[i] = i == o.missingWriteFurther ? nullptr : &furtherProc;
+
+    descriptorParams.descriptorParametersVersion = o.parametersVersion;
+    descriptorParams.readDescriptorProcs = &readProcs;
+    descriptorParams.writeDescriptorProcs = &writeProcs;
+}
+
+HostHandle TestHost::newDescriptor(const DescriptorEntries& entries)
+{
+    const HostHandle handle = newHandle(1);
+    if (handle != nullptr)
+        descriptors[handle] = entries;
+    return handle;
+}
+
+void TestHost::setDescriptor(const DescriptorEntries& entries)
+{
+    active = this;
+    if (descriptorParams.descriptor != nullptr)
+        disposeHandle(descriptorParams.descriptor);
+    descriptorParams.descriptor = newDescriptor(entries);
+}
+
+std::optional<DescriptorEntries> TestHost::currentDescriptor() const
+{
+    const auto found = descriptors.find(descriptorParams.descriptor);
+    if (descriptorParams.descriptor == nullptr || found == descriptors.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void TestHost::furtherProc() {}
+
+DescriptorReader TestHost::openReader(HostHandle descriptor, const DescriptorKey*)
+{
+    const auto found = active->descriptors.find(descriptor);
+    if (descriptor == nullptr || found == active->descriptors.end())
+        return nullptr;
+    return reinterpret_cast<DescriptorReader>(new Reader { descriptor, found->second, 0 });
+}
+
+HostResult TestHost::closeReader(DescriptorReader reader)
+{
+    auto* open = reinterpret_cast<Reader*>(reader);
+    disposeHandle(open->descriptor);
+    delete open;
+    return 0;
+}
+
+uint8_t TestHost::nextKey(DescriptorReader reader, DescriptorKey* key, DescriptorValueType* type, int32_t* flags)
+{
+    auto* open = reinterpret_cast<Reader*>(reader);
+    if (open->next >= open->entries.size())
+        return 0;
+    *key = open->entries[open->next].first;
+    *type = descriptorValueText;
+    *flags = 0;
+    ++open->next;
+    return 1;
+}
+
+HostResult TestHost::getText(DescriptorReader reader, HostHandle* text)
+{
+    auto* open = reinterpret_cast<Reader*>(reader);
+    if (open->next == 0)
+        return -1;
+    const std::string& value = open->entries[open->next - 1].second;
+    *text = newHandle(int32_t(value.size()));
+    if (*text == nullptr)
+        return -108;
+    std::memcpy(blockOf(*text)->bytes, value.data(), value.size());
+    return 0;
+}
+
+DescriptorWriter TestHost::openWriter() { return reinterpret_cast<DescriptorWriter>(new Writer); }
+
+HostResult TestHost::closeWriter(DescriptorWriter writer, HostHandle* descriptor)
+{
+    auto* open = reinterpret_cast<Writer*>(writer);
+    *descriptor = active->newDescriptor(open->entries);
+    delete open;
+    return 0;
+}
+
+HostResult TestHost::putText(DescriptorWriter writer, DescriptorKey key, HostHandle text)
+{
+    auto* open = reinterpret_cast<Writer*>(writer);
+    const HandleBlock* block = blockOf(text);
+    open->entries.emplace_back(key, std::string(static_cast<const char*>(block->bytes), size_t(block->size)));
+    return 0;
 }

@@ -8,6 +8,7 @@
 #include "HostInterface.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -87,6 +88,32 @@ struct OfferedCallbacks
     bool displayPixels = true;
 };
 
+// How the host offers its descriptor suites; a complete host by default.
+struct DescriptorSuiteOptions
+{
+    bool offered = true;
+    int16_t parametersVersion = 0;
+    int16_t readVersion = 0;
+    int16_t writeVersion = 0;
+    int16_t readCount = readDescriptorProcsFullCount;
+    int16_t writeCount = writeDescriptorProcsFullCount;
+    int missingReadFurther = -1;  // index of a further read procedure left out
+    int missingWriteFurther = -1;
+    bool missingGetText = false;
+    bool missingPutText = false;
+};
+
+// One in-memory descriptor: its keys and text values in order.
+using DescriptorEntries = std::vector<std::pair<DescriptorKey, std::string>>;
+
+// How the host answers image requests.
+struct ImageRequestPolicy
+{
+    std::optional<int16_t> refuseAbovePlanes; // refuse a request for more planes
+    bool refuseEveryRequest = false;
+    HostResult refusalCode = -1;
+};
+
 class TestHost
 {
 public:
@@ -115,6 +142,22 @@ public:
     // The memory of a handle this host gave out.
     void* handleMemory(intptr_t handle) const;
 
+    // Descriptor suites, playInfo and recordInfo, kept across runs.
+    DescriptorSuiteOptions descriptorOptions;
+    DescriptorParameters& descriptorParameters() { return descriptorParams; }
+    // Replaces the host's descriptor with a new one holding these entries.
+    void setDescriptor(const DescriptorEntries& entries);
+    // The entries of the descriptor the parameters now hold; none without one.
+    std::optional<DescriptorEntries> currentDescriptor() const;
+    int descriptorDisposals() const { return disposedDescriptors; }
+    int liveDescriptors() const { return int(descriptors.size()); }
+
+    ImageRequestPolicy requests;
+    HostWindowId hostWindow = 0;
+
+    // The record as each advanceState call saw it.
+    const std::vector<FilterRecord>& advanceStateLog() const { return advanceLog; }
+
     static constexpr HostResult requestRefused = -1;
     static constexpr int continueLimit = 1000;
 
@@ -131,6 +174,18 @@ private:
     static HostResult displayPixelsProc(const void*, const HostRect16*, int32_t, int32_t, void*);
 
     HostResult advanceState();
+    bool refusesRequest() const;
+    void fillDescriptorSuites();
+
+    static DescriptorReader openReader(HostHandle descriptor, const DescriptorKey* keys);
+    static HostResult closeReader(DescriptorReader reader);
+    static uint8_t nextKey(DescriptorReader reader, DescriptorKey* key, DescriptorValueType* type, int32_t* flags);
+    static HostResult getText(DescriptorReader reader, HostHandle* text);
+    static DescriptorWriter openWriter();
+    static HostResult closeWriter(DescriptorWriter writer, HostHandle* descriptor);
+    static HostResult putText(DescriptorWriter writer, DescriptorKey key, HostHandle text);
+    static void furtherProc();
+    HostHandle newDescriptor(const DescriptorEntries& entries);
     void commitOutput();
     bool handOutInput();
     void handOutOutput();
@@ -148,6 +203,12 @@ private:
     CallbackCounts callbacks;
 
     std::vector<uint8_t> inBuffer, outBuffer, maskBuffer;
+    std::vector<FilterRecord> advanceLog;
+    DescriptorParameters descriptorParams {};
+    ReadDescriptorProcs readProcs {};
+    WriteDescriptorProcs writeProcs {};
+    std::map<HostHandle, DescriptorEntries> descriptors;
+    int disposedDescriptors = 0;
     std::optional<HostRect16> pendingOutRect;
     int16_t pendingOutLo = 0, pendingOutHi = 0;
 };

@@ -43,7 +43,7 @@ TestFrame::~TestFrame() { removeAllChildren(); }
 
 juce::String TestFrame::getProductName() const { return "Tessaryn Art"; }
 
-juce::PropertiesFile* TestFrame::getMainSettings()
+SxSettingsFile* TestFrame::getMainSettings()
 {
     if (mainSettings == nullptr)
     {
@@ -59,7 +59,7 @@ juce::PropertiesFile* TestFrame::getMainSettings()
         options.commonToAllUsers = false;
         options.ignoreCaseOfKeyNames = false;
         options.storageFormat = juce::PropertiesFile::storeAsXML;
-        mainSettings = std::make_unique<juce::PropertiesFile>(
+        mainSettings = std::make_unique<SxSettingsFile>(
             folder.getChildFile(getProductName()).withFileExtension("plist"), options);
     }
     return mainSettings.get();

@@ -30,7 +30,7 @@ public:
     juce::Component* getCanvasComponent() override { return &canvas; }
     juce::Component* getEffectControlComponent() override { return &effectControlComponent; }
     juce::Component* getDialogHostComponent() override { return &dialogHost; }
-    juce::PropertiesFile* getMainSettings() override;
+    SxSettingsFile* getMainSettings() override;
     void enableControls() override;
     void disableControls() override;
     void controlChanged(juce::Component* control) override;
@@ -57,7 +57,7 @@ private:
     juce::Component presetStrip { "presetControlComponent" };
     juce::Component toolTabStrip { "toolTabStrip" };
     juce::OwnedArray<juce::TextButton> topBarButtons;
-    std::unique_ptr<juce::PropertiesFile> mainSettings;
+    std::unique_ptr<SxSettingsFile> mainSettings;
     juce::StringArray controlChangedNames;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/kit/SxImageComponent.h"
 
+#include "core/SxEmbeddedResources.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageFileLoader.h"
 

@@ -38,6 +38,15 @@ SxMainTabComponent::SxMainTabComponent(bool isFlush, bool isScrollable) : SxLayo
     tabButton->tabTitle = pageTitle;
 }
 
+SxMainTabComponent::~SxMainTabComponent() { deleteUntakenTabButton(); }
+
+void SxMainTabComponent::deleteUntakenTabButton()
+{
+    if (auto* button = tabButton.getComponent(); button != nullptr && ! button->takenByStrip)
+        delete button;
+    tabButton = nullptr;
+}
+
 void SxMainTabComponent::resetLayout(int rowGap, int topMargin)
 {
     SxLayoutComponent::resetLayout(rowGap, topMargin);
@@ -45,7 +54,8 @@ void SxMainTabComponent::resetLayout(int rowGap, int topMargin)
 
 void SxMainTabComponent::setTabImages(const juce::Image& normal, const juce::Image& down, const juce::Image& selected)
 {
-    // The previous button belongs to the tab strip that shows it.
+    // A previous button that a strip shows is the strip's.
+    deleteUntakenTabButton();
     tabButton = new SxTabSegmentButton();
     tabButton->normalImage = normal;
     tabButton->downImage = down;

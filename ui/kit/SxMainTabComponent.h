@@ -15,14 +15,19 @@ public:
 
     juce::Image normalImage, downImage, selectedImage;
     juce::String tabTitle;
+    // Set by the tab strip that takes the button; that strip deletes it.
+    bool takenByStrip = false;
 };
 
 // One control page of an effect: a layout column with its own tab button.
-// The page creates the button; the tab strip that shows it deletes it.
+// The page creates the button; the tab strip that takes it deletes it. A
+// button no strip has taken stays the page's: it goes when the page gets new
+// tab images or is deleted.
 class SxMainTabComponent : public SxLayoutComponent, public SxToolCallback, public SxControlChangedCallback
 {
 public:
     SxMainTabComponent(bool flush, bool scrollable);
+    ~SxMainTabComponent() override;
 
     virtual void setTabImages(const juce::Image& normal, const juce::Image& down, const juce::Image& selected);
     virtual void addTaggedControl(juce::Component* child);
@@ -34,14 +39,17 @@ public:
     void setName(const juce::String& newName) override;
     void resetLayout(int rowGap, int topMargin) override;
 
-    SxTabSegmentButton* getTabButton() const noexcept { return tabButton; }
+    SxTabSegmentButton* getTabButton() const noexcept { return tabButton.getComponent(); }
     const juce::String& getPageTitle() const noexcept { return pageTitle; }
 
     SxMainTabComponentCallback* pageCallback = nullptr;
     juce::Component* frame = nullptr;
 
 private:
-    SxTabSegmentButton* tabButton = nullptr;
+    void deleteUntakenTabButton();
+
+    // Watched: a strip that took the button may delete it at any time.
+    juce::Component::SafePointer<SxTabSegmentButton> tabButton;
     juce::String pageTitle;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxMainTabComponent)

@@ -17,7 +17,7 @@ const juce::Colour captionColour(250, 250, 250);
 const char* const useImageLocationKey = "useImageLocation";
 const char* const showToolTipsKey = "showToolTips";
 
-juce::PropertiesFile* mainSettings()
+SxSettingsFile* mainSettings()
 {
     auto* frame = getGenericAppComponent();
     return frame != nullptr ? frame->getMainSettings() : nullptr;
@@ -48,7 +48,7 @@ SxPreferenceComponent::SxPreferenceComponent() : SxComponent(juce::String())
 
 SxPreferenceComponent::~SxPreferenceComponent() { deleteAllChildren(); }
 
-juce::uint8 SxPreferenceComponent::readColourByte(juce::PropertiesFile* settings, const juce::String& key,
+juce::uint8 SxPreferenceComponent::readColourByte(SxSettingsFile* settings, const juce::String& key,
                                                    int fallback)
 {
     const int value = settings != nullptr ? settings->getIntValue(key, fallback) : fallback;
@@ -77,7 +77,7 @@ void SxPreferenceComponent::buildHeading()
     setBoundsFromExpression(heading, "5, 30, left + 190, top + 23");
 }
 
-void SxPreferenceComponent::buildLocationChoice(juce::PropertiesFile* settings)
+void SxPreferenceComponent::buildLocationChoice(SxSettingsFile* settings)
 {
     const bool useImageLocation = settings == nullptr || settings->getBoolValue(useImageLocationKey, true);
 
@@ -93,7 +93,7 @@ void SxPreferenceComponent::buildLocationChoice(juce::PropertiesFile* settings)
     saveLocationBox->setChecked(! useImageLocation);
 }
 
-void SxPreferenceComponent::buildTooltipsBox(juce::PropertiesFile* settings)
+void SxPreferenceComponent::buildTooltipsBox(SxSettingsFile* settings)
 {
     tooltipsBox = new SxCheckbox("showTooltips", "Show Tooltips", this);
     addAndMakeVisible(tooltipsBox);
@@ -101,7 +101,7 @@ void SxPreferenceComponent::buildTooltipsBox(juce::PropertiesFile* settings)
     tooltipsBox->setChecked(settings == nullptr || settings->getBoolValue(showToolTipsKey, true));
 }
 
-void SxPreferenceComponent::buildColourRow(juce::PropertiesFile* settings)
+void SxPreferenceComponent::buildColourRow(SxSettingsFile* settings)
 {
     backgroundColour = sxPackColour(readColourByte(settings, "backgroundColor.alpha", 0),
                                     readColourByte(settings, "backgroundColor.red", 255),

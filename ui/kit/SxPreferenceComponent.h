@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class SxCheckbox;
+class SxSettingsFile;
 class SxLabelColorPicker;
 class SxImageButton;
 class SxThreeImageButton;
@@ -45,14 +46,14 @@ public:
 
     // A settings value as a colour byte: out-of-range numbers are clamped,
     // text that is no number reads as 0.
-    static juce::uint8 readColourByte(juce::PropertiesFile* settings, const juce::String& key, int fallback);
+    static juce::uint8 readColourByte(SxSettingsFile* settings, const juce::String& key, int fallback);
 
 private:
     void buildBackdrop();
     void buildHeading();
-    void buildLocationChoice(juce::PropertiesFile* settings);
-    void buildTooltipsBox(juce::PropertiesFile* settings);
-    void buildColourRow(juce::PropertiesFile* settings);
+    void buildLocationChoice(SxSettingsFile* settings);
+    void buildTooltipsBox(SxSettingsFile* settings);
+    void buildColourRow(SxSettingsFile* settings);
     void buildRebuildButton();
     void buildDoneButton();
     void chooseImageLocation(bool useImageLocation);

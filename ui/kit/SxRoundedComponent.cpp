@@ -1,5 +1,7 @@
 #include "ui/kit/SxRoundedComponent.h"
 
+#include <cmath>
+
 namespace
 {
     const juce::Colour bodyColour(53, 53, 53);
@@ -15,6 +17,14 @@ SxRoundedComponent::SxRoundedComponent(const juce::String& componentName, bool h
 }
 
 void SxRoundedComponent::resized() { rebuildShape(); }
+
+void SxRoundedComponent::setCornerSize(float newCornerSize)
+{
+    if (! std::isfinite(newCornerSize) || newCornerSize < 0.0f || newCornerSize == cornerSize)
+        return;
+    cornerSize = newCornerSize;
+    rebuildShape();
+}
 
 void SxRoundedComponent::rebuildShape()
 {

@@ -16,12 +16,16 @@ public:
     // once, at the first size with a positive width and height.
     virtual void rebuildShape();
 
+    // The radius of the body's and the header's corners; rebuilds the shape.
+    void setCornerSize(float newCornerSize);
+    float getCornerSize() const noexcept { return cornerSize; }
+
     const juce::Image& getShadowImage() const noexcept { return shadowImage; }
     const juce::Path& getBodyPath() const noexcept { return bodyPath; }
 
     static constexpr int shadowInset = 30;
     static constexpr int plainInset = 2;
-    static constexpr float cornerSize = 10.0f;
+    static constexpr float defaultCornerSize = 10.0f;
     static constexpr int headerHeight = 25;
     static constexpr float shadowRadius = 25.0f;
 
@@ -29,6 +33,7 @@ protected:
     bool hasHeader;
     bool hasShadow;
     bool hasFooter;
+    float cornerSize = defaultCornerSize;
     float outlineThickness = 3.0f;
     int footerHeight = 30;
     juce::Path bodyPath, headerPath, footerPath;

@@ -20,6 +20,7 @@ void SxTabSegmentController::addTab(SxTabSegmentButton* button)
         return;
     button->addListener(this);
     button->setName(juce::String(tabs.size()));
+    button->takenByStrip = true;
     tabs.add(button);
 }
 

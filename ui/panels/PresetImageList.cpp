@@ -81,7 +81,7 @@ juce::String PresetImageList::joinFavourites(const std::vector<juce::String>& na
     return text;
 }
 
-juce::PropertiesFile* PresetImageList::getSettings() const
+SxSettingsFile* PresetImageList::getSettings() const
 {
     auto* frame = getGenericAppComponent();
     return frame != nullptr ? frame->getMainSettings() : nullptr;

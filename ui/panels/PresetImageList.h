@@ -6,6 +6,7 @@
 #include <vector>
 
 class PresetImageListButton;
+class SxSettingsFile;
 class SxImageButton;
 class SxImageRgbaBytes;
 class SxScroller;
@@ -161,7 +162,7 @@ private:
     int indexForName(const juce::String& name) const;
     bool isFavourite(const juce::String& presetName) const;
     bool isListedPresetFile(const juce::File& file) const;
-    juce::PropertiesFile* getSettings() const;
+    SxSettingsFile* getSettings() const;
 
     bool gestureConsumed = false;
     bool pressed = false;

@@ -51,7 +51,7 @@ PresetManager::~PresetManager()
     deleteAllChildren();
 }
 
-juce::PropertiesFile* PresetManager::getSettings() const
+SxSettingsFile* PresetManager::getSettings() const
 {
     auto* frame = getGenericAppComponent();
     return frame != nullptr ? frame->getMainSettings() : nullptr;

@@ -122,7 +122,7 @@ private:
     void placeUpArrow();
     class Layer* effectAt(int index) const;
     void startSlide(bool hiding);
-    juce::PropertiesFile* getSettings() const;
+    SxSettingsFile* getSettings() const;
     void storeOpened(bool opened);
 
     SxColorComponent* background = nullptr;

@@ -122,6 +122,41 @@ TEST_F(CanvasPaint, OpaqueImagePixelsArePaintedAtTheirPlace)
     EXPECT_FALSE(colourNear(painted.getPixelAt(50, 29), 0, 250, 0));
 }
 
+TEST_F(CanvasPaint, AFittedImageIsFittedAgainWhenTheCanvasGrowsAndAZoomedOneKeepsItsZoom)
+{
+    auto image = makeRaster(100, 50, packColour(200, 40, 10, 255));
+    canvas().setImage(image.get());
+    // The painted image's columns along its middle row.
+    auto paintedWidth = [this]
+    {
+        const auto painted = paintCanvas(canvas());
+        const int y = painted.getHeight() / 2;
+        int first = -1, last = -1;
+        for (int x = 0; x < painted.getWidth(); ++x)
+            if (colourNear(painted.getPixelAt(x, y), 200, 40, 10, 3))
+            {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        return first < 0 ? 0 : last - first + 1;
+    };
+
+    canvas().fitInWindow(false);
+    EXPECT_NEAR(paintedWidth(), 285, 2); // 95 % of 300
+    canvas().setSize(600, 400);
+    EXPECT_NEAR(paintedWidth(), 570, 2);
+    canvas().setSize(400, 100);
+    EXPECT_NEAR(paintedWidth(), 190, 2); // now the height decides: 95 of 100, twice as wide
+
+    // Once the user zooms, a resize moves the image but keeps its size.
+    canvas().zoomIn();
+    const float zoomed = canvas().getZoom();
+    const int width = paintedWidth();
+    canvas().setSize(600, 400);
+    EXPECT_EQ(canvas().getZoom(), zoomed);
+    EXPECT_EQ(paintedWidth(), width);
+}
+
 TEST_F(CanvasPaint, TheMaskTintsExactlyItsPixelsRedAtAlpha89)
 {
     setBackground(255, 255, 255, 255);

@@ -96,7 +96,7 @@ TEST(GpuBlurAndUnsharpOps, MaskBlursAsAGreyImage)
             pixel[1] = pixel[2] = pixel[3] = value;
         }
 
-    ASSERT_TRUE(mask.gaussianBlurGpu(6.0f, false));
+    ASSERT_TRUE(gaussianBlurGpu(mask, 6.0f, false));
     ASSERT_TRUE(gaussianBlurGpu(*grey, 6.0f, false));
     int worst = 0;
     for (int y = 0; y < h; ++y)
@@ -108,7 +108,7 @@ TEST(GpuBlurAndUnsharpOps, MaskBlursAsAGreyImage)
     SxImageAlphaByte empty(64, 48);
     for (int y = 0; y < 48; ++y)
         std::fill(empty.getRowPointer(y), empty.getRowPointer(y) + 64, (uint8_t) 0);
-    ASSERT_TRUE(empty.gaussianBlurGpu(8.0f, false));
+    ASSERT_TRUE(gaussianBlurGpu(empty, 8.0f, false));
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(empty.getRowPointer(y)[x], 0) << x << ", " << y;
@@ -144,7 +144,7 @@ TEST(GpuBlurAndUnsharpOps, BadSettingsAreRefusedAndLeaveTheImage)
     }
 
     SxImageAlphaByte mask(8, 8);
-    EXPECT_FALSE(mask.gaussianBlurGpu(nan, false));
+    EXPECT_FALSE(gaussianBlurGpu(mask, nan, false));
 }
 
 TEST(GpuBlurAndUnsharpOps, EmptyImageIsANoOpSuccess)
@@ -157,7 +157,7 @@ TEST(GpuBlurAndUnsharpOps, EmptyImageIsANoOpSuccess)
     EXPECT_TRUE(applyUnsharpMaskChannelGpu(empty, 3.0f, 1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(motionBlurGpu(empty, 3.0f, 0.0f, 0));
     SxImageAlphaByte emptyMask;
-    EXPECT_TRUE(emptyMask.gaussianBlurGpu(3.0f, false));
+    EXPECT_TRUE(gaussianBlurGpu(emptyMask, 3.0f, false));
 }
 
 TEST(GpuBlurAndUnsharpOps, ChannelUnsharpSharpensLightnessOrColourAxesAlone)

@@ -126,7 +126,7 @@ TEST(GpuOpsNoEgl, EveryOperationFailsAndLeavesItsImages)
     }
 
     SxImageAlphaByte maskToBlur(30, 20);
-    EXPECT_FALSE(maskToBlur.gaussianBlurGpu(3, false));
+    EXPECT_FALSE(gaussianBlurGpu(maskToBlur, 3, false));
 }
 
 TEST(GpuOpsWithoutEgl, OperationsFailInAProcessWithoutAnEglVendor)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -69,7 +70,9 @@ TEST(StructureTensorAngles, PlanGivesWorkingSizeAndTensorBlurSettings)
         ASSERT_TRUE(planStructureTensorAngles(4000, 3000, 1.0f, c.tensorBlur, false, plan));
         EXPECT_FLOAT_EQ(plan.tensorSpread, c.spread);
         EXPECT_EQ(plan.tensorRuns, c.runs);
-        EXPECT_FLOAT_EQ(plan.margin, (2.0f * c.tensorBlur + 5.0f) * 1000.0f / 1024.0f);
+        // The margin covers the blur's reach: three taps of the spread a run.
+        EXPECT_FLOAT_EQ(plan.margin, std::max((2.0f * c.tensorBlur + 5.0f) * 1000.0f / 1024.0f,
+                                              3.0f * c.spread * (float) c.runs + 6.0f));
     }
 
     SxStructureTensorPlan plan;
@@ -203,6 +206,46 @@ TEST(StructureTensorAngles, TwoTilesMatchOneTile)
     ASSERT_TRUE(ok);
 
     EXPECT_LE(maxByteDifference(*tiled, *single), 2);
+}
+
+// Beyond a tensor blur of about 130 the runs reach further than twice the
+// blur: the margin must follow them or the tiles show seams.
+TEST(StructureTensorAngles, TilesMatchOneTileAtALargeTensorBlur)
+{
+    GpuTestSession session;
+    const auto photo = makeRingImage(1000, 750, 16.0, 10.0, 21);
+    const float tensorBlur = 200.0f;
+
+    SxStructureTensorPlan plan;
+    ASSERT_TRUE(planStructureTensorAngles(1000, 750, 1.0f, tensorBlur, false, plan));
+    EXPECT_GE(plan.margin, 3.0f * plan.tensorSpread * (float) plan.tensorRuns);
+    const int textureLimit = 1700;
+    const int side = computeTileSide(textureLimit, structureTensorTileLimit, (int) plan.margin);
+    ASSERT_GT(side, 0);
+    EXPECT_GE(computeTileCounts(SxPoint(1000.0f, 750.0f), side).columns, 2);
+
+    auto single = copyOf(*photo);
+    ASSERT_TRUE(computeStructureTensorAngles(*single, 1.0f, tensorBlur, false));
+
+    auto tiled = copyOf(*photo);
+    GPUImageOpenGLESContext::setMaxTextureSizeOverride(textureLimit);
+    const bool ok = computeStructureTensorAngles(*tiled, 1.0f, tensorBlur, false);
+    GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
+    ASSERT_TRUE(ok);
+
+    EXPECT_LE(maxByteDifference(*tiled, *single), 2);
+}
+
+// Blur amounts beyond what any caller can mean are refused before they are
+// turned into a run count.
+TEST(StructureTensorAngles, TensorBlursOutsideTheAcceptedRangeAreRefused)
+{
+    SxStructureTensorPlan plan;
+    for (float tensorBlur : { -0.5f, maxStructureTensorBlur + 1.0f, 3.0e10f, 1.0e38f })
+        EXPECT_FALSE(planStructureTensorAngles(1000, 750, 1.0f, tensorBlur, false, plan)) << tensorBlur;
+    ASSERT_TRUE(planStructureTensorAngles(1000, 750, 1.0f, maxStructureTensorBlur, false, plan));
+    EXPECT_EQ(plan.tensorRuns, 31);
+    EXPECT_GE(plan.margin, 3.0f * plan.tensorSpread * 31.0f);
 }
 
 // A full-size 6000 x 4000 image runs as 3 x 2 tiles of 2000 and shows no seam.

@@ -1,4 +1,5 @@
 #include "core/SxImageRgbaBytes.h"
+#include "imaging/effects/SxBoxBlur.h"
 
 #include <gtest/gtest.h>
 
@@ -58,12 +59,12 @@ TEST(BoxBlur, RadiusRoundsToTheWindow)
     for (const auto& [radius, window] : cases)
     {
         SxImageRgbaBytes destination(9, 7);
-        source->boxBlur(destination, radius);
+        boxBlur(*source, destination, radius);
         EXPECT_EQ(windowRadiusOf(*source, destination), window) << "radius " << radius;
     }
 
     SxImageRgbaBytes copy(9, 7);
-    source->boxBlur(copy, 0.9f);
+    boxBlur(*source, copy, 0.9f);
     EXPECT_TRUE(copy.isEqualTo(*source));
 }
 
@@ -72,12 +73,12 @@ TEST(BoxBlur, ConstantImagesAndSinglePixelsStayAsTheyAre)
     SxImageRgbaBytes constant(12, 5);
     constant.fill(argb(200, 17, 99, 254));
     SxImageRgbaBytes blurred(12, 5);
-    constant.boxBlur(blurred, 3.0f);
+    boxBlur(constant, blurred, 3.0f);
     EXPECT_TRUE(blurred.isEqualTo(constant));
 
     SxImageRgbaBytes one(1, 1);
     one.fill(argb(1, 2, 3, 4));
-    one.boxBlur(7.0f);
+    boxBlur(one, 7.0f);
     EXPECT_EQ(one.getPixel(0, 0), argb(1, 2, 3, 4));
 }
 
@@ -85,8 +86,8 @@ TEST(BoxBlur, InPlaceEqualsSeparateDestination)
 {
     auto source = pattern(15, 11);
     SxImageRgbaBytes separate(15, 11);
-    source->boxBlur(separate, 2.0f);
-    source->boxBlur(2.0f);
+    boxBlur(*source, separate, 2.0f);
+    boxBlur(*source, 2.0f);
     EXPECT_TRUE(source->isEqualTo(separate));
 }
 
@@ -95,20 +96,20 @@ TEST(BoxBlur, SharedAreaOnlyAndHugeRadii)
     auto source = pattern(6, 4);
     SxImageRgbaBytes larger(8, 8);
     larger.fill(argb(9, 9, 9, 9));
-    source->boxBlur(larger, 1.0f);
+    boxBlur(*source, larger, 1.0f);
     EXPECT_EQ(larger.getPixel(7, 7), argb(9, 9, 9, 9));
     EXPECT_EQ(larger.getPixel(6, 0), argb(9, 9, 9, 9));
     EXPECT_EQ(larger.getPixel(0, 4), argb(9, 9, 9, 9));
 
     // A window wider than the image averages the whole image.
     SxImageRgbaBytes whole(6, 4);
-    source->boxBlur(whole, 1.0e30f);
+    boxBlur(*source, whole, 1.0e30f);
     EXPECT_EQ(whole.getPixel(0, 0), whole.getPixel(5, 3));
 
     SxImageRgbaBytes empty;
-    source->boxBlur(empty, 3.0f);
-    empty.boxBlur(*source, 3.0f);
+    boxBlur(*source, empty, 3.0f);
+    boxBlur(empty, *source, 3.0f);
     SxImageRgbaBytes nanCopy(6, 4);
-    source->boxBlur(nanCopy, std::numeric_limits<float>::quiet_NaN());
+    boxBlur(*source, nanCopy, std::numeric_limits<float>::quiet_NaN());
     EXPECT_TRUE(nanCopy.isEqualTo(*source));
 }

@@ -61,7 +61,7 @@ TEST(MaskBrightnessContrastTest, CurvesAtTheirEdges)
 
     auto adjusted = [&](float brightness, float contrast) {
         SxImageAlphaByte out(3, 3);
-        out.adjustBrightnessContrast(all, brightness, contrast);
+        adjustBrightnessContrast(out, all, brightness, contrast);
         EXPECT_EQ(out.width, 256);
         EXPECT_EQ(out.height, 1);
         return out;
@@ -112,9 +112,9 @@ TEST(MaskBrightnessContrastTest, InPlaceEqualsOutOfPlace)
     {
         const auto source = rampMask(17, 9);
         SxImageAlphaByte outOfPlace;
-        outOfPlace.adjustBrightnessContrast(source, settings.first, settings.second);
+        adjustBrightnessContrast(outOfPlace, source, settings.first, settings.second);
         SxImageAlphaByte inPlace(source);
-        inPlace.adjustBrightnessContrast(inPlace, settings.first, settings.second);
+        adjustBrightnessContrast(inPlace, inPlace, settings.first, settings.second);
         ASSERT_EQ(outOfPlace.width, 17);
         for (int i = 0; i < 17 * 9; ++i)
             ASSERT_EQ(inPlace.pixels[i], outOfPlace.pixels[i]) << i;
@@ -202,7 +202,7 @@ TEST(AnisotropicSmoothingTest, KeepsAlphaAndUniformImagesStayUniform)
         for (int x = 0; x < 20; ++x)
             setArgb(image, x, y, (uint8_t) (x * 10), 100, 150, 200);
 
-    image.smoothAnisotropic(60.0f, 0.8f, 30.0f, 1.0f, nullptr, nullptr);
+    smoothAnisotropic(image, 60.0f, 0.8f, 30.0f, 1.0f, nullptr, nullptr);
     const uint8_t* first = image.getRow(0);
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 20; ++x)
@@ -229,7 +229,7 @@ TEST(AnisotropicSmoothingTest, SmoothsAnEdgeAlongItNotAcrossIt)
         }
     SxImageRgbaBytes noisy(image);
     setArgb(noisy, 5, 10, 255, 90, 90, 90);
-    noisy.smoothAnisotropic(20.0f, 0.8f, 30.0f, 1.0f, nullptr, nullptr);
+    smoothAnisotropic(noisy, 20.0f, 0.8f, 30.0f, 1.0f, nullptr, nullptr);
 
     // The speck is pulled toward its side's value; the two sides stay apart.
     EXPECT_LT(noisy.getRow(10)[5 * 4 + 1], 90);
@@ -246,7 +246,7 @@ TEST(AnisotropicSmoothingTest, ZeroStrengthKeepsEachColourAndBadSettingsChangeNo
     const SxImageRgbaBytes original(image);
 
     SxImageAlphaByte zero(10, 8);
-    image.smoothAnisotropic(60.0f, 0.8f, 30.0f, 1.0f, nullptr, &zero);
+    smoothAnisotropic(image, 60.0f, 0.8f, 30.0f, 1.0f, nullptr, &zero);
     for (int i = 0; i < 10 * 8 * 4; ++i)
     {
         EXPECT_LE(image.pixels[i], original.pixels[i]) << i;
@@ -257,7 +257,7 @@ TEST(AnisotropicSmoothingTest, ZeroStrengthKeepsEachColourAndBadSettingsChangeNo
     for (const auto& bad : { Bad { 0.0f, 30.0f }, Bad { -1.0f, 30.0f }, Bad { 0.8f, 0.0f }, Bad { 0.8f, 0.5f } })
     {
         SxImageRgbaBytes copy(original);
-        copy.smoothAnisotropic(60.0f, bad.step, bad.angleStep, 1.0f, nullptr, nullptr);
+        smoothAnisotropic(copy, 60.0f, bad.step, bad.angleStep, 1.0f, nullptr, nullptr);
         for (int i = 0; i < 10 * 8 * 4; ++i)
             ASSERT_EQ(copy.pixels[i], original.pixels[i]);
     }

@@ -129,13 +129,13 @@ TEST(PixelColour, MixChannelsToGray)
     source.fill(argb(200, 100, 50, 200));
 
     SxImageRgbaBytes copy(4, 3);
-    copy.mixChannelsToGray(source, 0.3f, 0.59f, 0.11f, 0.0f, nullptr);
+    mixChannelsToGray(copy, source, 0.3f, 0.59f, 0.11f, 0.0f, nullptr);
     EXPECT_TRUE(copy.isEqualTo(source));
 
     SxImageRgbaBytes greyed(4, 3);
     greyed.fill(argb(1, 2, 3, 4));
     const SxRect rect { 1.0f, 1.0f, 2.0f, 9.0f };
-    greyed.mixChannelsToGray(source, 0.3f, 0.59f, 0.11f, 1.0f, &rect);
+    mixChannelsToGray(greyed, source, 0.3f, 0.59f, 0.11f, 1.0f, &rect);
     const int g = (int) (100 * 0.3f + 50 * 0.59f + 200 * 0.11f); // 81.5
     EXPECT_EQ(greyed.getPixel(1, 1), argb(200, g, g, g));
     EXPECT_EQ(greyed.getPixel(2, 2), argb(200, g, g, g));
@@ -146,14 +146,14 @@ TEST(PixelColour, MixChannelsToGray)
     SxImageRgbaBytes untouched(4, 3);
     untouched.fill(argb(1, 2, 3, 4));
     const SxRect outside { 10.0f, 10.0f, 20.0f, 20.0f };
-    untouched.mixChannelsToGray(source, 0.3f, 0.59f, 0.11f, 1.0f, &outside);
+    mixChannelsToGray(untouched, source, 0.3f, 0.59f, 0.11f, 1.0f, &outside);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
             ASSERT_EQ(untouched.getPixel(x, y), argb(1, 2, 3, 4));
 
     // In place: each pixel is read before it is written.
     SxImageRgbaBytes inPlace(source);
-    inPlace.mixChannelsToGray(inPlace, 0.3f, 0.59f, 0.11f, 1.0f, nullptr);
+    mixChannelsToGray(inPlace, inPlace, 0.3f, 0.59f, 0.11f, 1.0f, nullptr);
     EXPECT_TRUE(inPlace.isEqualTo(greyed) == false);
     EXPECT_EQ(inPlace.getPixel(0, 0), argb(200, g, g, g));
 }
@@ -166,7 +166,7 @@ TEST(PixelColour, ConversionsAndGreyMixRunOnTwoThreadsAtOnce)
             source.setPixel(argb(255, x * 4, y * 4, (x * y) & 255), x, y);
 
     SxImageRgbaBytes expected(64, 64);
-    expected.mixChannelsToGray(source, 0.3f, 0.59f, 0.11f, 0.6f, nullptr);
+    mixChannelsToGray(expected, source, 0.3f, 0.59f, 0.11f, 0.6f, nullptr);
     std::vector<uint32_t> expectedHls;
     for (int i = 0; i < 64 * 64; ++i)
     {
@@ -183,7 +183,7 @@ TEST(PixelColour, ConversionsAndGreyMixRunOnTwoThreadsAtOnce)
         for (int round = 0; round < 20; ++round)
         {
             SxImageRgbaBytes mine(64, 64);
-            mine.mixChannelsToGray(source, 0.3f, 0.59f, 0.11f, 0.6f, nullptr);
+            mixChannelsToGray(mine, source, 0.3f, 0.59f, 0.11f, 0.6f, nullptr);
             if (! mine.isEqualTo(expected))
                 ++mismatches;
             for (int i = 0; i < 64 * 64; ++i)

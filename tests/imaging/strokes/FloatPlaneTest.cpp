@@ -1,3 +1,4 @@
+#include "core/SxImageAlphaByte.h"
 #include "imaging/strokes/FloatPlane.h"
 
 #include <gtest/gtest.h>
@@ -55,4 +56,23 @@ TEST(FloatPlane, ViewedSamplesAreNotOwned)
         EXPECT_FLOAT_EQ(range.maximum, 6.0f);
     }
     EXPECT_FLOAT_EQ(samples[5], 6.0f);
+}
+
+TEST(FloatPlane, WidenedMaskPlaneKeepsTheByteOnTop)
+{
+    SxImageAlphaByte mask(3, 1);
+    mask.pixels[0] = 0;
+    mask.pixels[1] = 128;
+    mask.pixels[2] = 255;
+    Plane16 plane;
+    EXPECT_EQ(&alphaToPlane16(plane, mask), &plane);
+    ASSERT_EQ(plane.width, 3);
+    ASSERT_EQ(plane.height, 1);
+    EXPECT_EQ(plane.data[0], 255);
+    EXPECT_EQ(plane.data[1], 128 * 256 + 255);
+    EXPECT_EQ(plane.data[2], 65535);
+    SxImageAlphaByte empty;
+    alphaToPlane16(plane, empty);
+    EXPECT_EQ(plane.data, nullptr);
+    EXPECT_EQ(plane.width, 0);
 }

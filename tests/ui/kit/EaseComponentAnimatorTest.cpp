@@ -375,6 +375,36 @@ TEST_F(AnimatorTest, LinkedAnimationLeavesThePositionerAlone)
     parent.removeChildComponent(&strip);
 }
 
+TEST_F(AnimatorTest, ALinkedSlideOfAPlacedComponentEndsWhereItWasSent)
+{
+    // The right and bottom terms read the component's own left and top; the
+    // slide must not be put back at every frame.
+    EaseComponentAnimatorLinkedBottomToTopComponent linkedAnimator;
+    ManualAnimator linkedClock(linkedAnimator);
+    juce::Component strip;
+    strip.setComponentID("strip");
+    parent.addAndMakeVisible(strip);
+    strip.setBounds(0, 500, 800, 100);
+    setBoundsFromExpression(&child, "parent.width - 200, 0, left + 200, top + strip.top");
+    ASSERT_EQ(child.getBounds(), juce::Rectangle<int>(600, 0, 200, 500));
+
+    linkedAnimator.animateComponentLinked(&child, { 500, 10, 300, 123 }, 1.0f, 100, false, 0.5, 0.5, 3, &strip);
+    int previousX = child.getX();
+    for (int i = 0; i < 12 && linkedAnimator.isAnimating(); ++i)
+    {
+        linkedClock.tick();
+        EXPECT_LE(child.getX(), previousX) << "tick " << i;
+        previousX = child.getX();
+    }
+    EXPECT_FALSE(linkedAnimator.isAnimating());
+    EXPECT_EQ(child.getBounds(), juce::Rectangle<int>(500, 10, 300, 490));
+
+    // The expression still follows what it names.
+    parent.setSize(1000, 600);
+    EXPECT_EQ(child.getBounds(), juce::Rectangle<int>(800, 0, 200, 500));
+    parent.removeChildComponent(&strip);
+}
+
 TEST_F(AnimatorTest, LinkedTaskKeepsTheBottomOnTheLinkedComponentsTop)
 {
     EaseComponentAnimatorLinkedBottomToTopComponent linkedAnimator;

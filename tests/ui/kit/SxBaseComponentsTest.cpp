@@ -206,6 +206,21 @@ TEST(SxRoundedComponent, WithoutShadowTheBodyIsInsetByTwoAndFilledDarkGrey)
     EXPECT_EQ(image.getPixelAt(1, 1).getAlpha(), 0);
 }
 
+TEST(SxRoundedComponent, TheCornerSizeShapesTheDrawnCorner)
+{
+    SxRoundedComponent box("plainRounded", false, false, false);
+    box.setSize(200, 120);
+    EXPECT_FLOAT_EQ(box.getCornerSize(), SxRoundedComponent::defaultCornerSize);
+    // Just inside the inset corner: beyond the outline of the default
+    // rounding, on the outline of a small one.
+    EXPECT_LT(paintToImage(box).getPixelAt(3, 3).getAlpha(), 20);
+
+    box.setCornerSize(4.5f);
+    EXPECT_FLOAT_EQ(box.getCornerSize(), 4.5f);
+    EXPECT_GT(paintToImage(box).getPixelAt(3, 3).getAlpha(), 100);
+    EXPECT_EQ(box.getBodyPath().getBounds(), juce::Rectangle<float>(2.0f, 2.0f, 196.0f, 116.0f));
+}
+
 TEST(SxRoundedComponent, HeaderAndFooterBands)
 {
     SxRoundedComponent box("bandedRounded", true, false, true);

@@ -18,7 +18,7 @@ namespace
 TEST(SxMainTabComponentTest, PageIsAnInsetColumnWithTheHomeTabButton)
 {
     SxMainTabComponent page(true, true);
-    std::unique_ptr<SxTabSegmentButton> button(page.getTabButton());
+    auto* button = page.getTabButton();
     page.setSize(300, 200);
     page.addControl(new juce::Component("row"), false);
     page.finishLayout();
@@ -40,25 +40,43 @@ TEST(SxMainTabComponentTest, PageIsAnInsetColumnWithTheHomeTabButton)
 TEST(SxMainTabComponentTest, NameSetsTabAndPageTitleAndNewImagesMakeANewButton)
 {
     SxMainTabComponent page(false, true);
-    std::unique_ptr<SxTabSegmentButton> home(page.getTabButton());
+    juce::Component::SafePointer<SxTabSegmentButton> home(page.getTabButton());
     page.setName("Adjust");
     EXPECT_EQ(page.getPageTitle(), "Adjust");
     EXPECT_EQ(home->tabTitle, "Adjust");
 
     page.setTabImages(solidImage(60, 40), solidImage(60, 40), solidImage(60, 40));
-    std::unique_ptr<SxTabSegmentButton> replaced(page.getTabButton());
-    ASSERT_NE(replaced.get(), home.get());
+    auto* replaced = page.getTabButton();
+    ASSERT_NE(replaced, nullptr);
     EXPECT_EQ(replaced->getName(), "SxHomeTabButton");
     EXPECT_EQ(replaced->getWidth(), 30);
     EXPECT_EQ(replaced->getHeight(), 20);
     EXPECT_TRUE(page.getPageTitle().isEmpty());
-    EXPECT_EQ(home->tabTitle, "Adjust") << "the old button stays alive and untouched";
+    EXPECT_EQ(home.getComponent(), nullptr) << "a button no strip took goes with the new images";
+}
+
+TEST(SxMainTabComponentTest, ATabButtonAStripTookIsTheStripsAndAnUntakenOneGoesWithThePage)
+{
+    juce::Component strip;
+    std::unique_ptr<SxTabSegmentButton> taken;
+    juce::Component::SafePointer<SxTabSegmentButton> untaken;
+    {
+        SxMainTabComponent page(false, true);
+        taken.reset(page.getTabButton());
+        taken->takenByStrip = true; // as the tab strip marks what it takes
+        strip.addChildComponent(taken.get());
+        page.setTabImages(solidImage(60, 40), solidImage(60, 40), solidImage(60, 40));
+        untaken = page.getTabButton();
+        ASSERT_NE(untaken.getComponent(), nullptr);
+    }
+    EXPECT_EQ(untaken.getComponent(), nullptr);
+    EXPECT_EQ(taken->getParentComponent(), &strip); // still alive: the strip deletes it
+    strip.removeAllChildren();
 }
 
 TEST(SxMainTabComponentTest, FindControlByNameAnswersOnlySliders)
 {
     SxMainTabComponent page(false, true);
-    std::unique_ptr<SxTabSegmentButton> button(page.getTabButton());
     page.addTaggedControl(new juce::Component("Radius"));
     page.addControlTriple(new juce::Component("a"), new juce::Component("b"), new juce::Component("c"), false);
     page.finishLayout();

@@ -5,6 +5,7 @@
 #include "layers/LayerManager.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxComboBox.h"
+#include "ui/panels/LayerItemFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ namespace
     BuiltRow buildRowFor(Layer& layer)
     {
         BuiltRow built;
-        built.row.reset(layer.createLayerItem());
+        built.row.reset(createLayerItem(layer));
         built.row->setBounds(0, 0, 256, built.row->rowHeight());
         built.row->buildRow();
         built.modeRow = dynamic_cast<CompositeModeLayerItem*>(built.row.get());
@@ -99,7 +100,7 @@ TEST(CompositeModeLayerItem, PreselectsTheLayersMode)
 TEST(CompositeModeLayerItem, ListsTheTwelveModesThenTheExtraEntries)
 {
     ModeLayer layer;
-    std::unique_ptr<LayerItem> item(layer.createLayerItem());
+    std::unique_ptr<LayerItem> item(createLayerItem(layer));
     auto* row = dynamic_cast<CompositeModeLayerItem*>(item.get());
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->modeField, &layer.compositeMode);

@@ -1,0 +1,193 @@
+// A long session in one process: a photo is opened from a JPEG file with the
+// program's reader, 200 previews are rendered through the stack with the
+// effect's settings changed before each, and 20 full-size renders are each
+// saved as a JPEG with the program's writer. Every 20 renders it prints the
+// resident memory (current, not peak) and the GL objects alive in the shared
+// context (textures, framebuffers, renderbuffers, buffers, programs, found by
+// asking the context about every name up to a bound). Both must stay flat:
+// the growth after the first full-size render is printed at the end.
+//
+// Sizes: SX_SOAK_PREVIEWS, SX_SOAK_FULL_RENDERS and SX_SOAK_FULL_WIDTH /
+// SX_SOAK_FULL_HEIGHT (defaults 200, 20, 4000 x 3000; the preview is
+// 1024 wide). Run with LIBGL_ALWAYS_SOFTWARE=1; a run takes minutes.
+#include "app/PhotoFileReader.h"
+#include "app/PhotoFileWriter.h"
+#include "bench/support/BenchRasters.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "layers/LayerManager.h"
+#include "layers/effect/TessarynEffect.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace
+{
+    using bench::Raster;
+
+    int setting(const char* name, int fallback)
+    {
+        const char* text = std::getenv(name);
+        return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : fallback;
+    }
+
+    double residentMegabytes()
+    {
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return (double) resident * (double) sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
+    }
+
+    // Every live name below the bound, by kind. Names are handed out from 1
+    // upwards and reused after deletion, so a leak shows as a rising count.
+    int liveGlObjects()
+    {
+        constexpr GLuint highestName = 20000;
+        const juce::ScopedLock gpu(gpuRenderLock);
+        if (! makeSharedGLContextCurrent())
+            return -1;
+        int live = 0;
+        for (GLuint name = 1; name <= highestName; ++name)
+            live += (glIsTexture(name) ? 1 : 0) + (glIsFramebuffer(name) ? 1 : 0) + (glIsRenderbuffer(name) ? 1 : 0)
+                    + (glIsBuffer(name) ? 1 : 0) + (glIsProgram(name) ? 1 : 0);
+        releaseSharedGLContext();
+        return live;
+    }
+
+    // A base layer showing an image it does not own.
+    class PhotoLayer : public Layer
+    {
+    public:
+        explicit PhotoLayer(SxImageRgbaBytes* imageToShow) : image(imageToShow) {}
+        juce::String getClassKey() const override { return "SoakPhotoLayer"; }
+        SxImageRgbaBytes* renderIfNeeded(LayerRenderContext&) override
+        {
+            dirty = false;
+            return image;
+        }
+        SxImageRgbaBytes* image;
+    };
+
+    struct Sample
+    {
+        double residentMb = 0;
+        int glObjects = 0;
+    };
+
+    Sample sample(const char* phase, int renders)
+    {
+        const Sample now { residentMegabytes(), liveGlObjects() };
+        std::printf("  %-10s after %3d renders: resident %7.1f MB, live GL objects %d\n", phase, renders, now.residentMb,
+                    now.glObjects);
+        std::fflush(stdout);
+        return now;
+    }
+
+    void soak(benchmark::State& state)
+    {
+        static juce::ScopedJuceInitialiser_GUI framework;
+        const int previews = setting("SX_SOAK_PREVIEWS", 200);
+        const int fullRenders = setting("SX_SOAK_FULL_RENDERS", 20);
+        const int fullWidth = setting("SX_SOAK_FULL_WIDTH", 4000);
+        const int fullHeight = setting("SX_SOAK_FULL_HEIGHT", 3000);
+
+        const auto folder = juce::File::createTempFile("sx-soak");
+        folder.createDirectory();
+        const auto photoFile = folder.getChildFile("photo.jpg");
+        const auto savedFile = folder.getChildFile("saved.jpg");
+
+        for (auto _ : state)
+        {
+            {
+                auto made = bench::makeRingsPhoto(fullWidth, fullHeight);
+                juce::String reason;
+                if (! writePhotoFile(*made, photoFile, {}, 72.0f, 72.0f, reason))
+                {
+                    state.SkipWithError(reason.toRawUTF8());
+                    break;
+                }
+            }
+            SxOpenedPhoto opened;
+            if (! readPhotoFile(photoFile, opened))
+            {
+                state.SkipWithError(opened.failureReason.toRawUTF8());
+                break;
+            }
+            SxImageRgbaBytes* photo = opened.image.get();
+            const int previewWidth = 1024;
+            const int previewHeight = photo->height * previewWidth / photo->width;
+            Raster preview(new SxImageRgbaBytes(previewWidth, previewHeight));
+            preview->drawScaled(*photo, SxRect(0.0f, 0.0f, (float) photo->width - 1, (float) photo->height - 1),
+                                SxRect(0.0f, 0.0f, (float) previewWidth - 1, (float) previewHeight - 1), 3);
+
+            LayerManager stack;
+            auto* base = new PhotoLayer(preview.get());
+            stack.appendLayer(base);
+            auto* effect = new TessarynEffect();
+            effect->setStartValues();
+            stack.appendLayer(effect);
+
+            int renders = 0;
+            sample("start", renders);
+            for (int i = 0; i < previews; ++i)
+            {
+                effect->randomizeSettings();
+                effect->markDirty();
+                LayerRenderContext context;
+                context.scale = (float) previewWidth / 1024.0f;
+                stack.setRenderContext(context);
+                if (stack.renderStack(nullptr, false, false) == nullptr)
+                {
+                    state.SkipWithError("a preview render failed");
+                    break;
+                }
+                if (++renders % 20 == 0)
+                    sample("preview", renders);
+            }
+
+            Sample afterFirstFull;
+            Sample last;
+            for (int i = 0; i < fullRenders; ++i)
+            {
+                effect->randomizeSettings();
+                effect->markDirty();
+                LayerRenderContext context;
+                context.imageBelow = photo;
+                context.scale = (float) photo->width / 1024.0f;
+                context.finalRender = true;
+                auto* result = effect->renderIfNeeded(context);
+                juce::String reason;
+                if (result == nullptr || ! writePhotoFile(*result, savedFile, opened.properties, 72.0f, 72.0f, reason))
+                {
+                    state.SkipWithError("a full-size render or its save failed");
+                    break;
+                }
+                ++renders;
+                if (i == 0)
+                    last = afterFirstFull = sample("full size", renders);
+                else if (renders % 20 == 0 || i + 1 == fullRenders)
+                    last = sample("full size", renders);
+            }
+
+            const double memoryGrowth = afterFirstFull.residentMb > 0
+                                            ? 100.0 * (last.residentMb - afterFirstFull.residentMb) / afterFirstFull.residentMb
+                                            : 0.0;
+            std::printf("  growth after the first full-size render: resident %+.1f %%, GL objects %+d\n", memoryGrowth,
+                        last.glObjects - afterFirstFull.glObjects);
+            state.counters["residentGrowth_pct"] = memoryGrowth;
+            state.counters["glObjectGrowth"] = last.glObjects - afterFirstFull.glObjects;
+            state.counters["residentEnd_MB"] = last.residentMb;
+            stack.clearLayers(true, true);
+        }
+        folder.deleteRecursively();
+    }
+}
+
+BENCHMARK(soak)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

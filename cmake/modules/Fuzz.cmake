@@ -1,0 +1,70 @@
+# Fuzz targets for every reader of outside data (fuzz/targets, one per reader).
+#
+# SX_FUZZ builds them for libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer; it needs clang (configure with
+# CMAKE_C_COMPILER=clang and CMAKE_CXX_COMPILER=clang++, see "make fuzz").
+# Every other target of that build is then compiled with the fuzzer's
+# coverage hooks and the sanitizers, JUCE included.
+#
+# SX_FUZZ_REPLAY builds the same entry functions into fuzz_replay, a plain
+# driver that feeds each committed corpus and regression file to its target
+# once: the "fuzz-regress" tests of the normal build.
+
+option(SX_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+option(SX_FUZZ_REPLAY "Build the fuzz replay driver and its fuzz-regress tests" ON)
+
+file(GLOB SX_FUZZ_TARGET_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/targets/*.cpp)
+set(SX_FUZZ_SUPPORT_SOURCES ${CMAKE_SOURCE_DIR}/fuzz/FuzzSupport.cpp)
+
+if(SX_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "SX_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    set(SX_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -gline-tables-only)
+    target_compile_options(juce_shared PRIVATE ${SX_FUZZ_COMPILE_FLAGS})
+    target_compile_options(sx_deps INTERFACE ${SX_FUZZ_COMPILE_FLAGS})
+    target_link_options(sx_deps INTERFACE -fsanitize=address,undefined)
+endif()
+
+# The programs are made once every module file has been read: the link list
+# (SX_ALL_MODULES) is only complete then.
+function(sx_add_fuzz_programs)
+    if(SX_FUZZ)
+        set(SX_FUZZERS)
+        foreach(source IN LISTS SX_FUZZ_TARGET_SOURCES)
+            get_filename_component(targetName ${source} NAME_WE)
+            add_executable(fuzz_${targetName} ${source} ${SX_FUZZ_SUPPORT_SOURCES})
+            target_compile_definitions(fuzz_${targetName} PRIVATE SX_FUZZ_ENGINE=1)
+            target_link_options(fuzz_${targetName} PRIVATE -fsanitize=fuzzer)
+            sx_link_program(fuzz_${targetName} sx_app)
+            list(APPEND SX_FUZZERS fuzz_${targetName})
+        endforeach()
+        add_custom_target(fuzzers DEPENDS ${SX_FUZZERS})
+    endif()
+
+    if(SX_FUZZ_REPLAY AND SX_BUILD_TESTS)
+        enable_testing()
+        add_executable(fuzz_replay ${SX_FUZZ_TARGET_SOURCES} ${SX_FUZZ_SUPPORT_SOURCES}
+                       ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+        target_compile_options(fuzz_replay PRIVATE ${SX_WARNINGS})
+        sx_link_program(fuzz_replay sx_app)
+
+        # Writes the seed corpus with the program's own writers (run by hand).
+        add_executable(fuzz_seed_corpus ${CMAKE_SOURCE_DIR}/fuzz/SeedCorpus.cpp
+                       ${CMAKE_SOURCE_DIR}/tests/core/ImageTestFixtures.cpp
+                       ${CMAKE_SOURCE_DIR}/tests/support/UniqueTemporaryFolder.cpp)
+        target_compile_options(fuzz_seed_corpus PRIVATE ${SX_WARNINGS})
+        sx_link_program(fuzz_seed_corpus sx_app)
+
+        foreach(source IN LISTS SX_FUZZ_TARGET_SOURCES)
+            get_filename_component(targetName ${source} NAME_WE)
+            add_test(NAME fuzz-regress.${targetName}
+                     COMMAND fuzz_replay ${targetName}
+                             ${CMAKE_SOURCE_DIR}/fuzz/corpus/${targetName}
+                             ${CMAKE_SOURCE_DIR}/fuzz/regressions/${targetName})
+            set_tests_properties(fuzz-regress.${targetName} PROPERTIES LABELS fuzz-regress TIMEOUT 120)
+        endforeach()
+    endif()
+endfunction()
+
+cmake_language(DEFER CALL sx_add_fuzz_programs)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class SxPropertySet;
+
+// The number stored under a key, or 0 when the key is missing or its text
+// reads as a non-finite number. With nonNegative set a negative number
+// counts as missing too.
+float readStoredFloat(const SxPropertySet& set, const juce::String& key, bool nonNegative = false);
+
+// The value itself when finite, else 0: what saving writes, never "inf" or "nan".
+float finiteOrZero(float value) noexcept;

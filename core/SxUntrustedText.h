@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Text from bytes the program did not write. The framework's string code
+// assumes well-formed UTF-8 and reads or writes past the end of text that is
+// not (a lead byte without its continuation bytes at the end of a value), so
+// every reader of outside data makes its strings here: UTF-8 as stored, with
+// each byte that is not part of a well-formed sequence replaced by U+FFFD.
+// Well-formed text is taken unchanged.
+namespace SxUntrustedText
+{
+    // Stops at the first NUL, as the framework's fromUTF8 does.
+    juce::String fromBytes(const void* data, size_t size);
+
+    // The whole of a text file as the framework's loaders read one: a UTF-8
+    // byte-order mark is dropped, UTF-16 with its mark is converted.
+    juce::String fromTextFileBytes(const void* data, size_t size);
+
+    // The same for a string that may already hold malformed UTF-8.
+    juce::String repaired(const juce::String& text);
+
+    // A NUL-terminated string from the stream, as InputStream::readString
+    // reads it.
+    juce::String readString(juce::InputStream& input);
+
+    // The whole rest of the stream (or a file) as text.
+    juce::String readRemaining(juce::InputStream& input);
+    juce::String loadFile(const juce::File& file);
+
+    bool isWellFormed(const char* data, size_t size) noexcept;
+
+    // False for text the framework's XML parser must not see: nesting deeper
+    // than maxNesting (its recursion would exhaust the stack) or a processing
+    // instruction inside an element (it would never return).
+    bool isSafeForXmlParser(const juce::String& text, int maxNesting);
+}

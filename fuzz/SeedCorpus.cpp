@@ -1,0 +1,280 @@
+// Writes the seed corpus of every fuzz target with the program's own writers
+// and the tests' image fixtures: a few small real files per target.
+//
+//   fuzz_seed_corpus <corpus folder>
+//
+// Run again after a format changes; the files are committed under
+// fuzz/corpus/<target>/.
+
+#include "app/HostSettingsStream.h"
+#include "app/PhotoFileWriter.h"
+#include "app/PresetContainerFile.h"
+#include "core/SxImageAlphaByte.h"
+#include "core/SxImageFormatRegistry.h"
+#include "core/SxImageBridges.h"
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxImageStorage.h"
+#include "core/SxPlistDocument.h"
+#include "core/SxPropertySet.h"
+#include "layers/LayerPersistence.h"
+#include "platform/SingleInstanceChannel.h"
+#include "resources/archive/SxArchiveWriter.h"
+#include "tests/core/ImageTestFixtures.h"
+
+#include <cstdio>
+
+namespace
+{
+    using ImageFixtures::Bytes;
+
+    juce::File corpusRoot;
+
+    void writeSeed(const juce::String& target, const juce::String& name, const void* data, size_t size)
+    {
+        const auto folder = corpusRoot.getChildFile(target);
+        folder.createDirectory();
+        folder.getChildFile(name).replaceWithData(data, size);
+    }
+
+    void writeSeed(const juce::String& target, const juce::String& name, const Bytes& bytes)
+    {
+        writeSeed(target, name, bytes.data(), bytes.size());
+    }
+
+    void writeSeed(const juce::String& target, const juce::String& name, const juce::MemoryBlock& block)
+    {
+        writeSeed(target, name, block.getData(), block.getSize());
+    }
+
+    void writeSeed(const juce::String& target, const juce::String& name, const juce::String& text)
+    {
+        writeSeed(target, name, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    void copySeed(const juce::String& target, const juce::String& name, const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData(block);
+        writeSeed(target, name, block);
+    }
+
+    void gradient(int x, int y, uint8_t* rgba)
+    {
+        rgba[0] = (uint8_t) (x * 40);
+        rgba[1] = (uint8_t) (y * 50);
+        rgba[2] = (uint8_t) (x * y * 9);
+        rgba[3] = (uint8_t) (255 - x * 10);
+    }
+
+    SxImageRgbaBytes* smallRaster(int width, int height)
+    {
+        auto* image = new SxImageRgbaBytes(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image->setPixel(0xff000000u | (uint32_t) (x * 37 + y * 11), x, y);
+        return image;
+    }
+
+    SxPropertySet effectSettings()
+    {
+        SxPropertySet set;
+        set.setString("layerName", "Watercolour");
+        set.setFloat("strength", 0.75f);
+        set.setInt("brushSize", 12);
+        set.setBool("enabled", true);
+        set.setColourValue("paperColour", 0xf0e0d0ffu);
+        return set;
+    }
+
+    SxPropertySet storedStack()
+    {
+        SxPropertySet set;
+        set.setInt("LayerCount", 2);
+        set.setInt("SelectedLayer", 1);
+        set.setString("ClassName1", "TessarynEffect");
+        writeChildSetAsText(effectSettings(), set, "EffectDictionary1");
+        set.setInt("SubLayerCount1", 1);
+        set.setString("SubLayerClassName1Sub1", "FuzzSubLayer");
+        writeChildSetAsText(effectSettings(), set, "SubLayerEffectDictionary1Sub1");
+        set.setString("ClassName2", "TessarynEffect");
+        writeChildSetAsText(SxPropertySet(), set, "EffectDictionary2");
+        set.setInt("SubLayerCount2", 0);
+        return set;
+    }
+
+    void imageSeeds()
+    {
+        ImageFixtures::PngOptions rgba;
+        rgba.colourType = 6;
+        writeSeed("image_registry", "rgba.png", ImageFixtures::makePng(5, 4, rgba, gradient));
+        ImageFixtures::PngOptions palette;
+        palette.colourType = 3;
+        palette.transparentIndex = true;
+        palette.interlaced = true;
+        palette.physChunk = true;
+        const auto fourIndexes = [](int x, int y, uint8_t* rgba) { rgba[0] = (uint8_t) ((x + y) % 4); rgba[1] = rgba[2] = 0; rgba[3] = 255; };
+        writeSeed("image_registry", "palette-interlaced.png", ImageFixtures::makePng(6, 5, palette, fourIndexes));
+
+        ImageFixtures::JpegOptions jpeg;
+        jpeg.quality = 50;
+        jpeg.markers.push_back({ 0xe1, ImageFixtures::makeExifPayload(6) });
+        jpeg.markers.push_back({ 0xfe, { 'h', 'i' } });
+        const auto exifJpeg = ImageFixtures::makeJpeg(8, 6, jpeg, gradient);
+        writeSeed("image_registry", "exif.jpg", exifJpeg);
+        ImageFixtures::JpegOptions grey;
+        grey.greyscale = true;
+        grey.writeJfif = false;
+        writeSeed("image_registry", "grey.jpg", ImageFixtures::makeJpeg(4, 4, grey, gradient));
+        ImageFixtures::JpegOptions cmyk;
+        cmyk.invertedCmyk = true;
+        writeSeed("image_registry", "cmyk.jpg", ImageFixtures::makeJpeg(4, 3, cmyk, gradient));
+        writeSeed("image_registry", "transparent.gif", ImageFixtures::makeGif(4, 2, true, { 0, 1, 2, 3, 1, 1, 0, 2 }));
+
+        juce::Image picture(juce::Image::ARGB, 3, 2, true);
+        picture.setPixelAt(1, 1, juce::Colours::orange);
+        juce::MemoryOutputStream jra;
+        SxImageFormatRegistry::getInstance().write(picture, jra, "JRA");
+        writeSeed("image_registry", "small.jra", jra.getMemoryBlock());
+        writeSeed("image_cache_file", "small.jra", jra.getMemoryBlock());
+        juce::Image opaque(juce::Image::RGB, 2, 3, true);
+        juce::MemoryOutputStream opaqueJra;
+        SxImageFormatRegistry::getInstance().write(opaque, opaqueJra, "JRA");
+        writeSeed("image_cache_file", "opaque.jra", opaqueJra.getMemoryBlock());
+
+        writeSeed("exif", "payload-le.bin", ImageFixtures::makeExifPayload(8, true));
+        writeSeed("exif", "payload-be.bin", ImageFixtures::makeExifPayload(3, false));
+        writeSeed("exif", "exif.jpg", exifJpeg);
+
+        const auto scratch = juce::File::createTempFile(".tif");
+        ImageFixtures::writeTiff(scratch, 4, 3, gradient);
+        copySeed("tiff_file", "rgba.tif", scratch);
+        auto* raster = smallRaster(3, 2);
+        juce::String reason;
+        writeTiffImage(*raster, scratch, 300.0f, 150.0f, reason);
+        copySeed("tiff_file", "resolution.tif", scratch);
+        scratch.deleteFile();
+
+        juce::MemoryOutputStream rawLayout;
+        rawLayout.writeShort((short) raster->width);
+        rawLayout.writeShort((short) raster->height);
+        rawLayout.write(raster->pixels, (size_t) raster->width * (size_t) raster->height * 4);
+        writeSeed("raw_copy", "small.raw", rawLayout.getMemoryBlock());
+
+        juce::MemoryOutputStream block;
+        writeImageBlockToStream(*raster, block);
+        writeSeed("image_block", "imag.bin", block.getMemoryBlock());
+        SxPropertySet withImages;
+        raster->saveToPropertySet(withImages, "image");
+        auto* mask = new SxImageAlphaByte(3, 2);
+        mask->saveToPropertySet(withImages, "mask", true);
+        writeSeed("image_block", "property-images.bin", withImages.toMemoryBlock());
+        SxPropertySet rawImages;
+        raster->saveToPropertySet(rawImages, "image", true);
+        mask->saveToPropertySet(rawImages, "mask");
+        writeSeed("image_block", "property-raw-images.bin", rawImages.toMemoryBlock());
+        mask->release();
+        raster->release();
+    }
+
+    void propertySetSeeds()
+    {
+        const auto settings = effectSettings();
+        writeSeed("property_stream", "settings.bin", settings.toMemoryBlock());
+        writeSeed("property_stream", "stack.bin", storedStack().toMemoryBlock());
+        writeSeed("layer_text", "stack.bin", storedStack().toMemoryBlock());
+        SxPropertySet undoStep = storedStack();
+        undoStep.setInt("ActiveUndoLayer", 1);
+        writeSeed("layer_text", "undo-step.bin", undoStep.toMemoryBlock());
+
+        writeSeed("property_xml", "settings.xml",
+                  settings.toPlistXml({})->toString(juce::XmlElement::TextFormat().singleLine()));
+        SxPropertySet withImage = settings;
+        auto* raster = smallRaster(2, 2);
+        withImage.addImage(raster, "photo.png");
+        raster->release();
+        writeSeed("property_xml", "with-image.xml",
+                  withImage.toPlistXml({})->toString(juce::XmlElement::TextFormat().singleLine()));
+
+        const auto scratch = juce::File::createTempFile(".bin");
+        settings.saveBinaryFile(scratch, false);
+        copySeed("property_file", "plain.prop", scratch);
+        settings.saveBinaryFile(scratch, true);
+        copySeed("property_file", "compressed.cprp", scratch);
+
+        SxPlistDocument document;
+        document.addString("name", "Tessaryn");
+        document.addInteger("count", 3);
+        document.addFloat("scale", 1.5f);
+        document.addBool("shown", true);
+        document.saveToFile(scratch);
+        copySeed("plist_document", "document.plist", scratch);
+
+        writeContainerFile(scratch, settings, nullptr);
+        copySeed("preset_container", "preset.ver3", scratch);
+        copySeed("project_container", "project.ver3", scratch);
+        scratch.deleteFile();
+        writeSeed("preset_container", "preset.ver2", HostSettingsStream::write(settings));
+        writeSeed("preset_container", "preset.xml", settings.toPlistXml({})->toString());
+        writeSeed("host_settings", "settings.ver2", HostSettingsStream::write(settings));
+        writeSeed("host_settings", "stack.ver2", HostSettingsStream::write(storedStack()));
+
+        juce::MemoryOutputStream older;
+        older.writeInt(1);
+        const auto xml = storedStack().toPlistXml({})->toString(juce::XmlElement::TextFormat().singleLine());
+        older.write(xml.toRawUTF8(), xml.getNumBytesAsUTF8() + 1);
+        auto* photo = smallRaster(4, 3);
+        writeImageBlockToStream(*photo, older);
+        photo->release();
+        writeSeed("project_container", "older-layout.kvr", older.getMemoryBlock());
+    }
+
+    void archiveSeeds()
+    {
+        juce::Image picture(juce::Image::RGB, 3, 2, true);
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream(picture, png);
+        const auto* pngBytes = static_cast<const uint8_t*>(png.getData());
+
+        SxArchiveGroupSource images;
+        images.name = "Images";
+        images.items.push_back({ "art\\paper.png", { pngBytes, pngBytes + png.getDataSize() } });
+        images.items.push_back({ "art\\note.txt", { 'k', 'e', 'y', ' ', 'v' } });
+        SxArchiveGroupSource options;
+        options.name = "Images_optionData";
+        options.isOptionGroup = true;
+        options.optionText = "key value other 2";
+        SxArchiveGroupSource presets;
+        presets.name = "Presets";
+        const auto ver2 = HostSettingsStream::write(effectSettings());
+        const auto* ver2Bytes = static_cast<const uint8_t*>(ver2.getData());
+        presets.items.push_back({ "Soft.kvp", { ver2Bytes, ver2Bytes + ver2.getSize() } });
+
+        writeSeed("resource_archive", "masked.bin", SxArchiveWriter::build({ images, options, presets }, 1));
+        writeSeed("resource_archive", "plain.bin", SxArchiveWriter::build({ images, presets }, 0));
+    }
+
+    void messageSeeds()
+    {
+        writeSeed("single_instance_message", "open-photo.bin",
+                  SingleInstanceChannel::encodeMessage({ "/home/someone/Pictures/photo one.jpg" }));
+        writeSeed("single_instance_message", "batch.bin",
+                  SingleInstanceChannel::encodeMessage({ "-r", "\"/tmp/in.jpg\",/tmp/out.jpg" }));
+        writeSeed("single_instance_message", "empty-list.bin", SingleInstanceChannel::encodeMessage({}));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI framework;
+    corpusRoot = juce::File(juce::String::fromUTF8(argv[1]));
+    imageSeeds();
+    propertySetSeeds();
+    archiveSeeds();
+    messageSeeds();
+    return 0;
+}

@@ -1,0 +1,20 @@
+// Preset containers ("VER3", "VER2" or property-set XML): the settings from
+// memory and from a file, and the "VER3" thumbnail.
+#include "fuzz/FuzzTarget.h"
+
+#include "app/PresetContainerFile.h"
+
+SX_FUZZ_TARGET(preset_container)
+{
+    SxFuzz::initialiseOnce();
+    {
+        SxPropertySet set;
+        readContainerSettings(data, size, set);
+    }
+    const auto file = SxFuzz::writeScratchFile("input.kvp", data, size);
+    SxPropertySet set;
+    juce::String text;
+    readContainerSettings(file, set, text);
+    readContainerThumbnail(file);
+    return 0;
+}

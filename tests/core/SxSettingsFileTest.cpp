@@ -1,0 +1,219 @@
+#include "core/SxInflationLimit.h"
+#include "core/SxPixelLimit.h"
+#include "core/SxPropertySet.h"
+#include "core/SxSettingsFile.h"
+
+#include "tests/support/ScopedFileSizeLimit.h"
+#include "tests/support/UniqueTemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace
+{
+    juce::PropertiesFile::Options optionsFor(juce::PropertiesFile::StorageFormat format)
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = format;
+        options.millisecondsBeforeSaving = 3000;
+        return options;
+    }
+
+    void fillSample(juce::PropertySet& settings)
+    {
+        settings.setValue("backgroundColor.red", 12);
+        settings.setValue("windowSavedState", "0 0 1280 800");
+        settings.setValue("useImageLocation", true);
+        settings.setValue("startupLayerSettings",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <dict><key>strength</key><string>0.5</string></dict>");
+        settings.setValue("text with <markup> & \"quotes\"", juce::String::fromUTF8("caf\xc3\xa9"));
+    }
+
+    juce::MemoryBlock bytesOf(const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData(block);
+        return block;
+    }
+
+    // The high-water mark of resident memory, after resetting it.
+    struct PeakResidentMemory
+    {
+        PeakResidentMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+        static juce::int64 currentPeakBytes()
+        {
+            std::ifstream status("/proc/self/status");
+            std::string line;
+            while (std::getline(status, line))
+                if (line.rfind("VmHWM:", 0) == 0)
+                    return juce::String(line.substr(6)).trim().getLargeIntValue() * 1024;
+            return 0;
+        }
+    };
+
+    class ScopedPixelLimit
+    {
+    public:
+        explicit ScopedPixelLimit(int64_t limit) : saved(SxPixelLimit::getMaxPixels()) { SxPixelLimit::setMaxPixels(limit); }
+        ~ScopedPixelLimit() { SxPixelLimit::setMaxPixels(saved); }
+
+    private:
+        int64_t saved;
+    };
+
+    class SxSettingsFileTest : public ::testing::TestWithParam<juce::PropertiesFile::StorageFormat>
+    {
+    protected:
+        UniqueTemporaryFolder scratch { "sx-settings-" };
+        juce::File file = scratch.getFolder().getChildFile("Tessaryn Art.plist");
+
+        int filesInFolder() const
+        {
+            return scratch.getFolder().getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*");
+        }
+    };
+}
+
+TEST_P(SxSettingsFileTest, ReadsAndWritesTheFrameworksBytesExactly)
+{
+    {
+        juce::PropertiesFile framework(file, optionsFor(GetParam()));
+        fillSample(framework);
+        ASSERT_TRUE(framework.save());
+    }
+    const auto frameworkBytes = bytesOf(file);
+
+    {
+        SxSettingsFile settings(file, optionsFor(GetParam()));
+        EXPECT_TRUE(settings.isValidFile());
+        EXPECT_EQ(settings.getIntValue("backgroundColor.red"), 12);
+        EXPECT_EQ(settings.getValue("text with <markup> & \"quotes\""), juce::String::fromUTF8("caf\xc3\xa9"));
+        EXPECT_TRUE(settings.getValue("startupLayerSettings").contains("<dict>"));
+        file.deleteFile();
+        ASSERT_TRUE(settings.save());
+    }
+    EXPECT_TRUE(bytesOf(file) == frameworkBytes);
+}
+
+TEST_P(SxSettingsFileTest, AFullDiskFailsTheSaveAndLeavesTheOldFile)
+{
+    {
+        SxSettingsFile settings(file, optionsFor(GetParam()));
+        fillSample(settings);
+        ASSERT_TRUE(settings.save());
+    }
+    const auto before = bytesOf(file);
+
+    {
+        SxSettingsFile settings(file, optionsFor(GetParam()));
+        settings.setValue("windowSavedState", juce::String::repeatedString("1280 800 ", 2000));
+        {
+            ScopedFileSizeLimit limit((rlim_t) before.getSize() + 10);
+            EXPECT_FALSE(settings.save());
+            // The save on destruction fails the same way while the disk is full.
+            EXPECT_FALSE(settings.saveIfNeeded());
+        }
+        EXPECT_FALSE(settings.getLastFailureReason().isEmpty());
+        EXPECT_TRUE(bytesOf(file) == before);
+        EXPECT_EQ(filesInFolder(), 1);
+        EXPECT_TRUE(settings.needsToBeSaved());
+    }
+    // Once there is room again the pending change is written on destruction.
+    SxSettingsFile reread(file, optionsFor(GetParam()));
+    EXPECT_TRUE(reread.getValue("windowSavedState").startsWith("1280 800 1280"));
+}
+
+TEST_P(SxSettingsFileTest, AFileCutAnywhereLoadsAsDefaultsOrWhatItHoldsAndTheNextSaveIsWhole)
+{
+    juce::StringPairArray written;
+    {
+        SxSettingsFile settings(file, optionsFor(GetParam()));
+        fillSample(settings);
+        for (int i = 0; i < 20; ++i)
+            settings.setValue("key" + juce::String(i), juce::String::repeatedString("v", i * 7));
+        ASSERT_TRUE(settings.save());
+    }
+    // What the whole file holds (an XML value is stored as an element, without its header).
+    written = SxSettingsFile(file, optionsFor(GetParam())).getAllProperties();
+    ASSERT_EQ(written.size(), 25);
+    const auto whole = bytesOf(file);
+    const size_t size = whole.getSize();
+    const size_t cuts[] = { 0, 1, 3, 4, 5, 7, 8, 16, 40, size / 3, size / 2, size - 40, size - 2, size - 1 };
+
+    for (const auto cut : cuts)
+    {
+        SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(size));
+        ASSERT_TRUE(file.replaceWithData(whole.getData(), cut));
+        {
+            SxSettingsFile settings(file, optionsFor(GetParam()));
+            const auto& loaded = settings.getAllProperties();
+            for (int i = 0; i < loaded.size(); ++i)
+            {
+                const auto key = loaded.getAllKeys()[i];
+                ASSERT_TRUE(written.containsKey(key)) << key;
+                EXPECT_EQ(loaded.getAllValues()[i], written[key]) << key;
+            }
+            settings.setValue("afterTheCut", "yes");
+            ASSERT_TRUE(settings.save());
+        }
+        SxSettingsFile reread(file, optionsFor(GetParam()));
+        EXPECT_TRUE(reread.isValidFile());
+        EXPECT_EQ(reread.getValue("afterTheCut"), "yes");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SxSettingsFileTest,
+                         ::testing::Values(juce::PropertiesFile::storeAsXML, juce::PropertiesFile::storeAsBinary),
+                         [](const auto& info) { return info.param == juce::PropertiesFile::storeAsXML ? "Xml" : "Binary"; });
+
+TEST(SxSettingsFileChanges, ChangesAreSavedAfterTheDelayEvenThroughTheFrameworkType)
+{
+    UniqueTemporaryFolder scratch("sx-settings-");
+    const auto file = scratch.getFolder().getChildFile("settings.plist");
+    auto options = optionsFor(juce::PropertiesFile::storeAsXML);
+    options.millisecondsBeforeSaving = 0;
+    SxSettingsFile settings(file, options);
+    juce::PropertiesFile& asFramework = settings;
+    asFramework.setValue("shown", 1);
+    // The framework's own save never writes: the store saved the change itself.
+    EXPECT_FALSE(asFramework.save());
+    EXPECT_FALSE(settings.needsToBeSaved());
+    EXPECT_TRUE(file.loadFileAsString().contains("shown"));
+}
+
+// "CPRP" of a quarter megabyte that unpacks to 256 MB and claims 2^31 pairs.
+TEST(SxSettingsFileInflation, ACompressedBombIsRefusedWithLittleMemory)
+{
+    const ScopedPixelLimit pixels(1000 * 1000);
+    const auto bound = SxInflationLimit::getMaxInflatedBytes();
+    ASSERT_LT(bound, 32LL * 1024 * 1024);
+
+    UniqueTemporaryFolder scratch("sx-settings-");
+    const auto bomb = scratch.getFolder().getChildFile("bomb.plist");
+    {
+        juce::FileOutputStream out(bomb);
+        out.writeInt((int) juce::ByteOrder::makeInt('C', 'P', 'R', 'P'));
+        juce::GZIPCompressorOutputStream zlib(out, 9);
+        zlib.writeInt(0x7fffffff);
+        const juce::MemoryBlock zeros(1024 * 1024, true);
+        for (int i = 0; i < 256; ++i)
+            zlib.write(zeros.getData(), zeros.getSize());
+    }
+    ASSERT_LT(bomb.getSize(), 400 * 1024);
+
+    const PeakResidentMemory reset;
+    const auto before = PeakResidentMemory::currentPeakBytes();
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsBinary;
+        SxSettingsFile settings(bomb, options);
+        EXPECT_FALSE(settings.isValidFile());
+        EXPECT_EQ(settings.getAllProperties().size(), 0);
+    }
+    auto set = SxPropertySet::loadBinaryFile(bomb);
+    EXPECT_EQ(set.getAllProperties().size(), 0);
+    EXPECT_LT(PeakResidentMemory::currentPeakBytes() - before, 3 * bound);
+}
