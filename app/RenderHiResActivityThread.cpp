@@ -6,6 +6,10 @@
 #include "core/SxImageRgbaBytes.h"
 #include "layers/LayerManager.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 RenderHiResActivityThread::RenderHiResActivityThread(const juce::String& title, int stopTimeoutMs,
                                                      GenericAppComponent& owner, LayerManager& layerStack,
                                                      bool restores)
@@ -26,6 +30,15 @@ void RenderHiResActivityThread::setImages(SxImageRgbaBytes* working, SxImageRgba
     fullSizeImage = fullSize;
 }
 
+// The render frees several full-size rasters and the driver's large textures;
+// without this the allocator keeps most of them as resident memory.
+void RenderHiResActivityThread::giveFreedMemoryBack() noexcept
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 SxImageRgbaBytes* RenderHiResActivityThread::takeFullSizeResult() noexcept
 {
     auto* result = fullSizeResult;
@@ -37,6 +50,7 @@ void RenderHiResActivityThread::run()
 {
     fullSizeResult = stack.renderStack(nullptr, false, true);
     stack.scaleToPreviewSize(workingImage, fullSizeImage);
+    giveFreedMemoryBack();
 
     if (restoresPreview)
     {

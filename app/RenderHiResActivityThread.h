@@ -30,6 +30,9 @@ public:
     SxImageRgbaBytes* getPreviewResult() const noexcept { return previewResult; }
 
 private:
+    // Hands memory freed by a full-size render back to the system.
+    static void giveFreedMemoryBack() noexcept;
+
     GenericAppComponent& frame;
     LayerManager& stack;
     const bool restoresPreview;

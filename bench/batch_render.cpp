@@ -3,11 +3,17 @@
 // full size and written as JPEG, PNG and TIFF; each phase prints its time and
 // the peak resident memory (VmHWM) after it. A second benchmark times one
 // "-r" run of the real program over the same photo and prints the child's
-// peak resident memory. Needs an X server (xvfb-run).
+// peak resident memory, also as a multiple of the photo's RGBA bytes, beside
+// one `gmic <photo> kuwahara 5 -o <out>` process on the same file and the
+// ratio (gmic from Debian, installed by scripts/install-deps for benchmarks
+// only). Needs an X server (xvfb-run).
 #include "app/PhotoFileWriter.h"
 #include "tests/app/PhotoTestSupport.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -31,6 +37,25 @@ namespace
     }
 
     void report(const char* phase, double ms) { report(phase, ms, peakResidentKb()); }
+
+    constexpr double photoRgbaKb = 4000.0 * 3000.0 * 4.0 / 1024.0;
+
+    // Milliseconds of one gmic kuwahara 5 process from the JPEG to a JPEG;
+    // below 0 when gmic is missing or fails.
+    double gmicKuwaharaMs(const juce::File& input, const juce::File& output)
+    {
+        if (std::system("command -v gmic > /dev/null 2>&1") != 0)
+        {
+            std::printf("gmic is not installed (scripts/install-deps installs it): no side-by-side figure\n");
+            return -1.0;
+        }
+        const auto command = "gmic -v -1 \"" + input.getFullPathName() + "\" kuwahara 5 -o \"" + output.getFullPathName()
+                             + "\" > /dev/null 2>&1";
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const int status = std::system(command.toRawUTF8());
+        const double elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+        return status == 0 ? elapsed : -1.0;
+    }
 
     // A private home and runtime folder with the 12-megapixel photo, made
     // once for both benchmarks.
@@ -162,6 +187,11 @@ namespace
             rusage children {};
             ::getrusage(RUSAGE_CHILDREN, &children);
             report("program -r", elapsed, children.ru_maxrss);
+            std::printf("program -r peak RSS %.1f x the photo's RGBA bytes\n", children.ru_maxrss / photoRgbaKb);
+            const double gmic = gmicKuwaharaMs(bench.input(), bench.folder.getChildFile("gmic-out.jpg"));
+            if (gmic > 0.0)
+                std::printf("gmic kuwahara 5 %9.1f ms   program -r / gmic = %.2f\n", gmic, elapsed / gmic);
+            std::fflush(stdout);
             if (process.getExitCode() != 0 || ! output.existsAsFile())
             {
                 std::printf("%s\n", process.readAllProcessOutput().toRawUTF8());

@@ -11,6 +11,10 @@
 // brush copy), the GPU calls, the programs built and the peak resident memory
 // of the process (getrusage), the last also as a multiple of the image's RGBA
 // bytes. Run with LIBGL_ALWAYS_SOFTWARE=1 (llvmpipe); the core count is printed.
+// The 12 passes are timed on the road the product takes (all passes of a tile
+// on the GPU, one read-back). Beside each render the same image goes through
+// `gmic ... kuwahara 5` (Debian's gmic, installed by scripts/install-deps for
+// benchmarks only) as a whole process, and the ratio is printed.
 #include "bench/support/BenchRasters.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelLimit.h"
@@ -28,8 +32,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -118,6 +127,17 @@ namespace
                                                                sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
             });
         }
+        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                const SxImageRgbaBytes& field, float smooth, float length, const float* angles,
+                                int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
+                                float lightAmount, float scale) override
+        {
+            return timed(passes, [&] {
+                return TessarynGpuOperations::real().renderStrokePasses(result, source, field, smooth, length, angles,
+                                                                        angleCount, sharpRadius, sharpAmount,
+                                                                        lightRadius, lightAmount, scale);
+            });
+        }
         bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) override
         {
             return timed(passes, [&] { return TessarynGpuOperations::blendLighten(base, top, strength); });
@@ -155,8 +175,48 @@ namespace
         return (double) usage.ru_maxrss / 1024.0;
     }
 
+    // Seconds of one `gmic <image> kuwahara 5 -o <out>` process on the image
+    // (as PPM, which gmic reads and writes itself); below 0 when gmic is missing.
+    double gmicKuwaharaSeconds(const SxImageRgbaBytes& image)
+    {
+        static double cached = -2.0;
+        static int cachedWidth = 0;
+        if (cached > -2.0 && cachedWidth == image.width)
+            return cached;
+        cachedWidth = image.width;
+        cached = -1.0;
+        if (std::system("command -v gmic > /dev/null 2>&1") != 0)
+        {
+            std::printf("  gmic is not installed (scripts/install-deps installs it): no side-by-side figure\n");
+            return cached;
+        }
+
+        const std::string stem = "/tmp/effect-render-bench-" + std::to_string((long) ::getpid());
+        {
+            std::ofstream ppm(stem + ".ppm", std::ios::binary);
+            ppm << "P6\n" << image.width << " " << image.height << "\n255\n";
+            std::string row((size_t) image.width * 3, '\0');
+            for (int y = 0; y < image.height; ++y)
+            {
+                const uint8_t* p = image.getRow(y);
+                for (int x = 0; x < image.width; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        row[(size_t) x * 3 + (size_t) c] = (char) p[x * 4 + 1 + c];
+                ppm.write(row.data(), (std::streamsize) row.size());
+            }
+        }
+        const std::string command = "gmic -v -1 " + stem + ".ppm kuwahara 5 -o " + stem + "-out.ppm > /dev/null 2>&1";
+        const auto start = std::chrono::steady_clock::now();
+        const int status = std::system(command.c_str());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::remove((stem + ".ppm").c_str());
+        std::remove((stem + "-out.ppm").c_str());
+        cached = status == 0 ? seconds : -1.0;
+        return cached;
+    }
+
     void report(benchmark::State& state, const char* name, TimedOperations& timing, int programsBefore,
-                const SxImageRgbaBytes& image)
+                const SxImageRgbaBytes& image, double renderSeconds)
     {
         state.counters["tensor_s"] = timing.seconds[TimedOperations::tensor];
         state.counters["labSharpen_s"] = timing.seconds[TimedOperations::labSharpen];
@@ -178,6 +238,18 @@ namespace
                     timing.seconds[TimedOperations::colour], timing.seconds[TimedOperations::sharpen],
                     timing.seconds[TimedOperations::brushCopy], timing.calls,
                     GLProgram::getCompiledProgramCount() - programsBefore, peakResidentMegabytes());
+        const double rgbaMegabytes = (double) image.width * image.height * 4.0 / (1024.0 * 1024.0);
+        const double gmic = gmicKuwaharaSeconds(image);
+        std::printf("  %s: render %.3f s, peak RSS %.1f x the image's RGBA bytes", name, renderSeconds,
+                    peakResidentMegabytes() / rgbaMegabytes);
+        if (gmic > 0.0)
+        {
+            std::printf("; gmic kuwahara 5 (whole process) %.3f s; render / gmic = %.2f", gmic, renderSeconds / gmic);
+            state.counters["gmic_s"] = gmic;
+            state.counters["render_over_gmic"] = renderSeconds / gmic;
+        }
+        std::printf("\n");
+        std::fflush(stdout);
     }
 
     // Preview renders through the stack; the settings change on every
@@ -207,14 +279,17 @@ namespace
             LayerRenderContext context;
             context.scale = 1500.0f / 1024.0f;
             stack.setRenderContext(context);
+            const auto start = std::chrono::steady_clock::now();
             auto* result = stack.renderStack(nullptr, false, false);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (result == nullptr)
             {
                 state.SkipWithError("the render failed");
                 break;
             }
             benchmark::DoNotOptimize(result->pixels);
-            report(state, iteration == 0 ? "preview, cold" : "preview, other settings", timing, programsBefore, *photo);
+            report(state, iteration == 0 ? "preview, cold" : "preview, other settings", timing, programsBefore, *photo,
+                   seconds);
             ++iteration;
         }
         stack.clearLayers(true, true);
@@ -238,14 +313,16 @@ namespace
             context.imageBelow = photo.get();
             context.scale = 6000.0f / 1024.0f;
             context.finalRender = true;
+            const auto start = std::chrono::steady_clock::now();
             auto* result = effect.renderIfNeeded(context);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (result == nullptr)
             {
                 state.SkipWithError("the render failed");
                 break;
             }
             benchmark::DoNotOptimize(result->pixels);
-            report(state, "full size", timing, programsBefore, *photo);
+            report(state, "full size", timing, programsBefore, *photo, seconds);
         }
     }
 }

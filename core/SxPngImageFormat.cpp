@@ -231,6 +231,11 @@ namespace
         png_set_IHDR(png, info, (png_uint_32) width, (png_uint_32) height, 8,
                      withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        // Speed over size: one row filter and a low deflate level write a
+        // camera-size photo several times faster than libpng's adaptive
+        // filtering at level 6; readers accept any level.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+        png_set_compression_level(png, 2);
 
         const auto* properties = image.getProperties();
         const auto dpiX = (float) properties->getWithDefault(SxImageProperty::resolutionX, 72);

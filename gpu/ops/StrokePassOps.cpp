@@ -1,9 +1,12 @@
 #include "gpu/ops/StrokePassOps.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "gpu/GLErrorCheck.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/GPUImageRawDataInput.h"
 #include "gpu/filters/GPUImageAnisotropicSmooth.h"
 #include "gpu/filters/GPUImageColorConversion.h"
+#include "gpu/filters/GPUImageLightenMerge.h"
 #include "gpu/filters/GPUImageMotionBlur.h"
 #include "gpu/filters/GPUImageUnsharpMaskChannelFilter.h"
 #include "gpu/filters/GPUImageUnsharpMaskFilter.h"
@@ -63,12 +66,43 @@ namespace
         fieldLast = (float) (fieldEnd - 1);
     }
 
-    // Hands the smoothing filter the part of the field under each tile.
-    class FieldTiles : public SxTileInputs
+    // Two texture framebuffers of one tile's size: the merged passes so far
+    // and the next merge. Deleted with the tile.
+    class MergeTargets
     {
     public:
-        FieldTiles(const SxImageRgbaBytes& f, const SxImageRgbaBytes& image, GPUImageAnisotropicSmooth& s)
-            : field(f), imageWidth(image.width), imageHeight(image.height), smooth(s)
+        ~MergeTargets()
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                if (framebuffers[i] != 0)
+                    glDeleteFramebuffers(1, &framebuffers[i]);
+                if (textures[i] != 0)
+                    glDeleteTextures(1, &textures[i]);
+            }
+        }
+
+        bool create(int width, int height)
+        {
+            return createTextureFramebuffer(width, height, framebuffers[0], textures[0])
+                   && createTextureFramebuffer(width, height, framebuffers[1], textures[1]);
+        }
+
+        GLuint framebuffers[2] = { 0, 0 };
+        GLuint textures[2] = { 0, 0 };
+    };
+
+    // Hands the smoothing filter the part of the field under each tile, and
+    // draws every pass of a tile from one upload: each pass's chain output is
+    // merged on the GPU into the passes before it, and only the merge is read
+    // back.
+    class StrokeTiles : public SxTileInputs
+    {
+    public:
+        StrokeTiles(const SxImageRgbaBytes& f, const SxImageRgbaBytes& image, GPUImageAnisotropicSmooth& s,
+                    GPUImageMotionBlur& m, GPUImageFilter& chainEnd, GPUImageLightenMerge& l, const float* a, int count)
+            : field(f), imageWidth(image.width), imageHeight(image.height), smooth(s), motion(m), lastFilter(chainEnd),
+              lighten(l), angles(a), angleCount(count)
         {
         }
 
@@ -109,13 +143,84 @@ namespace
             tile.reset();
         }
 
+        bool drawTile(const SxPackedTile& packed, GPUImageInput* first, GPUImageOutput* /*last*/,
+                      SxImageRgbaBytes& target, const SxTileStep& step) override
+        {
+            const SxPoint size((float) packed.width, (float) packed.height);
+            GPUImageRawDataInput input;
+            bool ok = input.replaceData(packed.bytes, size);
+            if (ok)
+                input.addTarget(first);
+
+            MergeTargets merged;
+            ok = ok && merged.create(packed.width, packed.height);
+
+            int current = 0;
+            for (int pass = 0; ok && pass < angleCount; ++pass)
+            {
+                ok = motion.setAngle(angles[pass]) && input.pushFrame();
+                if (ok && pass == 0)
+                    ok = copyChainOutput(merged.textures[0], packed.width, packed.height);
+                else if (ok)
+                {
+                    ok = lighten.mergeInto(merged.framebuffers[1 - current], size, merged.textures[current],
+                                           lastFilter.outputTexture);
+                    current = 1 - current;
+                }
+            }
+
+            ok = ok && readBack(merged.framebuffers[current], packed.width, packed.height);
+            if (ok)
+                pasteTileInnerPart(target, readBuffer.get(), packed.width * 4, step.readRect, step.insets);
+            readBuffer.free();
+            input.cleanup();
+            return ok;
+        }
+
     private:
+        // The first pass is the start of the merge.
+        bool copyChainOutput(GLuint texture, int width, int height)
+        {
+            clearGLErrors();
+            if (! lastFilter.bindOutputFramebuffer())
+                return false;
+            glActiveTexture(GL_TEXTURE4);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            return checkGLErrors("copy of a stroke pass");
+        }
+
+        bool readBack(GLuint framebuffer, int width, int height)
+        {
+            const size_t byteCount = (size_t) width * (size_t) height * 4;
+            readBuffer.allocate(byteCount, false);
+            if (readBuffer == nullptr)
+            {
+                logGpuFailure("stroke pass: no memory for a read-back of " + juce::String((juce::int64) byteCount)
+                              + " bytes");
+                return false;
+            }
+            clearGLErrors();
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer.get());
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return checkGLErrors("read-back of the merged stroke passes");
+        }
+
         const SxImageRgbaBytes& field;
         const int imageWidth;
         const int imageHeight;
         GPUImageAnisotropicSmooth& smooth;
+        GPUImageMotionBlur& motion;
+        GPUImageFilter& lastFilter;
+        GPUImageLightenMerge& lighten;
+        const float* const angles;
+        const int angleCount;
         SxRect fieldRect;
         SxOwned<SxImageRgbaBytes> tile;
+        juce::HeapBlock<uint8_t> readBuffer;
     };
 }
 
@@ -156,6 +261,20 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
                          float motionAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
                          float lightnessAmount, float docScale)
 {
+    return renderStrokePassesGpu(destination, source, orientationField, smoothLength, motionLength, &motionAngle, 1,
+                                 sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount, docScale);
+}
+
+bool renderStrokePassesGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                           const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
+                           const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
+                           float lightnessRadius, float lightnessAmount, float docScale)
+{
+    if (motionAngles == nullptr || angleCount < 1)
+    {
+        logGpuFailure("stroke passes refused: no angles");
+        return false;
+    }
     if (&destination == &source)
     {
         logGpuFailure("stroke pass refused: source and destination are the same image");
@@ -173,7 +292,8 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
         logGpuFailure("stroke pass refused: the orientation field has no pixels");
         return false;
     }
-    if (! std::isfinite(motionAngle) || ! std::isfinite(sharpenAmount) || ! std::isfinite(lightnessAmount))
+    const bool anglesFinite = std::all_of(motionAngles, motionAngles + angleCount, [](float a) { return std::isfinite(a); });
+    if (! anglesFinite || ! std::isfinite(sharpenAmount) || ! std::isfinite(lightnessAmount))
     {
         logGpuFailure("stroke pass refused: an angle or amount is not a number");
         return false;
@@ -204,6 +324,8 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
                 OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());
                 OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> lightness(new GPUImageUnsharpMaskChannelFilter());
                 OwnedGpuNode<GPUImageLabToRGBColorConversion> toRgb(new GPUImageLabToRGBColorConversion());
+                OwnedGpuNode<GPUImageLightenMerge> lighten(new GPUImageLightenMerge());
+                lighten->useProgramCache = true;
 
                 smooth->useProgramCache = true;
                 smooth->checkCachedSource = true;
@@ -214,9 +336,10 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
                 lightness->name = "unSharpMaskFilter2";
 
                 ok = smooth->initWithOrientation(const_cast<SxImageRgbaBytes*>(&orientationField), smoothLength, docScale)
-                     && motion->initWithLength(motionLength, 0) && motion->setAngle(motionAngle)
+                     && motion->initWithLength(motionLength, 0) && motion->setAngle(motionAngles[0])
                      && sharpen->setParameters(sharpenRadius, sharpenAmount) && toLab->initialize()
-                     && lightness->setParameters(lightnessRadius, lightnessAmount, 0.0f, 0.0f) && toRgb->initialize();
+                     && lightness->setParameters(lightnessRadius, lightnessAmount, 0.0f, 0.0f) && toRgb->initialize()
+                     && lighten->initialize();
                 if (ok)
                 {
                     motion->setIterations(1);
@@ -226,9 +349,11 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
                     toLab->addTarget(lightness.get());
                     lightness->addTarget(toRgb.get());
 
-                    FieldTiles fieldTiles(orientationField, source, *smooth);
+                    lighten->setStrength(1.0f);
+                    StrokeTiles tiles(orientationField, source, *smooth, *motion, *toRgb, *lighten, motionAngles,
+                                      angleCount);
                     ok = runTiledChain(destination, source, smooth.get(), toRgb.get(), plan.side, plan.imageMargin,
-                                       &fieldTiles);
+                                       &tiles);
                 }
                 smooth->guideImage = nullptr;
             }

@@ -43,3 +43,15 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
                          const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
                          float motionAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
                          float lightnessAmount, float docScale);
+
+// The passes of several motion angles over the same source, merged by
+// lighten (per colour channel the larger value, as blendLightenGpu at
+// strength 1 merges each pass into the ones before): the result equals one
+// renderStrokePassGpu per angle with the later ones lightened into the first.
+// Per tile the source is uploaded once, every pass's chain and the merge stay
+// on the GPU, and only the merge is read back. Same refusals and failure rule
+// as renderStrokePassGpu, and also false for no angles.
+bool renderStrokePassesGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                           const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
+                           const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
+                           float lightnessRadius, float lightnessAmount, float docScale);

@@ -30,6 +30,12 @@ namespace
     }
 }
 
+bool SxTileInputs::drawTile(const SxPackedTile& tile, GPUImageInput* first, GPUImageOutput* last,
+                            SxImageRgbaBytes& target, const SxTileStep& step)
+{
+    return drawTileThroughChain(tile, first, last, target, step.readRect, step.insets);
+}
+
 int fitTileSideToLimit(int wantedSide, int glTextureLimit, int margin)
 {
     const long long room = (long long) glTextureLimit - 2LL * std::max(margin, 0);
@@ -108,7 +114,7 @@ bool runTiledChain(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source
             if (ok && inputs != nullptr)
             {
                 ok = inputs->prepareTile(step);
-                ok = ok && drawTileThroughChain(tile, first, last, target, step.readRect, step.insets);
+                ok = ok && inputs->drawTile(tile, first, last, target, step);
                 inputs->finishTile();
             }
             else if (ok)

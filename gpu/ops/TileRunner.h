@@ -5,6 +5,7 @@
 class SxImageRgbaBytes;
 class GPUImageInput;
 class GPUImageOutput;
+struct SxPackedTile;
 
 // One tile of a tiled run, in the destination's coordinates.
 struct SxTileStep
@@ -31,6 +32,10 @@ public:
     // False stops the run (the images are then left as they were).
     virtual bool prepareTile(const SxTileStep& step) = 0;
     virtual void finishTile() {}
+    // Draws the cut tile and pastes its inner part into target. The default
+    // uploads it, draws the chain first..last once and reads last back.
+    virtual bool drawTile(const SxPackedTile& tile, GPUImageInput* first, GPUImageOutput* last,
+                          SxImageRgbaBytes& target, const SxTileStep& step);
 };
 
 // The side of a tile for an operation's own largest side and a margin: the

@@ -317,33 +317,11 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
 bool TessarynEffect::renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field,
                                         const TessarynProcessingValues& values, float s)
 {
-    // Every pass starts from the same input. The first writes straight into
-    // the result; the others go through one reused pass image each.
-    RgbaPtr pass;
-    for (int i = 1; i <= TessarynProcessingValues::passCount; ++i)
-    {
-        SxImageRgbaBytes* destination = strokeResultImage;
-        if (i > 1)
-        {
-            if (pass == nullptr)
-            {
-                pass.reset(new SxImageRgbaBytes(input.width, input.height));
-                if (! pass->isValid())
-                    return false;
-            }
-            destination = pass.get();
-        }
-
-        destination->copyPixelsFrom(input);
-        if (! gpuOperations->renderStrokePass(*destination, input, field, values.smooth, values.length,
-                                              values.passAngles[i - 1], values.sharpRadius, values.sharpAmount,
-                                              values.lightRadius, values.lightAmount, s))
-            return false;
-
-        if (i > 1 && ! gpuOperations->blendLighten(*strokeResultImage, *pass, 1.0f))
-            return false;
-    }
-    return true;
+    // Every pass starts from the same input; the result keeps the lightest.
+    return gpuOperations->renderStrokePasses(*strokeResultImage, input, field, values.smooth, values.length,
+                                             values.passAngles, TessarynProcessingValues::passCount,
+                                             values.sharpRadius, values.sharpAmount, values.lightRadius,
+                                             values.lightAmount, s);
 }
 
 bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source,

@@ -7,10 +7,65 @@
 #include "gpu/ops/StructureTensorAngles.h"
 #include "gpu/ops/UnsharpMaskOps.h"
 
+#include <memory>
+
+namespace
+{
+    // The real operations with the passes of a tile kept on the GPU.
+    class MergedPassOperations : public TessarynGpuOperations
+    {
+    public:
+        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                const SxImageRgbaBytes& orientationField, float smooth, float length,
+                                const float* angles, int angleCount, float sharpRadius, float sharpAmount,
+                                float lightRadius, float lightAmount, float scale) override
+        {
+            return renderStrokePassesGpu(result, source, orientationField, smooth, length, angles, angleCount,
+                                         sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
+        }
+    };
+
+    struct ReleaseRaster
+    {
+        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
+    };
+}
+
 TessarynGpuOperations& TessarynGpuOperations::real()
 {
-    static TessarynGpuOperations operations;
+    static MergedPassOperations operations;
     return operations;
+}
+
+bool TessarynGpuOperations::renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                               const SxImageRgbaBytes& orientationField, float smooth, float length,
+                                               const float* angles, int angleCount, float sharpRadius,
+                                               float sharpAmount, float lightRadius, float lightAmount, float scale)
+{
+    std::unique_ptr<SxImageRgbaBytes, ReleaseRaster> pass;
+    for (int i = 0; i < angleCount; ++i)
+    {
+        SxImageRgbaBytes* destination = &result;
+        if (i > 0)
+        {
+            if (pass == nullptr)
+            {
+                pass.reset(new SxImageRgbaBytes(source.width, source.height));
+                if (! pass->isValid())
+                    return false;
+            }
+            destination = pass.get();
+        }
+
+        destination->copyPixelsFrom(source);
+        if (! renderStrokePass(*destination, source, orientationField, smooth, length, angles[i], sharpRadius,
+                               sharpAmount, lightRadius, lightAmount, scale))
+            return false;
+
+        if (i > 0 && ! blendLighten(result, *pass, 1.0f))
+            return false;
+    }
+    return true;
 }
 
 bool TessarynGpuOperations::computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius,

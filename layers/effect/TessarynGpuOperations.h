@@ -7,6 +7,11 @@ class SxImageRgbaBytes;
 // real tiled GPU operations (and the CPU colour inversion); every GPU
 // operation answers false when it failed, leaving its image as it was.
 //
+// The stroke passes have two roads with the same result. The base class runs
+// them one by one through renderStrokePass and blendLighten, so a wrapper of
+// those sees (and may change) every pass; the instance real() answers runs
+// all passes of a tile in one GPU operation, without reading each pass back.
+//
 // The caller holds gpuRenderLock for the whole sequence.
 class TessarynGpuOperations
 {
@@ -25,6 +30,13 @@ public:
                                   float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
                                   float scale);
     virtual bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength);
+    // One pass per angle, each from source, merged by lighten into result
+    // (which must not be source). The base class: the first pass into result,
+    // every later one into a pass image lightened into result.
+    virtual bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                    const SxImageRgbaBytes& orientationField, float smooth, float length,
+                                    const float* angles, int angleCount, float sharpRadius, float sharpAmount,
+                                    float lightRadius, float lightAmount, float scale);
     virtual bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
                                             const float* lumaWeights);
     virtual bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount);

@@ -1,5 +1,6 @@
 #include "OpsTestSupport.h"
 
+#include "gpu/ops/BlendOps.h"
 #include "gpu/ops/StrokePassOps.h"
 #include "gpu/ops/StructureTensorAngles.h"
 
@@ -176,4 +177,46 @@ TEST(GpuStrokePass, BadArgumentsAreRefusedAndLeaveTheDestination)
 
     SxImageRgbaBytes emptyDestination, emptySource;
     EXPECT_TRUE(runPass(emptyDestination, emptySource, *field, good));
+}
+
+// The passes merged on the GPU give, byte for byte, what one pass per angle
+// lightened into the first gives: in one tile and in tiles (forced by a low
+// texture limit, so the merge also runs per tile).
+TEST(GpuStrokePass, MergedPassesEqualPassesLightenedOneByOne)
+{
+    GpuTestSession session;
+    const auto source = makePhotoLikeImage(700, 500, 6, 17);
+    const auto field = makeField(*source, false);
+    ASSERT_NE(field, nullptr);
+    const float scale = 700.0f / 1024.0f;
+    const PassSettings settings = effectPass(scale, 1);
+    const float angles[3] = { effectPass(scale, 1).angle, effectPass(scale, 5).angle, effectPass(scale, 9).angle };
+
+    for (const int textureLimit : { 0, 400 })
+    {
+        LoweredTextureLimit limit(textureLimit);
+        auto oneByOne = copyOf(*source);
+        auto pass = copyOf(*source);
+        for (int i = 0; i < 3; ++i)
+        {
+            PassSettings p = settings;
+            p.angle = angles[i];
+            ASSERT_TRUE(runPass(i == 0 ? *oneByOne : *pass, *source, *field, p));
+            if (i > 0)
+                ASSERT_TRUE(blendLightenGpu(*oneByOne, *pass, 1.0f));
+        }
+
+        auto merged = makeNoiseImage(700, 500, 3);
+        ASSERT_TRUE(renderStrokePassesGpu(*merged, *source, *field, settings.smooth, settings.length, angles, 3,
+                                          settings.sharpRadius, settings.sharpAmount, settings.lightRadius,
+                                          settings.lightAmount, settings.scale));
+        EXPECT_TRUE(sameBytes(*merged, *oneByOne)) << "texture limit " << textureLimit;
+    }
+
+    auto untouched = makeNoiseImage(700, 500, 3);
+    const auto before = copyOf(*untouched);
+    EXPECT_FALSE(renderStrokePassesGpu(*untouched, *source, *field, settings.smooth, settings.length, angles, 0,
+                                       settings.sharpRadius, settings.sharpAmount, settings.lightRadius,
+                                       settings.lightAmount, settings.scale));
+    EXPECT_TRUE(sameBytes(*untouched, *before));
 }

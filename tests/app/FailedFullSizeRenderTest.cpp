@@ -1,0 +1,101 @@
+#include "PhotoTestSupport.h"
+
+#include "app/PhotoFileWriter.h"
+#include "core/SxImageRgbaBytes.h"
+#include "layers/LayerManager.h"
+#include "layers/effect/TessarynEffect.h"
+#include "layers/effect/TessarynGpuOperations.h"
+
+#include <gtest/gtest.h>
+
+using namespace phototest;
+
+namespace
+{
+    // The real operations, refusing part way through a full-size render:
+    // after half the stroke passes have been drawn into the result, or at the
+    // colour step that follows the passes.
+    class PartWayFailure : public TessarynGpuOperations
+    {
+    public:
+        enum class Where { strokePasses, colour };
+        explicit PartWayFailure(Where w) : where(w) {}
+
+        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                const SxImageRgbaBytes& field, float smooth, float length, const float* angles,
+                                int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
+                                float lightAmount, float scale) override
+        {
+            const int drawn = where == Where::strokePasses ? angleCount / 2 : angleCount;
+            const bool ok = real().renderStrokePasses(result, source, field, smooth, length, angles, drawn, sharpRadius,
+                                                      sharpAmount, lightRadius, lightAmount, scale);
+            return ok && where != Where::strokePasses;
+        }
+
+        bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
+                                        const float* weights) override
+        {
+            return where != Where::colour
+                   && TessarynGpuOperations::applySaturateContrastGamma(image, saturation, contrast, gamma, weights);
+        }
+
+    private:
+        const Where where;
+    };
+
+    class FailedFullSizeRenderTest : public ::testing::Test, protected PhotoDesk
+    {
+    protected:
+        void SetUp() override
+        {
+            if (std::getenv("DISPLAY") == nullptr)
+                GTEST_SKIP() << "needs an X server";
+            setUpFrame(300, true);
+        }
+
+        void TearDown() override { tearDownFrame(); }
+
+        TessarynEffect* effect() const
+        {
+            return dynamic_cast<TessarynEffect*>(frame->getLayerStack()->firstEffectLayer());
+        }
+    };
+}
+
+// A render that fails part way (on the stroke passes' road, or after it)
+// saves nothing: an existing file keeps its bytes, a new name stays free, and
+// the failure is reported. Once the GPU works again the save goes through.
+TEST_F(FailedFullSizeRenderTest, AFailureSavesNothingAndLeavesTheOldFile)
+{
+    auto photo = jpeg("photo.jpg", 160, 120, {});
+    ASSERT_TRUE(openWithoutRender(photo));
+    ASSERT_NE(effect(), nullptr);
+
+    auto existing = photos.getChildFile("existing.png");
+    const juce::String oldText = "the file as it was before the save";
+    ASSERT_TRUE(existing.replaceWithText(oldText));
+    auto fresh = photos.getChildFile("fresh.jpg");
+
+    for (const auto where : { PartWayFailure::Where::strokePasses, PartWayFailure::Where::colour })
+    {
+        PartWayFailure failing(where);
+        effect()->gpuOperations = &failing;
+        for (const auto& target : { existing, fresh })
+        {
+            frame->fileToSave = target;
+            frame->saveImage();
+            EXPECT_FALSE(frame->didLastSaveWrite()) << target.getFileName();
+            EXPECT_FALSE(frame->getLastSaveFailure().isEmpty());
+            EXPECT_FALSE(frame->hasFullSizeResult());
+        }
+        EXPECT_EQ(existing.loadFileAsString(), oldText);
+        EXPECT_FALSE(fresh.exists());
+        EXPECT_TRUE(photos.findChildFiles(juce::File::findFiles, false, "*.part*").isEmpty());
+        effect()->gpuOperations = &TessarynGpuOperations::real();
+    }
+
+    frame->fileToSave = fresh;
+    frame->saveImage();
+    EXPECT_TRUE(frame->didLastSaveWrite()) << frame->getLastSaveFailure();
+    EXPECT_TRUE(fresh.existsAsFile());
+}
