@@ -8,6 +8,7 @@
 #include "layers/LayerManagerCallback.h"
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/panels/LayerControllerDelegate.h"
 #include "ui/panels/PresetManagerCallback.h"
 
@@ -55,7 +56,8 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SegmentControllerCallback,
                             public SxControlChangedCallback,
                             public SxModelInputCallback,
-                            public juce::ComponentListener
+                            public juce::ComponentListener,
+                            public SxFrame
 {
 public:
     // Timer ids of the deferred work.
@@ -186,9 +188,9 @@ public:
     virtual bool hasOriginalButton() const;
     virtual bool usesToolTabBar() const;
     // The pan tool, the tool a layer falls back to; null before the UI exists.
-    virtual SxTool* getPanButton();
-    virtual void hideTooltips();
-    virtual void showTooltips();
+    SxTool* getPanButton() override;
+    void hideTooltips() override;
+    void showTooltips() override;
     virtual void enableControls();
     virtual void disableControls();
     virtual void showOriginal(bool shouldShow);
@@ -200,12 +202,12 @@ public:
     // Makes the component modal without taking the keyboard focus (no modal
     // callback, not deleted on dismissal), records the panel-modal flag and
     // disables the main controls. A null component is ignored.
-    virtual void enterPanelModalState(juce::Component* component, bool panelModal);
+    void enterPanelModalState(juce::Component* component, bool panelModal) override;
     // Ends the component's modal state with result 1 (which ends a nested
     // loop waiting on it) when it is still modal. Then, while another
     // component stays modal, clears the panel-modal flag; otherwise sets it
     // and enables the main controls.
-    virtual void exitPanelModalState(juce::Component* component);
+    void exitPanelModalState(juce::Component* component) override;
     virtual void beginModalTool(juce::Component* component);
     virtual void endModalTool();
     virtual void openPublisherProductsPage();
@@ -221,7 +223,7 @@ public:
     // written and the user told, for a refused name or a failed write. Any
     // other kind writes nothing.
     virtual bool savePreset(const juce::String& name, int kind);
-    virtual void rebuildDefaultPresets();
+    void rebuildDefaultPresets() override;
     // Empties the program's folder under the application data; refused
     // (false) when the product name does not name a plain sub-folder. Links
     // inside are removed, never followed.
@@ -255,17 +257,17 @@ public:
     // --- Operations the widget kit uses ---
     // The canvas: busy overlays are added to it, call-out boxes may let its
     // mouse events through. Null before the frame has made it.
-    virtual juce::Component* getCanvasComponent();
+    juce::Component* getCanvasComponent() override;
     // The effect control area (the child named "effectControlComponent");
     // slide-in panels are added to it and take its width.
-    virtual juce::Component* getEffectControlComponent();
+    juce::Component* getEffectControlComponent() override;
     // The component over which the naming dialogs are shown.
     virtual juce::Component* getDialogHostComponent();
     // The main settings file; null while it cannot be opened.
-    virtual SxSettingsFile* getMainSettings();
+    SxSettingsFile* getMainSettings() override;
     // The canvas's current zoom (1.0 at start); previews of brush sizes
     // scale with it.
-    virtual float getCanvasZoom() const;
+    float getCanvasZoom() const override;
     // Controls report here; names the frame does not know are ignored.
     void controlChanged(juce::Component* control) override;
 
@@ -290,18 +292,18 @@ public:
     // false nothing more happens. With show true it is added to the canvas
     // (on top), centred and titled, spinning or still.
     void showActivityIndicator(const juce::String& text, bool spin, bool show);
-    void hideActivityIndicator();
+    void hideActivityIndicator() override;
     SxActivityContainer* getActivityIndicator() const noexcept { return activityOverlay.get(); }
 
     // While set, the main look's alert sound beeps at a click outside a modal
     // component that does not handle such clicks itself.
-    bool isPanelModal() const noexcept { return panelModal; }
+    bool isPanelModal() const noexcept override { return panelModal; }
     // Set when a quit has been asked for; call-out boxes then ignore outside
     // clicks.
-    bool isQuitRequested() const noexcept { return quitRequested; }
+    bool isQuitRequested() const noexcept override { return quitRequested; }
     // Mirrors the "useImageLocation" setting.
     bool usesImageLocation() const noexcept { return useImageLocation; }
-    void setUsesImageLocation(bool shouldUse) noexcept { useImageLocation = shouldUse; }
+    void setUsesImageLocation(bool shouldUse) noexcept override { useImageLocation = shouldUse; }
     bool areControlsEnabled() const noexcept { return controlsEnabled; }
     // The frame's look, also the framework's default look.
     SxMainLookAndFeel& getMainLookAndFeel() const noexcept { return *mainLook; }
@@ -310,12 +312,14 @@ public:
     // The canvas as the document view; null before the frame made one (or
     // while its canvas is some other component).
     class GenericAppDocument* getDocument() const;
+    SxCanvasView* getCanvasView() const override;
+    juce::Component& getPopupParent() override { return *this; }
 
     // --- Tool strip ---
     // The canvas tools the frame owns, in the order it made them; the tool
     // strip shows them before the selected layer's. The pan tool when there
     // is one.
-    virtual juce::Array<SxTool*> getFrameTools()
+    juce::Array<SxTool*> getFrameTools() override
     {
         juce::Array<SxTool*> frameTools;
         if (auto* pan = getPanButton())
