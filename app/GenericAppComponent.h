@@ -8,8 +8,8 @@
 #include "layers/LayerManagerCallback.h"
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/panels/LayerControllerDelegate.h"
+#include "ui/panels/PresetFrame.h"
 #include "ui/panels/PresetManagerCallback.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -24,15 +24,6 @@ class SxMainLookAndFeel;
 class SxNamingDialog;
 class SxNotifyButton;
 struct SxRect;
-
-// A named list of effect prototypes with an icon. The prototypes are not
-// owned; they live for the whole run.
-struct SxEffectGroup
-{
-    juce::Array<Layer*> effects;
-    juce::String name;
-    juce::Image icon;
-};
 
 // The application frame: one per process, published by its constructor.
 // Panels, tools, layers and services reach it only through
@@ -57,7 +48,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxControlChangedCallback,
                             public SxModelInputCallback,
                             public juce::ComponentListener,
-                            public SxFrame
+                            public PresetFrame
 {
 public:
     // Timer ids of the deferred work.
@@ -122,16 +113,16 @@ public:
     // and answers false.
     virtual bool requestQuit();
     // Kind 1 asks whether any host is served; other kinds compare.
-    virtual bool isHost(int kind) const;
+    bool isHost(int kind) const override;
     virtual void createEffects();
-    virtual bool usesLayersPanel() const;
+    bool usesLayersPanel() const override;
     virtual bool randomizesRandomPreset() const;
     virtual bool offersDefaultSettingsCommands() const;
     virtual bool supportsProjects() const;
     virtual bool supportsNewProject() const;
     virtual void installDefaultLayerPresets(bool force);
     virtual bool usesPresetCategories() const;
-    virtual bool showsProjectsCategory() const;
+    bool showsProjectsCategory() const override;
     // The largest number of layers above the base a layer preset may make;
     // -1 for no limit.
     virtual int getMaxLayerCount() const;
@@ -145,7 +136,7 @@ public:
     virtual bool offersRevealPresetFolder() const;
     virtual bool usesLayersPanelForTools() const;
     virtual bool drawsCanvasBackground() const;
-    virtual juce::String getProjectExtension() const;
+    juce::String getProjectExtension() const override;
     // True, unless the next render was asked to show no busy overlay: then
     // the request is used up and the answer is false once.
     virtual bool consumeFirstRenderFlag();
@@ -217,7 +208,7 @@ public:
     virtual void showProductTips();
     virtual bool offersSecondProductTips() const;
     virtual void showSecondProductTips();
-    virtual void showSavePresetDialog();
+    void showSavePresetDialog() override;
     // Writes the named preset (kind 0 an effect preset ".pre", 1 a layer
     // preset ".prel") into the effect's preset folder; false, with nothing
     // written and the user told, for a refused name or a failed write. Any
@@ -234,8 +225,8 @@ public:
     virtual juce::StringArray getTextList();
     virtual juce::String getCurrentGroupName();
     virtual juce::Image getCurrentGroupIcon();
-    virtual int getCurrentGroupIndex();
-    virtual const juce::OwnedArray<SxEffectGroup>& getPresetCategories();
+    int getCurrentGroupIndex() override;
+    const juce::OwnedArray<SxEffectGroup>& getPresetCategories() override;
     virtual void setEffectLayer(Layer* effect, bool notify);
     virtual void switchEffect(int index, bool flag);
     virtual void blendResultWithHostMask();
@@ -314,6 +305,7 @@ public:
     class GenericAppDocument* getDocument() const;
     SxCanvasView* getCanvasView() const override;
     juce::Component& getPopupParent() override { return *this; }
+    juce::Image readPresetContainerThumbnail(const juce::File& file) override;
 
     // --- Tool strip ---
     // The canvas tools the frame owns, in the order it made them; the tool
@@ -582,7 +574,7 @@ public:
     // --- Start-up state ---
     int getHostKind() const noexcept { return hostKind; }
     int getStoredVersion() const noexcept { return storedVersion; }
-    LayerManager* getLayerStack() const noexcept { return layerStack.get(); }
+    LayerManager* getLayerStack() const noexcept override { return layerStack.get(); }
     SxSettingsFile* getDefaultLayerSettings() const noexcept { return defaultLayerSettings.get(); }
     // The files the settings are kept in.
     juce::File getMainSettingsFile() const;

@@ -1,0 +1,3 @@
+#include "ui/panels/PresetFrame.h"
+
+PresetFrame* getRegisteredPresetFrame() noexcept { return dynamic_cast<PresetFrame*>(getRegisteredFrame()); }
