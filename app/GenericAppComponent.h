@@ -9,7 +9,7 @@
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/panels/LayerControllerDelegate.h"
-#include "ui/panels/PresetFrame.h"
+#include "ui/panels/SxPresetFrame.h"
 #include "ui/panels/PresetManagerCallback.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -48,7 +48,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxControlChangedCallback,
                             public SxModelInputCallback,
                             public juce::ComponentListener,
-                            public PresetFrame
+                            public SxPresetFrame
 {
 public:
     // Timer ids of the deferred work.

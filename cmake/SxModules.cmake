@@ -90,7 +90,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/app/GenericAppDocumentFlush.cpp
 # Calls that still go up the folders' order. Each is to be removed, never
 # added to: the libraries in one of these circles link as one. The kit and
 # the panels reach the frame through ui/kit/SxFrame.h and
-# ui/panels/PresetFrame.h, which the frame registers; what is left:
+# ui/panels/SxPresetFrame.h, which the frame registers; what is left:
 # - kit -> tools: SxToolTabController's dynamic_cast to SxTool (its typeinfo).
 # - layers -> app: the frame through getGenericAppComponent() (Layer.cpp,
 #   LayerManagerPersistence.cpp, layers/effect/TessarynEffectPanel.cpp).

@@ -1,6 +1,6 @@
 #include "ui/panels/PresetImageList.h"
 
-#include "ui/panels/PresetFrame.h"
+#include "ui/panels/SxPresetFrame.h"
 #include "core/SxApplicationFolder.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageFormatRegistry.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/PresetImageListButton.h"
 
-#include "ui/panels/PresetFrame.h"
+#include "ui/panels/SxPresetFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxImageComponent.h"

@@ -1,6 +1,6 @@
 #include "ui/panels/PresetImageListCategory.h"
 
-#include "ui/panels/PresetFrame.h"
+#include "ui/panels/SxPresetFrame.h"
 #include "core/SxApplicationFolder.h"
 
 PresetImageListCategory::PresetImageListCategory(const juce::String& folderName, bool gridMode)

@@ -1,6 +1,6 @@
 #include "ui/panels/PresetManager.h"
 
-#include "ui/panels/PresetFrame.h"
+#include "ui/panels/SxPresetFrame.h"
 #include "core/SxApplicationFolder.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"

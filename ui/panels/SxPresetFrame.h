@@ -8,8 +8,8 @@ class SxImageRgbaBytes;
 
 // What the preset panels ask of the frame beyond what the widget kit does.
 // The frame is registered as an SxFrame; getRegisteredPresetFrame() is null
-// while none is registered or the registered one is no PresetFrame.
-class PresetFrame : public SxFrame
+// while none is registered or the registered one is no SxPresetFrame.
+class SxPresetFrame : public SxFrame
 {
 public:
     // Kind 1 asks whether any host is served; other kinds compare.
@@ -26,7 +26,7 @@ public:
     virtual juce::Image readPresetContainerThumbnail(const juce::File& file) = 0;
 
 protected:
-    ~PresetFrame() = default;
+    ~SxPresetFrame() = default;
 };
 
-PresetFrame* getRegisteredPresetFrame() noexcept;
+SxPresetFrame* getRegisteredPresetFrame() noexcept;
