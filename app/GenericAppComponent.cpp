@@ -265,7 +265,6 @@ void GenericAppComponent::buildHandOffPaths()
     exchangeActionPath = home.getChildFile(".KorvActionData.dat").getFullPathName();
 }
 
-void GenericAppComponent::readHandOffHeader() {}
 
 void GenericAppComponent::postInitialise()
 {
@@ -293,15 +292,13 @@ void GenericAppComponent::postInitialise()
 
     if (isHost(2) || isHost(9) || isHost(10) || isHost(11))
     {
-        const int fd = ::open(exchangeImagePath.toRawUTF8(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            HostProcess::endProcessNow(174);
-        ::close(fd);
+        if (! loadHostImage(exchangeImagePath, true))
+            endProcessForHost(HandOffExit::noResult);
+        selectGroupByName(hostWord, 0, true);
     }
     startTimer(readHostImageTimer, 325);
 }
 
-void GenericAppComponent::readHandOffImage() {}
 
 bool GenericAppComponent::requestQuit()
 {
@@ -391,8 +388,6 @@ void GenericAppComponent::resetEffect()
 }
 
 bool GenericAppComponent::isRunningForHost() const { return isHost(1); }
-void GenericAppComponent::hostProfileToSrgb(SxImageRgbaBytes*) {}
-void GenericAppComponent::srgbToHostProfile(SxImageRgbaBytes*) {}
 void GenericAppComponent::startNoticesCheck() {}
 void GenericAppComponent::startNews() {}
 bool GenericAppComponent::hasOriginalButton() const { return true; }
@@ -461,7 +456,6 @@ bool GenericAppComponent::offersSecondProductTips() const { return false; }
 void GenericAppComponent::showSecondProductTips() {}
 
 
-void GenericAppComponent::applyHostImage() {}
 bool GenericAppComponent::restoresPreviewAfterFullRender() const { return true; }
 bool GenericAppComponent::readOriginalFromProject(const juce::File&) { return false; }
 bool GenericAppComponent::writeOriginalToProject(const juce::File&) { return false; }

@@ -4,6 +4,7 @@
 #include "core/SxPropertySet.h"
 #include "core/SxSettingsFile.h"
 #include "app/SxUndo.h"
+#include "app/HandOffRecords.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
 #include "ui/kit/SxActivityContainer.h"
@@ -230,7 +231,21 @@ public:
     virtual void setEffectLayer(Layer* effect, bool notify);
     virtual void switchEffect(int index, bool flag);
     virtual void blendResultWithHostMask();
+    // The hand-back's blend: the source shows where the mask protects it,
+    // and the result's alpha is scaled by the source's.
+    virtual void blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                         const SxImageAlphaByte& mask);
     virtual void applyHostImage();
+    // Reads the exchange image file: with headerOnly the host word and the
+    // action length, otherwise the whole record, which becomes the source
+    // image and the host mask (the file is deleted). False for a record that
+    // cannot be used; nothing of the document changes then.
+    bool loadHostImage(const juce::String& path, bool headerOnly);
+    // The full-size result in the host's mode and layout, into the result
+    // rows; false when its size is not the host's image rectangle.
+    bool convertResultForHost(SxImageRgbaBytes& result);
+    // The immediate end of a hand-off that cannot go on (174: no result).
+    virtual void endProcessForHost(int exitCode);
     // The stack rendered at the source's full size, owned by the caller
     // (release it); null when there is no photo or the render failed.
     virtual SxImageRgbaBytes* renderFullResolution();
@@ -366,6 +381,12 @@ public:
     virtual void replacePresetQuestionAnswered(bool replace, const juce::String& name);
     // The result hand-back through the exchange files (host kinds 2, 9, 10, 11).
     virtual void handOffResultToHost();
+    // The host's fields and the result rows of the current hand-off.
+    const HostFilterFields& getHostFields() const noexcept { return hostFields; }
+    const std::vector<uint8_t>& getHostResultRows() const noexcept { return hostResultRows; }
+    SxImageRgbaBytes* getSourceImage() const noexcept { return sourceImage.get(); }
+    SxImageAlphaByte* getHostMask() const noexcept { return hostMask.get(); }
+    bool isReplayingHostAction() const noexcept { return replaying; }
     // Why the last openImageFile failed; empty after a success.
     juce::String getLastOpenFailure() const { return lastOpenFailure; }
     // Host kind 8: the host's settings file written back after the photo.
@@ -708,6 +729,15 @@ protected:
     // The length of a recorded host action being replayed; while not 0,
     // switching effects leaves the panel alone.
     int hostActionLength = 0;
+    // --- Host hand-off (state) ---
+    bool isExchangeHost() const { return isHost(2) || isHost(9) || isHost(10) || isHost(11); }
+    bool replayHostAction();
+    bool writeHandOffResult(const SxImageRgbaBytes& result, juce::String& failure);
+    void handOffFailed(const juce::String& failure);
+    juce::String hostWord;
+    HostFilterFields hostFields;
+    std::vector<uint8_t> hostProfile;
+    std::vector<uint8_t> hostResultRows;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<class EaseComponentAnimatorLinkedBottomToTopComponent, AnimatorRelease> linkedPanelAnimator;
     std::unique_ptr<class EaseComponentAnimator, AnimatorRelease> panelAnimator;

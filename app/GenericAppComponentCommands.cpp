@@ -382,7 +382,16 @@ juce::PopupMenu GenericAppComponent::getMenuForIndex(int topLevelMenuIndex, cons
     return menu;
 }
 
-void GenericAppComponent::menuItemSelected(int, int) {}
+void GenericAppComponent::menuItemSelected(int, int)
+{
+    // The commands run through the command manager. After a choice the
+    // framework deletes the menu's window while it is still shown (it hides
+    // it first only when the menu is dismissed without a choice), and under
+    // X without a compositor the window below is then not drawn again: the
+    // menu's picture would stay until something repaints there.
+    if (auto* window = getTopLevelComponent())
+        window->repaint();
+}
 
 // --- What the commands do ---
 

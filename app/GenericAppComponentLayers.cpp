@@ -116,7 +116,7 @@ void GenericAppComponentLayers::askAboutUnsavedProject(const juce::File& file)
 {
     juce::Component::SafePointer<GenericAppComponentLayers> safeThis(this);
     juce::AlertWindow::showYesNoCancelBox(
-        juce::MessageBoxIconType::QuestionIcon, "Save Project?", "You have unsaved changes. Would you like to save?",
+        juce::MessageBoxIconType::NoIcon, "Save Project?", "You have unsaved changes. Would you like to save?",
         {}, {}, {}, this, juce::ModalCallbackFunction::create([safeThis, file](int answer) {
             auto* frame = safeThis.getComponent();
             if (frame == nullptr)

@@ -62,8 +62,6 @@ bool GenericAppComponent::writeImageForTarget(const SxImageRgbaBytes& image, con
     return writePhotoFile(image, target, imageProperties, resolutionX, resolutionY, failureReason);
 }
 
-void GenericAppComponent::handOffResultToHost() {}
-
 void GenericAppComponent::saveImage()
 {
     lastSaveWrote = false;

@@ -82,7 +82,7 @@ sx_add_module(panels ui/panels USES sx_layers)
 sx_add_module(tools tools USES sx_layers)
 sx_add_module(online online USES sx_kit)
 sx_add_module(app app EXCLUDE "/app/Main\\.cpp$"
-    USES sx_panels sx_tools sx_online sx_platform sx_tiff PkgConfig::SX_EXIF)
+    USES sx_panels sx_tools sx_online sx_platform sx_tiff PkgConfig::SX_EXIF PkgConfig::SX_LCMS)
 # It asks the framework for its X headers, which the shared header leaves out.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/app/GenericAppDocumentFlush.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)

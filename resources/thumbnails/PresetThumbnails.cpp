@@ -61,9 +61,208 @@ namespace
         return (uint8_t) std::clamp((int) std::lround(value), 0, 255);
     }
 
-    // Sky and ground gradients, a sun, hills, a house with a roof, a fence of
-    // posts and a tilted pole give edges at many angles; fine texture and
-    // seeded noise give the strokes something to follow everywhere.
+    struct SceneColour
+    {
+        float r, g, b;
+    };
+
+    // Smooth value noise from a hashed lattice: the same numbers on every run.
+    float latticeValue(int x, int y, uint32_t seed)
+    {
+        uint32_t h = (uint32_t) x * 374761393u + (uint32_t) y * 668265263u + seed * 2246822519u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return (float) ((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+    }
+
+    float valueNoise(float x, float y, uint32_t seed)
+    {
+        const int ix = (int) std::floor(x), iy = (int) std::floor(y);
+        const float tx = x - (float) ix, ty = y - (float) iy;
+        const float sx = tx * tx * (3.0f - 2.0f * tx), sy = ty * ty * (3.0f - 2.0f * ty);
+        const float top = latticeValue(ix, iy, seed) + (latticeValue(ix + 1, iy, seed) - latticeValue(ix, iy, seed)) * sx;
+        const float bottom = latticeValue(ix, iy + 1, seed)
+                             + (latticeValue(ix + 1, iy + 1, seed) - latticeValue(ix, iy + 1, seed)) * sx;
+        return top + (bottom - top) * sy;
+    }
+
+    // Four octaves, 0 to 1: leaf clusters, bark and soil.
+    float layeredNoise(float x, float y, float cellSize, uint32_t seed)
+    {
+        float sum = 0.0f, weight = 0.5f, total = 0.0f;
+        for (int octave = 0; octave < 4; ++octave)
+        {
+            sum += valueNoise(x / cellSize, y / cellSize, seed + (uint32_t) octave) * weight;
+            total += weight;
+            cellSize *= 0.5f;
+            weight *= 0.5f;
+        }
+        return sum / total;
+    }
+
+    SceneColour mix(SceneColour a, SceneColour b, float amount)
+    {
+        return { a.r + (b.r - a.r) * amount, a.g + (b.g - a.g) * amount, a.b + (b.b - a.b) * amount };
+    }
+
+    SceneColour scaled(SceneColour c, float factor) { return { c.r * factor, c.g * factor, c.b * factor }; }
+
+    float ellipseDistance(float x, float y, float cx, float cy, float rx, float ry)
+    {
+        const float dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return std::sqrt(dx * dx + dy * dy);
+    }
+
+    // Distance of (x, y) from the segment starting at (x0, y0) in direction
+    // angle (degrees), of the given length; negative "along" is outside.
+    bool onStroke(float x, float y, float x0, float y0, float angle, float length, float halfWidth)
+    {
+        const float radians = angle * 3.14159265f / 180.0f;
+        const float dx = x - x0, dy = y - y0;
+        const float along = dx * std::cos(radians) + dy * std::sin(radians);
+        const float across = -dx * std::sin(radians) + dy * std::cos(radians);
+        return along >= 0.0f && along <= length && std::abs(across) <= halfWidth;
+    }
+
+    // Positions are fractions of the scene so that the layout is readable;
+    // only the centre square ends up in a thumbnail, so everything of
+    // interest lies within it.
+    SceneColour skyAt(float x, float y, float w, float h)
+    {
+        const float t = y / (h * 0.45f);
+        SceneColour sky = mix({ 20, 70, 200 }, { 150, 200, 245 }, t);
+        const float cloud = layeredNoise(x, y * 2.5f, 60.0f, 11u);
+        if (cloud > 0.55f)
+            sky = mix(sky, { 250, 250, 252 }, std::min(1.0f, (cloud - 0.55f) * 5.0f));
+        if (ellipseDistance(x, y, w * 0.7f, h * 0.13f, 13.0f, 13.0f) < 1.0f)
+            sky = { 255, 200, 30 };
+        return sky;
+    }
+
+    SceneColour groundAt(float x, float y, float w, float h)
+    {
+        const float t = (y - h * 0.7f) / (h * 0.3f);
+        const float soil = layeredNoise(x, y, 24.0f, 23u);
+        SceneColour ground = mix({ 90, 120, 45 }, { 45, 60, 25 }, t);
+        ground = mix(ground, { 110, 80, 50 }, soil * 0.6f);
+        // Furrows running towards the horizon.
+        const float furrow = std::sin((x - w * 0.5f) / (y - h * 0.62f) * 38.0f);
+        ground = scaled(ground, 0.85f + furrow * 0.15f);
+        const float weave = std::sin(x * 1.3f + y * 0.7f) * std::sin(x * 0.4f - y * 1.1f) * 12.0f;
+        return { ground.r + weave, ground.g + weave, ground.b + weave };
+    }
+
+    // Bricks with mortar: long horizontal and short vertical edges.
+    bool paintWall(float x, float y, float w, float h, SceneColour& c)
+    {
+        if (x > w * 0.36f || y < h * 0.38f || y > h * 0.72f)
+            return false;
+        const int row = (int) (y / 8.0f);
+        const float shifted = x + (row % 2 == 0 ? 0.0f : 8.0f);
+        const bool mortar = std::fmod(y, 8.0f) < 1.5f || std::fmod(shifted, 16.0f) < 1.5f;
+        const float shade = 0.75f + latticeValue((int) (shifted / 16.0f), row, 31u) * 0.35f;
+        c = mortar ? SceneColour { 200, 195, 185 } : scaled({ 170, 70, 45 }, shade);
+        return true;
+    }
+
+    // A face: hair, skin with a little shading, eyes, brows, nose and mouth.
+    bool paintFace(float x, float y, float w, float h, SceneColour& c)
+    {
+        const float cx = w * 0.47f, cy = h * 0.5f;
+        const float head = ellipseDistance(x, y, cx, cy, 30.0f, 39.0f);
+        const float hair = ellipseDistance(x, y, cx, cy - 8.0f, 35.0f, 42.0f);
+        const bool neck = std::abs(x - cx) < 11.0f && y > cy + 30.0f && y < cy + 56.0f;
+        if (head >= 1.0f && ! neck)
+        {
+            if (hair >= 1.0f || y > cy + 12.0f)
+                return false;
+            c = scaled({ 45, 28, 18 }, 0.7f + layeredNoise(x * 3.0f, y, 8.0f, 41u) * 0.6f);
+            return true;
+        }
+        c = scaled({ 230, 180, 145 }, 1.0f - std::max(0.0f, (x - cx) / 30.0f) * 0.3f);
+        for (float side : { -1.0f, 1.0f })
+        {
+            const float ex = cx + side * 12.0f, ey = cy - 5.0f;
+            if (ellipseDistance(x, y, ex, ey, 7.0f, 3.5f) < 1.0f)
+                c = ellipseDistance(x, y, ex, ey, 2.8f, 2.8f) < 1.0f ? SceneColour { 25, 35, 60 } : SceneColour { 245, 245, 240 };
+            if (onStroke(x, y, ex - 8.0f, ey - (side > 0 ? 6.0f : 9.0f), side > 0 ? -12.0f : 12.0f, 16.0f, 1.3f))
+                c = { 50, 32, 22 };
+        }
+        if (onStroke(x, y, cx, cy - 2.0f, 80.0f, 16.0f, 1.0f))
+            c = scaled(c, 0.7f);
+        if (ellipseDistance(x, y, cx, cy + 20.0f, 11.0f, 3.5f) < 1.0f)
+            c = { 185, 35, 50 };
+        return true;
+    }
+
+    // A tree: a dark trunk, a leafy crown of clustered noise with sky showing
+    // through, and its deep shadow on the ground.
+    bool paintTree(float x, float y, float w, float h, SceneColour& c)
+    {
+        const float cx = w * 0.7f, cy = h * 0.36f;
+        if (std::abs(x - cx) < 5.0f + (y - cy) * 0.04f && y > cy && y < h * 0.8f)
+        {
+            c = scaled({ 70, 45, 25 }, 0.6f + layeredNoise(x * 4.0f, y * 0.5f, 6.0f, 53u) * 0.6f);
+            return true;
+        }
+        const float crown = ellipseDistance(x, y, cx, cy, 48.0f, 40.0f);
+        const float leaves = layeredNoise(x, y, 10.0f, 61u);
+        if (crown < 1.0f && leaves > 0.28f + crown * 0.18f)
+        {
+            const float light = layeredNoise(x + 17.0f, y, 5.0f, 67u);
+            c = mix({ 10, 45, 12 }, { 70, 190, 40 }, light * (1.1f - crown * 0.5f));
+            return true;
+        }
+        if (y > h * 0.76f && ellipseDistance(x, y, cx - 8.0f, h * 0.82f, 46.0f, 7.0f) < 1.0f)
+        {
+            c = { 18, 22, 12 };
+            return true;
+        }
+        return false;
+    }
+
+    // Saturated flowers along the bottom edge.
+    bool paintFlowers(float x, float y, float w, float h, SceneColour& c)
+    {
+        if (y < h * 0.86f || x < w * 0.1f || x > w * 0.9f)
+            return false;
+        const int cell = (int) (x / 9.0f);
+        const float fx = (float) cell * 9.0f + 4.5f, fy = h * 0.92f + (latticeValue(cell, 0, 71u) - 0.5f) * 10.0f;
+        if (ellipseDistance(x, y, fx, fy, 4.0f, 4.0f) >= 1.0f)
+            return false;
+        static const SceneColour petals[] = { { 235, 20, 40 }, { 255, 210, 0 }, { 200, 20, 200 }, { 255, 120, 0 } };
+        c = petals[(size_t) (latticeValue(cell, 1, 73u) * 3.99f)];
+        return true;
+    }
+
+    // A fan of thin dark and light rays: edges at every angle, and a pole
+    // and a rope at two more.
+    bool paintFanAndPoles(float x, float y, float w, float h, SceneColour& c)
+    {
+        const float fx = x - w * 0.82f, fy = y - h * 0.68f;
+        const float radius = std::sqrt(fx * fx + fy * fy);
+        if (radius < 21.0f && radius > 3.0f)
+        {
+            const float angle = std::atan2(fy, fx);
+            c = std::sin(angle * 12.0f) > 0.0f ? SceneColour { 250, 245, 235 } : SceneColour { 20, 30, 90 };
+            return true;
+        }
+        if (onStroke(x, y, w * 0.18f, h * 0.95f, -62.0f, h * 0.62f, 2.0f))
+        {
+            c = { 35, 30, 28 };
+            return true;
+        }
+        if (onStroke(x, y, w * 0.16f, h * 0.42f, 28.0f, w * 0.22f, 1.0f))
+        {
+            c = { 240, 240, 230 };
+            return true;
+        }
+        return false;
+    }
+
+    // Sky with clouds and a sun, a brick wall, a face, a tree with its
+    // shadow, flowers, a fan of rays and two poles: textures, edges at many
+    // angles, skin, foliage, saturated and dark areas, so that the styles'
+    // stroke length, dark strokes, edge colours and glow all show.
     Raster makeScene()
     {
         Raster image(new SxImageRgbaBytes(sceneWidth, sceneHeight));
@@ -71,7 +270,7 @@ namespace
             return {};
 
         uint32_t state = 20260417u;
-        auto noise = [&state]()
+        auto grain = [&state]()
         {
             state = state * 1664525u + 1013904223u;
             return (float) ((int) (state >> 24) - 128) / 128.0f;
@@ -83,78 +282,18 @@ namespace
             for (int x = 0; x < sceneWidth; ++x)
             {
                 const float fx = (float) x, fy = (float) y;
-                float r, g, b;
+                const float horizon = h * 0.45f + std::sin(fx * 0.02f) * h * 0.04f;
+                SceneColour c = fy < horizon ? skyAt(fx, fy, w, h) : groundAt(fx, fy, w, h);
+                paintWall(fx, fy, w, h, c);
+                paintTree(fx, fy, w, h, c);
+                paintFanAndPoles(fx, fy, w, h, c);
+                paintFace(fx, fy, w, h, c);
+                paintFlowers(fx, fy, w, h, c);
 
-                const float hill = h * 0.55f + std::sin(fx * 0.018f) * h * 0.06f + std::sin(fx * 0.051f + 1.3f) * h * 0.025f;
-                if (fy < hill)
-                {
-                    const float t = fy / hill;
-                    r = 70 + 110 * t;
-                    g = 120 + 90 * t;
-                    b = 215 + 25 * t;
-                    // Soft clouds.
-                    const float cloud = std::sin(fx * 0.03f + fy * 0.011f) * std::sin(fx * 0.007f - fy * 0.05f);
-                    if (cloud > 0.35f)
-                    {
-                        const float c = (cloud - 0.35f) * 1.2f;
-                        r += (250 - r) * c; g += (250 - g) * c; b += (250 - b) * c;
-                    }
-                }
-                else
-                {
-                    const float t = (fy - hill) / (h - hill);
-                    r = 95 - 40 * t;
-                    g = 140 - 50 * t;
-                    b = 60 - 20 * t;
-                    // Furrows running towards the horizon.
-                    r += std::sin((fx - w * 0.5f) / (fy - hill + 8.0f) * 40.0f) * 12.0f;
-                }
-
-                // The sun.
-                const float sx = fx - w * 0.78f, sy = fy - h * 0.2f;
-                const float sun = std::sqrt(sx * sx + sy * sy);
-                if (sun < h * 0.09f)
-                {
-                    r = 255; g = 215; b = 90;
-                }
-
-                // A house: walls, a window and a pitched roof.
-                const float left = w * 0.22f, right = w * 0.46f, eaves = h * 0.5f, floorLine = h * 0.78f;
-                if (fx >= left && fx <= right && fy >= eaves && fy <= floorLine)
-                {
-                    r = 200; g = 170; b = 140;
-                    if (fx > left + w * 0.04f && fx < left + w * 0.1f && fy > eaves + h * 0.06f && fy < eaves + h * 0.15f)
-                    {
-                        r = 60; g = 80; b = 120;
-                    }
-                }
-                const float ridge = (left + right) * 0.5f;
-                const float roofTop = h * 0.36f;
-                const float roofSlope = (eaves - roofTop) / (ridge - left + w * 0.03f);
-                if (fy < eaves && fy > roofTop + std::abs(fx - ridge) * roofSlope)
-                {
-                    r = 150; g = 50; b = 40;
-                }
-
-                // Fence posts.
-                if (fy > h * 0.74f && fy < h * 0.9f && x > sceneWidth / 2 && (x / 7) % 3 == 0)
-                {
-                    r = 230; g = 225; b = 215;
-                }
-
-                // A pole leaning at about 60 degrees.
-                const float px = fx - w * 0.12f, py = fy - h * 0.85f;
-                const float along = px * 0.5f - py * 0.866f, across = px * 0.866f + py * 0.5f;
-                if (std::abs(across) < 2.5f && along > 0.0f && along < h * 0.6f)
-                {
-                    r = 40; g = 35; b = 30;
-                }
-
-                const float texture = std::sin(fx * 1.3f + fy * 0.7f) * std::sin(fx * 0.4f - fy * 1.1f) * 16.0f;
-                const float grain = noise() * 22.0f;
-                const uint32_t pixel = 0xffu | (uint32_t) toByte(r + texture + grain) << 8
-                                       | (uint32_t) toByte(g + texture + grain) << 16
-                                       | (uint32_t) toByte(b + texture + grain) << 24;
+                const float noise = grain() * 14.0f;
+                const uint32_t pixel = 0xffu | (uint32_t) toByte(c.r + noise) << 8
+                                       | (uint32_t) toByte(c.g + noise) << 16
+                                       | (uint32_t) toByte(c.b + noise) << 24;
                 image->setPixel(pixel, x, y);
             }
         }

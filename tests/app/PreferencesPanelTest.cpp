@@ -194,6 +194,41 @@ TEST_F(PreferencesPanel, WithoutASettingsFileShowsTheDefaults)
     EXPECT_FALSE(settings().getFile().existsAsFile());
 }
 
+TEST_F(PreferencesPanel, TheBackgroundColourCaptionIsDrawnWhole)
+{
+    // The row keeps its narrow bounds and the caption its place left of the
+    // chip; the caption's text must still fit inside the row.
+    auto& prefs = openPanel();
+    auto* row = prefs.getColourRow();
+    ASSERT_EQ(row->getBounds(), juce::Rectangle<int>(170, 52, 120, 35));
+    ASSERT_LT(row->getCaptionLabel()->getX(), 0);
+    runMessageLoopFor(10);
+
+    const auto area = window->getLocalArea(row, row->getLocalBounds());
+    const auto snapshot = window->createComponentSnapshot(area, true, 1.0f);
+    const int chipLeft = row->getPicker()->getX();
+    auto captionColumns = [&](int x)
+    {
+        int lit = 0;
+        for (int y = 0; y < 23; ++y)
+            lit += snapshot.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
+        return lit;
+    };
+    int firstLit = -1, lastLit = -1;
+    for (int x = 0; x < chipLeft; ++x)
+        if (captionColumns(x) > 0)
+        {
+            firstLit = firstLit < 0 ? x : firstLit;
+            lastLit = x;
+        }
+    ASSERT_GE(firstLit, 0) << "no caption drawn";
+    // A clear column at the row's left edge: the first letter is not cut.
+    EXPECT_GT(firstLit, 0);
+    EXPECT_LT(lastLit, chipLeft - 1);
+    // Most of the row's width left of the chip carries the text.
+    EXPECT_GT(lastLit - firstLit, 70);
+}
+
 TEST_F(PreferencesPanel, TheLocationBoxesActAsOneChoiceSavedAtOnce)
 {
     auto& prefs = openPanel();

@@ -10,6 +10,7 @@
 #include "layers/effect/PresetResourceV2.h"
 #include "layers/effect/TessarynEffect.h"
 #include "ui/kit/SxAlertComponent.h"
+#include "ui/kit/SxMainLookAndFeel.h"
 #include "ui/kit/SxNamingDialog.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,47 @@ TEST_F(PresetSaveLoadTest, SavingWritesTheContainerAndReplacesTheOtherKindOnlyWh
     ASSERT_EQ(ContainerContents::settings, readContainerSettings(presetFolder().getChildFile("Sketch.pre"), set, text));
     EXPECT_EQ(juce::String("0.875"), set.getValue("contrast"));
     EXPECT_EQ(1, presetFolder().getNumberOfChildFiles(juce::File::findFiles, "Sketch*"));
+}
+
+TEST_F(PresetSaveLoadTest, TheReplaceQuestionIsDrawnInTheProgramsLook)
+{
+    PresetFrame frame;
+    frame.openTestPhoto();
+    ASSERT_TRUE(presetFolder().getChildFile("Sketch.prel").replaceWithText("old layers"));
+    frame.showSavePresetDialog();
+    typeIntoDialog(frame.getCurrentNamingDialog(), "Sketch");
+    ASSERT_TRUE(runLoopUntil([] { return findAlert("Replace Preset?") != nullptr; }));
+    auto* alert = findAlert("Replace Preset?");
+    runLoop(20);
+    const auto pixels = alert->createComponentSnapshot(alert->getLocalBounds(), true, 1.0f);
+
+    int buttonsTop = alert->getHeight();
+    for (auto* child : alert->getChildren())
+        if (dynamic_cast<juce::Button*>(child) != nullptr)
+            buttonsTop = std::min(buttonsTop, child->getY());
+
+    // The dialog panels' grey, and white text.
+    EXPECT_EQ(pixels.getPixelAt(alert->getWidth() - 12, 6), juce::Colour(65, 65, 65));
+    EXPECT_EQ(alert->findColour(juce::AlertWindow::textColourId), juce::Colour(250, 250, 250));
+
+    // Everything coloured (the icon) stays in the column left of the text:
+    // the text, the panel and its frame are all shades of grey.
+    const int textLeft = 10 + SxMainLookAndFeel::alertIconColumn;
+    auto tinted = [&](int x, int y)
+    {
+        const auto c = pixels.getPixelAt(x, y);
+        return std::max({ c.getRed(), c.getGreen(), c.getBlue() }) - std::min({ c.getRed(), c.getGreen(), c.getBlue() })
+               > 24;
+    };
+    int tintedInColumn = 0, tintedBesideIt = 0;
+    for (int y = 0; y < buttonsTop; ++y)
+        for (int x = 0; x < alert->getWidth(); ++x)
+            if (tinted(x, y))
+                ++(x < textLeft ? tintedInColumn : tintedBesideIt);
+    EXPECT_GT(tintedInColumn, 200) << "no icon drawn";
+    EXPECT_EQ(tintedBesideIt, 0) << "the icon spills over the text";
+
+    ASSERT_TRUE(answerAlert("Replace Preset?", "Cancel"));
 }
 
 TEST_F(PresetSaveLoadTest, EmptyNamesAndOlderDialogsWriteNothing)

@@ -1,7 +1,6 @@
 #include "ui/kit/SxAlertComponent.h"
 
 #include "ui/kit/SxFrame.h"
-#include "core/SxEmbeddedResources.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxImageComponent.h"
@@ -12,19 +11,10 @@ namespace
 {
 const juce::Colour alertTextColour(250, 250, 250);
 
-juce::Image applicationIcon()
-{
-    int size = 0;
-    const void* data = findGeneratedResource("icon_png", size);
-    if (data == nullptr || size <= 0)
-        return {};
-    return juce::ImageCache::getFromMemory(data, size);
-}
-
 SxImageComponent* addIcon(juce::Component& alert, const juce::String& bounds)
 {
     auto* icon = new SxImageComponent(juce::String());
-    icon->setImage(applicationIcon(), juce::RectanglePlacement::stretchToFit);
+    icon->setImage(sxApplicationIcon(), juce::RectanglePlacement::stretchToFit);
     alert.addAndMakeVisible(icon);
     setBoundsFromExpression(icon, bounds);
     return icon;

@@ -35,6 +35,15 @@ juce::Image sxGetInterfaceArt(const juce::String& name)
     return image;
 }
 
+juce::Image sxApplicationIcon()
+{
+    int size = 0;
+    const void* data = findGeneratedResource("icon_png", size);
+    if (data == nullptr || size <= 0)
+        return {};
+    return juce::ImageCache::getFromMemory(data, size);
+}
+
 int sxInterfaceArtDecodeCount() noexcept
 {
     return decodeCount.load();

@@ -7,5 +7,8 @@
 // that does not decode gives the null image.
 juce::Image sxGetInterfaceArt(const juce::String& name);
 
+// The embedded application picture ("icon_png"); the null image when missing.
+juce::Image sxApplicationIcon();
+
 // How many times art has been decoded so far (each successful decode counts).
 int sxInterfaceArtDecodeCount() noexcept;

@@ -5,6 +5,8 @@
 #include "ui/kit/SxColorPicker.h"
 #include "ui/kit/SxPackedColour.h"
 
+#include <algorithm>
+
 namespace
 {
 const juce::Colour captionColour(250, 250, 250);
@@ -12,10 +14,39 @@ const juce::Colour rowChipColour(135, 206, 250);
 constexpr int chipTop = 25;
 constexpr int chipSize = 23;
 
+// A caption that keeps its text inside its row. The narrow row places the
+// caption partly left of the row's own edge (it is wider than the room before
+// the chip), so the text area begins where the row does; a text longer than
+// what is left is narrowed by the fitted-text drawing rather than cut off.
+class RowCaption : public juce::Label
+{
+public:
+    RowCaption(const juce::String& name, const juce::String& text) : juce::Label(name, text) {}
+
+    void moved() override { keepTextInsideRow(); }
+    void resized() override
+    {
+        juce::Label::resized();
+        keepTextInsideRow();
+    }
+
+private:
+    static constexpr int sideGap = 5;
+    static constexpr int gapAtRowEdge = 2;
+
+    void keepTextInsideRow()
+    {
+        const int hiddenPart = std::max(0, -getX());
+        const juce::BorderSize<int> border(1, std::max(sideGap, hiddenPart + gapAtRowEdge), 1, sideGap);
+        if (border != getBorderSize())
+            setBorderSize(border);
+    }
+};
+
 juce::Label* makeRowCaption(juce::Component& row, const juce::String& name, const juce::String& text,
                             juce::Justification justification)
 {
-    auto* label = new juce::Label(name, text);
+    auto* label = new RowCaption(name, text);
     label->setFont(juce::Font(12.0f));
     label->setColour(juce::Label::textColourId, captionColour);
     label->setJustificationType(justification);

@@ -5,12 +5,14 @@
 #include <functional>
 
 // The frame's look and the process's default look: dark tooltips, the kit's
-// pop-up menu items, and an alert sound that only sounds while the frame has
-// a panel open modally. Everything else is the framework's V2 drawing.
+// pop-up menu items, the framework's alert boxes in the panels' colours with
+// the application picture as their icon, and an alert sound that only sounds
+// while the frame has a panel open modally. Everything else is the
+// framework's V2 drawing.
 class SxMainLookAndFeel : public juce::LookAndFeel_V2
 {
 public:
-    SxMainLookAndFeel() = default;
+    SxMainLookAndFeel();
 
     // Beeps (through the replaceable alert sound) only while the frame's
     // panel-modal flag is set.
@@ -27,6 +29,21 @@ public:
     void drawMenuBarItem(juce::Graphics& g, int width, int height, int itemIndex, const juce::String& itemText,
                          bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar,
                          juce::MenuBarComponent& menuBar) override;
+
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                         int numButtons, juce::Component* associatedComponent) override;
+    void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout& textLayout) override;
+
+    // Where an alert box's icon goes: inside the column the framework's
+    // layout keeps free left of the text.
+    static juce::Rectangle<int> alertIconArea(const juce::Rectangle<int>& textArea);
+
+    // The framework's alert layout keeps this many pixels left of the text
+    // for the icon.
+    static constexpr int alertIconColumn = 80;
 
     // Width and height of a tip: its bold 13-px layout, at most 300 px wide
     // with balanced lines, plus 8 in each direction.

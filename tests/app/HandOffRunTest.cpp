@@ -1,0 +1,222 @@
+// The hand-off with the real program under the test's X server: a replayed
+// action hands the result back by itself, and a start without the plug-in's
+// flag file ends with 174 before any window shows.
+
+#include <gtest/gtest.h>
+
+#include "HandOffFixture.h"
+
+#include "core/SxPropertySet.h"
+#include "layers/effect/TessarynEffect.h"
+
+#include <juce_core/juce_core.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+#ifdef SX_PROGRAM_PATH
+
+namespace
+{
+    class HandOffRunTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (std::getenv("DISPLAY") == nullptr)
+                GTEST_SKIP() << "needs an X server";
+            root = juce::File::createTempFile("handoff-run");
+            ASSERT_TRUE(root.createDirectory());
+            home = root.getChildFile("home");
+            ASSERT_TRUE(home.createDirectory());
+            runtime = root.getChildFile("runtime");
+            ASSERT_TRUE(runtime.createDirectory());
+            ::chmod(runtime.getFullPathName().toRawUTF8(), 0700);
+        }
+
+        void TearDown() override
+        {
+            if (pid > 0 && ! ended)
+            {
+                ::kill(pid, SIGKILL);
+                waitForEnd(5000);
+            }
+            root.deleteRecursively();
+        }
+
+        void startHandOff()
+        {
+            std::map<std::string, std::string> environment;
+            for (char** entry = environ; *entry != nullptr; ++entry)
+            {
+                const std::string text(*entry);
+                const auto equals = text.find('=');
+                if (equals != std::string::npos)
+                    environment[text.substr(0, equals)] = text.substr(equals + 1);
+            }
+            environment["HOME"] = home.getFullPathName().toStdString();
+            environment["XDG_CONFIG_HOME"] = home.getChildFile("cfg").getFullPathName().toStdString();
+            environment["XDG_RUNTIME_DIR"] = runtime.getFullPathName().toStdString();
+            std::vector<std::string> pairs;
+            for (const auto& [name, value] : environment)
+                pairs.push_back(name + "=" + value);
+            std::vector<char*> envp, argv;
+            for (auto& pair : pairs)
+                envp.push_back(pair.data());
+            envp.push_back(nullptr);
+            std::string programPath(SX_PROGRAM_PATH), marker("photoshop ");
+            argv = { programPath.data(), marker.data(), nullptr };
+            ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        }
+
+        bool waitForEnd(int timeoutMs)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+            while (! ended)
+            {
+                int raw = 0;
+                if (::waitpid(pid, &raw, WNOHANG) == pid)
+                {
+                    ended = true;
+                    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+                    break;
+                }
+                if (juce::Time::getMillisecondCounter() > deadline)
+                    return false;
+                juce::Thread::sleep(20);
+            }
+            return true;
+        }
+
+        juce::MemoryBlock contentOf(const juce::String& name) const
+        {
+            juce::MemoryBlock block;
+            home.getChildFile(name).loadFileAsData(block);
+            return block;
+        }
+
+        static juce::String effectSettingsText()
+        {
+            TessarynEffect effect;
+            SxPropertySet settings;
+            effect.saveSettings(settings, false);
+            settings.setString("EffectName", effect.getEffectName());
+            return settings.toPlistXml()->toString();
+        }
+
+        // The 64 x 48 RGB host image with padded rows and a whole-image
+        // selection of the given byte.
+        static HandOffFixture replayFixture(uint8_t selection)
+        {
+            auto fixture = HandOffFixture::image(64, 48, 3, 3, 200, { 90, 140, 200 }, 0xEE);
+            for (size_t i = 0; i < fixture.rows.size(); ++i)
+                if (i % 200 < 192)
+                    fixture.rows[i] = (uint8_t) ((i * 7 + i / 200 * 13) & 0xff);
+            fixture.setMask(0, 0, 64, 48, 64, selection);
+            fixture.actionText = "recorded";
+            return fixture;
+        }
+
+        void writeExchangeFiles(const HandOffFixture& fixture, const juce::String& actionText)
+        {
+            ASSERT_TRUE(fixture.writeTo(home.getChildFile(".KorvImg.dat")));
+            ASSERT_TRUE(home.getChildFile(".KorvFlag.dat").replaceWithData("\x20\0\0\0", 4));
+            ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").replaceWithText(actionText, false, false, "\r\n"));
+        }
+
+        juce::File root, home, runtime;
+        pid_t pid = -1;
+        bool ended = false;
+        int status = -1;
+    };
+
+    int32_t intAt(const juce::MemoryBlock& block, size_t offset)
+    {
+        int32_t value = 0;
+        std::memcpy(&value, static_cast<const char*>(block.getData()) + offset, 4);
+        return value;
+    }
+}
+
+TEST_F(HandOffRunTest, AReplayedActionHandsTheResultBackByItself)
+{
+    const auto fixture = replayFixture(0);
+    const auto settingsText = effectSettingsText();
+    writeExchangeFiles(fixture, settingsText);
+    const auto flagBefore = contentOf(".KorvFlag.dat");
+    const auto actionBefore = contentOf(".KorvActionData.dat");
+
+    startHandOff();
+    ASSERT_TRUE(waitForEnd(120000));
+    EXPECT_EQ(status, 0);
+
+    const auto result = contentOf(".KorvImg.dat");
+    ASSERT_GE(result.getSize(), (size_t) 17 + 4);
+    EXPECT_EQ(intAt(result, 0), 13);
+    EXPECT_EQ(juce::String::fromUTF8(static_cast<const char*>(result.getData()) + 4, 12), "Tessaryn Art");
+    EXPECT_EQ(static_cast<const char*>(result.getData())[16], '\0');
+    const int32_t settingsCount = intAt(result, 17);
+    ASSERT_GT(settingsCount, 0);
+    ASSERT_LE((size_t) settingsCount + 21 + 4, result.getSize());
+    const auto text = juce::String::fromUTF8(static_cast<const char*>(result.getData()) + 21, settingsCount - 1);
+    EXPECT_EQ(static_cast<const char*>(result.getData())[21 + settingsCount - 1], '\0');
+    EXPECT_EQ((int) text.getNumBytesAsUTF8(), settingsCount - 1);
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE(text.contains("<plist>"));
+    EXPECT_TRUE(text.contains("<key>EffectName</key>"));
+    EXPECT_TRUE(text.contains("<string>Tessaryn</string>"));
+
+    const size_t rowsAt = 21 + (size_t) settingsCount;
+    EXPECT_EQ(intAt(result, rowsAt), 9600);
+    ASSERT_EQ(result.getSize(), rowsAt + 4 + 9600);
+    const auto* rows = static_cast<const uint8_t*>(result.getData()) + rowsAt + 4;
+    for (size_t i = 0; i < 9600; ++i)
+        ASSERT_EQ(rows[i], i % 200 < 192 ? fixture.rows[i] : 0) << i;
+
+    EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
+    EXPECT_EQ(contentOf(".KorvFlag.dat"), flagBefore);
+    EXPECT_EQ(contentOf(".KorvActionData.dat"), actionBefore);
+}
+
+TEST_F(HandOffRunTest, WithTheWholeImageSelectedTheEffectRunsAtFullSize)
+{
+    const auto fixture = replayFixture(255);
+    writeExchangeFiles(fixture, effectSettingsText());
+    startHandOff();
+    ASSERT_TRUE(waitForEnd(120000));
+    EXPECT_EQ(status, 0);
+
+    const auto result = contentOf(".KorvImg.dat");
+    ASSERT_GT(result.getSize(), (size_t) 9600);
+    const auto* rows = static_cast<const uint8_t*>(result.getData()) + result.getSize() - 9600;
+    size_t differing = 0;
+    for (size_t i = 0; i < 9600; ++i)
+        if (i % 200 < 192 && rows[i] != fixture.rows[i])
+            ++differing;
+    EXPECT_GT(differing, (size_t) 1000);
+    EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
+}
+
+TEST_F(HandOffRunTest, WithoutTheFlagFileTheProgramEndsWith174AndLeavesTheRecord)
+{
+    const auto fixture = replayFixture(0);
+    ASSERT_TRUE(fixture.writeTo(home.getChildFile(".KorvImg.dat")));
+    const auto before = contentOf(".KorvImg.dat");
+    startHandOff();
+    ASSERT_TRUE(waitForEnd(60000));
+    EXPECT_EQ(status, 174);
+    EXPECT_EQ(contentOf(".KorvImg.dat"), before);
+    EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());
+}
+
+#endif
