@@ -65,6 +65,7 @@ bool openWebAddressInBrowser(const juce::String& address)
 GenericAppComponent::GenericAppComponent()
 {
     theFrame.store(this);
+    registerFrame(this);
     setProductNameSource([this] { return getProductName(); });
 
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
@@ -109,6 +110,7 @@ GenericAppComponent::~GenericAppComponent()
         defaultLayerSettings->saveIfNeeded();
 
     setLookAndFeel(nullptr);
+    unregisterFrame(this);
     GenericAppComponent* expected = this;
     if (theFrame.compare_exchange_strong(expected, nullptr))
         setProductNameSource(nullptr);

@@ -10,6 +10,7 @@
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/panels/LayerControllerDelegate.h"
+#include "ui/panels/SxPresetFrame.h"
 #include "ui/panels/PresetManagerCallback.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -24,15 +25,6 @@ class SxMainLookAndFeel;
 class SxNamingDialog;
 class SxNotifyButton;
 struct SxRect;
-
-// A named list of effect prototypes with an icon. The prototypes are not
-// owned; they live for the whole run.
-struct SxEffectGroup
-{
-    juce::Array<Layer*> effects;
-    juce::String name;
-    juce::Image icon;
-};
 
 // The application frame: one per process, published by its constructor.
 // Panels, tools, layers and services reach it only through
@@ -56,7 +48,8 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SegmentControllerCallback,
                             public SxControlChangedCallback,
                             public SxModelInputCallback,
-                            public juce::ComponentListener
+                            public juce::ComponentListener,
+                            public SxPresetFrame
 {
 public:
     // Timer ids of the deferred work.
@@ -121,16 +114,16 @@ public:
     // and answers false.
     virtual bool requestQuit();
     // Kind 1 asks whether any host is served; other kinds compare.
-    virtual bool isHost(int kind) const;
+    bool isHost(int kind) const override;
     virtual void createEffects();
-    virtual bool usesLayersPanel() const;
+    bool usesLayersPanel() const override;
     virtual bool randomizesRandomPreset() const;
     virtual bool offersDefaultSettingsCommands() const;
     virtual bool supportsProjects() const;
     virtual bool supportsNewProject() const;
     virtual void installDefaultLayerPresets(bool force);
     virtual bool usesPresetCategories() const;
-    virtual bool showsProjectsCategory() const;
+    bool showsProjectsCategory() const override;
     // The largest number of layers above the base a layer preset may make;
     // -1 for no limit.
     virtual int getMaxLayerCount() const;
@@ -144,7 +137,7 @@ public:
     virtual bool offersRevealPresetFolder() const;
     virtual bool usesLayersPanelForTools() const;
     virtual bool drawsCanvasBackground() const;
-    virtual juce::String getProjectExtension() const;
+    juce::String getProjectExtension() const override;
     // True, unless the next render was asked to show no busy overlay: then
     // the request is used up and the answer is false once.
     virtual bool consumeFirstRenderFlag();
@@ -187,9 +180,9 @@ public:
     virtual bool hasOriginalButton() const;
     virtual bool usesToolTabBar() const;
     // The pan tool, the tool a layer falls back to; null before the UI exists.
-    virtual SxTool* getPanButton();
-    virtual void hideTooltips();
-    virtual void showTooltips();
+    SxTool* getPanButton() override;
+    void hideTooltips() override;
+    void showTooltips() override;
     virtual void enableControls();
     virtual void disableControls();
     virtual void showOriginal(bool shouldShow);
@@ -201,12 +194,12 @@ public:
     // Makes the component modal without taking the keyboard focus (no modal
     // callback, not deleted on dismissal), records the panel-modal flag and
     // disables the main controls. A null component is ignored.
-    virtual void enterPanelModalState(juce::Component* component, bool panelModal);
+    void enterPanelModalState(juce::Component* component, bool panelModal) override;
     // Ends the component's modal state with result 1 (which ends a nested
     // loop waiting on it) when it is still modal. Then, while another
     // component stays modal, clears the panel-modal flag; otherwise sets it
     // and enables the main controls.
-    virtual void exitPanelModalState(juce::Component* component);
+    void exitPanelModalState(juce::Component* component) override;
     virtual void beginModalTool(juce::Component* component);
     virtual void endModalTool();
     virtual void openPublisherProductsPage();
@@ -216,13 +209,13 @@ public:
     virtual void showProductTips();
     virtual bool offersSecondProductTips() const;
     virtual void showSecondProductTips();
-    virtual void showSavePresetDialog();
+    void showSavePresetDialog() override;
     // Writes the named preset (kind 0 an effect preset ".pre", 1 a layer
     // preset ".prel") into the effect's preset folder; false, with nothing
     // written and the user told, for a refused name or a failed write. Any
     // other kind writes nothing.
     virtual bool savePreset(const juce::String& name, int kind);
-    virtual void rebuildDefaultPresets();
+    void rebuildDefaultPresets() override;
     // Empties the program's folder under the application data; refused
     // (false) when the product name does not name a plain sub-folder. Links
     // inside are removed, never followed.
@@ -233,8 +226,8 @@ public:
     virtual juce::StringArray getTextList();
     virtual juce::String getCurrentGroupName();
     virtual juce::Image getCurrentGroupIcon();
-    virtual int getCurrentGroupIndex();
-    virtual const juce::OwnedArray<SxEffectGroup>& getPresetCategories();
+    int getCurrentGroupIndex() override;
+    const juce::OwnedArray<SxEffectGroup>& getPresetCategories() override;
     virtual void setEffectLayer(Layer* effect, bool notify);
     virtual void switchEffect(int index, bool flag);
     virtual void blendResultWithHostMask();
@@ -270,17 +263,17 @@ public:
     // --- Operations the widget kit uses ---
     // The canvas: busy overlays are added to it, call-out boxes may let its
     // mouse events through. Null before the frame has made it.
-    virtual juce::Component* getCanvasComponent();
+    juce::Component* getCanvasComponent() override;
     // The effect control area (the child named "effectControlComponent");
     // slide-in panels are added to it and take its width.
-    virtual juce::Component* getEffectControlComponent();
+    juce::Component* getEffectControlComponent() override;
     // The component over which the naming dialogs are shown.
     virtual juce::Component* getDialogHostComponent();
     // The main settings file; null while it cannot be opened.
-    virtual SxSettingsFile* getMainSettings();
+    SxSettingsFile* getMainSettings() override;
     // The canvas's current zoom (1.0 at start); previews of brush sizes
     // scale with it.
-    virtual float getCanvasZoom() const;
+    float getCanvasZoom() const override;
     // Controls report here; names the frame does not know are ignored.
     void controlChanged(juce::Component* control) override;
 
@@ -305,18 +298,18 @@ public:
     // false nothing more happens. With show true it is added to the canvas
     // (on top), centred and titled, spinning or still.
     void showActivityIndicator(const juce::String& text, bool spin, bool show);
-    void hideActivityIndicator();
+    void hideActivityIndicator() override;
     SxActivityContainer* getActivityIndicator() const noexcept { return activityOverlay.get(); }
 
     // While set, the main look's alert sound beeps at a click outside a modal
     // component that does not handle such clicks itself.
-    bool isPanelModal() const noexcept { return panelModal; }
+    bool isPanelModal() const noexcept override { return panelModal; }
     // Set when a quit has been asked for; call-out boxes then ignore outside
     // clicks.
-    bool isQuitRequested() const noexcept { return quitRequested; }
+    bool isQuitRequested() const noexcept override { return quitRequested; }
     // Mirrors the "useImageLocation" setting.
     bool usesImageLocation() const noexcept { return useImageLocation; }
-    void setUsesImageLocation(bool shouldUse) noexcept { useImageLocation = shouldUse; }
+    void setUsesImageLocation(bool shouldUse) noexcept override { useImageLocation = shouldUse; }
     bool areControlsEnabled() const noexcept { return controlsEnabled; }
     // The frame's look, also the framework's default look.
     SxMainLookAndFeel& getMainLookAndFeel() const noexcept { return *mainLook; }
@@ -325,12 +318,15 @@ public:
     // The canvas as the document view; null before the frame made one (or
     // while its canvas is some other component).
     class GenericAppDocument* getDocument() const;
+    SxCanvasView* getCanvasView() const override;
+    juce::Component& getPopupParent() override { return *this; }
+    juce::Image readPresetContainerThumbnail(const juce::File& file) override;
 
     // --- Tool strip ---
     // The canvas tools the frame owns, in the order it made them; the tool
     // strip shows them before the selected layer's. The pan tool when there
     // is one.
-    virtual juce::Array<SxTool*> getFrameTools()
+    juce::Array<SxTool*> getFrameTools() override
     {
         juce::Array<SxTool*> frameTools;
         if (auto* pan = getPanButton())
@@ -599,7 +595,7 @@ public:
     // --- Start-up state ---
     int getHostKind() const noexcept { return hostKind; }
     int getStoredVersion() const noexcept { return storedVersion; }
-    LayerManager* getLayerStack() const noexcept { return layerStack.get(); }
+    LayerManager* getLayerStack() const noexcept override { return layerStack.get(); }
     SxSettingsFile* getDefaultLayerSettings() const noexcept { return defaultLayerSettings.get(); }
     // The files the settings are kept in.
     juce::File getMainSettingsFile() const;

@@ -17,6 +17,8 @@ bool genericFrameDrawsCanvasBackground()
 
 GenericAppDocument* GenericAppComponent::getDocument() const { return dynamic_cast<GenericAppDocument*>(canvas); }
 
+SxCanvasView* GenericAppComponent::getCanvasView() const { return getDocument(); }
+
 float GenericAppComponent::getCanvasZoom() const
 {
     auto* document = getDocument();

@@ -513,3 +513,8 @@ bool GenericAppComponent::handlePresetTimer(int timerId)
             return false;
     }
 }
+
+juce::Image GenericAppComponent::readPresetContainerThumbnail(const juce::File& file)
+{
+    return readContainerThumbnail(file);
+}

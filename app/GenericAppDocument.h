@@ -3,6 +3,7 @@
 #include "GenericAppDocumentCallbacks.h"
 
 #include "core/SxGeometry.h"
+#include "ui/kit/SxCanvasView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,7 +28,10 @@ class SxTool;
 //
 // The image setters take the message-manager lock, so workers may call
 // them; everything else runs on the message thread.
-class GenericAppDocument : public juce::Component, public juce::Button::Listener, public juce::MultiTimer
+class GenericAppDocument : public juce::Component,
+                           public juce::Button::Listener,
+                           public juce::MultiTimer,
+                           public SxCanvasView
 {
 public:
     GenericAppDocument();
@@ -59,7 +63,7 @@ public:
     // max(width, height) / 1024 of the shown image; 0 without one.
     virtual float getImageScale();
     // (width, height, 1); (0, 0, 1) without an image.
-    virtual SxPoint getImageSize();
+    SxPoint getImageSize() override;
     // Shows the image (the frame's, not owned); null shows nothing.
     virtual void setImage(SxImageRgbaBytes* image);
     // Refreshes that image rectangle of the copy and paints the view
@@ -99,14 +103,14 @@ public:
     //==========================================================================
     // Coordinate maps; the four further point values are copied unchanged.
     SxPoint imageToViewPoint(const SxPoint& p) const noexcept;
-    SxPoint viewToImagePoint(const SxPoint& p) const noexcept;
+    SxPoint viewToImagePoint(const SxPoint& p) const noexcept override;
     // Each edge mapped on its own axis; the inclusive pixel is neither added nor removed.
     SxRect imageToViewRect(const SxRect& r) const noexcept;
     SxRect viewToImageRect(const SxRect& r) const noexcept;
 
     // The packed colour of the shown image under the view point; 0 outside
     // the image or without one.
-    uint32_t getColourAtViewPoint(const SxPoint& viewPoint) const;
+    uint32_t getColourAtViewPoint(const SxPoint& viewPoint) const override;
 
     // Copies of the latest event of every pressed input source, first pressed first.
     std::vector<juce::MouseEvent> getPointerSources() const;
@@ -150,8 +154,8 @@ public:
     bool hidesToolMarks() const noexcept { return hideToolMarks; }
     void setHideToolMarks(bool shouldHide) noexcept { hideToolMarks = shouldHide; }
 
-    GenericAppDocumentMouseInterceptCallback* getMouseInterceptCallback() const noexcept { return mouseIntercept; }
-    void setMouseInterceptCallback(GenericAppDocumentMouseInterceptCallback* callback) noexcept
+    GenericAppDocumentMouseInterceptCallback* getMouseInterceptCallback() const noexcept override { return mouseIntercept; }
+    void setMouseInterceptCallback(GenericAppDocumentMouseInterceptCallback* callback) noexcept override
     {
         mouseIntercept = callback;
     }

@@ -1,6 +1,6 @@
 #include "ui/kit/SxAlertComponent.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxImageComponent.h"
@@ -40,7 +40,7 @@ void tellListener(SxControlChangedCallback* listener, juce::Component* control)
 
 void exitOverlay(juce::Component* alert)
 {
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->exitPanelModalState(alert);
 }
 }
@@ -61,8 +61,8 @@ void SxAlertPaintComponent::paint(juce::Graphics& g)
 void SxAlertComponent::placeAlertOnFrame(SxComponent& alert, const juce::String& componentName)
 {
     alert.setName(componentName);
-    if (auto* frame = getGenericAppComponent())
-        frame->addAndMakeVisible(alert);
+    if (auto* frame = getRegisteredFrame())
+        frame->getPopupParent().addAndMakeVisible(alert);
     setBoundsFromExpression(&alert, "(parent.width / 2) - (width / 2), -201, left + 600, top + 200");
     if (alert.getParentComponent() == nullptr)
         alert.setBounds(0, -201, 600, 200);
@@ -79,7 +79,7 @@ void SxAlertComponent::slideAlertIn(SxComponent& alert, EaseComponentAnimator& a
     const auto b = alert.getBounds();
     animator.animateComponent(&alert, b.withY(b.getY() + b.getHeight() - 24), 1.0f, slideMs, false, 0.5, 0.5, 10);
     timers.startTimer(anchorTimer, slideMs);
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->enterPanelModalState(&alert, true);
 }
 
@@ -266,7 +266,7 @@ SxAlertFadeMessage::SxAlertFadeMessage(const juce::String& componentName, const 
 {
     setName(componentName);
     if (parent == nullptr)
-        parent = getGenericAppComponent();
+        parent = getFramePopupParent();
     if (parent != nullptr)
         parent->addAndMakeVisible(this);
     setBoundsFromExpression(this, "0, 0, left + parent.width, top + parent.height");

@@ -1,6 +1,6 @@
 #include "ui/kit/SxBrushSizeSlider.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxColorComponent.h"
@@ -18,8 +18,8 @@ namespace
 SxBrushPreviewBox::SxBrushPreviewBox(int brushSize) : size(brushSize)
 {
     setInterceptsMouseClicks(false, false);
-    if (auto* frame = getGenericAppComponent())
-        frame->addAndMakeVisible(this);
+    if (auto* frame = getRegisteredFrame())
+        frame->getPopupParent().addAndMakeVisible(this);
 }
 
 void SxBrushPreviewBox::paint(juce::Graphics& g)
@@ -38,7 +38,7 @@ SxBrushStrokesPreviewBox::SxBrushStrokesPreviewBox(int brushSize, int strokeCoun
 
 void SxBrushStrokesPreviewBox::paint(juce::Graphics& g)
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     const float zoom = frame != nullptr ? frame->getCanvasZoom() : 1.0f;
     const float sampleSide = zoom * ((float) getWidth() * 0.65f + (float) strokes * 14.0f) * 0.9f - 2.0f;
 
@@ -64,7 +64,7 @@ SxBrushSizeSlider::SxBrushSizeSlider(const juce::String& componentName) : SxSlid
     slider->setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
     slider->setChangeNotificationOnlyOnRelease(false);
     slider->addMouseListener(this, true);
-    slider->setPopupDisplayEnabled(true, false, getGenericAppComponent());
+    slider->setPopupDisplayEnabled(true, false, getFramePopupParent());
 }
 
 SxBrushSizeSlider::~SxBrushSizeSlider()
@@ -104,9 +104,9 @@ void SxBrushSizeSlider::showPreview(double value)
         previewBackdrop->addAndMakeVisible(preview);
         setBoundsFromExpression(preview, "0,0, 150, 150");
 
-        auto* frame = getGenericAppComponent();
-        const auto target = frame != nullptr ? frame->getLocalArea(this, getLocalBounds()) : getBounds();
-        callOut = new SxHorizontalCallOutBox(previewBackdrop, target, frame, false);
+        auto* frame = getRegisteredFrame();
+        const auto target = frame != nullptr ? frame->getPopupParent().getLocalArea(this, getLocalBounds()) : getBounds();
+        callOut = new SxHorizontalCallOutBox(previewBackdrop, target, getFramePopupParent(), false);
         callOut->setVisible(true);
     }
 

@@ -1,6 +1,6 @@
 #include "ui/kit/SxCallOutBox.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 
 namespace
 {
@@ -43,7 +43,7 @@ SxCallOutBox::~SxCallOutBox()
     dismissListener = nullptr;
     if (isCurrentlyModal(false))
     {
-        if (auto* frame = getGenericAppComponent())
+        if (auto* frame = getRegisteredFrame())
             frame->exitPanelModalState(this);
         else
             exitModalState(0);
@@ -170,7 +170,7 @@ void SxCallOutBox::inputAttemptWhenModal() { dismiss(); }
 
 bool SxCallOutBox::canModalEventBeSentToComponent(const juce::Component* target)
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     return canvasPassThrough && frame != nullptr && target != nullptr && target == frame->getCanvasComponent();
 }
 
@@ -192,7 +192,7 @@ void SxCallOutBox::componentVisibilityChanged()
 void SxCallOutBox::dismiss()
 {
     dismissed = true;
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     if (frame != nullptr && frame->isQuitRequested())
         return;
 

@@ -1,7 +1,7 @@
 #include "ui/kit/SxColorPicker.h"
 
-#include "app/GenericAppComponent.h"
-#include "app/GenericAppDocument.h"
+#include "ui/kit/SxCanvasView.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxColorButton.h"
@@ -29,10 +29,10 @@ std::unique_ptr<SxColorSelector> makeSelector(int flags)
     return made;
 }
 
-GenericAppDocument* frameCanvas()
+SxCanvasView* frameCanvas()
 {
-    auto* frame = getGenericAppComponent();
-    return frame != nullptr ? frame->getDocument() : nullptr;
+    auto* frame = getRegisteredFrame();
+    return frame != nullptr ? frame->getCanvasView() : nullptr;
 }
 }
 
@@ -145,8 +145,8 @@ void SxColorPicker::mouseDown(const juce::MouseEvent& event)
 
 void SxColorPicker::openInCallOut()
 {
-    auto* frame = getGenericAppComponent();
-    auto* mainWindow = frame != nullptr ? frame->getTopLevelComponent() : getTopLevelComponent();
+    auto* frame = getRegisteredFrame();
+    auto* mainWindow = frame != nullptr ? frame->getPopupParent().getTopLevelComponent() : getTopLevelComponent();
     if (mainWindow == nullptr)
         return;
 
@@ -187,11 +187,11 @@ juce::Button* SxColorPicker::addDoneButton(const juce::String& caption, const ju
 
 void SxColorPicker::openInWindow()
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     if (frame == nullptr)
         return;
 
-    int width = frame->getWidth(), height = frame->getHeight();
+    int width = frame->getPopupParent().getWidth(), height = frame->getPopupParent().getHeight();
     selector->setBounds(15, 15, width - 30, height - 30);
     compact = width > compactWidth;
     if (compact)
@@ -202,7 +202,7 @@ void SxColorPicker::openInWindow()
 
     panel = std::make_unique<SxDialogPanelComponent>();
     if (! compact)
-        frame->addAndMakeVisible(panel.get());
+        frame->getPopupParent().addAndMakeVisible(panel.get());
     panel->setBounds(0, 0, width, height);
     panel->setTitle("Select Color");
     panel->buildPanel();
@@ -217,7 +217,7 @@ void SxColorPicker::openInWindow()
     if (compact)
     {
         doneButton->setVisible(false);
-        callOutBox = std::make_unique<SxCallOutBox>(panel.get(), chipAreaIn(*frame), frame, false);
+        callOutBox = std::make_unique<SxCallOutBox>(panel.get(), chipAreaIn(frame->getPopupParent()), &frame->getPopupParent(), false);
         callOutBox->dismissListener = this;
         frame->enterPanelModalState(callOutBox.get(), false);
     }
@@ -243,7 +243,7 @@ void SxColorPicker::closeAll()
     {
         callOutBox->dismissListener = nullptr;
         if (compact)
-            if (auto* frame = getGenericAppComponent())
+            if (auto* frame = getRegisteredFrame())
                 frame->exitPanelModalState(callOutBox.get());
         callOutBox.reset();
     }
@@ -381,14 +381,14 @@ SxTransparentColorPicker::SxTransparentColorPicker(const juce::String& name, juc
 
 void SxTransparentColorPicker::openInWindow()
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     if (frame == nullptr)
         return;
 
     compact = false;
-    selector->setBounds(15, 15, frame->getWidth() - 30, frame->getHeight() - 30);
+    selector->setBounds(15, 15, frame->getPopupParent().getWidth() - 30, frame->getPopupParent().getHeight() - 30);
     panel = std::make_unique<SxDialogPanelComponent>();
-    frame->addAndMakeVisible(panel.get());
+    frame->getPopupParent().addAndMakeVisible(panel.get());
     setBoundsFromExpression(panel.get(), "0, 0, left + parent.width, top + parent.height");
     panel->setTitle("Select Color");
     panel->buildPanel();

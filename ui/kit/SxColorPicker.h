@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/GenericAppDocumentCallbacks.h"
+#include "ui/kit/GenericAppDocumentMouseInterceptCallback.h"
 #include "ui/kit/SxColorPickerCallback.h"
 #include "ui/kit/SxComponentCallbacks.h"
 

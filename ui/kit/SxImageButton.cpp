@@ -1,6 +1,6 @@
 #include "ui/kit/SxImageButton.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageComponent.h"
 
 SxImageButton::SxImageButton(const juce::String& componentName) : juce::ImageButton(componentName)
@@ -140,7 +140,7 @@ SxOriginalButton::~SxOriginalButton() { deleteAllChildren(); }
 
 void SxOriginalButton::tellFrame()
 {
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->controlChanged(this);
 }
 

@@ -1,10 +1,10 @@
 #include "ui/kit/SxInputCloseComponent.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 
 SxInputCloseComponent::SxInputCloseComponent(const juce::String& componentName) : SxComponent(componentName)
 {
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->enterPanelModalState(this, false);
     else
         enterModalState(false);
@@ -12,7 +12,7 @@ SxInputCloseComponent::SxInputCloseComponent(const juce::String& componentName) 
 
 void SxInputCloseComponent::inputAttemptWhenModal()
 {
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->exitPanelModalState(this);
     else
         exitModalState(1);

@@ -1,6 +1,6 @@
 #include "ui/kit/SxMainLookAndFeel.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxPopupMenuItemPainter.h"
 
@@ -58,7 +58,7 @@ void SxMainLookAndFeel::setAlertSound(AlertSound sound) { alertSound() = std::mo
 
 void SxMainLookAndFeel::playAlertSound()
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     if (frame == nullptr || ! frame->isPanelModal())
         return;
 

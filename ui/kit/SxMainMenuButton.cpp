@@ -1,6 +1,6 @@
 #include "ui/kit/SxMainMenuButton.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxImageComponent.h"
 #include "ui/kit/SxInterfaceArt.h"
@@ -41,7 +41,7 @@ bool SxMainMenuButton::reportsNow() const { return reportsPressAndRelease && isE
 
 void SxMainMenuButton::tellFrame()
 {
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->controlChanged(this);
 }
 

@@ -1,6 +1,6 @@
 #include "ui/kit/SxNamingDialog.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxPackedColour.h"
 #include "ui/kit/SxThreeImageButton.h"
@@ -15,7 +15,7 @@ void SxNameDialogPassMessage::messageCallback()
     auto* finished = dialog.getComponent();
     if (finished == nullptr)
         return;
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         if (auto* canvas = frame->getCanvasComponent())
             if (canvas->isShowing())
                 canvas->grabKeyboardFocus();
@@ -66,7 +66,7 @@ void SxNamingDialog::buttonClicked(juce::Button* button)
     juce::Component::unfocusAllComponents();
     clickedButton = button;
     animator.addChangeListener(this);
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->exitPanelModalState(this);
 }
 
@@ -113,15 +113,15 @@ bool pressDialogButtonForKey(const juce::KeyPress& key, juce::Button::Listener& 
 
 void placeDropDownDialog(SxDialogPanelComponent& dialog, const juce::String& componentName, int width, int height)
 {
-    placeDropDownDialog(getGenericAppComponent(), dialog, componentName, width, height);
+    placeDropDownDialog(getRegisteredFrame(), dialog, componentName, width, height);
 }
 
-void placeDropDownDialog(GenericAppComponent* frame, SxDialogPanelComponent& dialog, const juce::String& componentName,
+void placeDropDownDialog(SxFrame* frame, SxDialogPanelComponent& dialog, const juce::String& componentName,
                          int width, int height)
 {
     dialog.setName(componentName);
     if (frame != nullptr)
-        frame->addAndMakeVisible(dialog);
+        frame->getPopupParent().addAndMakeVisible(dialog);
     const juce::String w(width), h(height);
     setBoundsFromExpression(&dialog, "(parent.width / 2) - (width / 2), -" + juce::String(height + 1) + ", left+" + w
                                          + ", top+" + h);
@@ -149,10 +149,10 @@ juce::Label* addDialogPromptLabel(juce::Component& dialog, const juce::String& t
 void dropDialogDown(juce::Component& dialog, EaseComponentAnimator& animator, int durationMs,
                     juce::Component* focusedBox)
 {
-    dropDialogDown(getGenericAppComponent(), dialog, animator, durationMs, focusedBox);
+    dropDialogDown(getRegisteredFrame(), dialog, animator, durationMs, focusedBox);
 }
 
-void dropDialogDown(GenericAppComponent* frame, juce::Component& dialog, EaseComponentAnimator& animator,
+void dropDialogDown(SxFrame* frame, juce::Component& dialog, EaseComponentAnimator& animator,
                     int durationMs, juce::Component* focusedBox)
 {
     setBoundsFromExpression(&dialog, {});

@@ -3,7 +3,7 @@
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxPanelComponent.h"
 
-class GenericAppComponent;
+class SxFrame;
 class SxNamingDialog;
 class SxRoundRectangleButton;
 class SxTextEditSimpleDialog;
@@ -77,7 +77,7 @@ private:
 // at the given size, and builds the untitled panel chrome.
 void placeDropDownDialog(SxDialogPanelComponent& dialog, const juce::String& componentName, int width, int height);
 // The same on the given frame (none: the dialog is placed without a parent).
-void placeDropDownDialog(GenericAppComponent* frame, SxDialogPanelComponent& dialog, const juce::String& componentName,
+void placeDropDownDialog(SxFrame* frame, SxDialogPanelComponent& dialog, const juce::String& componentName,
                          int width, int height);
 // The 190 x 23 prompt label ("savePresetLabel"), centred across the dialog
 // at the given fraction of its height.
@@ -87,7 +87,7 @@ juce::Label* addDialogPromptLabel(juce::Component& dialog, const juce::String& t
 void dropDialogDown(juce::Component& dialog, EaseComponentAnimator& animator, int durationMs,
                     juce::Component* focusedBox);
 // The same with the given frame (none: no modal state is entered).
-void dropDialogDown(GenericAppComponent* frame, juce::Component& dialog, EaseComponentAnimator& animator,
+void dropDialogDown(SxFrame* frame, juce::Component& dialog, EaseComponentAnimator& animator,
                     int durationMs, juce::Component* focusedBox);
 // Slides the dialog up out of view.
 void slideDialogUp(juce::Component& dialog, EaseComponentAnimator& animator, int durationMs);

@@ -1,6 +1,6 @@
 #include "ui/kit/SxPopoverComboBox.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxImageButton.h"
@@ -182,7 +182,7 @@ void SxPopoverComboBox::showPopover(juce::Component* target)
     const auto targetArea = window->getLocalArea(target, target->getLocalBounds());
     callOutBox = std::make_unique<SxCallOutBox>(scroller.get(), targetArea, window, verticalOnly != 0);
     callOutBox->dismissListener = this;
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->enterPanelModalState(callOutBox.get(), false);
     else
         callOutBox->enterModalState(false);
@@ -193,7 +193,7 @@ void SxPopoverComboBox::closeCallOutBox()
     if (callOutBox == nullptr)
         return;
     callOutBox->dismissListener = nullptr;
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->exitPanelModalState(callOutBox.get());
     if (scroller != nullptr && scroller->getParentComponent() == callOutBox.get())
         callOutBox->removeChildComponent(scroller.get());

@@ -1,6 +1,6 @@
 #include "ui/kit/SxPreferenceComponent.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCheckbox.h"
 #include "ui/kit/SxColorComponent.h"
@@ -19,7 +19,7 @@ const char* const showToolTipsKey = "showToolTips";
 
 SxSettingsFile* mainSettings()
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     return frame != nullptr ? frame->getMainSettings() : nullptr;
 }
 
@@ -148,7 +148,7 @@ void SxPreferenceComponent::buildDoneButton()
 
 void SxPreferenceComponent::buttonClicked(juce::Button* button)
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     if (button == nullptr || frame == nullptr)
         return;
     const auto name = button->getName();
@@ -178,7 +178,7 @@ void SxPreferenceComponent::controlChanged(juce::Component* control)
 void SxPreferenceComponent::storeTooltipsSetting()
 {
     auto* settings = mainSettings();
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     if (settings == nullptr || frame == nullptr)
         return;
     settings->setValue(showToolTipsKey, tooltipsBox->isChecked());
@@ -193,7 +193,7 @@ void SxPreferenceComponent::chooseImageLocation(bool useImageLocation)
     // The two boxes act as one choice: a click on the checked one keeps it.
     imageLocationBox->setChecked(useImageLocation);
     saveLocationBox->setChecked(! useImageLocation);
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->setUsesImageLocation(useImageLocation);
     if (auto* settings = mainSettings())
     {
@@ -222,6 +222,6 @@ void SxPreferenceComponent::saveAndRepaint()
     // successful save writes them.
     if (auto* settings = mainSettings())
         settings->save();
-    if (auto* frame = getGenericAppComponent())
-        frame->repaint();
+    if (auto* frame = getRegisteredFrame())
+        frame->getPopupParent().repaint();
 }

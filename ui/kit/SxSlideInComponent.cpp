@@ -1,6 +1,6 @@
 #include "ui/kit/SxSlideInComponent.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxMainTabController.h"
 #include "ui/kit/SxPanelComponent.h"
@@ -24,7 +24,7 @@ namespace
 
     int effectAreaWidth()
     {
-        if (auto* frame = getGenericAppComponent())
+        if (auto* frame = getRegisteredFrame())
             if (auto* area = frame->getEffectControlComponent())
                 return area->getWidth();
         return 0;
@@ -44,7 +44,7 @@ SxSlideInComponent::~SxSlideInComponent()
     stopTimer(closedTimer);
     if (isCurrentlyModal(false))
     {
-        if (auto* frame = getGenericAppComponent())
+        if (auto* frame = getRegisteredFrame())
             frame->exitPanelModalState(this);
         else
             exitModalState(0);
@@ -60,7 +60,7 @@ void SxSlideInComponent::openPanel(const juce::String& title, juce::Component* c
 {
     setBoundsFromExpression(this, "parent.width, 0, left + parent.width, top+parent.height");
 
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     juce::Component* parent = frame != nullptr ? frame->getEffectControlComponent() : nullptr;
     if (overMainTabs)
         if (auto* tabs = findMainTabController(parent))
@@ -151,7 +151,7 @@ void SxSlideInComponent::finish(bool dismissed)
         else
             owner->slideInClosed(this);
     }
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->exitPanelModalState(this);
     else if (isCurrentlyModal(false))
         exitModalState(0);
@@ -166,7 +166,7 @@ SxSlideInComponentDocumentActive::SxSlideInComponentDocumentActive(const juce::S
 
 bool SxSlideInComponentDocumentActive::canModalEventBeSentToComponent(const juce::Component* target)
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     if (frame == nullptr || target == nullptr)
         return false;
     auto* canvas = frame->getCanvasComponent();

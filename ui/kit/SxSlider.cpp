@@ -1,6 +1,6 @@
 #include "ui/kit/SxSlider.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxSliderLookAndFeel.h"
 
@@ -72,7 +72,7 @@ SxSlider::SxSlider(const juce::String& componentName, juce::Component* popupPare
     slider->setValue(0.5, juce::dontSendNotification);
     slider->setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
     if (popupParent == nullptr)
-        popupParent = getGenericAppComponent();
+        popupParent = getFramePopupParent();
     slider->setPopupDisplayEnabled(true, false, popupParent);
     slider->setChangeNotificationOnlyOnRelease(true);
     slider->addListener(this);

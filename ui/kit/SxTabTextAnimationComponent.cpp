@@ -1,6 +1,6 @@
 #include "ui/kit/SxTabTextAnimationComponent.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageComponent.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxLabel.h"
@@ -22,8 +22,8 @@ SxTabTextAnimationComponent::SxTabTextAnimationComponent() : SxComponent(juce::S
     image->addAndMakeVisible(label);
     label->setCentrePosition(image->getLocalBounds().getCentre());
 
-    if (auto* frame = getGenericAppComponent())
-        frame->addAndMakeVisible(image);
+    if (auto* frame = getRegisteredFrame())
+        frame->getPopupParent().addAndMakeVisible(image);
 }
 
 SxTabTextAnimationComponent::~SxTabTextAnimationComponent()
@@ -48,17 +48,17 @@ void SxTabTextAnimationComponent::setBubbleText(const juce::String& text)
 void SxTabTextAnimationComponent::placeAbove(juce::Component* target, int offsetY)
 {
     auto* image = bubbleImage.getComponent();
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     if (image == nullptr || target == nullptr)
         return;
 
     const int textWidth = label->getPreferredWidth();
     const int bubbleWidth = textWidth + 30;
-    const auto bounds = frame != nullptr ? frame->getLocalArea(target, target->getLocalBounds()) : target->getBounds();
+    const auto bounds = frame != nullptr ? frame->getPopupParent().getLocalArea(target, target->getLocalBounds()) : target->getBounds();
 
     int left = bounds.getX() + bounds.getWidth() / 2 - bubbleWidth / 2;
-    if (frame != nullptr && left + bubbleWidth > frame->getWidth())
-        left = frame->getWidth() - bubbleWidth;
+    if (frame != nullptr && left + bubbleWidth > frame->getPopupParent().getWidth())
+        left = frame->getPopupParent().getWidth() - bubbleWidth;
     left = juce::jmax(0, left);
 
     image->setBounds(left, offsetY + bounds.getY() - image->getHeight() - 4, bubbleWidth, image->getHeight());

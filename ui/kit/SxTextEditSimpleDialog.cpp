@@ -1,6 +1,6 @@
 #include "ui/kit/SxTextEditSimpleDialog.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 
 SxTextEditSimpleDialog::SxTextEditSimpleDialog(const juce::String& componentName, SxNamingDialogCallback* callbackToTell,
@@ -38,7 +38,7 @@ SxTextEditSimpleDialog::~SxTextEditSimpleDialog()
     animator.removeChangeListener(this);
     if (isCurrentlyModal(false))
     {
-        if (auto* frame = getGenericAppComponent())
+        if (auto* frame = getRegisteredFrame())
             frame->exitPanelModalState(this);
         else
             exitModalState(0);
@@ -68,7 +68,7 @@ void SxTextEditSimpleDialog::changeListenerCallback(juce::ChangeBroadcaster*)
         return;
     finished = true;
     animator.removeChangeListener(this);
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->exitPanelModalState(this);
 
     deleteDialogLater(*this);

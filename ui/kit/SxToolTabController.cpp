@@ -1,6 +1,6 @@
 #include "ui/kit/SxToolTabController.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "tools/SxTool.h"
@@ -29,7 +29,7 @@ void SxToolTabController::toolStripNotification(bool)
 
 juce::Array<SxTool*> SxToolTabController::frameTools() const
 {
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         return frame->getFrameTools();
     return {};
 }
@@ -91,7 +91,7 @@ void SxToolTabController::rebuildToolStrip(bool showLayerTools, bool showOptions
         currentTool = layer->currentTool;
     if (currentTool == nullptr)
     {
-        auto* frame = getGenericAppComponent();
+        auto* frame = getRegisteredFrame();
         if (auto* pan = frame != nullptr ? frame->getPanButton() : nullptr)
             currentTool = pan;
         else if (layer != nullptr && ! layerTools.isEmpty())
@@ -123,7 +123,7 @@ void SxToolTabController::rebuildToolStrip(bool showLayerTools, bool showOptions
     // 8. The current tool and its options.
     if (currentTool != nullptr)
     {
-        if (auto* frame = getGenericAppComponent())
+        if (auto* frame = getRegisteredFrame())
             frame->setCurrentTool(currentTool);
         if (auto* panel = currentTool->getToolUIComponent())
             optionArea->addAndMakeVisible(panel);

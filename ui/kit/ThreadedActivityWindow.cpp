@@ -1,6 +1,6 @@
 #include "ui/kit/ThreadedActivityWindow.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxActivityContainer.h"
 
 ThreadedActivityWindow::ThreadedActivityWindow(const juce::String& title, int stopTimeout)
@@ -8,7 +8,7 @@ ThreadedActivityWindow::ThreadedActivityWindow(const juce::String& title, int st
       overlay(std::make_unique<SxActivityContainer>()),
       stopTimeoutMs(stopTimeout)
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     if (frame != nullptr)
     {
         frame->hideActivityIndicator();
@@ -100,7 +100,7 @@ bool ThreadedActivityWindow::runWithOverlay(juce::Thread::Priority priority)
     overlay->stopSpinner();
     overlay->setVisible(false);
 
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->exitPanelModalState(overlay.get());
     else if (overlay->isCurrentlyModal(false))
         overlay->exitModalState(1);
@@ -117,7 +117,7 @@ void ThreadedActivityWindow::timerCallback()
     }
 
     overlay->stopSpinner();
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredFrame())
         frame->exitPanelModalState(overlay.get());
     else if (overlay->isCurrentlyModal(false))
         overlay->exitModalState(1);

@@ -1,7 +1,6 @@
 #include "ui/panels/PresetImageList.h"
 
-#include "app/GenericAppComponent.h"
-#include "app/PresetContainerFile.h"
+#include "ui/panels/SxPresetFrame.h"
 #include "core/SxApplicationFolder.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageFormatRegistry.h"
@@ -83,7 +82,7 @@ juce::String PresetImageList::joinFavourites(const std::vector<juce::String>& na
 
 SxSettingsFile* PresetImageList::getSettings() const
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     return frame != nullptr ? frame->getMainSettings() : nullptr;
 }
 
@@ -91,7 +90,7 @@ SxSettingsFile* PresetImageList::getSettings() const
 
 juce::File PresetImageList::getPresetFolder(const juce::String& name)
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     const auto applicationFolder = getApplicationFolder();
     if (frame == nullptr || applicationFolder == juce::File())
         return {};
@@ -136,7 +135,7 @@ juce::Array<juce::File> PresetImageList::listLayerThumbnailFiles(const juce::Str
 juce::Array<juce::File> PresetImageList::listAllPresetFiles()
 {
     auto files = listPresetFiles({});
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     if (frame != nullptr && frame->usesLayersPanel())
         files.addArray(listLayerPresetFiles({}));
     sortByPath(files);
@@ -178,7 +177,7 @@ void PresetImageList::reload()
     stopTimer(longPressTimer);
     clearStrip();
 
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     const bool layersMode = frame != nullptr && frame->usesLayersPanel();
 
     presetFiles = listPresetFiles({});
@@ -310,7 +309,8 @@ juce::Image PresetImageList::findPicture(const juce::File& presetFile) const
             return picture;
         break;
     }
-    return readContainerThumbnail(presetFile);
+    auto* frame = getRegisteredPresetFrame();
+    return frame != nullptr ? frame->readPresetContainerThumbnail(presetFile) : juce::Image();
 }
 
 void PresetImageList::addThumbnail(int index, int x, int y)
@@ -475,7 +475,7 @@ juce::Array<juce::File> PresetImageList::getRenderedPreviewFiles() const
 
 void PresetImageList::setPanelModal(bool modal)
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     if (frame == nullptr)
         return;
     if (modal)
@@ -550,7 +550,7 @@ void PresetImageList::inputAttemptWhenModal()
 
 bool PresetImageList::hasWorkingImage() const
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     return frame != nullptr && frame->getWorkingImage() != nullptr;
 }
 

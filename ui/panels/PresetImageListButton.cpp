@@ -1,6 +1,6 @@
 #include "ui/panels/PresetImageListButton.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/panels/SxPresetFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxImageComponent.h"
@@ -74,7 +74,7 @@ PresetImageListButton::PresetImageListButton(const juce::String& componentName)
 PresetImageListButton::~PresetImageListButton()
 {
     stopTimer(hoverTimeoutTimer);
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     if (frame == nullptr || ! frame->isQuitRequested())
         dismissCurrentHoverCallOut();
     if (currentHoverOwner().getComponent() == this)
@@ -107,15 +107,15 @@ void PresetImageListButton::openHover()
 {
     dismissCurrentHoverCallOut();
 
-    auto* frame = getGenericAppComponent();
-    if (frame == nullptr || ! frame->isParentOf(this))
+    auto* frame = getRegisteredPresetFrame();
+    if (frame == nullptr || ! frame->getPopupParent().isParentOf(this))
         return;
 
     if (hover == nullptr)
         hover = std::make_unique<PresetImageButtonHoverOverComponent>(this);
 
-    const auto area = frame->getLocalArea(this, getLocalBounds());
-    auto* box = new SxCallOutBox(hover.get(), area, frame, false);
+    const auto area = frame->getPopupParent().getLocalArea(this, getLocalBounds());
+    auto* box = new SxCallOutBox(hover.get(), area, &frame->getPopupParent(), false);
     currentHoverCallOut() = box;
     currentHoverOwner() = this;
     startTimer(hoverTimeoutTimer, hoverTimeoutMs);

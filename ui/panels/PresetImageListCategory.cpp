@@ -1,6 +1,6 @@
 #include "ui/panels/PresetImageListCategory.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/panels/SxPresetFrame.h"
 #include "core/SxApplicationFolder.h"
 
 PresetImageListCategory::PresetImageListCategory(const juce::String& folderName, bool gridMode)
@@ -24,7 +24,7 @@ juce::File PresetImageListCategory::getPresetFolder(const juce::String& name)
 
 juce::Array<juce::File> PresetImageListCategory::listPresetFiles(const juce::String& name)
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     const auto folder = getPresetFolder(name);
     if (frame == nullptr || ! frame->showsProjectsCategory() || folder.getFileName() != "Projects"
         || ! folder.isDirectory())

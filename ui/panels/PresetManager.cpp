@@ -1,6 +1,6 @@
 #include "ui/panels/PresetManager.h"
 
-#include "app/GenericAppComponent.h"
+#include "ui/panels/SxPresetFrame.h"
 #include "core/SxApplicationFolder.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -53,7 +53,7 @@ PresetManager::~PresetManager()
 
 SxSettingsFile* PresetManager::getSettings() const
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     return frame != nullptr ? frame->getMainSettings() : nullptr;
 }
 
@@ -70,13 +70,13 @@ void PresetManager::storeOpened(bool opened)
 
 bool PresetManager::usesTouchLook() const
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     return frame != nullptr && frame->isHost(7);
 }
 
 bool PresetManager::hasApplicationRow() const
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     if (frame == nullptr || callback == nullptr || usesTouchLook())
         return false;
     if (callback->getGroupNames().size() < 2)
@@ -94,7 +94,7 @@ juce::File PresetManager::getPresetRootFolder()
 
 juce::File PresetManager::getEffectPresetFolder()
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     const auto root = getPresetRootFolder();
     if (frame == nullptr || root == juce::File() || frame->usesLayersPanel())
         return root;
@@ -108,7 +108,7 @@ juce::File PresetManager::getEffectPresetFolder()
 
 juce::File PresetManager::getLayerPresetFolder()
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     const auto applicationFolder = getApplicationFolder();
     if (frame == nullptr || ! frame->usesLayersPanel() || applicationFolder == juce::File())
         return {};
@@ -136,7 +136,7 @@ void PresetManager::setCategoryTitle(const juce::String&)
 
 Layer* PresetManager::effectAt(int index) const
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     if (frame == nullptr)
         return nullptr;
     const auto& groups = frame->getPresetCategories();
@@ -454,10 +454,10 @@ void PresetManager::buildApplicationRow(juce::Component& parent)
 
 void PresetManager::placeUpArrow()
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     if (frame == nullptr || upArrowButton == nullptr)
         return;
-    frame->addAndMakeVisible(upArrowButton.get());
+    frame->getPopupParent().addAndMakeVisible(upArrowButton.get());
     setBoundsFromExpression(upArrowButton.get(), upArrowBounds);
 }
 
@@ -492,7 +492,7 @@ void PresetManager::setEnabled(bool shouldBeEnabled)
 
 void PresetManager::presetClicked(const juce::File& file)
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     if (callback == nullptr || frame == nullptr || frame->getWorkingImage() == nullptr)
         return;
     callback->presetChosen(file);
@@ -562,7 +562,7 @@ void PresetManager::buttonClicked(juce::Button* button)
         showBrowser();
     else if (name == "addPresetButton")
     {
-        if (auto* frame = getGenericAppComponent())
+        if (auto* frame = getRegisteredPresetFrame())
             frame->showSavePresetDialog();
     }
     else if (name == "removePresetButton")
@@ -606,7 +606,7 @@ void PresetManager::startSlide(bool hiding)
     animator.animateComponent(this, target, 1.0f, slideMs, false, 0.5, 0.5, hiding ? 0 : 1);
     startTimer(hiding ? parkedTimer : dockedTimer, slideMs);
 
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredPresetFrame();
     if (! hiding && upArrowButton != nullptr)
     {
         upArrowButton->setAlpha(0.0f);

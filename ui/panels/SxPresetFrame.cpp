@@ -1,0 +1,3 @@
+#include "ui/panels/SxPresetFrame.h"
+
+SxPresetFrame* getRegisteredPresetFrame() noexcept { return dynamic_cast<SxPresetFrame*>(getRegisteredFrame()); }

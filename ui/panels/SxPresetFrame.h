@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/kit/SxFrame.h"
+#include "ui/panels/SxEffectGroup.h"
+
+class LayerManager;
+class SxImageRgbaBytes;
+
+// What the preset panels ask of the frame beyond what the widget kit does.
+// The frame is registered as an SxFrame; getRegisteredPresetFrame() is null
+// while none is registered or the registered one is no SxPresetFrame.
+class SxPresetFrame : public SxFrame
+{
+public:
+    // Kind 1 asks whether any host is served; other kinds compare.
+    virtual bool isHost(int kind) const = 0;
+    virtual bool usesLayersPanel() const = 0;
+    virtual bool showsProjectsCategory() const = 0;
+    virtual juce::String getProjectExtension() const = 0;
+    virtual SxImageRgbaBytes* getWorkingImage() = 0;
+    virtual LayerManager* getLayerStack() const noexcept = 0;
+    virtual const juce::OwnedArray<SxEffectGroup>& getPresetCategories() = 0;
+    virtual int getCurrentGroupIndex() = 0;
+    virtual void showSavePresetDialog() = 0;
+    // The thumbnail a preset container file holds; a null image when it holds none.
+    virtual juce::Image readPresetContainerThumbnail(const juce::File& file) = 0;
+
+protected:
+    ~SxPresetFrame() = default;
+};
+
+SxPresetFrame* getRegisteredPresetFrame() noexcept;
