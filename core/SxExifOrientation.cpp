@@ -82,6 +82,16 @@ namespace
             return false;
         return tiff.read16(2) == 42;
     }
+
+    // The TIFF structure and the offset of its first IFD, whose entry count
+    // is in reach; false when the payload has none.
+    bool openFirstIfd(juce::MemoryBlock& app1Payload, TiffReader& tiff, size_t& ifdOffset)
+    {
+        if (! readTiffHeader(app1Payload, tiff))
+            return false;
+        ifdOffset = tiff.read32(4);
+        return tiff.has(ifdOffset, 2);
+    }
 }
 
 int readExifOrientation(const juce::File& file)
@@ -109,11 +119,8 @@ int readExifOrientationFromPayload(const void* data, size_t size)
 bool resetExifOrientation(juce::MemoryBlock& app1Payload)
 {
     TiffReader tiff {};
-    if (! readTiffHeader(app1Payload, tiff))
-        return false;
-
-    const size_t ifdOffset = tiff.read32(4);
-    if (! tiff.has(ifdOffset, 2))
+    size_t ifdOffset = 0;
+    if (! openFirstIfd(app1Payload, tiff, ifdOffset))
         return false;
 
     const size_t entryCount = tiff.read16(ifdOffset);
@@ -141,11 +148,8 @@ bool resetExifOrientation(juce::MemoryBlock& app1Payload)
 bool dropExifThumbnail(juce::MemoryBlock& app1Payload)
 {
     TiffReader tiff {};
-    if (! readTiffHeader(app1Payload, tiff))
-        return false;
-
-    const size_t ifdOffset = tiff.read32(4);
-    if (! tiff.has(ifdOffset, 2))
+    size_t ifdOffset = 0;
+    if (! openFirstIfd(app1Payload, tiff, ifdOffset))
         return false;
     const size_t nextIfdLink = ifdOffset + 2 + (size_t) tiff.read16(ifdOffset) * 12;
     if (! tiff.has(nextIfdLink, 4) || tiff.read32(nextIfdLink) == 0)
