@@ -200,7 +200,7 @@ void GenericAppComponent::initialise()
             HostProcess::printProcessIds();
             parentPath = HostProcess::parentProcessPath();
         }
-        hostKind = detectHostKind(rawArguments, parentPath);
+        hostKind = hostKindFromNumber(detectHostKind(rawArguments, parentPath));
     }
 
     mainSettings = openSettingsFile(getMainSettingsFile(), true);
@@ -252,7 +252,7 @@ bool GenericAppComponent::detectsHost() const { return false; }
 
 void GenericAppComponent::buildHandOffPaths()
 {
-    if (! isHost(1))
+    if (! isHost(HostKind::anyHost))
         return;
 
     // Gives the plug-in time to finish writing its files. They lie in the
@@ -287,10 +287,10 @@ void GenericAppComponent::postInitialise()
         return;
     }
 
-    if (! isHost(1))
+    if (! isHost(HostKind::anyHost))
         return;
 
-    if (isHost(2) || isHost(9) || isHost(10) || isHost(11))
+    if (isExchangeHost())
     {
         if (! loadHostImage(exchangeImagePath, true))
             endProcessForHost(HandOffExit::noResult);
@@ -303,7 +303,7 @@ void GenericAppComponent::postInitialise()
 bool GenericAppComponent::requestQuit()
 {
     quitRequested = true;
-    if (! isHost(1))
+    if (! isHost(HostKind::anyHost))
     {
         deleteRawFile("origBeforeEdit.tmp");
         return true;
@@ -327,19 +327,7 @@ bool GenericAppComponent::requestQuit()
     return false;
 }
 
-bool GenericAppComponent::isHost(int kind) const
-{
-    switch (kind)
-    {
-        case 1:
-            return hostKind == 2 || hostKind == 3 || hostKind == 4 || hostKind == 8 || hostKind == 9 || hostKind == 10
-                   || hostKind == 11;
-        case 7:
-            return hostKind == 5 || hostKind == 6;
-        default:
-            return hostKind == kind;
-    }
-}
+bool GenericAppComponent::isHost(HostKind kind) const { return hostKindMatches(hostKind, kind); }
 
 void GenericAppComponent::createEffects() {}
 bool GenericAppComponent::usesLayersPanel() const { return false; }
@@ -387,7 +375,7 @@ void GenericAppComponent::resetEffect()
     requestRender();
 }
 
-bool GenericAppComponent::isRunningForHost() const { return isHost(1); }
+bool GenericAppComponent::isRunningForHost() const { return isHost(HostKind::anyHost); }
 void GenericAppComponent::startNoticesCheck() {}
 void GenericAppComponent::startNews() {}
 bool GenericAppComponent::hasOriginalButton() const { return true; }

@@ -113,8 +113,9 @@ public:
     // the opened photo and answers true; with a host it shows the quit alert
     // and answers false.
     virtual bool requestQuit();
-    // Kind 1 asks whether any host is served; other kinds compare.
-    bool isHost(int kind) const override;
+    // anyHost asks whether any host is served, touch for the touch kinds;
+    // other kinds compare.
+    bool isHost(HostKind kind) const override;
     virtual void createEffects();
     bool usesLayersPanel() const override;
     virtual bool randomizesRandomPreset() const;
@@ -379,7 +380,7 @@ public:
     virtual void saveProjectQuestionAnswered(int answer, const juce::File& path, bool beforeProject);
     // The answer to "Replace Preset?" for the chosen name.
     virtual void replacePresetQuestionAnswered(bool replace, const juce::String& name);
-    // The result hand-back through the exchange files (host kinds 2, 9, 10, 11).
+    // The result hand-back through the exchange files (the exchange host kinds).
     virtual void handOffResultToHost();
     // The host's fields and the result rows of the current hand-off.
     const HostFilterFields& getHostFields() const noexcept { return hostFields; }
@@ -593,7 +594,7 @@ public:
     void restorePresetStripState();
 
     // --- Start-up state ---
-    int getHostKind() const noexcept { return hostKind; }
+    HostKind getHostKind() const noexcept { return hostKind; }
     int getStoredVersion() const noexcept { return storedVersion; }
     LayerManager* getLayerStack() const noexcept override { return layerStack.get(); }
     SxSettingsFile* getDefaultLayerSettings() const noexcept { return defaultLayerSettings.get(); }
@@ -618,8 +619,8 @@ public:
 
     SxNotifyButton* getNewsButton() const noexcept { return newsButton; }
 
-    // The host kind for the text naming the host: the parent program's path,
-    // or the plug-in's launch marker. 0 when nothing matches.
+    // The stored host-kind number for the text naming the host: the parent
+    // program's path, or the plug-in's launch marker. 0 when nothing matches.
     static int hostKindForHostText(const juce::String& hostText);
     // The text's last path component (after "/" or "\") without extension.
     static juce::String hostNameOfHostText(const juce::String& hostText);
@@ -642,7 +643,7 @@ protected:
     // most one entry.
     void installBuiltInPresetsWhereMissing();
 
-    int hostKind = 0;
+    HostKind hostKind = HostKind::none;
     int storedVersion = 0;
     int currentVersion = 0;
     bool panelModal = false;
@@ -730,7 +731,7 @@ protected:
     // switching effects leaves the panel alone.
     int hostActionLength = 0;
     // --- Host hand-off (state) ---
-    bool isExchangeHost() const { return isHost(2) || isHost(9) || isHost(10) || isHost(11); }
+    bool isExchangeHost() const { return isExchangeHostKind(hostKind); }
     bool replayHostAction();
     bool writeHandOffResult(const SxImageRgbaBytes& result, juce::String& failure);
     void handOffFailed(const juce::String& failure);

@@ -71,7 +71,7 @@ void GenericAppComponent::readHandOffHeader()
 
 void GenericAppComponent::readHandOffImage()
 {
-    if (! isHost(1))
+    if (! isHost(HostKind::anyHost))
         return;
     if (isExchangeHost() && ! loadHostImage(exchangeImagePath, false))
     {
@@ -85,7 +85,7 @@ void GenericAppComponent::readHandOffImage()
 
 bool GenericAppComponent::loadHostImage(const juce::String& path, bool headerOnly)
 {
-    if (! isHost(1))
+    if (! isHost(HostKind::anyHost))
         return false;
     FILE* file = std::fopen(path.toRawUTF8(), "r+b");
     if (file == nullptr)
@@ -142,20 +142,20 @@ bool GenericAppComponent::loadHostImage(const juce::String& path, bool headerOnl
 
 void GenericAppComponent::hostProfileToSrgb(SxImageRgbaBytes* image)
 {
-    if (isHost(1) && image != nullptr)
+    if (isHost(HostKind::anyHost) && image != nullptr)
         HostImageConversion::convertWithProfile(*image, hostProfile, true);
 }
 
 void GenericAppComponent::srgbToHostProfile(SxImageRgbaBytes* image)
 {
-    if (isHost(1) && image != nullptr)
+    if (isHost(HostKind::anyHost) && image != nullptr)
         HostImageConversion::convertWithProfile(*image, hostProfile, false);
 }
 
 void GenericAppComponent::blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
                                                   const SxImageAlphaByte& mask)
 {
-    if (! isHost(1))
+    if (! isHost(HostKind::anyHost))
         return;
     result.compositeOverMasked(source, mask);
     result.multiplyAlphaBy(source);
@@ -201,7 +201,7 @@ bool GenericAppComponent::replayHostAction()
 bool GenericAppComponent::convertResultForHost(SxImageRgbaBytes& result)
 {
     hostResultRows = {};
-    if (! isHost(1) || sourceImage == nullptr || result.width != sourceImage->width
+    if (! isHost(HostKind::anyHost) || sourceImage == nullptr || result.width != sourceImage->width
         || result.height != sourceImage->height)
         return false;
     if (hostMask != nullptr)

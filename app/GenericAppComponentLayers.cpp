@@ -212,7 +212,7 @@ void GenericAppComponentLayers::controlChanged(juce::Component* control)
     }
 
     const auto name = control->getName();
-    const bool standalone = getHostKind() == 0;
+    const bool standalone = isHost(HostKind::none);
     if (name == "getPhotoButton" && supportsProjects() && standalone)
     {
         showChoicePopover(openChoiceName, { "Open Image", "Open Project" }, control);
@@ -235,7 +235,7 @@ void GenericAppComponentLayers::controlChanged(juce::Component* control)
 
 bool GenericAppComponentLayers::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    if (isHost(1))
+    if (isHost(HostKind::anyHost))
         return false;
     const auto extension = getProjectExtension();
     for (const auto& path : files)

@@ -218,23 +218,23 @@ void GenericAppComponent::buildTopBar()
         return button;
     };
 
-    const bool standalone = hostKind == 0 || isHost(7);
+    const bool standalone = isHost(HostKind::none) || isHost(HostKind::touch);
     if (standalone)
         addMenuButton("getPhotoButton", "topbar_getphoto", "Load a photo from your hard drive. ",
                       "16, 1, left + 50, top + 30", this);
 
     juce::String applyTooltip;
     int applyRadius = 1;
-    if (isHost(2) || isHost(9) || isHost(10) || isHost(11))
+    if (isExchangeHost())
     {
         applyTooltip = "Apply your image back to Host.";
         applyRadius = 0;
     }
-    else if (isHost(4))
+    else if (isHost(HostKind::lightroom))
         applyTooltip = "Apply your image back to Lightroom.";
-    else if (isHost(3))
+    else if (isHost(HostKind::aperture))
         applyTooltip = "Apply your image back to Aperture.";
-    else if (isHost(8))
+    else if (isHost(HostKind::photos))
         applyTooltip = "Apply your image back to Photos.";
 
     if (applyTooltip.isEmpty())
@@ -343,7 +343,7 @@ void GenericAppComponent::buildEffectPanel()
     nameComponent(*presetStrip, "presetControlComponent");
     addAndMakeVisible(presetStrip.get());
 
-    const bool tallStrip = effectGroups.size() > 1 && ! (isHost(2) || isHost(9) || isHost(10) || isHost(11));
+    const bool tallStrip = effectGroups.size() > 1 && ! (isExchangeHost());
     const juce::String stripWidth = isEffectPanelFullHeight() ? "left + parent.width - 256" : "left + parent.width";
     setBoundsFromExpression(presetStrip.get(),
                             "0, parent.height, " + stripWidth + ", top + " + juce::String(tallStrip ? 185 : 155));
@@ -826,12 +826,12 @@ void GenericAppComponent::controlChanged(juce::Component* control)
         openNoticePage(getPublisherProductsAddress());
     else if (name == "pluginQuitAlertApplyButton")
     {
-        if (isHost(1))
+        if (isHost(HostKind::anyHost))
             saveImage();
     }
     else if (name == "pluginQuitAlertQuitButton")
     {
-        if (isHost(1))
+        if (isHost(HostKind::anyHost))
         {
             quitRequested = true;
             if (auto* application = juce::JUCEApplicationBase::getInstance())

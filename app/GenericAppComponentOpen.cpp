@@ -132,7 +132,7 @@ void GenericAppComponent::resetForNewImage(bool fresh)
     working->drawScaled(*sourceImage, SxRect::forImage(sourceImage->width, sourceImage->height),
                         SxRect::forImage(width, height), boxAveragesWorkingImage() ? 3 : 1);
 
-    if (isHost(1) && hostMask != nullptr)
+    if (isHost(HostKind::anyHost) && hostMask != nullptr)
     {
         hostMaskAtWorkingSize.reset(new SxImageAlphaByte(width, height));
         SxRect from = SxRect::forImage(hostMask->width, hostMask->height);
@@ -215,7 +215,7 @@ void GenericAppComponent::showImageOnCanvas(SxImageRgbaBytes* image)
 
 void GenericAppComponent::setUpPhotosMode()
 {
-    hostKind = 8;
+    hostKind = HostKind::photos;
     if (savePhotoButton == nullptr)
     {
         savePhotoButton = std::make_unique<juce::TextButton>("Apply to Photo");
@@ -232,7 +232,7 @@ void GenericAppComponent::openFiles(const juce::StringArray&) {}
 
 bool GenericAppComponent::isInterestedInImageDrop(const juce::StringArray& paths)
 {
-    if (isHost(1))
+    if (isHost(HostKind::anyHost))
         return false;
     for (const auto& path : paths)
         if (hasDroppableEnding(path, getProjectExtension()))
@@ -242,7 +242,7 @@ bool GenericAppComponent::isInterestedInImageDrop(const juce::StringArray& paths
 
 void GenericAppComponent::imageFilesDropped(const juce::StringArray& paths)
 {
-    if (isHost(1))
+    if (isHost(HostKind::anyHost))
         return;
     // The first path that the drop was accepted for, not merely the first.
     for (const auto& path : paths)

@@ -107,7 +107,7 @@ void GenericAppComponent::renderPreview()
 
 void GenericAppComponent::blendResultWithHostMask()
 {
-    const bool exchangeHost = isHost(2) || isHost(9) || isHost(10) || isHost(11);
+    const bool exchangeHost = isExchangeHost();
     if (! exchangeHost || hostMaskAtWorkingSize == nullptr || previewResult == nullptr || workingImage == nullptr
         || previewResult == workingImage.get())
         return;
@@ -124,7 +124,7 @@ void GenericAppComponent::renderRegion(const SxRect& rect, bool quick)
     layerStack->finalRender = false;
     previewResult = layerStack->renderStack(&region, quick, false);
 
-    const bool exchangeHost = isHost(2) || isHost(9) || isHost(10) || isHost(11);
+    const bool exchangeHost = isExchangeHost();
     if (exchangeHost && hostMaskAtWorkingSize != nullptr && previewResult != nullptr
         && previewResult != workingImage.get())
         previewResult->compositeOverMasked(*workingImage, *hostMaskAtWorkingSize, region);
@@ -138,7 +138,7 @@ void GenericAppComponent::renderComplete()
     const double seconds = (juce::Time::getMillisecondCounter() - renderStartMs) / 1000.0;
     juce::Logger::writeToLog("Render Complete Total : " + juce::String(seconds, 3));
 
-    if (isHost(8) && ! hostSettingsLoadStarted)
+    if (isHost(HostKind::photos) && ! hostSettingsLoadStarted)
     {
         hostSettingsLoadStarted = true;
         startTimer(loadHostSettingsTimer, 100);

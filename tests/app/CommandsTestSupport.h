@@ -123,7 +123,7 @@ namespace commands_test
         void setPreviewRenderingFlag(bool rendering) noexcept { previewRendering = rendering; }
         // Set after start-up: the post-initialise of a plug-in host kind ends
         // a process that has no exchange files.
-        void setHostKind(int kind) noexcept { hostKind = kind; }
+        void setHostKind(int kind) noexcept { hostKind = hostKindFromNumber(kind); }
 
         void choosePhoto() override { calls.add("choosePhoto"); }
         void saveImage() override { calls.add("saveImage"); }
@@ -155,7 +155,7 @@ namespace commands_test
             for (const auto& path : paths)
                 for (const char* ending : { "kvh", "jpg", "png", "jpeg", "tif", "tiff" })
                     if (path.endsWithIgnoreCase(ending))
-                        return ! isHost(1);
+                        return ! isHost(HostKind::anyHost);
             return false;
         }
         void imageFilesDropped(const juce::StringArray& paths) override

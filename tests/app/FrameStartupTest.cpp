@@ -42,7 +42,7 @@ namespace
     class HostedFrame : public TessarynAppComponent
     {
     public:
-        void setHostKind(int kind) { hostKind = kind; }
+        void setHostKind(int kind) { hostKind = hostKindFromNumber(kind); }
         int postInitialiseRuns = 0;
 
         void timerCallback(int timerId) override
@@ -424,11 +424,11 @@ TEST_F(FrameStartupTest, HostKindsAnswerTheHostTests)
                           Case { 9, true, false, false }, Case { 10, true, false, false } })
     {
         frame.setHostKind(c.kind);
-        EXPECT_EQ(frame.isHost(1), c.any) << c.kind;
+        EXPECT_EQ(frame.isHost(HostKind::anyHost), c.any) << c.kind;
         EXPECT_EQ(frame.isRunningForHost(), c.any) << c.kind;
-        EXPECT_EQ(frame.isHost(4), c.lightroom) << c.kind;
-        EXPECT_EQ(frame.isHost(2), c.photoshop) << c.kind;
-        EXPECT_FALSE(frame.isHost(7)) << c.kind;
+        EXPECT_EQ(frame.isHost(HostKind::lightroom), c.lightroom) << c.kind;
+        EXPECT_EQ(frame.isHost(HostKind::plugIn), c.photoshop) << c.kind;
+        EXPECT_FALSE(frame.isHost(HostKind::touch)) << c.kind;
     }
 }
 

@@ -20,7 +20,7 @@ namespace
     class HandOffFrame : public GenericAppComponent
     {
     public:
-        HandOffFrame() { hostKind = 2; }
+        HandOffFrame() { hostKind = HostKind::plugIn; }
         juce::String getProductName() const override { return "Tessaryn Art"; }
         void applyHostImage() override { ++applied; }
         void endProcessForHost(int exitCode) override { endedWith = exitCode; }
