@@ -99,6 +99,23 @@ public:
     SxLabelSlider* lightenSlider = nullptr;          // not owned
     SxLabelSlider* brightenSlider = nullptr;
 
+    // What a mask button does to the brush mask.
+    enum class MaskEdit
+    {
+        fill,
+        clear,
+        invert
+    };
+    // The mask buttons of one brush's options; they belong to its panel and
+    // read as null once it has deleted them.
+    struct MaskButtons
+    {
+        juce::Component::SafePointer<juce::Component> fill, clear, invert;
+    };
+    MaskButtons restoreMaskButtons, removeMaskButtons;
+    // The edit a control stands for; false for any other control.
+    bool findMaskEdit(const juce::Component* control, MaskEdit& edit) const;
+
     // Process-wide brush state, shared by every instance and never saved.
     // brushMask: 0 shows the effect, 255 the colour-boosted photo. It is
     // replaced and resized under gpuRenderLock, and renders read it under it.
@@ -124,7 +141,7 @@ private:
     SxBrushTool* makeBrushTool(const char* name, const char* artName, int mode, const char* bounds,
                                const char* tooltip);
     void fillBrushOptions(SxBrushTool& tool, int suffix, SxSlider*& sizeSlider, SxSlider*& opacitySlider,
-                          float* opacity);
+                          float* opacity, MaskButtons& maskButtons);
     void chooseCurrentBrush();
     void deleteBrushTools();
     void syncBrushes();
