@@ -63,6 +63,19 @@ bool openWebAddressInBrowser(const juce::String& address)
 }
 
 GenericAppComponent::GenericAppComponent()
+    : layoutCalls { DeferredCall { [this] { finishClosingEffectPanel(); } },
+                    DeferredCall { [this] { finishOpeningEffectPanel(); } },
+                    DeferredCall { [this] { removePreferencesPanel(); } },
+                    DeferredCall { [this] {
+                        if (canvas != nullptr)
+                            canvas->repaint();
+                    } } },
+      presetCalls { DeferredCall { [this] { runPendingPresetLoad(); } },
+                    DeferredCall { [this] { refreshPresetStrip(); } },
+                    DeferredCall { [this] { startPresetThumbnailsWhenIdle(); } },
+                    DeferredCall { [] { showDefaultSettingsSaved(); } } },
+      imageCalls { DeferredCall { [this] { fitImageAgain(); } }, DeferredCall { [this] { loadHostSettingsPreset(); } } },
+      handOffCalls { DeferredCall { [this] { readHandOffImage(); } } }
 {
     theFrame.store(this);
     registerFrame(this);
@@ -84,8 +97,6 @@ GenericAppComponent::~GenericAppComponent()
     // A frame deleted without prepareForShutdown still leaves no render
     // running on its stack.
     discardRunningRender();
-    for (int id : { 100, 101, 300, 303, 500, 601, 1000, 1100, 1101, 3005, 4001, 8200, 8300, 9000 })
-        stopTimer(id);
     hideActivityIndicator();
     removeMouseListener(this);
     if (commandManager != nullptr)
@@ -184,7 +195,7 @@ void GenericAppComponent::randomStyle()
     }
     requestRender();
     pushUndoState();
-    startTimer(presetThumbnailsTimer, 2000);
+    presetCalls.presetThumbnails.start(2000);
 }
 
 bool GenericAppComponent::allowsStyleRandomizeWithLayers() const { return false; }
@@ -296,7 +307,7 @@ void GenericAppComponent::postInitialise()
             endProcessForHost(HandOffExit::noResult);
         selectGroupByName(hostWord, 0, true);
     }
-    startTimer(readHostImageTimer, 325);
+    handOffCalls.readHostImage.start(325);
 }
 
 
@@ -477,33 +488,6 @@ void GenericAppComponent::stackChanged(bool showBusy, const SxRect* region)
         requestStackRender(showBusy, region);
 }
 
-
-void GenericAppComponent::timerCallback(int timerId)
-{
-    // Stopped first, so that a handler may start its own id again.
-    stopTimer(timerId);
-    handleFrameTimer(timerId);
-}
-
-void GenericAppComponent::handleFrameTimer(int timerId)
-{
-    // Each area of the frame handles its own ids first.
-    if (handleImageTimer(timerId) || handleLayoutTimer(timerId) || handlePresetTimer(timerId))
-        return;
-
-    switch (timerId)
-    {
-        case readHostImageTimer:
-            readHandOffImage();
-            break;
-        case repaintCanvasTimer:
-            if (canvas != nullptr)
-                canvas->repaint();
-            break;
-        default:
-            break;
-    }
-}
 
 void GenericAppComponent::buttonClicked(juce::Button* button) { controlChanged(button); }
 

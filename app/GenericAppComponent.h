@@ -4,6 +4,7 @@
 #include "core/SxPropertySet.h"
 #include "core/SxSettingsFile.h"
 #include "app/SxUndo.h"
+#include "app/DeferredCall.h"
 #include "app/HandOffRecords.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
@@ -32,14 +33,13 @@ struct SxRect;
 //
 // The main window creates it and then calls initialise, buildUserInterface
 // and setupTooltips; postInitialise follows once the message loop runs.
-// Deferred work runs from the frame's timers (see the timer ids below); each
-// handled id is stopped before its handler runs, so it fires once unless the
-// handler or somebody else starts it again.
+// Deferred work runs as DeferredCalls that each area of the frame owns; each
+// is stopped before its handler runs, so it runs once unless the handler or
+// somebody else starts it again, and none outlives the frame.
 class GenericAppComponent : public juce::ImageComponent,
                             public LayerManagerCallback,
                             public LayerCallback,
                             public PresetManagerCallback,
-                            public juce::MultiTimer,
                             public juce::Button::Listener,
                             public juce::FileDragAndDropTarget,
                             public juce::MenuBarModel,
@@ -52,26 +52,6 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxPresetFrame
 {
 public:
-    // Timer ids of the deferred work.
-    enum TimerId
-    {
-        closeEffectPanelTimer = 100,
-        openEffectPanelTimer = 101,
-        loadPendingPresetTimer = 300,
-        saveProjectTimer = 303,
-        loadHostSettingsTimer = 304,
-        refreshPresetListTimer = 500,
-        closePreferencesTimer = 601,
-        postInitialiseTimer = 1000,
-        saveImageTimer = 1100,
-        saveProjectFromMenuTimer = 1101,
-        presetThumbnailsTimer = 3005,
-        defaultSettingsSavedTimer = 4001,
-        fitImageTimer = 8200,
-        readHostImageTimer = 8300,
-        repaintCanvasTimer = 9000
-    };
-
     // The version written as "lastVersionNumber": 1.1.20 as
     // major << 16 | minor << 8 | patch.
     static constexpr int programVersionNumber = (1 << 16) | (1 << 8) | 20;
@@ -282,7 +262,6 @@ public:
     void requestStackRender(bool showBusy, const SxRect* region) override;
     void stackChanged(bool showBusy, const SxRect* region) override;
     float getRenderScale() override;
-    void timerCallback(int timerId) override;
     void buttonClicked(juce::Button* button) override;
     void segmentChanged(int index, SegmentController* controller) override;
     void paint(juce::Graphics& g) override;
@@ -593,6 +572,28 @@ public:
     // true) says so and it lies at or below the frame's bottom edge.
     void restorePresetStripState();
 
+    // --- Deferred work, by the area that owns it ---
+    struct LayoutCalls
+    {
+        DeferredCall closeEffectPanel, openEffectPanel, closePreferences, repaintCanvas;
+    };
+    struct PresetCalls
+    {
+        DeferredCall loadPendingPreset, refreshPresetList, presetThumbnails, defaultSettingsSaved;
+    };
+    struct ImageCalls
+    {
+        DeferredCall fitImage, loadHostSettings;
+    };
+    struct HandOffCalls
+    {
+        DeferredCall readHostImage;
+    };
+    LayoutCalls& getLayoutCalls() noexcept { return layoutCalls; }
+    PresetCalls& getPresetCalls() noexcept { return presetCalls; }
+    ImageCalls& getImageCalls() noexcept { return imageCalls; }
+    HandOffCalls& getHandOffCalls() noexcept { return handOffCalls; }
+
     // --- Start-up state ---
     HostKind getHostKind() const noexcept { return hostKind; }
     int getStoredVersion() const noexcept { return storedVersion; }
@@ -631,14 +632,6 @@ protected:
     int detectHostKind(const juce::StringArray& rawArguments, const juce::String& parentPath) const;
     // Adds an effect group of the given effects.
     void addEffectGroup(const juce::String& name, const juce::Image& icon, const juce::Array<Layer*>& effects);
-    // The generic post-initialise that timer 1000 runs.
-    void runPostInitialise();
-    // The generic handling of a timer id (already stopped).
-    void handleFrameTimer(int timerId);
-    // The areas' own timer ids; true when the id was theirs.
-    bool handleImageTimer(int timerId);
-    bool handleLayoutTimer(int timerId);
-    bool handlePresetTimer(int timerId);
     // Installs the built-in presets of every effect whose folder holds at
     // most one entry.
     void installBuiltInPresetsWhereMissing();
@@ -700,6 +693,9 @@ protected:
     // The stack's base layer, made on the first open.
     class StaticImageLayer* findBaseLayer() const;
     bool runSaveBackToOpenedFile();
+    // Host kind 8: the host's settings file loaded as a preset.
+    void loadHostSettingsPreset();
+    void fitImageAgain();
     // At shutdown: waits for a running preview render and drops it.
     void discardRunningRender();
     juce::String lastOpenFailure;
@@ -783,6 +779,10 @@ protected:
     void buildPanTool();
     void slideEffectPanelOut();
     void slideEffectPanelIn();
+    // The ends of the effect panel's slides and of the preferences' close.
+    void finishClosingEffectPanel();
+    void finishOpeningEffectPanel();
+    void removePreferencesPanel();
     void closePreferencesPanel();
     void layoutSplitter(bool storeSizes);
     void rebuildEffectPanelFor(Layer* layer);
@@ -790,8 +790,16 @@ protected:
     void detachEffectPages();
 
     // --- Presets (state) ---
-    // The timer 300 body; true when it applied something.
+    // The pending preset load: waits for a running render, then applies the
+    // newest choice.
+    void runPendingPresetLoad();
+    // Applies the pending preset file; true when it applied something.
     bool loadPendingPreset();
+    // The thumbnail renderer once the frame is idle: no photo, disabled
+    // controls or a running render put it off by 100 ms.
+    void startPresetThumbnailsWhenIdle();
+    // Tells the user that the current settings are the defaults now.
+    static void showDefaultSettingsSaved();
     bool loadPendingEffectPreset(Layer* effect);
     bool loadPendingLayersPreset();
     void writeChosenPreset(const juce::String& name);
@@ -818,6 +826,12 @@ private:
     std::unique_ptr<juce::Component> ownedCanvas;
     std::unique_ptr<SxNotifyButton> ownedNewsButton;
     std::unique_ptr<SxActivityContainer> activityOverlay;
+
+    // Last, so that they stop before anything their handlers use goes.
+    LayoutCalls layoutCalls;
+    PresetCalls presetCalls;
+    ImageCalls imageCalls;
+    HandOffCalls handOffCalls;
 };
 
 // The frame of this process; null before one exists.

@@ -30,17 +30,14 @@ StaticImageLayer* GenericAppComponent::findBaseLayer() const
     return dynamic_cast<StaticImageLayer*>(layerStack->getLayer(0));
 }
 
-bool GenericAppComponent::handleImageTimer(int timerId)
+void GenericAppComponent::loadHostSettingsPreset()
 {
-    if (timerId == loadHostSettingsTimer)
-    {
-        if (hostSettingsPath.isNotEmpty())
-            presetChosen(juce::File(hostSettingsPath));
-        return true;
-    }
-    if (timerId != fitImageTimer)
-        return false;
+    if (hostSettingsPath.isNotEmpty())
+        presetChosen(juce::File(hostSettingsPath));
+}
+
+void GenericAppComponent::fitImageAgain()
+{
     if (auto* document = getDocument())
         document->fitInWindow(false);
-    return true;
 }

@@ -191,7 +191,7 @@ void GenericAppComponent::buildUserInterface()
         if (canvas != nullptr)
             canvas->grabKeyboardFocus();
     }
-    startTimer(repaintCanvasTimer, 600);
+    layoutCalls.repaintCanvas.start(600);
 }
 
 void GenericAppComponent::buildTopBar()
@@ -631,7 +631,7 @@ void GenericAppComponent::slideEffectPanelOut()
         setBoundsFromExpression(rightArrowButton, rightArrowExpression);
         rightArrowButton->setEnabled(false);
     }
-    startTimer(closeEffectPanelTimer, 150);
+    layoutCalls.closeEffectPanel.start(150);
     if (mainSettings != nullptr)
     {
         mainSettings->setValue("effectControlComponentOpened", juce::String());
@@ -660,7 +660,7 @@ void GenericAppComponent::slideEffectPanelIn()
         setBoundsFromExpression(rightArrowButton, rightArrowExpression);
         rightArrowButton->setEnabled(true);
     }
-    startTimer(openEffectPanelTimer, 150);
+    layoutCalls.openEffectPanel.start(150);
     if (leftArrowButton != nullptr)
     {
         leftArrowButton->setAlpha(0.0f);
@@ -669,39 +669,35 @@ void GenericAppComponent::slideEffectPanelIn()
     }
 }
 
-bool GenericAppComponent::handleLayoutTimer(int timerId)
+void GenericAppComponent::finishClosingEffectPanel()
 {
-    switch (timerId)
+    if (effectPanel != nullptr)
+        setBoundsFromExpression(effectPanel, closedPanelExpression);
+    if (leftArrowButton != nullptr && linkedPanelAnimator != nullptr)
     {
-        case closeEffectPanelTimer:
-            if (effectPanel != nullptr)
-                setBoundsFromExpression(effectPanel, closedPanelExpression);
-            if (leftArrowButton != nullptr && linkedPanelAnimator != nullptr)
-            {
-                leftArrowButton->setAlpha(0.0f);
-                linkedPanelAnimator->animateComponent(leftArrowButton, leftArrowButton->getBounds(), 1.0f, 300, false,
-                                                      0.5, 0.5, 0);
-                leftArrowButton->setEnabled(true);
-                setBoundsFromExpression(leftArrowButton, leftArrowExpression);
-            }
-            return true;
-        case closePreferencesTimer:
-            if (preferencesPanel != nullptr)
-            {
-                exitPanelModalState(preferencesPanel.get());
-                removeChildComponent(preferencesPanel.get());
-                preferencesPanel.reset();
-            }
-            return true;
-        case openEffectPanelTimer:
-            if (effectPanel != nullptr)
-                setBoundsFromExpression(effectPanel, openPanelExpression);
-            if (rightArrowButton != nullptr)
-                rightArrowButton->setAlpha(1.0f);
-            return true;
-        default:
-            return false;
+        leftArrowButton->setAlpha(0.0f);
+        linkedPanelAnimator->animateComponent(leftArrowButton, leftArrowButton->getBounds(), 1.0f, 300, false, 0.5,
+                                              0.5, 0);
+        leftArrowButton->setEnabled(true);
+        setBoundsFromExpression(leftArrowButton, leftArrowExpression);
     }
+}
+
+void GenericAppComponent::removePreferencesPanel()
+{
+    if (preferencesPanel == nullptr)
+        return;
+    exitPanelModalState(preferencesPanel.get());
+    removeChildComponent(preferencesPanel.get());
+    preferencesPanel.reset();
+}
+
+void GenericAppComponent::finishOpeningEffectPanel()
+{
+    if (effectPanel != nullptr)
+        setBoundsFromExpression(effectPanel, openPanelExpression);
+    if (rightArrowButton != nullptr)
+        rightArrowButton->setAlpha(1.0f);
 }
 
 void GenericAppComponent::setPreferencesPanel(juce::Component* panel)
@@ -723,7 +719,7 @@ void GenericAppComponent::closePreferencesPanel()
     panelAnimator->animateComponent(preferencesPanel.get(),
                                     bounds.withY(bounds.getY() - bounds.getHeight() - 47), 1.0f, 300, false, 0.5, 0.5,
                                     9);
-    startTimer(closePreferencesTimer, 300);
+    layoutCalls.closePreferences.start(300);
 }
 
 juce::String GenericAppComponent::getPublisherProductsAddress() { return "https://www.korvalin.com/products"; }

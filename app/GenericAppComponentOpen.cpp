@@ -108,7 +108,7 @@ bool GenericAppComponent::openImageFile(const juce::File& file, bool refit)
     resetForNewImage(false);
 
     if (refit)
-        startTimer(fitImageTimer, 1500);
+        imageCalls.fitImage.start(1500);
     return true;
 }
 
@@ -193,7 +193,7 @@ void GenericAppComponent::resetForNewImage(bool fresh)
     if (mainSettings != nullptr && mainSettings->getIntValue("currentSaveCount_v2", 0) > 5)
         startNoticesCheck();
 
-    startTimer(presetThumbnailsTimer, 100);
+    presetCalls.presetThumbnails.start(100);
 }
 
 void GenericAppComponent::afterImageShown()

@@ -16,10 +16,9 @@ bool GenericAppComponent::isRenderThreadRunning() noexcept { return RenderThread
 void GenericAppComponent::requestStackRender(bool showBusy, const SxRect* region)
 {
     renderStartMs = juce::Time::getMillisecondCounter();
-    stopTimer(302);
     // A preset choice waiting for the running render to end stays pending.
     if (! presetChoiceWaiting)
-        stopTimer(loadPendingPresetTimer);
+        presetCalls.loadPendingPreset.stop();
 
     // Nothing to render before a photo is open.
     if (workingImage == nullptr || layerStack == nullptr)
@@ -141,7 +140,7 @@ void GenericAppComponent::renderComplete()
     if (isHost(HostKind::photos) && ! hostSettingsLoadStarted)
     {
         hostSettingsLoadStarted = true;
-        startTimer(loadHostSettingsTimer, 100);
+        imageCalls.loadHostSettings.start(100);
     }
 }
 

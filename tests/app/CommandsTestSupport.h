@@ -229,7 +229,7 @@ namespace commands_test
             ASSERT_NE(frame, nullptr);
             // What the application's start-up message does once the loop runs.
             frame->postInitialise();
-            runUntil([this] { return ! frame->isTimerRunning(GenericAppComponent::postInitialiseTimer); }, 20000);
+            runUntil([this] { return ! frame->getShareCalls().postInitialise.isPending(); }, 20000);
             runLoop(50);
         }
 

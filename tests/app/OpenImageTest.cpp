@@ -183,17 +183,17 @@ TEST_F(OpenImageTest, ACommandLineOpenIsFittedAgainByItsTimer)
     frame->getDocument()->setBounds(0, 0, 800, 600);
     auto file = jpeg("cmd.jpg", 400, 300);
     ASSERT_TRUE(frame->openImageFile(file, true));
-    EXPECT_TRUE(frame->isTimerRunning(GenericAppComponent::fitImageTimer));
+    EXPECT_TRUE(frame->getImageCalls().fitImage.isPending());
     const float fitted = frame->getCanvasZoom();
     frame->getDocument()->setZoom(fitted * 3.0f, false);
     ASSERT_NE(frame->getCanvasZoom(), fitted);
 
-    EXPECT_TRUE(runUntil([&] { return ! frame->isTimerRunning(GenericAppComponent::fitImageTimer); }, 20000));
+    EXPECT_TRUE(runUntil([&] { return ! frame->getImageCalls().fitImage.isPending(); }, 20000));
     EXPECT_FLOAT_EQ(frame->getCanvasZoom(), fitted);
 
     // A chooser open asks for no second fit.
     ASSERT_TRUE(frame->openImageFile(file, false));
-    EXPECT_FALSE(frame->isTimerRunning(GenericAppComponent::fitImageTimer));
+    EXPECT_FALSE(frame->getImageCalls().fitImage.isPending());
 }
 
 TEST_F(OpenImageTest, DropsOpenTheFirstAcceptedPhotoAndHostModesRefuseThem)
