@@ -1,4 +1,5 @@
 #include "GenericAppComponent.h"
+#include "ui/kit/EaseComponentAnimator.h"
 #include "GenericAppDocument.h"
 #include "GenericApplication.h"
 

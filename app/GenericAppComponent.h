@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
 #include "core/SxSettingsFile.h"
@@ -210,7 +211,7 @@ public:
     int getCurrentGroupIndex() override;
     const juce::OwnedArray<SxEffectGroup>& getPresetCategories() override;
     virtual void setEffectLayer(Layer* effect, bool notify);
-    virtual void switchEffect(int index, bool flag);
+    virtual void switchEffect(int index, bool notify);
     virtual void blendResultWithHostMask();
     // The hand-back's blend: the source shows where the mask protects it,
     // and the result's alpha is scaled by the source's.
@@ -666,16 +667,11 @@ protected:
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
 
     // --- Opening, rendering and saving images (state) ---
-    struct RasterRelease
-    {
-        void operator()(SxImageRgbaBytes* image) const noexcept;
-        void operator()(class SxImageAlphaByte* mask) const noexcept;
-    };
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> sourceImage;
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> workingImage;
-    std::unique_ptr<SxImageAlphaByte, RasterRelease> hostMask;              // host's, at host size
-    std::unique_ptr<SxImageAlphaByte, RasterRelease> hostMaskAtWorkingSize;
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> fullSizeResult;
+    SxOwned<SxImageRgbaBytes> sourceImage;
+    SxOwned<SxImageRgbaBytes> workingImage;
+    SxOwned<SxImageAlphaByte> hostMask; // host's, at host size
+    SxOwned<SxImageAlphaByte> hostMaskAtWorkingSize;
+    SxOwned<SxImageRgbaBytes> fullSizeResult;
     SxImageRgbaBytes* previewResult = nullptr;   // the stack's
     juce::String imagePath;
     float resolutionX = 72.0f, resolutionY = 72.0f;
@@ -709,11 +705,6 @@ protected:
 
     // --- Effect groups and layout (state) ---
     // Components the frame itself holds; their own children belong to them.
-    struct AnimatorRelease
-    {
-        void operator()(class EaseComponentAnimator* animator) const noexcept;
-        void operator()(class EaseComponentAnimatorLinkedBottomToTopComponent* animator) const noexcept;
-    };
     // The frame's own canvas tools (the pan tool), as components.
     juce::OwnedArray<juce::Component> ownedFrameTools;
     SxTool* currentTool = nullptr;
@@ -736,8 +727,8 @@ protected:
     std::vector<uint8_t> hostProfile;
     std::vector<uint8_t> hostResultRows;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    std::unique_ptr<class EaseComponentAnimatorLinkedBottomToTopComponent, AnimatorRelease> linkedPanelAnimator;
-    std::unique_ptr<class EaseComponentAnimator, AnimatorRelease> panelAnimator;
+    std::unique_ptr<class EaseComponentAnimatorLinkedBottomToTopComponent> linkedPanelAnimator;
+    std::unique_ptr<class EaseComponentAnimator> panelAnimator;
     std::unique_ptr<juce::Component> preferencesPanel;
     juce::OwnedArray<juce::Component> layoutComponents;
     std::unique_ptr<juce::Component> presetStrip;

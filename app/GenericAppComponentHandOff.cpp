@@ -110,12 +110,12 @@ bool GenericAppComponent::loadHostImage(const juce::String& path, bool headerOnl
     if (! read)
         return false;
 
-    std::unique_ptr<SxImageAlphaByte, RasterRelease> mask(new SxImageAlphaByte(record.fields.width(),
+    SxOwned<SxImageAlphaByte> mask(new SxImageAlphaByte(record.fields.width(),
                                                                                 record.fields.height()));
     if (! mask->isValid())
         return false;
     mask->clear();
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> image(
+    SxOwned<SxImageRgbaBytes> image(
         HostImageConversion::readHostRows(record.fields, record.imageRows.data(), *mask));
     if (image == nullptr)
         return false;
@@ -208,7 +208,7 @@ bool GenericAppComponent::convertResultForHost(SxImageRgbaBytes& result)
     {
         // The mask already has the source's size; a copy keeps the host's
         // for the fifth plane.
-        std::unique_ptr<SxImageAlphaByte, RasterRelease> maskCopy(hostMask->clone());
+        SxOwned<SxImageAlphaByte> maskCopy(hostMask->clone());
         if (maskCopy == nullptr)
             return false;
         blendResultWithHostMask(result, *sourceImage, *maskCopy);
@@ -221,7 +221,7 @@ bool GenericAppComponent::convertResultForHost(SxImageRgbaBytes& result)
 
 bool GenericAppComponent::writeHandOffResult(const SxImageRgbaBytes& result, juce::String& failure)
 {
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> copy(result.clone());
+    SxOwned<SxImageRgbaBytes> copy(result.clone());
     if (copy == nullptr || ! convertResultForHost(*copy))
     {
         failure = "The result does not fit the host's image.";
@@ -278,7 +278,7 @@ void GenericAppComponent::handOffFailed(const juce::String& failure)
 void GenericAppComponent::handOffResultToHost()
 {
     stopPresetThumbnailThread();
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> result(renderFullResolution());
+    SxOwned<SxImageRgbaBytes> result(renderFullResolution());
     if (result == nullptr)
     {
         handOffFailed("The image could not be rendered at full size.");

@@ -11,18 +11,6 @@
 // GenericAppComponentRender.cpp, GenericAppComponentSave.cpp and
 // GenericAppComponentBatch.cpp.
 
-void GenericAppComponent::RasterRelease::operator()(SxImageRgbaBytes* image) const noexcept
-{
-    if (image != nullptr)
-        image->release();
-}
-
-void GenericAppComponent::RasterRelease::operator()(SxImageAlphaByte* mask) const noexcept
-{
-    if (mask != nullptr)
-        mask->release();
-}
-
 StaticImageLayer* GenericAppComponent::findBaseLayer() const
 {
     if (layerStack == nullptr || layerStack->getNumLayers() == 0)

@@ -78,17 +78,6 @@ juce::Button* GenericAppComponent::findFrameButton(const juce::String& name) con
 
 SxTool* GenericAppComponent::getPanButton() { return panTool; }
 
-void GenericAppComponent::AnimatorRelease::operator()(EaseComponentAnimator* animator) const noexcept
-{
-    delete animator;
-}
-
-void GenericAppComponent::AnimatorRelease::operator()(
-    EaseComponentAnimatorLinkedBottomToTopComponent* animator) const noexcept
-{
-    delete animator;
-}
-
 void GenericAppComponent::hideTooltips() { tooltipWindow.reset(); }
 
 void GenericAppComponent::showTooltips()

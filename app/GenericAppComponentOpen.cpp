@@ -126,7 +126,7 @@ void GenericAppComponent::resetForNewImage(bool fresh)
     const int width = (int) (fitted.right - fitted.left) + 1;
     const int height = (int) (fitted.bottom - fitted.top) + 1;
 
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> working(new SxImageRgbaBytes(width, height));
+    SxOwned<SxImageRgbaBytes> working(new SxImageRgbaBytes(width, height));
     if (! working->isValid())
         return;
     working->drawScaled(*sourceImage, SxRect::forImage(sourceImage->width, sourceImage->height),

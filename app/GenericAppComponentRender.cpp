@@ -179,7 +179,7 @@ SxImageRgbaBytes* GenericAppComponent::renderFullResolution()
     }
 
     // The canvas keeps showing an unchanging copy while the stack works.
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> shownCopy;
+    SxOwned<SxImageRgbaBytes> shownCopy;
     if (document != nullptr && document->getShownImage() != nullptr)
     {
         shownCopy.reset(document->getShownImage()->clone());

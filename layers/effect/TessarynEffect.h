@@ -42,7 +42,7 @@ public:
     void installBuiltInPresets() override;
     void saveSettings(SxPropertySet& set, const bool& childSetForm) override;
     void loadSettings(const SxPropertySet& set, const bool& childSetForm) override;
-    void sourceImageChanged(SxImageRgbaBytes* image, bool flag) override;
+    void sourceImageChanged(SxImageRgbaBytes* image, bool freshImage) override;
     void releaseCachedImages() override;
     void scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
     void scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
@@ -56,7 +56,6 @@ public:
 
     // Own hooks: willRender is called at the start of every render.
     virtual void willRender();
-    virtual void spareHook();
 
     // SxBrushToolCallback -----------------------------------------------------
     SxImageAlphaByte* getMaskImage() override;
@@ -85,8 +84,8 @@ public:
     TessarynGpuOperations* gpuOperations = &TessarynGpuOperations::real();
 
     // Fields ------------------------------------------------------------------
-    SxImageRgbaBytes* brushSourceImage = nullptr;   // owned; kept by a preview render
-    SxImageRgbaBytes* strokeResultImage = nullptr;  // owned; the effect alone
+    SxOwned<SxImageRgbaBytes> brushSourceImage;  // kept by a preview render
+    SxOwned<SxImageRgbaBytes> strokeResultImage; // the effect alone
     SxBrushTool* restoreBrushTool = nullptr;        // owned (panel)
     SxBrushTool* removeBrushTool = nullptr;         // owned (panel)
     SxSlider* restoreSizeSlider = nullptr;          // not owned

@@ -71,7 +71,7 @@ TEST_F(OpenImageTest, ExifOrientationTurnsThePixelsAndExifResolutionWins)
     {
         auto file = jpeg("turned" + juce::String(c.orientation) + ".jpg", 400, 300, { c.orientation, 300, 72, 92, false });
         ASSERT_TRUE(frame->openImageFile(file, false));
-        std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> expected(((*plain.image).*c.turn)());
+        SxOwned<SxImageRgbaBytes> expected(((*plain.image).*c.turn)());
         EXPECT_TRUE(sameBytes(*frame->getSourceImage(), *expected)) << "orientation " << c.orientation;
         EXPECT_FLOAT_EQ(frame->getResolutionX(), 300.0f);
         EXPECT_FLOAT_EQ(frame->getResolutionY(), 300.0f);
@@ -229,7 +229,7 @@ TEST_F(OpenImageTest, AFailedOpenLeavesTheDocumentAsItWas)
     ASSERT_TRUE(frame->openImageFile(good, false));
     const auto* source = frame->getSourceImage();
     const auto* working = frame->getWorkingImage();
-    std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> workingCopy(working->clone());
+    SxOwned<SxImageRgbaBytes> workingCopy(working->clone());
     const auto title = window.getName();
     const auto settingsText = frame->getMainSettings()->getAllProperties().getDescription();
     juce::MemoryBlock rawBefore;
