@@ -47,7 +47,7 @@ namespace
     {
         void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
     };
-    using Raster = SxOwned<SxImageRgbaBytes>;
+    using Raster = std::unique_ptr<SxImageRgbaBytes, RasterRelease>;
 
     Raster decodeRaster(const Bytes& bytes, juce::String* reason = nullptr, juce::NamedValueSet* properties = nullptr)
     {

@@ -63,7 +63,7 @@ struct RasterRelease
 {
     void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
 };
-using TestRaster = SxOwned<SxImageRgbaBytes>;
+using TestRaster = std::unique_ptr<SxImageRgbaBytes, RasterRelease>;
 
 // Sky and ground gradients, shapes with edges at many angles, fine texture
 // and seeded noise; opaque.
