@@ -6,6 +6,7 @@
 #include "core/SxSettingsFile.h"
 #include "app/SxUndo.h"
 #include "app/DeferredCall.h"
+#include "app/FrameProfile.h"
 #include "app/HandOffRecords.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
@@ -595,6 +596,9 @@ public:
     ImageCalls& getImageCalls() noexcept { return imageCalls; }
     HandOffCalls& getHandOffCalls() noexcept { return handOffCalls; }
 
+    // The product's constant answers, which the hooks above read.
+    const FrameProfile& getProfile() const noexcept { return profile; }
+
     // --- Start-up state ---
     HostKind getHostKind() const noexcept { return hostKind; }
     int getStoredVersion() const noexcept { return storedVersion; }
@@ -628,6 +632,8 @@ public:
     static juce::String hostNameOfHostText(const juce::String& hostText);
 
 protected:
+    // Filled once by the product frame's constructor; test frames set fields.
+    FrameProfile profile;
     // Host detection from the raw arguments and the parent program's path
     // (empty when it cannot be read, which gives no host).
     int detectHostKind(const juce::StringArray& rawArguments, const juce::String& parentPath) const;

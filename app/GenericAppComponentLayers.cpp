@@ -388,4 +388,4 @@ void GenericAppComponentLayers::popoverDismissed(SxPopoverComboBox* box)
         deleteLater(std::move(openChoiceBox));
 }
 
-bool GenericAppComponentLayers::warnsAboutUnsavedProject() const { return false; }
+bool GenericAppComponentLayers::warnsAboutUnsavedProject() const { return profile.warnsAboutUnsavedProject; }

@@ -93,15 +93,17 @@ namespace commands_test
             bool layersPanel = false;
         };
 
-        explicit CommandsFrame(Switches s) : switches(s) {}
+        explicit CommandsFrame(Switches s) : switches(s)
+        {
+            profile.supportsProjects = switches.projects;
+            profile.usesLayersPanel = switches.layersPanel;
+        }
         ~CommandsFrame() override
         {
             if (photo != nullptr)
                 photo->release();
         }
 
-        bool supportsProjects() const override { return switches.projects; }
-        bool usesLayersPanel() const override { return switches.layersPanel; }
 
         void toggleHidePanels() override
         {

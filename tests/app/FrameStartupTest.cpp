@@ -551,7 +551,7 @@ TEST_F(FrameStartupTest, ClearingApplicationDataStaysInsideTheProductFolder)
 
     struct NamelessFrame : public GenericAppComponent
     {
-        juce::String getProductName() const override { return {}; }
+        NamelessFrame() { profile.productName = {}; }
     };
     {
         NamelessFrame nameless;

@@ -17,8 +17,11 @@ namespace
     class ResultFrame : public GenericAppComponent
     {
     public:
-        ResultFrame() { hostKind = HostKind::plugIn; }
-        juce::String getProductName() const override { return "Tessaryn Art"; }
+        ResultFrame()
+        {
+            hostKind = HostKind::plugIn;
+            profile.productName = "Tessaryn Art";
+        }
         void applyHostImage() override {}
         void endProcessForHost(int exitCode) override { endedWith = exitCode; }
         using GenericAppComponent::buildHandOffPaths;
