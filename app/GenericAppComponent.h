@@ -79,6 +79,7 @@ public:
     virtual void randomStyle();
     virtual void pickRandomArchivePreset();
     virtual bool allowsStyleRandomizeWithLayers() const;
+    // The "-r" batch.
     virtual void runRandomRender();
     virtual void defineCurrentSettingsAsDefaults();
     // Host detection, settings files, layer stack, effects, canvas, built-in
