@@ -6,6 +6,7 @@
 #include "extras/wizards/ImageListButton.h"
 #include "extras/wizards/ImageListContainers.h"
 #include "extras/wizards/SxImageCacheDatabase.h"
+#include "ui/kit/ColorComponent.h"
 #include "ui/kit/HorizontalTileComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCallOutBox.h"
@@ -266,7 +267,8 @@ void GenericImageList::buildOpener()
         return;
     setBoundsFromExpression(addStretchedImage(*this, sxGetInterfaceArt(openerShadowArt)),
                             "2, 2, left + parent.width - 2, top + parent.height - 2");
-    auto* border = new WhiteTurquoiseBorderComponent("TempImageComp");
+    auto* border = new WhiteTurquoiseBorderComponent();
+    border->setName("TempImageComp");
     border->setInterceptsMouseClicks(false, false);
     addAndMakeVisible(border);
     setBoundsFromExpression(border, "0, 0, left + parent.width, top + parent.height");

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/kit/SxComponent.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class GenericImageList;
@@ -25,12 +23,4 @@ class SxDeleteChildrenComponent : public juce::Component
 public:
     explicit SxDeleteChildrenComponent(const juce::String& componentName = {});
     ~SxDeleteChildrenComponent() override;
-};
-
-// A 1-pixel white outline along the bounds with a turquoise one inside it.
-class WhiteTurquoiseBorderComponent : public SxComponent
-{
-public:
-    explicit WhiteTurquoiseBorderComponent(const juce::String& componentName = {});
-    void paint(juce::Graphics& g) override;
 };
