@@ -170,6 +170,8 @@ TEST(SxToolLayoutController, AnEmptyBarAndForeignButtonsAreHarmless)
 {
     TemporaryHome home;
     TestFrame frame;
+    // Records outlive the bar they are registered with.
+    std::unique_ptr<SxToolLayoutComponent> owned;
     SxToolLayoutController bar;
     bar.setSize(600, 30);
     bar.buildToolBar();
@@ -183,7 +185,7 @@ TEST(SxToolLayoutController, AnEmptyBarAndForeignButtonsAreHarmless)
     bar.buttonClicked(nullptr);
 
     auto* record = bar.addTool("solo", new juce::Component("soloOptions"), nullptr);
-    std::unique_ptr<SxToolLayoutComponent> owned(record);
+    owned.reset(record);
     bar.buildToolBar();
     ASSERT_EQ(bar.getButtons().size(), 1);
     bar.getButtons()[0]->setName("x");
