@@ -107,8 +107,9 @@ if(SX_BUILD_BENCH)
 endif()
 
 # The whole road with the built program: the test host drives the library,
-# which starts the program. Only this test links one of the program's modules,
-# for the effect's own saved settings; it runs under the plug-in's label.
+# which starts the program; and the exchange files between the library and the
+# program's own reader and writer. Only these tests link the program's modules
+# (the library itself is loaded with dlopen); they run under the plug-in's label.
 if(SX_BUILD_APP AND SX_BUILD_TESTS)
     file(GLOB SX_PLUGIN_ROAD_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/plugin/application/*.cpp)
     add_executable(test_plugin_application ${SX_PLUGIN_ROAD_TEST_SOURCES})
@@ -118,8 +119,8 @@ if(SX_BUILD_APP AND SX_BUILD_TESTS)
         "TESSARYN_PLUGIN_LIBRARY=\"$<TARGET_FILE:TessarynPlugin64>\"")
     target_link_libraries(test_plugin_application PRIVATE plugin_test_support plugin_test_host_core
         GTest::gtest GTest::gtest_main)
-    sx_link_program(test_plugin_application sx_layers)
-    add_dependencies(test_plugin_application TessarynPlugin64)
+    sx_link_program(test_plugin_application sx_app)
+    add_dependencies(test_plugin_application TessarynPlugin64 plugin_fake_application)
     gtest_discover_tests(test_plugin_application
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
