@@ -15,6 +15,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -190,9 +191,9 @@ namespace
             ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").replaceWithText(actionText, false, false, "\r\n"));
         }
 
-        // Waits until the program maps a top-level window; false when it ends
-        // or the wait runs out first.
-        bool waitForWindow(int timeoutMs)
+        // Waits until the program maps a top-level window; 0 when it ends or
+        // the wait runs out first.
+        Window waitForWindow(int timeoutMs)
         {
             Display* display = XOpenDisplay(nullptr);
             if (display == nullptr)
@@ -201,11 +202,11 @@ namespace
             const auto previousHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
             const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
             const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-            bool shown = false;
-            while (! shown && ! waitForEnd(0) && juce::Time::getMillisecondCounter() < deadline)
+            Window shown = 0;
+            while (shown == 0 && ! waitForEnd(0) && juce::Time::getMillisecondCounter() < deadline)
             {
-                shown = hasMappedWindow(display, pidAtom);
-                if (! shown)
+                shown = mappedWindow(display, pidAtom);
+                if (shown == 0)
                     juce::Thread::sleep(50);
             }
             XCloseDisplay(display);
@@ -213,16 +214,16 @@ namespace
             return shown;
         }
 
-        bool hasMappedWindow(Display* display, Atom pidAtom)
+        Window mappedWindow(Display* display, Atom pidAtom)
         {
             XSync(display, False);
             Window rootWindow = 0, parent = 0;
             Window* children = nullptr;
             unsigned int count = 0;
             if (XQueryTree(display, DefaultRootWindow(display), &rootWindow, &parent, &children, &count) == 0)
-                return false;
-            bool found = false;
-            for (unsigned int i = 0; i < count && ! found; ++i)
+                return 0;
+            Window found = 0;
+            for (unsigned int i = 0; i < count && found == 0; ++i)
             {
                 Atom type = 0;
                 int format = 0;
@@ -232,15 +233,55 @@ namespace
                 if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
                                        &after, &data) == Success && data != nullptr)
                 {
-                    found = items == 1 && format == 32 && *reinterpret_cast<long*>(data) == pid
-                            && XGetWindowAttributes(display, children[i], &attributes) != 0
-                            && attributes.map_state == IsViewable;
+                    if (items == 1 && format == 32 && *reinterpret_cast<long*>(data) == pid
+                        && XGetWindowAttributes(display, children[i], &attributes) != 0
+                        && attributes.map_state == IsViewable)
+                        found = children[i];
                     XFree(data);
                 }
             }
             if (children != nullptr)
                 XFree(children);
             return found;
+        }
+
+        // Ctrl+S as the keyboard sends it, to the program's window.
+        static bool sendSaveKeys(Window window)
+        {
+            Display* display = XOpenDisplay(nullptr);
+            if (display == nullptr)
+                return false;
+            // The framework answers keys in a window that has the focus.
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            Window focused = 0;
+            int revert = 0;
+            for (int attempt = 0; attempt < 100 && focused != window; ++attempt)
+            {
+                XSync(display, False);
+                XGetInputFocus(display, &focused, &revert);
+                if (focused != window)
+                    juce::Thread::sleep(20);
+            }
+            // Let the framework take in the focus change before the keys.
+            XSync(display, False);
+            const auto send = [&](KeySym symbol, int type, unsigned int state) {
+                XEvent event {};
+                event.xkey.type = type;
+                event.xkey.display = display;
+                event.xkey.window = window;
+                event.xkey.root = DefaultRootWindow(display);
+                event.xkey.same_screen = True;
+                event.xkey.state = state;
+                event.xkey.keycode = XKeysymToKeycode(display, symbol);
+                XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+            };
+            send(XK_Control_L, KeyPress, 0);
+            send(XK_s, KeyPress, ControlMask);
+            send(XK_s, KeyRelease, ControlMask);
+            send(XK_Control_L, KeyRelease, ControlMask);
+            XSync(display, False);
+            XCloseDisplay(display);
+            return true;
         }
 
         juce::File root, home, runtime;
@@ -381,7 +422,7 @@ TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
             ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").deleteFile());
 
         startHandOff();
-        ASSERT_TRUE(waitForWindow(120000)) << c.what << ", status " << status;
+        ASSERT_NE(waitForWindow(120000), 0u) << c.what << ", status " << status;
         // Edit mode: the host image was taken (and its file deleted), and the
         // program waits for the user rather than handing anything back.
         ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000)) << c.what;
@@ -392,6 +433,35 @@ TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
         EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists()) << c.what;
         EXPECT_FALSE(home.getChildFile(".KorvImg.dat").exists()) << c.what;
     }
+}
+
+TEST_F(HandOffRunTest, InEditModeCtrlSHandsTheResultBackAndQuits)
+{
+    auto fixture = replayFixture(0);
+    fixture.actionText = {};
+    writeExchangeFiles(fixture, {});
+    ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").deleteFile());
+
+    startHandOff();
+    const Window window = waitForWindow(120000);
+    ASSERT_NE(window, 0u) << "status " << status;
+    ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000));
+    // The host image is in once its file is gone, and the frame takes keys
+    // once its first render has logged its time. A second Ctrl+S during the
+    // full-size render would ask for a second hand-back: the keys go once.
+    ASSERT_TRUE(waitForEndOr([&] { return errorOutput().loadFileAsString().contains("Total : "); }, 120000));
+    ASSERT_TRUE(sendSaveKeys(window));
+    ASSERT_TRUE(waitForEnd(120000));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
+    const auto result = contentOf(".KorvImg.dat");
+    ASSERT_GT(result.getSize(), (size_t) 9600 + 4);
+    EXPECT_EQ(intAt(result, 0), 13);
+    EXPECT_EQ(intAt(result, result.getSize() - 9600 - 4), 9600);
+    // The whole image was protected: the rows come back as they went.
+    const auto* rows = static_cast<const uint8_t*>(result.getData()) + result.getSize() - 9600;
+    for (size_t i = 0; i < 9600; ++i)
+        ASSERT_EQ(rows[i], i % 200 < 192 ? fixture.rows[i] : 0) << i;
 }
 
 TEST_F(HandOffRunTest, WithoutTheFlagFileTheProgramEndsWith174AndLeavesTheRecord)
