@@ -37,6 +37,15 @@ extern char** environ;
 
 namespace
 {
+    // Windows of other tests, and the program's own, come and go while this
+    // test's connection looks at them: an error about one must not end the test.
+    struct IgnoredXErrors
+    {
+        IgnoredXErrors() : previous(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+        ~IgnoredXErrors() { XSetErrorHandler(previous); }
+        XErrorHandler previous;
+    };
+
     class HandOffRunTest : public ::testing::Test
     {
     protected:
@@ -197,9 +206,8 @@ namespace
         {
             Display* display = XOpenDisplay(nullptr);
             if (display == nullptr)
-                return false;
-            // Windows of other tests come and go while they are looked at.
-            const auto previousHandler = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+                return 0;
+            const IgnoredXErrors ignored;
             const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
             const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
             Window shown = 0;
@@ -210,7 +218,6 @@ namespace
                     juce::Thread::sleep(50);
             }
             XCloseDisplay(display);
-            XSetErrorHandler(previousHandler);
             return shown;
         }
 
@@ -251,6 +258,7 @@ namespace
             Display* display = XOpenDisplay(nullptr);
             if (display == nullptr)
                 return false;
+            const IgnoredXErrors ignored;
             // The framework answers keys in a window that has the focus.
             XSetInputFocus(display, window, RevertToParent, CurrentTime);
             Window focused = 0;

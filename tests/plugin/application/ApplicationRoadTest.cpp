@@ -21,6 +21,7 @@
 #include <numeric>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace
@@ -75,10 +76,14 @@ namespace
             ASSERT_TRUE(programs.installLinkTo(SX_PROGRAM_PATH));
         }
 
+        // A failed run may leave the program behind.
         void TearDown() override
         {
             for (const pid_t child : childrenRunning(SX_PROGRAM_PATH))
+            {
                 kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+            }
         }
 
         void replaySettings(TestHost& host, const std::string& text)
