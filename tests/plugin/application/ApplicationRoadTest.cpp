@@ -103,7 +103,8 @@ namespace
         }
 
         // The rest of a successful run: continue until the rectangles are
-        // empty, the host's commit of the output, finish.
+        // empty (its advanceState call puts the output into the document),
+        // then finish.
         void continueAndFinish(TestHost& host)
         {
             for (int i = 0; i < TestHost::continueLimit && ! (isEmptyRect(host.record().inRect)
