@@ -182,6 +182,10 @@ TEST_F(ApplicationRoadTest, WhatTheHostProtectsAndItsSixteenBitRangeSurviveTheRe
         ASSERT_EQ(start(host), pluginResultSuccess) << c.what;
         continueAndFinish(host);
 
+        // The program handed a result back (and its settings with it).
+        const auto recorded = host.currentDescriptor();
+        ASSERT_TRUE(recorded.has_value() && recorded->size() == 1) << c.what;
+        EXPECT_NE(recorded->front().second.find("<key>EffectName</key>"), std::string::npos) << c.what;
         const Bytes& output = host.document().pixels;
         if (c.selection)
             EXPECT_EQ(output, c.document.pixels) << c.what;
