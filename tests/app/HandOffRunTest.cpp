@@ -391,7 +391,9 @@ TEST_F(HandOffRunTest, AReplayWhoseResultCannotBeHandedBackSaysSoOnceAndEndsWith
         writeExchangeFiles(replayFixture(255), settingsText);
         const auto signalFolder = home.getChildFile(".KorvData.dat");
         if (c.folderAtTheSignal)
+        {
             ASSERT_TRUE(signalFolder.getChildFile("kept").create());
+        }
 
         startHandOff(c.fileSizeLimit);
         ASSERT_TRUE(waitForEnd(120000)) << c.what;
@@ -427,7 +429,9 @@ TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
         ended = false;
         writeExchangeFiles(replayFixture(255), c.actionText.value_or(""));
         if (! c.actionText)
+        {
             ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").deleteFile());
+        }
 
         startHandOff();
         ASSERT_NE(waitForWindow(120000), 0u) << c.what << ", status " << status;
