@@ -74,7 +74,7 @@ endfunction()
 
 sx_add_module(platform platform)
 sx_add_module(core core USES sx_platform sx_tiff JPEG::JPEG PNG::PNG PkgConfig::SX_EXIF PkgConfig::SX_CLIPPER)
-sx_add_module(gpu gpu USES sx_core PkgConfig::SX_EGL PkgConfig::SX_GLES)
+sx_add_module(gpu gpu USES sx_core sx_imaging PkgConfig::SX_EGL PkgConfig::SX_GLES)
 sx_add_module(imaging imaging USES sx_core sx_cimg)
 sx_add_module(kit ui/kit USES sx_core)
 sx_add_module(wizards extras/wizards USES sx_kit SQLite::SQLite3)

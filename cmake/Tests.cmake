@@ -11,7 +11,7 @@ list(REMOVE_ITEM SX_TEST_SUPPORT_SOURCES ${SX_TEST_FRAME_SOURCES})
 find_package(X11 REQUIRED)
 
 add_library(sx_test_support STATIC ${SX_TEST_SUPPORT_SOURCES})
-target_link_libraries(sx_test_support PUBLIC sx_base GTest::gtest GTest::gmock X11::X11)
+target_link_libraries(sx_test_support PUBLIC sx_base GTest::gtest GTest::gmock X11::X11 X11::Xcomposite)
 target_compile_options(sx_test_support PRIVATE ${SX_WARNINGS})
 sx_use_framework_pch(sx_test_support)
 
