@@ -4,6 +4,7 @@
 
 #include "core/SxPlacement.h"
 #include "core/SxSmartPtr.h"
+#include "extras/wizards/GenericImageListCallback.h"
 
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/kit/SxComboBoxCallback.h"
@@ -35,7 +36,8 @@ class SxUpdateComponent;
 //
 // Button clicks, slider changes and control reports all reach controlChanged,
 // which hands them to every add-on; segment and tab-page reports are ignored.
-class Layer : public SegmentControllerCallback,
+class Layer : public GenericImageListCallback,
+              public SegmentControllerCallback,
               public juce::Button::Listener,
               public SxControlChangedCallback,
               public juce::Slider::Listener,
