@@ -49,6 +49,9 @@ public:
     Layer();
     ~Layer() override;
 
+    // A list this layer is registered on reports its choice here; layers
+    // answer it in imageListItemChosen.
+    void imageChosen(GenericImageList* list, int index) final { imageListItemChosen(list, index); }
     virtual void imageListItemChosen(GenericImageList* list, int index);
     virtual void deleteTools();
     // A new layer of the same class with default settings; the caller owns it.

@@ -3,6 +3,7 @@
 #include "layers/AddonCallback.h"
 #include "layers/LayerPersistence.h"
 #include "layers/LayerPrototypes.h"
+#include "extras/wizards/GenericImageList.h"
 #include "core/SxUtilities.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxMainTabComponent.h"
@@ -574,4 +575,31 @@ TEST(Layer, LoadSettingsDropsTheThirdImageAndMarksDirty)
     layer.loadSettings(SxPropertySet(), false);
     EXPECT_EQ(layer.thirdImage, nullptr);
     EXPECT_TRUE(layer.isDirty());
+}
+
+namespace
+{
+    class ChoiceRecordingLayer : public Layer
+    {
+    public:
+        void imageListItemChosen(GenericImageList* list, int index) override
+        {
+            chosenFrom = list;
+            chosenIndex = index;
+        }
+        GenericImageList* chosenFrom = nullptr;
+        int chosenIndex = -1;
+    };
+}
+
+TEST(Layer, HearsTheChoiceOfAListItIsRegisteredOn)
+{
+    ChoiceRecordingLayer layer;
+    GenericImageList list { false, false, {}, false };
+    list.itemCount = 3;
+    list.listCallback = &layer;
+    list.selectItem(2);
+    list.handleAsyncUpdate();
+    EXPECT_EQ(layer.chosenFrom, &list);
+    EXPECT_EQ(layer.chosenIndex, 2);
 }
