@@ -3,8 +3,16 @@
 // Preview: a generated 1500 x 1125 photo-like image through the stack (a base
 // layer and the effect) with finalRender clear, as the preview worker renders
 // it; cold (the first render of the process, with its program builds), warm
-// with other settings (it must build no program) and warm again.
+// with other settings (it must build no program) and warm again. The other
+// settings come from a seeded generator, so runs before and after a change
+// render the same work; the start values are rendered warm once more at the
+// end as the steadiest figure to compare.
 // Full size: a 6000 x 4000 image with finalRender set, as before a save.
+// Twelve megapixels: a 4000 x 3000 image with finalRender set, the size of a
+// "-r" run on a phone photo, with the GL texture limit as its argument (0: the
+// driver's own) so that smaller tiles can be compared in one run; its peak is
+// the process's resident high-water mark reset just before the render, so it
+// counts what the render adds.
 //
 // Each reports the wall time of every step (orientation field, Lab
 // pre-sharpening, the 12 passes with their lightens, colour, edge sharpen,
@@ -18,6 +26,7 @@
 #include "bench/support/BenchRasters.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelLimit.h"
+#include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GLProgram.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
@@ -267,13 +276,16 @@ namespace
         effect->gpuOperations = &timing;
         stack.appendLayer(effect);
 
+        juce::Random settings(33);
         int iteration = 0;
         for (auto _ : state)
         {
             timing.reset();
             const int programsBefore = GLProgram::getCompiledProgramCount();
-            if (iteration > 0)
-                effect->randomizeSettings();
+            if (iteration == state.max_iterations - 1)
+                effect->setStartValues();
+            else if (iteration > 0)
+                effect->randomizeSettings(settings);
             effect->markDirty();
 
             LayerRenderContext context;
@@ -288,8 +300,9 @@ namespace
                 break;
             }
             benchmark::DoNotOptimize(result->pixels);
-            report(state, iteration == 0 ? "preview, cold" : "preview, other settings", timing, programsBefore, *photo,
-                   seconds);
+            const bool last = iteration == state.max_iterations - 1;
+            report(state, iteration == 0 ? "preview, cold" : last ? "preview, start values warm" : "preview, other settings",
+                   timing, programsBefore, *photo, seconds);
             ++iteration;
         }
         stack.clearLayers(true, true);
@@ -325,7 +338,67 @@ namespace
             report(state, "full size", timing, programsBefore, *photo, seconds);
         }
     }
+
+    // The resident high-water mark (VmHWM) in MB, and its reset to what is resident now.
+    double residentHighWaterMegabytes()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0)
+                return std::atof(line.c_str() + 6) / 1024.0;
+        return 0.0;
+    }
+
+    void resetResidentHighWater()
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+    }
+
+    void twelveMegapixelRender(benchmark::State& state)
+    {
+        framework();
+        auto photo = makePhoto(4000, 3000);
+        TimedOperations timing;
+        TessarynEffect effect;
+        effect.setStartValues();
+        effect.gpuOperations = &timing;
+        const int textureLimit = (int) state.range(0);
+        GPUImageOpenGLESContext::setMaxTextureSizeOverride(textureLimit);
+
+        for (auto _ : state)
+        {
+            timing.reset();
+            const int programsBefore = GLProgram::getCompiledProgramCount();
+            effect.markDirty();
+            LayerRenderContext context;
+            context.imageBelow = photo.get();
+            context.scale = 4000.0f / 1024.0f;
+            context.finalRender = true;
+            const double residentBefore = residentHighWaterMegabytes();
+            resetResidentHighWater();
+            const auto start = std::chrono::steady_clock::now();
+            auto* result = effect.renderIfNeeded(context);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (result == nullptr)
+            {
+                state.SkipWithError("the render failed");
+                break;
+            }
+            benchmark::DoNotOptimize(result->pixels);
+            const double peak = residentHighWaterMegabytes();
+            const double rgba = 4000.0 * 3000.0 * 4.0 / (1024.0 * 1024.0);
+            std::printf("  12 MP, texture limit %d: resident before %.0f MB, peak during the render %.0f MB "
+                        "(%.1f x the image's RGBA bytes)\n",
+                        textureLimit, residentBefore, peak, peak / rgba);
+            state.counters["renderPeak_MB"] = peak;
+            state.counters["renderPeak_x_image"] = peak / rgba;
+            report(state, "12 MP", timing, programsBefore, *photo, seconds);
+        }
+        GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
+    }
 }
 
-BENCHMARK(previewRender)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(previewRender)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 BENCHMARK(fullSizeRender)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(twelveMegapixelRender)->Arg(0)->Arg(1400)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
