@@ -22,7 +22,9 @@
 // The 12 passes are timed on the road the product takes (all passes of a tile
 // on the GPU, one read-back). Beside each render the same image goes through
 // `gmic ... kuwahara 5` (Debian's gmic, installed by scripts/install-deps for
-// benchmarks only) as a whole process, and the ratio is printed.
+// benchmarks only) as a whole process, and the ratio is printed. Both also
+// print their CPU seconds (all threads, user and system) and the ratio in CPU,
+// which is the steadier figure while other programs load the machine.
 #include "bench/support/BenchRasters.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelLimit.h"
@@ -35,6 +37,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -177,6 +180,17 @@ namespace
         SxImageRgbaBytes* image;
     };
 
+    // User and system seconds of this process's threads (who = RUSAGE_SELF) or
+    // of its waited-for children (RUSAGE_CHILDREN): the work done, which other
+    // programs' load on the machine changes far less than wall time.
+    double cpuSeconds(int who)
+    {
+        rusage usage {};
+        getrusage(who, &usage);
+        auto seconds = [](const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec / 1.0e6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+
     double peakResidentMegabytes()
     {
         rusage usage {};
@@ -186,12 +200,18 @@ namespace
 
     // Seconds of one `gmic <image> kuwahara 5 -o <out>` process on the image
     // (as PPM, which gmic reads and writes itself); below 0 when gmic is missing.
-    double gmicKuwaharaSeconds(const SxImageRgbaBytes& image)
+    // cpu gets the process's user and system seconds. Measured once per image
+    // width.
+    double gmicKuwaharaSeconds(const SxImageRgbaBytes& image, double& cpu)
     {
         static double cached = -2.0;
+        static double cachedCpu = 0.0;
         static int cachedWidth = 0;
         if (cached > -2.0 && cachedWidth == image.width)
+        {
+            cpu = cachedCpu;
             return cached;
+        }
         cachedWidth = image.width;
         cached = -1.0;
         if (std::system("command -v gmic > /dev/null 2>&1") != 0)
@@ -215,9 +235,11 @@ namespace
             }
         }
         const std::string command = "gmic -v -1 " + stem + ".ppm kuwahara 5 -o " + stem + "-out.ppm > /dev/null 2>&1";
+        const double childCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
         const auto start = std::chrono::steady_clock::now();
         const int status = std::system(command.c_str());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cachedCpu = cpu = cpuSeconds(RUSAGE_CHILDREN) - childCpuBefore;
         std::remove((stem + ".ppm").c_str());
         std::remove((stem + "-out.ppm").c_str());
         cached = status == 0 ? seconds : -1.0;
@@ -225,7 +247,7 @@ namespace
     }
 
     void report(benchmark::State& state, const char* name, TimedOperations& timing, int programsBefore,
-                const SxImageRgbaBytes& image, double renderSeconds)
+                const SxImageRgbaBytes& image, double renderSeconds, double renderCpuSeconds)
     {
         state.counters["tensor_s"] = timing.seconds[TimedOperations::tensor];
         state.counters["labSharpen_s"] = timing.seconds[TimedOperations::labSharpen];
@@ -248,12 +270,15 @@ namespace
                     timing.seconds[TimedOperations::brushCopy], timing.calls,
                     GLProgram::getCompiledProgramCount() - programsBefore, peakResidentMegabytes());
         const double rgbaMegabytes = (double) image.width * image.height * 4.0 / (1024.0 * 1024.0);
-        const double gmic = gmicKuwaharaSeconds(image);
-        std::printf("  %s: render %.3f s, peak RSS %.1f x the image's RGBA bytes", name, renderSeconds,
-                    peakResidentMegabytes() / rgbaMegabytes);
+        double gmicCpu = 0.0;
+        const double gmic = gmicKuwaharaSeconds(image, gmicCpu);
+        std::printf("  %s: render %.3f s (cpu %.1f s), peak RSS %.1f x the image's RGBA bytes", name, renderSeconds,
+                    renderCpuSeconds, peakResidentMegabytes() / rgbaMegabytes);
+        state.counters["render_cpu_s"] = renderCpuSeconds;
         if (gmic > 0.0)
         {
-            std::printf("; gmic kuwahara 5 (whole process) %.3f s; render / gmic = %.2f", gmic, renderSeconds / gmic);
+            std::printf("; gmic kuwahara 5 (whole process) %.3f s (cpu %.1f s); render / gmic = %.2f, in cpu %.2f", gmic,
+                        gmicCpu, renderSeconds / gmic, gmicCpu > 0.0 ? renderCpuSeconds / gmicCpu : 0.0);
             state.counters["gmic_s"] = gmic;
             state.counters["render_over_gmic"] = renderSeconds / gmic;
         }
@@ -291,9 +316,11 @@ namespace
             LayerRenderContext context;
             context.scale = 1500.0f / 1024.0f;
             stack.setRenderContext(context);
+            const double cpuBefore = cpuSeconds(RUSAGE_SELF);
             const auto start = std::chrono::steady_clock::now();
             auto* result = stack.renderStack(nullptr, false, false);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
             if (result == nullptr)
             {
                 state.SkipWithError("the render failed");
@@ -302,7 +329,7 @@ namespace
             benchmark::DoNotOptimize(result->pixels);
             const bool last = iteration == state.max_iterations - 1;
             report(state, iteration == 0 ? "preview, cold" : last ? "preview, start values warm" : "preview, other settings",
-                   timing, programsBefore, *photo, seconds);
+                   timing, programsBefore, *photo, seconds, cpu);
             ++iteration;
         }
         stack.clearLayers(true, true);
@@ -326,16 +353,18 @@ namespace
             context.imageBelow = photo.get();
             context.scale = 6000.0f / 1024.0f;
             context.finalRender = true;
+            const double cpuBefore = cpuSeconds(RUSAGE_SELF);
             const auto start = std::chrono::steady_clock::now();
             auto* result = effect.renderIfNeeded(context);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
             if (result == nullptr)
             {
                 state.SkipWithError("the render failed");
                 break;
             }
             benchmark::DoNotOptimize(result->pixels);
-            report(state, "full size", timing, programsBefore, *photo, seconds);
+            report(state, "full size", timing, programsBefore, *photo, seconds, cpu);
         }
     }
 
@@ -375,11 +404,15 @@ namespace
             context.imageBelow = photo.get();
             context.scale = 4000.0f / 1024.0f;
             context.finalRender = true;
+            // What an earlier render freed goes back first, as after a real full-size render.
+            malloc_trim(0);
             const double residentBefore = residentHighWaterMegabytes();
             resetResidentHighWater();
+            const double cpuBefore = cpuSeconds(RUSAGE_SELF);
             const auto start = std::chrono::steady_clock::now();
             auto* result = effect.renderIfNeeded(context);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
             if (result == nullptr)
             {
                 state.SkipWithError("the render failed");
@@ -393,7 +426,7 @@ namespace
                         textureLimit, residentBefore, peak, peak / rgba);
             state.counters["renderPeak_MB"] = peak;
             state.counters["renderPeak_x_image"] = peak / rgba;
-            report(state, "12 MP", timing, programsBefore, *photo, seconds);
+            report(state, "12 MP", timing, programsBefore, *photo, seconds, cpu);
         }
         GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
     }
