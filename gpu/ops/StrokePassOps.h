@@ -21,7 +21,7 @@ constexpr int strokeFieldAlignmentAllowance = 16;
 // When an image needs several stroke tiles anyway, each tile's read rectangle
 // (tile and margins) is kept to about this side: every stage of the chain holds
 // a texture of that size, so the side sets most of the render's memory.
-constexpr int strokeMemoryReadSide = 1800;
+constexpr int strokeMemoryReadSide = 1400;
 // ... but a tile never shrinks below this for it, whatever its margins.
 constexpr int strokeMemorySmallestSide = 768;
 
