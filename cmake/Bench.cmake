@@ -20,7 +20,7 @@ foreach(countingBench IN ITEMS bench_geometry bench_raster_ops)
     target_sources(${countingBench} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support/AllocationCounter.cpp)
 endforeach()
 
-foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch)
+foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plugin_replay)
     if(TARGET ${pluginBench})
         list(APPEND SX_BENCHMARKS ${pluginBench})
     endif()
