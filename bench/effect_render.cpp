@@ -3,8 +3,16 @@
 // Preview: a generated 1500 x 1125 photo-like image through the stack (a base
 // layer and the effect) with finalRender clear, as the preview worker renders
 // it; cold (the first render of the process, with its program builds), warm
-// with other settings (it must build no program) and warm again.
+// with other settings (it must build no program) and warm again. The other
+// settings come from a seeded generator, so runs before and after a change
+// render the same work; the start values are rendered warm once more at the
+// end as the steadiest figure to compare.
 // Full size: a 6000 x 4000 image with finalRender set, as before a save.
+// Twelve megapixels: a 4000 x 3000 image with finalRender set, the size of a
+// "-r" run on a phone photo, with the GL texture limit as its argument (0: the
+// driver's own) so that smaller tiles can be compared in one run; its peak is
+// the process's resident high-water mark reset just before the render, so it
+// counts what the render adds.
 //
 // Each reports the wall time of every step (orientation field, Lab
 // pre-sharpening, the 12 passes with their lightens, colour, edge sharpen,
@@ -14,10 +22,13 @@
 // The 12 passes are timed on the road the product takes (all passes of a tile
 // on the GPU, one read-back). Beside each render the same image goes through
 // `gmic ... kuwahara 5` (Debian's gmic, installed by scripts/install-deps for
-// benchmarks only) as a whole process, and the ratio is printed.
+// benchmarks only) as a whole process, and the ratio is printed. Both also
+// print their CPU seconds (all threads, user and system) and the ratio in CPU,
+// which is the steadier figure while other programs load the machine.
 #include "bench/support/BenchRasters.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelLimit.h"
+#include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GLProgram.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
@@ -26,6 +37,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -168,6 +180,17 @@ namespace
         SxImageRgbaBytes* image;
     };
 
+    // User and system seconds of this process's threads (who = RUSAGE_SELF) or
+    // of its waited-for children (RUSAGE_CHILDREN): the work done, which other
+    // programs' load on the machine changes far less than wall time.
+    double cpuSeconds(int who)
+    {
+        rusage usage {};
+        getrusage(who, &usage);
+        auto seconds = [](const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec / 1.0e6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+
     double peakResidentMegabytes()
     {
         rusage usage {};
@@ -177,12 +200,18 @@ namespace
 
     // Seconds of one `gmic <image> kuwahara 5 -o <out>` process on the image
     // (as PPM, which gmic reads and writes itself); below 0 when gmic is missing.
-    double gmicKuwaharaSeconds(const SxImageRgbaBytes& image)
+    // cpu gets the process's user and system seconds. Measured once per image
+    // width.
+    double gmicKuwaharaSeconds(const SxImageRgbaBytes& image, double& cpu)
     {
         static double cached = -2.0;
+        static double cachedCpu = 0.0;
         static int cachedWidth = 0;
         if (cached > -2.0 && cachedWidth == image.width)
+        {
+            cpu = cachedCpu;
             return cached;
+        }
         cachedWidth = image.width;
         cached = -1.0;
         if (std::system("command -v gmic > /dev/null 2>&1") != 0)
@@ -206,9 +235,11 @@ namespace
             }
         }
         const std::string command = "gmic -v -1 " + stem + ".ppm kuwahara 5 -o " + stem + "-out.ppm > /dev/null 2>&1";
+        const double childCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
         const auto start = std::chrono::steady_clock::now();
         const int status = std::system(command.c_str());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cachedCpu = cpu = cpuSeconds(RUSAGE_CHILDREN) - childCpuBefore;
         std::remove((stem + ".ppm").c_str());
         std::remove((stem + "-out.ppm").c_str());
         cached = status == 0 ? seconds : -1.0;
@@ -216,7 +247,7 @@ namespace
     }
 
     void report(benchmark::State& state, const char* name, TimedOperations& timing, int programsBefore,
-                const SxImageRgbaBytes& image, double renderSeconds)
+                const SxImageRgbaBytes& image, double renderSeconds, double renderCpuSeconds)
     {
         state.counters["tensor_s"] = timing.seconds[TimedOperations::tensor];
         state.counters["labSharpen_s"] = timing.seconds[TimedOperations::labSharpen];
@@ -239,12 +270,15 @@ namespace
                     timing.seconds[TimedOperations::brushCopy], timing.calls,
                     GLProgram::getCompiledProgramCount() - programsBefore, peakResidentMegabytes());
         const double rgbaMegabytes = (double) image.width * image.height * 4.0 / (1024.0 * 1024.0);
-        const double gmic = gmicKuwaharaSeconds(image);
-        std::printf("  %s: render %.3f s, peak RSS %.1f x the image's RGBA bytes", name, renderSeconds,
-                    peakResidentMegabytes() / rgbaMegabytes);
+        double gmicCpu = 0.0;
+        const double gmic = gmicKuwaharaSeconds(image, gmicCpu);
+        std::printf("  %s: render %.3f s (cpu %.1f s), peak RSS %.1f x the image's RGBA bytes", name, renderSeconds,
+                    renderCpuSeconds, peakResidentMegabytes() / rgbaMegabytes);
+        state.counters["render_cpu_s"] = renderCpuSeconds;
         if (gmic > 0.0)
         {
-            std::printf("; gmic kuwahara 5 (whole process) %.3f s; render / gmic = %.2f", gmic, renderSeconds / gmic);
+            std::printf("; gmic kuwahara 5 (whole process) %.3f s (cpu %.1f s); render / gmic = %.2f, in cpu %.2f", gmic,
+                        gmicCpu, renderSeconds / gmic, gmicCpu > 0.0 ? renderCpuSeconds / gmicCpu : 0.0);
             state.counters["gmic_s"] = gmic;
             state.counters["render_over_gmic"] = renderSeconds / gmic;
         }
@@ -267,29 +301,35 @@ namespace
         effect->gpuOperations = &timing;
         stack.appendLayer(effect);
 
+        juce::Random settings(33);
         int iteration = 0;
         for (auto _ : state)
         {
             timing.reset();
             const int programsBefore = GLProgram::getCompiledProgramCount();
-            if (iteration > 0)
-                effect->randomizeSettings();
+            if (iteration == state.max_iterations - 1)
+                effect->setStartValues();
+            else if (iteration > 0)
+                effect->randomizeSettings(settings);
             effect->markDirty();
 
             LayerRenderContext context;
             context.scale = 1500.0f / 1024.0f;
             stack.setRenderContext(context);
+            const double cpuBefore = cpuSeconds(RUSAGE_SELF);
             const auto start = std::chrono::steady_clock::now();
             auto* result = stack.renderStack(nullptr, false, false);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
             if (result == nullptr)
             {
                 state.SkipWithError("the render failed");
                 break;
             }
             benchmark::DoNotOptimize(result->pixels);
-            report(state, iteration == 0 ? "preview, cold" : "preview, other settings", timing, programsBefore, *photo,
-                   seconds);
+            const bool last = iteration == state.max_iterations - 1;
+            report(state, iteration == 0 ? "preview, cold" : last ? "preview, start values warm" : "preview, other settings",
+                   timing, programsBefore, *photo, seconds, cpu);
             ++iteration;
         }
         stack.clearLayers(true, true);
@@ -313,19 +353,85 @@ namespace
             context.imageBelow = photo.get();
             context.scale = 6000.0f / 1024.0f;
             context.finalRender = true;
+            const double cpuBefore = cpuSeconds(RUSAGE_SELF);
             const auto start = std::chrono::steady_clock::now();
             auto* result = effect.renderIfNeeded(context);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
             if (result == nullptr)
             {
                 state.SkipWithError("the render failed");
                 break;
             }
             benchmark::DoNotOptimize(result->pixels);
-            report(state, "full size", timing, programsBefore, *photo, seconds);
+            report(state, "full size", timing, programsBefore, *photo, seconds, cpu);
         }
+    }
+
+    // The resident high-water mark (VmHWM) in MB, and its reset to what is resident now.
+    double residentHighWaterMegabytes()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0)
+                return std::atof(line.c_str() + 6) / 1024.0;
+        return 0.0;
+    }
+
+    void resetResidentHighWater()
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+    }
+
+    void twelveMegapixelRender(benchmark::State& state)
+    {
+        framework();
+        auto photo = makePhoto(4000, 3000);
+        TimedOperations timing;
+        TessarynEffect effect;
+        effect.setStartValues();
+        effect.gpuOperations = &timing;
+        const int textureLimit = (int) state.range(0);
+        GPUImageOpenGLESContext::setMaxTextureSizeOverride(textureLimit);
+
+        for (auto _ : state)
+        {
+            timing.reset();
+            const int programsBefore = GLProgram::getCompiledProgramCount();
+            effect.markDirty();
+            LayerRenderContext context;
+            context.imageBelow = photo.get();
+            context.scale = 4000.0f / 1024.0f;
+            context.finalRender = true;
+            // What an earlier render freed goes back first, as after a real full-size render.
+            malloc_trim(0);
+            const double residentBefore = residentHighWaterMegabytes();
+            resetResidentHighWater();
+            const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+            const auto start = std::chrono::steady_clock::now();
+            auto* result = effect.renderIfNeeded(context);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+            if (result == nullptr)
+            {
+                state.SkipWithError("the render failed");
+                break;
+            }
+            benchmark::DoNotOptimize(result->pixels);
+            const double peak = residentHighWaterMegabytes();
+            const double rgba = 4000.0 * 3000.0 * 4.0 / (1024.0 * 1024.0);
+            std::printf("  12 MP, texture limit %d: resident before %.0f MB, peak during the render %.0f MB "
+                        "(%.1f x the image's RGBA bytes)\n",
+                        textureLimit, residentBefore, peak, peak / rgba);
+            state.counters["renderPeak_MB"] = peak;
+            state.counters["renderPeak_x_image"] = peak / rgba;
+            report(state, "12 MP", timing, programsBefore, *photo, seconds, cpu);
+        }
+        GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
     }
 }
 
-BENCHMARK(previewRender)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(previewRender)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 BENCHMARK(fullSizeRender)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(twelveMegapixelRender)->Arg(0)->Arg(1400)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -54,9 +54,11 @@ juce::String GPUImageFilter::getCacheKey()
 
 bool GPUImageFilter::frameReady()
 {
+    // No glFinish here: draws on the one context run in order, and a read-back
+    // waits for the draws before it, so waiting after every draw only kept the
+    // driver from preparing the next draw while this one rasterises.
     if (! renderToTexture(squareVertices(), textureCoordinatesForRotation(inputRotation), inputTexture))
         return false;
-    glFinish();
     return notifyTargetsOfFrame();
 }
 

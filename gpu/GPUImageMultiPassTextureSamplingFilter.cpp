@@ -86,8 +86,6 @@ bool GPUImageMultiPassTextureSamplingFilter::renderToTexture(const GLfloat* vert
         const GLuint texture = pass == 0 ? sourceTexture : (intoSecond ? outputTexture : secondOutputTexture);
         const GLfloat* coordinates = pass == 0 ? textureCoordinates : textureCoordinatesForRotation(0);
         drawQuad(texture, vertices, coordinates, positionAttribute, textureCoordinateAttribute);
-        if (pass > 0)
-            glFinish();
 
         resultInSecondFramebuffer = intoSecond;
     }

@@ -56,7 +56,6 @@ bool GPUImageTwoPassTextureSamplingFilter::renderRuns(const GLfloat* vertices, c
     {
         if (! GPUImageTwoPassFilter::renderToTexture(vertices, textureCoordinatesForRotation(0), secondOutputTexture))
             return false;
-        glFinish();
     }
     return true;
 }

@@ -256,6 +256,18 @@ bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, float sm
     return true;
 }
 
+void limitStrokeTilesForMemory(int imageWidth, int imageHeight, SxStrokePassPlan& plan)
+{
+    if (plan.side < 1 || (imageWidth <= plan.side && imageHeight <= plan.side))
+        return;
+    const int grownMargin = plan.imageMargin + strokeFieldAlignmentAllowance;
+    const int side = std::max(strokeMemoryReadSide - 2 * grownMargin, strokeMemorySmallestSide);
+    if (side >= plan.side)
+        return;
+    plan.side = side;
+    plan.fieldSide = std::max(1, (int) ((float) side * plan.fieldScale));
+}
+
 bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                          const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
                          float motionAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
@@ -315,6 +327,7 @@ bool renderStrokePassesGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes
                                      sharpenRadius, lightnessRadius, docScale, plan);
             if (! ok)
                 logGpuFailure("stroke pass: no tile fits the GL texture limit");
+            limitStrokeTilesForMemory(source.width, source.height, plan);
 
             if (ok)
             {

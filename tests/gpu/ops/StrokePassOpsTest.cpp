@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -64,6 +65,44 @@ TEST(GpuStrokePass, PlanMarginsAndFieldTiles)
     EXPECT_FALSE(planStrokePass(3000, 1000, 16384, std::numeric_limits<float>::quiet_NaN(), 12.0f, 1.5f, 7.5f, 1.5f, plan));
     EXPECT_FALSE(planStrokePass(3000, 1000, 16384, 10.0f, 12.0f, 1.5f, 7.5f, 0.0f, plan));
     EXPECT_FALSE(planStrokePass(3000, 1000, 2 * grown, 10.0f, 12.0f, 1.5f, 7.5f, 1.5f, plan)) << "margins fill the limit";
+}
+
+// Images tiled anyway get tiles whose read rectangle keeps to the memory side;
+// one that fits a tile keeps its one tile, and large margins keep a usable tile.
+TEST(GpuStrokePass, TiledImagesKeepTheirTilesToTheMemorySide)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        float motionLength;
+        int expectedSide;   // 0: as planned, else the side after the limit
+    };
+    const int smallMargin = (int) (2.1f * 12.0f) + strokeFieldAlignmentAllowance;
+    const Case cases[] = {
+        { "one tile", 1500, 1125, 12.0f, 0 },
+        { "square of the planned side", 2000, 2000, 12.0f, 0 },
+        { "wide", 4000, 1000, 12.0f, strokeMemoryReadSide - 2 * smallMargin },
+        { "tall", 1000, 4000, 12.0f, strokeMemoryReadSide - 2 * smallMargin },
+        { "margins larger than the memory side", 6000, 4000, 300.0f, strokeMemorySmallestSide },
+    };
+    for (const auto& c : cases)
+    {
+        SxStrokePassPlan plan;
+        ASSERT_TRUE(planStrokePass(c.width, 1000, 16384, 1.0f, c.motionLength, 1.5f, 7.5f, 1.0f, plan)) << c.name;
+        const int planned = plan.side;
+        limitStrokeTilesForMemory(c.width, c.height, plan);
+        EXPECT_EQ(plan.side, c.expectedSide == 0 ? planned : c.expectedSide) << c.name;
+        EXPECT_EQ(plan.fieldSide, std::max(1, (int) ((float) plan.side * plan.fieldScale))) << c.name;
+    }
+
+    // A side the texture limit made smaller already stays.
+    SxStrokePassPlan plan;
+    ASSERT_TRUE(planStrokePass(4000, 1000, 1024, 1.0f, 12.0f, 1.5f, 7.5f, 1.0f, plan));
+    const int limited = plan.side;
+    ASSERT_LT(limited + 2 * smallMargin, strokeMemoryReadSide);
+    limitStrokeTilesForMemory(4000, 3000, plan);
+    EXPECT_EQ(plan.side, limited);
 }
 
 TEST(GpuStrokePass, TiledRunWithAFieldOfTheImageSizeEqualsOneTile)
