@@ -31,7 +31,9 @@ namespace SxUntrustedText
     bool isWellFormed(const char* data, size_t size) noexcept;
 
     // False for text the framework's XML parser must not see: nesting deeper
-    // than maxNesting (its recursion would exhaust the stack) or a processing
-    // instruction inside an element (it would never return).
+    // than maxNesting (its recursion would exhaust the stack), a processing
+    // instruction inside an element (it would never return), a character
+    // reference left open at the end or an entity declaration (it would read
+    // past the end of the text).
     bool isSafeForXmlParser(const juce::String& text, int maxNesting);
 }
