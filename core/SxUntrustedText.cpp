@@ -177,6 +177,40 @@ namespace SxUntrustedText
         return fromTextFileBytes(block.getData(), block.getSize());
     }
 
+    double readNumber(const juce::String& text)
+    {
+        constexpr size_t longestExponent = 6;
+        const std::string bytes = text.toStdString();
+        const size_t size = bytes.size();
+        std::string bounded;
+        bool changed = false;
+        for (size_t i = 0; i < size;)
+        {
+            bounded += bytes[i];
+            if (bytes[i++] != 'e' && bytes[i - 1] != 'E')
+                continue;
+            const size_t start = i;
+            size_t digits = start;
+            if (digits < size && (bytes[digits] == '+' || bytes[digits] == '-'))
+                ++digits;
+            while (digits < size && bytes[digits] == '0')
+                ++digits;
+            size_t end = digits;
+            while (end < size && std::isdigit((unsigned char) bytes[end]))
+                ++end;
+            if (end - digits > longestExponent)
+            {
+                bounded.append(bytes, start, digits - start);
+                bounded += "999999";
+                changed = true;
+            }
+            else
+                bounded.append(bytes, start, end - start);
+            i = end;
+        }
+        return (changed ? juce::String(bounded) : text).getDoubleValue();
+    }
+
     // Counts the open elements at the deepest point of the text and stops
     // once the limit is passed. Comments, CDATA and declarations do not nest.
     // Only one processing instruction is let through, the XML declaration at

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     constexpr int nesting = 64;
@@ -42,4 +44,29 @@ TEST(SxUntrustedText, PlistsWithCharacterReferencesStillRead)
     EXPECT_EQ(document.getString("a"), "AB&");
 
     EXPECT_FALSE(document.loadFromText("<plist><dict><key>a</key><string>&#x41"));
+}
+
+TEST(SxUntrustedText, NumbersReadAsTheFrameworkReadsThemWithoutExponentOverflow)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case { const char* text; double value; };
+    const Case cases[] = {
+        { "1.5", 1.5 },
+        { " -2e3 and more", -2000.0 },
+        { "25E-1", 2.5 },
+        { "7e+0002", 700.0 },
+        { "not a number", 0.0 },
+        { "4e", 4.0 },
+        { "1e0003000000000000000000001", infinity },
+        { "-1e+99999999999", -infinity },
+        { "1e-0003000000000000000000001", 0.0 },
+        { "3 e99999999999", 3.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ(SxUntrustedText::readNumber(c.text), c.value) << c.text;
+
+    SxPlistDocument document;
+    ASSERT_TRUE(document.loadFromText("<plist><dict><key>a</key><real>1e0003000000000000000000001</real></dict></plist>"));
+    EXPECT_EQ(document.getFloat("a"), std::numeric_limits<float>::infinity());
 }
