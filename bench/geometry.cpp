@@ -4,13 +4,15 @@
 //
 // "covered_pixels" counts the pixels inside the item (rate: per second of one
 // core). The resampling benchmark counts the heap allocations made by each
-// call ("allocations_per_call", expected 1): global operator new is routed
-// through a counter.
+// call ("allocations_per_call", expected 1), through bench/support's
+// allocation counter.
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPointList.h"
 #include "core/SxTransform.h"
+
+#include "bench/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,29 +22,6 @@
 #include <new>
 #include <vector>
 
-namespace
-{
-    std::atomic<long long> allocationCount { 0 };
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++allocationCount;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-#pragma GCC diagnostic pop
 
 namespace
 {
@@ -150,9 +129,9 @@ namespace
         for (auto _ : state)
         {
             SxPointList input = stroke;   // thinned in place by the call
-            const long long before = allocationCount.load();
+            const long long before = allocationsSoFar();
             SxPointList out = resamplePointsBySpacing(input, 2.0f);
-            allocations += allocationCount.load() - before;
+            allocations += allocationsSoFar() - before;
             outputSize = out.size();
             benchmark::DoNotOptimize(out.data());
         }

@@ -3,14 +3,16 @@
 //   bench_raster_ops --benchmark_filter=Dab
 //
 // The dab benchmarks count every heap allocation made while they stamp
-// ("allocations_per_dab", expected 0): global operator new and, in builds
-// without AddressSanitizer, the C allocator are routed through counters.
+// ("allocations_per_dab", expected 0) through bench/support's allocation
+// counter.
 
 #include "core/SxBrushDabs.h"
 #include "core/SxGaussianBlur.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "tools/SxBrush.h"
+
+#include "bench/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,68 +22,6 @@
 #include <memory>
 #include <new>
 
-// --- Counting allocator ------------------------------------------------------------
-
-namespace
-{
-    std::atomic<long long> allocationCount { 0 };
-}
-
-// The replaced operators hand out and take back C-heap blocks themselves;
-// GCC cannot see that pairing across them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++allocationCount;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocationCount;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-#pragma GCC diagnostic pop
-
-#if ! defined(__SANITIZE_ADDRESS__) && defined(__GLIBC__)
-// The rasters allocate with calloc; count the C allocator as well (through
-// glibc's own entry points, so nothing else changes).
-extern "C"
-{
-    void* __libc_malloc(std::size_t);
-    void* __libc_calloc(std::size_t, std::size_t);
-    void* __libc_realloc(void*, std::size_t);
-
-    void* malloc(std::size_t size)
-    {
-        ++allocationCount;
-        return __libc_malloc(size);
-    }
-
-    void* calloc(std::size_t count, std::size_t size)
-    {
-        ++allocationCount;
-        return __libc_calloc(count, size);
-    }
-
-    void* realloc(void* p, std::size_t size)
-    {
-        ++allocationCount;
-        return __libc_realloc(p, size);
-    }
-}
-#endif
 
 namespace
 {
@@ -115,14 +55,14 @@ namespace
         stampBrushDab(mask, nullptr, strokePoint(0), 127, brush, 1.0f);
 
         long long step = 0;
-        const long long before = allocationCount.load();
+        const long long before = allocationsSoFar();
         for (auto _ : state)
         {
             stampBrushDab(mask, nullptr, strokePoint(++step), 127, brush, 1.0f);
             benchmark::ClobberMemory();
         }
         state.counters["allocations_per_dab"]
-            = benchmark::Counter((double) (allocationCount.load() - before) / (double) state.iterations());
+            = benchmark::Counter((double) (allocationsSoFar() - before) / (double) state.iterations());
     }
     BENCHMARK(StampDab)->Arg(100)->Arg(240)->Unit(benchmark::kMicrosecond);
 
@@ -135,14 +75,14 @@ namespace
         mask.eraseBrushDab(nullptr, strokePoint(0), brush, 0.175f);
 
         long long step = 0;
-        const long long before = allocationCount.load();
+        const long long before = allocationsSoFar();
         for (auto _ : state)
         {
             mask.eraseBrushDab(nullptr, strokePoint(++step), brush, 0.175f);
             benchmark::ClobberMemory();
         }
         state.counters["allocations_per_dab"]
-            = benchmark::Counter((double) (allocationCount.load() - before) / (double) state.iterations());
+            = benchmark::Counter((double) (allocationsSoFar() - before) / (double) state.iterations());
     }
     BENCHMARK(EraseDab)->Arg(100)->Arg(240)->Unit(benchmark::kMicrosecond);
 
@@ -152,7 +92,7 @@ namespace
         SxImageRgbaBytes source(maskWidth, maskHeight), destination(maskWidth, maskHeight);
         fillNoise(source.pixels, (size_t) maskWidth * maskHeight * 4);
         const double radius = (double) state.range(0) / 100.0;
-        const long long before = allocationCount.load();
+        const long long before = allocationsSoFar();
         for (auto _ : state)
         {
             gaussianBlurRgba(destination, source, radius, 0.65);
@@ -160,7 +100,7 @@ namespace
         }
         // The kernel and line buffers are made per call (shows the counter works).
         state.counters["allocations_per_call"]
-            = benchmark::Counter((double) (allocationCount.load() - before) / (double) state.iterations());
+            = benchmark::Counter((double) (allocationsSoFar() - before) / (double) state.iterations());
     }
     BENCHMARK(GaussianBlur)->Arg(65)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 

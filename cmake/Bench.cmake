@@ -15,8 +15,12 @@ foreach(source IN LISTS SX_BENCH_SOURCES)
 endforeach()
 # The frame benchmark waits on the message loop as the tests do.
 target_sources(bench_frame_repaint PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/MessageLoopWait.cpp)
+# These count the heap allocations of the operations they time.
+foreach(countingBench IN ITEMS bench_geometry bench_raster_ops)
+    target_sources(${countingBench} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support/AllocationCounter.cpp)
+endforeach()
 
-foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch)
+foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plugin_replay)
     if(TARGET ${pluginBench})
         list(APPEND SX_BENCHMARKS ${pluginBench})
     endif()

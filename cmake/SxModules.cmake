@@ -74,9 +74,10 @@ endfunction()
 
 sx_add_module(platform platform)
 sx_add_module(core core USES sx_platform sx_tiff JPEG::JPEG PNG::PNG PkgConfig::SX_EXIF PkgConfig::SX_CLIPPER)
-sx_add_module(gpu gpu USES sx_core PkgConfig::SX_EGL PkgConfig::SX_GLES)
+sx_add_module(gpu gpu USES sx_core sx_imaging PkgConfig::SX_EGL PkgConfig::SX_GLES)
 sx_add_module(imaging imaging USES sx_core sx_cimg)
 sx_add_module(kit ui/kit USES sx_core)
+sx_add_module(wizards extras/wizards USES sx_kit SQLite::SQLite3)
 sx_add_module(layers layers USES sx_kit sx_gpu sx_imaging)
 sx_add_module(panels ui/panels USES sx_layers)
 sx_add_module(tools tools USES sx_layers)
@@ -92,12 +93,14 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/app/GenericAppDocumentFlush.cpp
 # the panels reach the frame through ui/kit/SxFrame.h and
 # ui/panels/SxPresetFrame.h, which the frame registers; what is left:
 # - kit -> tools: SxToolTabController's dynamic_cast to SxTool (its typeinfo).
+# - kit -> wizards: the image-list rows build GenericImageList and its
+#   variants, which are themselves made of kit components.
 # - layers -> app: the frame through getGenericAppComponent() (Layer.cpp,
 #   LayerManagerPersistence.cpp, layers/effect/TessarynEffectPanel.cpp).
 # - layers -> tools: TessarynEffectPanel makes SxBrushTools.
 # - tools -> app: GenericAppDocument (the canvas lives in app) and the frame.
 # - online -> app: SxEmailSignupDialog holds the frame.
-target_link_libraries(sx_kit PUBLIC sx_tools)
+target_link_libraries(sx_kit PUBLIC sx_tools sx_wizards)
 target_link_libraries(sx_layers PUBLIC sx_app sx_tools)
 target_link_libraries(sx_tools PUBLIC sx_app)
 target_link_libraries(sx_online PUBLIC sx_app)

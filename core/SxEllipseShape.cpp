@@ -50,15 +50,22 @@ void SxEllipseShape::updateCache() noexcept
     inverseRadiusY = 1.0 / radii.y;
 }
 
-SxPoint SxEllipseShape::toUnitCoordinates(const SxPoint& p) const noexcept
+void SxEllipseShape::offsetInEllipseAxes(const SxPoint& p, double& x, double& y) const noexcept
 {
-    double x = (double) p.x - centre.x, y = (double) p.y - centre.y;
+    x = (double) p.x - centre.x;
+    y = (double) p.y - centre.y;
     if (orientation != 0.0)
     {
         const double rx = x * cosAngle + y * sinAngle;
         y = y * cosAngle - x * sinAngle;
         x = rx;
     }
+}
+
+SxPoint SxEllipseShape::toUnitCoordinates(const SxPoint& p) const noexcept
+{
+    double x, y;
+    offsetInEllipseAxes(p, x, y);
     return { (float) (x * inverseRadiusX), (float) (y * inverseRadiusY) };
 }
 
@@ -76,13 +83,8 @@ SxPoint SxEllipseShape::fromUnitCoordinates(const SxPoint& unit) const noexcept
 
 double SxEllipseShape::normalizedDistance(const SxPoint& p) const noexcept
 {
-    double x = (double) p.x - centre.x, y = (double) p.y - centre.y;
-    if (orientation != 0.0)
-    {
-        const double rx = x * cosAngle + y * sinAngle;
-        y = y * cosAngle - x * sinAngle;
-        x = rx;
-    }
+    double x, y;
+    offsetInEllipseAxes(p, x, y);
     x *= inverseRadiusX;
     y *= inverseRadiusY;
     return std::sqrt(x * x + y * y);

@@ -30,6 +30,8 @@ struct SxEllipseShape
 
     void updateCache() noexcept;
 
+    // p relative to the centre, turned into the ellipse's own axes (not scaled).
+    void offsetInEllipseAxes(const SxPoint& p, double& x, double& y) const noexcept;
     SxPoint toUnitCoordinates(const SxPoint& p) const noexcept;
     SxPoint fromUnitCoordinates(const SxPoint& unit) const noexcept;
     // 1 on the ellipse, 0 at the centre.

@@ -159,43 +159,36 @@ void SxImageRgbaBytes::premultiplyInPlace() noexcept
     }
 }
 
+namespace
+{
+    // Undoes the alpha multiplication of every pixel; with swapsColours the
+    // first and third colour bytes also trade places. Alpha 0 becomes all zero.
+    void unpremultiplyPixels(uint8_t* p, size_t count, bool swapsColours) noexcept
+    {
+        for (size_t i = 0; i < count; ++i, p += 4)
+        {
+            const uint8_t a = p[0];
+            if (a == 0)
+            {
+                std::memset(p, 0, 4);
+                continue;
+            }
+            const uint8_t first = p[1], second = p[2], third = p[3];
+            p[1] = unpremultiplied(swapsColours ? third : first, a);
+            p[2] = unpremultiplied(second, a);
+            p[3] = unpremultiplied(swapsColours ? first : third, a);
+        }
+    }
+}
+
 void SxImageRgbaBytes::unpremultiplyInPlace() noexcept
 {
-    const size_t count = isValid() ? (size_t) width * (size_t) height : 0;
-    uint8_t* p = pixels;
-    for (size_t i = 0; i < count; ++i, p += 4)
-    {
-        const uint8_t a = p[0];
-        if (a == 0)
-        {
-            std::memset(p, 0, 4);
-            continue;
-        }
-        p[1] = unpremultiplied(p[1], a);
-        p[2] = unpremultiplied(p[2], a);
-        p[3] = unpremultiplied(p[3], a);
-    }
+    unpremultiplyPixels(pixels, isValid() ? (size_t) width * (size_t) height : 0, false);
 }
 
 void SxImageRgbaBytes::unpremultiplySwappedInPlace() noexcept
 {
-    const size_t count = isValid() ? (size_t) width * (size_t) height : 0;
-    uint8_t* p = pixels;
-    for (size_t i = 0; i < count; ++i, p += 4)
-    {
-        const uint8_t a = p[0];
-        if (a == 0)
-        {
-            std::memset(p, 0, 4);
-            continue;
-        }
-        const uint8_t oldFirst = p[1];
-        const uint8_t oldSecond = p[2];
-        const uint8_t oldThird = p[3];
-        p[1] = unpremultiplied(oldThird, a);
-        p[2] = unpremultiplied(oldSecond, a);
-        p[3] = unpremultiplied(oldFirst, a);
-    }
+    unpremultiplyPixels(pixels, isValid() ? (size_t) width * (size_t) height : 0, true);
 }
 
 //==============================================================================

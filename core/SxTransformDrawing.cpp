@@ -92,6 +92,38 @@ namespace
     {
         return (uint8_t) (dst + (255 - dst) * m / 255);
     }
+
+    // Calls visit(rowPointer, x, u, v) for every pixel of the span whose
+    // centre maps inside the item's unit square.
+    template <typename RowOf, typename Visit>
+    void forEachPixelInside(const SxUnitMapping& mapping, const SxPixelSpan& span, RowOf rowOf, Visit visit) noexcept
+    {
+        for (int y = span.top; y <= span.bottom; ++y)
+        {
+            auto* row = rowOf(y);
+            for (int x = span.left; x <= span.right; ++x)
+            {
+                float u, v;
+                mapping.toUnit((float) x, (float) y, u, v);
+                if (isInsideUnitSquare(u, v))
+                    visit(row, x, u, v);
+            }
+        }
+    }
+
+    // A mask's value at (u, v), scaled by the soft edge's coverage and the opacity.
+    template <typename SoftCoverage>
+    int maskCover(const SxImageAlphaByte& mask, float u, float v, int mode, bool soft, float opacity,
+                  SoftCoverage coverage) noexcept
+    {
+        const bool scalesValue = soft || opacity != 1.0f;
+        uint8_t sampled;
+        mask.sample(&sampled, u * (float) mask.width, v * (float) mask.height, mode);
+        int m = sampled;
+        if (scalesValue)
+            m = scaledByte(m, (soft ? coverage(u, v) : 1.0f) * opacity);
+        return m;
+    }
 }
 
 SxPixelSpan SxTransform::drawingSpan(int width, int height, const SxRect* clip) const noexcept
@@ -128,26 +160,19 @@ void SxTransform::drawImageThroughTransform(SxImageRgbaBytes& dst, const SxImage
     (void) soft;
     const bool scalesAlpha = opacity != 1.0f;
 
-    for (int y = span.top; y <= span.bottom; ++y)
-    {
-        uint8_t* row = dst.getRow(y);
-        for (int x = span.left; x <= span.right; ++x)
-        {
-            float u, v;
-            mapping.toUnit((float) x, (float) y, u, v);
-            if (! isInsideUnitSquare(u, v))
-                continue;
-            uint8_t pixel[4];
-            if (smooth)
-                sampleBilinear(src, pixel, u * sw, v * sh);
-            else
-                sampleNearest(src, pixel, u * sw, v * sh);
-            int alpha = pixel[0];
-            if (scalesAlpha)
-                alpha = scaledByte(alpha, opacity);
-            SxOverRule::blendPixel(row + (size_t) x * 4, pixel, alpha);
-        }
-    }
+    forEachPixelInside(mapping, span, [&dst](int y) { return dst.getRow(y); },
+                       [&](uint8_t* row, int x, float u, float v)
+                       {
+                           uint8_t pixel[4];
+                           if (smooth)
+                               sampleBilinear(src, pixel, u * sw, v * sh);
+                           else
+                               sampleNearest(src, pixel, u * sw, v * sh);
+                           int alpha = pixel[0];
+                           if (scalesAlpha)
+                               alpha = scaledByte(alpha, opacity);
+                           SxOverRule::blendPixel(row + (size_t) x * 4, pixel, alpha);
+                       });
 }
 
 void SxTransform::drawImageThroughTwoTransforms(SxImageRgbaBytes& dst, const SxImageRgbaBytes& src,
@@ -188,28 +213,15 @@ void SxTransform::drawMaskThroughTransform(SxImageAlphaByte& dst, const SxImageA
     updateCorners();
     if (! src.isValid() || ! dst.isValid())
         return;
-    const SxPixelSpan span = drawingSpan(dst.width, dst.height, clip);
-    const float sw = (float) src.width, sh = (float) src.height;
     const int mode = smooth ? bilinearSampling : nearestSampling;
-    const bool scalesValue = soft || opacity != 1.0f;
+    const auto softCoverage = [this](float u, float v) { return coverageOfUnit(u, v, true); };
 
-    for (int y = span.top; y <= span.bottom; ++y)
-    {
-        uint8_t* row = dst.getRowPointer(y);
-        for (int x = span.left; x <= span.right; ++x)
-        {
-            float u, v;
-            mapping.toUnit((float) x, (float) y, u, v);
-            if (! isInsideUnitSquare(u, v))
-                continue;
-            uint8_t sampled;
-            src.sample(&sampled, u * sw, v * sh, mode);
-            int m = sampled;
-            if (scalesValue)
-                m = scaledByte(m, (soft ? coverageOfUnit(u, v, true) : 1.0f) * opacity);
-            row[x] = addCover(row[x], m);
-        }
-    }
+    forEachPixelInside(mapping, drawingSpan(dst.width, dst.height, clip),
+                       [&dst](int y) { return dst.getRowPointer(y); },
+                       [&](uint8_t* row, int x, float u, float v)
+                       {
+                           row[x] = addCover(row[x], maskCover(src, u, v, mode, soft, opacity, softCoverage));
+                       });
 }
 
 void SxTransform::fillCoverageMask(SxImageAlphaByte& dst, const SxRect* clip, bool soft) noexcept
@@ -239,31 +251,19 @@ void SxTransform::paintColourThroughMask(SxImageRgbaBytes& dst, const SxImageAlp
     updateCorners();
     if (! mask.isValid() || ! dst.isValid())
         return;
-    const SxPixelSpan span = drawingSpan(dst.width, dst.height, clip);
-    const float mw = (float) mask.width, mh = (float) mask.height;
     const int mode = smooth ? bilinearSampling : nearestSampling;
-    const bool scalesValue = soft || opacity != 1.0f;
+    const auto softCoverage = [this](float u, float v) { return coverageOfUnit(u, v, true); };
     const int colourAlpha = (int) (colour & 0xffu);
     const uint8_t rgb[3] = { (uint8_t) (colour >> 8), (uint8_t) (colour >> 16), (uint8_t) (colour >> 24) };
 
-    for (int y = span.top; y <= span.bottom; ++y)
-    {
-        uint8_t* row = dst.getRow(y);
-        for (int x = span.left; x <= span.right; ++x)
-        {
-            float u, v;
-            mapping.toUnit((float) x, (float) y, u, v);
-            if (! isInsideUnitSquare(u, v))
-                continue;
-            uint8_t sampled;
-            mask.sample(&sampled, u * mw, v * mh, mode);
-            int m = sampled;
-            if (scalesValue)
-                m = scaledByte(m, (soft ? coverageOfUnit(u, v, true) : 1.0f) * opacity);
-            const int product = colourAlpha * m + 128;
-            SxOverRule::blend(row + (size_t) x * 4, rgb, (product + product / 256) >> 8);
-        }
-    }
+    forEachPixelInside(mapping, drawingSpan(dst.width, dst.height, clip),
+                       [&dst](int y) { return dst.getRow(y); },
+                       [&](uint8_t* row, int x, float u, float v)
+                       {
+                           const int m = maskCover(mask, u, v, mode, soft, opacity, softCoverage);
+                           const int product = colourAlpha * m + 128;
+                           SxOverRule::blend(row + (size_t) x * 4, rgb, (product + product / 256) >> 8);
+                       });
 }
 
 void SxTransform::drawBorderMask(SxImageAlphaByte& dst, float fraction, const SxRect* clip) noexcept

@@ -3,6 +3,7 @@
 #include "LayerRenderContext.h"
 
 #include "core/SxPlacement.h"
+#include "extras/wizards/GenericImageListCallback.h"
 
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/kit/SxComboBoxCallback.h"
@@ -34,7 +35,8 @@ class SxUpdateComponent;
 //
 // Button clicks, slider changes and control reports all reach controlChanged,
 // which hands them to every add-on; segment and tab-page reports are ignored.
-class Layer : public SegmentControllerCallback,
+class Layer : public GenericImageListCallback,
+              public SegmentControllerCallback,
               public juce::Button::Listener,
               public SxControlChangedCallback,
               public juce::Slider::Listener,

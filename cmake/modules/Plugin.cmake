@@ -1,6 +1,7 @@
 # The filter plug-in "Tessaryn Plugin.8bf": its own deliverable, sharing no code
 # with the program (no JUCE, no project library), with its tests, test host and
-# benchmark. Nothing here links the program's modules.
+# benchmark. Nothing here links the program's modules but the end-to-end test
+# and the replay benchmark at the end.
 
 set(TESSARYN_INSTALL_PREFIX "/opt" CACHE STRING
     "Programs folder the plug-in looks in for Korvalin Software/Tessaryn Art when TESSARYN_PROGRAMS_FOLDER is unset")
@@ -103,4 +104,53 @@ if(SX_BUILD_BENCH)
         "TESSARYN_FAKE_APPLICATION=\"$<TARGET_FILE:plugin_fake_application>\"")
     target_link_libraries(bench_plugin_watch PRIVATE tessaryn_plugin_core benchmark::benchmark benchmark::benchmark_main)
     add_dependencies(bench_plugin_watch plugin_fake_application)
+endif()
+
+# The whole road with the built program: the test host drives the library,
+# which starts the program; and the exchange files between the library and the
+# program's own reader and writer. Only these tests link the program's modules
+# (the library itself is loaded with dlopen); they run under the plug-in's label.
+if(SX_BUILD_APP AND SX_BUILD_TESTS)
+    file(GLOB SX_PLUGIN_ROAD_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/plugin/application/*.cpp)
+    add_executable(test_plugin_application ${SX_PLUGIN_ROAD_TEST_SOURCES})
+    target_include_directories(test_plugin_application PRIVATE ${CMAKE_SOURCE_DIR}/tests/plugin ${CMAKE_SOURCE_DIR})
+    target_compile_options(test_plugin_application PRIVATE ${SX_WARNINGS})
+    target_compile_definitions(test_plugin_application PRIVATE
+        "TESSARYN_PLUGIN_LIBRARY=\"$<TARGET_FILE:TessarynPlugin64>\"")
+    target_link_libraries(test_plugin_application PRIVATE plugin_test_support plugin_test_host_core
+        GTest::gtest GTest::gtest_main)
+    sx_link_program(test_plugin_application sx_app)
+    add_dependencies(test_plugin_application TessarynPlugin64 plugin_fake_application)
+    gtest_discover_tests(test_plugin_application
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS plugin TIMEOUT 900)
+endif()
+
+# The replay through the program, timed; it drives the library with the test
+# host's code and links the effect for its saved settings, as the test above.
+if(SX_BUILD_APP AND SX_BUILD_BENCH)
+    add_executable(bench_plugin_replay ${CMAKE_SOURCE_DIR}/bench/plugin_replay.cpp ${CMAKE_SOURCE_DIR}/tests/plugin/TestHost.cpp)
+    target_include_directories(bench_plugin_replay PRIVATE ${CMAKE_SOURCE_DIR}/plugin ${CMAKE_SOURCE_DIR}/tests/plugin
+        ${CMAKE_SOURCE_DIR})
+    target_compile_options(bench_plugin_replay PRIVATE ${SX_WARNINGS})
+    target_compile_definitions(bench_plugin_replay PRIVATE
+        "TESSARYN_PLUGIN_LIBRARY=\"$<TARGET_FILE:TessarynPlugin64>\""
+        "TESSARYN_FAKE_APPLICATION=\"$<TARGET_FILE:plugin_fake_application>\"")
+    target_link_libraries(bench_plugin_replay PRIVATE ${CMAKE_DL_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    sx_link_program(bench_plugin_replay sx_layers)
+    add_dependencies(bench_plugin_replay TessarynPlugin64 plugin_fake_application)
+endif()
+
+if(SX_BUILD_APP AND (SX_BUILD_TESTS OR SX_BUILD_BENCH))
+    # The program target is defined after this file is read.
+    function(sx_plugin_road_uses_program)
+        foreach(target IN ITEMS test_plugin_application bench_plugin_replay)
+            if(TARGET ${target} AND TARGET TessarynArt)
+                target_compile_definitions(${target} PRIVATE SX_PROGRAM_PATH="$<TARGET_FILE:TessarynArt>")
+                add_dependencies(${target} TessarynArt)
+            endif()
+        endforeach()
+    endfunction()
+    cmake_language(DEFER CALL sx_plugin_road_uses_program)
 endif()

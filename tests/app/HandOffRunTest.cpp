@@ -1,6 +1,8 @@
 // The hand-off with the real program under the test's X server: a replayed
-// action hands the result back by itself, and a start without the plug-in's
-// flag file ends with 174 before any window shows.
+// action hands the result back by itself, or fails to and says so; a replay
+// that names no effect of ours opens for editing; the plug-in's Cancel
+// (SIGTERM) ends a hand-off with 175; and a start without the plug-in's flag
+// file ends with 174 before any window shows.
 
 #include <gtest/gtest.h>
 
@@ -11,14 +13,21 @@
 
 #include <juce_core/juce_core.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +37,15 @@ extern char** environ;
 
 namespace
 {
+    // Windows of other tests, and the program's own, come and go while this
+    // test's connection looks at them: an error about one must not end the test.
+    struct IgnoredXErrors
+    {
+        IgnoredXErrors() : previous(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+        ~IgnoredXErrors() { XSetErrorHandler(previous); }
+        XErrorHandler previous;
+    };
+
     class HandOffRunTest : public ::testing::Test
     {
     protected:
@@ -54,7 +72,9 @@ namespace
             root.deleteRecursively();
         }
 
-        void startHandOff()
+        // Below an infinite file size limit, the program runs with that limit
+        // and SIGXFSZ ignored, so that a write beyond it fails as on a full disk.
+        void startHandOff(rlim_t fileSizeLimit = RLIM_INFINITY)
         {
             std::map<std::string, std::string> environment;
             for (char** entry = environ; *entry != nullptr; ++entry)
@@ -76,7 +96,53 @@ namespace
             envp.push_back(nullptr);
             std::string programPath(SX_PROGRAM_PATH), marker("photoshop ");
             argv = { programPath.data(), marker.data(), nullptr };
-            ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 2, errorOutput().getFullPathName().toRawUTF8(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            // An ignored signal stays ignored across exec.
+            struct sigaction ignore {}, previous {};
+            ignore.sa_handler = SIG_IGN;
+            const bool limited = fileSizeLimit != RLIM_INFINITY;
+            if (limited)
+                ::sigaction(SIGXFSZ, &ignore, &previous);
+            const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+            if (limited)
+                ::sigaction(SIGXFSZ, &previous, nullptr);
+            posix_spawn_file_actions_destroy(&actions);
+            ASSERT_EQ(spawned, 0);
+            if (limited)
+            {
+                // The program sleeps before it reads anything: the limit is in
+                // place long before it writes.
+                const rlimit limit { fileSizeLimit, fileSizeLimit };
+                ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+            }
+        }
+
+        juce::File errorOutput() const { return root.getChildFile("stderr.txt"); }
+
+        juce::StringArray errorLines() const
+        {
+            juce::StringArray lines;
+            lines.addLines(errorOutput().loadFileAsString());
+            lines.removeEmptyStrings();
+            return lines;
+        }
+
+        // Waits until the condition holds; false when the program ends or the
+        // wait runs out first.
+        template <typename Condition>
+        bool waitForEndOr(Condition condition, int timeoutMs)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+            while (! condition())
+            {
+                if (waitForEnd(0) || juce::Time::getMillisecondCounter() > deadline)
+                    return false;
+                juce::Thread::sleep(20);
+            }
+            return true;
         }
 
         bool waitForEnd(int timeoutMs)
@@ -132,6 +198,98 @@ namespace
             ASSERT_TRUE(fixture.writeTo(home.getChildFile(".KorvImg.dat")));
             ASSERT_TRUE(home.getChildFile(".KorvFlag.dat").replaceWithData("\x20\0\0\0", 4));
             ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").replaceWithText(actionText, false, false, "\r\n"));
+        }
+
+        // Waits until the program maps a top-level window; 0 when it ends or
+        // the wait runs out first.
+        Window waitForWindow(int timeoutMs)
+        {
+            Display* display = XOpenDisplay(nullptr);
+            if (display == nullptr)
+                return 0;
+            const IgnoredXErrors ignored;
+            const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+            Window shown = 0;
+            while (shown == 0 && ! waitForEnd(0) && juce::Time::getMillisecondCounter() < deadline)
+            {
+                shown = mappedWindow(display, pidAtom);
+                if (shown == 0)
+                    juce::Thread::sleep(50);
+            }
+            XCloseDisplay(display);
+            return shown;
+        }
+
+        Window mappedWindow(Display* display, Atom pidAtom)
+        {
+            XSync(display, False);
+            Window rootWindow = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, DefaultRootWindow(display), &rootWindow, &parent, &children, &count) == 0)
+                return 0;
+            Window found = 0;
+            for (unsigned int i = 0; i < count && found == 0; ++i)
+            {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                XWindowAttributes attributes {};
+                if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                       &after, &data) == Success && data != nullptr)
+                {
+                    if (items == 1 && format == 32 && *reinterpret_cast<long*>(data) == pid
+                        && XGetWindowAttributes(display, children[i], &attributes) != 0
+                        && attributes.map_state == IsViewable)
+                        found = children[i];
+                    XFree(data);
+                }
+            }
+            if (children != nullptr)
+                XFree(children);
+            return found;
+        }
+
+        // Ctrl+S as the keyboard sends it, to the program's window.
+        static bool sendSaveKeys(Window window)
+        {
+            Display* display = XOpenDisplay(nullptr);
+            if (display == nullptr)
+                return false;
+            const IgnoredXErrors ignored;
+            // The framework answers keys in a window that has the focus.
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            Window focused = 0;
+            int revert = 0;
+            for (int attempt = 0; attempt < 100 && focused != window; ++attempt)
+            {
+                XSync(display, False);
+                XGetInputFocus(display, &focused, &revert);
+                if (focused != window)
+                    juce::Thread::sleep(20);
+            }
+            // Let the framework take in the focus change before the keys.
+            XSync(display, False);
+            const auto send = [&](KeySym symbol, int type, unsigned int state) {
+                XEvent event {};
+                event.xkey.type = type;
+                event.xkey.display = display;
+                event.xkey.window = window;
+                event.xkey.root = DefaultRootWindow(display);
+                event.xkey.same_screen = True;
+                event.xkey.state = state;
+                event.xkey.keycode = XKeysymToKeycode(display, symbol);
+                XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+            };
+            send(XK_Control_L, KeyPress, 0);
+            send(XK_s, KeyPress, ControlMask);
+            send(XK_s, KeyRelease, ControlMask);
+            send(XK_Control_L, KeyRelease, ControlMask);
+            XSync(display, False);
+            XCloseDisplay(display);
+            return true;
         }
 
         juce::File root, home, runtime;
@@ -205,6 +363,117 @@ TEST_F(HandOffRunTest, WithTheWholeImageSelectedTheEffectRunsAtFullSize)
             ++differing;
     EXPECT_GT(differing, (size_t) 1000);
     EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
+}
+
+TEST_F(HandOffRunTest, AReplayWhoseResultCannotBeHandedBackSaysSoOnceAndEndsWith1)
+{
+    struct Case
+    {
+        const char* what;
+        rlim_t fileSizeLimit;
+        bool folderAtTheSignal;
+        const char* failure;
+    };
+    // The result record is over 9600 bytes; a folder with something in it
+    // cannot be replaced by the completion signal.
+    const Case cases[] = {
+        { "a file size limit below the result's size", 4000, false, "The result could not be written for the host." },
+        { "a folder where the completion signal goes", RLIM_INFINITY, true,
+          "The host could not be told that the result is ready." },
+    };
+    const auto settingsText = effectSettingsText();
+    for (const auto& c : cases)
+    {
+        home.deleteRecursively();
+        ASSERT_TRUE(home.createDirectory());
+        pid = -1;
+        ended = false;
+        writeExchangeFiles(replayFixture(255), settingsText);
+        const auto signalFolder = home.getChildFile(".KorvData.dat");
+        if (c.folderAtTheSignal)
+        {
+            ASSERT_TRUE(signalFolder.getChildFile("kept").create());
+        }
+
+        startHandOff(c.fileSizeLimit);
+        ASSERT_TRUE(waitForEnd(120000)) << c.what;
+        EXPECT_EQ(status, 1) << c.what;
+        // The program logs its render times and, under the limit, its preset
+        // files there as well: the hand-back's failure is the last line, once.
+        const auto lines = errorLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), juce::String(c.failure)), 1)
+            << c.what << ":\n" << lines.joinIntoString("\n");
+        EXPECT_EQ(lines[lines.size() - 1], c.failure) << c.what;
+        EXPECT_FALSE(signalFolder.existsAsFile()) << c.what;
+    }
+}
+
+TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<juce::String> actionText;
+    };
+    const Case cases[] = {
+        { "no action file", std::nullopt },
+        { "an action file that is not XML", juce::String("settings, but not as XML") },
+        { "an effect name of no effect", effectSettingsText().replace("<string>Tessaryn</string>",
+                                                                      "<string>Nonesuch</string>") },
+    };
+    for (const auto& c : cases)
+    {
+        home.deleteRecursively();
+        ASSERT_TRUE(home.createDirectory());
+        pid = -1;
+        ended = false;
+        writeExchangeFiles(replayFixture(255), c.actionText.value_or(""));
+        if (! c.actionText)
+        {
+            ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").deleteFile());
+        }
+
+        startHandOff();
+        ASSERT_NE(waitForWindow(120000), 0u) << c.what << ", status " << status;
+        // Edit mode: the host image was taken (and its file deleted), and the
+        // program waits for the user rather than handing anything back.
+        ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000)) << c.what;
+        EXPECT_FALSE(ended) << c.what << ", status " << status;
+        ::kill(pid, SIGTERM);
+        ASSERT_TRUE(waitForEnd(60000)) << c.what;
+        EXPECT_EQ(status, 175) << c.what;
+        EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists()) << c.what;
+        EXPECT_FALSE(home.getChildFile(".KorvImg.dat").exists()) << c.what;
+    }
+}
+
+TEST_F(HandOffRunTest, InEditModeCtrlSHandsTheResultBackAndQuits)
+{
+    auto fixture = replayFixture(0);
+    fixture.actionText = {};
+    writeExchangeFiles(fixture, {});
+    ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").deleteFile());
+
+    startHandOff();
+    const Window window = waitForWindow(120000);
+    ASSERT_NE(window, 0u) << "status " << status;
+    ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000));
+    // The host image is in once its file is gone, and the frame takes keys
+    // once its first render has logged its time. A second Ctrl+S during the
+    // full-size render would ask for a second hand-back: the keys go once.
+    ASSERT_TRUE(waitForEndOr([&] { return errorOutput().loadFileAsString().contains("Total : "); }, 120000));
+    ASSERT_TRUE(sendSaveKeys(window));
+    ASSERT_TRUE(waitForEnd(120000));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
+    const auto result = contentOf(".KorvImg.dat");
+    ASSERT_GT(result.getSize(), (size_t) 9600 + 4);
+    EXPECT_EQ(intAt(result, 0), 13);
+    EXPECT_EQ(intAt(result, result.getSize() - 9600 - 4), 9600);
+    // The whole image was protected: the rows come back as they went.
+    const auto* rows = static_cast<const uint8_t*>(result.getData()) + result.getSize() - 9600;
+    for (size_t i = 0; i < 9600; ++i)
+        ASSERT_EQ(rows[i], i % 200 < 192 ? fixture.rows[i] : 0) << i;
 }
 
 TEST_F(HandOffRunTest, WithoutTheFlagFileTheProgramEndsWith174AndLeavesTheRecord)

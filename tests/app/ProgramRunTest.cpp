@@ -8,6 +8,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -257,6 +260,56 @@ namespace
             return { attributes.x, attributes.y, attributes.width, attributes.height };
         }
 
+        // The window's own pixels. The composite extension keeps them in an
+        // off-screen pixmap, so other tests' windows on this X server never
+        // show through; empty once the window has gone.
+        std::vector<unsigned long> windowLook(Window window)
+        {
+            XCompositeRedirectWindow(display, window, CompositeRedirectAutomatic);
+            const auto size = windowGeometry(window);
+            std::vector<unsigned long> pixels;
+            const Pixmap pixmap = XCompositeNameWindowPixmap(display, window);
+            XSync(display, False);
+            if (XImage* image = XGetImage(display, pixmap, 0, 0, (unsigned) size.getWidth(),
+                                          (unsigned) size.getHeight(), AllPlanes, ZPixmap))
+            {
+                for (int y = 0; y < image->height; y += 2)
+                    for (int x = 0; x < image->width; x += 2)
+                        pixels.push_back(XGetPixel(image, x, y));
+                XDestroyImage(image);
+            }
+            XFreePixmap(display, pixmap);
+            XSync(display, False);
+            return pixels;
+        }
+
+        // A window the frame has drawn shows more than one colour.
+        static bool isPainted(const std::vector<unsigned long>& look)
+        {
+            return ! look.empty() && std::any_of(look.begin(), look.end(), [&](auto p) { return p != look.front(); });
+        }
+
+        // Waits until the window shows the same painted pixels over
+        // steadyLooks looks 100 ms apart, and (when given) something other than unlike: an alert that
+        // has come, or gone, and stopped moving. The last look seen.
+        std::vector<unsigned long> waitForSteadyLook(Window window, const std::vector<unsigned long>& unlike = {},
+                                                     int steadyLooks = 4, int timeoutMs = 30000)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+            auto previous = windowLook(window);
+            int sameLooks = 1;
+            while (juce::Time::getMillisecondCounter() < deadline)
+            {
+                juce::Thread::sleep(100);
+                auto current = windowLook(window);
+                sameLooks = current == previous ? sameLooks + 1 : 1;
+                if (isPainted(current) && sameLooks >= steadyLooks && (unlike.empty() || current != unlike))
+                    return current;
+                previous = std::move(current);
+            }
+            return previous;
+        }
+
         // Clicks the middle of one of the quit alert's 97 x 31 buttons (0 Apply,
         // 1 Quit, 2 Cancel). The 600-px alert rests centred at y -25 in the
         // frame, which fills the window under its 24-px menu bar; the buttons'
@@ -402,31 +455,34 @@ TEST_F(ProgramRunTest, UnderALightroomParentClosingAsksToQuitOrApply)
     } guard { programPid };
     const Window window = findWindow(programPid);
     ASSERT_NE(window, 0u);
-    juce::Thread::sleep(500);
+    // Start-up has settled once nothing moves for two seconds.
+    const auto idle = waitForSteadyLook(window, {}, 20);
+    ASSERT_TRUE(isPainted(idle));
 
     askToClose(window);
-    juce::Thread::sleep(1000);
+    const auto asking = waitForSteadyLook(window, idle);
+    ASSERT_NE(asking, idle) << "no quit alert came";
     EXPECT_TRUE(host.isRunning());
 
     ASSERT_TRUE(clickQuitAlertButton(window, 2)); // Cancel
-    juce::Thread::sleep(1000);
+    const auto cancelled = waitForSteadyLook(window, asking);
+    ASSERT_NE(cancelled, asking) << "the quit alert stayed";
     EXPECT_TRUE(host.isRunning());
 
-    // On a loaded machine the alert can take longer to show than one wait,
-    // and the program longer to end than one wait: ask again until a Quit
-    // click lands, and stop once the program has gone.
-    bool ended = false;
-    for (int attempt = 0; attempt < 10 && ! ended; ++attempt)
+    // A click can reach the alert before its buttons take clicks: while the
+    // alert still shows, Quit is clicked again.
+    askToClose(window);
+    auto shown = waitForSteadyLook(window, cancelled);
+    ASSERT_NE(shown, cancelled) << "no quit alert came the second time";
+    for (int click = 0; click < 5 && ! host.waitForEnd(0); ++click)
     {
-        if (attempt > 0 && (ended = host.waitForEnd(0)))
+        ASSERT_TRUE(clickQuitAlertButton(window, 1)); // Quit
+        if (host.waitForEnd(5000))
             break;
-        askToClose(window);
-        juce::Thread::sleep(1000 + attempt * 500);
-        if (! clickQuitAlertButton(window, 1)) // Quit
-            break;
-        ended = host.waitForEnd(5000);
+        shown = waitForSteadyLook(window);
+        ASSERT_NE(shown, cancelled) << "the alert went without ending the program";
     }
-    ASSERT_TRUE(ended || host.waitForEnd(15000));
+    ASSERT_TRUE(host.waitForEnd(30000));
     EXPECT_EQ(host.status, 0);
     EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());
     EXPECT_FALSE(home.getChildFile(".KorvImg.dat").exists());

@@ -1,8 +1,8 @@
 # GPU checks that need a process of their own: no EGL vendor for the loader,
 # and the desktop-GL back end chosen before the first GPU use (where the graph
-# and tiling suites run again). The GpuNoEgl and GpuDesktop suites skip
+# and tiling suites run again). The GpuNoEgl... and GpuDesktop suites skip
 # themselves in the normal run.
-add_test(NAME gpu_no_egl COMMAND test_gpu --gtest_filter=GpuNoEgl.*)
+add_test(NAME gpu_no_egl COMMAND test_gpu --gtest_filter=GpuNoEgl*.*)
 set_tests_properties(gpu_no_egl PROPERTIES
     LABELS ${label}
     TIMEOUT 300

@@ -74,7 +74,8 @@ Window DialogDriver::findChild(Window parent, const std::string& name)
     return found;
 }
 
-Window DialogDriver::findMappedWindow(const std::string& name)
+template <typename Matches>
+Window DialogDriver::findTopLevel(Matches matches)
 {
     XSync(display, False);
     Window root = 0, parent = 0;
@@ -84,12 +85,41 @@ Window DialogDriver::findMappedWindow(const std::string& name)
         return 0;
     Window found = 0;
     for (unsigned i = 0; i < count && found == 0; ++i)
-        if (nameOf(display, children[i]) == name && ownerProcess(display, children[i]) == long(getpid())
-            && isMapped(display, children[i]))
+        if (matches(children[i]) && isMapped(display, children[i]))
             found = children[i];
     if (children != nullptr)
         XFree(children);
     return found;
+}
+
+Window DialogDriver::findMappedWindow(const std::string& name)
+{
+    return findTopLevel([&](Window window) {
+        return nameOf(display, window) == name && ownerProcess(display, window) == long(getpid());
+    });
+}
+
+Window DialogDriver::findMappedWindowOf(long process)
+{
+    return findTopLevel([&](Window window) { return ownerProcess(display, window) == process; });
+}
+
+std::string DialogDriver::titleOf(Window window)
+{
+    // XFetchName reads STRING only; other programs write UTF8_STRING.
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success && data != nullptr)
+    {
+        if (format == 8)
+            title.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return title;
 }
 
 DialogDriver::Geometry DialogDriver::geometryOf(Window window)

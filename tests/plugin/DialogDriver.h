@@ -18,6 +18,10 @@ public:
     // A mapped top-level window with that name that this process owns (by
     // its _NET_WM_PID), or 0: tests in other processes share the display.
     Window findMappedWindow(const std::string& name);
+    // A mapped top-level window of another process (by its _NET_WM_PID), or 0.
+    Window findMappedWindowOf(long process);
+    // The window's title as WM_NAME holds it, in any encoding's bytes.
+    std::string titleOf(Window window);
     // A child of the window with that name, or 0.
     Window findChild(Window parent, const std::string& name);
 
@@ -36,5 +40,8 @@ public:
     Display* connection() { return display; }
 
 private:
+    template <typename Matches>
+    Window findTopLevel(Matches matches);
+
     Display* display = nullptr;
 };

@@ -73,6 +73,12 @@ bool FakeApplicationInstall::install()
     return copyExecutable(TESSARYN_FAKE_APPLICATION, applicationPath());
 }
 
+bool FakeApplicationInstall::installLinkTo(const std::string& program)
+{
+    mkdir((folder + "/" + HandOffNames::publisherFolder).c_str(), 0755);
+    return symlink(program.c_str(), applicationPath().c_str()) == 0;
+}
+
 std::string FakeApplicationInstall::copyElsewhere() const
 {
     const std::string elsewhere = folder + "/elsewhere";
@@ -173,6 +179,34 @@ std::vector<pid_t> zombieChildren()
     }
     closedir(proc);
     return zombies;
+}
+
+std::vector<pid_t> childrenRunning(const std::string& program)
+{
+    std::vector<pid_t> children;
+    struct stat target {};
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr || stat(program.c_str(), &target) != 0)
+    {
+        if (proc != nullptr)
+            closedir(proc);
+        return children;
+    }
+    const pid_t self = getpid();
+    while (const dirent* entry = readdir(proc))
+    {
+        const pid_t pid = pid_t(std::atoi(entry->d_name));
+        char state = 0;
+        pid_t parent = 0;
+        struct stat running {};
+        const std::string executable = "/proc/" + std::to_string(pid) + "/exe";
+        if (pid > 0 && readProcessStat(pid, state, parent) && parent == self && state != 'Z'
+            && stat(executable.c_str(), &running) == 0 && running.st_dev == target.st_dev
+            && running.st_ino == target.st_ino)
+            children.push_back(pid);
+    }
+    closedir(proc);
+    return children;
 }
 
 bool processExists(pid_t pid)

@@ -16,6 +16,9 @@ public:
     FakeApplicationInstall& operator=(const FakeApplicationInstall&) = delete;
 
     bool install();
+    // The built application itself, linked at the path: the search compares
+    // the running file with the file the path leads to.
+    bool installLinkTo(const std::string& program);
     const std::string& programsFolder() const { return folder; }
     std::string applicationPath() const;
 
@@ -55,6 +58,8 @@ pid_t startProgram(const std::string& path, const char* mode);
 
 // Children of this process that have ended and not been reaped.
 std::vector<pid_t> zombieChildren();
+// Running children of this process whose file is the one the path leads to.
+std::vector<pid_t> childrenRunning(const std::string& program);
 bool processExists(pid_t pid);
 
 // Polls until the condition holds or a generous deadline passes.

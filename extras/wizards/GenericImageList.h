@@ -1,0 +1,170 @@
+#pragma once
+
+#include "extras/wizards/GenericImageListCallback.h"
+#include "ui/kit/EaseComponentAnimator.h"
+#include "ui/kit/SxComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+class SxCallOutBox;
+class SxCheckbox;
+class SxPanelComponent;
+class SxScroller;
+
+// Encoded pictures (PNG or JPEG bytes) that the caller holds for the list's
+// whole life: the list keeps the pointers, never the bytes.
+struct SxEncodedImageTable
+{
+    std::vector<const void*> data;
+    std::vector<int> sizes;
+
+    int size() const noexcept { return (int) juce::jmin(data.size(), sizes.size()); }
+    bool isEmpty() const noexcept { return size() == 0; }
+    // The null image for an index outside the table or bytes that do not decode.
+    juce::Image decode(int index) const;
+};
+
+// The thumbnail chooser: a small opener that shows the current item and
+// slides in a panel with a scrolling grid of numbered thumbnails (or shows
+// the grid in a call-out box, in a framed area on the list itself, or bare).
+// Clicking a thumbnail selects it, updates the opener, closes the panel
+// unless the user turned auto-close off, and tells listCallback. Items are
+// the embedded pictures, a resource-archive group, or a table of the image
+// cache database.
+class GenericImageList : public SxComponent,
+                         public juce::Button::Listener,
+                         public juce::MultiTimer,
+                         public juce::AsyncUpdater,
+                         public juce::ChangeListener,
+                         public SxControlChangedCallback,
+                         public juce::KeyListener
+{
+public:
+    GenericImageList(bool fullWindow, bool inCallOut, const juce::String& boundsText, bool inlineFrame);
+    ~GenericImageList() override;
+
+    // Configuration, set before the first build.
+    bool fullWindow;
+    bool inCallOut;
+    juce::String boundsText;
+    bool inlineFrame;
+    bool hasOpener = false;
+    bool showSelectionFrame = true;
+    bool showNumberBadges = true;
+    bool insetButtons = false;
+    bool showCellBackgrounds = true;
+    bool hoverPreview = false;
+    bool buildOnOpen = false;
+    juce::String titleText { "null" };
+    int columns = 0;
+    int rows = 0;
+    int cellSize = 100;
+    juce::StringArray itemKeys;
+    int itemCount = 0;
+    SxEncodedImageTable embeddedImages;
+    juce::String groupName;
+    juce::String databaseName;
+    GenericImageListCallback* listCallback = nullptr;
+    SxControlChangedCallback* closeCallback = nullptr;
+
+    virtual bool isListOpen() const noexcept { return open; }
+    virtual void toggleList();
+    virtual void refreshList();
+    virtual void reloadItems();
+    virtual void clearContent() { destroyContent(); }
+    virtual void setItemSource(const juce::String& groupOrTable, const juce::String& database);
+    virtual void setColumnCount(int count);
+    virtual void selectItemByKey(const juce::String& text);
+    virtual void selectItem(int index);
+    virtual void cancelList() { closeList(); }
+    virtual void closeList();
+    virtual void buildList(bool contentOnly);
+    virtual void destroyContent();
+
+    void buttonClicked(juce::Button* button) override;
+    void timerCallback(int timerID) override;
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { reportChoice(); }
+    void handleAsyncUpdate() override { reportChoice(); }
+    void controlChanged(juce::Component* control) override;
+    using SxComponent::keyPressed;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
+
+    int getSelectedIndex() const noexcept { return selectedIndex; }
+    // The picture of an item (see the item source above); null when missing.
+    juce::Image getItemPicture(int index) const;
+
+    juce::Button* getOpener() const noexcept { return opener; }
+    juce::Component* getSlideContainer() const noexcept { return slideContainer.get(); }
+    SxPanelComponent* getCallOutContent() const noexcept { return callOutContent.get(); }
+    SxCallOutBox* getCallOutBox() const noexcept { return callOutBox.get(); }
+    SxScroller* getScroller() const noexcept { return scroller; }
+    juce::Component* getGrid() const noexcept { return grid; }
+    const juce::Array<juce::Button*>& getThumbnails() const noexcept { return thumbnails; }
+    juce::Component* getHighlight() const noexcept { return highlight; }
+    juce::Button* getCloseButton() const noexcept { return closeButton; }
+    SxCheckbox* getAutoCloseCheckbox() const noexcept { return autoCloseCheckbox; }
+    EaseComponentAnimator& getAnimator() noexcept { return animator; }
+    juce::Point<int> getSavedScrollPosition() const noexcept { return savedScroll; }
+
+    static constexpr int dockTimerId = 100;
+    static constexpr int detachTimerId = 101;
+    static constexpr int reportTimerId = 102;
+    static constexpr int leaveModalTimerId = 103;
+    static constexpr int slideDurationMs = 300;
+    static constexpr int reportDelayMs = 350;
+    static constexpr int panelWidth = 256;
+    static constexpr int columnTop = 33;
+    static constexpr int modalExtraWidth = 50;
+
+protected:
+    void reportChoice();
+    bool shouldAutoClose() const;
+    // The extra width of the slide container: 50, none over the whole frame.
+    int containerExtra() const noexcept { return fullWindow ? 0 : modalExtraWidth; }
+    int slideWidth() const;
+    int slideDuration() const noexcept { return fullWindow ? 0 : slideDurationMs; }
+    void setOpenerPicture(const juce::Image& picture);
+    void openList();
+    void chooseThumbnail(int index);
+    void saveScrollPosition();
+    void placeHighlight(int index);
+    bool isThumbnail(juce::Button* button) const { return thumbnails.contains(button); }
+    // The thumbnail index a button's name stands for; -1 when it is none.
+    int thumbnailIndexOf(juce::Button* button) const;
+    void reloadKeys();
+    void releaseCachedItems();
+
+    void buildOpener();
+    void buildCallOutLayout();
+    void buildSlideLayout();
+    void buildInlineLayout();
+    void buildThumbnails(bool withItems);
+    void buildCloseControls(juce::Component& host);
+
+    bool open = false;
+    int selectedIndex = 0;
+    juce::Point<int> savedScroll;
+    juce::Point<int> scrollTarget;
+
+    juce::Button* opener = nullptr;
+    std::unique_ptr<juce::Component> slideContainer;
+    std::unique_ptr<SxPanelComponent> callOutContent;
+    std::unique_ptr<SxCallOutBox> callOutBox;
+    SxScroller* scroller = nullptr;
+    juce::Component* grid = nullptr;
+    juce::Array<juce::Button*> thumbnails;
+    juce::Component* highlight = nullptr;
+    juce::Button* closeButton = nullptr;
+    SxCheckbox* autoCloseCheckbox = nullptr;
+    EaseComponentAnimator animator;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GenericImageList)
+};
+
+// Every "*.JPG" file, sub-folders included, of the folder of that name beside
+// the program.
+juce::Array<juce::File> listImageFolderFiles(const juce::String& folderName);

@@ -1,0 +1,112 @@
+#include "gpu/filters/StreamlineShaderTexts.h"
+
+#include <charconv>
+
+const juce::String streamlineVertexShaderText {
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "attribute vec4 position;\n"
+    "attribute vec2 inputTextureCoordinate;\n"
+    "varying highp vec2 textureCoordinate;\n"
+    "void main()\n"
+    "{\n"
+    "    textureCoordinate = inputTextureCoordinate.xy;\n"
+    "    gl_Position = position;\n"
+    "}\n"
+};
+
+const juce::String anisotropicFragmentShaderText {
+    "precision highp int;\n"
+    "varying highp vec2 textureCoordinate;\n"
+    "uniform sampler2D inputImageTexture;\n"
+    "uniform sampler2D tensorImageTexture;\n"
+    "uniform sampler2D srcImageTexture;\n"
+    "uniform sampler2D maskImageTexture;\n"
+    "uniform highp float texelWidth;\n"
+    "uniform highp float texelHeight;\n"
+    "uniform int totalPasses;\n"
+    "uniform highp float passIndex;\n"
+    "uniform highp float gauss_prec;\n"
+    "void main()\n"
+    "{\n"
+    "    highp vec4 previous = swizzleIn(texture2D(inputImageTexture, textureCoordinate));\n"
+    "    highp vec4 tensor = swizzleIn(texture2D(tensorImageTexture, textureCoordinate));\n"
+    "    highp float maskStrength = swizzleIn(texture2D(srcImageTexture, textureCoordinate)).a;\n"
+    "    highp float u = (tensor.a - 0.5) * 4.0;\n"
+    "    highp float v = (tensor.r - 0.5) * 4.0;\n"
+    "    highp float n = sqrt(0.000001 + u * u + v * v);\n"
+    "    highp float streamLength = max(gauss_prec * n * maskStrength, 1.0);\n"
+    "    highp float S = 0.0;\n"
+    "    highp vec3 sum = vec3(0.0);\n"
+    "    highp float X = textureCoordinate.x;\n"
+    "    highp float Y = textureCoordinate.y;\n"
+    "    for (highp float l = 0.0; l < HARD_CODED_LENGTH; l += 1.0)\n"
+    "    {\n"
+    "        if (l < streamLength)\n"
+    "        {\n"
+    "            tensor = swizzleIn(texture2D(tensorImageTexture, vec2(X, Y)));\n"
+    "            u = (tensor.a - 0.5) * 4.0;\n"
+    "            v = (tensor.r - 0.5) * 4.0;\n"
+    "            sum += swizzleIn(texture2D(srcImageTexture, vec2(X, Y))).rgb;\n"
+    "            S += 1.0;\n"
+    "            X += u * texelWidth;\n"
+    "            Y += v * texelHeight;\n"
+    "        }\n"
+    "    }\n"
+    "    highp vec3 mean = sum / S;\n"
+    "    gl_FragColor = swizzleOut(vec4(previous.rgb + (mean - previous.rgb) / (passIndex + 1.0), 1.0));\n"
+    "}\n"
+};
+
+const juce::String anisotropicSinglePassFragmentShaderText {
+    "precision highp int;\n"
+    "varying highp vec2 textureCoordinate;\n"
+    "uniform sampler2D inputImageTexture;\n"
+    "uniform sampler2D tensorImageTexture;\n"
+    "uniform highp float texelWidth;\n"
+    "uniform highp float texelHeight;\n"
+    "uniform highp float gauss_prec;\n"
+    "uniform highp float startAngle;\n"
+    "highp vec2 turned(highp vec4 tensor)\n"
+    "{\n"
+    "    highp float u = (tensor.a - 0.5) * 4.0;\n"
+    "    highp float v = (tensor.r - 0.5) * 4.0;\n"
+    "    highp float c = cos(startAngle);\n"
+    "    highp float s = sin(startAngle);\n"
+    "    return vec2(u * c + v * s, -u * s + v * c);\n"
+    "}\n"
+    "void main()\n"
+    "{\n"
+    "    highp vec4 inputColour = swizzleIn(texture2D(inputImageTexture, textureCoordinate));\n"
+    "    highp float maskStrength = inputColour.a;\n"
+    "    highp vec2 direction = turned(swizzleIn(texture2D(tensorImageTexture, textureCoordinate)));\n"
+    "    highp float n = sqrt(0.000001 + dot(direction, direction));\n"
+    "    highp float streamLength = max(gauss_prec * n * maskStrength, 1.0);\n"
+    "    highp float S = 0.0;\n"
+    "    highp vec3 sum = vec3(0.0);\n"
+    "    highp float X = textureCoordinate.x;\n"
+    "    highp float Y = textureCoordinate.y;\n"
+    "    for (highp float l = 0.0; l < HARD_CODED_LENGTH; l += 1.0)\n"
+    "    {\n"
+    "        if (l < streamLength)\n"
+    "        {\n"
+    "            direction = turned(swizzleIn(texture2D(tensorImageTexture, vec2(X, Y))));\n"
+    "            sum += swizzleIn(texture2D(inputImageTexture, vec2(X, Y))).rgb;\n"
+    "            S += 1.0;\n"
+    "            X += direction.x * texelWidth;\n"
+    "            Y += direction.y * texelHeight;\n"
+    "        }\n"
+    "    }\n"
+    "    gl_FragColor = swizzleOut(vec4(sum / S, 1.0));\n"
+    "}\n"
+};
+
+juce::String streamlineFloatLiteral(float value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    juce::String literal(text, (size_t) (result.ptr - text));
+    if (! literal.containsAnyOf(".eEn"))
+        literal << ".0";
+    return literal;
+}

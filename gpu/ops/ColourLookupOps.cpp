@@ -1,0 +1,32 @@
+#include "gpu/ops/ColourLookupOps.h"
+
+#include "core/SxImageRgbaBytes.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/filters/GPUImageColourLookupFilter.h"
+#include "gpu/ops/GpuOpScope.h"
+#include "gpu/ops/TiledFilterChain.h"
+
+#include <cmath>
+
+bool applyColourLookupGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& lookupImage, float strength)
+{
+    const bool accepted = std::isfinite(strength) && lookupImage.isValid()
+                          && lookupImage.width == GPUImageColourLookupFilter::lookupSide
+                          && lookupImage.height == GPUImageColourLookupFilter::lookupSide;
+    return runGpuImageOperation(
+        image, accepted,
+        [&]
+        {
+            return "colour lookup refused: lookup image " + juce::String(lookupImage.width) + " x "
+                   + juce::String(lookupImage.height) + " (512 x 512 wanted), strength " + juce::String(strength);
+        },
+        [&]
+        {
+            OwnedGpuNode<GPUImageColourLookupFilter> lookup(new GPUImageColourLookupFilter());
+            if (! lookup->initialize() || ! lookup->setLookupImage(lookupImage))
+                return false;
+            lookup->setStrength(strength);
+            return runTiledFilterChain(image, lookup.get(), lookup.get(), 0.0f, maxTileSide);
+        },
+        GpuImageNeeds::pixels);
+}
