@@ -1,4 +1,5 @@
 #include "GenericAppComponent.h"
+#include "ui/kit/EaseComponentAnimator.h"
 #include "GenericAppDocument.h"
 #include "GenericApplication.h"
 
@@ -63,6 +64,19 @@ bool openWebAddressInBrowser(const juce::String& address)
 }
 
 GenericAppComponent::GenericAppComponent()
+    : layoutCalls { DeferredCall { [this] { finishClosingEffectPanel(); } },
+                    DeferredCall { [this] { finishOpeningEffectPanel(); } },
+                    DeferredCall { [this] { removePreferencesPanel(); } },
+                    DeferredCall { [this] {
+                        if (canvas != nullptr)
+                            canvas->repaint();
+                    } } },
+      presetCalls { DeferredCall { [this] { runPendingPresetLoad(); } },
+                    DeferredCall { [this] { refreshPresetStrip(); } },
+                    DeferredCall { [this] { startPresetThumbnailsWhenIdle(); } },
+                    DeferredCall { [] { showDefaultSettingsSaved(); } } },
+      imageCalls { DeferredCall { [this] { fitImageAgain(); } }, DeferredCall { [this] { loadHostSettingsPreset(); } } },
+      handOffCalls { DeferredCall { [this] { readHandOffImage(); } } }
 {
     theFrame.store(this);
     registerFrame(this);
@@ -84,8 +98,6 @@ GenericAppComponent::~GenericAppComponent()
     // A frame deleted without prepareForShutdown still leaves no render
     // running on its stack.
     discardRunningRender();
-    for (int id : { 100, 101, 300, 303, 500, 601, 1000, 1100, 1101, 3005, 4001, 8200, 8300, 9000 })
-        stopTimer(id);
     hideActivityIndicator();
     removeMouseListener(this);
     if (commandManager != nullptr)
@@ -131,12 +143,12 @@ void GenericAppComponent::prepareForShutdown()
         defaultLayerSettings->saveIfNeeded();
 }
 
-juce::String GenericAppComponent::getHashTag() const { return {}; }
-int GenericAppComponent::getPresetReinstallVersion() const { return -1; }
-int GenericAppComponent::getDataResetVersion() const { return -1; }
-bool GenericAppComponent::isEffectPanelFullHeight() const { return false; }
+juce::String GenericAppComponent::getHashTag() const { return profile.hashTag; }
+int GenericAppComponent::getPresetReinstallVersion() const { return profile.presetReinstallVersion; }
+int GenericAppComponent::getDataResetVersion() const { return profile.dataResetVersion; }
+bool GenericAppComponent::isEffectPanelFullHeight() const { return profile.effectPanelFullHeight; }
 juce::String GenericAppComponent::getArchiveName() const { return getProductName(); }
-juce::StringArray GenericAppComponent::getArchivePresetGroups() const { return {}; }
+juce::StringArray GenericAppComponent::getArchivePresetGroups() const { return profile.archivePresetGroups; }
 
 SxPropertySet GenericAppComponent::loadPropertySetFile(const juce::File& file)
 {
@@ -184,10 +196,10 @@ void GenericAppComponent::randomStyle()
     }
     requestRender();
     pushUndoState();
-    startTimer(presetThumbnailsTimer, 2000);
+    presetCalls.presetThumbnails.start(2000);
 }
 
-bool GenericAppComponent::allowsStyleRandomizeWithLayers() const { return false; }
+bool GenericAppComponent::allowsStyleRandomizeWithLayers() const { return profile.allowsStyleRandomizeWithLayers; }
 
 void GenericAppComponent::initialise()
 {
@@ -200,7 +212,7 @@ void GenericAppComponent::initialise()
             HostProcess::printProcessIds();
             parentPath = HostProcess::parentProcessPath();
         }
-        hostKind = detectHostKind(rawArguments, parentPath);
+        hostKind = hostKindFromNumber(detectHostKind(rawArguments, parentPath));
     }
 
     mainSettings = openSettingsFile(getMainSettingsFile(), true);
@@ -248,11 +260,11 @@ void GenericAppComponent::installBuiltInPresetsWhereMissing()
 
 void GenericAppComponent::applicationNotified() {}
 void GenericAppComponent::applicationResumed() {}
-bool GenericAppComponent::detectsHost() const { return false; }
+bool GenericAppComponent::detectsHost() const { return profile.detectsHost; }
 
 void GenericAppComponent::buildHandOffPaths()
 {
-    if (! isHost(1))
+    if (! isHost(HostKind::anyHost))
         return;
 
     // Gives the plug-in time to finish writing its files. They lie in the
@@ -287,23 +299,23 @@ void GenericAppComponent::postInitialise()
         return;
     }
 
-    if (! isHost(1))
+    if (! isHost(HostKind::anyHost))
         return;
 
-    if (isHost(2) || isHost(9) || isHost(10) || isHost(11))
+    if (isExchangeHost())
     {
         if (! loadHostImage(exchangeImagePath, true))
             endProcessForHost(HandOffExit::noResult);
         selectGroupByName(hostWord, 0, true);
     }
-    startTimer(readHostImageTimer, 325);
+    handOffCalls.readHostImage.start(325);
 }
 
 
 bool GenericAppComponent::requestQuit()
 {
     quitRequested = true;
-    if (! isHost(1))
+    if (! isHost(HostKind::anyHost))
     {
         deleteRawFile("origBeforeEdit.tmp");
         return true;
@@ -327,40 +339,28 @@ bool GenericAppComponent::requestQuit()
     return false;
 }
 
-bool GenericAppComponent::isHost(int kind) const
-{
-    switch (kind)
-    {
-        case 1:
-            return hostKind == 2 || hostKind == 3 || hostKind == 4 || hostKind == 8 || hostKind == 9 || hostKind == 10
-                   || hostKind == 11;
-        case 7:
-            return hostKind == 5 || hostKind == 6;
-        default:
-            return hostKind == kind;
-    }
-}
+bool GenericAppComponent::isHost(HostKind kind) const { return hostKindMatches(hostKind, kind); }
 
 void GenericAppComponent::createEffects() {}
-bool GenericAppComponent::usesLayersPanel() const { return false; }
-bool GenericAppComponent::randomizesRandomPreset() const { return false; }
-bool GenericAppComponent::offersDefaultSettingsCommands() const { return false; }
-bool GenericAppComponent::supportsProjects() const { return false; }
-bool GenericAppComponent::supportsNewProject() const { return false; }
+bool GenericAppComponent::usesLayersPanel() const { return profile.usesLayersPanel; }
+bool GenericAppComponent::randomizesRandomPreset() const { return profile.randomizesRandomPreset; }
+bool GenericAppComponent::offersDefaultSettingsCommands() const { return profile.offersDefaultSettingsCommands; }
+bool GenericAppComponent::supportsProjects() const { return profile.supportsProjects; }
+bool GenericAppComponent::supportsNewProject() const { return profile.supportsNewProject; }
 void GenericAppComponent::installDefaultLayerPresets(bool) {}
-bool GenericAppComponent::usesPresetCategories() const { return false; }
-bool GenericAppComponent::showsProjectsCategory() const { return false; }
-int GenericAppComponent::getMaxLayerCount() const { return 10; }
-bool GenericAppComponent::hasCropButton() const { return true; }
+bool GenericAppComponent::usesPresetCategories() const { return profile.usesPresetCategories; }
+bool GenericAppComponent::showsProjectsCategory() const { return profile.showsProjectsCategory; }
+int GenericAppComponent::getMaxLayerCount() const { return profile.maxLayerCount; }
+bool GenericAppComponent::hasCropButton() const { return profile.hasCropButton; }
 void GenericAppComponent::beforeSave() {}
 bool GenericAppComponent::isReady() const { return ready; }
-juce::String GenericAppComponent::getProductName() const { return "Generic App"; }
-juce::String GenericAppComponent::getMakerName() const { return "Korvalin"; }
-juce::String GenericAppComponent::getProductIdentifier() const { return "generic"; }
-bool GenericAppComponent::offersRevealPresetFolder() const { return false; }
+juce::String GenericAppComponent::getProductName() const { return profile.productName; }
+juce::String GenericAppComponent::getMakerName() const { return profile.makerName; }
+juce::String GenericAppComponent::getProductIdentifier() const { return profile.productIdentifier; }
+bool GenericAppComponent::offersRevealPresetFolder() const { return profile.offersRevealPresetFolder; }
 bool GenericAppComponent::usesLayersPanelForTools() const { return usesLayersPanel(); }
-bool GenericAppComponent::drawsCanvasBackground() const { return true; }
-juce::String GenericAppComponent::getProjectExtension() const { return "kvh"; }
+bool GenericAppComponent::drawsCanvasBackground() const { return profile.drawsCanvasBackground; }
+juce::String GenericAppComponent::getProjectExtension() const { return profile.projectExtension; }
 
 bool GenericAppComponent::consumeFirstRenderFlag()
 {
@@ -370,16 +370,16 @@ bool GenericAppComponent::consumeFirstRenderFlag()
     return false;
 }
 
-bool GenericAppComponent::showsBusyAfterUndoLoad() const { return true; }
-bool GenericAppComponent::rendersPresetThumbnails() const { return false; }
-bool GenericAppComponent::supportsManualRedraw() const { return false; }
+bool GenericAppComponent::showsBusyAfterUndoLoad() const { return profile.showsBusyAfterUndoLoad; }
+bool GenericAppComponent::rendersPresetThumbnails() const { return profile.rendersPresetThumbnails; }
+bool GenericAppComponent::supportsManualRedraw() const { return profile.supportsManualRedraw; }
 void GenericAppComponent::requestRender() { requestStackRender(true, nullptr); }
-bool GenericAppComponent::limitsSourceImageSize() const { return false; }
+bool GenericAppComponent::limitsSourceImageSize() const { return profile.limitsSourceImageSize; }
 int GenericAppComponent::getLargestImageSide() const { return maxTextureSize > 0 ? 2 * maxTextureSize : 0; }
-int GenericAppComponent::getMaxRenderSize() const { return 0; }
-juce::Rectangle<int> GenericAppComponent::getPreviewSize() const { return { 0, 0, 1300, 1300 }; }
-bool GenericAppComponent::boxAveragesWorkingImage() const { return false; }
-bool GenericAppComponent::softensWorkingImage() const { return false; }
+int GenericAppComponent::getMaxRenderSize() const { return profile.maxRenderSize; }
+juce::Rectangle<int> GenericAppComponent::getPreviewSize() const { return profile.previewSize; }
+bool GenericAppComponent::boxAveragesWorkingImage() const { return profile.boxAveragesWorkingImage; }
+bool GenericAppComponent::softensWorkingImage() const { return profile.softensWorkingImage; }
 
 void GenericAppComponent::resetEffect()
 {
@@ -387,11 +387,11 @@ void GenericAppComponent::resetEffect()
     requestRender();
 }
 
-bool GenericAppComponent::isRunningForHost() const { return isHost(1); }
+bool GenericAppComponent::isRunningForHost() const { return isHost(HostKind::anyHost); }
 void GenericAppComponent::startNoticesCheck() {}
 void GenericAppComponent::startNews() {}
-bool GenericAppComponent::hasOriginalButton() const { return true; }
-bool GenericAppComponent::usesToolTabBar() const { return false; }
+bool GenericAppComponent::hasOriginalButton() const { return profile.hasOriginalButton; }
+bool GenericAppComponent::usesToolTabBar() const { return profile.usesToolTabBar; }
 
 void GenericAppComponent::quitApplication()
 {
@@ -449,14 +449,14 @@ void GenericAppComponent::endModalTool()
 }
 
 void GenericAppComponent::openProductInfoPage() {}
-juce::String GenericAppComponent::getProductInfoUrl() const { return {}; }
-bool GenericAppComponent::hasProductTips() const { return false; }
+juce::String GenericAppComponent::getProductInfoUrl() const { return profile.productInfoUrl; }
+bool GenericAppComponent::hasProductTips() const { return profile.hasProductTips; }
 void GenericAppComponent::showProductTips() {}
-bool GenericAppComponent::offersSecondProductTips() const { return false; }
+bool GenericAppComponent::offersSecondProductTips() const { return profile.offersSecondProductTips; }
 void GenericAppComponent::showSecondProductTips() {}
 
 
-bool GenericAppComponent::restoresPreviewAfterFullRender() const { return true; }
+bool GenericAppComponent::restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
 bool GenericAppComponent::readOriginalFromProject(const juce::File&) { return false; }
 bool GenericAppComponent::writeOriginalToProject(const juce::File&) { return false; }
 bool GenericAppComponent::writeProjectFile(const juce::File&) { return false; }
@@ -489,33 +489,6 @@ void GenericAppComponent::stackChanged(bool showBusy, const SxRect* region)
         requestStackRender(showBusy, region);
 }
 
-
-void GenericAppComponent::timerCallback(int timerId)
-{
-    // Stopped first, so that a handler may start its own id again.
-    stopTimer(timerId);
-    handleFrameTimer(timerId);
-}
-
-void GenericAppComponent::handleFrameTimer(int timerId)
-{
-    // Each area of the frame handles its own ids first.
-    if (handleImageTimer(timerId) || handleLayoutTimer(timerId) || handlePresetTimer(timerId))
-        return;
-
-    switch (timerId)
-    {
-        case readHostImageTimer:
-            readHandOffImage();
-            break;
-        case repaintCanvasTimer:
-            if (canvas != nullptr)
-                canvas->repaint();
-            break;
-        default:
-            break;
-    }
-}
 
 void GenericAppComponent::buttonClicked(juce::Button* button) { controlChanged(button); }
 

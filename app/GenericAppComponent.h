@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
 #include "core/SxSettingsFile.h"
 #include "app/SxUndo.h"
+#include "app/DeferredCall.h"
+#include "app/FrameProfile.h"
 #include "app/HandOffRecords.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerManagerCallback.h"
@@ -32,14 +35,13 @@ struct SxRect;
 //
 // The main window creates it and then calls initialise, buildUserInterface
 // and setupTooltips; postInitialise follows once the message loop runs.
-// Deferred work runs from the frame's timers (see the timer ids below); each
-// handled id is stopped before its handler runs, so it fires once unless the
-// handler or somebody else starts it again.
+// Deferred work runs as DeferredCalls that each area of the frame owns; each
+// is stopped before its handler runs, so it runs once unless the handler or
+// somebody else starts it again, and none outlives the frame.
 class GenericAppComponent : public juce::ImageComponent,
                             public LayerManagerCallback,
                             public LayerCallback,
                             public PresetManagerCallback,
-                            public juce::MultiTimer,
                             public juce::Button::Listener,
                             public juce::FileDragAndDropTarget,
                             public juce::MenuBarModel,
@@ -52,26 +54,6 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxPresetFrame
 {
 public:
-    // Timer ids of the deferred work.
-    enum TimerId
-    {
-        closeEffectPanelTimer = 100,
-        openEffectPanelTimer = 101,
-        loadPendingPresetTimer = 300,
-        saveProjectTimer = 303,
-        loadHostSettingsTimer = 304,
-        refreshPresetListTimer = 500,
-        closePreferencesTimer = 601,
-        postInitialiseTimer = 1000,
-        saveImageTimer = 1100,
-        saveProjectFromMenuTimer = 1101,
-        presetThumbnailsTimer = 3005,
-        defaultSettingsSavedTimer = 4001,
-        fitImageTimer = 8200,
-        readHostImageTimer = 8300,
-        repaintCanvasTimer = 9000
-    };
-
     // The version written as "lastVersionNumber": 1.1.20 as
     // major << 16 | minor << 8 | patch.
     static constexpr int programVersionNumber = (1 << 16) | (1 << 8) | 20;
@@ -97,6 +79,7 @@ public:
     virtual void randomStyle();
     virtual void pickRandomArchivePreset();
     virtual bool allowsStyleRandomizeWithLayers() const;
+    // The "-r" batch.
     virtual void runRandomRender();
     virtual void defineCurrentSettingsAsDefaults();
     // Host detection, settings files, layer stack, effects, canvas, built-in
@@ -113,8 +96,9 @@ public:
     // the opened photo and answers true; with a host it shows the quit alert
     // and answers false.
     virtual bool requestQuit();
-    // Kind 1 asks whether any host is served; other kinds compare.
-    bool isHost(int kind) const override;
+    // anyHost asks whether any host is served, touch for the touch kinds;
+    // other kinds compare.
+    bool isHost(HostKind kind) const override;
     virtual void createEffects();
     bool usesLayersPanel() const override;
     virtual bool randomizesRandomPreset() const;
@@ -229,7 +213,7 @@ public:
     int getCurrentGroupIndex() override;
     const juce::OwnedArray<SxEffectGroup>& getPresetCategories() override;
     virtual void setEffectLayer(Layer* effect, bool notify);
-    virtual void switchEffect(int index, bool flag);
+    virtual void switchEffect(int index, bool notify);
     virtual void blendResultWithHostMask();
     // The hand-back's blend: the source shows where the mask protects it,
     // and the result's alpha is scaled by the source's.
@@ -281,7 +265,6 @@ public:
     void requestStackRender(bool showBusy, const SxRect* region) override;
     void stackChanged(bool showBusy, const SxRect* region) override;
     float getRenderScale() override;
-    void timerCallback(int timerId) override;
     void buttonClicked(juce::Button* button) override;
     void segmentChanged(int index, SegmentController* controller) override;
     void paint(juce::Graphics& g) override;
@@ -379,7 +362,7 @@ public:
     virtual void saveProjectQuestionAnswered(int answer, const juce::File& path, bool beforeProject);
     // The answer to "Replace Preset?" for the chosen name.
     virtual void replacePresetQuestionAnswered(bool replace, const juce::String& name);
-    // The result hand-back through the exchange files (host kinds 2, 9, 10, 11).
+    // The result hand-back through the exchange files (the exchange host kinds).
     virtual void handOffResultToHost();
     // The host's fields and the result rows of the current hand-off.
     const HostFilterFields& getHostFields() const noexcept { return hostFields; }
@@ -592,8 +575,33 @@ public:
     // true) says so and it lies at or below the frame's bottom edge.
     void restorePresetStripState();
 
+    // --- Deferred work, by the area that owns it ---
+    struct LayoutCalls
+    {
+        DeferredCall closeEffectPanel, openEffectPanel, closePreferences, repaintCanvas;
+    };
+    struct PresetCalls
+    {
+        DeferredCall loadPendingPreset, refreshPresetList, presetThumbnails, defaultSettingsSaved;
+    };
+    struct ImageCalls
+    {
+        DeferredCall fitImage, loadHostSettings;
+    };
+    struct HandOffCalls
+    {
+        DeferredCall readHostImage;
+    };
+    LayoutCalls& getLayoutCalls() noexcept { return layoutCalls; }
+    PresetCalls& getPresetCalls() noexcept { return presetCalls; }
+    ImageCalls& getImageCalls() noexcept { return imageCalls; }
+    HandOffCalls& getHandOffCalls() noexcept { return handOffCalls; }
+
+    // The product's constant answers, which the hooks above read.
+    const FrameProfile& getProfile() const noexcept { return profile; }
+
     // --- Start-up state ---
-    int getHostKind() const noexcept { return hostKind; }
+    HostKind getHostKind() const noexcept { return hostKind; }
     int getStoredVersion() const noexcept { return storedVersion; }
     LayerManager* getLayerStack() const noexcept override { return layerStack.get(); }
     SxSettingsFile* getDefaultLayerSettings() const noexcept { return defaultLayerSettings.get(); }
@@ -618,31 +626,25 @@ public:
 
     SxNotifyButton* getNewsButton() const noexcept { return newsButton; }
 
-    // The host kind for the text naming the host: the parent program's path,
-    // or the plug-in's launch marker. 0 when nothing matches.
+    // The stored host-kind number for the text naming the host: the parent
+    // program's path, or the plug-in's launch marker. 0 when nothing matches.
     static int hostKindForHostText(const juce::String& hostText);
     // The text's last path component (after "/" or "\") without extension.
     static juce::String hostNameOfHostText(const juce::String& hostText);
 
 protected:
+    // Filled once by the product frame's constructor; test frames set fields.
+    FrameProfile profile;
     // Host detection from the raw arguments and the parent program's path
     // (empty when it cannot be read, which gives no host).
     int detectHostKind(const juce::StringArray& rawArguments, const juce::String& parentPath) const;
     // Adds an effect group of the given effects.
     void addEffectGroup(const juce::String& name, const juce::Image& icon, const juce::Array<Layer*>& effects);
-    // The generic post-initialise that timer 1000 runs.
-    void runPostInitialise();
-    // The generic handling of a timer id (already stopped).
-    void handleFrameTimer(int timerId);
-    // The areas' own timer ids; true when the id was theirs.
-    bool handleImageTimer(int timerId);
-    bool handleLayoutTimer(int timerId);
-    bool handlePresetTimer(int timerId);
     // Installs the built-in presets of every effect whose folder holds at
     // most one entry.
     void installBuiltInPresetsWhereMissing();
 
-    int hostKind = 0;
+    HostKind hostKind = HostKind::none;
     int storedVersion = 0;
     int currentVersion = 0;
     bool panelModal = false;
@@ -672,16 +674,11 @@ protected:
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
 
     // --- Opening, rendering and saving images (state) ---
-    struct RasterRelease
-    {
-        void operator()(SxImageRgbaBytes* image) const noexcept;
-        void operator()(class SxImageAlphaByte* mask) const noexcept;
-    };
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> sourceImage;
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> workingImage;
-    std::unique_ptr<SxImageAlphaByte, RasterRelease> hostMask;              // host's, at host size
-    std::unique_ptr<SxImageAlphaByte, RasterRelease> hostMaskAtWorkingSize;
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> fullSizeResult;
+    SxOwned<SxImageRgbaBytes> sourceImage;
+    SxOwned<SxImageRgbaBytes> workingImage;
+    SxOwned<SxImageAlphaByte> hostMask; // host's, at host size
+    SxOwned<SxImageAlphaByte> hostMaskAtWorkingSize;
+    SxOwned<SxImageRgbaBytes> fullSizeResult;
     SxImageRgbaBytes* previewResult = nullptr;   // the stack's
     juce::String imagePath;
     float resolutionX = 72.0f, resolutionY = 72.0f;
@@ -699,6 +696,9 @@ protected:
     // The stack's base layer, made on the first open.
     class StaticImageLayer* findBaseLayer() const;
     bool runSaveBackToOpenedFile();
+    // Host kind 8: the host's settings file loaded as a preset.
+    void loadHostSettingsPreset();
+    void fitImageAgain();
     // At shutdown: waits for a running preview render and drops it.
     void discardRunningRender();
     juce::String lastOpenFailure;
@@ -712,11 +712,6 @@ protected:
 
     // --- Effect groups and layout (state) ---
     // Components the frame itself holds; their own children belong to them.
-    struct AnimatorRelease
-    {
-        void operator()(class EaseComponentAnimator* animator) const noexcept;
-        void operator()(class EaseComponentAnimatorLinkedBottomToTopComponent* animator) const noexcept;
-    };
     // The frame's own canvas tools (the pan tool), as components.
     juce::OwnedArray<juce::Component> ownedFrameTools;
     SxTool* currentTool = nullptr;
@@ -730,7 +725,7 @@ protected:
     // switching effects leaves the panel alone.
     int hostActionLength = 0;
     // --- Host hand-off (state) ---
-    bool isExchangeHost() const { return isHost(2) || isHost(9) || isHost(10) || isHost(11); }
+    bool isExchangeHost() const { return isExchangeHostKind(hostKind); }
     bool replayHostAction();
     bool writeHandOffResult(const SxImageRgbaBytes& result, juce::String& failure);
     void handOffFailed(const juce::String& failure);
@@ -739,8 +734,8 @@ protected:
     std::vector<uint8_t> hostProfile;
     std::vector<uint8_t> hostResultRows;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    std::unique_ptr<class EaseComponentAnimatorLinkedBottomToTopComponent, AnimatorRelease> linkedPanelAnimator;
-    std::unique_ptr<class EaseComponentAnimator, AnimatorRelease> panelAnimator;
+    std::unique_ptr<class EaseComponentAnimatorLinkedBottomToTopComponent> linkedPanelAnimator;
+    std::unique_ptr<class EaseComponentAnimator> panelAnimator;
     std::unique_ptr<juce::Component> preferencesPanel;
     juce::OwnedArray<juce::Component> layoutComponents;
     std::unique_ptr<juce::Component> presetStrip;
@@ -782,6 +777,10 @@ protected:
     void buildPanTool();
     void slideEffectPanelOut();
     void slideEffectPanelIn();
+    // The ends of the effect panel's slides and of the preferences' close.
+    void finishClosingEffectPanel();
+    void finishOpeningEffectPanel();
+    void removePreferencesPanel();
     void closePreferencesPanel();
     void layoutSplitter(bool storeSizes);
     void rebuildEffectPanelFor(Layer* layer);
@@ -789,8 +788,16 @@ protected:
     void detachEffectPages();
 
     // --- Presets (state) ---
-    // The timer 300 body; true when it applied something.
+    // The pending preset load: waits for a running render, then applies the
+    // newest choice.
+    void runPendingPresetLoad();
+    // Applies the pending preset file; true when it applied something.
     bool loadPendingPreset();
+    // The thumbnail renderer once the frame is idle: no photo, disabled
+    // controls or a running render put it off by 100 ms.
+    void startPresetThumbnailsWhenIdle();
+    // Tells the user that the current settings are the defaults now.
+    static void showDefaultSettingsSaved();
     bool loadPendingEffectPreset(Layer* effect);
     bool loadPendingLayersPreset();
     void writeChosenPreset(const juce::String& name);
@@ -817,6 +824,12 @@ private:
     std::unique_ptr<juce::Component> ownedCanvas;
     std::unique_ptr<SxNotifyButton> ownedNewsButton;
     std::unique_ptr<SxActivityContainer> activityOverlay;
+
+    // Last, so that they stop before anything their handlers use goes.
+    LayoutCalls layoutCalls;
+    PresetCalls presetCalls;
+    ImageCalls imageCalls;
+    HandOffCalls handOffCalls;
 };
 
 // The frame of this process; null before one exists.

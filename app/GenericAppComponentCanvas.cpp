@@ -2,11 +2,11 @@
 #include "GenericAppDocument.h"
 #include "GenericAppDocumentFrame.h"
 
-bool genericFrameIsHost(int kind)
+bool genericFrameIsHost(HostKind kind)
 {
     if (auto* frame = getGenericAppComponent())
         return frame->isHost(kind);
-    return kind == 0;
+    return kind == HostKind::none;
 }
 
 bool genericFrameDrawsCanvasBackground()

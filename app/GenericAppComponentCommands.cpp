@@ -100,7 +100,7 @@ void GenericAppComponent::getCommandInfo(juce::CommandID commandID, juce::Applic
 {
     const bool photoShown = getWorkingImage() != nullptr;
     const bool enabled = controlsEnabled;
-    const bool host = isHost(1);
+    const bool host = isHost(HostKind::anyHost);
     const bool zoomable = controlsEnabled || modalToolOpen;
 
     auto set = [&result](const juce::String& name, const juce::String& description, bool active) {
@@ -124,13 +124,13 @@ void GenericAppComponent::getCommandInfo(juce::CommandID commandID, juce::Applic
         case savePhotoCommand:
         {
             juce::String name = "Apply to Photo...", description;
-            if (isHost(2) || isHost(9) || isHost(10) || isHost(11))
+            if (isExchangeHost())
                 description = "Save your changes and go back to Host.";
-            else if (isHost(4))
+            else if (isHost(HostKind::lightroom))
                 description = "Save your changes and go back to Lightroom.";
-            else if (isHost(3))
+            else if (isHost(HostKind::aperture))
                 description = "Save your changes and go back to Aperture.";
-            else if (isHost(8))
+            else if (isHost(HostKind::photos))
                 description = "Save your changes and go back to Photos.";
             else
             {

@@ -71,7 +71,7 @@ void GenericAppComponent::readHandOffHeader()
 
 void GenericAppComponent::readHandOffImage()
 {
-    if (! isHost(1))
+    if (! isHost(HostKind::anyHost))
         return;
     if (isExchangeHost() && ! loadHostImage(exchangeImagePath, false))
     {
@@ -85,7 +85,7 @@ void GenericAppComponent::readHandOffImage()
 
 bool GenericAppComponent::loadHostImage(const juce::String& path, bool headerOnly)
 {
-    if (! isHost(1))
+    if (! isHost(HostKind::anyHost))
         return false;
     FILE* file = std::fopen(path.toRawUTF8(), "r+b");
     if (file == nullptr)
@@ -110,12 +110,12 @@ bool GenericAppComponent::loadHostImage(const juce::String& path, bool headerOnl
     if (! read)
         return false;
 
-    std::unique_ptr<SxImageAlphaByte, RasterRelease> mask(new SxImageAlphaByte(record.fields.width(),
+    SxOwned<SxImageAlphaByte> mask(new SxImageAlphaByte(record.fields.width(),
                                                                                 record.fields.height()));
     if (! mask->isValid())
         return false;
     mask->clear();
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> image(
+    SxOwned<SxImageRgbaBytes> image(
         HostImageConversion::readHostRows(record.fields, record.imageRows.data(), *mask));
     if (image == nullptr)
         return false;
@@ -142,20 +142,20 @@ bool GenericAppComponent::loadHostImage(const juce::String& path, bool headerOnl
 
 void GenericAppComponent::hostProfileToSrgb(SxImageRgbaBytes* image)
 {
-    if (isHost(1) && image != nullptr)
+    if (isHost(HostKind::anyHost) && image != nullptr)
         HostImageConversion::convertWithProfile(*image, hostProfile, true);
 }
 
 void GenericAppComponent::srgbToHostProfile(SxImageRgbaBytes* image)
 {
-    if (isHost(1) && image != nullptr)
+    if (isHost(HostKind::anyHost) && image != nullptr)
         HostImageConversion::convertWithProfile(*image, hostProfile, false);
 }
 
 void GenericAppComponent::blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
                                                   const SxImageAlphaByte& mask)
 {
-    if (! isHost(1))
+    if (! isHost(HostKind::anyHost))
         return;
     result.compositeOverMasked(source, mask);
     result.multiplyAlphaBy(source);
@@ -201,14 +201,14 @@ bool GenericAppComponent::replayHostAction()
 bool GenericAppComponent::convertResultForHost(SxImageRgbaBytes& result)
 {
     hostResultRows = {};
-    if (! isHost(1) || sourceImage == nullptr || result.width != sourceImage->width
+    if (! isHost(HostKind::anyHost) || sourceImage == nullptr || result.width != sourceImage->width
         || result.height != sourceImage->height)
         return false;
     if (hostMask != nullptr)
     {
         // The mask already has the source's size; a copy keeps the host's
         // for the fifth plane.
-        std::unique_ptr<SxImageAlphaByte, RasterRelease> maskCopy(hostMask->clone());
+        SxOwned<SxImageAlphaByte> maskCopy(hostMask->clone());
         if (maskCopy == nullptr)
             return false;
         blendResultWithHostMask(result, *sourceImage, *maskCopy);
@@ -221,7 +221,7 @@ bool GenericAppComponent::convertResultForHost(SxImageRgbaBytes& result)
 
 bool GenericAppComponent::writeHandOffResult(const SxImageRgbaBytes& result, juce::String& failure)
 {
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> copy(result.clone());
+    SxOwned<SxImageRgbaBytes> copy(result.clone());
     if (copy == nullptr || ! convertResultForHost(*copy))
     {
         failure = "The result does not fit the host's image.";
@@ -278,7 +278,7 @@ void GenericAppComponent::handOffFailed(const juce::String& failure)
 void GenericAppComponent::handOffResultToHost()
 {
     stopPresetThumbnailThread();
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> result(renderFullResolution());
+    SxOwned<SxImageRgbaBytes> result(renderFullResolution());
     if (result == nullptr)
     {
         handOffFailed("The image could not be rendered at full size.");

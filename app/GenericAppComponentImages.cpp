@@ -11,18 +11,6 @@
 // GenericAppComponentRender.cpp, GenericAppComponentSave.cpp and
 // GenericAppComponentBatch.cpp.
 
-void GenericAppComponent::RasterRelease::operator()(SxImageRgbaBytes* image) const noexcept
-{
-    if (image != nullptr)
-        image->release();
-}
-
-void GenericAppComponent::RasterRelease::operator()(SxImageAlphaByte* mask) const noexcept
-{
-    if (mask != nullptr)
-        mask->release();
-}
-
 StaticImageLayer* GenericAppComponent::findBaseLayer() const
 {
     if (layerStack == nullptr || layerStack->getNumLayers() == 0)
@@ -30,17 +18,14 @@ StaticImageLayer* GenericAppComponent::findBaseLayer() const
     return dynamic_cast<StaticImageLayer*>(layerStack->getLayer(0));
 }
 
-bool GenericAppComponent::handleImageTimer(int timerId)
+void GenericAppComponent::loadHostSettingsPreset()
 {
-    if (timerId == loadHostSettingsTimer)
-    {
-        if (hostSettingsPath.isNotEmpty())
-            presetChosen(juce::File(hostSettingsPath));
-        return true;
-    }
-    if (timerId != fitImageTimer)
-        return false;
+    if (hostSettingsPath.isNotEmpty())
+        presetChosen(juce::File(hostSettingsPath));
+}
+
+void GenericAppComponent::fitImageAgain()
+{
     if (auto* document = getDocument())
         document->fitInWindow(false);
-    return true;
 }

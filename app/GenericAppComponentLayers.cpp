@@ -30,7 +30,12 @@ namespace
     }
 }
 
-GenericAppComponentLayers::GenericAppComponentLayers() = default;
+GenericAppComponentLayers::GenericAppComponentLayers()
+    : shareCalls { DeferredCall { [this] { runPostInitialise(); } }, DeferredCall { [this] { saveImage(); } },
+                   DeferredCall { [this] { saveProject(); } },
+                   DeferredCall { [this] { writeProjectBehindOverlay(); } } }
+{
+}
 
 GenericAppComponentLayers::~GenericAppComponentLayers()
 {
@@ -48,7 +53,7 @@ GenericAppComponentLayers::~GenericAppComponentLayers()
 
 void GenericAppComponentLayers::postInitialise()
 {
-    startTimer(postInitialiseTimer, 100);
+    shareCalls.postInitialise.start(100);
     if (sendToAppController == nullptr)
         sendToAppController = std::make_unique<SxProShareSendToAppController>(this);
     createShareDialog();
@@ -153,29 +158,7 @@ void GenericAppComponentLayers::selectAll()
     GenericAppComponent::selectAll();
 }
 
-void GenericAppComponentLayers::timerCallback(int timerId)
-{
-    stopTimer(timerId);
-    switch (timerId)
-    {
-        case postInitialiseTimer:
-            GenericAppComponent::postInitialise();
-            break;
-        case saveImageTimer:
-            saveImage();
-            break;
-        case saveProjectFromMenuTimer:
-            saveProject();
-            break;
-        case saveProjectTimer:
-            writeProjectBehindOverlay();
-            handleFrameTimer(timerId);
-            break;
-        default:
-            handleFrameTimer(timerId);
-            break;
-    }
-}
+void GenericAppComponentLayers::runPostInitialise() { GenericAppComponent::postInitialise(); }
 
 void GenericAppComponentLayers::writeProjectBehindOverlay()
 {
@@ -212,7 +195,7 @@ void GenericAppComponentLayers::controlChanged(juce::Component* control)
     }
 
     const auto name = control->getName();
-    const bool standalone = getHostKind() == 0;
+    const bool standalone = isHost(HostKind::none);
     if (name == "getPhotoButton" && supportsProjects() && standalone)
     {
         showChoicePopover(openChoiceName, { "Open Image", "Open Project" }, control);
@@ -235,7 +218,7 @@ void GenericAppComponentLayers::controlChanged(juce::Component* control)
 
 bool GenericAppComponentLayers::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    if (isHost(1))
+    if (isHost(HostKind::anyHost))
         return false;
     const auto extension = getProjectExtension();
     for (const auto& path : files)
@@ -393,7 +376,7 @@ void GenericAppComponentLayers::itemSelected(SxPopoverComboBox* box, int index)
             chooseProjectToOpen();
     }
     else if (name == saveChoiceName)
-        startTimer(index == 0 ? saveImageTimer : saveProjectFromMenuTimer, 100);
+        (index == 0 ? shareCalls.saveImage : shareCalls.saveProjectFromMenu).start(100);
 
     if (box == openChoiceBox.get())
         deleteLater(std::move(openChoiceBox));
@@ -405,4 +388,4 @@ void GenericAppComponentLayers::popoverDismissed(SxPopoverComboBox* box)
         deleteLater(std::move(openChoiceBox));
 }
 
-bool GenericAppComponentLayers::warnsAboutUnsavedProject() const { return false; }
+bool GenericAppComponentLayers::warnsAboutUnsavedProject() const { return profile.warnsAboutUnsavedProject; }

@@ -14,7 +14,7 @@ class SxEmailSignupDialog;
 // and share menu of the standalone save button, the open and save choice
 // boxes of frames with projects, the final tooltips, project files among
 // drops, and a post-initialise that runs 100 ms after the loop has started
-// (timer 1000) and creates the share controllers.
+// and creates the share controllers.
 class GenericAppComponentLayers : public GenericAppComponent,
                                   public SxPopoverComboBoxCallback,
                                   public SxProShareDialogCallback
@@ -27,7 +27,6 @@ public:
     void setupTooltips() override;
     bool openImageFile(const juce::File& file, bool refit) override;
     void selectAll() override;
-    void timerCallback(int timerId) override;
     void controlChanged(juce::Component* control) override;
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
@@ -44,8 +43,8 @@ public:
     virtual void shareHookChosen() {}
     // Share item 11: the newsletter sign-up drop-down, unless one is open.
     virtual void showEmailSignupDialog();
-    // Timer 303: writes the project to projectPath on a worker behind the
-    // busy overlay.
+    // The deferred project save: writes the project to projectPath on a
+    // worker behind the busy overlay.
     virtual void writeProjectBehindOverlay();
 
     // SxPopoverComboBoxCallback
@@ -71,12 +70,22 @@ public:
     // The tooltips the layered frame gives, by component name.
     static const juce::StringPairArray& getFinalTooltips();
 
+    // The share menu's deferred work: the generic post-initialise, the two
+    // saves of the save choice and the project save behind the overlay.
+    struct ShareCalls
+    {
+        DeferredCall postInitialise, saveImage, saveProjectFromMenu, saveProject;
+    };
+    ShareCalls& getShareCalls() noexcept { return shareCalls; }
+
 protected:
     // Adds the "Send To..." heading and one item per found program.
     void addSendToItems();
     // Shows a choice pop-over of two rows at the component.
     void showChoicePopover(const juce::String& name, const juce::StringArray& rows, juce::Component* target);
     void askAboutUnsavedProject(const juce::File& file);
+    // The generic post-initialise, run 100 ms after postInitialise.
+    virtual void runPostInitialise();
 
 private:
     std::unique_ptr<SxProShareController> shareDialog;
@@ -85,4 +94,7 @@ private:
     std::unique_ptr<SxPopoverComboBox> openChoiceBox;
     // Deletes itself when it closes.
     juce::Component::SafePointer<juce::Component> emailSignupDialog;
+
+    // Last, so that they stop before anything their handlers use goes.
+    ShareCalls shareCalls;
 };

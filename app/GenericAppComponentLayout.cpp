@@ -78,17 +78,6 @@ juce::Button* GenericAppComponent::findFrameButton(const juce::String& name) con
 
 SxTool* GenericAppComponent::getPanButton() { return panTool; }
 
-void GenericAppComponent::AnimatorRelease::operator()(EaseComponentAnimator* animator) const noexcept
-{
-    delete animator;
-}
-
-void GenericAppComponent::AnimatorRelease::operator()(
-    EaseComponentAnimatorLinkedBottomToTopComponent* animator) const noexcept
-{
-    delete animator;
-}
-
 void GenericAppComponent::hideTooltips() { tooltipWindow.reset(); }
 
 void GenericAppComponent::showTooltips()
@@ -191,7 +180,7 @@ void GenericAppComponent::buildUserInterface()
         if (canvas != nullptr)
             canvas->grabKeyboardFocus();
     }
-    startTimer(repaintCanvasTimer, 600);
+    layoutCalls.repaintCanvas.start(600);
 }
 
 void GenericAppComponent::buildTopBar()
@@ -218,23 +207,23 @@ void GenericAppComponent::buildTopBar()
         return button;
     };
 
-    const bool standalone = hostKind == 0 || isHost(7);
+    const bool standalone = isHost(HostKind::none) || isHost(HostKind::touch);
     if (standalone)
         addMenuButton("getPhotoButton", "topbar_getphoto", "Load a photo from your hard drive. ",
                       "16, 1, left + 50, top + 30", this);
 
     juce::String applyTooltip;
     int applyRadius = 1;
-    if (isHost(2) || isHost(9) || isHost(10) || isHost(11))
+    if (isExchangeHost())
     {
         applyTooltip = "Apply your image back to Host.";
         applyRadius = 0;
     }
-    else if (isHost(4))
+    else if (isHost(HostKind::lightroom))
         applyTooltip = "Apply your image back to Lightroom.";
-    else if (isHost(3))
+    else if (isHost(HostKind::aperture))
         applyTooltip = "Apply your image back to Aperture.";
-    else if (isHost(8))
+    else if (isHost(HostKind::photos))
         applyTooltip = "Apply your image back to Photos.";
 
     if (applyTooltip.isEmpty())
@@ -343,7 +332,7 @@ void GenericAppComponent::buildEffectPanel()
     nameComponent(*presetStrip, "presetControlComponent");
     addAndMakeVisible(presetStrip.get());
 
-    const bool tallStrip = effectGroups.size() > 1 && ! (isHost(2) || isHost(9) || isHost(10) || isHost(11));
+    const bool tallStrip = effectGroups.size() > 1 && ! (isExchangeHost());
     const juce::String stripWidth = isEffectPanelFullHeight() ? "left + parent.width - 256" : "left + parent.width";
     setBoundsFromExpression(presetStrip.get(),
                             "0, parent.height, " + stripWidth + ", top + " + juce::String(tallStrip ? 185 : 155));
@@ -631,7 +620,7 @@ void GenericAppComponent::slideEffectPanelOut()
         setBoundsFromExpression(rightArrowButton, rightArrowExpression);
         rightArrowButton->setEnabled(false);
     }
-    startTimer(closeEffectPanelTimer, 150);
+    layoutCalls.closeEffectPanel.start(150);
     if (mainSettings != nullptr)
     {
         mainSettings->setValue("effectControlComponentOpened", juce::String());
@@ -660,7 +649,7 @@ void GenericAppComponent::slideEffectPanelIn()
         setBoundsFromExpression(rightArrowButton, rightArrowExpression);
         rightArrowButton->setEnabled(true);
     }
-    startTimer(openEffectPanelTimer, 150);
+    layoutCalls.openEffectPanel.start(150);
     if (leftArrowButton != nullptr)
     {
         leftArrowButton->setAlpha(0.0f);
@@ -669,39 +658,35 @@ void GenericAppComponent::slideEffectPanelIn()
     }
 }
 
-bool GenericAppComponent::handleLayoutTimer(int timerId)
+void GenericAppComponent::finishClosingEffectPanel()
 {
-    switch (timerId)
+    if (effectPanel != nullptr)
+        setBoundsFromExpression(effectPanel, closedPanelExpression);
+    if (leftArrowButton != nullptr && linkedPanelAnimator != nullptr)
     {
-        case closeEffectPanelTimer:
-            if (effectPanel != nullptr)
-                setBoundsFromExpression(effectPanel, closedPanelExpression);
-            if (leftArrowButton != nullptr && linkedPanelAnimator != nullptr)
-            {
-                leftArrowButton->setAlpha(0.0f);
-                linkedPanelAnimator->animateComponent(leftArrowButton, leftArrowButton->getBounds(), 1.0f, 300, false,
-                                                      0.5, 0.5, 0);
-                leftArrowButton->setEnabled(true);
-                setBoundsFromExpression(leftArrowButton, leftArrowExpression);
-            }
-            return true;
-        case closePreferencesTimer:
-            if (preferencesPanel != nullptr)
-            {
-                exitPanelModalState(preferencesPanel.get());
-                removeChildComponent(preferencesPanel.get());
-                preferencesPanel.reset();
-            }
-            return true;
-        case openEffectPanelTimer:
-            if (effectPanel != nullptr)
-                setBoundsFromExpression(effectPanel, openPanelExpression);
-            if (rightArrowButton != nullptr)
-                rightArrowButton->setAlpha(1.0f);
-            return true;
-        default:
-            return false;
+        leftArrowButton->setAlpha(0.0f);
+        linkedPanelAnimator->animateComponent(leftArrowButton, leftArrowButton->getBounds(), 1.0f, 300, false, 0.5,
+                                              0.5, 0);
+        leftArrowButton->setEnabled(true);
+        setBoundsFromExpression(leftArrowButton, leftArrowExpression);
     }
+}
+
+void GenericAppComponent::removePreferencesPanel()
+{
+    if (preferencesPanel == nullptr)
+        return;
+    exitPanelModalState(preferencesPanel.get());
+    removeChildComponent(preferencesPanel.get());
+    preferencesPanel.reset();
+}
+
+void GenericAppComponent::finishOpeningEffectPanel()
+{
+    if (effectPanel != nullptr)
+        setBoundsFromExpression(effectPanel, openPanelExpression);
+    if (rightArrowButton != nullptr)
+        rightArrowButton->setAlpha(1.0f);
 }
 
 void GenericAppComponent::setPreferencesPanel(juce::Component* panel)
@@ -723,7 +708,7 @@ void GenericAppComponent::closePreferencesPanel()
     panelAnimator->animateComponent(preferencesPanel.get(),
                                     bounds.withY(bounds.getY() - bounds.getHeight() - 47), 1.0f, 300, false, 0.5, 0.5,
                                     9);
-    startTimer(closePreferencesTimer, 300);
+    layoutCalls.closePreferences.start(300);
 }
 
 juce::String GenericAppComponent::getPublisherProductsAddress() { return "https://www.korvalin.com/products"; }
@@ -826,12 +811,12 @@ void GenericAppComponent::controlChanged(juce::Component* control)
         openNoticePage(getPublisherProductsAddress());
     else if (name == "pluginQuitAlertApplyButton")
     {
-        if (isHost(1))
+        if (isHost(HostKind::anyHost))
             saveImage();
     }
     else if (name == "pluginQuitAlertQuitButton")
     {
-        if (isHost(1))
+        if (isHost(HostKind::anyHost))
         {
             quitRequested = true;
             if (auto* application = juce::JUCEApplicationBase::getInstance())

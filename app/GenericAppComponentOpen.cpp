@@ -108,7 +108,7 @@ bool GenericAppComponent::openImageFile(const juce::File& file, bool refit)
     resetForNewImage(false);
 
     if (refit)
-        startTimer(fitImageTimer, 1500);
+        imageCalls.fitImage.start(1500);
     return true;
 }
 
@@ -126,13 +126,13 @@ void GenericAppComponent::resetForNewImage(bool fresh)
     const int width = (int) (fitted.right - fitted.left) + 1;
     const int height = (int) (fitted.bottom - fitted.top) + 1;
 
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> working(new SxImageRgbaBytes(width, height));
+    SxOwned<SxImageRgbaBytes> working(new SxImageRgbaBytes(width, height));
     if (! working->isValid())
         return;
     working->drawScaled(*sourceImage, SxRect::forImage(sourceImage->width, sourceImage->height),
                         SxRect::forImage(width, height), boxAveragesWorkingImage() ? 3 : 1);
 
-    if (isHost(1) && hostMask != nullptr)
+    if (isHost(HostKind::anyHost) && hostMask != nullptr)
     {
         hostMaskAtWorkingSize.reset(new SxImageAlphaByte(width, height));
         SxRect from = SxRect::forImage(hostMask->width, hostMask->height);
@@ -193,7 +193,7 @@ void GenericAppComponent::resetForNewImage(bool fresh)
     if (mainSettings != nullptr && mainSettings->getIntValue("currentSaveCount_v2", 0) > 5)
         startNoticesCheck();
 
-    startTimer(presetThumbnailsTimer, 100);
+    presetCalls.presetThumbnails.start(100);
 }
 
 void GenericAppComponent::afterImageShown()
@@ -215,7 +215,7 @@ void GenericAppComponent::showImageOnCanvas(SxImageRgbaBytes* image)
 
 void GenericAppComponent::setUpPhotosMode()
 {
-    hostKind = 8;
+    hostKind = HostKind::photos;
     if (savePhotoButton == nullptr)
     {
         savePhotoButton = std::make_unique<juce::TextButton>("Apply to Photo");
@@ -232,7 +232,7 @@ void GenericAppComponent::openFiles(const juce::StringArray&) {}
 
 bool GenericAppComponent::isInterestedInImageDrop(const juce::StringArray& paths)
 {
-    if (isHost(1))
+    if (isHost(HostKind::anyHost))
         return false;
     for (const auto& path : paths)
         if (hasDroppableEnding(path, getProjectExtension()))
@@ -242,7 +242,7 @@ bool GenericAppComponent::isInterestedInImageDrop(const juce::StringArray& paths
 
 void GenericAppComponent::imageFilesDropped(const juce::StringArray& paths)
 {
-    if (isHost(1))
+    if (isHost(HostKind::anyHost))
         return;
     // The first path that the drop was accepted for, not merely the first.
     for (const auto& path : paths)

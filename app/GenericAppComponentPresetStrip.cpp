@@ -28,7 +28,7 @@ PresetManager* GenericAppComponent::getPresetManager() const
 void GenericAppComponent::presetDeleted(const juce::File&)
 {
     stopPresetThumbnailThread();
-    startTimer(presetThumbnailsTimer, 1000);
+    presetCalls.presetThumbnails.start(1000);
 }
 
 void GenericAppComponent::randomizeEffect()
@@ -59,7 +59,7 @@ void GenericAppComponent::effectChosen(int effectIndex)
     stopPresetThumbnailThread();
     switchEffect(effectIndex, true);
     pushUndoState();
-    startTimer(presetThumbnailsTimer, 2000);
+    presetCalls.presetThumbnails.start(2000);
 }
 
 void GenericAppComponent::restorePresetStripState()

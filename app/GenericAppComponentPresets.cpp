@@ -54,8 +54,6 @@ namespace
     const char* const startupSettingsKey = "startupLayerSettings";
     const char* const layerPresetsDialogName = "PresetLayersSaveDialog";
 
-    // Timer 302 belongs to the preset strip's own loading; a choice stops it.
-    constexpr int stripPresetTimer = 302;
     // Files of at least this many KB load behind the overlay.
     constexpr juce::int64 overlayLoadKb = 5000;
 
@@ -257,7 +255,7 @@ bool GenericAppComponent::savePreset(const juce::String& name, int kind)
     deleteSibling(folder, name + (kind == 0 ? ".prel" : ".pre"));
     deleteSibling(folder, name + ".jpg");
 
-    startTimer(refreshPresetListTimer, 400);
+    presetCalls.refreshPresetList.start(400);
     juce::Component::SafePointer<GenericAppComponent> safeFrame(this);
     const auto forget = [safeFrame, target] {
         if (safeFrame != nullptr)
@@ -267,21 +265,20 @@ bool GenericAppComponent::savePreset(const juce::String& name, int kind)
         forget();
     else
         juce::MessageManager::callAsync(forget);
-    startTimer(presetThumbnailsTimer, 2000);
+    presetCalls.presetThumbnails.start(2000);
     return true;
 }
 
 void GenericAppComponent::presetChosen(const juce::File& file)
 {
-    stopTimer(stripPresetTimer);
-    stopTimer(loadPendingPresetTimer);
+    presetCalls.loadPendingPreset.stop();
 
     // The newest choice is kept; while a render runs it waits for its end.
     pendingPresetFile = file;
     if (previewRendering)
     {
         presetChoiceWaiting = true;
-        startTimer(loadPendingPresetTimer, 100);
+        presetCalls.loadPendingPreset.start(100);
         return;
     }
     presetChoiceWaiting = false;
@@ -292,7 +289,7 @@ void GenericAppComponent::presetChosen(const juce::File& file)
     const juce::int64 size = file.existsAsFile() ? juce::jmax((juce::int64) 0, file.getSize()) : 0;
     if (! usesLayersPanel() && size / 1024 < overlayLoadKb)
     {
-        timerCallback(loadPendingPresetTimer);
+        presetCalls.loadPendingPreset.runNow();
         return;
     }
 
@@ -300,7 +297,7 @@ void GenericAppComponent::presetChosen(const juce::File& file)
         suppressOverlayOnce = false;
     else
         showActivityIndicator("Loading Preset", true, true);
-    startTimer(loadPendingPresetTimer, 100);
+    presetCalls.loadPendingPreset.start(100);
 }
 
 bool GenericAppComponent::loadPendingPreset()
@@ -398,7 +395,7 @@ void GenericAppComponent::defineCurrentSettingsAsDefaults()
         main->removeValue(startupSettingsKey);
         main->saveIfNeeded();
     }
-    startTimer(defaultSettingsSavedTimer, 200);
+    presetCalls.defaultSettingsSaved.start(200);
 }
 
 void GenericAppComponent::pickRandomArchivePreset()
@@ -427,8 +424,7 @@ void GenericAppComponent::pickRandomArchivePreset()
     if (bytes == nullptr || size <= 0)
         return;
 
-    stopTimer(stripPresetTimer);
-    stopTimer(loadPendingPresetTimer);
+    presetCalls.loadPendingPreset.stop();
     if (previewRendering || layerStack == nullptr)
         return;
 
@@ -472,46 +468,39 @@ void GenericAppComponent::startPresetThumbnailThread()
     presetThumbnailThread->startThread();
 }
 
-bool GenericAppComponent::handlePresetTimer(int timerId)
+void GenericAppComponent::runPendingPresetLoad()
 {
-    switch (timerId)
+    if (previewRendering)
     {
-        case loadPendingPresetTimer:
-            stopTimer(stripPresetTimer);
-            if (previewRendering)
-            {
-                presetChoiceWaiting = true;
-                startTimer(loadPendingPresetTimer, 100);
-            }
-            else if (presetChoiceWaiting)
-            {
-                presetChoiceWaiting = false;
-                presetChosen(pendingPresetFile);
-            }
-            else if (! loadPendingPreset())
-            {
-                // Nothing applied, so no render will take the overlay away.
-                hideActivityIndicator();
-            }
-            return true;
-        case refreshPresetListTimer:
-            refreshPresetStrip();
-            return true;
-        case defaultSettingsSavedTimer:
-            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, defaultSettingsTitle,
-                                                   defaultSettingsMessage);
-            return true;
-        case presetThumbnailsTimer:
-            if (! rendersPresetThumbnails())
-                return true;
-            if (getWorkingImage() == nullptr || ! areControlsEnabled() || previewRendering)
-                startTimer(presetThumbnailsTimer, 100);
-            else
-                startPresetThumbnailThread();
-            return true;
-        default:
-            return false;
+        presetChoiceWaiting = true;
+        presetCalls.loadPendingPreset.start(100);
     }
+    else if (presetChoiceWaiting)
+    {
+        presetChoiceWaiting = false;
+        presetChosen(pendingPresetFile);
+    }
+    else if (! loadPendingPreset())
+    {
+        // Nothing applied, so no render will take the overlay away.
+        hideActivityIndicator();
+    }
+}
+
+void GenericAppComponent::showDefaultSettingsSaved()
+{
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, defaultSettingsTitle,
+                                           defaultSettingsMessage);
+}
+
+void GenericAppComponent::startPresetThumbnailsWhenIdle()
+{
+    if (! rendersPresetThumbnails())
+        return;
+    if (getWorkingImage() == nullptr || ! areControlsEnabled() || previewRendering)
+        presetCalls.presetThumbnails.start(100);
+    else
+        startPresetThumbnailThread();
 }
 
 juce::Image GenericAppComponent::readPresetContainerThumbnail(const juce::File& file)

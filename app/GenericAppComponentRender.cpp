@@ -16,10 +16,9 @@ bool GenericAppComponent::isRenderThreadRunning() noexcept { return RenderThread
 void GenericAppComponent::requestStackRender(bool showBusy, const SxRect* region)
 {
     renderStartMs = juce::Time::getMillisecondCounter();
-    stopTimer(302);
     // A preset choice waiting for the running render to end stays pending.
     if (! presetChoiceWaiting)
-        stopTimer(loadPendingPresetTimer);
+        presetCalls.loadPendingPreset.stop();
 
     // Nothing to render before a photo is open.
     if (workingImage == nullptr || layerStack == nullptr)
@@ -107,7 +106,7 @@ void GenericAppComponent::renderPreview()
 
 void GenericAppComponent::blendResultWithHostMask()
 {
-    const bool exchangeHost = isHost(2) || isHost(9) || isHost(10) || isHost(11);
+    const bool exchangeHost = isExchangeHost();
     if (! exchangeHost || hostMaskAtWorkingSize == nullptr || previewResult == nullptr || workingImage == nullptr
         || previewResult == workingImage.get())
         return;
@@ -124,7 +123,7 @@ void GenericAppComponent::renderRegion(const SxRect& rect, bool quick)
     layerStack->finalRender = false;
     previewResult = layerStack->renderStack(&region, quick, false);
 
-    const bool exchangeHost = isHost(2) || isHost(9) || isHost(10) || isHost(11);
+    const bool exchangeHost = isExchangeHost();
     if (exchangeHost && hostMaskAtWorkingSize != nullptr && previewResult != nullptr
         && previewResult != workingImage.get())
         previewResult->compositeOverMasked(*workingImage, *hostMaskAtWorkingSize, region);
@@ -138,10 +137,10 @@ void GenericAppComponent::renderComplete()
     const double seconds = (juce::Time::getMillisecondCounter() - renderStartMs) / 1000.0;
     juce::Logger::writeToLog("Render Complete Total : " + juce::String(seconds, 3));
 
-    if (isHost(8) && ! hostSettingsLoadStarted)
+    if (isHost(HostKind::photos) && ! hostSettingsLoadStarted)
     {
         hostSettingsLoadStarted = true;
-        startTimer(loadHostSettingsTimer, 100);
+        imageCalls.loadHostSettings.start(100);
     }
 }
 
@@ -180,7 +179,7 @@ SxImageRgbaBytes* GenericAppComponent::renderFullResolution()
     }
 
     // The canvas keeps showing an unchanging copy while the stack works.
-    std::unique_ptr<SxImageRgbaBytes, RasterRelease> shownCopy;
+    SxOwned<SxImageRgbaBytes> shownCopy;
     if (document != nullptr && document->getShownImage() != nullptr)
     {
         shownCopy.reset(document->getShownImage()->clone());

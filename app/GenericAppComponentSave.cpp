@@ -69,15 +69,15 @@ void GenericAppComponent::saveImage()
     ready = false;
     beforeSave();
 
-    if (isHost(1))
+    if (isHost(HostKind::anyHost))
     {
-        if (isHost(2) || isHost(9) || isHost(10) || isHost(11))
+        if (isExchangeHost())
         {
             handOffResultToHost();
             ready = true;
             return;
         }
-        if (isHost(3) || isHost(4) || isHost(8))
+        if (isHost(HostKind::aperture) || isHost(HostKind::lightroom) || isHost(HostKind::photos))
         {
             if (runSaveBackToOpenedFile())
             {
@@ -175,7 +175,7 @@ bool GenericAppComponent::runSaveBackToOpenedFile()
     }
     lastSaveWrote = true;
 
-    if (isHost(8) && hostSettingsPath.isNotEmpty())
+    if (isHost(HostKind::photos) && hostSettingsPath.isNotEmpty())
     {
         SxPropertySet settings;
         if (layerStack != nullptr)

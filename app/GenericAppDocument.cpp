@@ -85,7 +85,7 @@ GenericAppDocument::GenericAppDocument() : juce::Component("GenericAppDocument")
 {
     latestDocument.store(this);
     loadShadowPieces();
-    if (genericFrameIsHost(0))
+    if (genericFrameIsHost(HostKind::none))
         createPlaceholder();
 }
 
@@ -770,7 +770,7 @@ void GenericAppDocument::paint(juce::Graphics& g)
             // the image's top-left: a single fill instead of thousands of checks.
             g.setTiledImageFill(getBackingTile(), area.getX(), area.getY(), 1.0f);
             g.fillRect(area);
-            if (! genericFrameIsHost(7) || genericFrameDrawsCanvasBackground())
+            if (! genericFrameIsHost(HostKind::touch) || genericFrameDrawsCanvasBackground())
             {
                 g.setColour(readBackgroundColour());
                 g.fillRect(area);

@@ -138,7 +138,7 @@ bool readPhotoFile(const juce::File& file, SxOpenedPhoto& photo)
     photo.exifOrientation = readExifOrientation(file);
     if (isTurnedExifOrientation(photo.exifOrientation))
     {
-        std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> upright(turned(*photo.image, photo.exifOrientation));
+        SxOwned<SxImageRgbaBytes> upright(turned(*photo.image, photo.exifOrientation));
         if (upright == nullptr || ! upright->isValid())
         {
             photo.image.reset();

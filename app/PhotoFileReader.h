@@ -10,16 +10,7 @@
 // itself. Nothing of the open document is touched while it is read.
 struct SxOpenedPhoto
 {
-    struct Release
-    {
-        void operator()(SxImageRgbaBytes* image) const noexcept
-        {
-            if (image != nullptr)
-                image->release();
-        }
-    };
-
-    std::unique_ptr<SxImageRgbaBytes, Release> image;
+    SxOwned<SxImageRgbaBytes> image;
     // The decoder's named values ("resX", "resY", "originalImageHadAlpha",
     // the JPEG markers); empty for TIFF files.
     juce::NamedValueSet properties;

@@ -21,7 +21,19 @@ Layer* createProductEffect()
 #endif
 }
 
-TessarynAppComponent::TessarynAppComponent() = default;
+TessarynAppComponent::TessarynAppComponent()
+{
+    profile.productName = "Tessaryn Art";
+    profile.productIdentifier = "tessarynart";
+    profile.hashTag = "#TessarynArt";
+    profile.productInfoUrl = "https://www.korvalin.com/tessaryn-art";
+    profile.maxRenderSize = 15000;
+    profile.previewSize = { 0, 0, 1500, 1500 };
+    profile.detectsHost = true;
+    profile.offersRevealPresetFolder = true;
+    profile.softensWorkingImage = true;
+    profile.usesToolTabBar = true;
+}
 
 TessarynAppComponent::~TessarynAppComponent()
 {
@@ -38,8 +50,6 @@ TessarynAppComponent::~TessarynAppComponent()
     productEffects.clear();
 }
 
-juce::String TessarynAppComponent::getHashTag() const { return "#TessarynArt"; }
-bool TessarynAppComponent::detectsHost() const { return true; }
 
 void TessarynAppComponent::createEffects()
 {
@@ -53,13 +63,6 @@ void TessarynAppComponent::createEffects()
     addEffectGroup(getProductName(), makeGroupIcon(), effects);
 }
 
-juce::String TessarynAppComponent::getProductName() const { return "Tessaryn Art"; }
-juce::String TessarynAppComponent::getProductIdentifier() const { return "tessarynart"; }
-bool TessarynAppComponent::offersRevealPresetFolder() const { return true; }
-int TessarynAppComponent::getMaxRenderSize() const { return 15000; }
-juce::Rectangle<int> TessarynAppComponent::getPreviewSize() const { return { 0, 0, 1500, 1500 }; }
-bool TessarynAppComponent::softensWorkingImage() const { return true; }
-bool TessarynAppComponent::usesToolTabBar() const { return true; }
 void TessarynAppComponent::buildUserInterface() { GenericAppComponent::buildUserInterface(); }
 void TessarynAppComponent::setupTooltips()
 {
@@ -77,7 +80,6 @@ void TessarynAppComponent::setupTooltips()
 
 void TessarynAppComponent::openProductInfoPage() { openWebAddressInBrowser(getProductInfoUrl()); }
 
-juce::String TessarynAppComponent::getProductInfoUrl() const { return "https://www.korvalin.com/tessaryn-art"; }
 
 juce::Image TessarynAppComponent::makeGroupIcon()
 {

@@ -2,7 +2,7 @@
 
 #include "GenericAppComponentLayers.h"
 
-// The product's frame: names, sizes and switches of the product, and its one
+// The product's frame: its profile (names, sizes and switches) and its one
 // effect group holding the product effect.
 class TessarynAppComponent : public GenericAppComponentLayers
 {
@@ -10,20 +10,10 @@ public:
     TessarynAppComponent();
     ~TessarynAppComponent() override;
 
-    juce::String getHashTag() const override;
-    bool detectsHost() const override;
     void createEffects() override;
-    juce::String getProductName() const override;
-    juce::String getProductIdentifier() const override;
-    bool offersRevealPresetFolder() const override;
-    int getMaxRenderSize() const override;
-    juce::Rectangle<int> getPreviewSize() const override;
-    bool softensWorkingImage() const override;
-    bool usesToolTabBar() const override;
     void buildUserInterface() override;
     void setupTooltips() override;
     void openProductInfoPage() override;
-    juce::String getProductInfoUrl() const override;
 
     // The group icon: the embedded "icon_png" at 128 x 128; null when the
     // resource is missing or undecodable.

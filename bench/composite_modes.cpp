@@ -89,7 +89,7 @@ namespace
         void renderTopBand(LayerRenderContext&, SxImageRgbaBytes* work, SxImageRgbaBytes*) override { band(work); }
         void renderBottomBand(LayerRenderContext&, SxImageRgbaBytes* work, SxImageRgbaBytes*) override { band(work); }
         float bandOverlap() override { return 4.0f; }
-        SxImageRgbaBytes* bandTarget() override { return outputImage; }
+        SxImageRgbaBytes* bandTarget() override { return outputImage.get(); }
         void prepareBands(LayerRenderContext& context) override { copyImageBelowIntoBandTarget(context); }
 
         static void band(SxImageRgbaBytes* work) { medianFilter(work, work, 3.0f); }

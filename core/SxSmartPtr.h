@@ -33,9 +33,12 @@ protected:
 };
 
 // Gives one reference back when a std::unique_ptr lets go of the object.
+// The type need only be complete where the pointer lets go, so an owner may
+// declare an SxOwned member of a type it only forward-declares.
 struct SxReleaser
 {
-    void operator()(SxSmartPtr* object) const
+    template <typename T>
+    void operator()(T* object) const
     {
         if (object != nullptr)
             object->release();

@@ -23,7 +23,7 @@ public:
     virtual void buildToolControls(Layer& owner) = 0;                   // buildToolControls
     virtual void loadSettings(const SxPropertySet& set, const bool& childSetForm) = 0;  // before the layer's keys
     virtual void saveSettings(SxPropertySet& set, const bool& childSetForm) = 0;        // before the layer's keys
-    virtual void sourceImageChanged(SxImageRgbaBytes* image, bool flag) = 0;
+    virtual void sourceImageChanged(SxImageRgbaBytes* image, bool freshImage) = 0;
     virtual void releaseControls() = 0;                                 // first in releaseControls
     virtual void scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) = 0;
     virtual void scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) = 0;

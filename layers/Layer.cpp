@@ -58,9 +58,9 @@ Layer::Layer()
 
 Layer::~Layer()
 {
-    releaseImage(outputImage);
-    releaseImage(secondImage);
-    releaseImage(thirdImage);
+    outputImage.reset();
+    secondImage.reset();
+    thirdImage.reset();
 
     while (! addons.isEmpty())
     {
@@ -374,7 +374,7 @@ void Layer::saveSettings(SxPropertySet& set, const bool& childSetForm)
 
 void Layer::loadSettings(const SxPropertySet& set, const bool& childSetForm)
 {
-    releaseImage(thirdImage);
+    thirdImage.reset();
 
     for (auto* addon : addons)
         addon->loadSettings(set, childSetForm);
@@ -389,17 +389,17 @@ void Layer::loadSettings(const SxPropertySet& set, const bool& childSetForm)
 
 void Layer::markDirty() { setDirty(true); }
 
-void Layer::sourceImageChanged(SxImageRgbaBytes* image, bool flag)
+void Layer::sourceImageChanged(SxImageRgbaBytes* image, bool freshImage)
 {
-    releaseImage(thirdImage);
+    thirdImage.reset();
     for (auto* addon : addons)
-        addon->sourceImageChanged(image, flag);
+        addon->sourceImageChanged(image, freshImage);
     releaseOutputImage();
 }
 
 void Layer::releaseCachedImages()
 {
-    releaseImage(thirdImage);
+    thirdImage.reset();
     releaseOutputImage();
 }
 
@@ -457,16 +457,16 @@ void Layer::render(LayerRenderContext& context)
 
 SxImageRgbaBytes* Layer::renderIfNeeded(LayerRenderContext& context)
 {
-    if (! dirty && sameSize(outputImage, context.imageBelow))
-        return outputImage;
+    if (! dirty && sameSize(outputImage.get(), context.imageBelow))
+        return outputImage.get();
 
     render(context);
     dirty = false;
-    return outputImage;
+    return outputImage.get();
 }
 
 void Layer::ensureOutputImage(const LayerRenderContext& context) { ensureImageOfBelowSize(outputImage, context); }
-void Layer::releaseOutputImage() { releaseImage(outputImage); }
+void Layer::releaseOutputImage() { outputImage.reset(); }
 bool Layer::isAlwaysRendered() { return false; }
 bool Layer::hasPostPass() { return false; }
 
@@ -476,7 +476,7 @@ SxImageRgbaBytes* Layer::renderPostPass(LayerRenderContext& context)
     return nullptr;
 }
 
-void Layer::releaseSecondImage() { releaseImage(secondImage); }
+void Layer::releaseSecondImage() { secondImage.reset(); }
 
 bool Layer::keyPressed(const juce::KeyPress& key)
 {
@@ -492,21 +492,21 @@ bool Layer::keyStateChanged(bool isKeyDown)
 
 LayerRenderContext* Layer::getRenderContext() { return &renderContext; }
 
-void Layer::repaintRegion(const SxRect& rect, bool flag)
+void Layer::repaintRegion(const SxRect& rect, bool quick)
 {
     if (auto* frame = getGenericAppComponent())
-        frame->renderRegion(rect, flag);
+        frame->renderRegion(rect, quick);
 }
 
-void Layer::repaintWholeLayer(bool flag)
+void Layer::repaintWholeLayer(bool quick)
 {
-    const SxImageRgbaBytes* image = outputImage;
+    const SxImageRgbaBytes* image = outputImage.get();
     if (image == nullptr && layerCallback != nullptr)
         image = layerCallback->getWorkingImage();
     if (image == nullptr)
         return;
 
-    repaintRegion(SxRect::forImage(image->width, image->height), flag);
+    repaintRegion(SxRect::forImage(image->width, image->height), quick);
 }
 
 void Layer::ensureThirdImage(const LayerRenderContext& context) { ensureImageOfBelowSize(thirdImage, context); }
@@ -593,28 +593,19 @@ void Layer::deleteSubLayers()
     }
 }
 
-void Layer::ensureImageOfBelowSize(SxImageRgbaBytes*& image, const LayerRenderContext& context)
+void Layer::ensureImageOfBelowSize(SxOwned<SxImageRgbaBytes>& image, const LayerRenderContext& context)
 {
     const auto* below = context.imageBelow;
     if (below == nullptr)
     {
-        releaseImage(image);
+        image.reset();
         return;
     }
-    if (sameSize(image, below))
+    if (sameSize(image.get(), below))
         return;
 
-    releaseImage(image);
-    auto* fresh = new SxImageRgbaBytes(below->width, below->height);
+    image.reset();
+    SxOwned<SxImageRgbaBytes> fresh(new SxImageRgbaBytes(below->width, below->height));
     if (fresh->isValid())
-        image = fresh;
-    else
-        delete fresh;
-}
-
-void Layer::releaseImage(SxImageRgbaBytes*& image) noexcept
-{
-    if (image != nullptr)
-        image->release();
-    image = nullptr;
+        image = std::move(fresh);
 }

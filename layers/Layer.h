@@ -3,6 +3,7 @@
 #include "LayerRenderContext.h"
 
 #include "core/SxPlacement.h"
+#include "core/SxSmartPtr.h"
 #include "extras/wizards/GenericImageListCallback.h"
 
 #include "ui/kit/SxComponentCallbacks.h"
@@ -86,7 +87,7 @@ public:
     virtual void saveSettings(SxPropertySet& set, const bool& childSetForm);
     virtual void loadSettings(const SxPropertySet& set, const bool& childSetForm);
     virtual void markDirty();
-    virtual void sourceImageChanged(SxImageRgbaBytes* image, bool flag);
+    virtual void sourceImageChanged(SxImageRgbaBytes* image, bool freshImage);
     virtual void releaseCachedImages();
     // The image the full-size render starts from; the frame deletes it
     // afterwards when it is not the source.
@@ -128,8 +129,8 @@ public:
     // that take none leave it empty.
     virtual void penGesture() {}
     virtual LayerRenderContext* getRenderContext();
-    virtual void repaintRegion(const SxRect& rect, bool flag);
-    virtual void repaintWholeLayer(bool flag);
+    virtual void repaintRegion(const SxRect& rect, bool quick);
+    virtual void repaintWholeLayer(bool quick);
     virtual void ensureThirdImage(const LayerRenderContext& context);
     // The layer owns its sub-layers from here on.
     virtual void addSubLayer(Layer* layer);
@@ -151,7 +152,7 @@ public:
     // answers its own plain class name.
     virtual juce::String getClassKey() const;
 
-    SxImageRgbaBytes* getOutputImage() const noexcept { return outputImage; }
+    SxImageRgbaBytes* getOutputImage() const noexcept { return outputImage.get(); }
     void ensureSecondImage(const LayerRenderContext& context);
 
     // Writes an effect preset (or its thumbnail) into the preset folder:
@@ -183,9 +184,9 @@ public:
     juce::Array<SxMainTabComponent*> tabPages;       // owned while the controls are shown
     int shownTabIndex = -1;
     juce::Array<SxUpdateComponent*> updatableControls;  // not owned
-    SxImageRgbaBytes* outputImage = nullptr;         // owned
-    SxImageRgbaBytes* secondImage = nullptr;         // owned
-    SxImageRgbaBytes* thirdImage = nullptr;          // owned
+    SxOwned<SxImageRgbaBytes> outputImage;
+    SxOwned<SxImageRgbaBytes> secondImage;
+    SxOwned<SxImageRgbaBytes> thirdImage;
     SxPlacement placement;                           // where the layer's content sits on the canvas
     LayerCallback* layerCallback = nullptr;          // not owned
     LayerManager* manager = nullptr;                 // not owned
@@ -206,8 +207,7 @@ public:
 protected:
     // Keeps image when it has the size of the image below, else replaces it by
     // a cleared one of that size (null when there is no image below).
-    static void ensureImageOfBelowSize(SxImageRgbaBytes*& image, const LayerRenderContext& context);
-    static void releaseImage(SxImageRgbaBytes*& image) noexcept;
+    static void ensureImageOfBelowSize(SxOwned<SxImageRgbaBytes>& image, const LayerRenderContext& context);
 
 private:
     void deleteOneTool(SxTool* tool);

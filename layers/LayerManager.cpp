@@ -311,7 +311,7 @@ SxImageRgbaBytes* LayerManager::renderStack(const SxRect* region, bool regionFla
             if (dropsCaches && i > 1 && rendered && layer->secondImage != nullptr)
             {
                 auto* below = layers.getUnchecked(i - 1);
-                if (below->secondImage != nullptr && below->secondImage != context.imageBelow)
+                if (below->secondImage != nullptr && below->secondImage.get() != context.imageBelow)
                     below->releaseSecondImage();
             }
         }
@@ -327,10 +327,10 @@ SxImageRgbaBytes* LayerManager::renderStack(const SxRect* region, bool regionFla
     if (lastRendered > 0)
     {
         auto* top = layers.getUnchecked(lastRendered);
-        if (top->outputImage == context.imageBelow)
+        if (top->outputImage.get() == context.imageBelow)
         {
             // Handed over: the layer renders again next time.
-            top->outputImage = nullptr;
+            top->outputImage.release();
             return context.imageBelow;
         }
     }

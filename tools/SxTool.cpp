@@ -113,7 +113,7 @@ void SxTool::timerCallback(int) {}
 
 void SxTool::documentMouseDown(const juce::MouseEvent&)
 {
-    if (! genericFrameIsHost(7) || document == nullptr)
+    if (! genericFrameIsHost(HostKind::touch) || document == nullptr)
         return;
 
     clearGesture();
@@ -128,7 +128,7 @@ void SxTool::documentMouseDown(const juce::MouseEvent&)
 
 void SxTool::documentMouseDrag(const juce::MouseEvent& event)
 {
-    if (! genericFrameIsHost(7) || document == nullptr)
+    if (! genericFrameIsHost(HostKind::touch) || document == nullptr)
         return;
 
     const auto touches = document->getPointerSources();
@@ -162,7 +162,7 @@ void SxTool::documentMouseDrag(const juce::MouseEvent& event)
 
 void SxTool::documentMouseUp(const juce::MouseEvent&)
 {
-    if (! genericFrameIsHost(7) || document == nullptr)
+    if (! genericFrameIsHost(HostKind::touch) || document == nullptr)
         return;
 
     const bool gestureRunning = gestureMidpoint.x != 0.0f || gestureMidpoint.y != 0.0f;

@@ -24,17 +24,8 @@ namespace
     // Alpha (unused), then the weights of R, G and B.
     const float lumaWeights[4] = { 0.0f, 0.2125f, 0.7154f, 0.0721f };
 
-    template <typename Raster>
-    struct Release
-    {
-        void operator()(Raster* raster) const
-        {
-            if (raster != nullptr)
-                raster->release();
-        }
-    };
-    using RgbaPtr = std::unique_ptr<SxImageRgbaBytes, Release<SxImageRgbaBytes>>;
-    using MaskPtr = std::unique_ptr<SxImageAlphaByte, Release<SxImageAlphaByte>>;
+    using RgbaPtr = SxOwned<SxImageRgbaBytes>;
+    using MaskPtr = SxOwned<SxImageAlphaByte>;
 
     template <typename Raster>
     void releaseRaster(Raster*& raster) noexcept
@@ -92,8 +83,8 @@ TessarynEffect::TessarynEffect()
 
 TessarynEffect::~TessarynEffect()
 {
-    releaseRaster(brushSourceImage);
-    releaseRaster(strokeResultImage);
+    brushSourceImage.reset();
+    strokeResultImage.reset();
 }
 
 void TessarynEffect::setStartValues() noexcept
@@ -178,14 +169,14 @@ void TessarynEffect::loadSettings(const SxPropertySet& set, const bool& childSet
     Layer::loadSettings(set, childSetForm);
 }
 
-void TessarynEffect::sourceImageChanged(SxImageRgbaBytes* image, bool flag)
+void TessarynEffect::sourceImageChanged(SxImageRgbaBytes* image, bool freshImage)
 {
-    Layer::sourceImageChanged(image, flag);
+    Layer::sourceImageChanged(image, freshImage);
 
     const juce::ScopedLock lock(gpuRenderLock);
     releaseRaster(brushMask);
-    releaseRaster(brushSourceImage);
-    releaseRaster(strokeResultImage);
+    brushSourceImage.reset();
+    strokeResultImage.reset();
 
     if (image == nullptr || ! image->isValid())
         return;
@@ -200,8 +191,8 @@ void TessarynEffect::sourceImageChanged(SxImageRgbaBytes* image, bool flag)
 void TessarynEffect::releaseCachedImages()
 {
     const juce::ScopedLock lock(gpuRenderLock);
-    releaseRaster(brushSourceImage);
-    releaseRaster(strokeResultImage);
+    brushSourceImage.reset();
+    strokeResultImage.reset();
 }
 
 void TessarynEffect::scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize)
@@ -223,7 +214,6 @@ void TessarynEffect::scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBy
 }
 
 void TessarynEffect::willRender() {}
-void TessarynEffect::spareHook() {}
 
 SxImageAlphaByte* TessarynEffect::getMaskImage() { return brushMask; }
 
@@ -239,7 +229,7 @@ void TessarynEffect::render(LayerRenderContext& context)
     if (! lastRenderSucceeded)
     {
         // Nothing half-made may be shown or saved as a result.
-        releaseRaster(brushSourceImage);
+        brushSourceImage.reset();
         if (outputImage != nullptr)
             outputImage->clear();
     }
@@ -257,20 +247,20 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
         return false;
 
     Layer::render(context);
-    if (! sameSize(outputImage, source))
+    if (! sameSize(outputImage.get(), source))
         return false;
 
-    if (! sameSize(strokeResultImage, source))
+    if (! sameSize(strokeResultImage.get(), source))
     {
-        releaseRaster(strokeResultImage);
-        strokeResultImage = new SxImageRgbaBytes(source->width, source->height);
+        strokeResultImage.reset();
+        strokeResultImage.reset(new SxImageRgbaBytes(source->width, source->height));
         if (! strokeResultImage->isValid())
         {
-            releaseRaster(strokeResultImage);
+            strokeResultImage.reset();
             return false;
         }
     }
-    releaseRaster(brushSourceImage);
+    brushSourceImage.reset();
 
     const float s = context.scale;
     willRender();
@@ -340,11 +330,11 @@ bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const Sx
             && ! mergeThroughMask(*outputImage, *strokeResultImage, *brushMask, nullptr))
             return false;
 
-        releaseRaster(strokeResultImage);
+        strokeResultImage.reset();
         return true;
     }
 
-    brushSourceImage = source.clone();
+    brushSourceImage.reset(source.clone());
     if (brushSourceImage == nullptr || ! brushSourceImage->isValid())
         return false;
     if (! gpuOperations->applySaturateContrastGamma(*brushSourceImage, values.brushSourceSaturation,
@@ -367,7 +357,7 @@ SxImageRgbaBytes* TessarynEffect::renderIfNeeded(LayerRenderContext& context)
     const bool keptImagesMissing = ! context.finalRender
                                    && (strokeResultImage == nullptr || brushSourceImage == nullptr);
 
-    if (dirty || keptImagesMissing || ! sameSize(outputImage, source))
+    if (dirty || keptImagesMissing || ! sameSize(outputImage.get(), source))
     {
         render(context);
         if (! lastRenderSucceeded)
@@ -379,10 +369,10 @@ SxImageRgbaBytes* TessarynEffect::renderIfNeeded(LayerRenderContext& context)
     }
 
     if (context.finalRender)
-        return outputImage;
+        return outputImage.get();
 
     recomposeRegion(context);
-    return outputImage;
+    return outputImage.get();
 }
 
 void TessarynEffect::recomposeRegion(const LayerRenderContext& context)

@@ -42,7 +42,7 @@ public:
     void installBuiltInPresets() override;
     void saveSettings(SxPropertySet& set, const bool& childSetForm) override;
     void loadSettings(const SxPropertySet& set, const bool& childSetForm) override;
-    void sourceImageChanged(SxImageRgbaBytes* image, bool flag) override;
+    void sourceImageChanged(SxImageRgbaBytes* image, bool freshImage) override;
     void releaseCachedImages() override;
     void scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
     void scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
@@ -56,7 +56,6 @@ public:
 
     // Own hooks: willRender is called at the start of every render.
     virtual void willRender();
-    virtual void spareHook();
 
     // SxBrushToolCallback -----------------------------------------------------
     SxImageAlphaByte* getMaskImage() override;
@@ -85,8 +84,8 @@ public:
     TessarynGpuOperations* gpuOperations = &TessarynGpuOperations::real();
 
     // Fields ------------------------------------------------------------------
-    SxImageRgbaBytes* brushSourceImage = nullptr;   // owned; kept by a preview render
-    SxImageRgbaBytes* strokeResultImage = nullptr;  // owned; the effect alone
+    SxOwned<SxImageRgbaBytes> brushSourceImage;  // kept by a preview render
+    SxOwned<SxImageRgbaBytes> strokeResultImage; // the effect alone
     SxBrushTool* restoreBrushTool = nullptr;        // owned (panel)
     SxBrushTool* removeBrushTool = nullptr;         // owned (panel)
     SxSlider* restoreSizeSlider = nullptr;          // not owned
@@ -98,6 +97,23 @@ public:
 
     SxLabelSlider* lightenSlider = nullptr;          // not owned
     SxLabelSlider* brightenSlider = nullptr;
+
+    // What a mask button does to the brush mask.
+    enum class MaskEdit
+    {
+        fill,
+        clear,
+        invert
+    };
+    // The mask buttons of one brush's options; they belong to its panel and
+    // read as null once it has deleted them.
+    struct MaskButtons
+    {
+        juce::Component::SafePointer<juce::Component> fill, clear, invert;
+    };
+    MaskButtons restoreMaskButtons, removeMaskButtons;
+    // The edit a control stands for; false for any other control.
+    bool findMaskEdit(const juce::Component* control, MaskEdit& edit) const;
 
     // Process-wide brush state, shared by every instance and never saved.
     // brushMask: 0 shows the effect, 255 the colour-boosted photo. It is
@@ -124,7 +140,7 @@ private:
     SxBrushTool* makeBrushTool(const char* name, const char* artName, int mode, const char* bounds,
                                const char* tooltip);
     void fillBrushOptions(SxBrushTool& tool, int suffix, SxSlider*& sizeSlider, SxSlider*& opacitySlider,
-                          float* opacity);
+                          float* opacity, MaskButtons& maskButtons);
     void chooseCurrentBrush();
     void deleteBrushTools();
     void syncBrushes();

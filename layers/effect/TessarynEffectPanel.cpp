@@ -184,7 +184,7 @@ SxBrushTool* TessarynEffect::makeBrushTool(const char* name, const char* artName
 }
 
 void TessarynEffect::fillBrushOptions(SxBrushTool& tool, int suffix, SxSlider*& sizeSlider,
-                                      SxSlider*& opacitySlider, float* opacity)
+                                      SxSlider*& opacitySlider, float* opacity, MaskButtons& maskButtons)
 {
     auto* panel = tool.getToolUIComponent();
     if (panel == nullptr)
@@ -224,19 +224,22 @@ void TessarynEffect::fillBrushOptions(SxBrushTool& tool, int suffix, SxSlider*& 
     struct MaskButton
     {
         juce::String name, caption, tooltip, after;
+        juce::Component::SafePointer<juce::Component>& slot;
     };
     const MaskButton buttons[] = {
-        { "fillButton" + n, "Fill", "Use this to quickly restore the effect on the image.", "strokesLabel" + n },
-        { "clearButton" + n, "Clear", "Clears entire effect off the image.", "fillButton" + n },
+        { "fillButton" + n, "Fill", "Use this to quickly restore the effect on the image.", "strokesLabel" + n,
+          maskButtons.fill },
+        { "clearButton" + n, "Clear", "Clears entire effect off the image.", "fillButton" + n, maskButtons.clear },
         { "invertButton" + n, "Invert",
           "Flips the current brushed areas on the image. What was on will be cleared and what was cleared will be "
           "shown.",
-          "clearButton" + n },
+          "clearButton" + n, maskButtons.invert },
     };
     for (const auto& b : buttons)
     {
         auto* button = new SxRoundRectangleButton(b.name, b.caption, b.tooltip, 3, up, down, up, down);
         button->addListener(this);
+        b.slot = button;
         panel->addAndMakeVisible(button);
         const int gap = b.caption == "Fill" ? 1 : 7;
         setBoundsFromExpression(button, b.after + ".right + " + juce::String(gap) + ", 5, left + 55, top+20");
@@ -258,8 +261,10 @@ SxComponent* TessarynEffect::buildToolControls()
                                     "Removes the effect by brushing (E)");
     addTool(removeBrushTool, true);
 
-    fillBrushOptions(*restoreBrushTool, 1, restoreSizeSlider, restoreOpacitySlider, &restoreBrushOpacity);
-    fillBrushOptions(*removeBrushTool, 2, removeSizeSlider, removeOpacitySlider, &removeBrushOpacity);
+    fillBrushOptions(*restoreBrushTool, 1, restoreSizeSlider, restoreOpacitySlider, &restoreBrushOpacity,
+                     restoreMaskButtons);
+    fillBrushOptions(*removeBrushTool, 2, removeSizeSlider, removeOpacitySlider, &removeBrushOpacity,
+                     removeMaskButtons);
 
     restoreBrushTool->setBrushSize(brushSize);
     removeBrushTool->setBrushSize(brushSize);
@@ -395,12 +400,10 @@ void TessarynEffect::controlChanged(juce::Component* control)
         return;
     }
 
-    const auto name = control->getName();
-    const bool fill = name == "fillButton1" || name == "fillButton2" || name == "resetBrushButton";
-    const bool invert = name == "invertButton1" || name == "invertButton2";
-    const bool clear = name == "clearButton1" || name == "clearButton2";
-    if (fill || invert || clear)
+    MaskEdit edit;
+    if (findMaskEdit(control, edit))
     {
+        const bool fill = edit == MaskEdit::fill, invert = edit == MaskEdit::invert;
         editBrushMask([fill, invert](uint8_t* bytes, size_t count) {
             if (invert)
             {
@@ -420,6 +423,23 @@ void TessarynEffect::controlChanged(juce::Component* control)
     refreshControls();
     pushUndoState();
     invalidateInManager(nullptr);
+}
+
+bool TessarynEffect::findMaskEdit(const juce::Component* control, MaskEdit& edit) const
+{
+    for (const auto* buttons : { &restoreMaskButtons, &removeMaskButtons })
+    {
+        if (control == buttons->fill.getComponent())
+            edit = MaskEdit::fill;
+        else if (control == buttons->clear.getComponent())
+            edit = MaskEdit::clear;
+        else if (control == buttons->invert.getComponent())
+            edit = MaskEdit::invert;
+        else
+            continue;
+        return true;
+    }
+    return false;
 }
 
 void TessarynEffect::imageListItemChosen(GenericImageList* list, int index)

@@ -11,7 +11,7 @@ using AppTestEnvironment = ScopedEnvironment;
 class RecordingFrame : public GenericAppComponent
 {
 public:
-    juce::String getProductName() const override { return "Tessaryn Art"; }
+    RecordingFrame() { profile.productName = "Tessaryn Art"; }
 
     bool openImageFile(const juce::File& file, bool fresh) override
     {

@@ -253,8 +253,8 @@ namespace
             return ! strip->isSliding() && ! frame.getEffectPanelAnimator()->isAnimating()
                    && ! strip->isTimerRunning(PresetManager::parkedTimer)
                    && ! strip->isTimerRunning(PresetManager::dockedTimer)
-                   && ! frame.isTimerRunning(GenericAppComponent::openEffectPanelTimer)
-                   && ! frame.isTimerRunning(GenericAppComponent::closeEffectPanelTimer);
+                   && ! frame.getLayoutCalls().openEffectPanel.isPending()
+                   && ! frame.getLayoutCalls().closeEffectPanel.isPending();
         }
 
         bool settle() const { return runUntil([this] { return atRest(); }, 5000); }

@@ -208,18 +208,18 @@ TEST_F(CommandsTest, TimerThreeOhThreeWritesTheProjectOnAWorkerOnce)
     open();
     const auto file = home.getChildFile("mine.kvh");
     frame->projectPath = file.getFullPathName();
-    frame->startTimer(GenericAppComponent::saveProjectTimer, 75);
+    frame->getShareCalls().saveProject.start(75);
     ASSERT_TRUE(runUntil([this] { return frame->getProjectWrites().size() == 1; }, 20000));
     EXPECT_EQ(frame->getProjectWrites()[0], file.getFullPathName());
     EXPECT_EQ(frame->projectWritesOnMessageThread, 0);
-    EXPECT_FALSE(frame->isTimerRunning(GenericAppComponent::saveProjectTimer));
+    EXPECT_FALSE(frame->getShareCalls().saveProject.isPending());
     runLoop(300);
     EXPECT_EQ(frame->getProjectWrites().size(), 1);
 
     // Before a save dialog has chosen a file there is nothing to write.
     frame->projectPath = {};
-    frame->startTimer(GenericAppComponent::saveProjectTimer, 75);
-    EXPECT_TRUE(runUntil([this] { return ! frame->isTimerRunning(GenericAppComponent::saveProjectTimer); }, 20000));
+    frame->getShareCalls().saveProject.start(75);
+    EXPECT_TRUE(runUntil([this] { return ! frame->getShareCalls().saveProject.isPending(); }, 20000));
     runLoop(300);
     EXPECT_EQ(frame->getProjectWrites().size(), 1);
 }

@@ -93,15 +93,17 @@ namespace commands_test
             bool layersPanel = false;
         };
 
-        explicit CommandsFrame(Switches s) : switches(s) {}
+        explicit CommandsFrame(Switches s) : switches(s)
+        {
+            profile.supportsProjects = switches.projects;
+            profile.usesLayersPanel = switches.layersPanel;
+        }
         ~CommandsFrame() override
         {
             if (photo != nullptr)
                 photo->release();
         }
 
-        bool supportsProjects() const override { return switches.projects; }
-        bool usesLayersPanel() const override { return switches.layersPanel; }
 
         void toggleHidePanels() override
         {
@@ -123,7 +125,7 @@ namespace commands_test
         void setPreviewRenderingFlag(bool rendering) noexcept { previewRendering = rendering; }
         // Set after start-up: the post-initialise of a plug-in host kind ends
         // a process that has no exchange files.
-        void setHostKind(int kind) noexcept { hostKind = kind; }
+        void setHostKind(int kind) noexcept { hostKind = hostKindFromNumber(kind); }
 
         void choosePhoto() override { calls.add("choosePhoto"); }
         void saveImage() override { calls.add("saveImage"); }
@@ -155,7 +157,7 @@ namespace commands_test
             for (const auto& path : paths)
                 for (const char* ending : { "kvh", "jpg", "png", "jpeg", "tif", "tiff" })
                     if (path.endsWithIgnoreCase(ending))
-                        return ! isHost(1);
+                        return ! isHost(HostKind::anyHost);
             return false;
         }
         void imageFilesDropped(const juce::StringArray& paths) override
@@ -229,7 +231,7 @@ namespace commands_test
             ASSERT_NE(frame, nullptr);
             // What the application's start-up message does once the loop runs.
             frame->postInitialise();
-            runUntil([this] { return ! frame->isTimerRunning(GenericAppComponent::postInitialiseTimer); }, 20000);
+            runUntil([this] { return ! frame->getShareCalls().postInitialise.isPending(); }, 20000);
             runLoop(50);
         }
 

@@ -267,8 +267,8 @@ namespace
             return strip != nullptr && animator != nullptr && ! strip->isSliding() && ! animator->isAnimating()
                    && ! strip->isTimerRunning(PresetManager::parkedTimer)
                    && ! strip->isTimerRunning(PresetManager::dockedTimer)
-                   && ! frame->isTimerRunning(GenericAppComponent::openEffectPanelTimer)
-                   && ! frame->isTimerRunning(GenericAppComponent::closeEffectPanelTimer);
+                   && ! frame->getLayoutCalls().openEffectPanel.isPending()
+                   && ! frame->getLayoutCalls().closeEffectPanel.isPending();
         }
         bool settlePanels() const
         {

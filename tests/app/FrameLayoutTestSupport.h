@@ -55,7 +55,6 @@ namespace frametest
         juce::Button* getRightArrow() const noexcept { return rightArrowButton; }
         bool isModalToolOpen() const noexcept { return modalToolOpen; }
         void setHostActionLength(int length) noexcept { hostActionLength = length; }
-        void runTimer(int timerId) { timerCallback(timerId); }
         using GenericAppComponent::addEffectGroup;
         using GenericAppComponent::restoreUndoSnapshot;
 

@@ -42,14 +42,13 @@ namespace
     class HostedFrame : public TessarynAppComponent
     {
     public:
-        void setHostKind(int kind) { hostKind = kind; }
+        void setHostKind(int kind) { hostKind = hostKindFromNumber(kind); }
         int postInitialiseRuns = 0;
 
-        void timerCallback(int timerId) override
+        void runPostInitialise() override
         {
-            if (timerId == postInitialiseTimer)
-                ++postInitialiseRuns;
-            TessarynAppComponent::timerCallback(timerId);
+            ++postInitialiseRuns;
+            TessarynAppComponent::runPostInitialise();
         }
     };
 
@@ -229,7 +228,7 @@ TEST_F(FrameStartupTest, PostInitialiseRunsOnceFromItsTimerAndThenTheFrameIsRead
     runLoop(300);
     EXPECT_EQ(frame.postInitialiseRuns, 1);
     EXPECT_TRUE(frame.isReady());
-    EXPECT_FALSE(frame.isTimerRunning(GenericAppComponent::postInitialiseTimer));
+    EXPECT_FALSE(frame.getShareCalls().postInitialise.isPending());
 }
 
 TEST_F(FrameStartupTest, TheDefaultSettingsTimerShowsOneBoxEachTimeItIsStarted)
@@ -238,19 +237,20 @@ TEST_F(FrameStartupTest, TheDefaultSettingsTimerShowsOneBoxEachTimeItIsStarted)
     frame.initialise();
     closeAlerts("Default Settings");
 
-    frame.startTimer(GenericAppComponent::defaultSettingsSavedTimer, 200);
-    frame.startTimer(12345, 10);
+    frame.getPresetCalls().defaultSettingsSaved.start(200);
+    DeferredCall marker { [] {} };
+    marker.start(10);
     EXPECT_TRUE(testloop::runUntil([&] {
-        return ! alertWindowsTitled("Default Settings").isEmpty() && ! frame.isTimerRunning(12345);
+        return ! alertWindowsTitled("Default Settings").isEmpty() && ! marker.isPending();
     }));
     runLoop(300);
     auto boxes = alertWindowsTitled("Default Settings");
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0]->isVisible());
-    EXPECT_FALSE(frame.isTimerRunning(12345));
+    EXPECT_FALSE(marker.isPending());
     closeAlerts("Default Settings");
 
-    frame.startTimer(GenericAppComponent::defaultSettingsSavedTimer, 200);
+    frame.getPresetCalls().defaultSettingsSaved.start(200);
     EXPECT_TRUE(testloop::runUntil([&] { return ! alertWindowsTitled("Default Settings").isEmpty(); }));
     runLoop(300);
     EXPECT_EQ(alertWindowsTitled("Default Settings").size(), 1);
@@ -267,15 +267,15 @@ TEST_F(FrameStartupTest, AHandlerMayStartItsOwnTimerAgain)
         void saveImage() override
         {
             if (++saves == 1)
-                startTimer(saveImageTimer, 20);
+                getShareCalls().saveImage.start(20);
         }
     } frame;
 
-    frame.startTimer(GenericAppComponent::saveImageTimer, 20);
+    frame.getShareCalls().saveImage.start(20);
     EXPECT_TRUE(testloop::runUntil([&] { return frame.saves >= 2; }));
     runLoop(200);
     EXPECT_EQ(frame.saves, 2);
-    EXPECT_FALSE(frame.isTimerRunning(GenericAppComponent::saveImageTimer));
+    EXPECT_FALSE(frame.getShareCalls().saveImage.isPending());
 }
 
 TEST_F(FrameStartupTest, QuitStandaloneRemovesTheRawPhotoCopy)
@@ -424,11 +424,11 @@ TEST_F(FrameStartupTest, HostKindsAnswerTheHostTests)
                           Case { 9, true, false, false }, Case { 10, true, false, false } })
     {
         frame.setHostKind(c.kind);
-        EXPECT_EQ(frame.isHost(1), c.any) << c.kind;
+        EXPECT_EQ(frame.isHost(HostKind::anyHost), c.any) << c.kind;
         EXPECT_EQ(frame.isRunningForHost(), c.any) << c.kind;
-        EXPECT_EQ(frame.isHost(4), c.lightroom) << c.kind;
-        EXPECT_EQ(frame.isHost(2), c.photoshop) << c.kind;
-        EXPECT_FALSE(frame.isHost(7)) << c.kind;
+        EXPECT_EQ(frame.isHost(HostKind::lightroom), c.lightroom) << c.kind;
+        EXPECT_EQ(frame.isHost(HostKind::plugIn), c.photoshop) << c.kind;
+        EXPECT_FALSE(frame.isHost(HostKind::touch)) << c.kind;
     }
 }
 
@@ -551,7 +551,7 @@ TEST_F(FrameStartupTest, ClearingApplicationDataStaysInsideTheProductFolder)
 
     struct NamelessFrame : public GenericAppComponent
     {
-        juce::String getProductName() const override { return {}; }
+        NamelessFrame() { profile.productName = {}; }
     };
     {
         NamelessFrame nameless;

@@ -20,8 +20,11 @@ namespace
     class HandOffFrame : public GenericAppComponent
     {
     public:
-        HandOffFrame() { hostKind = 2; }
-        juce::String getProductName() const override { return "Tessaryn Art"; }
+        HandOffFrame()
+        {
+            hostKind = HostKind::plugIn;
+            profile.productName = "Tessaryn Art";
+        }
         void applyHostImage() override { ++applied; }
         void endProcessForHost(int exitCode) override { endedWith = exitCode; }
         using GenericAppComponent::buildHandOffPaths;

@@ -17,13 +17,16 @@ namespace
     class ResultFrame : public GenericAppComponent
     {
     public:
-        ResultFrame() { hostKind = 2; }
-        juce::String getProductName() const override { return "Tessaryn Art"; }
+        ResultFrame()
+        {
+            hostKind = HostKind::plugIn;
+            profile.productName = "Tessaryn Art";
+        }
         void applyHostImage() override {}
         void endProcessForHost(int exitCode) override { endedWith = exitCode; }
         using GenericAppComponent::buildHandOffPaths;
         using GenericAppComponent::writeHandOffResult;
-        void setKind(int kind) { hostKind = kind; }
+        void setKind(int kind) { hostKind = hostKindFromNumber(kind); }
         juce::String failure() const { return lastSaveFailure; }
 
         int endedWith = 0;
@@ -109,10 +112,10 @@ TEST_F(HandOffResultWriteTest, HostKindOneMeansAnyHostSevenTheOtherPairAndTheRes
     {
         frame.setKind(kind);
         const bool anyHost = kind == 2 || kind == 3 || kind == 4 || (kind >= 8 && kind <= 11);
-        EXPECT_EQ(frame.isHost(1), anyHost) << kind;
+        EXPECT_EQ(frame.isHost(HostKind::anyHost), anyHost) << kind;
         EXPECT_EQ(frame.isRunningForHost(), anyHost) << kind;
-        EXPECT_EQ(frame.isHost(7), kind == 5 || kind == 6) << kind;
+        EXPECT_EQ(frame.isHost(HostKind::touch), kind == 5 || kind == 6) << kind;
         for (int asked : { 0, 2, 3, 4, 5, 6, 8, 9, 10, 11 })
-            EXPECT_EQ(frame.isHost(asked), kind == asked) << kind << " " << asked;
+            EXPECT_EQ(frame.isHost(hostKindFromNumber(asked)), kind == asked) << kind << " " << asked;
     }
 }

@@ -71,7 +71,7 @@ TEST_F(OpenImageTest, ExifOrientationTurnsThePixelsAndExifResolutionWins)
     {
         auto file = jpeg("turned" + juce::String(c.orientation) + ".jpg", 400, 300, { c.orientation, 300, 72, 92, false });
         ASSERT_TRUE(frame->openImageFile(file, false));
-        std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> expected(((*plain.image).*c.turn)());
+        SxOwned<SxImageRgbaBytes> expected(((*plain.image).*c.turn)());
         EXPECT_TRUE(sameBytes(*frame->getSourceImage(), *expected)) << "orientation " << c.orientation;
         EXPECT_FLOAT_EQ(frame->getResolutionX(), 300.0f);
         EXPECT_FLOAT_EQ(frame->getResolutionY(), 300.0f);
@@ -183,17 +183,17 @@ TEST_F(OpenImageTest, ACommandLineOpenIsFittedAgainByItsTimer)
     frame->getDocument()->setBounds(0, 0, 800, 600);
     auto file = jpeg("cmd.jpg", 400, 300);
     ASSERT_TRUE(frame->openImageFile(file, true));
-    EXPECT_TRUE(frame->isTimerRunning(GenericAppComponent::fitImageTimer));
+    EXPECT_TRUE(frame->getImageCalls().fitImage.isPending());
     const float fitted = frame->getCanvasZoom();
     frame->getDocument()->setZoom(fitted * 3.0f, false);
     ASSERT_NE(frame->getCanvasZoom(), fitted);
 
-    EXPECT_TRUE(runUntil([&] { return ! frame->isTimerRunning(GenericAppComponent::fitImageTimer); }, 20000));
+    EXPECT_TRUE(runUntil([&] { return ! frame->getImageCalls().fitImage.isPending(); }, 20000));
     EXPECT_FLOAT_EQ(frame->getCanvasZoom(), fitted);
 
     // A chooser open asks for no second fit.
     ASSERT_TRUE(frame->openImageFile(file, false));
-    EXPECT_FALSE(frame->isTimerRunning(GenericAppComponent::fitImageTimer));
+    EXPECT_FALSE(frame->getImageCalls().fitImage.isPending());
 }
 
 TEST_F(OpenImageTest, DropsOpenTheFirstAcceptedPhotoAndHostModesRefuseThem)
@@ -229,7 +229,7 @@ TEST_F(OpenImageTest, AFailedOpenLeavesTheDocumentAsItWas)
     ASSERT_TRUE(frame->openImageFile(good, false));
     const auto* source = frame->getSourceImage();
     const auto* working = frame->getWorkingImage();
-    std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> workingCopy(working->clone());
+    SxOwned<SxImageRgbaBytes> workingCopy(working->clone());
     const auto title = window.getName();
     const auto settingsText = frame->getMainSettings()->getAllProperties().getDescription();
     juce::MemoryBlock rawBefore;

@@ -424,7 +424,7 @@ namespace phototest
         }
 
         void setReplaying(bool shouldReplay) noexcept { replaying = shouldReplay; }
-        void setHostKind(int kind) noexcept { hostKind = kind; }
+        void setHostKind(int kind) noexcept { hostKind = hostKindFromNumber(kind); }
         void setBatch(const juce::String& input, const juce::String& output) { requestBatch(input, output); }
         bool hasBatchFailed() const noexcept { return batchFailed; }
         bool hasFullSizeResult() const noexcept { return fullSizeResult != nullptr; }

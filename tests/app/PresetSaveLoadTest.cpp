@@ -672,7 +672,7 @@ TEST_F(PresetSaveLoadTest, ThumbnailRendererPreviewsEachUncachedPresetOnce)
     }
 
     // A write stops the renderer first.
-    frame.startTimer(GenericAppComponent::presetThumbnailsTimer, 1);
+    frame.getPresetCalls().presetThumbnails.start(1);
     runLoopUntil([&] { return frame.getPresetThumbnailThread() != nullptr; }, 2000);
     ASSERT_TRUE(frame.savePreset("d", 0));
     EXPECT_EQ(nullptr, frame.getPresetThumbnailThread());

@@ -43,7 +43,7 @@ namespace
         juce::WaitableEvent release;
         std::atomic<int> workerRenders { 0 };
         int messageThreadRenders = 0;
-        std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> firstBelow;
+        SxOwned<SxImageRgbaBytes> firstBelow;
         std::atomic<bool> sawToolMarksHidden { false };
         std::atomic<SxImageRgbaBytes*> shownDuringWorker { nullptr };
     };
@@ -114,7 +114,7 @@ TEST_F(RenderPreviewTest, ARequestDuringARenderIsDroppedAndTheNewestSettingsAreS
     auto* shown = frame->getDocument()->getShownImage();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown, frame->getPreviewResult());
-    std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> shownCopy(shown->clone());
+    SxOwned<SxImageRgbaBytes> shownCopy(shown->clone());
 
     frame->getLayerStack()->markAllDirty();
     auto* direct = frame->getLayerStack()->renderStack(nullptr, false, false);
@@ -157,11 +157,11 @@ TEST_F(RenderPreviewTest, AFullSizeRenderKeepsThePreviewOnTheCanvasAndRestoresTh
     ASSERT_TRUE(waitForRenderEnd());
     auto* preview = frame->getPreviewResult();
     ASSERT_NE(preview, nullptr);
-    std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> previewCopy(preview->clone());
+    SxOwned<SxImageRgbaBytes> previewCopy(preview->clone());
 
     auto* holding = new HoldingLayer();
     frame->getLayerStack()->appendLayer(holding);
-    std::unique_ptr<SxImageRgbaBytes, SxOpenedPhoto::Release> result(frame->renderFullResolution());
+    SxOwned<SxImageRgbaBytes> result(frame->renderFullResolution());
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->width, 1600);
     EXPECT_EQ(result->height, 1200);

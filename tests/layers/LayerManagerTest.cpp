@@ -74,7 +74,7 @@ namespace
         {
             ++postPasses;
             ensureSecondImage(context);
-            return secondImage;
+            return secondImage.get();
         }
         int postPasses = 0;
     };
@@ -330,10 +330,10 @@ TEST_F(StackFixture, PostPassResultsBecomeTheStackResult)
 
     auto* result = stack.renderStack(nullptr, false, false);
     EXPECT_EQ(post->postPasses, 1);
-    EXPECT_EQ(result, post->secondImage);
+    EXPECT_EQ(result, post->secondImage.get());
 
     std::unique_ptr<SxImageRgbaBytes> taken(stack.renderStack(nullptr, false, true));
-    EXPECT_NE(taken.get(), post->secondImage);
+    EXPECT_NE(taken.get(), post->secondImage.get());
     EXPECT_NE(post->secondImage, nullptr);
 }
 

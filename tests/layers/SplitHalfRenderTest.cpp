@@ -49,7 +49,7 @@ namespace
         }
 
         float bandOverlap() override { return overlap; }
-        SxImageRgbaBytes* bandTarget() override { return outputImage; }
+        SxImageRgbaBytes* bandTarget() override { return outputImage.get(); }
         void prepareBands(LayerRenderContext& context) override
         {
             ++prepareCount;

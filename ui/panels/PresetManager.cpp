@@ -71,7 +71,7 @@ void PresetManager::storeOpened(bool opened)
 bool PresetManager::usesTouchLook() const
 {
     auto* frame = getRegisteredPresetFrame();
-    return frame != nullptr && frame->isHost(7);
+    return frame != nullptr && frame->isHost(HostKind::touch);
 }
 
 bool PresetManager::hasApplicationRow() const
@@ -81,7 +81,7 @@ bool PresetManager::hasApplicationRow() const
         return false;
     if (callback->getGroupNames().size() < 2)
         return false;
-    return ! frame->isHost(2) && ! frame->isHost(9) && ! frame->isHost(10);
+    return ! frame->isHost(HostKind::plugIn) && ! frame->isHost(HostKind::paintShop) && ! frame->isHost(HostKind::photo);
 }
 
 // --- Folders ---

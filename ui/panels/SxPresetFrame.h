@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/SxFrame.h"
+#include "ui/panels/HostKind.h"
 #include "ui/panels/SxEffectGroup.h"
 
 class LayerManager;
@@ -12,8 +13,9 @@ class SxImageRgbaBytes;
 class SxPresetFrame : public SxFrame
 {
 public:
-    // Kind 1 asks whether any host is served; other kinds compare.
-    virtual bool isHost(int kind) const = 0;
+    // anyHost asks whether any host is served, touch for the touch kinds;
+    // other kinds compare.
+    virtual bool isHost(HostKind kind) const = 0;
     virtual bool usesLayersPanel() const = 0;
     virtual bool showsProjectsCategory() const = 0;
     virtual juce::String getProjectExtension() const = 0;

@@ -472,8 +472,11 @@ namespace
     class FrameWithoutCanvasBackground : public CanvasTestFrame
     {
     public:
-        using CanvasTestFrame::CanvasTestFrame;
-        bool drawsCanvasBackground() const override { return false; }
+        FrameWithoutCanvasBackground(int kindOfHost, juce::Rectangle<int> canvasBounds)
+            : CanvasTestFrame(kindOfHost, canvasBounds)
+        {
+            profile.drawsCanvasBackground = false;
+        }
     };
 }
 

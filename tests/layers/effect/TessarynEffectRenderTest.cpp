@@ -432,7 +432,7 @@ TEST_F(TessarynRenderFixture, PreviewRendersReuseTheResultImageOfTheSameSize)
     auto source = makeScene(96, 64, 15);
     auto context = previewContext(*source);
     ASSERT_NE(effect.renderIfNeeded(context), nullptr);
-    auto* kept = effect.strokeResultImage;
+    auto* kept = effect.strokeResultImage.get();
     ASSERT_NE(kept, nullptr);
     const auto keptIdentifier = kept->identifier;
 
@@ -440,7 +440,7 @@ TEST_F(TessarynRenderFixture, PreviewRendersReuseTheResultImageOfTheSameSize)
     effect.markDirty();
     context = previewContext(*source);
     ASSERT_NE(effect.renderIfNeeded(context), nullptr);
-    EXPECT_EQ(effect.strokeResultImage, kept);
+    EXPECT_EQ(effect.strokeResultImage.get(), kept);
     EXPECT_EQ(effect.strokeResultImage->identifier, keptIdentifier);
     EXPECT_TRUE(contextIsReleased());
 
@@ -482,7 +482,7 @@ TEST_F(TessarynRenderFixture, ABrushRegionRecomposesExactlyThosePixelsOnTheCpu)
     TessarynEffect::brushMask->fillRect(rect, 255);
     context = previewContext(*source);
     context.region = rect;
-    ASSERT_EQ(effect.renderIfNeeded(context), effect.outputImage);
+    ASSERT_EQ(effect.renderIfNeeded(context), effect.outputImage.get());
     EXPECT_EQ(recorder.calls.size(), gpuCalls);
 
     for (int y = 0; y < 64; ++y)

@@ -1,0 +1,135 @@
+#include "AppTestSupport.h"
+#include "tests/support/MessageLoopWait.h"
+
+#include "app/TessarynAppComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+    // Counts, outside the frame, every handler of deferred work that reaches
+    // one of its overridable steps.
+    class CountingFrame : public TessarynAppComponent
+    {
+    public:
+        explicit CountingFrame(int& handlerRunsToCount) : handlerRuns(handlerRunsToCount) {}
+
+        void refreshPresetStrip() override { ++handlerRuns; }
+        void readHandOffImage() override { ++handlerRuns; }
+        void saveImage() override { ++handlerRuns; }
+        void saveProject() override { ++handlerRuns; }
+        void writeProjectBehindOverlay() override { ++handlerRuns; }
+        void presetChosen(const juce::File&) override { ++handlerRuns; }
+
+    protected:
+        void runPostInitialise() override { ++handlerRuns; }
+
+    private:
+        int& handlerRuns;
+    };
+
+    class FrameDeferredWorkTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            home = juce::File::createTempFile("deferred-home");
+            ASSERT_TRUE(home.createDirectory());
+            environment.set("HOME", home.getFullPathName().toStdString());
+            environment.set("XDG_CONFIG_HOME", home.getChildFile("cfg").getFullPathName().toStdString());
+        }
+
+        void TearDown() override { home.deleteRecursively(); }
+
+        AppTestEnvironment environment;
+        juce::File home;
+    };
+
+    struct PendingCase
+    {
+        const char* name;
+        std::function<DeferredCall&(CountingFrame&)> call;
+    };
+
+    const PendingCase pendingCases[] = {
+        { "closeEffectPanel", [](CountingFrame& f) -> DeferredCall& { return f.getLayoutCalls().closeEffectPanel; } },
+        { "openEffectPanel", [](CountingFrame& f) -> DeferredCall& { return f.getLayoutCalls().openEffectPanel; } },
+        { "closePreferences", [](CountingFrame& f) -> DeferredCall& { return f.getLayoutCalls().closePreferences; } },
+        { "repaintCanvas", [](CountingFrame& f) -> DeferredCall& { return f.getLayoutCalls().repaintCanvas; } },
+        { "loadPendingPreset", [](CountingFrame& f) -> DeferredCall& { return f.getPresetCalls().loadPendingPreset; } },
+        { "refreshPresetList", [](CountingFrame& f) -> DeferredCall& { return f.getPresetCalls().refreshPresetList; } },
+        { "presetThumbnails", [](CountingFrame& f) -> DeferredCall& { return f.getPresetCalls().presetThumbnails; } },
+        { "defaultSettingsSaved",
+          [](CountingFrame& f) -> DeferredCall& { return f.getPresetCalls().defaultSettingsSaved; } },
+        { "fitImage", [](CountingFrame& f) -> DeferredCall& { return f.getImageCalls().fitImage; } },
+        { "loadHostSettings", [](CountingFrame& f) -> DeferredCall& { return f.getImageCalls().loadHostSettings; } },
+        { "readHostImage", [](CountingFrame& f) -> DeferredCall& { return f.getHandOffCalls().readHostImage; } },
+        { "postInitialise", [](CountingFrame& f) -> DeferredCall& { return f.getShareCalls().postInitialise; } },
+        { "saveImage", [](CountingFrame& f) -> DeferredCall& { return f.getShareCalls().saveImage; } },
+        { "saveProjectFromMenu",
+          [](CountingFrame& f) -> DeferredCall& { return f.getShareCalls().saveProjectFromMenu; } },
+        { "saveProject", [](CountingFrame& f) -> DeferredCall& { return f.getShareCalls().saveProject; } },
+    };
+
+    // Waits until a call started after the frame went has run, which is
+    // after any of the frame's calls due earlier would have.
+    bool runLoopPast(int delayMs)
+    {
+        bool markerRan = false;
+        DeferredCall marker { [&markerRan] { markerRan = true; } };
+        marker.start(delayMs);
+        return testloop::runUntil([&markerRan] { return markerRan; });
+    }
+}
+
+TEST_F(FrameDeferredWorkTest, ClosingTheFrameWithWorkPendingLeavesNothingFiring)
+{
+    for (const auto& c : pendingCases)
+    {
+        int handlerRuns = 0;
+        auto frame = std::make_unique<CountingFrame>(handlerRuns);
+        auto& call = c.call(*frame);
+        call.start(1);
+        ASSERT_TRUE(call.isPending()) << c.name;
+        frame.reset();
+
+        ASSERT_TRUE(runLoopPast(50)) << c.name;
+        EXPECT_EQ(handlerRuns, 0) << c.name;
+    }
+}
+
+TEST_F(FrameDeferredWorkTest, EveryCallPendingAtOnceStopsWithTheFrame)
+{
+    int handlerRuns = 0;
+    auto frame = std::make_unique<CountingFrame>(handlerRuns);
+    for (const auto& c : pendingCases)
+        c.call(*frame).start(1);
+    frame.reset();
+
+    ASSERT_TRUE(runLoopPast(50));
+    EXPECT_EQ(handlerRuns, 0);
+}
+
+TEST(DeferredCallTest, RunsOnceStoppedFirstAndMayStartItselfAgain)
+{
+    int runs = 0;
+    bool pendingInsideHandler = true;
+    std::unique_ptr<DeferredCall> call;
+    call = std::make_unique<DeferredCall>([&] {
+        pendingInsideHandler = call->isPending();
+        if (++runs == 1)
+            call->start(5);
+    });
+    call->start(5);
+    ASSERT_TRUE(testloop::runUntil([&] { return runs == 2 && ! call->isPending(); }));
+    EXPECT_FALSE(pendingInsideHandler);
+
+    // runNow stops the pending call: it does not run a second time.
+    call->start(5);
+    call->runNow();
+    EXPECT_FALSE(call->isPending());
+    EXPECT_EQ(runs, 3);
+}
