@@ -67,10 +67,19 @@ $(SANITIZE_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DSX_SANITIZE=ON -DSX_BUILD_APP=OFF -DSX_BUILD_BENCH=OFF
 
+# intercept_tls_get_addr=0: the GPU driver's compiler library (LLVM, loaded by
+# llvmpipe) keeps its thread-locals in dynamic TLS, which glibc allocates with
+# malloc. The sanitizer runtime of GCC 12 guesses from a block's offset in its
+# page whether it carries a pre-2.25 glibc header, and a heap block that lands
+# at that offset by chance makes it read two words of the heap as a range:
+# LeakSanitizer's tracer then crashes at exit ("Tracer caught signal 11") in
+# the odd GPU test process, whichever offset the heap happened to give. Without
+# the interception the blocks are still reached through the thread's DTV, so
+# no leak goes unseen (the GPU tests report the same with and without it).
 test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && \
-	    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    $(XVFB) ctest --output-on-failure -j $(JOBS)

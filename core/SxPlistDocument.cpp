@@ -122,7 +122,7 @@ juce::String SxPlistDocument::getString(const juce::String& key) const { return 
 
 int SxPlistDocument::getInteger(const juce::String& key) const { return textOf(findValueOf(key)).getIntValue(); }
 
-float SxPlistDocument::getFloat(const juce::String& key) const { return textOf(findValueOf(key)).getFloatValue(); }
+float SxPlistDocument::getFloat(const juce::String& key) const { return (float) SxUntrustedText::readNumber(textOf(findValueOf(key))); }
 
 bool SxPlistDocument::getBool(const juce::String& key) const
 {
@@ -149,6 +149,6 @@ juce::String SxPlistDocument::getStringAt(int index) const { return textOf(value
 
 int SxPlistDocument::getIntegerAt(int index) const { return textOf(valueAt(index)).getIntValue(); }
 
-float SxPlistDocument::getFloatAt(int index) const { return textOf(valueAt(index)).getFloatValue(); }
+float SxPlistDocument::getFloatAt(int index) const { return (float) SxUntrustedText::readNumber(textOf(valueAt(index))); }
 
 bool SxPlistDocument::getBoolAt(int index) const { return isTrueText(textOf(valueAt(index))); }

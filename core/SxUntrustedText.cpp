@@ -1,9 +1,11 @@
 #include "SxUntrustedText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace
 {
@@ -50,6 +52,33 @@ namespace
     {
         const auto* nul = static_cast<const char*>(std::memchr(data, 0, size));
         return nul != nullptr ? (size_t) (nul - data) : size;
+    }
+
+    // The framework's parser reads a hexadecimal character reference up to
+    // its first character that is not a hex digit (or its ninth digit) and
+    // then steps over that character even when it is the end of the text, so
+    // a text ending in "&#x" and at most eight hex digits is read past its
+    // end.
+    bool endsInOpenHexReference(const char* text, size_t length) noexcept
+    {
+        size_t digits = 0;
+        while (digits < length && digits <= 8 && std::isxdigit((unsigned char) text[length - 1 - digits]))
+            ++digits;
+        if (digits > 8 || length < digits + 3)
+            return false;
+        const char* reference = text + length - digits - 3;
+        return reference[0] == '&' && reference[1] == '#' && (reference[2] == 'x' || reference[2] == 'X');
+    }
+
+    // A declared entity's text that begins with "<" is parsed as elements out
+    // of a string of its own, whose end the same reference can step over.
+    // The program declares none (its plist doctype has no internal subset).
+    bool declaresEntity(const char* text) noexcept
+    {
+        for (const char* p = std::strstr(text, "<!"); p != nullptr; p = std::strstr(p + 2, "<!"))
+            if (strncasecmp(p + 2, "ENTITY", 6) == 0)
+                return true;
+        return false;
     }
 }
 
@@ -148,6 +177,40 @@ namespace SxUntrustedText
         return fromTextFileBytes(block.getData(), block.getSize());
     }
 
+    double readNumber(const juce::String& text)
+    {
+        constexpr size_t longestExponent = 6;
+        const std::string bytes = text.toStdString();
+        const size_t size = bytes.size();
+        std::string bounded;
+        bool changed = false;
+        for (size_t i = 0; i < size;)
+        {
+            bounded += bytes[i];
+            if (bytes[i++] != 'e' && bytes[i - 1] != 'E')
+                continue;
+            const size_t start = i;
+            size_t digits = start;
+            if (digits < size && (bytes[digits] == '+' || bytes[digits] == '-'))
+                ++digits;
+            while (digits < size && bytes[digits] == '0')
+                ++digits;
+            size_t end = digits;
+            while (end < size && std::isdigit((unsigned char) bytes[end]))
+                ++end;
+            if (end - digits > longestExponent)
+            {
+                bounded.append(bytes, start, digits - start);
+                bounded += "999999";
+                changed = true;
+            }
+            else
+                bounded.append(bytes, start, end - start);
+            i = end;
+        }
+        return (changed ? juce::String(bounded) : text).getDoubleValue();
+    }
+
     // Counts the open elements at the deepest point of the text and stops
     // once the limit is passed. Comments, CDATA and declarations do not nest.
     // Only one processing instruction is let through, the XML declaration at
@@ -158,6 +221,9 @@ namespace SxUntrustedText
     {
         const char* p = text.toRawUTF8();
         int depth = 0;
+
+        if (endsInOpenHexReference(p, std::strlen(p)) || declaresEntity(p))
+            return false;
 
         const char* declaration = p;
         while (*declaration == ' ' || *declaration == '\t' || *declaration == '\r' || *declaration == '\n')

@@ -30,8 +30,17 @@ namespace SxUntrustedText
 
     bool isWellFormed(const char* data, size_t size) noexcept;
 
+    // The number at the start of the text, as String::getDoubleValue reads
+    // it. The framework adds up an exponent's digits in an int without a
+    // bound, which is undefined past its range; an exponent longer than any
+    // double needs is read as 999999 instead, which gives the same infinity
+    // or zero the unbounded sum would.
+    double readNumber(const juce::String& text);
+
     // False for text the framework's XML parser must not see: nesting deeper
-    // than maxNesting (its recursion would exhaust the stack) or a processing
-    // instruction inside an element (it would never return).
+    // than maxNesting (its recursion would exhaust the stack), a processing
+    // instruction inside an element (it would never return), a character
+    // reference left open at the end or an entity declaration (it would read
+    // past the end of the text).
     bool isSafeForXmlParser(const juce::String& text, int maxNesting);
 }

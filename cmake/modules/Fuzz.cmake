@@ -22,8 +22,8 @@ if(SX_FUZZ)
     endif()
     set(SX_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -gline-tables-only)
     target_compile_options(juce_shared PRIVATE ${SX_FUZZ_COMPILE_FLAGS})
-    target_compile_options(sx_deps INTERFACE ${SX_FUZZ_COMPILE_FLAGS})
-    target_link_options(sx_deps INTERFACE -fsanitize=address,undefined)
+    target_compile_options(sx_base INTERFACE ${SX_FUZZ_COMPILE_FLAGS})
+    target_link_options(sx_base INTERFACE -fsanitize=address,undefined)
 endif()
 
 # The programs are made once every module file has been read: the link list

@@ -1,0 +1,72 @@
+#include "core/SxPlistDocument.h"
+#include "core/SxUntrustedText.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+    constexpr int nesting = 64;
+    const char* const doctype = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+}
+
+// The framework's parser steps over the character that ends an unterminated
+// hexadecimal reference, the end of its text included.
+TEST(SxUntrustedText, TheXmlGuardRefusesWhatTheParserWouldReadPastTheEndOf)
+{
+    struct Case { const char* name; juce::String text; bool safe; };
+    const Case cases[] = {
+        { "hex reference open at the end", "<plist><string>&#x41", false },
+        { "hex reference with no digits at the end", "<plist>&#X", false },
+        { "eight digits at the end", "<plist>&#x0000004a", false },
+        { "in an attribute at the end", "<plist><string a=\"&#x4", false },
+        { "entity declared", "<!DOCTYPE a [<!ENTITY e \"<b>&#x41\">]><a>&e;</a>", false },
+        { "entity declared in lower case", "<!DOCTYPE a [<!entity e \"x\">]><a/>", false },
+        { "nine digits at the end (the ninth is stepped over)", "<plist>&#x00000004a", true },
+        { "closed hex reference", "<plist><string>&#x41;</string></plist>", true },
+        { "decimal reference open at the end", "<plist>&#65", true },
+        { "hex reference followed by text", "<plist>&#x41 and more</plist>", true },
+        { "the program's own doctype", juce::String(doctype) + "<plist><dict/></plist>", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ(SxUntrustedText::isSafeForXmlParser(c.text, nesting), c.safe) << c.name;
+}
+
+TEST(SxUntrustedText, PlistsWithCharacterReferencesStillRead)
+{
+    SxPlistDocument document;
+    ASSERT_TRUE(document.loadFromText(juce::String(doctype)
+                                      + "<plist><dict><key>a</key><string>&#x41;&#66;&amp;</string></dict></plist>"));
+    EXPECT_EQ(document.getString("a"), "AB&");
+
+    EXPECT_FALSE(document.loadFromText("<plist><dict><key>a</key><string>&#x41"));
+}
+
+TEST(SxUntrustedText, NumbersReadAsTheFrameworkReadsThemWithoutExponentOverflow)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case { const char* text; double value; };
+    const Case cases[] = {
+        { "1.5", 1.5 },
+        { " -2e3 and more", -2000.0 },
+        { "25E-1", 2.5 },
+        { "7e+0002", 700.0 },
+        { "not a number", 0.0 },
+        { "4e", 4.0 },
+        { "1e0003000000000000000000001", infinity },
+        { "-1e+99999999999", -infinity },
+        { "1e-0003000000000000000000001", 0.0 },
+        { "3 e99999999999", 3.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ(SxUntrustedText::readNumber(c.text), c.value) << c.text;
+
+    SxPlistDocument document;
+    ASSERT_TRUE(document.loadFromText("<plist><dict><key>a</key><real>1e0003000000000000000000001</real></dict></plist>"));
+    EXPECT_EQ(document.getFloat("a"), std::numeric_limits<float>::infinity());
+}
