@@ -6,7 +6,7 @@
 // ("allocations_per_dab", expected 0) through bench/support's allocation
 // counter.
 
-#include "core/SxBrushDabs.h"
+#include "tools/SxBrushDabs.h"
 #include "core/SxGaussianBlur.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"

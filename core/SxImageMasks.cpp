@@ -1,8 +1,6 @@
 #include "SxImageAlphaByte.h"
 #include "SxImageRgbaBytes.h"
 
-#include "imaging/strokes/FloatPlane.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -174,25 +172,6 @@ SxImageAlphaByte* SxImageAlphaByte::clone() const
         return nullptr;
     }
     return copy;
-}
-
-void SxImageAlphaByte::setFromFloatPlane(const FloatPlane& plane) noexcept
-{
-    if (pixels == nullptr || plane.data == nullptr || plane.width <= 0 || plane.height <= 0)
-        return;
-
-    const int w = std::min(width, plane.width);
-    const int h = std::min(height, plane.height);
-    for (int y = 0; y < h; ++y)
-    {
-        uint8_t* row = getRowPointer(y);
-        const float* samples = plane.data + (size_t) y * (size_t) plane.width;
-        for (int x = 0; x < w; ++x)
-        {
-            const float v = samples[x] * 255.0f;
-            row[x] = v > 0.0f ? (v >= 255.0f ? (uint8_t) 255 : (uint8_t) (int) v) : (uint8_t) 0;
-        }
-    }
 }
 
 SxRect& SxImageAlphaByte::getBoundsAboveThreshold(SxRect& out, uint8_t threshold) const noexcept

@@ -2,7 +2,7 @@
 
 #include "app/GenericAppComponent.h"
 #include "app/GenericAppDocument.h"
-#include "core/SxBrushDabs.h"
+#include "tools/SxBrushDabs.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"

@@ -3,6 +3,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxPixelLimit.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 FloatPlane::FloatPlane(int w, int h)
@@ -87,4 +88,25 @@ Plane16& alphaToPlane16(Plane16& plane, const SxImageAlphaByte& mask)
     for (size_t i = 0; i < count; ++i)
         plane.data[i] = (uint16_t) (mask.pixels[i] * 256 + 255);
     return plane;
+}
+
+// Declared with the mask, defined here: only the planes' users call it, and
+// core stays free of this library.
+void SxImageAlphaByte::setFromFloatPlane(const FloatPlane& plane) noexcept
+{
+    if (pixels == nullptr || plane.data == nullptr || plane.width <= 0 || plane.height <= 0)
+        return;
+
+    const int w = std::min(width, plane.width);
+    const int h = std::min(height, plane.height);
+    for (int y = 0; y < h; ++y)
+    {
+        uint8_t* row = getRowPointer(y);
+        const float* samples = plane.data + (size_t) y * (size_t) plane.width;
+        for (int x = 0; x < w; ++x)
+        {
+            const float v = samples[x] * 255.0f;
+            row[x] = v > 0.0f ? (v >= 255.0f ? (uint8_t) 255 : (uint8_t) (int) v) : (uint8_t) 0;
+        }
+    }
 }

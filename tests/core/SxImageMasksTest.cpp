@@ -1,6 +1,5 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/strokes/FloatPlane.h"
 
 #include <gtest/gtest.h>
 
@@ -235,20 +234,4 @@ TEST(SxImageMasks, QuarterTurnsFollowTheIndexRules)
     for (int i = 0; i < 4; ++i)
         turnedFour.rotate90();
     EXPECT_EQ(bytesOf(turnedFour), original);
-}
-
-TEST(SxImageMasks, FloatPlaneValuesBecomeClampedBytesOverTheCommonArea)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    float samples[] = { -0.5f, 0.5f, 1.5f, nan, inf, -inf, 0.25f, 1.0f };
-    FloatPlane plane(4, 2, samples);
-
-    SxImageAlphaByte mask(4, 2);
-    mask.setFromFloatPlane(plane);
-    EXPECT_EQ(bytesOf(mask), (std::vector<uint8_t> { 0, 127, 255, 0, 255, 0, 63, 255 }));
-
-    SxImageAlphaByte wider(6, 1);
-    std::memset(wider.pixels, 77, 6);
-    wider.setFromFloatPlane(plane);
-    EXPECT_EQ(bytesOf(wider), (std::vector<uint8_t> { 0, 127, 255, 0, 77, 77 }));
 }

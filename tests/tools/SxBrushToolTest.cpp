@@ -1,4 +1,4 @@
-#include "core/SxBrushDabs.h"
+#include "tools/SxBrushDabs.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"

@@ -3,7 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <vector>
+
+namespace
+{
+    std::vector<uint8_t> bytesOf(const SxImageAlphaByte& mask)
+    {
+        return { mask.pixels, mask.pixels + (size_t) mask.width * mask.height };
+    }
+}
 
 TEST(FloatPlane, RangeHoldsTheExtremesThenOneAndZeros)
 {
@@ -75,4 +85,20 @@ TEST(FloatPlane, WidenedMaskPlaneKeepsTheByteOnTop)
     alphaToPlane16(plane, empty);
     EXPECT_EQ(plane.data, nullptr);
     EXPECT_EQ(plane.width, 0);
+}
+
+TEST(FloatPlane, FloatPlaneValuesBecomeClampedBytesOverTheCommonArea)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    float samples[] = { -0.5f, 0.5f, 1.5f, nan, inf, -inf, 0.25f, 1.0f };
+    FloatPlane plane(4, 2, samples);
+
+    SxImageAlphaByte mask(4, 2);
+    mask.setFromFloatPlane(plane);
+    EXPECT_EQ(bytesOf(mask), (std::vector<uint8_t> { 0, 127, 255, 0, 255, 0, 63, 255 }));
+
+    SxImageAlphaByte wider(6, 1);
+    std::memset(wider.pixels, 77, 6);
+    wider.setFromFloatPlane(plane);
+    EXPECT_EQ(bytesOf(wider), (std::vector<uint8_t> { 0, 127, 255, 0, 77, 77 }));
 }

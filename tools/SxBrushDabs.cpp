@@ -1,7 +1,7 @@
 #include "SxBrushDabs.h"
 
-#include "SxImageAlphaByte.h"
-#include "tools/SxBrush.h"
+#include "SxBrush.h"
+#include "core/SxImageAlphaByte.h"
 
 #include <algorithm>
 #include <cmath>

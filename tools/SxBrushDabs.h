@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SxGeometry.h"
+#include "core/SxGeometry.h"
 
 class SxBrush;
 class SxImageAlphaByte;

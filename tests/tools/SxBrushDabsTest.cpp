@@ -1,4 +1,4 @@
-#include "core/SxBrushDabs.h"
+#include "tools/SxBrushDabs.h"
 #include "core/SxImageAlphaByte.h"
 #include "tools/SxBrush.h"
 
