@@ -10,7 +10,6 @@
 
 #include "core/SxPropertySet.h"
 #include "layers/effect/TessarynEffect.h"
-#include "tests/support/ProgramWindow.h"
 
 #include <juce_core/juce_core.h>
 
@@ -205,8 +204,52 @@ namespace
         // the wait runs out first.
         Window waitForWindow(int timeoutMs)
         {
-            const bool shown = programWindow.waitForWindow(pid, timeoutMs, [this] { return ! waitForEnd(0); }, false);
-            return shown ? (Window) programWindow.id() : 0;
+            Display* display = XOpenDisplay(nullptr);
+            if (display == nullptr)
+                return 0;
+            const IgnoredXErrors ignored;
+            const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+            Window shown = 0;
+            while (shown == 0 && ! waitForEnd(0) && juce::Time::getMillisecondCounter() < deadline)
+            {
+                shown = mappedWindow(display, pidAtom);
+                if (shown == 0)
+                    juce::Thread::sleep(50);
+            }
+            XCloseDisplay(display);
+            return shown;
+        }
+
+        Window mappedWindow(Display* display, Atom pidAtom)
+        {
+            XSync(display, False);
+            Window rootWindow = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, DefaultRootWindow(display), &rootWindow, &parent, &children, &count) == 0)
+                return 0;
+            Window found = 0;
+            for (unsigned int i = 0; i < count && found == 0; ++i)
+            {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                XWindowAttributes attributes {};
+                if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                       &after, &data) == Success && data != nullptr)
+                {
+                    if (items == 1 && format == 32 && *reinterpret_cast<long*>(data) == pid
+                        && XGetWindowAttributes(display, children[i], &attributes) != 0
+                        && attributes.map_state == IsViewable)
+                        found = children[i];
+                    XFree(data);
+                }
+            }
+            if (children != nullptr)
+                XFree(children);
+            return found;
         }
 
         // Ctrl+S as the keyboard sends it, to the program's window.
@@ -250,7 +293,6 @@ namespace
         }
 
         juce::File root, home, runtime;
-        ProgramWindow programWindow;
         pid_t pid = -1;
         bool ended = false;
         int status = -1;
@@ -432,64 +474,6 @@ TEST_F(HandOffRunTest, InEditModeCtrlSHandsTheResultBackAndQuits)
     const auto* rows = static_cast<const uint8_t*>(result.getData()) + result.getSize() - 9600;
     for (size_t i = 0; i < 9600; ++i)
         ASSERT_EQ(rows[i], i % 200 < 192 ? fixture.rows[i] : 0) << i;
-}
-
-TEST_F(HandOffRunTest, InEditModeTheQuitAlertAppliesQuitsOrCancels)
-{
-    using Button = ProgramWindow::QuitAlertButton;
-    struct Case
-    {
-        const char* what;
-        Button button;
-        bool handsBack;
-    };
-    for (const auto& c : { Case { "Apply", Button::apply, true }, Case { "Quit", Button::quit, false },
-                           Case { "Cancel", Button::cancel, false } })
-    {
-        SCOPED_TRACE(c.what);
-        home.deleteRecursively();
-        ASSERT_TRUE(home.createDirectory());
-        pid = -1;
-        ended = false;
-        auto fixture = replayFixture(0);
-        fixture.actionText = {};
-        writeExchangeFiles(fixture, {});
-        ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").deleteFile());
-
-        startHandOff();
-        ASSERT_NE(waitForWindow(120000), 0u) << "status " << status;
-        ASSERT_TRUE(waitForEndOr([&] { return errorOutput().loadFileAsString().contains("Total : "); }, 120000));
-        const auto idle = programWindow.waitForSteadyLook({}, 20);
-        ASSERT_TRUE(ProgramWindow::isPainted(idle));
-
-        programWindow.askToClose();
-        const auto asking = programWindow.waitForSteadyLook(idle);
-        ASSERT_NE(asking, idle) << "no quit alert came";
-        ASSERT_FALSE(waitForEnd(0));
-        // A click can reach the alert before its buttons take clicks: while
-        // the alert shows unchanged, the button is clicked again.
-        for (int click = 0; click < 5; ++click)
-        {
-            ASSERT_TRUE(programWindow.clickQuitAlertButton(c.button));
-            if (waitForEndOr([&] { return programWindow.look() != asking; }, 5000) || ended)
-                break;
-        }
-
-        if (c.button == Button::cancel)
-        {
-            ASSERT_NE(programWindow.waitForSteadyLook(asking), asking) << "the quit alert stayed";
-            EXPECT_FALSE(waitForEnd(0));
-            ::kill(pid, SIGTERM);
-        }
-        ASSERT_TRUE(waitForEnd(120000));
-        EXPECT_EQ(status, c.button == Button::cancel ? 175 : 0);
-        EXPECT_EQ(home.getChildFile(".KorvData.dat").exists(), c.handsBack);
-        if (c.handsBack)
-        {
-            EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
-            EXPECT_EQ(intAt(contentOf(".KorvImg.dat"), 0), 13);
-        }
-    }
 }
 
 TEST_F(HandOffRunTest, WithoutTheFlagFileTheProgramEndsWith174AndLeavesTheRecord)

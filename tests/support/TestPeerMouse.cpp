@@ -16,7 +16,10 @@ namespace
     public:
         SharedPointerLock()
         {
-            descriptor = ::open(sharedPointerLockPath().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            const char* display = std::getenv("DISPLAY");
+            const juce::String displayName = juce::File::createLegalFileName(display != nullptr ? display : "");
+            const juce::String path = "/tmp/sx-test-pointer" + displayName + ".lock";
+            descriptor = ::open(path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
             if (descriptor >= 0)
                 ::flock(descriptor, LOCK_EX);
         }
@@ -36,12 +39,6 @@ namespace
     private:
         int descriptor = -1;
     };
-}
-
-juce::String sharedPointerLockPath()
-{
-    const char* display = std::getenv("DISPLAY");
-    return "/tmp/sx-test-pointer" + juce::File::createLegalFileName(display != nullptr ? display : "") + ".lock";
 }
 
 TestPeerMouse::TestPeerMouse(juce::Component& windowOnDesktop, juce::int64 startTimeMs)

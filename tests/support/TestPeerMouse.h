@@ -2,10 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The file whose lock test processes hold while they use the one pointer of
-// their X server.
-juce::String sharedPointerLockPath();
-
 // Drives the mouse of a window on the desktop through its peer, as the window
 // system would: positions are given in a target component's coordinates, and
 // every event carries an explicit time (advanced by stepMs unless given).
