@@ -63,12 +63,12 @@ public:
 
     // --- Frame hooks, in slot order ---
     virtual void prepareForShutdown();
-    virtual juce::String getHashTag() const;
-    virtual int getPresetReinstallVersion() const;
-    virtual int getDataResetVersion() const;
-    virtual bool isEffectPanelFullHeight() const;
+    juce::String getHashTag() const { return profile.hashTag; }
+    int getPresetReinstallVersion() const { return profile.presetReinstallVersion; }
+    int getDataResetVersion() const { return profile.dataResetVersion; }
+    bool isEffectPanelFullHeight() const { return profile.effectPanelFullHeight; }
     virtual juce::String getArchiveName() const;
-    virtual juce::StringArray getArchivePresetGroups() const;
+    juce::StringArray getArchivePresetGroups() const { return profile.archivePresetGroups; }
     // The file read as property-set XML; an empty set when it is not XML.
     virtual SxPropertySet loadPropertySetFile(const juce::File& file);
     // The lines of a text file; an empty list for an XML file or empty text.
@@ -78,7 +78,7 @@ public:
     virtual int randomEffectIndex();
     virtual void randomStyle();
     virtual void pickRandomArchivePreset();
-    virtual bool allowsStyleRandomizeWithLayers() const;
+    bool allowsStyleRandomizeWithLayers() const { return profile.allowsStyleRandomizeWithLayers; }
     // The "-r" batch.
     virtual void runRandomRender();
     virtual void defineCurrentSettingsAsDefaults();
@@ -87,7 +87,7 @@ public:
     virtual void initialise();
     virtual void applicationNotified();
     virtual void applicationResumed();
-    virtual bool detectsHost() const;
+    bool detectsHost() const { return profile.detectsHost; }
     virtual void buildHandOffPaths();
     virtual void readHandOffHeader();
     virtual void postInitialise();
@@ -100,34 +100,34 @@ public:
     // other kinds compare.
     bool isHost(HostKind kind) const override;
     virtual void createEffects();
-    bool usesLayersPanel() const override;
-    virtual bool randomizesRandomPreset() const;
-    virtual bool offersDefaultSettingsCommands() const;
-    virtual bool supportsProjects() const;
-    virtual bool supportsNewProject() const;
+    bool usesLayersPanel() const override { return profile.usesLayersPanel; }
+    bool randomizesRandomPreset() const { return profile.randomizesRandomPreset; }
+    bool offersDefaultSettingsCommands() const { return profile.offersDefaultSettingsCommands; }
+    bool supportsProjects() const { return profile.supportsProjects; }
+    bool supportsNewProject() const { return profile.supportsNewProject; }
     virtual void installDefaultLayerPresets(bool force);
-    virtual bool usesPresetCategories() const;
-    bool showsProjectsCategory() const override;
+    bool usesPresetCategories() const { return profile.usesPresetCategories; }
+    bool showsProjectsCategory() const override { return profile.showsProjectsCategory; }
     // The largest number of layers above the base a layer preset may make;
     // -1 for no limit.
-    virtual int getMaxLayerCount() const;
-    virtual bool hasCropButton() const;
+    int getMaxLayerCount() const { return profile.maxLayerCount; }
+    bool hasCropButton() const { return profile.hasCropButton; }
     virtual void beforeSave();
     virtual bool isReady() const;
     // Names the program's folder under the user's application data.
     virtual juce::String getProductName() const;
-    virtual juce::String getMakerName() const;
-    virtual juce::String getProductIdentifier() const;
-    virtual bool offersRevealPresetFolder() const;
+    juce::String getMakerName() const { return profile.makerName; }
+    juce::String getProductIdentifier() const { return profile.productIdentifier; }
+    bool offersRevealPresetFolder() const { return profile.offersRevealPresetFolder; }
     virtual bool usesLayersPanelForTools() const;
-    virtual bool drawsCanvasBackground() const;
-    juce::String getProjectExtension() const override;
+    bool drawsCanvasBackground() const { return profile.drawsCanvasBackground; }
+    juce::String getProjectExtension() const override { return profile.projectExtension; }
     // True, unless the next render was asked to show no busy overlay: then
     // the request is used up and the answer is false once.
     virtual bool consumeFirstRenderFlag();
-    virtual bool showsBusyAfterUndoLoad() const;
-    virtual bool rendersPresetThumbnails() const;
-    virtual bool supportsManualRedraw() const;
+    bool showsBusyAfterUndoLoad() const { return profile.showsBusyAfterUndoLoad; }
+    bool rendersPresetThumbnails() const { return profile.rendersPresetThumbnails; }
+    bool supportsManualRedraw() const { return profile.supportsManualRedraw; }
     virtual void requestRender();
     virtual void renderPreview();
     // Renders the stack for the rectangle (image coordinates, inclusive) on
@@ -137,18 +137,18 @@ public:
     virtual void choosePhoto();
     virtual void setUpPhotosMode();
     virtual void openFiles(const juce::StringArray& paths);
-    virtual bool limitsSourceImageSize() const;
+    bool limitsSourceImageSize() const { return profile.limitsSourceImageSize; }
     // Twice the GPU's largest texture side.
     virtual int getLargestImageSide() const;
-    virtual int getMaxRenderSize() const;
+    int getMaxRenderSize() const { return profile.maxRenderSize; }
     // Opens the photo; refit fits it into the canvas once more 1500 ms later
     // (command line, second start). True once the photo is shown; false,
     // with the open document unchanged, when the file can't be read.
     virtual bool openImageFile(const juce::File& file, bool refit);
     // The box the working image is fitted into.
-    virtual juce::Rectangle<int> getPreviewSize() const;
-    virtual bool boxAveragesWorkingImage() const;
-    virtual bool softensWorkingImage() const;
+    juce::Rectangle<int> getPreviewSize() const { return profile.previewSize; }
+    bool boxAveragesWorkingImage() const { return profile.boxAveragesWorkingImage; }
+    bool softensWorkingImage() const { return profile.softensWorkingImage; }
     virtual void resetEffect();
     virtual bool isRunningForHost() const;
     virtual void hostProfileToSrgb(SxImageRgbaBytes* image);
@@ -161,8 +161,8 @@ public:
     virtual void redo();
     virtual void startNoticesCheck();
     virtual void startNews();
-    virtual bool hasOriginalButton() const;
-    virtual bool usesToolTabBar() const;
+    bool hasOriginalButton() const { return profile.hasOriginalButton; }
+    bool usesToolTabBar() const { return profile.usesToolTabBar; }
     // The pan tool, the tool a layer falls back to; null before the UI exists.
     SxTool* getPanButton() override;
     void hideTooltips() override;
@@ -188,10 +188,10 @@ public:
     virtual void endModalTool();
     virtual void openPublisherProductsPage();
     virtual void openProductInfoPage();
-    virtual juce::String getProductInfoUrl() const;
-    virtual bool hasProductTips() const;
+    juce::String getProductInfoUrl() const { return profile.productInfoUrl; }
+    bool hasProductTips() const { return profile.hasProductTips; }
     virtual void showProductTips();
-    virtual bool offersSecondProductTips() const;
+    bool offersSecondProductTips() const { return profile.offersSecondProductTips; }
     virtual void showSecondProductTips();
     void showSavePresetDialog() override;
     // Writes the named preset (kind 0 an effect preset ".pre", 1 a layer
@@ -233,7 +233,7 @@ public:
     // The stack rendered at the source's full size, owned by the caller
     // (release it); null when there is no photo or the render failed.
     virtual SxImageRgbaBytes* renderFullResolution();
-    virtual bool restoresPreviewAfterFullRender() const;
+    bool restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
     virtual bool readOriginalFromProject(const juce::File& file);
     virtual bool writeOriginalToProject(const juce::File& file);
     virtual bool writeProjectFile(const juce::File& file);

@@ -23,6 +23,7 @@ namespace
 
 TestFrame::TestFrame()
 {
+    profile.usesToolTabBar = true;
     for (auto* child : { &canvas, &effectControlComponent, &dialogHost, &presetStrip, &toolTabStrip })
     {
         child->setComponentID(child->getName());
