@@ -80,6 +80,7 @@ GenericAppComponent::GenericAppComponent()
 {
     theFrame.store(this);
     registerFrame(this);
+    registerLayerFrame(this);
     setProductNameSource([this] { return getProductName(); });
 
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
@@ -122,6 +123,7 @@ GenericAppComponent::~GenericAppComponent()
         defaultLayerSettings->saveIfNeeded();
 
     setLookAndFeel(nullptr);
+    unregisterLayerFrame(this);
     unregisterFrame(this);
     GenericAppComponent* expected = this;
     if (theFrame.compare_exchange_strong(expected, nullptr))

@@ -9,6 +9,7 @@
 #include "app/FrameProfile.h"
 #include "app/HandOffRecords.h"
 #include "layers/LayerCallback.h"
+#include "layers/LayerFrame.h"
 #include "layers/LayerManagerCallback.h"
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
@@ -30,8 +31,9 @@ class SxNotifyButton;
 struct SxRect;
 
 // The application frame: one per process, published by its constructor.
-// Panels, tools, layers and services reach it only through
-// getGenericAppComponent() and its virtual operations.
+// The kit, the panels, the layers and the tools reach it through the
+// interfaces it registers (SxFrame, SxPresetFrame, LayerFrame); the program's
+// own parts through getGenericAppComponent().
 //
 // The main window creates it and then calls initialise, buildUserInterface
 // and setupTooltips; postInitialise follows once the message loop runs.
@@ -51,7 +53,8 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxControlChangedCallback,
                             public SxModelInputCallback,
                             public juce::ComponentListener,
-                            public SxPresetFrame
+                            public SxPresetFrame,
+                            public LayerFrame
 {
 public:
     // The version written as "lastVersionNumber": 1.1.20 as
@@ -99,6 +102,8 @@ public:
     // anyHost asks whether any host is served, touch for the touch kinds;
     // other kinds compare.
     bool isHost(HostKind kind) const override;
+    bool servesTouchHost() const override { return isHost(HostKind::touch); }
+    LayerCallback* getFrameLayerCallback() override { return this; }
     virtual void createEffects();
     bool usesLayersPanel() const override { return profile.usesLayersPanel; }
     bool randomizesRandomPreset() const { return profile.randomizesRandomPreset; }
@@ -110,7 +115,7 @@ public:
     bool showsProjectsCategory() const override { return profile.showsProjectsCategory; }
     // The largest number of layers above the base a layer preset may make;
     // -1 for no limit.
-    int getMaxLayerCount() const { return profile.maxLayerCount; }
+    int getMaxLayerCount() const override { return profile.maxLayerCount; }
     bool hasCropButton() const { return profile.hasCropButton; }
     virtual void beforeSave();
     virtual bool isReady() const;
@@ -132,7 +137,7 @@ public:
     virtual void renderPreview();
     // Renders the stack for the rectangle (image coordinates, inclusive) on
     // the calling thread and repaints it; quick is the caller's flag.
-    virtual void renderRegion(const SxRect& rect, bool quick);
+    void renderRegion(const SxRect& rect, bool quick) override;
     virtual void renderComplete();
     virtual void choosePhoto();
     virtual void setUpPhotosMode();
@@ -162,7 +167,7 @@ public:
     virtual void startNoticesCheck();
     virtual void startNews();
     bool hasOriginalButton() const { return profile.hasOriginalButton; }
-    bool usesToolTabBar() const { return profile.usesToolTabBar; }
+    bool usesToolTabBar() const override { return profile.usesToolTabBar; }
     // The pan tool, the tool a layer falls back to; null before the UI exists.
     SxTool* getPanButton() override;
     void hideTooltips() override;
