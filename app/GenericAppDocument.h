@@ -123,8 +123,8 @@ public:
 
     //==========================================================================
     float getZoom() const noexcept override { return zoom; }
-    float getOffsetX() const noexcept { return offsetX; }
-    float getOffsetY() const noexcept { return offsetY; }
+    float getOffsetX() const noexcept override { return offsetX; }
+    float getOffsetY() const noexcept override { return offsetY; }
     // Sets the view as given, with no limits, and repaints.
     void setZoomAndOffsets(float newZoom, float newOffsetX, float newOffsetY);
     bool isZoomAnimating() const noexcept { return isTimerRunning(zoomTimerId); }

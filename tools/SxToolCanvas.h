@@ -34,6 +34,9 @@ public:
     virtual SxPoint viewToImagePoint(const SxPoint& p) const noexcept = 0;
 
     virtual float getZoom() const noexcept = 0;
+    // Where the image's top-left corner lies in the view.
+    virtual float getOffsetX() const noexcept = 0;
+    virtual float getOffsetY() const noexcept = 0;
     // Without animation the zoom is taken as given about the view centre and
     // the offsets are held within the pan limits; animated, the image ends
     // centred at that zoom.
