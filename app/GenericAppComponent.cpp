@@ -340,7 +340,6 @@ void GenericAppComponent::createEffects() {}
 void GenericAppComponent::installDefaultLayerPresets(bool) {}
 void GenericAppComponent::beforeSave() {}
 bool GenericAppComponent::isReady() const { return ready; }
-juce::String GenericAppComponent::getProductName() const { return profile.productName; }
 bool GenericAppComponent::usesLayersPanelForTools() const { return usesLayersPanel(); }
 
 bool GenericAppComponent::consumeFirstRenderFlag()

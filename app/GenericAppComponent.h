@@ -120,7 +120,7 @@ public:
     virtual void beforeSave();
     virtual bool isReady() const;
     // Names the program's folder under the user's application data.
-    virtual juce::String getProductName() const;
+    juce::String getProductName() const { return profile.productName; }
     juce::String getMakerName() const { return profile.makerName; }
     juce::String getProductIdentifier() const { return profile.productIdentifier; }
     bool offersRevealPresetFolder() const { return profile.offersRevealPresetFolder; }

@@ -22,8 +22,6 @@ public:
     TestFrame();
     ~TestFrame() override;
 
-    juce::String getProductName() const override;
-
     // --- What the widget kit asks of the frame ---
     juce::Component* getCanvasComponent() override { return &canvas; }
     juce::Component* getEffectControlComponent() override { return &effectControlComponent; }
