@@ -73,7 +73,7 @@ GenericAppComponent::GenericAppComponent()
                     } } },
       presetCalls { DeferredCall { [this] { runPendingPresetLoad(); } },
                     DeferredCall { [this] { refreshPresetStrip(); } },
-                    DeferredCall { [this] { startPresetThumbnailsWhenIdle(); } },
+                    presetThumbnails.getDeferredStart(),
                     DeferredCall { [] { showDefaultSettingsSaved(); } } },
       imageCalls { DeferredCall { [this] { fitImageAgain(); } }, DeferredCall { [this] { loadHostSettingsPreset(); } } },
       handOffCalls { DeferredCall { [this] { readHandOffImage(); } } }

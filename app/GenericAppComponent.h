@@ -6,6 +6,7 @@
 #include "core/SxSettingsFile.h"
 #include "app/SxUndo.h"
 #include "app/DeferredCall.h"
+#include "app/FramePresetThumbnails.h"
 #include "app/FrameProfile.h"
 #include "app/HandOffRecords.h"
 #include "layers/LayerCallback.h"
@@ -54,7 +55,8 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxModelInputCallback,
                             public juce::ComponentListener,
                             public SxPresetFrame,
-                            public LayerFrame
+                            public LayerFrame,
+                            private FramePresetThumbnails::Frame
 {
 public:
     // The version written as "lastVersionNumber": 1.1.20 as
@@ -131,7 +133,7 @@ public:
     // the request is used up and the answer is false once.
     virtual bool consumeFirstRenderFlag();
     bool showsBusyAfterUndoLoad() const { return profile.showsBusyAfterUndoLoad; }
-    bool rendersPresetThumbnails() const { return profile.rendersPresetThumbnails; }
+    bool rendersPresetThumbnails() const override { return profile.rendersPresetThumbnails; }
     bool supportsManualRedraw() const { return profile.supportsManualRedraw; }
     virtual void requestRender();
     virtual void renderPreview();
@@ -461,12 +463,13 @@ public:
     virtual juce::Array<juce::File> listAllPresetFiles();
     virtual juce::Array<juce::File> listRenderedPreviewFiles();
     virtual void setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image);
-    // The background preset-thumbnail renderer (timer 3005): stopped, with
-    // no time limit, before every preset or defaults write and at shutdown.
-    void stopPresetThumbnailThread();
+    // The background preset-thumbnail renderer (see FramePresetThumbnails):
+    // stopped, with no time limit, before every preset or defaults write and
+    // at shutdown.
+    void stopPresetThumbnailThread() { presetThumbnails.stop(); }
     class RenderPresetImagePreviewsThread* getPresetThumbnailThread() const noexcept
     {
-        return presetThumbnailThread.get();
+        return presetThumbnails.getWorker();
     }
 
     // --- Commands and menus ---
@@ -587,7 +590,10 @@ public:
     };
     struct PresetCalls
     {
-        DeferredCall loadPendingPreset, refreshPresetList, presetThumbnails, defaultSettingsSaved;
+        DeferredCall loadPendingPreset, refreshPresetList;
+        // The thumbnail renderer's deferred start, which that part owns.
+        DeferredCall& presetThumbnails;
+        DeferredCall defaultSettingsSaved;
     };
     struct ImageCalls
     {
@@ -800,22 +806,22 @@ protected:
     bool loadPendingPreset();
     // The thumbnail renderer once the frame is idle: no photo, disabled
     // controls or a running render put it off by 100 ms.
-    void startPresetThumbnailsWhenIdle();
+    void startPresetThumbnailsWhenIdle() { presetThumbnails.startWhenIdle(); }
     // Tells the user that the current settings are the defaults now.
     static void showDefaultSettingsSaved();
     bool loadPendingEffectPreset(Layer* effect);
     bool loadPendingLayersPreset();
     void writeChosenPreset(const juce::String& name);
     void showPresetProblem(const juce::String& title, const juce::String& message);
-    void startPresetThumbnailThread();
+    void startPresetThumbnailThread() { presetThumbnails.start(); }
+    bool isBusyForPresetThumbnails() override;
+    std::unique_ptr<RenderPresetImagePreviewsThread> makePresetThumbnailWorker() override;
 
     juce::File pendingPresetFile;
     // A choice made during a render, applied once the render has ended.
     bool presetChoiceWaiting = false;
     juce::Component::SafePointer<SxNamingDialog> currentNamingDialog;
     std::shared_ptr<class PresetNamingCallback> presetNamingCallback;
-    std::unique_ptr<class RenderPresetImagePreviewsThread, void (*)(class RenderPresetImagePreviewsThread*)>
-        presetThumbnailThread { nullptr, nullptr };
 
     // --- Commands and menus (state) ---
 
@@ -831,6 +837,7 @@ private:
     std::unique_ptr<SxActivityContainer> activityOverlay;
 
     // Last, so that they stop before anything their handlers use goes.
+    FramePresetThumbnails presetThumbnails { *this };
     LayoutCalls layoutCalls;
     PresetCalls presetCalls;
     ImageCalls imageCalls;

@@ -63,8 +63,6 @@ namespace
         if (file.existsAsFile())
             file.deleteFile();
     }
-
-    void stopAndDelete(RenderPresetImagePreviewsThread* thread) { delete thread; }
 }
 
 // --- Presets ---
@@ -438,34 +436,25 @@ void GenericAppComponent::pickRandomArchivePreset()
     requestRender();
 }
 
-void GenericAppComponent::stopPresetThumbnailThread()
+std::unique_ptr<RenderPresetImagePreviewsThread> GenericAppComponent::makePresetThumbnailWorker()
 {
-    // Deleting the thread waits for it without a time limit.
-    presetThumbnailThread.reset();
-}
-
-void GenericAppComponent::startPresetThumbnailThread()
-{
-    stopPresetThumbnailThread();
     auto* working = getWorkingImage();
     if (working == nullptr || layerStack == nullptr)
-        return;
+        return nullptr;
 
     Layer* effect = nullptr;
     if (! usesLayersPanel())
     {
         auto* current = layerStack->firstEffectLayer();
         if (current == nullptr)
-            return;
+            return nullptr;
         effect = current->createInstance();
         if (effect == nullptr)
-            return;
+            return nullptr;
     }
 
-    presetThumbnailThread = { new RenderPresetImagePreviewsThread(*this, *working, effect, listAllPresetFiles(),
-                                                                  listRenderedPreviewFiles(), usesLayersPanel()),
-                              stopAndDelete };
-    presetThumbnailThread->startThread();
+    return std::make_unique<RenderPresetImagePreviewsThread>(*this, *working, effect, listAllPresetFiles(),
+                                                             listRenderedPreviewFiles(), usesLayersPanel());
 }
 
 void GenericAppComponent::runPendingPresetLoad()
@@ -493,14 +482,9 @@ void GenericAppComponent::showDefaultSettingsSaved()
                                            defaultSettingsMessage);
 }
 
-void GenericAppComponent::startPresetThumbnailsWhenIdle()
+bool GenericAppComponent::isBusyForPresetThumbnails()
 {
-    if (! rendersPresetThumbnails())
-        return;
-    if (getWorkingImage() == nullptr || ! areControlsEnabled() || previewRendering)
-        presetCalls.presetThumbnails.start(100);
-    else
-        startPresetThumbnailThread();
+    return getWorkingImage() == nullptr || ! areControlsEnabled() || previewRendering;
 }
 
 juce::Image GenericAppComponent::readPresetContainerThumbnail(const juce::File& file)
