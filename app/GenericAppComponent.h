@@ -6,6 +6,7 @@
 #include "core/SxSettingsFile.h"
 #include "app/SxUndo.h"
 #include "app/DeferredCall.h"
+#include "app/FramePresetStrip.h"
 #include "app/FramePresetThumbnails.h"
 #include "app/FrameProfile.h"
 #include "app/HandOffRecords.h"
@@ -573,7 +574,7 @@ public:
     // bottom of the window; the frame's layout owns and places it.
     virtual std::unique_ptr<juce::Component> createPresetStrip();
     // The strip made by createPresetStrip; null before the layout made it.
-    class PresetManager* getPresetManager() const;
+    class PresetManager* getPresetManager() const { return presetStripPart.find(); }
     // PresetManagerCallback (presetChosen is with the presets, the group
     // operations with the effect groups).
     void presetDeleted(const juce::File& file) override;
@@ -836,6 +837,7 @@ private:
     std::unique_ptr<SxNotifyButton> ownedNewsButton;
     std::unique_ptr<SxActivityContainer> activityOverlay;
 
+    FramePresetStrip presetStripPart { *this, *this };
     // Last, so that they stop before anything their handlers use goes.
     FramePresetThumbnails presetThumbnails { *this };
     LayoutCalls layoutCalls;

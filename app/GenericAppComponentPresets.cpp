@@ -91,46 +91,14 @@ juce::File GenericAppComponent::getLayerPresetFolder()
     return folder != juce::File() ? folder.getChildFile("Layer_Presets") : juce::File();
 }
 
-void GenericAppComponent::refreshPresetStrip()
-{
-    if (auto* strip = getPresetManager())
-        strip->refresh();
-}
-
-void GenericAppComponent::forgetRenderedPreview(const juce::File& file)
-{
-    if (auto* strip = getPresetManager())
-        if (auto* list = strip->getPresetImageList())
-            list->forgetRenderedPreview(file);
-}
-
-juce::Array<juce::File> GenericAppComponent::listRenderedPreviewFiles()
-{
-    if (auto* strip = getPresetManager())
-        if (auto* list = strip->getPresetImageList())
-            return list->getRenderedPreviewFiles();
-    return {};
-}
-
-juce::Array<juce::File> GenericAppComponent::listAllPresetFiles()
-{
-    if (auto* strip = getPresetManager())
-        if (auto* list = strip->getPresetImageList())
-            return list->listAllPresetFiles();
-    return {};
-}
+void GenericAppComponent::refreshPresetStrip() { presetStripPart.refresh(); }
+void GenericAppComponent::forgetRenderedPreview(const juce::File& file) { presetStripPart.forgetRenderedPreview(file); }
+juce::Array<juce::File> GenericAppComponent::listRenderedPreviewFiles() { return presetStripPart.listRenderedPreviewFiles(); }
+juce::Array<juce::File> GenericAppComponent::listAllPresetFiles() { return presetStripPart.listAllPresetFiles(); }
 
 void GenericAppComponent::setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image)
 {
-    if (image == nullptr)
-        return;
-    // The strip keeps a copy of its own.
-    if (auto* strip = getPresetManager())
-    {
-        strip->setPresetThumbnail(file, image);
-        strip->repaint();
-    }
-    image->release();
+    presetStripPart.setThumbnail(file, image);
 }
 
 SxNamingDialog* GenericAppComponent::getCurrentNamingDialog() const noexcept
