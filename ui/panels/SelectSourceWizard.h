@@ -67,6 +67,7 @@ public:
     void imageLoaded(SxImageRgbaBytes* image, const juce::String& path);
     void imageRemoved();
 
+    SelectSourceDelegate* getDelegate() const noexcept { return delegate; }
     SxImageRgbaBytes* getSourceImage() const noexcept { return sourceImage; }
     const juce::Image& getSourcePicture() const noexcept { return sourcePicture; }
     SxPlacementTool* getPlacementTool() const noexcept { return placementTool.get(); }
