@@ -19,6 +19,18 @@ namespace
 {
     LayerCallback* frameLayerCallback() { return dynamic_cast<LayerCallback*>(getRegisteredFrame()); }
 
+    // An image far larger than its place (a camera picture over the working
+    // image) is drawn from a copy reduced to twice the placed size, so that
+    // every paint during a drag does not resample the whole picture.
+    juce::Image makeDrawingCopy(const SxImageRgbaBytes& image, int placedWidth, int placedHeight)
+    {
+        juce::Image picture = toJuceImage(image);
+        const int maxWidth = juce::jmax(1, placedWidth * 2), maxHeight = juce::jmax(1, placedHeight * 2);
+        if (image.width <= maxWidth || image.height <= maxHeight)
+            return picture;
+        return picture.rescaled(maxWidth, maxHeight, juce::Graphics::highResamplingQuality);
+    }
+
     void clearCurrentTool()
     {
         if (auto* frame = frameLayerCallback())
@@ -209,7 +221,7 @@ void SelectSourceWizard::imageLoaded(SxImageRgbaBytes* image, const juce::String
     sourcePlacement.selected = true;
     sourcePlacement.updateCorners();
 
-    sourcePicture = toJuceImage(*sourceImage);
+    sourcePicture = makeDrawingCopy(*sourceImage, fitted.getWidth(), fitted.getHeight());
     tellDelegateImageChanged();
     if (auto* document = canvas())
         document->repaint();
@@ -250,7 +262,10 @@ void SelectSourceWizard::paintOnDocument(GenericAppDocument* document, juce::Gra
 {
     if (document == nullptr || sourceImage == nullptr || ! sourcePicture.isValid())
         return;
-    const auto transform = document->getPlacementToViewTransform(sourcePlacement, *sourceImage);
+    // The drawing copy may be smaller than the image: map it onto the image first.
+    const auto toImage = juce::AffineTransform::scale((float) sourceImage->width / (float) sourcePicture.getWidth(),
+                                                      (float) sourceImage->height / (float) sourcePicture.getHeight());
+    const auto transform = toImage.followedBy(document->getPlacementToViewTransform(sourcePlacement, *sourceImage));
     const juce::Graphics::ScopedSaveState state(g);
     g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
     g.setOpacity(overlayOpacity);

@@ -69,6 +69,8 @@ public:
 
     SelectSourceDelegate* getDelegate() const noexcept { return delegate; }
     SxImageRgbaBytes* getSourceImage() const noexcept { return sourceImage; }
+    // The drawing copy: the image itself, or for an image more than twice its
+    // placed size, a copy reduced to twice that size.
     const juce::Image& getSourcePicture() const noexcept { return sourcePicture; }
     SxPlacementTool* getPlacementTool() const noexcept { return placementTool.get(); }
     SxPlacement& getSourcePlacement() noexcept { return sourcePlacement; }

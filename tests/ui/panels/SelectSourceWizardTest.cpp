@@ -281,9 +281,12 @@ TEST(SelectSourceWizardImage, ALoadedImageIsFittedOverTheWorkingImageAndDrawnAtT
     {
         int width, height, workingWidth, workingHeight;
         float placedWidth, placedHeight, centreX, centreY;
+        int pictureWidth, pictureHeight;
     };
-    for (const Case& k : { Case { 401, 201, 1000, 1501, 1000.0f, 500.0f, 500.0f, 750.0f },
-                           Case { 201, 401, 1501, 1000, 500.0f, 1000.0f, 750.0f, 500.0f } })
+    // A picture more than twice its placed size is drawn from a reduced copy.
+    for (const Case& k : { Case { 401, 201, 1000, 1501, 1000.0f, 500.0f, 500.0f, 750.0f, 401, 201 },
+                           Case { 201, 401, 1501, 1000, 500.0f, 1000.0f, 750.0f, 500.0f, 201, 401 },
+                           Case { 3000, 1000, 1000, 1501, 1000.0f, 333.0f, 500.0f, 750.5f, 2000, 666 } })
     {
         WizardHost host(k.workingWidth, k.workingHeight);
         int changes = 0;
@@ -302,6 +305,8 @@ TEST(SelectSourceWizardImage, ALoadedImageIsFittedOverTheWorkingImageAndDrawnAtT
         EXPECT_EQ(placed.orientation, 0.0);
         EXPECT_TRUE(placed.selected);
         ASSERT_EQ(wizard->getPlacements(wizard->getPlacementTool()).size(), 1u);
+        EXPECT_EQ(wizard->getSourcePicture().getWidth(), k.pictureWidth);
+        EXPECT_EQ(wizard->getSourcePicture().getHeight(), k.pictureHeight);
 
         // Zoom 0.5: a quarter of the way into the placement, clear of its
         // handles, the image shows at 0.75 over the working image.
