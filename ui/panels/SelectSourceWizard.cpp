@@ -94,6 +94,9 @@ void SelectSourceWizard::open(juce::Component* host, SxImageRgbaBytes* initialIm
 
     auto* slideIn = new SxSlideInComponentDocumentActive("maskSlideinComponent", this);
     slideIn->openPanel("Source Wizard", this, "Apply", true);
+    // Keys come here first (Escape); the rest go on up to the frame.
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void SelectSourceWizard::buildUI()

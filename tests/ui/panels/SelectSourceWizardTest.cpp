@@ -207,6 +207,7 @@ TEST(SelectSourceWizardOpening, SlidesInWithTheWellAndMakesItsToolCurrent)
     EXPECT_EQ(tool->getTooltip(), "Use this to move around your source image.");
     EXPECT_TRUE(tool->toggleSelectionOnEmptyClick);
     EXPECT_EQ(host.canvas().getPaintCallback(), wizard);
+    EXPECT_TRUE(wizard->hasKeyboardFocus(false));
 
     // No image yet: nothing over the canvas, and no placement to edit.
     EXPECT_TRUE(wizard->getPlacements(tool).empty());
@@ -470,7 +471,11 @@ TEST(SelectSourceWizardClosing, ApplyAnOutsideClickAndEscapeLeaveNoToolAndNoOver
         else if (way == outsideClick)
             clickOutside(*host.window, host.frame);
         else
-            EXPECT_TRUE(wizard->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+        {
+            // Through the window, as the keyboard delivers it.
+            ASSERT_NE(host.window->getPeer(), nullptr);
+            EXPECT_TRUE(host.window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey)));
+        }
 
         ASSERT_TRUE(testloop::runUntil([&host] { return host.slideIn == nullptr; })) << "way " << (int) way;
         EXPECT_EQ(host.openWizard, nullptr);
