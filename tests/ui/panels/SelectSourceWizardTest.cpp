@@ -472,8 +472,12 @@ TEST(SelectSourceWizardClosing, ApplyAnOutsideClickAndEscapeLeaveNoToolAndNoOver
             clickOutside(*host.window, host.frame);
         else
         {
-            // Through the window, as the keyboard delivers it.
+            // Through the window, as the keyboard delivers it. Other test
+            // programs' windows on the shared display may have taken the
+            // focus while the loop ran: the wizard takes it back (as it did
+            // on opening) in the same turn as the key.
             ASSERT_NE(host.window->getPeer(), nullptr);
+            wizard->grabKeyboardFocus();
             EXPECT_TRUE(host.window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey)));
         }
 
