@@ -351,15 +351,26 @@ TEST(SelectSourceWizardImage, LoadsThatCannotBePlacedChangeNothing)
         const char* what;
         bool workingImage;
         bool emptyImage;
+        bool unreadableFile;
     };
-    for (const Case& k : { Case { "no working image", false, false }, Case { "empty image", true, true } })
+    for (const Case& k : { Case { "no working image", false, false, false }, Case { "empty image", true, true, false },
+                           Case { "file the loader refuses", true, false, true } })
     {
         WizardHost host;
         auto* wizard = host.open();
         if (! k.workingImage)
             host.frame.workingImageForTests = nullptr;
-        RasterPtr image = k.emptyImage ? RasterPtr(new SxImageRgbaBytes()) : makeRaster(40, 20, 0xffffffffu);
-        wizard->customImageLoaded(image.get(), "x.png");
+        if (k.unreadableFile)
+        {
+            const auto junk = host.folder.getFolder().getChildFile("junk.png");
+            junk.replaceWithText("not a picture");
+            wizard->getImageWell()->loadFromFile(junk, true);
+        }
+        else
+        {
+            RasterPtr image = k.emptyImage ? RasterPtr(new SxImageRgbaBytes()) : makeRaster(40, 20, 0xffffffffu);
+            wizard->customImageLoaded(image.get(), "x.png");
+        }
         EXPECT_EQ(wizard->getSourceImage(), nullptr) << k.what;
         EXPECT_FLOAT_EQ(wizard->getSourcePlacement().size.x, 1.0f) << k.what;
         EXPECT_FALSE(wizard->getSourcePlacement().selected) << k.what;
