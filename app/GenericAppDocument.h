@@ -101,7 +101,7 @@ public:
     SxPoint imageToViewPoint(const SxPoint& p) const noexcept override;
     SxPoint viewToImagePoint(const SxPoint& p) const noexcept override;
     // Each edge mapped on its own axis; the inclusive pixel is neither added nor removed.
-    SxRect imageToViewRect(const SxRect& r) const noexcept;
+    SxRect imageToViewRect(const SxRect& r) const noexcept override;
     SxRect viewToImageRect(const SxRect& r) const noexcept;
 
     // The packed colour of the shown image under the view point; 0 outside

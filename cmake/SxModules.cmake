@@ -98,8 +98,11 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/app/GenericAppDocumentFlush.cpp
 # - kit -> wizards: the image-list rows build GenericImageList and its
 #   variants, which are themselves made of kit components.
 # - layers -> tools: TessarynEffectPanel makes SxBrushTools.
+# - panels -> app: SelectSourceWizard draws over the canvas and repaints it
+#   (GenericAppDocument, its paint callback, RepaintDocumentCallback).
 target_link_libraries(sx_kit PUBLIC sx_tools sx_wizards)
 target_link_libraries(sx_layers PUBLIC sx_tools)
+target_link_libraries(sx_panels PUBLIC sx_app)
 set_property(TARGET sx_kit PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
 
 # sx_link_program(<target> <libraries>): links a program to the libraries it

@@ -32,6 +32,8 @@ public:
     virtual std::vector<juce::MouseEvent> getPointerSources() const = 0;
     virtual SxPoint imageToViewPoint(const SxPoint& p) const noexcept = 0;
     virtual SxPoint viewToImagePoint(const SxPoint& p) const noexcept = 0;
+    // Each edge mapped on its own axis.
+    virtual SxRect imageToViewRect(const SxRect& r) const noexcept = 0;
 
     virtual float getZoom() const noexcept = 0;
     // Where the image's top-left corner lies in the view.
