@@ -733,6 +733,8 @@ protected:
     // Tab as the last key-state change saw it: a press toggles the panels on
     // its way down only, not again with its repeats or other keys held with it.
     bool tabKeyHeld = false;
+    // A key's change reaches the active layer first, then the current tool.
+    void passKeyStateToLayerAndTool(bool isKeyDown);
     // The length of a recorded host action being replayed; while not 0,
     // switching effects leaves the panel alone.
     int hostActionLength = 0;
