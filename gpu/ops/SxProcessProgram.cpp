@@ -36,6 +36,8 @@ bool SxProcessProgram::draw(const Values& values, const GLfloat* positions, cons
         glUniform1i(p->uniformIndex(v.first), v.second);
     for (const auto& v : values.floats)
         glUniform1f(p->uniformIndex(v.first), v.second);
+    for (const auto& v : values.pairs)
+        glUniform2f(p->uniformIndex(v.first), v.second[0], v.second[1]);
     for (const auto& v : values.colours)
         glUniform4f(p->uniformIndex(v.first), v.second[0], v.second[1], v.second[2], v.second[3]);
 

@@ -32,6 +32,7 @@ public:
     {
         std::vector<std::pair<juce::String, int>> integers;
         std::vector<std::pair<juce::String, float>> floats;
+        std::vector<std::pair<juce::String, std::array<float, 2>>> pairs;
         std::vector<std::pair<juce::String, std::array<float, 4>>> colours;
     };
     bool draw(const Values& values, const GLfloat* positions, const GLfloat* coordinates);

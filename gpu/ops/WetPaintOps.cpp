@@ -76,8 +76,9 @@ namespace
     class WetDrawer
     {
     public:
-        WetDrawer(SxFramebufferPair& buffers, GLuint regionTexture, GLuint tensorTexture)
-            : buffers(buffers), regionTexture(regionTexture), tensorTexture(tensorTexture)
+        WetDrawer(SxFramebufferPair& buffers, GLuint regionTexture, GLuint tensorTexture,
+                  const SxWetTensorPlacement& placement)
+            : buffers(buffers), regionTexture(regionTexture), tensorTexture(tensorTexture), placement(placement)
         {
         }
 
@@ -98,6 +99,8 @@ namespace
             bindTextureOnUnit(0, accumulation());
             bindTextureOnUnit(3, tensorTexture);
             bindTextureOnUnit(4, regionTexture);
+            values.pairs.push_back({ "tensorOrigin", { placement.originX, placement.originY } });
+            values.pairs.push_back({ "tensorSpan", { placement.spanX, placement.spanY } });
             return draw(wetFlowProgram, values);
         }
 
@@ -124,6 +127,7 @@ namespace
         SxFramebufferPair& buffers;
         GLuint regionTexture;
         GLuint tensorTexture;
+        SxWetTensorPlacement placement;
         int count = 0;
     };
 
@@ -212,7 +216,12 @@ namespace
             return false;
         buffers.clearBoth(1.0f, 1.0f, 1.0f, 1.0f);
 
-        WetDrawer drawer(buffers, regionInput->outputTexture, tensorInput->outputTexture);
+        const SxRect usedTensorRect = wholeTensor ? SxRect(0.0f, 0.0f, (float) run.tensors.width - 1.0f,
+                                                           (float) run.tensors.height - 1.0f)
+                                                  : tensorRect;
+        WetDrawer drawer(buffers, regionInput->outputTexture, tensorInput->outputTexture,
+                         placeTensorTile(run.region.width, run.region.height, run.tensors.width, run.tensors.height,
+                                         readRect, usedTensorRect));
         const int colours = run.palette.size();
         for (int k = 1; k <= std::min(colours, 255); ++k)
             if (! paintColour(drawer, run.palette.getUnchecked(k - 1), k, colours, run.settings))
@@ -256,6 +265,25 @@ SxWetDrawPlan planWetDraws(int colourCount, int flowPassesPerColour)
     plan.draws = std::max(colourCount, 0) * (2 + std::max(flowPassesPerColour, 0));
     plan.resultBuffer = plan.draws % 2 == 1 ? 0 : 1;
     return plan;
+}
+
+SxWetTensorPlacement placeTensorTile(int width, int height, int tensorWidth, int tensorHeight, const SxRect& readRect,
+                                     const SxRect& tensorRect)
+{
+    const auto axis = [](int length, int tensorLength, float first, float last, float tensorFirst, float tensorLast,
+                         float& origin, float& span)
+    {
+        const double ratio = (double) tensorLength / (double) length;
+        const double tileLength = (double) tensorLast - (double) tensorFirst + 1.0;
+        origin = (float) (((double) first * ratio - (double) tensorFirst) / tileLength);
+        span = (float) (((double) last - (double) first + 1.0) * ratio / tileLength);
+    };
+    SxWetTensorPlacement placement;
+    axis(width, tensorWidth, readRect.left, readRect.right, tensorRect.left, tensorRect.right, placement.originX,
+         placement.spanX);
+    axis(height, tensorHeight, readRect.top, readRect.bottom, tensorRect.top, tensorRect.bottom, placement.originY,
+         placement.spanY);
+    return placement;
 }
 
 SxWetTensorCut planWetTensorCut(int width, int height, int tensorWidth, int tensorHeight, int side)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "core/SxGeometry.h"
+
 #include <cstdint>
 
 class SxImageAlphaByte;
@@ -62,3 +64,17 @@ struct SxWetTensorCut
     int margin = 0;
 };
 SxWetTensorCut planWetTensorCut(int width, int height, int tensorWidth, int tensorHeight, int side);
+
+// Where a working rectangle of the image lies in its tensor tile, in the
+// tile's texture units: tensor position = origin + texture coordinate x span,
+// each axis by its own size ratio. The whole image on the whole tensor image
+// gives origin 0 and span 1.
+struct SxWetTensorPlacement
+{
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float spanX = 1.0f;
+    float spanY = 1.0f;
+};
+SxWetTensorPlacement placeTensorTile(int width, int height, int tensorWidth, int tensorHeight, const SxRect& readRect,
+                                     const SxRect& tensorRect);

@@ -14,6 +14,8 @@ uniform highp float DOC_SCALE;
 uniform highp float SIGMA;
 uniform highp float colorID;
 uniform int filterPass;
+uniform highp vec2 tensorOrigin;
+uniform highp vec2 tensorSpan;
 
 const int flowSteps = HARD_CODED_LENGTH;
 
@@ -30,7 +32,7 @@ void main()
         gl_FragColor = swizzleOut(here);
         return;
     }
-    highp vec2 direction = edgeDirectionAt(tensorImageTexture, textureCoordinate);
+    highp vec2 direction = edgeDirectionAt(tensorImageTexture, tensorOrigin + textureCoordinate * tensorSpan);
     highp float tilt = (mod(float(filterPass), 3.0) - 1.0) * 0.2;
     direction = vec2(direction.x - tilt * direction.y, direction.y + tilt * direction.x);
     highp vec2 stride = normalize(direction) * DOC_SCALE * vec2(texelWidth, texelHeight);

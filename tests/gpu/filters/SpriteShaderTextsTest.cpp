@@ -60,9 +60,9 @@ namespace
 
     std::vector<uint8_t> uniformTexels(int count, std::array<uint8_t, 4> texel)
     {
-        std::vector<uint8_t> bytes;
-        for (int i = 0; i < count; ++i)
-            bytes.insert(bytes.end(), texel.begin(), texel.end());
+        std::vector<uint8_t> bytes((size_t) count * 4);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = texel[i % 4];
         return bytes;
     }
 
