@@ -69,6 +69,13 @@ SxShadowDepthFrame makeShadowDepthFrame(const FloatPlane& heights)
     return frame;
 }
 
+SxShadowDepthFrame withSingleDepthStart(SxShadowDepthFrame frame)
+{
+    frame.minimum = std::min(frame.minimum, ownRangeStart);
+    frame.maximum = std::max(frame.maximum, -ownRangeStart);
+    return frame;
+}
+
 GPUImageRenderShadowPaper::~GPUImageRenderShadowPaper()
 {
     freeDepthImage();

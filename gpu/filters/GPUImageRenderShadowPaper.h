@@ -96,6 +96,11 @@ private:
 // The whole-map frame of a plane: its range by FloatPlane::getRange and its size.
 SxShadowDepthFrame makeShadowDepthFrame(const FloatPlane& heights);
 
+// A whole-map frame as the single-depth filters find their own range, from
+// the start values 16384 and -16384 (so a map wholly above 16384 keeps 16384
+// as its minimum).
+SxShadowDepthFrame withSingleDepthStart(SxShadowDepthFrame frame);
+
 // Scrambled texts (readable GLSL in gpu/filters/shaders/).
 extern const juce::String shadowPaperFragmentShaderText;
 extern const juce::String dropShadowFragmentShaderText;

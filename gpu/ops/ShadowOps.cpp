@@ -124,8 +124,9 @@ namespace
             filter = new GPUImageDropShadow();
         else
             filter = new GPUImageRenderShadowPaper();
-        // The dual-depth text carries its own loop bound, so it is not shared.
-        filter->useProgramCache = kind != ShadowKind::dualDepth;
+        // The dual-depth text carries its own loop bound; the source check
+        // keeps each bound's program apart.
+        filter->useProgramCache = true;
         filter->checkCachedSource = true;
         return filter;
     }
@@ -457,7 +458,7 @@ bool renderPaperShadowGpu(SxImageRgbaBytes& destination, const FloatPlane& heigh
             job.strength = depthScale;
             const SxLight& light = *shading.lights.getUnchecked(job.lightIndex);
             job.blurRadius = light.shadowRadius * 0.25f * planeScale(heights);
-            job.frame = makeShadowDepthFrame(heights);
+            job.frame = withSingleDepthStart(makeShadowDepthFrame(heights));
 
             const auto shadow = castShadow(job, paperShadowMargin(heights.width, heights.height), destination, what);
             if (shadow == nullptr)
@@ -533,7 +534,7 @@ bool renderDropShadowGpu(SxImageRgbaBytes& destination, const FloatPlane& height
                 job.strength = displacementScale;
                 job.blurRadius = (light.shadowRadius * 0.85f + 3.0f) * scale;
                 job.lift = { &destination, range.minimum, light.shadowHeight / 15.0f * 3.5f };
-                job.frame = liftedFrame(heights, job.lift);
+                job.frame = withSingleDepthStart(liftedFrame(heights, job.lift));
 
                 const auto shadow = castShadow(job, dropShadowMargin(scale), destination, what);
                 if (shadow == nullptr)

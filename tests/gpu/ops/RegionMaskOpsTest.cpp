@@ -170,7 +170,9 @@ TEST(GpuRegionMasks, SquaresTakeTheirColourWellInsideAndNothingOutside)
                 near = near || distanceOutside(s, x, y) < margin;
             }
             if (! inside && ! near)
+            {
                 ASSERT_EQ(values, (std::array<int, 3> { 255, 0, 0 })) << x << ", " << y;
+            }
         }
 }
 
@@ -216,7 +218,7 @@ TEST(GpuRegionMasks, TilesAtALoweredLimitMatchTheWholeImage)
     EXPECT_LE(maxMaskDifference(*whole.tone, *tiled.tone), 2);
     EXPECT_LE(maxMaskDifference(*whole.id, *tiled.id), 2);
     EXPECT_LE(maxMaskDifference(*whole.edge, *tiled.edge), 2);
-    EXPECT_EQ(whole.at(1500, 400)[1], 1);
+    EXPECT_EQ(whole.at(1800, 400)[1], 1);
     EXPECT_EQ(whole.at(1660, 1660)[1], 3);
 }
 

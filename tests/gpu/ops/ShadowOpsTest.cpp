@@ -211,8 +211,10 @@ TEST(GpuShadowOps, DropShadowsOfThreeLightsLieUnderEachOtherAndUnderTheImage)
             {
                 const auto shade = bytesOf(*single, x, y);
                 if (shade[0] > 0)
+                {
                     ASSERT_EQ((uint32_t) shade[1] | (uint32_t) shade[2] << 8 | (uint32_t) shade[3] << 16,
                               (colours[&single - &alone[0]] >> 8)) << "the light's own colour";
+                }
                 if (gathered[0] == 0)
                     gathered = shade;
                 else if (gathered[0] != 255)
@@ -222,6 +224,26 @@ TEST(GpuShadowOps, DropShadowsOfThreeLightsLieUnderEachOtherAndUnderTheImage)
             ASSERT_EQ(bytesOf(*all, x, y), gathered) << x << ", " << y;
         }
     EXPECT_GT(shadowed, 100);
+}
+
+TEST(GpuShadowOps, ADropShadowPlaneSmallerThanTheImageLiftsTheImageAtItsScale)
+{
+    GpuTestSession session;
+    constexpr int side = 96;
+    auto destination = makeFilledImage(side, side, 0, 0, 0, 0);
+    for (int y = 36; y < 60; ++y)
+        for (int x = 36; x < 60; ++x)
+            destination->setPixel(0xc08040ffu, x, y);
+    const auto ground = makePlane(side / 2, side / 2, [](int, int) { return 0.0f; });
+    SxShading shading; // light from the upper left
+    shading.lights[0]->shadowStrength = 1.0f;
+
+    auto image = copyOf(*destination);
+    ASSERT_TRUE(renderDropShadowGpu(*image, *ground, shading, 650.0f, 0.2f));
+    EXPECT_GT(channelAt(*image, 62, 62, 0), 100) << "the shadow falls beside the square, lower right";
+    EXPECT_EQ(channelAt(*image, 30, 30, 0), 0) << "nothing on the lit side";
+    EXPECT_EQ(channelAt(*image, 20, 70, 0), 0);
+    EXPECT_EQ(bytesOf(*image, 45, 45), bytesOf(*destination, 45, 45));
 }
 
 TEST(GpuShadowOps, PaperShadowReplacesByTheColourWhereFullAndKeepsTheLit)
