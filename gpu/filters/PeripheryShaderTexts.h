@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Shader texts of the noise, multi-pass and edge-guided operations. The
+// fragment texts are stored scrambled: they are defined in generated sources
+// from the readable GLSL in gpu/filters/shaders/. peripheryFragmentText
+// descrambles one and puts swizzleHelpersText before it.
+
+extern const juce::String fractalNoiseFragmentShaderText;
+extern const juce::String fractalNoiseApplyFragmentShaderText;
+extern const juce::String fractalNoiseApply2FragmentShaderText;
+
+extern const juce::String diffuseFragmentShaderText;
+extern const juce::String neighbourPassFragmentShaderText;
+extern const juce::String repeatedPassFragmentShaderText;
+
+// Plain vertex texts of the multi-pass operations.
+extern const juce::String samplingVertexShaderText;
+extern const juce::String nearbyTexelPrecisionVertexShaderText;
+
+juce::String peripheryFragmentText(const juce::String& scrambledText);
