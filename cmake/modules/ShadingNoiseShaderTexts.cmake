@@ -26,3 +26,14 @@ foreach(passText IN ITEMS Diffuse NeighbourPass RepeatedPass)
         HEADER gpu/filters/PeripheryShaderTexts.h
         SOURCES ${peripheryShaders}/MultiPassCommon.glsl ${peripheryShaders}/${passText}.glsl)
 endforeach()
+
+foreach(bumpText IN ITEMS BumpLighting BumpLightingTiled)
+    string(SUBSTRING ${bumpText} 0 1 first)
+    string(TOLOWER ${first} first)
+    string(SUBSTRING ${bumpText} 1 -1 rest)
+    sx_add_scrambled_shader_text(
+        TARGET sx_gpu
+        CONSTANT ${first}${rest}FragmentShaderText
+        HEADER gpu/filters/PeripheryShaderTexts.h
+        SOURCES ${peripheryShaders}/BumpLightingCommon.glsl ${peripheryShaders}/${bumpText}.glsl)
+endforeach()

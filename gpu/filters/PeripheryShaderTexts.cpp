@@ -2,6 +2,8 @@
 
 #include "gpu/ShaderTexts.h"
 
+const juce::String bumpLightingVertexShaderText { defaultVertexShaderText };
+
 const juce::String samplingVertexShaderText {
     "precision highp float; precision highp int;\n"
     "attribute vec4 position;\n"

@@ -15,6 +15,12 @@ extern const juce::String diffuseFragmentShaderText;
 extern const juce::String neighbourPassFragmentShaderText;
 extern const juce::String repeatedPassFragmentShaderText;
 
+extern const juce::String bumpLightingFragmentShaderText;
+extern const juce::String bumpLightingTiledFragmentShaderText;
+
+// The pass-through vertex text of the bump lighting (the default text's).
+extern const juce::String bumpLightingVertexShaderText;
+
 // Plain vertex texts of the multi-pass operations.
 extern const juce::String samplingVertexShaderText;
 extern const juce::String nearbyTexelPrecisionVertexShaderText;
