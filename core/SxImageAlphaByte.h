@@ -115,6 +115,9 @@ public:
     bool applyDiffuseGpu(float diffuse, uint32_t passes, float seed);
     bool applyNeighbourPassesGpu(uint32_t passes);
     bool applyRepeatedPassesGpu(uint32_t passes);
+    bool applyEdgeJitterGpu(const SxImageAlphaByte& edgeMap, float jitterRadius, float edgeDifference, float seed,
+                            uint32_t passes);
+    bool applyEdgeDiffuseGpu(const SxImageAlphaByte& edgeMap, float diffuseRadius, float seed, uint32_t passes);
 
     uint8_t* pixels = nullptr;
     int width = 0;

@@ -37,3 +37,25 @@ foreach(bumpText IN ITEMS BumpLighting BumpLightingTiled)
         HEADER gpu/filters/PeripheryShaderTexts.h
         SOURCES ${peripheryShaders}/BumpLightingCommon.glsl ${peripheryShaders}/${bumpText}.glsl)
 endforeach()
+
+foreach(edgeText IN ITEMS EdgeJitter EdgeDiffuse)
+    string(SUBSTRING ${edgeText} 0 1 first)
+    string(TOLOWER ${first} first)
+    string(SUBSTRING ${edgeText} 1 -1 rest)
+    sx_add_scrambled_shader_text(
+        TARGET sx_gpu
+        CONSTANT ${first}${rest}FragmentShaderText
+        HEADER gpu/filters/PeripheryShaderTexts.h
+        SOURCES ${peripheryShaders}/MultiPassCommon.glsl ${peripheryShaders}/${edgeText}.glsl)
+endforeach()
+
+foreach(noisePass IN ITEMS NoiseMapBlur NoiseMapBlur2 RoughenEdge)
+    string(SUBSTRING ${noisePass} 0 1 first)
+    string(TOLOWER ${first} first)
+    string(SUBSTRING ${noisePass} 1 -1 rest)
+    sx_add_scrambled_shader_text(
+        TARGET sx_gpu
+        CONSTANT ${first}${rest}FragmentShaderText
+        HEADER gpu/filters/PeripheryShaderTexts.h
+        SOURCES ${peripheryShaders}/NoiseMapPassCommon.glsl ${peripheryShaders}/${noisePass}.glsl)
+endforeach()

@@ -15,6 +15,13 @@ extern const juce::String diffuseFragmentShaderText;
 extern const juce::String neighbourPassFragmentShaderText;
 extern const juce::String repeatedPassFragmentShaderText;
 
+extern const juce::String edgeJitterFragmentShaderText;
+extern const juce::String edgeDiffuseFragmentShaderText;
+
+extern const juce::String noiseMapBlurFragmentShaderText;
+extern const juce::String noiseMapBlur2FragmentShaderText;
+extern const juce::String roughenEdgeFragmentShaderText;
+
 extern const juce::String bumpLightingFragmentShaderText;
 extern const juce::String bumpLightingTiledFragmentShaderText;
 

@@ -8,6 +8,7 @@
 #include "gpu/ShaderTexts.h"
 #include "gpu/filters/PeripheryShaderTexts.h"
 #include "gpu/ops/GpuOpScope.h"
+#include "gpu/ops/GreyMaskRun.h"
 #include "gpu/ops/PositionedTileInputs.h"
 #include "gpu/ops/TiledFilterChain.h"
 
@@ -96,28 +97,6 @@ namespace
             },
             GpuImageNeeds::pixels);
     }
-
-    // Runs an image operation on the mask's grey expansion and writes the
-    // grey back on success.
-    template <typename Operation>
-    bool runOnGrey(SxImageAlphaByte& mask, Operation&& operation)
-    {
-        if (mask.width <= 0 || mask.height <= 0)
-        {
-            SxImageRgbaBytes empty;
-            return operation(empty);
-        }
-        if (! mask.isValid())
-            return false;
-        SxOwned<SxImageRgbaBytes> grey(new SxImageRgbaBytes(mask.width, mask.height));
-        if (! grey->isValid())
-            return false;
-        setGreyFromAlpha(*grey, mask);
-        if (! operation(*grey))
-            return false;
-        mask.setFromGrey(*grey);
-        return true;
-    }
 }
 
 bool planMultiPass(SxMultiPassKind kind, int width, int height, float diffuse, uint32_t passes, SxMultiPassPlan& plan)
@@ -150,15 +129,15 @@ bool applyRepeatedPassesGpu(SxImageRgbaBytes& image, uint32_t passes)
 
 bool SxImageAlphaByte::applyDiffuseGpu(float diffuse, uint32_t passes, float seed)
 {
-    return runOnGrey(*this, [&](SxImageRgbaBytes& grey) { return ::applyDiffuseGpu(grey, diffuse, passes, seed); });
+    return runOnGreyExpansion(*this, [&](SxImageRgbaBytes& grey) { return ::applyDiffuseGpu(grey, diffuse, passes, seed); });
 }
 
 bool SxImageAlphaByte::applyNeighbourPassesGpu(uint32_t passes)
 {
-    return runOnGrey(*this, [&](SxImageRgbaBytes& grey) { return ::applyNeighbourPassesGpu(grey, passes); });
+    return runOnGreyExpansion(*this, [&](SxImageRgbaBytes& grey) { return ::applyNeighbourPassesGpu(grey, passes); });
 }
 
 bool SxImageAlphaByte::applyRepeatedPassesGpu(uint32_t passes)
 {
-    return runOnGrey(*this, [&](SxImageRgbaBytes& grey) { return ::applyRepeatedPassesGpu(grey, passes); });
+    return runOnGreyExpansion(*this, [&](SxImageRgbaBytes& grey) { return ::applyRepeatedPassesGpu(grey, passes); });
 }
