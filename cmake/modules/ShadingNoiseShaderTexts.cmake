@@ -59,3 +59,9 @@ foreach(noisePass IN ITEMS NoiseMapBlur NoiseMapBlur2 RoughenEdge)
         HEADER gpu/filters/PeripheryShaderTexts.h
         SOURCES ${peripheryShaders}/NoiseMapPassCommon.glsl ${peripheryShaders}/${noisePass}.glsl)
 endforeach()
+
+sx_add_scrambled_shader_text(
+    TARGET sx_gpu
+    CONSTANT tensorGuidedFragmentShaderText
+    HEADER gpu/filters/PeripheryShaderTexts.h
+    SOURCES ${peripheryShaders}/MultiPassCommon.glsl ${peripheryShaders}/TensorGuided.glsl)

@@ -1,6 +1,7 @@
 #include "gpu/filters/PeripheryShaderTexts.h"
 
 #include "gpu/ShaderTexts.h"
+#include "gpu/filters/StrokeShaderTexts.h"
 
 const juce::String bumpLightingVertexShaderText { defaultVertexShaderText };
 
@@ -55,4 +56,10 @@ const juce::String nearbyTexelPrecisionVertexShaderText {
 juce::String peripheryFragmentText(const juce::String& scrambledText)
 {
     return swizzleHelpersText + descrambleShaderText(shaderTextKey, scrambledText);
+}
+
+juce::String tensorGuidedFragmentText(float length)
+{
+    return peripheryFragmentText(tensorGuidedFragmentShaderText)
+        .replace("HARD_CODED_LENGTH", smoothingLengthText(length), false);
 }

@@ -17,6 +17,8 @@ extern const juce::String repeatedPassFragmentShaderText;
 
 extern const juce::String edgeJitterFragmentShaderText;
 extern const juce::String edgeDiffuseFragmentShaderText;
+// Carries "HARD_CODED_LENGTH", the number of steps on each side.
+extern const juce::String tensorGuidedFragmentShaderText;
 
 extern const juce::String noiseMapBlurFragmentShaderText;
 extern const juce::String noiseMapBlur2FragmentShaderText;
@@ -33,3 +35,6 @@ extern const juce::String samplingVertexShaderText;
 extern const juce::String nearbyTexelPrecisionVertexShaderText;
 
 juce::String peripheryFragmentText(const juce::String& scrambledText);
+
+// The tensor-guided text with its step count: max(trunc(length), 1).
+juce::String tensorGuidedFragmentText(float length);

@@ -9,6 +9,7 @@
 #include "gpu/ops/MaskTilePaste.h"
 #include "gpu/ops/MultiPassOps.h"
 #include "gpu/ops/NoiseMapOps.h"
+#include "gpu/ops/TensorGuidedOps.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ TEST_F(GpuNoEglNoise, EveryOperationFailsAndLeavesItsRaster)
     EXPECT_FALSE(applyRepeatedPassesGpu(*image, 2));
     EXPECT_FALSE(applyEdgeJitterGpu(*image, map, 2.0f, 10.0f, 1.0f, 2));
     EXPECT_FALSE(applyEdgeDiffuseGpu(*image, map, 2.0f, 1.0f, 2));
+    EXPECT_FALSE(applyTensorGuidedPassesGpu(*image, *input, 4.0f, 2.0f, 1.0f, 0.0f, 2));
     EXPECT_FALSE(convertRgbToLabGpu(*image));
     EXPECT_FALSE(convertLabToRgbGpu(*image));
     EXPECT_TRUE(sameBytes(*image, *input));
