@@ -2,7 +2,9 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxPixelOps.h"
+#include "gpu/GPUImageFilter.h"
 #include "gpu/ops/EdgeGuidedOps.h"
+#include "gpu/ops/MaskCropTileInputs.h"
 #include "gpu/ops/NoiseMapOps.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +245,35 @@ TEST(GpuNoiseMapOps, Refusals)
     EXPECT_EQ(maxMaskDifference(mask, disc), 0);
     SxImageAlphaByte empty;
     EXPECT_TRUE(blurMaskWithNoiseMapGpu(empty, noise, 0.0f, 1.0f, false));
+}
+
+TEST(GpuNoiseMapOps, TileInputsSendOriginAndTileSize)
+{
+    GpuTestSession session;
+    ASSERT_TRUE(makeSharedGLContextCurrent());
+    const SxImageAlphaByte first = makePattern(300, 200, 7), second = makePattern(300, 200, 9);
+    GPUImageFilter placed, sized;
+    {
+        MaskCropTileInputs inputs(GL_TEXTURE4, first, &second);
+        inputs.placedFilters = { &placed };
+        inputs.sizedFilters = { &sized };
+        inputs.sizeUniformName = "noiseMapSize";
+        SxTileStep step;
+        step.readRect = SxRect(80.0f, 40.0f, 179.0f, 199.0f);
+        ASSERT_TRUE(inputs.prepareTile(step));
+        inputs.finishTile();
+    }
+    releaseSharedGLContext();
+
+    auto sizeNamed = [](const GPUImageFilter& filter, const char* name)
+    {
+        for (const auto& uniform : filter.sizeUniforms)
+            if (uniform.name == name)
+                return uniform.value;
+        return SxPoint(-1.0f, -1.0f);
+    };
+    EXPECT_EQ(sizeNamed(placed, "tileOrigin").x, 80.0f);
+    EXPECT_EQ(sizeNamed(placed, "tileOrigin").y, 40.0f);
+    EXPECT_EQ(sizeNamed(sized, "noiseMapSize").x, 100.0f) << "the tile's read rectangle";
+    EXPECT_EQ(sizeNamed(sized, "noiseMapSize").y, 160.0f);
 }
