@@ -9,7 +9,7 @@
 // the context about every name up to a bound). They must stay flat: the growth
 // after the first full-size render is printed at the end. Resident memory that
 // grows while the heap in use stays flat is the allocator keeping freed pages
-// (try MALLOC_ARENA_MAX=2); a heap in use that grows is a leak.
+// (its "kept free" figure grows instead); a heap in use that grows is a leak.
 //
 // Sizes: SX_SOAK_PREVIEWS, SX_SOAK_FULL_RENDERS and SX_SOAK_FULL_WIDTH /
 // SX_SOAK_FULL_HEIGHT (defaults 200, 20, 4000 x 3000; the preview is
@@ -56,6 +56,12 @@ namespace
         return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
     }
 
+    // Freed bytes the allocator holds in its arenas for reuse (resident once touched).
+    double heapKeptFreeMegabytes()
+    {
+        return (double) mallinfo2().fordblks / (1024.0 * 1024.0);
+    }
+
     // Every live name below the bound, by kind. Names are handed out from 1
     // upwards and reused after deletion, so a leak shows as a rising count.
     int liveGlObjects()
@@ -90,14 +96,16 @@ namespace
     {
         double residentMb = 0;
         double heapInUseMb = 0;
+        double heapKeptFreeMb = 0;
         int glObjects = 0;
     };
 
     Sample sample(const char* phase, int renders)
     {
-        const Sample now { residentMegabytes(), heapInUseMegabytes(), liveGlObjects() };
-        std::printf("  %-10s after %3d renders: resident %7.1f MB, heap in use %7.1f MB, live GL objects %d\n", phase,
-                    renders, now.residentMb, now.heapInUseMb, now.glObjects);
+        const Sample now { residentMegabytes(), heapInUseMegabytes(), heapKeptFreeMegabytes(), liveGlObjects() };
+        std::printf("  %-10s after %3d renders: resident %7.1f MB, heap in use %7.1f MB, kept free %7.1f MB, "
+                    "live GL objects %d\n",
+                    phase, renders, now.residentMb, now.heapInUseMb, now.heapKeptFreeMb, now.glObjects);
         std::fflush(stdout);
         return now;
     }
