@@ -100,6 +100,11 @@ GenericAppComponent::~GenericAppComponent()
     // running on its stack.
     discardRunningRender();
     hideActivityIndicator();
+    // An alert owns itself until it is dismissed: one still showing goes with the frame.
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (auto* child = getChildComponent(i); dynamic_cast<SxAlertComponent*>(child) != nullptr
+                                                || dynamic_cast<SxPluginAlertComponent*>(child) != nullptr)
+            delete child;
     removeMouseListener(this);
     if (commandManager != nullptr)
         removeKeyListener(commandManager->getKeyMappings());

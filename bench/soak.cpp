@@ -1,11 +1,15 @@
 // A long session in one process: a photo is opened from a JPEG file with the
 // program's reader, 200 previews are rendered through the stack with the
 // effect's settings changed before each, and 20 full-size renders are each
-// saved as a JPEG with the program's writer. Every 20 renders it prints the
-// resident memory (current, not peak) and the GL objects alive in the shared
-// context (textures, framebuffers, renderbuffers, buffers, programs, found by
-// asking the context about every name up to a bound). Both must stay flat:
-// the growth after the first full-size render is printed at the end.
+// saved as a JPEG with the program's writer. Every 20 previews and after
+// every full-size render it prints the resident memory (current, not peak),
+// the heap in use (the allocator's count of bytes handed out and not freed,
+// all arenas and mapped blocks) and the GL objects alive in the shared context
+// (textures, framebuffers, renderbuffers, buffers, programs, found by asking
+// the context about every name up to a bound). They must stay flat: the growth
+// after the first full-size render is printed at the end. Resident memory that
+// grows while the heap in use stays flat is the allocator keeping freed pages
+// (its "kept free" figure grows instead); a heap in use that grows is a leak.
 //
 // Sizes: SX_SOAK_PREVIEWS, SX_SOAK_FULL_RENDERS and SX_SOAK_FULL_WIDTH /
 // SX_SOAK_FULL_HEIGHT (defaults 200, 20, 4000 x 3000; the preview is
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace
@@ -43,6 +48,18 @@ namespace
         long pages = 0, resident = 0;
         statm >> pages >> resident;
         return (double) resident * (double) sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
+    }
+
+    double heapInUseMegabytes()
+    {
+        const auto info = mallinfo2();
+        return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    }
+
+    // Freed bytes the allocator holds in its arenas for reuse (resident once touched).
+    double heapKeptFreeMegabytes()
+    {
+        return (double) mallinfo2().fordblks / (1024.0 * 1024.0);
     }
 
     // Every live name below the bound, by kind. Names are handed out from 1
@@ -78,14 +95,17 @@ namespace
     struct Sample
     {
         double residentMb = 0;
+        double heapInUseMb = 0;
+        double heapKeptFreeMb = 0;
         int glObjects = 0;
     };
 
     Sample sample(const char* phase, int renders)
     {
-        const Sample now { residentMegabytes(), liveGlObjects() };
-        std::printf("  %-10s after %3d renders: resident %7.1f MB, live GL objects %d\n", phase, renders, now.residentMb,
-                    now.glObjects);
+        const Sample now { residentMegabytes(), heapInUseMegabytes(), heapKeptFreeMegabytes(), liveGlObjects() };
+        std::printf("  %-10s after %3d renders: resident %7.1f MB, heap in use %7.1f MB, kept free %7.1f MB, "
+                    "live GL objects %d\n",
+                    phase, renders, now.residentMb, now.heapInUseMb, now.heapKeptFreeMb, now.glObjects);
         std::fflush(stdout);
         return now;
     }
@@ -170,18 +190,19 @@ namespace
                     break;
                 }
                 ++renders;
+                last = sample("full size", renders);
                 if (i == 0)
-                    last = afterFirstFull = sample("full size", renders);
-                else if (renders % 20 == 0 || i + 1 == fullRenders)
-                    last = sample("full size", renders);
+                    afterFirstFull = last;
             }
 
-            const double memoryGrowth = afterFirstFull.residentMb > 0
-                                            ? 100.0 * (last.residentMb - afterFirstFull.residentMb) / afterFirstFull.residentMb
-                                            : 0.0;
-            std::printf("  growth after the first full-size render: resident %+.1f %%, GL objects %+d\n", memoryGrowth,
-                        last.glObjects - afterFirstFull.glObjects);
+            const auto growth = [](double from, double to) { return from > 0 ? 100.0 * (to - from) / from : 0.0; };
+            const double memoryGrowth = growth(afterFirstFull.residentMb, last.residentMb);
+            const double heapGrowth = growth(afterFirstFull.heapInUseMb, last.heapInUseMb);
+            std::printf("  growth after the first full-size render: resident %+.1f %%, heap in use %+.1f %%, "
+                        "GL objects %+d\n",
+                        memoryGrowth, heapGrowth, last.glObjects - afterFirstFull.glObjects);
             state.counters["residentGrowth_pct"] = memoryGrowth;
+            state.counters["heapInUseGrowth_pct"] = heapGrowth;
             state.counters["glObjectGrowth"] = last.glObjects - afterFirstFull.glObjects;
             state.counters["residentEnd_MB"] = last.residentMb;
             stack.clearLayers(true, true);

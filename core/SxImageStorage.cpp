@@ -205,8 +205,8 @@ namespace
     template <typename Image>
     Image* loadRawPropertySetForm(const SxPropertySet& set, const juce::String& prefix, int bytesPerPixel)
     {
-        const int width = set.getIntValue(prefix + "_width", 0);
-        const int height = set.getIntValue(prefix + "_height", 0);
+        const int width = set.readInt(prefix + "_width", 0);
+        const int height = set.readInt(prefix + "_height", 0);
 
         juce::MemoryBlock data;
         const bool complete = SxPixelLimit::isAcceptableSize(width, height)

@@ -67,7 +67,7 @@ void SxPlacement::loadFromPropertySet(const SxPropertySet& set, const juce::Stri
                        readStoredFloat(values, "transform.orientation"),
                        SxPoint(readStoredFloat(values, "transform.scale.x", nonNegative),
                                readStoredFloat(values, "transform.scale.y", nonNegative)));
-    selected = values.getIntValue("isSelected", 0) != 0;
+    selected = values.readInt("isSelected", 0) != 0;
     const SxPoint savedImageSize(readStoredFloat(values, "origImageSize.x", nonNegative),
                                  readStoredFloat(values, "origImageSize.y", nonNegative));
 

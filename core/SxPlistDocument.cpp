@@ -120,7 +120,7 @@ const juce::XmlElement* SxPlistDocument::findValueOf(const juce::String& key, in
 
 juce::String SxPlistDocument::getString(const juce::String& key) const { return textOf(findValueOf(key)); }
 
-int SxPlistDocument::getInteger(const juce::String& key) const { return textOf(findValueOf(key)).getIntValue(); }
+int SxPlistDocument::getInteger(const juce::String& key) const { return SxUntrustedText::readInt(textOf(findValueOf(key))); }
 
 float SxPlistDocument::getFloat(const juce::String& key) const { return (float) SxUntrustedText::readNumber(textOf(findValueOf(key))); }
 
@@ -147,7 +147,7 @@ const juce::XmlElement* SxPlistDocument::valueAt(int index) const
 
 juce::String SxPlistDocument::getStringAt(int index) const { return textOf(valueAt(index)); }
 
-int SxPlistDocument::getIntegerAt(int index) const { return textOf(valueAt(index)).getIntValue(); }
+int SxPlistDocument::getIntegerAt(int index) const { return SxUntrustedText::readInt(textOf(valueAt(index))); }
 
 float SxPlistDocument::getFloatAt(int index) const { return (float) SxUntrustedText::readNumber(textOf(valueAt(index))); }
 

@@ -122,7 +122,7 @@ namespace
                               const juce::String& countKey, const juce::String& prefix,
                               const juce::String& pathPrefix, Loader load)
     {
-        const int claimed = set.getIntValue(countKey, 0);
+        const int claimed = set.readInt(countKey, 0);
         const int count = std::min(claimed, set.getAllProperties().size());
 
         for (int i = 0; i < count; ++i)
@@ -226,13 +226,23 @@ void SxPropertySet::setColourValue(juce::StringRef key, uint32_t colour)
     setInt(base + ".a", (int) (colour & 0xff));
 }
 
+int SxPropertySet::readInt(juce::StringRef key, int fallback) const
+{
+    return containsKey(key) ? SxUntrustedText::readInt(getValue(key)) : fallback;
+}
+
+double SxPropertySet::readNumber(juce::StringRef key, double fallback) const
+{
+    return containsKey(key) ? SxUntrustedText::readNumber(getValue(key)) : fallback;
+}
+
 uint32_t SxPropertySet::getColourValue(juce::StringRef key, uint32_t defaultColour) const
 {
     const juce::String base(key);
     const auto channel = [&](const char* suffix, int shift)
     {
         const int fallback = (int) ((defaultColour >> shift) & 0xff);
-        return ((uint32_t) getIntValue(base + suffix, fallback) & 0xffu) << shift;
+        return ((uint32_t) readInt(base + suffix, fallback) & 0xffu) << shift;
     };
     return channel(".a", 0) | channel(".r", 8) | channel(".g", 16) | channel(".b", 24);
 }

@@ -45,6 +45,12 @@ public:
 
     static juce::String formatFloat(double value);
 
+    // A stored number read through SxUntrustedText's readers (a value past the
+    // range saturates, a long exponent is bounded); the fallback when the key
+    // is missing. For numbers that size, count or place anything.
+    int readInt(juce::StringRef key, int fallback) const;
+    double readNumber(juce::StringRef key, double fallback) const;
+
     // Images kept by path ---------------------------------------------------
     // Adding a path that is already listed does nothing.
     void addImage(SxImageRgbaBytes* image, const juce::String& path);

@@ -88,15 +88,15 @@ ArchiveGroup makeGroup(const juce::String& name, const juce::String& value, juce
 
     SxPropertySet items;
     items.fromPlistXml(*xml);
-    const int declared = items.getIntValue("Count", 0);
+    const int declared = items.readInt("Count", 0);
     // Never more entries than the keys present could describe.
     const int count = juce::jlimit(0, items.getAllProperties().size(), declared);
 
     for (int i = 0; i < count; ++i)
     {
         const juce::String index(i);
-        const auto location = items.getValue("Location" + index, "0").getLargeIntValue();
-        const auto size = items.getValue("Size" + index, "0").getLargeIntValue();
+        const auto location = SxUntrustedText::readInteger(items.getValue("Location" + index, "0"));
+        const auto size = SxUntrustedText::readInteger(items.getValue("Size" + index, "0"));
         const bool valid = liesInsideFile(location, size, fileSize);
 
         group.itemNames.add(items.getValue("Name" + index, {}));
@@ -196,7 +196,7 @@ void loadResourceArchiveIndexFrom(const juce::File& archive)
 
     for (const auto& pair : pairs)
         if (pair.first == "binaryFileVersion")
-            index.version = pair.second.getIntValue();
+            index.version = SxUntrustedText::readInt(pair.second);
 
     for (const auto& pair : pairs)
         index.groups.push_back(makeGroup(pair.first, pair.second, index.fileSize));

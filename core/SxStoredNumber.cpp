@@ -6,7 +6,7 @@
 
 float readStoredFloat(const SxPropertySet& set, const juce::String& key, bool nonNegative)
 {
-    const double value = set.getDoubleValue(key, 0.0);
+    const double value = set.readNumber(key, 0.0);
     if (! std::isfinite(value) || std::fabs(value) > (double) std::numeric_limits<float>::max())
         return 0.0f;
     if (nonNegative && value < 0.0)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <strings.h>
 
@@ -209,6 +211,38 @@ namespace SxUntrustedText
             i = end;
         }
         return (changed ? juce::String(bounded) : text).getDoubleValue();
+    }
+
+    int64_t readInteger(const juce::String& text)
+    {
+        constexpr uint64_t highest = (uint64_t) std::numeric_limits<int64_t>::max();
+        auto p = text.getCharPointer().findEndOfWhitespace();
+        const bool negative = *p == '-';
+        if (negative)
+            ++p;
+
+        const uint64_t bound = negative ? highest + 1 : highest;
+        uint64_t value = 0;
+        for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
+        {
+            const auto digit = (uint64_t) (c - '0');
+            if (value > (bound - digit) / 10)
+            {
+                value = bound;
+                break;
+            }
+            value = value * 10 + digit;
+        }
+
+        if (! negative)
+            return (int64_t) value;
+        return value == highest + 1 ? std::numeric_limits<int64_t>::min() : -(int64_t) value;
+    }
+
+    int readInt(const juce::String& text)
+    {
+        return (int) juce::jlimit<int64_t>(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                           readInteger(text));
     }
 
     // Counts the open elements at the deepest point of the text and stops

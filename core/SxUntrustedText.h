@@ -37,6 +37,15 @@ namespace SxUntrustedText
     // or zero the unbounded sum would.
     double readNumber(const juce::String& text);
 
+    // The whole number at the start of the text, as String::getLargeIntValue
+    // and getIntValue read it (white space, an optional minus, the digits up
+    // to the first other character), except that a value past the type's
+    // range stops at its end: the framework wraps it round (a huge count or
+    // offset can come back small or negative) and negates the lowest value,
+    // which is undefined.
+    int64_t readInteger(const juce::String& text);
+    int readInt(const juce::String& text);
+
     // False for text the framework's XML parser must not see: nesting deeper
     // than maxNesting (its recursion would exhaust the stack), a processing
     // instruction inside an element (it would never return), a character

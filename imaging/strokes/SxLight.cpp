@@ -31,13 +31,13 @@ namespace
     {
         uint32_t colour = 0;
         for (int i = 0; i < 4; ++i)
-            colour |= (uint32_t) componentFromStored(set.getDoubleValue(key + colourSuffixes[i], 0.0)) << colourShifts[i];
+            colour |= (uint32_t) componentFromStored(set.readNumber(key + colourSuffixes[i], 0.0)) << colourShifts[i];
         return colour;
     }
 
     float readFloat(const SxPropertySet& set, const char* key, float missing)
     {
-        return (float) set.getDoubleValue(key, (double) missing);
+        return (float) set.readNumber(key, (double) missing);
     }
 }
 
@@ -85,7 +85,7 @@ void SxLight::loadFromPropertySet(const SxPropertySet& parent, const juce::Strin
     SxPropertySet set;
     set.fromPlistXml(*xml);
 
-    lightType = set.getIntValue("lightType", 0);
+    lightType = set.readInt("lightType", 0);
     azimuth = readFloat(set, "lightDirection.azimuth", 0.0f);
     elevation = readFloat(set, "lightDirection.elevation", 0.0f);
     lightColor = loadColour(set, "lightColor");
@@ -95,7 +95,7 @@ void SxLight::loadFromPropertySet(const SxPropertySet& parent, const juce::Strin
     shadowHeight = readFloat(set, "shadowHeight", 0.0f);
     shadowRadius = readFloat(set, "shadowRadius", 0.0f);
     featherDistance = readFloat(set, "featherDistance", 0.0f);
-    selected = set.getIntValue("selected", 0) != 0;
+    selected = set.readInt("selected", 0) != 0;
     lightElevationLowerModifier = readFloat(set, "lightElevationLowerModifier", 0.0f);
     lightElevationUpperModifier = readFloat(set, "lightElevationUpperModifier", 1.0f);
     direction = getDirection();

@@ -289,6 +289,22 @@ TEST(SxImagePropertySetForm, DamagedRawFormGivesAnEmptyImage)
         EXPECT_EQ(image->pixels, nullptr) << c.name;
     }
 
+    // Stored sides past int's range: the framework's reading wraps 2^32 + 1
+    // round to a side of 1, which the data would then fit.
+    const char* const outOfRange[][2] = {
+        { "4294967297", "1" }, { "1", "4294967297" }, { "-2147483648", "1" }, { "99999999999999999999999", "1" },
+    };
+    for (const auto& sides : outOfRange)
+    {
+        SxPropertySet set;
+        set.setString("p_width", sides[0]);
+        set.setString("p_height", sides[1]);
+        set.setString("p_data", memoryBlockText(pattern(64, 1)));
+        const ImagePtr image(loadImageFromPropertySet(set, "p", true));
+        ASSERT_NE(image, nullptr) << sides[0] << " x " << sides[1];
+        EXPECT_EQ(image->width, 0) << sides[0] << " x " << sides[1];
+    }
+
     // Data beyond width x height is ignored.
     SxPropertySet longer;
     longer.setInt("p_width", 1);

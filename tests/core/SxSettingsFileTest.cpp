@@ -215,5 +215,26 @@ TEST(SxSettingsFileInflation, ACompressedBombIsRefusedWithLittleMemory)
     }
     auto set = SxPropertySet::loadBinaryFile(bomb);
     EXPECT_EQ(set.getAllProperties().size(), 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps every freed block in quarantine (256 MB by default)
+    // and shadows the heap, so resident memory says nothing about what the
+    // reader asked for; how far it read says it instead (below).
+    (void) before;
+#else
     EXPECT_LT(PeakResidentMemory::currentPeakBytes() - before, 3 * bound);
+#endif
+
+    // The refusal comes once the bound is reached, not after unpacking the
+    // whole bomb: zeros pack evenly, so the compressed bytes read follow the
+    // bytes produced (the bound is about a twelfth of the 256 MB; the
+    // decompressor reads ahead by its buffer).
+    juce::FileInputStream in(bomb);
+    ASSERT_TRUE(in.openedOk());
+    in.setPosition(4);
+    juce::MemoryBlock inflated;
+    juce::String reason;
+    EXPECT_FALSE(SxInflationLimit::inflate(in, inflated, &reason));
+    EXPECT_EQ(inflated.getSize(), 0u);
+    EXPECT_TRUE(reason.isNotEmpty());
+    EXPECT_LT(in.getPosition(), bomb.getSize() / 3);
 }

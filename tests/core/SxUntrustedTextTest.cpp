@@ -70,3 +70,45 @@ TEST(SxUntrustedText, NumbersReadAsTheFrameworkReadsThemWithoutExponentOverflow)
     ASSERT_TRUE(document.loadFromText("<plist><dict><key>a</key><real>1e0003000000000000000000001</real></dict></plist>"));
     EXPECT_EQ(document.getFloat("a"), std::numeric_limits<float>::infinity());
 }
+
+// In range as the framework reads them; past the range at its end, where the
+// framework wraps round (or negates the lowest value, which is undefined).
+TEST(SxUntrustedText, WholeNumbersReadAsTheFrameworkReadsThemAndStopAtTheirRange)
+{
+    constexpr auto lowest = std::numeric_limits<int64_t>::min();
+    constexpr auto highest = std::numeric_limits<int64_t>::max();
+    constexpr auto intLowest = std::numeric_limits<int>::min();
+    constexpr auto intHighest = std::numeric_limits<int>::max();
+    struct Case { const char* text; int64_t value; int intValue; };
+    const Case cases[] = {
+        { "42", 42, 42 },
+        { "  -17 and more", -17, -17 },
+        { "007", 7, 7 },
+        { "3.9", 3, 3 },
+        { "", 0, 0 },
+        { "+5", 0, 0 },
+        { "not a number", 0, 0 },
+        { "2147483647", 2147483647, intHighest },
+        { "2147483648", 2147483648LL, intHighest },
+        { "-2147483648", -2147483648LL, intLowest },
+        { "4294967297", 4294967297LL, intHighest },
+        { "-4294967297", -4294967297LL, intLowest },
+        { "9223372036854775807", highest, intHighest },
+        { "9223372036854775808", highest, intHighest },
+        { "18446744073709551617", highest, intHighest },
+        { "-9223372036854775808", lowest, intLowest },
+        { "-9223372036854775809", lowest, intLowest },
+        { "99999999999999999999999999999999", highest, intHighest },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(SxUntrustedText::readInteger(c.text), c.value) << c.text;
+        EXPECT_EQ(SxUntrustedText::readInt(c.text), c.intValue) << c.text;
+    }
+
+    SxPlistDocument document;
+    ASSERT_TRUE(document.loadFromText("<plist><dict><key>a</key><integer>4294967297</integer></dict></plist>"));
+    EXPECT_EQ(document.getInteger("a"), intHighest);
+    EXPECT_EQ(document.getIntegerAt(0), intHighest);
+}

@@ -415,6 +415,7 @@ TEST(Layer, BuildsItsTabPagesAndDeletesThemOnRelease)
     juce::StringArray log;
     auto* onPage = new LoggingControl(log, "on page");
     pages[1]->addTaggedControl(onPage);
+    pages[1]->finishLayout(); // the page takes the control as its child, as a layer's builder does
     LoggingControl listed(log, "listed");
     layer.updatableControls.add(&listed);
     layer.refreshControls();
