@@ -35,6 +35,8 @@ public:
 
     // Replaces the list and saves; tells nobody.
     void setColours(const SxColourList& newColours);
+    // Replaces the list without saving, for writing a palette of it.
+    void setColoursQuietly(const SxColourList& newColours) { colours = newColours; }
     // An equal colour already listed is left where it is; otherwise the
     // colour goes first and the oldest beyond the capacity drop off.
     void addColour(uint32_t colour);

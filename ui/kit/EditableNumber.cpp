@@ -77,7 +77,9 @@ void EditableNumber::setText(const juce::String& text)
 {
     currentText = text;
     label->setText(text, juce::dontSendNotification);
-    editor->setText(text, false);
+    // What the user is typing is not overwritten by a late refresh.
+    if (! editing)
+        editor->setText(text, false);
 }
 
 void EditableNumber::setBackgroundVisible(bool shouldBeVisible)

@@ -24,7 +24,8 @@ public:
     // stops at the first other character, no digits is 0), clamped to the limits.
     virtual int getValue() const;
 
-    // Shows the text without telling anybody.
+    // Shows the text without telling anybody; while editing only the label
+    // takes it.
     void setText(const juce::String& text);
     juce::String getText() const { return currentText; }
     int getLowerLimit() const noexcept { return lowerLimit; }

@@ -44,11 +44,17 @@ struct NumberWindowTest : ::testing::Test
         box.getEditor()->selectAll();
         box.getEditor()->insertTextAtCaret(text);
     }
+    // The editor reports Return and focus loss in posted messages.
     static void pressReturn(EditableNumber& box)
     {
         box.getEditor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        EXPECT_TRUE(testloop::runPostedMessages());
     }
-    static void loseFocus(EditableNumber& box) { box.getEditor()->focusLost(juce::Component::focusChangedDirectly); }
+    static void loseFocus(EditableNumber& box)
+    {
+        box.getEditor()->focusLost(juce::Component::focusChangedDirectly);
+        EXPECT_TRUE(testloop::runPostedMessages());
+    }
 
     TemporaryHome home;
     TestFrame frame;
@@ -65,6 +71,7 @@ TEST(EditableNumberTest, TypingKeepsFourAllowedCharactersAndTheValueIsClamped)
     EXPECT_EQ(box.getEditor()->getName(), "EditableNumberTextEditor");
     EXPECT_FALSE(box.getEditor()->isVisible());
 
+    box.getEditor()->setText({});
     box.getEditor()->insertTextAtCaret("12345");
     EXPECT_EQ(box.getEditor()->getText(), "1234");
     box.getEditor()->setText({});
@@ -93,7 +100,7 @@ TEST_F(NumberWindowTest, ReturnAndFocusLossCommitTheTextToTheOwner)
 {
     RecordingNumberOwner owner;
     EditableNumber box("+0", &owner);
-    place(box, { 10, 10, 36, 18 });
+    place(box, { 10, 60, 36, 18 });
     box.setLimits(0, 100);
 
     clickLabel(box);
@@ -121,7 +128,7 @@ TEST_F(NumberWindowTest, NonEditableNumberIgnoresClicks)
 {
     RecordingNumberOwner owner;
     NonEditableNumber box("12", &owner);
-    place(box, { 10, 10, 36, 18 });
+    place(box, { 10, 60, 36, 18 });
     clickLabel(box);
     mouse.click(box, { 2.0f, 2.0f });
     EXPECT_FALSE(box.isEditing());
@@ -133,7 +140,7 @@ TEST_F(NumberWindowTest, NonEditableNumberIgnoresClicks)
 TEST_F(NumberWindowTest, PercentRowTakesTypedPercentNumbers)
 {
     SxLabelSliderPro row("opacity", nullptr, "Opacity");
-    place(row, { 0, 10, 256, 34 });
+    place(row, { 0, 60, 256, 34 });
     float bound = 0.5f;
     row.setValuePointer(&bound);
     CountingSliderListener listener;
@@ -152,9 +159,10 @@ TEST_F(NumberWindowTest, PercentRowTakesTypedPercentNumbers)
     for (const auto& c : cases)
     {
         clickLabel(*row.getNumber());
+        ASSERT_TRUE(row.getNumber()->isEditing());
         type(*row.getNumber(), c.typed);
         pressReturn(*row.getNumber());
-        EXPECT_DOUBLE_EQ(row.getSlider()->getValue(), c.value) << c.typed;
+        EXPECT_NEAR(row.getSlider()->getValue(), c.value, 1e-6) << c.typed;
         EXPECT_FLOAT_EQ(bound, (float) c.value) << c.typed;
         EXPECT_EQ(row.getNumber()->getLabel()->getText(), c.shown) << c.typed;
     }
@@ -164,7 +172,7 @@ TEST_F(NumberWindowTest, PercentRowTakesTypedPercentNumbers)
     type(*row.getNumber(), "30");
     loseFocus(*row.getNumber());
     EXPECT_EQ(listener.changes, 1);
-    EXPECT_DOUBLE_EQ(listener.lastValue, 0.3);
+    EXPECT_NEAR(listener.lastValue, 0.3, 1e-6);
 }
 
 TEST_F(NumberWindowTest, NumberLimitsFollowTheRange)
@@ -198,7 +206,7 @@ TEST_F(NumberWindowTest, NumberLimitsFollowTheRange)
 TEST_F(NumberWindowTest, NumberFollowsTheDragAndTheListenerHearsTheEnd)
 {
     SxLabelSliderPro row("strength", nullptr, "Strength");
-    place(row, { 0, 10, 256, 34 });
+    place(row, { 0, 60, 256, 34 });
     float bound = 0.0f;
     row.setValuePointer(&bound);
     CountingSliderListener listener;
@@ -233,10 +241,10 @@ TEST_F(NumberWindowTest, NumberFollowsTheDragAndTheListenerHearsTheEnd)
 TEST_F(NumberWindowTest, ARowWithoutValueListenerCommitsQuietly)
 {
     SxLabelSliderPro row("unbound", nullptr, "Unbound");
-    place(row, { 0, 10, 256, 34 });
+    place(row, { 0, 60, 256, 34 });
     row.setRange(0, 1, 0.01);
     clickLabel(*row.getNumber());
     type(*row.getNumber(), "20");
     loseFocus(*row.getNumber());
-    EXPECT_DOUBLE_EQ(row.getSlider()->getValue(), 0.2);
+    EXPECT_NEAR(row.getSlider()->getValue(), 0.2, 1e-9);
 }

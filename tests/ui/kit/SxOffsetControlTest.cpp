@@ -25,7 +25,7 @@ struct OffsetControlTest : ::testing::Test
     OffsetControlTest()
     {
         frame.getEffectControlComponent()->addAndMakeVisible(pad);
-        pad.setBounds(20, 20, 54, 54);
+        pad.setBounds(20, 60, 54, 54);
         pad.setAngleVariable(&angle);
         pad.setDistanceVariable(&distance);
     }
@@ -117,6 +117,7 @@ TEST_F(OffsetControlTest, BubbleShowsWholeDegreesFromStraightUp)
     }
     mouse.dragTo(pad, { 50, 27 });
     EXPECT_EQ(pad.getPopup()->getText(), "90");
+    mouse.release(pad, { 50, 27 });
 }
 
 TEST_F(OffsetControlTest, MouseUpTellsTheCallbackOnceAndDeletesTheBubble)
@@ -149,7 +150,7 @@ TEST_F(OffsetControlTest, UnboundOrTooSmallPadsWriteNothingUnsafe)
 
     pad.setAngleVariable(&angle);
     pad.setDistanceVariable(&distance);
-    pad.setBounds(20, 20, 12, 12);
+    pad.setBounds(20, 60, 12, 12);
     for (const bool angleOnly : { false, true })
     {
         pad.angleOnly = angleOnly;
