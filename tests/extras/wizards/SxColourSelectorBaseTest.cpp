@@ -30,9 +30,12 @@ struct ColourSelectorWindowTest : ::testing::Test
     }
     ~ColourSelectorWindowTest() override { selector.removeChangeListener(&listener); }
 
-    int changesAfterPostedMessages()
+    // Pending broadcasts are delivered at once, without running the message
+    // loop: in the middle of a drag the loop would also take the shared X
+    // server's pointer events, which end the drag.
+    int changesSoFar()
     {
-        EXPECT_TRUE(testloop::runPostedMessages());
+        selector.dispatchPendingMessages();
         return listener.changes;
     }
     void dragAcrossColourSpace()
@@ -42,7 +45,7 @@ struct ColourSelectorWindowTest : ::testing::Test
         for (int i = 1; i <= 4; ++i)
         {
             mouse.dragTo(space, { 20.0f + 20.0f * (float) i, 20.0f + 15.0f * (float) i });
-            EXPECT_TRUE(testloop::runPostedMessages());
+            stepChanges.push_back(changesSoFar());
         }
     }
 
@@ -52,6 +55,7 @@ struct ColourSelectorWindowTest : ::testing::Test
     TestPeerMouse mouse { window };
     SxColourSelectorBase selector { allParts, 4, 4 };
     CountingChangeListener listener;
+    std::vector<int> stepChanges;
 };
 }
 
@@ -109,26 +113,25 @@ TEST(SxColourSelectorBaseTest, TheColourSpaceFixesTheLayout)
 TEST_F(ColourSelectorWindowTest, ADragBroadcastsOnceAtRelease)
 {
     dragAcrossColourSpace();
-    EXPECT_EQ(listener.changes, 0);
+    EXPECT_EQ(stepChanges, std::vector<int>({ 0, 0, 0, 0 }));
     EXPECT_NE(selector.getCurrentColour(), juce::Colours::white);
     mouse.release(*selector.getColourSpace(), { 100.0f, 80.0f });
-    EXPECT_EQ(changesAfterPostedMessages(), 1);
+    EXPECT_EQ(changesSoFar(), 1);
 
     // The hue strip likewise.
     auto& hue = *selector.getHueSelector();
     mouse.press(hue, { 20.0f, 30.0f });
     mouse.dragTo(hue, { 20.0f, 60.0f });
-    EXPECT_EQ(changesAfterPostedMessages(), 1);
+    EXPECT_EQ(changesSoFar(), 1);
     mouse.release(hue, { 20.0f, 60.0f });
-    EXPECT_EQ(changesAfterPostedMessages(), 2);
+    EXPECT_EQ(changesSoFar(), 2);
 }
 
 TEST_F(ColourSelectorWindowTest, AlwaysNotifyBroadcastsEveryStep)
 {
     selector.alwaysNotify = true;
     dragAcrossColourSpace();
-    EXPECT_GE(listener.changes, 4);
-    const auto during = listener.changes;
+    EXPECT_EQ(stepChanges, std::vector<int>({ 1, 2, 3, 4 }));
     mouse.release(*selector.getColourSpace(), { 100.0f, 80.0f });
-    EXPECT_EQ(changesAfterPostedMessages(), during + 1);
+    EXPECT_EQ(changesSoFar(), 5);
 }
