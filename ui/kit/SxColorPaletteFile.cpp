@@ -11,8 +11,6 @@ namespace
 {
     const char* const paletteExtension = ".kvl";
     const char* const swatchExtension = ".jpg";
-    // Files over this size are not palettes; reading stops before parsing.
-    constexpr juce::int64 largestPaletteFile = 4 * 1024 * 1024;
 
     bool isAcceptableName(const juce::String& name)
     {
@@ -139,7 +137,7 @@ bool SxColorPaletteFile::write(const juce::String& typedName, const SxColourList
 SxColourList SxColorPaletteFile::read(const juce::File& paletteFile)
 {
     SxColourList colours;
-    if (! paletteFile.existsAsFile() || paletteFile.getSize() > largestPaletteFile)
+    if (! paletteFile.existsAsFile())
         return colours;
     const auto xml = SxPropertySet::parseXmlText(paletteFile.loadFileAsString());
     if (xml == nullptr)
