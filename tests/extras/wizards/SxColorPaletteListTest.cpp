@@ -168,3 +168,16 @@ TEST_F(PaletteListTest, NoFolderOrAFileInItsPlaceGivesAnEmptyList)
     EXPECT_TRUE(shown.getSwatchButtons().isEmpty());
     EXPECT_FALSE(shown.deletePalette(0));
 }
+
+TEST_F(PaletteListTest, AClickOutsideClosesTheModalPanel)
+{
+    writeFixtures();
+    auto& shown = show();
+    EXPECT_TRUE(shown.isCurrentlyModal(false));
+    EXPECT_TRUE(frame.areMainControlsDisabled());
+    mouse.click(frame, { 20.0f, 300.0f });
+    EXPECT_TRUE(shown.isClosing());
+    ASSERT_TRUE(testloop::runUntil([this] { return list == nullptr; }));
+    EXPECT_TRUE(frame.areMainControlsEnabled());
+    EXPECT_TRUE(owner.names.isEmpty());
+}
