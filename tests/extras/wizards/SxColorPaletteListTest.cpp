@@ -56,6 +56,8 @@ struct PaletteListTest : ::testing::Test
         auto* created = new SxColorPaletteList();
         list = created;
         created->showPaletteList(&owner);
+        EXPECT_EQ(created->getX(), created->getWidth()) << "it starts just off the right edge";
+        EXPECT_EQ(created->getTimerInterval(SxColorPaletteList::slideInTimer), 100);
         EXPECT_EQ(created->getParentComponent(), frame.getEffectControlComponent());
         EXPECT_TRUE(testloop::runUntil([created] { return created->getX() == 0; }));
         return *created;
@@ -121,6 +123,7 @@ TEST_F(PaletteListTest, AChoiceTellsTheOwnerOnceAndThePanelGoes)
     ASSERT_EQ(owner.names, juce::StringArray("Warm"));
     EXPECT_EQ(owner.lists[0], coloursOf(27, 200));
     EXPECT_TRUE(shown.isClosing());
+    EXPECT_EQ(shown.getTimerInterval(SxColorPaletteList::deleteTimer), 400);
     ASSERT_TRUE(testloop::runUntil([this] { return list == nullptr; }));
     EXPECT_EQ(owner.names.size(), 1);
 }
