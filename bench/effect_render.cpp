@@ -335,39 +335,6 @@ namespace
         stack.clearLayers(true, true);
     }
 
-    void fullSizeRender(benchmark::State& state)
-    {
-        framework();
-        auto photo = makePhoto(6000, 4000);
-        TimedOperations timing;
-        TessarynEffect effect;
-        effect.setStartValues();
-        effect.gpuOperations = &timing;
-
-        for (auto _ : state)
-        {
-            timing.reset();
-            const int programsBefore = GLProgram::getCompiledProgramCount();
-            effect.markDirty();
-            LayerRenderContext context;
-            context.imageBelow = photo.get();
-            context.scale = 6000.0f / 1024.0f;
-            context.finalRender = true;
-            const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-            const auto start = std::chrono::steady_clock::now();
-            auto* result = effect.renderIfNeeded(context);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
-            if (result == nullptr)
-            {
-                state.SkipWithError("the render failed");
-                break;
-            }
-            benchmark::DoNotOptimize(result->pixels);
-            report(state, "full size", timing, programsBefore, *photo, seconds, cpu);
-        }
-    }
-
     // The resident high-water mark (VmHWM) in MB, and its reset to what is resident now.
     double residentHighWaterMegabytes()
     {
@@ -384,50 +351,83 @@ namespace
         std::ofstream("/proc/self/clear_refs") << "5";
     }
 
-    void twelveMegapixelRender(benchmark::State& state)
+    struct FinalRender
+    {
+        SxImageRgbaBytes* result = nullptr;
+        double seconds = 0.0, cpu = 0.0;
+    };
+
+    // One render of the effect over the photo with finalRender set, as before a save.
+    FinalRender renderFinal(TessarynEffect& effect, TimedOperations& timing, const Raster& photo)
+    {
+        timing.reset();
+        effect.markDirty();
+        LayerRenderContext context;
+        context.imageBelow = photo.get();
+        context.scale = (float) photo->width / 1024.0f;
+        context.finalRender = true;
+        FinalRender render;
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+        const auto start = std::chrono::steady_clock::now();
+        render.result = effect.renderIfNeeded(context);
+        render.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        render.cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+        return render;
+    }
+
+    // Renders photos of the given size with finalRender set, one per iteration.
+    // peakMeasured (given): the render's own peak, from the high-water mark
+    // reset just before it, is printed and counted.
+    void finalRenders(benchmark::State& state, int width, int height, const char* label, bool peakMeasured)
     {
         framework();
-        auto photo = makePhoto(4000, 3000);
+        auto photo = makePhoto(width, height);
         TimedOperations timing;
         TessarynEffect effect;
         effect.setStartValues();
         effect.gpuOperations = &timing;
-        const int textureLimit = (int) state.range(0);
-        GPUImageOpenGLESContext::setMaxTextureSizeOverride(textureLimit);
 
         for (auto _ : state)
         {
-            timing.reset();
             const int programsBefore = GLProgram::getCompiledProgramCount();
-            effect.markDirty();
-            LayerRenderContext context;
-            context.imageBelow = photo.get();
-            context.scale = 4000.0f / 1024.0f;
-            context.finalRender = true;
-            // What an earlier render freed goes back first, as after a real full-size render.
-            malloc_trim(0);
-            const double residentBefore = residentHighWaterMegabytes();
-            resetResidentHighWater();
-            const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-            const auto start = std::chrono::steady_clock::now();
-            auto* result = effect.renderIfNeeded(context);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
-            if (result == nullptr)
+            double residentBefore = 0.0;
+            if (peakMeasured)
+            {
+                // What an earlier render freed goes back first, as after a real full-size render.
+                malloc_trim(0);
+                residentBefore = residentHighWaterMegabytes();
+                resetResidentHighWater();
+            }
+            const FinalRender render = renderFinal(effect, timing, photo);
+            if (render.result == nullptr)
             {
                 state.SkipWithError("the render failed");
                 break;
             }
-            benchmark::DoNotOptimize(result->pixels);
-            const double peak = residentHighWaterMegabytes();
-            const double rgba = 4000.0 * 3000.0 * 4.0 / (1024.0 * 1024.0);
-            std::printf("  12 MP, texture limit %d: resident before %.0f MB, peak during the render %.0f MB "
-                        "(%.1f x the image's RGBA bytes)\n",
-                        textureLimit, residentBefore, peak, peak / rgba);
-            state.counters["renderPeak_MB"] = peak;
-            state.counters["renderPeak_x_image"] = peak / rgba;
-            report(state, "12 MP", timing, programsBefore, *photo, seconds, cpu);
+            benchmark::DoNotOptimize(render.result->pixels);
+            if (peakMeasured)
+            {
+                const double peak = residentHighWaterMegabytes();
+                const double rgba = (double) width * height * 4.0 / (1024.0 * 1024.0);
+                std::printf("  %s, texture limit %d: resident before %.0f MB, peak during the render %.0f MB "
+                            "(%.1f x the image's RGBA bytes)\n",
+                            label, (int) state.range(0), residentBefore, peak, peak / rgba);
+                state.counters["renderPeak_MB"] = peak;
+                state.counters["renderPeak_x_image"] = peak / rgba;
+            }
+            report(state, label, timing, programsBefore, *photo, render.seconds, render.cpu);
         }
+    }
+
+    void fullSizeRender(benchmark::State& state)
+    {
+        finalRenders(state, 6000, 4000, "full size", false);
+    }
+
+    void twelveMegapixelRender(benchmark::State& state)
+    {
+        GPUImageOpenGLESContext::setMaxTextureSizeOverride((int) state.range(0));
+        finalRenders(state, 4000, 3000, "12 MP", true);
         GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
     }
 }

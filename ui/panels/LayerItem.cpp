@@ -5,12 +5,22 @@
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
+#include "ui/panels/SelectSourceWizard.h"
+#include "ui/panels/SxPresetFrame.h"
 
 namespace
 {
     constexpr int subRowHeight = 26;
     const char* const visibilityBoxName = "layerVisibleCheckbox";
     const char* const opacitySliderName = "layerOpacitySlider";
+    const char* const sourceButtonName = "srcImageButton";
+
+    // The source button belongs to frames that show the layers panel.
+    bool frameUsesLayers()
+    {
+        auto* frame = getRegisteredPresetFrame();
+        return frame != nullptr && frame->usesLayersPanel();
+    }
 }
 
 LayerItem::LayerItem(Layer* rowLayer) : SxComponent(juce::String()), layer(rowLayer)
@@ -72,6 +82,17 @@ void LayerItem::buildRow()
         opacitySlider->setBounds(192, 15, 33, 14);
     }
 
+    if (layer->showsSourceImageButton() && frameUsesLayers())
+    {
+        sourceButton = new SxImageButton(sourceButtonName);
+        const juce::Image normal = sxGetInterfaceArt("layer_source_button");
+        const juce::Image down = sxGetInterfaceArt("layer_source_button_down");
+        sourceButton->setImages(false, true, true, normal, 1.0f, {}, normal, 1.0f, {}, down, 1.0f, {});
+        sourceButton->addListener(this);
+        addAndMakeVisible(sourceButton);
+        setBoundsFromExpression(sourceButton, "45, 11, left + 20, top + 20");
+    }
+
     visibilityBox = new SxImageButton(visibilityBoxName);
     visibilityBox->addListener(this);
     addAndMakeVisible(visibilityBox);
@@ -87,6 +108,22 @@ void LayerItem::hideVisibilityBox()
 {
     if (visibilityBox != nullptr)
         visibilityBox->setVisible(false);
+}
+
+SelectSourceWizard* LayerItem::getSourceWizard() const
+{
+    return dynamic_cast<SelectSourceWizard*>(sourceWizard.getComponent());
+}
+
+void LayerItem::openSourceWizard()
+{
+    auto* frame = getRegisteredFrame();
+    if (frame == nullptr)
+        return;
+    frame->setCurrentTool(nullptr);
+    auto* wizard = new SelectSourceWizard(this);
+    sourceWizard = wizard;
+    wizard->open(frame->getEffectControlComponent(), nullptr);
 }
 
 void LayerItem::showVisibilityImages()
@@ -126,6 +163,13 @@ void LayerItem::controlChanged(juce::Component* control)
         }
         updateComponent();
         layer->pushUndoState();
+        return;
+    }
+
+    if (name == sourceButtonName)
+    {
+        openSourceWizard();
+        updateComponent();
         return;
     }
 

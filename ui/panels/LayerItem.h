@@ -1,15 +1,18 @@
 #pragma once
 
 #include "ui/kit/SxComponent.h"
+#include "ui/panels/SelectSourceDelegate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class Layer;
+class SelectSourceWizard;
 class SxImageButton;
 
 // The layers-panel row of one layer: background by selection, visibility box
 // "layerVisibleCheckbox", the layer's name and, when the layer asks for it, the
-// opacity slider "layerOpacitySlider". Every button, slider and combo-box
+// opacity slider "layerOpacitySlider" and, in layers mode, the source button
+// "srcImageButton" that opens the source wizard. Every button, slider and combo-box
 // change reaches controlChanged with the control as sender; what the row does
 // not handle itself goes on to the layer's own controlChanged.
 //
@@ -19,7 +22,8 @@ class LayerItem : public SxComponent,
                   public juce::Button::Listener,
                   public SxControlChangedCallback,
                   public juce::Slider::Listener,
-                  public juce::ComboBox::Listener
+                  public juce::ComboBox::Listener,
+                  public SelectSourceDelegate
 {
 public:
     explicit LayerItem(Layer* layer);
@@ -35,6 +39,8 @@ public:
     virtual juce::Image backgroundImage(bool selected);
     virtual int subLayerCount();
     virtual void hideVisibilityBox();
+    // Clears the current tool and slides in a source wizard reporting to this row.
+    virtual void openSourceWizard();
 
     // Re-reads the layer's visibility and selection into the row.
     void updateComponent() override;
@@ -45,16 +51,20 @@ public:
     void comboBoxChanged(juce::ComboBox* box) override;
 
     Layer* getLayer() const noexcept { return layer; }
+    // The wizard opened from this row while it is open; the slide-in owns it.
+    SelectSourceWizard* getSourceWizard() const;
 
     // Set before buildRow by layers that are rendered whatever their visibility.
     bool hidesVisibilityBox = false;
 
 protected:
+    juce::Component::SafePointer<juce::Component> sourceWizard;
     Layer* layer;
     juce::ImageComponent* background = nullptr;
     SxImageButton* visibilityBox = nullptr;
     juce::Label* nameLabel = nullptr;
     juce::Slider* opacitySlider = nullptr;
+    SxImageButton* sourceButton = nullptr;
 
 private:
     void showVisibilityImages();
