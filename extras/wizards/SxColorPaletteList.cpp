@@ -3,6 +3,7 @@
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxColorPaletteFile.h"
 #include "ui/kit/SxFrame.h"
+#include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxPanelComponent.h"
 #include "ui/kit/SxScroller.h"
@@ -36,6 +37,9 @@ SxColorPaletteList::~SxColorPaletteList()
     if (auto* frame = getRegisteredFrame())
         if (isCurrentlyModal(false))
             frame->exitPanelModalState(this);
+    // The children go now, while this is still their whole listener: a
+    // focused button tells its listeners when it loses the focus.
+    deleteAllChildren();
 }
 
 juce::Array<juce::File> SxColorPaletteList::findPaletteFiles()
@@ -141,7 +145,8 @@ void SxColorPaletteList::buildPaletteItems()
     const int width = scroller->getWidth();
     itemSize = (width - 16) / 2 - 12;
     const int gap = (width - 2 * itemSize) / 3;
-    auto* inside = new juce::Component("insideComponent");
+    // Kit components: each deletes the children added to it.
+    auto* inside = new SxComponent("insideComponent");
     inside->setSize(width, juce::jmax(1, paletteNames.size() * itemSize * 2));
 
     int x = gap, y = firstRowY;
@@ -183,7 +188,7 @@ void SxColorPaletteList::addSwatchItem(juce::Component& inside, int index, const
     shadow->setInterceptsMouseClicks(false, false);
     inside.addAndMakeVisible(shadow);
 
-    auto* button = new juce::ImageButton(juce::String(index));
+    auto* button = new SxImageButton(juce::String(index));
     button->setImages(false, true, true, swatch, 1.0f, {}, swatch, 0.7f, {}, swatch, 0.7f, {});
     button->setBounds(x, y, itemSize, itemSize);
     button->setBufferedToImage(true);
@@ -192,7 +197,7 @@ void SxColorPaletteList::addSwatchItem(juce::Component& inside, int index, const
     swatchButtons.add(button);
 
     const auto badgeArt = sxGetInterfaceArt("palette_delete_badge");
-    auto* badge = new juce::ImageButton(juce::String(index));
+    auto* badge = new SxImageButton(juce::String(index));
     badge->setComponentID(deleteBadgeKind);
     badge->setImages(false, true, true, badgeArt, 0.8f, {}, badgeArt, 0.9f, {}, badgeArt, 1.0f, {});
     badge->setBounds(0, 0, 23, 23);

@@ -42,7 +42,8 @@ namespace
     // -limit..limit however many digits follow; 0 without digits.
     juce::int64 saturatingInteger(const juce::String& text, juce::int64 limit)
     {
-        auto p = text.trimStart().getCharPointer();
+        const auto trimmed = text.trimStart();
+        auto p = trimmed.getCharPointer();
         bool negative = false;
         if (*p == '-' || *p == '+')
             negative = (p.getAndAdvance() == '-');

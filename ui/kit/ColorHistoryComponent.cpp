@@ -56,6 +56,9 @@ ColorHistoryComponent::~ColorHistoryComponent()
 {
     if (history != nullptr)
         history->clearChangedCallback(this);
+    // The children go now, while this is still their whole listener: a
+    // focused button tells its listeners when it loses the focus.
+    deleteAllChildren();
 }
 
 uint32_t ColorHistoryComponent::entry(int index) const

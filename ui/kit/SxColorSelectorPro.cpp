@@ -79,6 +79,9 @@ SxColorSelectorPro::~SxColorSelectorPro()
     selector->removeChangeListener(this);
     // The look is the pro's own: the selector lets go of it before it goes.
     selector->setLookAndFeel(nullptr);
+    // The children go now, while this is still their whole listener: a
+    // focused button tells its listeners when it loses the focus.
+    deleteAllChildren();
 }
 
 uint32_t SxColorSelectorPro::entry(int index) const

@@ -126,6 +126,9 @@ SxLabelColorPickerWithColorHistory::~SxLabelColorPickerWithColorHistory()
     if (auto* selector = picker->getSelector())
         selector->delegate = nullptr;
     animator.cancelAllAnimations(true);
+    // The children go now, while this is still their whole listener: a
+    // focused button tells its listeners when it loses the focus.
+    deleteAllChildren();
 }
 
 void SxLabelColorPickerWithColorHistory::addImageButton(const juce::String& name, const juce::String& normalArt,

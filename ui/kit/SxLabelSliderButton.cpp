@@ -29,6 +29,13 @@ SxLabelSliderButton::SxLabelSliderButton(const juce::String& componentName, juce
     button->addListener(this);
 }
 
+// The buttons outlive this part of the row (the base deletes them): a
+// focused button would tell a half-gone listener when it loses the focus.
+SxLabelSliderButton::~SxLabelSliderButton()
+{
+    button->removeListener(this);
+}
+
 void SxLabelSliderButton::buttonClicked(juce::Button* clicked)
 {
     if (controlChangedCallback != nullptr)
@@ -52,6 +59,13 @@ SxBlackAndWhiteButtonSlider::SxBlackAndWhiteButtonSlider(const juce::String& com
     addAndMakeVisible(blackButton);
     setBoundsFromExpression(blackButton, "parent.width - 45, 12, left + 44, top + 23");
     blackButton->addListener(this);
+}
+
+SxBlackAndWhiteButtonSlider::~SxBlackAndWhiteButtonSlider()
+{
+    for (auto* chip : { whiteButton, blackButton })
+        if (chip != nullptr)
+            chip->removeListener(this);
 }
 
 void SxBlackAndWhiteButtonSlider::buttonClicked(juce::Button* clicked)

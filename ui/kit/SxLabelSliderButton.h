@@ -11,6 +11,7 @@ class SxLabelSliderButton : public SxSlider, public juce::Button::Listener
 public:
     SxLabelSliderButton(const juce::String& componentName, juce::Component* popupParent, const juce::String& caption,
                         const juce::String& buttonCaption);
+    ~SxLabelSliderButton() override;
 
     SxControlChangedCallback* controlChangedCallback = nullptr;
     void buttonClicked(juce::Button* button) override;
@@ -27,6 +28,7 @@ class SxBlackAndWhiteButtonSlider : public SxSlider, public juce::Button::Listen
 public:
     SxBlackAndWhiteButtonSlider(const juce::String& componentName, juce::Component* popupParent,
                                 const juce::String& caption);
+    ~SxBlackAndWhiteButtonSlider() override;
 
     SxControlChangedCallback* controlChangedCallback = nullptr;
     void buttonClicked(juce::Button* button) override;
