@@ -73,13 +73,14 @@ GenericAppComponent::GenericAppComponent()
                     } } },
       presetCalls { DeferredCall { [this] { runPendingPresetLoad(); } },
                     DeferredCall { [this] { refreshPresetStrip(); } },
-                    DeferredCall { [this] { startPresetThumbnailsWhenIdle(); } },
+                    presetThumbnails.getDeferredStart(),
                     DeferredCall { [] { showDefaultSettingsSaved(); } } },
       imageCalls { DeferredCall { [this] { fitImageAgain(); } }, DeferredCall { [this] { loadHostSettingsPreset(); } } },
       handOffCalls { DeferredCall { [this] { readHandOffImage(); } } }
 {
     theFrame.store(this);
     registerFrame(this);
+    registerLayerFrame(this);
     setProductNameSource([this] { return getProductName(); });
 
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
@@ -122,6 +123,7 @@ GenericAppComponent::~GenericAppComponent()
         defaultLayerSettings->saveIfNeeded();
 
     setLookAndFeel(nullptr);
+    unregisterLayerFrame(this);
     unregisterFrame(this);
     GenericAppComponent* expected = this;
     if (theFrame.compare_exchange_strong(expected, nullptr))
@@ -143,12 +145,7 @@ void GenericAppComponent::prepareForShutdown()
         defaultLayerSettings->saveIfNeeded();
 }
 
-juce::String GenericAppComponent::getHashTag() const { return profile.hashTag; }
-int GenericAppComponent::getPresetReinstallVersion() const { return profile.presetReinstallVersion; }
-int GenericAppComponent::getDataResetVersion() const { return profile.dataResetVersion; }
-bool GenericAppComponent::isEffectPanelFullHeight() const { return profile.effectPanelFullHeight; }
 juce::String GenericAppComponent::getArchiveName() const { return getProductName(); }
-juce::StringArray GenericAppComponent::getArchivePresetGroups() const { return profile.archivePresetGroups; }
 
 SxPropertySet GenericAppComponent::loadPropertySetFile(const juce::File& file)
 {
@@ -199,7 +196,6 @@ void GenericAppComponent::randomStyle()
     presetCalls.presetThumbnails.start(2000);
 }
 
-bool GenericAppComponent::allowsStyleRandomizeWithLayers() const { return profile.allowsStyleRandomizeWithLayers; }
 
 void GenericAppComponent::initialise()
 {
@@ -260,7 +256,6 @@ void GenericAppComponent::installBuiltInPresetsWhereMissing()
 
 void GenericAppComponent::applicationNotified() {}
 void GenericAppComponent::applicationResumed() {}
-bool GenericAppComponent::detectsHost() const { return profile.detectsHost; }
 
 void GenericAppComponent::buildHandOffPaths()
 {
@@ -342,25 +337,10 @@ bool GenericAppComponent::requestQuit()
 bool GenericAppComponent::isHost(HostKind kind) const { return hostKindMatches(hostKind, kind); }
 
 void GenericAppComponent::createEffects() {}
-bool GenericAppComponent::usesLayersPanel() const { return profile.usesLayersPanel; }
-bool GenericAppComponent::randomizesRandomPreset() const { return profile.randomizesRandomPreset; }
-bool GenericAppComponent::offersDefaultSettingsCommands() const { return profile.offersDefaultSettingsCommands; }
-bool GenericAppComponent::supportsProjects() const { return profile.supportsProjects; }
-bool GenericAppComponent::supportsNewProject() const { return profile.supportsNewProject; }
 void GenericAppComponent::installDefaultLayerPresets(bool) {}
-bool GenericAppComponent::usesPresetCategories() const { return profile.usesPresetCategories; }
-bool GenericAppComponent::showsProjectsCategory() const { return profile.showsProjectsCategory; }
-int GenericAppComponent::getMaxLayerCount() const { return profile.maxLayerCount; }
-bool GenericAppComponent::hasCropButton() const { return profile.hasCropButton; }
 void GenericAppComponent::beforeSave() {}
 bool GenericAppComponent::isReady() const { return ready; }
-juce::String GenericAppComponent::getProductName() const { return profile.productName; }
-juce::String GenericAppComponent::getMakerName() const { return profile.makerName; }
-juce::String GenericAppComponent::getProductIdentifier() const { return profile.productIdentifier; }
-bool GenericAppComponent::offersRevealPresetFolder() const { return profile.offersRevealPresetFolder; }
 bool GenericAppComponent::usesLayersPanelForTools() const { return usesLayersPanel(); }
-bool GenericAppComponent::drawsCanvasBackground() const { return profile.drawsCanvasBackground; }
-juce::String GenericAppComponent::getProjectExtension() const { return profile.projectExtension; }
 
 bool GenericAppComponent::consumeFirstRenderFlag()
 {
@@ -370,16 +350,8 @@ bool GenericAppComponent::consumeFirstRenderFlag()
     return false;
 }
 
-bool GenericAppComponent::showsBusyAfterUndoLoad() const { return profile.showsBusyAfterUndoLoad; }
-bool GenericAppComponent::rendersPresetThumbnails() const { return profile.rendersPresetThumbnails; }
-bool GenericAppComponent::supportsManualRedraw() const { return profile.supportsManualRedraw; }
 void GenericAppComponent::requestRender() { requestStackRender(true, nullptr); }
-bool GenericAppComponent::limitsSourceImageSize() const { return profile.limitsSourceImageSize; }
 int GenericAppComponent::getLargestImageSide() const { return maxTextureSize > 0 ? 2 * maxTextureSize : 0; }
-int GenericAppComponent::getMaxRenderSize() const { return profile.maxRenderSize; }
-juce::Rectangle<int> GenericAppComponent::getPreviewSize() const { return profile.previewSize; }
-bool GenericAppComponent::boxAveragesWorkingImage() const { return profile.boxAveragesWorkingImage; }
-bool GenericAppComponent::softensWorkingImage() const { return profile.softensWorkingImage; }
 
 void GenericAppComponent::resetEffect()
 {
@@ -390,8 +362,6 @@ void GenericAppComponent::resetEffect()
 bool GenericAppComponent::isRunningForHost() const { return isHost(HostKind::anyHost); }
 void GenericAppComponent::startNoticesCheck() {}
 void GenericAppComponent::startNews() {}
-bool GenericAppComponent::hasOriginalButton() const { return profile.hasOriginalButton; }
-bool GenericAppComponent::usesToolTabBar() const { return profile.usesToolTabBar; }
 
 void GenericAppComponent::quitApplication()
 {
@@ -449,14 +419,10 @@ void GenericAppComponent::endModalTool()
 }
 
 void GenericAppComponent::openProductInfoPage() {}
-juce::String GenericAppComponent::getProductInfoUrl() const { return profile.productInfoUrl; }
-bool GenericAppComponent::hasProductTips() const { return profile.hasProductTips; }
 void GenericAppComponent::showProductTips() {}
-bool GenericAppComponent::offersSecondProductTips() const { return profile.offersSecondProductTips; }
 void GenericAppComponent::showSecondProductTips() {}
 
 
-bool GenericAppComponent::restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
 bool GenericAppComponent::readOriginalFromProject(const juce::File&) { return false; }
 bool GenericAppComponent::writeOriginalToProject(const juce::File&) { return false; }
 bool GenericAppComponent::writeProjectFile(const juce::File&) { return false; }

@@ -6,9 +6,12 @@
 #include "core/SxSettingsFile.h"
 #include "app/SxUndo.h"
 #include "app/DeferredCall.h"
+#include "app/FramePresetStrip.h"
+#include "app/FramePresetThumbnails.h"
 #include "app/FrameProfile.h"
 #include "app/HandOffRecords.h"
 #include "layers/LayerCallback.h"
+#include "layers/LayerFrame.h"
 #include "layers/LayerManagerCallback.h"
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
@@ -30,8 +33,9 @@ class SxNotifyButton;
 struct SxRect;
 
 // The application frame: one per process, published by its constructor.
-// Panels, tools, layers and services reach it only through
-// getGenericAppComponent() and its virtual operations.
+// The kit, the panels, the layers and the tools reach it through the
+// interfaces it registers (SxFrame, SxPresetFrame, LayerFrame); the program's
+// own parts through getGenericAppComponent().
 //
 // The main window creates it and then calls initialise, buildUserInterface
 // and setupTooltips; postInitialise follows once the message loop runs.
@@ -51,7 +55,9 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxControlChangedCallback,
                             public SxModelInputCallback,
                             public juce::ComponentListener,
-                            public SxPresetFrame
+                            public SxPresetFrame,
+                            public LayerFrame,
+                            private FramePresetThumbnails::Frame
 {
 public:
     // The version written as "lastVersionNumber": 1.1.20 as
@@ -63,12 +69,12 @@ public:
 
     // --- Frame hooks, in slot order ---
     virtual void prepareForShutdown();
-    virtual juce::String getHashTag() const;
-    virtual int getPresetReinstallVersion() const;
-    virtual int getDataResetVersion() const;
-    virtual bool isEffectPanelFullHeight() const;
+    juce::String getHashTag() const { return profile.hashTag; }
+    int getPresetReinstallVersion() const { return profile.presetReinstallVersion; }
+    int getDataResetVersion() const { return profile.dataResetVersion; }
+    bool isEffectPanelFullHeight() const { return profile.effectPanelFullHeight; }
     virtual juce::String getArchiveName() const;
-    virtual juce::StringArray getArchivePresetGroups() const;
+    juce::StringArray getArchivePresetGroups() const { return profile.archivePresetGroups; }
     // The file read as property-set XML; an empty set when it is not XML.
     virtual SxPropertySet loadPropertySetFile(const juce::File& file);
     // The lines of a text file; an empty list for an XML file or empty text.
@@ -78,7 +84,7 @@ public:
     virtual int randomEffectIndex();
     virtual void randomStyle();
     virtual void pickRandomArchivePreset();
-    virtual bool allowsStyleRandomizeWithLayers() const;
+    bool allowsStyleRandomizeWithLayers() const { return profile.allowsStyleRandomizeWithLayers; }
     // The "-r" batch.
     virtual void runRandomRender();
     virtual void defineCurrentSettingsAsDefaults();
@@ -87,7 +93,7 @@ public:
     virtual void initialise();
     virtual void applicationNotified();
     virtual void applicationResumed();
-    virtual bool detectsHost() const;
+    bool detectsHost() const { return profile.detectsHost; }
     virtual void buildHandOffPaths();
     virtual void readHandOffHeader();
     virtual void postInitialise();
@@ -99,56 +105,58 @@ public:
     // anyHost asks whether any host is served, touch for the touch kinds;
     // other kinds compare.
     bool isHost(HostKind kind) const override;
+    bool servesTouchHost() const override { return isHost(HostKind::touch); }
+    LayerCallback* getFrameLayerCallback() override { return this; }
     virtual void createEffects();
-    bool usesLayersPanel() const override;
-    virtual bool randomizesRandomPreset() const;
-    virtual bool offersDefaultSettingsCommands() const;
-    virtual bool supportsProjects() const;
-    virtual bool supportsNewProject() const;
+    bool usesLayersPanel() const override { return profile.usesLayersPanel; }
+    bool randomizesRandomPreset() const { return profile.randomizesRandomPreset; }
+    bool offersDefaultSettingsCommands() const { return profile.offersDefaultSettingsCommands; }
+    bool supportsProjects() const { return profile.supportsProjects; }
+    bool supportsNewProject() const { return profile.supportsNewProject; }
     virtual void installDefaultLayerPresets(bool force);
-    virtual bool usesPresetCategories() const;
-    bool showsProjectsCategory() const override;
+    bool usesPresetCategories() const { return profile.usesPresetCategories; }
+    bool showsProjectsCategory() const override { return profile.showsProjectsCategory; }
     // The largest number of layers above the base a layer preset may make;
     // -1 for no limit.
-    virtual int getMaxLayerCount() const;
-    virtual bool hasCropButton() const;
+    int getMaxLayerCount() const override { return profile.maxLayerCount; }
+    bool hasCropButton() const { return profile.hasCropButton; }
     virtual void beforeSave();
     virtual bool isReady() const;
     // Names the program's folder under the user's application data.
-    virtual juce::String getProductName() const;
-    virtual juce::String getMakerName() const;
-    virtual juce::String getProductIdentifier() const;
-    virtual bool offersRevealPresetFolder() const;
+    juce::String getProductName() const { return profile.productName; }
+    juce::String getMakerName() const { return profile.makerName; }
+    juce::String getProductIdentifier() const { return profile.productIdentifier; }
+    bool offersRevealPresetFolder() const { return profile.offersRevealPresetFolder; }
     virtual bool usesLayersPanelForTools() const;
-    virtual bool drawsCanvasBackground() const;
-    juce::String getProjectExtension() const override;
+    bool drawsCanvasBackground() const { return profile.drawsCanvasBackground; }
+    juce::String getProjectExtension() const override { return profile.projectExtension; }
     // True, unless the next render was asked to show no busy overlay: then
     // the request is used up and the answer is false once.
     virtual bool consumeFirstRenderFlag();
-    virtual bool showsBusyAfterUndoLoad() const;
-    virtual bool rendersPresetThumbnails() const;
-    virtual bool supportsManualRedraw() const;
+    bool showsBusyAfterUndoLoad() const { return profile.showsBusyAfterUndoLoad; }
+    bool rendersPresetThumbnails() const override { return profile.rendersPresetThumbnails; }
+    bool supportsManualRedraw() const { return profile.supportsManualRedraw; }
     virtual void requestRender();
     virtual void renderPreview();
     // Renders the stack for the rectangle (image coordinates, inclusive) on
     // the calling thread and repaints it; quick is the caller's flag.
-    virtual void renderRegion(const SxRect& rect, bool quick);
+    void renderRegion(const SxRect& rect, bool quick) override;
     virtual void renderComplete();
     virtual void choosePhoto();
     virtual void setUpPhotosMode();
     virtual void openFiles(const juce::StringArray& paths);
-    virtual bool limitsSourceImageSize() const;
+    bool limitsSourceImageSize() const { return profile.limitsSourceImageSize; }
     // Twice the GPU's largest texture side.
     virtual int getLargestImageSide() const;
-    virtual int getMaxRenderSize() const;
+    int getMaxRenderSize() const { return profile.maxRenderSize; }
     // Opens the photo; refit fits it into the canvas once more 1500 ms later
     // (command line, second start). True once the photo is shown; false,
     // with the open document unchanged, when the file can't be read.
     virtual bool openImageFile(const juce::File& file, bool refit);
     // The box the working image is fitted into.
-    virtual juce::Rectangle<int> getPreviewSize() const;
-    virtual bool boxAveragesWorkingImage() const;
-    virtual bool softensWorkingImage() const;
+    juce::Rectangle<int> getPreviewSize() const { return profile.previewSize; }
+    bool boxAveragesWorkingImage() const { return profile.boxAveragesWorkingImage; }
+    bool softensWorkingImage() const { return profile.softensWorkingImage; }
     virtual void resetEffect();
     virtual bool isRunningForHost() const;
     virtual void hostProfileToSrgb(SxImageRgbaBytes* image);
@@ -161,8 +169,8 @@ public:
     virtual void redo();
     virtual void startNoticesCheck();
     virtual void startNews();
-    virtual bool hasOriginalButton() const;
-    virtual bool usesToolTabBar() const;
+    bool hasOriginalButton() const { return profile.hasOriginalButton; }
+    bool usesToolTabBar() const override { return profile.usesToolTabBar; }
     // The pan tool, the tool a layer falls back to; null before the UI exists.
     SxTool* getPanButton() override;
     void hideTooltips() override;
@@ -188,10 +196,10 @@ public:
     virtual void endModalTool();
     virtual void openPublisherProductsPage();
     virtual void openProductInfoPage();
-    virtual juce::String getProductInfoUrl() const;
-    virtual bool hasProductTips() const;
+    juce::String getProductInfoUrl() const { return profile.productInfoUrl; }
+    bool hasProductTips() const { return profile.hasProductTips; }
     virtual void showProductTips();
-    virtual bool offersSecondProductTips() const;
+    bool offersSecondProductTips() const { return profile.offersSecondProductTips; }
     virtual void showSecondProductTips();
     void showSavePresetDialog() override;
     // Writes the named preset (kind 0 an effect preset ".pre", 1 a layer
@@ -233,7 +241,7 @@ public:
     // The stack rendered at the source's full size, owned by the caller
     // (release it); null when there is no photo or the render failed.
     virtual SxImageRgbaBytes* renderFullResolution();
-    virtual bool restoresPreviewAfterFullRender() const;
+    bool restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
     virtual bool readOriginalFromProject(const juce::File& file);
     virtual bool writeOriginalToProject(const juce::File& file);
     virtual bool writeProjectFile(const juce::File& file);
@@ -456,12 +464,13 @@ public:
     virtual juce::Array<juce::File> listAllPresetFiles();
     virtual juce::Array<juce::File> listRenderedPreviewFiles();
     virtual void setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image);
-    // The background preset-thumbnail renderer (timer 3005): stopped, with
-    // no time limit, before every preset or defaults write and at shutdown.
-    void stopPresetThumbnailThread();
+    // The background preset-thumbnail renderer (see FramePresetThumbnails):
+    // stopped, with no time limit, before every preset or defaults write and
+    // at shutdown.
+    void stopPresetThumbnailThread() { presetThumbnails.stop(); }
     class RenderPresetImagePreviewsThread* getPresetThumbnailThread() const noexcept
     {
-        return presetThumbnailThread.get();
+        return presetThumbnails.getWorker();
     }
 
     // --- Commands and menus ---
@@ -565,7 +574,7 @@ public:
     // bottom of the window; the frame's layout owns and places it.
     virtual std::unique_ptr<juce::Component> createPresetStrip();
     // The strip made by createPresetStrip; null before the layout made it.
-    class PresetManager* getPresetManager() const;
+    class PresetManager* getPresetManager() const { return presetStripPart.find(); }
     // PresetManagerCallback (presetChosen is with the presets, the group
     // operations with the effect groups).
     void presetDeleted(const juce::File& file) override;
@@ -582,7 +591,10 @@ public:
     };
     struct PresetCalls
     {
-        DeferredCall loadPendingPreset, refreshPresetList, presetThumbnails, defaultSettingsSaved;
+        DeferredCall loadPendingPreset, refreshPresetList;
+        // The thumbnail renderer's deferred start, which that part owns.
+        DeferredCall& presetThumbnails;
+        DeferredCall defaultSettingsSaved;
     };
     struct ImageCalls
     {
@@ -721,6 +733,8 @@ protected:
     // Tab as the last key-state change saw it: a press toggles the panels on
     // its way down only, not again with its repeats or other keys held with it.
     bool tabKeyHeld = false;
+    // A key's change reaches the active layer first, then the current tool.
+    void passKeyStateToLayerAndTool(bool isKeyDown);
     // The length of a recorded host action being replayed; while not 0,
     // switching effects leaves the panel alone.
     int hostActionLength = 0;
@@ -795,22 +809,22 @@ protected:
     bool loadPendingPreset();
     // The thumbnail renderer once the frame is idle: no photo, disabled
     // controls or a running render put it off by 100 ms.
-    void startPresetThumbnailsWhenIdle();
+    void startPresetThumbnailsWhenIdle() { presetThumbnails.startWhenIdle(); }
     // Tells the user that the current settings are the defaults now.
     static void showDefaultSettingsSaved();
     bool loadPendingEffectPreset(Layer* effect);
     bool loadPendingLayersPreset();
     void writeChosenPreset(const juce::String& name);
     void showPresetProblem(const juce::String& title, const juce::String& message);
-    void startPresetThumbnailThread();
+    void startPresetThumbnailThread() { presetThumbnails.start(); }
+    bool isBusyForPresetThumbnails() override;
+    std::unique_ptr<RenderPresetImagePreviewsThread> makePresetThumbnailWorker() override;
 
     juce::File pendingPresetFile;
     // A choice made during a render, applied once the render has ended.
     bool presetChoiceWaiting = false;
     juce::Component::SafePointer<SxNamingDialog> currentNamingDialog;
     std::shared_ptr<class PresetNamingCallback> presetNamingCallback;
-    std::unique_ptr<class RenderPresetImagePreviewsThread, void (*)(class RenderPresetImagePreviewsThread*)>
-        presetThumbnailThread { nullptr, nullptr };
 
     // --- Commands and menus (state) ---
 
@@ -825,7 +839,9 @@ private:
     std::unique_ptr<SxNotifyButton> ownedNewsButton;
     std::unique_ptr<SxActivityContainer> activityOverlay;
 
+    FramePresetStrip presetStripPart { *this, *this };
     // Last, so that they stop before anything their handlers use goes.
+    FramePresetThumbnails presetThumbnails { *this };
     LayoutCalls layoutCalls;
     PresetCalls presetCalls;
     ImageCalls imageCalls;

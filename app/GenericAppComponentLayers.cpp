@@ -387,5 +387,3 @@ void GenericAppComponentLayers::popoverDismissed(SxPopoverComboBox* box)
     if (box != nullptr && box == openChoiceBox.get())
         deleteLater(std::move(openChoiceBox));
 }
-
-bool GenericAppComponentLayers::warnsAboutUnsavedProject() const { return profile.warnsAboutUnsavedProject; }

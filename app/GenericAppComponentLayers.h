@@ -32,7 +32,7 @@ public:
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     // --- Own operations ---
-    virtual bool warnsAboutUnsavedProject() const;
+    bool warnsAboutUnsavedProject() const { return profile.warnsAboutUnsavedProject; }
     // Creates the share list (280 x 1640 at 0, 0), not added to the frame.
     virtual void createShareDialog();
     // Fills the share list and shows it in a call-out box at the component.

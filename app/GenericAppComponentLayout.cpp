@@ -536,6 +536,16 @@ bool GenericAppComponent::keyStateChanged(bool isKeyDown)
     if (modalComponentBlocks(canvas))
         return false;
 
+    // A modal panel that lets the canvas through (the source wizard's
+    // slide-in) holds the controls disabled; key changes still reach the
+    // layer and the tool, so that an arrow-key nudge under it settles. Tab
+    // and the space bar keep their meaning only without such a panel.
+    if (juce::Component::getCurrentlyModalComponent() != nullptr)
+    {
+        passKeyStateToLayerAndTool(isKeyDown);
+        return true;
+    }
+
     if (tabDown)
     {
         if (! controlsEnabled)
@@ -568,11 +578,16 @@ bool GenericAppComponent::keyStateChanged(bool isKeyDown)
         return true;
     }
 
+    passKeyStateToLayerAndTool(isKeyDown);
+    return true;
+}
+
+void GenericAppComponent::passKeyStateToLayerAndTool(bool isKeyDown)
+{
     if (auto* layer = getActiveLayer(); layer != nullptr && layer->keyStateChanged(isKeyDown))
-        return true;
+        return;
     if (currentTool != nullptr && currentTool->isActive() && ! previewRendering)
         currentTool->keyStateChanged(isKeyDown);
-    return true;
 }
 
 void GenericAppComponent::setCurrentTool(SxTool* tool)

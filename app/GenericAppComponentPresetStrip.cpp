@@ -6,24 +6,7 @@
 
 // --- Preset strip ---
 
-std::unique_ptr<juce::Component> GenericAppComponent::createPresetStrip()
-{
-    auto strip = std::make_unique<PresetManager>();
-    strip->callback = this;
-    // The list is 128 high whatever the strip's height; the layout places
-    // the strip and the children follow their expressions.
-    strip->setSize(getWidth(), 155);
-    strip->refresh();
-    return strip;
-}
-
-PresetManager* GenericAppComponent::getPresetManager() const
-{
-    for (auto* child : getChildren())
-        if (auto* strip = dynamic_cast<PresetManager*>(child))
-            return strip;
-    return nullptr;
-}
+std::unique_ptr<juce::Component> GenericAppComponent::createPresetStrip() { return presetStripPart.create(); }
 
 void GenericAppComponent::presetDeleted(const juce::File&)
 {
@@ -62,16 +45,4 @@ void GenericAppComponent::effectChosen(int effectIndex)
     presetCalls.presetThumbnails.start(2000);
 }
 
-void GenericAppComponent::restorePresetStripState()
-{
-    auto* strip = getPresetManager();
-    if (strip == nullptr)
-        return;
-    auto* settings = getMainSettings();
-    const bool opened = settings == nullptr || settings->getBoolValue("PresetManagerOpened", true);
-    if (opened && strip->getY() >= getHeight())
-    {
-        juce::TextButton upArrow("upArrowButton");
-        strip->buttonClicked(&upArrow);
-    }
-}
+void GenericAppComponent::restorePresetStripState() { presetStripPart.restoreOpenState(getMainSettings()); }

@@ -63,8 +63,6 @@ namespace
         if (file.existsAsFile())
             file.deleteFile();
     }
-
-    void stopAndDelete(RenderPresetImagePreviewsThread* thread) { delete thread; }
 }
 
 // --- Presets ---
@@ -93,46 +91,14 @@ juce::File GenericAppComponent::getLayerPresetFolder()
     return folder != juce::File() ? folder.getChildFile("Layer_Presets") : juce::File();
 }
 
-void GenericAppComponent::refreshPresetStrip()
-{
-    if (auto* strip = getPresetManager())
-        strip->refresh();
-}
-
-void GenericAppComponent::forgetRenderedPreview(const juce::File& file)
-{
-    if (auto* strip = getPresetManager())
-        if (auto* list = strip->getPresetImageList())
-            list->forgetRenderedPreview(file);
-}
-
-juce::Array<juce::File> GenericAppComponent::listRenderedPreviewFiles()
-{
-    if (auto* strip = getPresetManager())
-        if (auto* list = strip->getPresetImageList())
-            return list->getRenderedPreviewFiles();
-    return {};
-}
-
-juce::Array<juce::File> GenericAppComponent::listAllPresetFiles()
-{
-    if (auto* strip = getPresetManager())
-        if (auto* list = strip->getPresetImageList())
-            return list->listAllPresetFiles();
-    return {};
-}
+void GenericAppComponent::refreshPresetStrip() { presetStripPart.refresh(); }
+void GenericAppComponent::forgetRenderedPreview(const juce::File& file) { presetStripPart.forgetRenderedPreview(file); }
+juce::Array<juce::File> GenericAppComponent::listRenderedPreviewFiles() { return presetStripPart.listRenderedPreviewFiles(); }
+juce::Array<juce::File> GenericAppComponent::listAllPresetFiles() { return presetStripPart.listAllPresetFiles(); }
 
 void GenericAppComponent::setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image)
 {
-    if (image == nullptr)
-        return;
-    // The strip keeps a copy of its own.
-    if (auto* strip = getPresetManager())
-    {
-        strip->setPresetThumbnail(file, image);
-        strip->repaint();
-    }
-    image->release();
+    presetStripPart.setThumbnail(file, image);
 }
 
 SxNamingDialog* GenericAppComponent::getCurrentNamingDialog() const noexcept
@@ -438,34 +404,25 @@ void GenericAppComponent::pickRandomArchivePreset()
     requestRender();
 }
 
-void GenericAppComponent::stopPresetThumbnailThread()
+std::unique_ptr<RenderPresetImagePreviewsThread> GenericAppComponent::makePresetThumbnailWorker()
 {
-    // Deleting the thread waits for it without a time limit.
-    presetThumbnailThread.reset();
-}
-
-void GenericAppComponent::startPresetThumbnailThread()
-{
-    stopPresetThumbnailThread();
     auto* working = getWorkingImage();
     if (working == nullptr || layerStack == nullptr)
-        return;
+        return nullptr;
 
     Layer* effect = nullptr;
     if (! usesLayersPanel())
     {
         auto* current = layerStack->firstEffectLayer();
         if (current == nullptr)
-            return;
+            return nullptr;
         effect = current->createInstance();
         if (effect == nullptr)
-            return;
+            return nullptr;
     }
 
-    presetThumbnailThread = { new RenderPresetImagePreviewsThread(*this, *working, effect, listAllPresetFiles(),
-                                                                  listRenderedPreviewFiles(), usesLayersPanel()),
-                              stopAndDelete };
-    presetThumbnailThread->startThread();
+    return std::make_unique<RenderPresetImagePreviewsThread>(*this, *working, effect, listAllPresetFiles(),
+                                                             listRenderedPreviewFiles(), usesLayersPanel());
 }
 
 void GenericAppComponent::runPendingPresetLoad()
@@ -493,14 +450,9 @@ void GenericAppComponent::showDefaultSettingsSaved()
                                            defaultSettingsMessage);
 }
 
-void GenericAppComponent::startPresetThumbnailsWhenIdle()
+bool GenericAppComponent::isBusyForPresetThumbnails()
 {
-    if (! rendersPresetThumbnails())
-        return;
-    if (getWorkingImage() == nullptr || ! areControlsEnabled() || previewRendering)
-        presetCalls.presetThumbnails.start(100);
-    else
-        startPresetThumbnailThread();
+    return getWorkingImage() == nullptr || ! areControlsEnabled() || previewRendering;
 }
 
 juce::Image GenericAppComponent::readPresetContainerThumbnail(const juce::File& file)

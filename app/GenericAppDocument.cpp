@@ -69,19 +69,7 @@ void GenericAppDocument::forgetPreviousSize() noexcept
     previousHeight = 0;
 }
 
-int GenericAppDocument::getSourceIndex(const juce::MouseEvent& event)
-{
-    if (event.source.isTouch())
-        return event.source.getIndex();
-
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumMouseSources(); ++i)
-        if (auto* source = desktop.getMouseSource(i); source != nullptr && *source == event.source)
-            return i;
-    return event.source.getIndex();
-}
-
-GenericAppDocument::GenericAppDocument() : juce::Component("GenericAppDocument")
+GenericAppDocument::GenericAppDocument() : SxToolCanvas("GenericAppDocument")
 {
     latestDocument.store(this);
     loadShadowPieces();

@@ -3,6 +3,7 @@
 #include "GenericAppDocumentCallbacks.h"
 
 #include "core/SxGeometry.h"
+#include "tools/SxToolCanvas.h"
 #include "ui/kit/SxCanvasView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +29,7 @@ class SxTool;
 //
 // The image setters take the message-manager lock, so workers may call
 // them; everything else runs on the message thread.
-class GenericAppDocument : public juce::Component,
+class GenericAppDocument : public SxToolCanvas,
                            public juce::Button::Listener,
                            public juce::MultiTimer,
                            public SxCanvasView
@@ -39,11 +40,6 @@ public:
 
     // The most recently constructed canvas, or null once it is gone.
     static GenericAppDocument* getLatestDocument() noexcept;
-
-    // The index of an event's input source. The framework on X11 gives every
-    // source index 0 (one mouse, one pen, no touches), so a source that is not
-    // a touch is told by its place in the desktop's list of sources.
-    static int getSourceIndex(const juce::MouseEvent& event);
 
     //==========================================================================
     // Shows that image in place of the shown image while it is held; null
@@ -75,18 +71,18 @@ public:
     // Without animation the zoom is taken as given about the view centre and
     // the offsets are held within the pan limits; animated, the image ends
     // centred at that zoom.
-    virtual void setZoom(float newZoom, bool animate);
+    void setZoom(float newZoom, bool animate) override;
     // The offsets that zoom would give with the view centre fixed.
     virtual SxPoint getOffsetForZoom(float newZoom);
     // Animated: towards the view point. Not animated: setZoom(newZoom, false).
-    virtual void zoomAboutPoint(float newZoom, const SxPoint& viewPoint, bool animate);
+    void zoomAboutPoint(float newZoom, const SxPoint& viewPoint, bool animate) override;
     // Fits the image at 95 % of the view, centred.
-    virtual void fitInWindow(bool animate);
+    void fitInWindow(bool animate) override;
     // Zoom 1 with the image centred.
     virtual void actualSize();
     // Moves the image by the view delta, keeping 45 pixels of it in view; a
     // component of the delta stopped at a limit is set to 0.
-    virtual void panBy(SxPoint& delta);
+    void panBy(SxPoint& delta) override;
 
     //==========================================================================
     void paint(juce::Graphics& g) override;
@@ -102,10 +98,10 @@ public:
 
     //==========================================================================
     // Coordinate maps; the four further point values are copied unchanged.
-    SxPoint imageToViewPoint(const SxPoint& p) const noexcept;
+    SxPoint imageToViewPoint(const SxPoint& p) const noexcept override;
     SxPoint viewToImagePoint(const SxPoint& p) const noexcept override;
     // Each edge mapped on its own axis; the inclusive pixel is neither added nor removed.
-    SxRect imageToViewRect(const SxRect& r) const noexcept;
+    SxRect imageToViewRect(const SxRect& r) const noexcept override;
     SxRect viewToImageRect(const SxRect& r) const noexcept;
 
     // The packed colour of the shown image under the view point; 0 outside
@@ -113,7 +109,7 @@ public:
     uint32_t getColourAtViewPoint(const SxPoint& viewPoint) const override;
 
     // Copies of the latest event of every pressed input source, first pressed first.
-    std::vector<juce::MouseEvent> getPointerSources() const;
+    std::vector<juce::MouseEvent> getPointerSources() const override;
 
     // The transform that draws the whole image at a placement (centre, size,
     // orientation in radians) on the canvas.
@@ -126,14 +122,14 @@ public:
     }
 
     //==========================================================================
-    float getZoom() const noexcept { return zoom; }
-    float getOffsetX() const noexcept { return offsetX; }
-    float getOffsetY() const noexcept { return offsetY; }
+    float getZoom() const noexcept override { return zoom; }
+    float getOffsetX() const noexcept override { return offsetX; }
+    float getOffsetY() const noexcept override { return offsetY; }
     // Sets the view as given, with no limits, and repaints.
     void setZoomAndOffsets(float newZoom, float newOffsetX, float newOffsetY);
     bool isZoomAnimating() const noexcept { return isTimerRunning(zoomTimerId); }
 
-    SxImageRgbaBytes* getShownImage() const noexcept { return shownImage; }
+    SxImageRgbaBytes* getShownImage() const noexcept override { return shownImage; }
     SxImageRgbaBytes* getResultImage() const noexcept { return resultImage; }
     SxImageRgbaBytes* getOverlayImage() const noexcept { return overlayImage; }
     SxImageAlphaByte* getMaskOverlay() const noexcept { return mask; }
@@ -147,8 +143,8 @@ public:
 
     // The current canvas tool; not owned. Set by the frame, cleared by the
     // tool when it is deactivated.
-    SxTool* getCurrentTool() const noexcept { return currentTool; }
-    void setCurrentTool(SxTool* tool) noexcept { currentTool = tool; }
+    SxTool* getCurrentTool() const noexcept override { return currentTool; }
+    void setCurrentTool(SxTool* tool) noexcept override { currentTool = tool; }
 
     // While set, the current tool's marks are not painted.
     bool hidesToolMarks() const noexcept { return hideToolMarks; }

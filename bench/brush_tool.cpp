@@ -135,6 +135,7 @@ namespace
     public:
         BenchFrame()
         {
+            profile.productName = "Tessaryn Art";
             canvas = &document;
             addAndMakeVisible(document);
             document.setBounds(0, 0, imageWidth, imageHeight);
@@ -147,8 +148,6 @@ namespace
             layerStack.reset();
             canvas = nullptr;
         }
-
-        juce::String getProductName() const override { return "Tessaryn Art"; }
 
         // Undo snapshots are not part of these figures.
         void pushUndoState() override {}

@@ -37,6 +37,7 @@ namespace
     public:
         BenchFrame()
         {
+            profile.productName = "Tessaryn Art";
             setSize(frameWidth, frameHeight);
             juce::Image photo(juce::Image::RGB, frameWidth, frameHeight, false, juce::SoftwareImageType());
             juce::Graphics g(photo);
@@ -48,8 +49,6 @@ namespace
             effectArea.setBounds(frameWidth - effectAreaWidth, 0, effectAreaWidth, frameHeight);
             addAndMakeVisible(effectArea);
         }
-
-        juce::String getProductName() const override { return "Tessaryn Art"; }
 
         juce::Component effectArea { "effectControlComponent" };
     };

@@ -66,6 +66,7 @@ namespace
     public:
         BenchFrame()
         {
+            profile.productName = "Tessaryn Art";
             canvas = &document;
             addAndMakeVisible(document);
             document.setBounds(0, 0, canvasWidth, canvasHeight);
@@ -80,7 +81,6 @@ namespace
             canvas = nullptr;
         }
 
-        juce::String getProductName() const override { return "Tessaryn Art"; }
         void pushUndoState() override {}
 
         void renderRegion(const SxRect& rect, bool quick) override

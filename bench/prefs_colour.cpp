@@ -30,6 +30,7 @@ class BenchFrame : public GenericAppComponent
 public:
     explicit BenchFrame(const juce::File& folder)
     {
+        profile.productName = "Tessaryn Art";
         juce::PropertiesFile::Options options;
         options.applicationName = "Tessaryn Art";
         options.storageFormat = juce::PropertiesFile::storeAsXML;
@@ -47,7 +48,6 @@ public:
         removeAllChildren();
     }
 
-    juce::String getProductName() const override { return "Tessaryn Art"; }
     SxSettingsFile* getMainSettings() override { return settings.get(); }
 
     std::unique_ptr<SxSettingsFile> settings;

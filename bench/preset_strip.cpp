@@ -24,7 +24,7 @@ namespace
     class BenchFrame : public GenericAppComponent
     {
     public:
-        juce::String getProductName() const override { return "Tessaryn Art"; }
+        BenchFrame() { profile.productName = "Tessaryn Art"; }
     };
 
     struct Environment

@@ -55,7 +55,7 @@ namespace
     class BenchFrame : public GenericAppComponent
     {
     public:
-        juce::String getProductName() const override { return "Tessaryn Art"; }
+        BenchFrame() { profile.productName = "Tessaryn Art"; }
     };
 
     // JUCE, a frame and a private application folder for the file benchmarks.

@@ -89,21 +89,20 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/app/GenericAppDocumentFlush.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
 # Calls that still go up the folders' order. Each is to be removed, never
-# added to: the libraries in one of these circles link as one. The kit and
-# the panels reach the frame through ui/kit/SxFrame.h and
-# ui/panels/SxPresetFrame.h, which the frame registers; what is left:
+# added to: the libraries in one of these circles link as one. The kit, the
+# panels, the layers and the tools reach the frame through ui/kit/SxFrame.h,
+# ui/panels/SxPresetFrame.h and layers/LayerFrame.h, which the frame
+# registers, and the tools the canvas through tools/SxToolCanvas.h; what is
+# left:
 # - kit -> tools: SxToolTabController's dynamic_cast to SxTool (its typeinfo).
 # - kit -> wizards: the image-list rows build GenericImageList and its
 #   variants, which are themselves made of kit components.
-# - layers -> app: the frame through getGenericAppComponent() (Layer.cpp,
-#   LayerManagerPersistence.cpp, layers/effect/TessarynEffectPanel.cpp).
 # - layers -> tools: TessarynEffectPanel makes SxBrushTools.
-# - tools -> app: GenericAppDocument (the canvas lives in app) and the frame.
-# - online -> app: SxEmailSignupDialog holds the frame.
+# - panels -> app: SelectSourceWizard draws over the canvas and repaints it
+#   (GenericAppDocument, its paint callback, RepaintDocumentCallback).
 target_link_libraries(sx_kit PUBLIC sx_tools sx_wizards)
-target_link_libraries(sx_layers PUBLIC sx_app sx_tools)
-target_link_libraries(sx_tools PUBLIC sx_app)
-target_link_libraries(sx_online PUBLIC sx_app)
+target_link_libraries(sx_layers PUBLIC sx_tools)
+target_link_libraries(sx_panels PUBLIC sx_app)
 set_property(TARGET sx_kit PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
 
 # sx_link_program(<target> <libraries>): links a program to the libraries it

@@ -2,18 +2,19 @@
 
 #include "AddonCallback.h"
 #include "LayerCallback.h"
+#include "LayerFrame.h"
 #include "LayerManager.h"
 #include "LayerPersistence.h"
 #include "LayerPrototypes.h"
 #include "SubLayer.h"
 
-#include "app/GenericAppComponent.h"
 #include "core/SxApplicationFolder.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
 #include "platform/AtomicFileWriter.h"
 #include "tools/SxTool.h"
 #include "ui/kit/SxComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxMainTabComponent.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ void Layer::releaseControls()
     for (auto* addon : addons)
         addon->releaseControls();
 
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredLayerFrame();
     if (frame != nullptr && frame->usesToolTabBar() && layerCallback != nullptr)
         for (auto* tool : tools)
             if (tool != nullptr && tool->isActive())
@@ -316,7 +317,7 @@ juce::Array<SxMainTabComponent*> Layer::getTabPages() { return tabPages; }
 
 SxTool* Layer::getDefaultTool()
 {
-    auto* frame = getGenericAppComponent();
+    auto* frame = getRegisteredFrame();
     return frame != nullptr ? frame->getPanButton() : nullptr;
 }
 
@@ -494,7 +495,7 @@ LayerRenderContext* Layer::getRenderContext() { return &renderContext; }
 
 void Layer::repaintRegion(const SxRect& rect, bool quick)
 {
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredLayerFrame())
         frame->renderRegion(rect, quick);
 }
 

@@ -3,11 +3,11 @@
 #include "LayerManager.h"
 
 #include "Layer.h"
+#include "LayerFrame.h"
 #include "LayerManagerCallback.h"
 #include "LayerPersistence.h"
 #include "LayerPrototypes.h"
 
-#include "app/GenericAppComponent.h"
 #include "core/SxPropertySet.h"
 
 namespace keys = LayerStackKeys;
@@ -17,7 +17,7 @@ namespace
     // The frame's largest number of layers above the base; -1 means none.
     int frameLayerLimit()
     {
-        auto* frame = getGenericAppComponent();
+        auto* frame = getRegisteredLayerFrame();
         return frame != nullptr ? frame->getMaxLayerCount() : -1;
     }
 

@@ -1,8 +1,9 @@
 #include "online/SxEmailSignupDialog.h"
 
-#include "app/GenericAppComponent.h"
+#include "core/SxApplicationFolder.h"
 #include "core/SxPublisherRequest.h"
 #include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxNamingDialog.h"
 
 namespace
@@ -64,7 +65,7 @@ void SxEmailDialogPassMessage::messageCallback()
     juce::String productName;
     if (auto* frame = finished->getOwner())
     {
-        productName = frame->getProductName();
+        productName = getRegisteredProductName();
         if (auto* canvas = frame->getCanvasComponent(); canvas != nullptr && canvas->isShowing())
             canvas->grabKeyboardFocus();
     }
@@ -73,7 +74,8 @@ void SxEmailDialogPassMessage::messageCallback()
 }
 
 //==============================================================================
-SxEmailSignupDialog::SxEmailSignupDialog(GenericAppComponent* frame) : owner(frame)
+SxEmailSignupDialog::SxEmailSignupDialog(SxFrame* frame)
+    : owner(frame), ownerComponent(frame != nullptr ? &frame->getPopupParent() : nullptr)
 {
     placeDropDownDialog(frame, *this, "EmailSignup", width, height);
 
@@ -125,7 +127,7 @@ void SxEmailSignupDialog::buttonClicked(juce::Button* button)
     slideDialogUp(*this, animator, slideUpMs);
     pressedButton = button;
     animator.addChangeListener(this);
-    if (auto* frame = owner.getComponent())
+    if (auto* frame = getOwner())
         frame->exitPanelModalState(this);
 }
 

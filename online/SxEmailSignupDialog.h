@@ -3,8 +3,8 @@
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxPanelComponent.h"
 
-class GenericAppComponent;
 class SxEmailSignupDialog;
+class SxFrame;
 
 // Sends the typed address and deletes the dialog, on a later turn of the
 // message loop than the press that closed it. Nothing is sent when the
@@ -28,14 +28,15 @@ private:
 class SxEmailSignupDialog : public SxDialogPanelComponent, public juce::Button::Listener, public juce::ChangeListener
 {
 public:
-    explicit SxEmailSignupDialog(GenericAppComponent* owner);
+    explicit SxEmailSignupDialog(SxFrame* owner);
     ~SxEmailSignupDialog() override;
 
     bool keyPressed(const juce::KeyPress& key) override;
     void buttonClicked(juce::Button* button) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
-    GenericAppComponent* getOwner() const noexcept { return owner.getComponent(); }
+    // The frame it was opened on; null once that frame is gone.
+    SxFrame* getOwner() const noexcept { return ownerComponent != nullptr ? owner : nullptr; }
     EaseComponentAnimator& getAnimator() noexcept { return animator; }
     juce::TextEditor* getAddressField() const noexcept { return addressField; }
     juce::Button* getOkButton() const noexcept { return okButton; }
@@ -48,7 +49,9 @@ public:
 
 private:
     EaseComponentAnimator animator;
-    juce::Component::SafePointer<GenericAppComponent> owner;
+    SxFrame* owner = nullptr;
+    // The owner's pop-up parent, which goes with the owner.
+    juce::Component::SafePointer<juce::Component> ownerComponent;
     juce::TextEditor* addressField = nullptr;
     juce::Button* okButton = nullptr;
     juce::Button* cancelButton = nullptr;

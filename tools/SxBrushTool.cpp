@@ -1,12 +1,11 @@
 #include "SxBrushTool.h"
 
-#include "app/GenericAppComponent.h"
-#include "app/GenericAppDocument.h"
 #include "tools/SxBrushDabs.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "layers/LayerFrame.h"
 #include "tools/SxBrush.h"
 
 #include <algorithm>
@@ -133,7 +132,7 @@ bool SxBrushTool::placeDab(SxImageAlphaByte& mask, const SxPoint& maskPoint, flo
 
 void SxBrushTool::requestRegionRender(const SxRect& rect)
 {
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredLayerFrame())
         frame->renderRegion(rect, false);
 }
 

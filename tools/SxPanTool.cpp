@@ -1,6 +1,5 @@
 #include "SxPanTool.h"
 
-#include "app/GenericAppDocument.h"
 #include "core/SxEmbeddedResources.h"
 #include "core/SxImageRgbaBytes.h"
 
@@ -90,7 +89,7 @@ void SxPanTool::documentMouseDrag(const juce::MouseEvent& event)
         return;
     }
 
-    if (touches.size() != 2 || GenericAppDocument::getSourceIndex(event) != 0)
+    if (touches.size() != 2 || SxToolCanvas::getSourceIndex(event) != 0)
         return;
 
     const auto a = touches[0].getPosition(), b = touches[1].getPosition();

@@ -1,8 +1,8 @@
 #include "SxPlacementTool.h"
 
-#include "app/GenericAppComponent.h"
-#include "app/GenericAppDocument.h"
 #include "core/SxImageRgbaBytes.h"
+#include "layers/LayerCallback.h"
+#include "layers/LayerFrame.h"
 #include "tools/SxBrushTool.h"
 #include "ui/kit/SxInterfaceArt.h"
 
@@ -156,8 +156,9 @@ void SxPlacementTool::fitGroupFrame(bool centredOnPixels)
 void SxPlacementTool::refitFrameAndRender()
 {
     fitGroupFrame();
-    auto* frame = getGenericAppComponent();
-    auto* working = frame != nullptr ? frame->getWorkingImage() : nullptr;
+    auto* frame = getRegisteredLayerFrame();
+    auto* callback = frame != nullptr ? frame->getFrameLayerCallback() : nullptr;
+    auto* working = callback != nullptr ? callback->getWorkingImage() : nullptr;
     if (working != nullptr)
         requestRender(SxRect(0.0f, 0.0f, (float) (working->width - 1), (float) (working->height - 1)), false);
 }
@@ -308,7 +309,7 @@ void SxPlacementTool::requestRender(const SxRect& imageRect, bool quick)
 {
     if (imageRect == SxRect::emptyStart || ! isFiniteRect(imageRect))
         return;
-    if (auto* frame = getGenericAppComponent())
+    if (auto* frame = getRegisteredLayerFrame())
         frame->renderRegion(imageRect, quick);
 }
 

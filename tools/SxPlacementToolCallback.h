@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class GenericAppDocument;
+class SxToolCanvas;
 class SxPlacementTool;
 
 // The placements an owner hands to its placement tool, bottom first, top last.
@@ -37,7 +37,7 @@ public:
         return true;
     }
     // Painted last, over the tool's frames and handles.
-    virtual void paintPlacements(SxPlacementTool* tool, juce::Graphics& g, GenericAppDocument* canvas)
+    virtual void paintPlacements(SxPlacementTool* tool, juce::Graphics& g, SxToolCanvas* canvas)
     {
         juce::ignoreUnused(tool, g, canvas);
     }

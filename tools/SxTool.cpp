@@ -1,12 +1,10 @@
 #include "SxTool.h"
 
-#include "app/GenericAppComponent.h"
-#include "app/GenericAppDocument.h"
-#include "app/GenericAppDocumentFrame.h"
 #include "core/SxImageRgbaBytes.h"
-#include "layers/LayerCallback.h"
+#include "layers/LayerFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxComponent.h"
+#include "ui/kit/SxFrame.h"
 
 #include <cmath>
 
@@ -16,6 +14,13 @@ namespace
     {
         const float dx = (float) (a.x - b.x), dy = (float) (a.y - b.y);
         return std::sqrt(dx * dx + dy * dy);
+    }
+
+    // Without a frame the program runs standalone.
+    bool servesTouchHost()
+    {
+        auto* frame = getRegisteredLayerFrame();
+        return frame != nullptr && frame->servesTouchHost();
     }
 }
 
@@ -113,7 +118,7 @@ void SxTool::timerCallback(int) {}
 
 void SxTool::documentMouseDown(const juce::MouseEvent&)
 {
-    if (! genericFrameIsHost(HostKind::touch) || document == nullptr)
+    if (! servesTouchHost() || document == nullptr)
         return;
 
     clearGesture();
@@ -128,11 +133,11 @@ void SxTool::documentMouseDown(const juce::MouseEvent&)
 
 void SxTool::documentMouseDrag(const juce::MouseEvent& event)
 {
-    if (! genericFrameIsHost(HostKind::touch) || document == nullptr)
+    if (! servesTouchHost() || document == nullptr)
         return;
 
     const auto touches = document->getPointerSources();
-    if (touches.size() != 2 || GenericAppDocument::getSourceIndex(event) != 0)
+    if (touches.size() != 2 || SxToolCanvas::getSourceIndex(event) != 0)
         return;
     if (gestureMidpoint.x == 0.0f && gestureMidpoint.y == 0.0f)
         return;
@@ -162,7 +167,7 @@ void SxTool::documentMouseDrag(const juce::MouseEvent& event)
 
 void SxTool::documentMouseUp(const juce::MouseEvent&)
 {
-    if (! genericFrameIsHost(HostKind::touch) || document == nullptr)
+    if (! servesTouchHost() || document == nullptr)
         return;
 
     const bool gestureRunning = gestureMidpoint.x != 0.0f || gestureMidpoint.y != 0.0f;
@@ -182,6 +187,6 @@ void SxTool::buttonClicked(juce::Button* button)
 {
     if (button != this)
         return;
-    if (auto* frame = dynamic_cast<LayerCallback*>(getGenericAppComponent()))
+    if (auto* frame = getRegisteredFrame())
         frame->setCurrentTool(active ? nullptr : this);
 }

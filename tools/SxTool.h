@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/GenericAppDocument.h"
 #include "core/SxGeometry.h"
 #include "tools/SxToolCallback.h"
+#include "tools/SxToolCanvas.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -61,8 +61,8 @@ public:
     void buttonClicked(juce::Button* button) override;
     void timerCallback(int timerId) override;
 
-    GenericAppDocument* getDocument() const noexcept { return document.getComponent(); }
-    void setDocument(GenericAppDocument* canvas) noexcept { document = canvas; }
+    SxToolCanvas* getDocument() const noexcept { return document.getComponent(); }
+    void setDocument(SxToolCanvas* canvas) noexcept { document = canvas; }
 
     // The observers told about activation; not owned.
     SxToolCallback* getToolCallback() const noexcept { return firstObserver; }
@@ -86,7 +86,7 @@ protected:
     void clearGesture() noexcept;
 
     SxToolCallback* firstObserver = nullptr;
-    juce::Component::SafePointer<GenericAppDocument> document;
+    juce::Component::SafePointer<SxToolCanvas> document;
     SxToolCallback* secondObserver = nullptr;
     SxComponent* toolUIComponent = nullptr;
     juce::Image normalImage, overImage, downImage;

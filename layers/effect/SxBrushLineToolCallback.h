@@ -5,10 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
-class GenericAppDocument;
 class SxBrush;
 class SxTool;
-namespace juce { class Graphics; }
 
 // The line-brush extension: the tool hands its owner each dab segment and,
 // at the end, the whole stroke; dabs are a fifth of the stamp width apart.
@@ -21,10 +19,6 @@ public:
                                  bool erase)
     {
         (void) tool; (void) point; (void) previous; (void) brush; (void) erase;
-    }
-    virtual void paintOverlay(SxTool* tool, juce::Graphics& g, GenericAppDocument* canvas)
-    {
-        (void) tool; (void) g; (void) canvas;
     }
     virtual void strokeCompleted(SxTool* tool, const juce::Array<SxPoint>& points)
     {

@@ -3,12 +3,14 @@
 
 #include "TessarynEffect.h"
 
-#include "app/GenericAppComponent.h"
 #include "core/SxImageAlphaByte.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "layers/LayerCallback.h"
+#include "layers/LayerFrame.h"
 #include "tools/SxBrushTool.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxComponent.h"
+#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxLabelSegmentController.h"
 #include "ui/kit/SxMainTabComponent.h"
@@ -64,7 +66,8 @@ LayerCallback* TessarynEffect::frameCallback() const
 {
     if (layerCallback != nullptr)
         return layerCallback;
-    return getGenericAppComponent();
+    auto* frame = getRegisteredLayerFrame();
+    return frame != nullptr ? frame->getFrameLayerCallback() : nullptr;
 }
 
 void TessarynEffect::buildControls()
@@ -76,7 +79,7 @@ void TessarynEffect::buildControls()
     auto* page = tabPages.getFirst();
     page->resetLayout(5, 3);
     page->setName("Adjust");
-    page->frame = getGenericAppComponent();
+    page->frame = getFramePopupParent();
 
     const auto normal = sxGetInterfaceArt("icon_Mtab_adjust");
     const auto active = sxGetInterfaceArt("icon_Mtab_adjust_active");

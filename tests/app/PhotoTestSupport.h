@@ -395,20 +395,15 @@ namespace phototest
     class PhotoFrame : public TessarynAppComponent
     {
     public:
-        explicit PhotoFrame(int previewSide = 0) : previewSideOverride(previewSide)
+        explicit PhotoFrame(int previewSide = 0)
         {
+            if (previewSide > 0)
+                profile.previewSize = { 0, 0, previewSide, previewSide };
             setSize(1200, 800);
             initialise();
         }
 
         ~PhotoFrame() override { prepareForShutdown(); }
-
-        juce::Rectangle<int> getPreviewSize() const override
-        {
-            if (previewSideOverride > 0)
-                return { 0, 0, previewSideOverride, previewSideOverride };
-            return TessarynAppComponent::getPreviewSize();
-        }
 
         juce::File chooseImageFileToOpen() override { return fileToOpen; }
         juce::File chooseImageFileToSave(const juce::File& suggested) override
@@ -435,9 +430,6 @@ namespace phototest
         juce::StringArray problems;
         // Problems are only recorded unless set: then the frame's alert shows too.
         bool showsAlerts = false;
-
-    private:
-        int previewSideOverride = 0;
     };
 
     using testloop::runUntil;

@@ -126,9 +126,12 @@ namespace
         }
 
         // Hooks
-        bool usesLayersPanel() const override { return layersMode; }
-        bool rendersPresetThumbnails() const override { return rendersThumbnails; }
-        bool offersDefaultSettingsCommands() const override { return layersMode; }
+        void setLayersMode(bool on) noexcept
+        {
+            profile.usesLayersPanel = on;
+            profile.offersDefaultSettingsCommands = on;
+        }
+        void setRendersThumbnails(bool on) noexcept { profile.rendersPresetThumbnails = on; }
         SxImageRgbaBytes* getWorkingImage() override { return hasPhoto ? photo : nullptr; }
 
         // Recorded neighbours
@@ -151,7 +154,7 @@ namespace
             return TessarynAppComponent::savePreset(name, kind);
         }
 
-        bool layersMode = false, rendersThumbnails = false, hasPhoto = true;
+        bool hasPhoto = true;
         SxImageRgbaBytes* photo = nullptr;
         int undoSnapshots = 0, renderRequests = 0, stripRefreshes = 0;
         juce::Array<juce::File> forgotten, presetFiles, previewedFiles;
@@ -574,7 +577,7 @@ TEST_F(PresetSaveLoadTest, DefaultSettingsNoticeComesTwoHundredMillisecondsLater
 TEST_F(PresetSaveLoadTest, LayersModeAppendsReplacesAndRefusesTooManyLayers)
 {
     PresetFrame frame;
-    frame.layersMode = true;
+    frame.setLayersMode(true);
     frame.openTestPhoto();
     auto* stack = frame.getLayerStack();
 
@@ -633,7 +636,7 @@ TEST_F(PresetSaveLoadTest, LayersModeAppendsReplacesAndRefusesTooManyLayers)
 TEST_F(PresetSaveLoadTest, ThumbnailRendererPreviewsEachUncachedPresetOnce)
 {
     PresetFrame frame;
-    frame.rendersThumbnails = true;
+    frame.setRendersThumbnails(true);
     frame.openTestPhoto(120, 80);
     frame.enableTheControls();
 

@@ -23,10 +23,7 @@ namespace
 class ArchiveTestFrame : public GenericAppComponent
 {
 public:
-    juce::String getProductName() const override
-    {
-        return "SxArchiveTest-" + juce::String((int) getpid());
-    }
+    ArchiveTestFrame() { profile.productName = "SxArchiveTest-" + juce::String((int) getpid()); }
 };
 
 std::vector<uint8_t> bytesOf(const std::string& text)

@@ -440,7 +440,7 @@ TEST_F(PersistenceFixture, SubLayerCountsAreBoundedToo)
 TEST_F(PersistenceFixture, AFullReloadOverTheLayerLimitIsRefusedAndChangesNothing)
 {
     LayerTestFrame frame;
-    frame.layerLimit = 2;
+    frame.setLayerLimit(2);
     auto* kept = addLayer();
 
     juce::StringArray three { "TestEffect", "TestEffect", "TestEffect" };
@@ -454,7 +454,7 @@ TEST_F(PersistenceFixture, AFullReloadOverTheLayerLimitIsRefusedAndChangesNothin
                                           &frameCallback, false, false));
     EXPECT_EQ(stack.getNumLayers(), 3);
 
-    frame.layerLimit = -1;
+    frame.setLayerLimit(-1);
     EXPECT_TRUE(stack.loadFromPropertySet(storedStack(3, 1, three), &frameCallback, false, false));
     EXPECT_EQ(stack.getNumLayers(), 4);
 }

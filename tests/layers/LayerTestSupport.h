@@ -122,9 +122,8 @@ class LayerTestFrame : public TestFrame
 {
 public:
     void renderRegion(const SxRect& rect, bool quick) override;
-    int getMaxLayerCount() const override { return layerLimit; }
+    void setLayerLimit(int limit) noexcept { profile.maxLayerCount = limit; }
 
-    int layerLimit = 10;
     std::vector<SxRect> renderedRegions;
     std::vector<bool> renderedQuickFlags;
 };

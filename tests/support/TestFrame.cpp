@@ -23,6 +23,8 @@ namespace
 
 TestFrame::TestFrame()
 {
+    profile.productName = "Tessaryn Art";
+    profile.usesToolTabBar = true;
     for (auto* child : { &canvas, &effectControlComponent, &dialogHost, &presetStrip, &toolTabStrip })
     {
         child->setComponentID(child->getName());
@@ -40,8 +42,6 @@ TestFrame::TestFrame()
 }
 
 TestFrame::~TestFrame() { removeAllChildren(); }
-
-juce::String TestFrame::getProductName() const { return "Tessaryn Art"; }
 
 SxSettingsFile* TestFrame::getMainSettings()
 {

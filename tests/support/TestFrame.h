@@ -22,11 +22,7 @@ public:
     TestFrame();
     ~TestFrame() override;
 
-    juce::String getProductName() const override;
-
     // --- What the widget kit asks of the frame ---
-    int getMaxLayerCount() const override { return 10; }
-    bool usesToolTabBar() const override { return true; }
     juce::Component* getCanvasComponent() override { return &canvas; }
     juce::Component* getEffectControlComponent() override { return &effectControlComponent; }
     juce::Component* getDialogHostComponent() override { return &dialogHost; }

@@ -16,7 +16,7 @@ namespace
 class CategoryArchiveFrame : public GenericAppComponent
 {
 public:
-    juce::String getProductName() const override { return "SxCategoryListTest-" + juce::String((int) getpid()); }
+    CategoryArchiveFrame() { profile.productName = "SxCategoryListTest-" + juce::String((int) getpid()); }
 };
 
 std::vector<uint8_t> pngOf(juce::Colour colour, int width, int height)

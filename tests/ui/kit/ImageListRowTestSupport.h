@@ -15,7 +15,7 @@
 class ImageListArchiveFrame : public TestFrame
 {
 public:
-    juce::String getProductName() const override { return "SxImageListRowTest-" + juce::String((int) getpid()); }
+    ImageListArchiveFrame() { profile.productName = "SxImageListRowTest-" + juce::String((int) getpid()); }
 };
 
 // The frame, a HOME of the test's own, an archive with the groups "four"

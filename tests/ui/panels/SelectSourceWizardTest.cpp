@@ -46,8 +46,17 @@ public:
         renders.push_back({ rect, quick });
         GenericAppComponent::renderRegion(rect, quick);
     }
+    // The frame's own tool handling, for keys that travel through it.
+    void setCurrentTool(SxTool* tool) override
+    {
+        if (framesOwnToolHandling)
+            GenericAppComponent::setCurrentTool(tool);
+        else
+            BrushTestFrame::setCurrentTool(tool);
+    }
 
     bool layersMode = true;
+    bool framesOwnToolHandling = false;
     std::vector<Render> renders;
 };
 
@@ -528,4 +537,29 @@ TEST(SelectSourceWizardClosing, ThePostedRepaintReachesTheCanvasLater)
     gone.reset();
     EXPECT_TRUE(testloop::runPostedMessages());
     host.canvas().removeChildComponent(&counter);
+}
+
+TEST(SelectSourceWizardImage, AnArrowKeyNudgeThroughTheWindowEndsWithItsSettleTimer)
+{
+    SKIP_WITHOUT_DISPLAY();
+    WizardHost host;
+    host.frame.framesOwnToolHandling = true;
+    auto* wizard = host.open();
+    wizard->getImageWell()->loadFromFile(host.writePng(401, 201), true);
+    ASSERT_TRUE(testloop::runUntil([&host] { return ! host.slideIn->isTimerRunning(SxSlideInComponent::slideInTimer); }));
+    auto* tool = wizard->getPlacementTool();
+    ASSERT_EQ(host.frame.getCurrentTool(), tool);
+    ASSERT_NE(tool, nullptr);
+    const float startX = wizard->getSourcePlacement().centre.x;
+
+    // The slide-in holds the frame's controls disabled; the key's release
+    // must still reach the tool, or the burst never settles.
+    auto* peer = host.window->getPeer();
+    ASSERT_NE(peer, nullptr);
+    wizard->grabKeyboardFocus();
+    peer->handleKeyPress(juce::KeyPress(juce::KeyPress::rightKey));
+    peer->handleKeyUpOrDown(false);
+
+    EXPECT_NEAR(wizard->getSourcePlacement().centre.x, startX + 1.0f, 0.01f);
+    EXPECT_TRUE(tool->isTimerRunning(SxPlacementTool::nudgeTimerId));
 }
