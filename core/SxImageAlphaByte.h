@@ -100,6 +100,25 @@ public:
     // byte to (R + G + B) / 3 of the pixel at the same place.
     void setFromGrey(const SxImageRgbaBytes& image);
 
+    // --- Noise fills and GPU mask operations (defined in gpu/ops) ---------------
+    // Multi-octave value noise over every pixel, with lattice cells of
+    // noiseSize / 15 x noiseScale pixels; bandOffset is added to the pixel
+    // positions so that a band of rows continues the rows above it. False
+    // (mask untouched) for a cell size that is not finite or not above 0.
+    bool fillRoughenNoise(float noiseSize, float noiseScale, int noiseSeed, const SxPoint& bandOffset);
+    // The same over the whole mask, with the top half of the rows filled on a
+    // second thread.
+    bool generateRoughenImage(float noiseSize, float noiseScale, int noiseSeed);
+    // Mask forms of the multi-pass GPU operations: the mask goes through them
+    // as opaque grey and comes back as (R + G + B) / 3. False (mask untouched)
+    // when the operation fails.
+    bool applyDiffuseGpu(float diffuse, uint32_t passes, float seed);
+    bool applyNeighbourPassesGpu(uint32_t passes);
+    bool applyRepeatedPassesGpu(uint32_t passes);
+    bool applyEdgeJitterGpu(const SxImageAlphaByte& edgeMap, float jitterRadius, float edgeDifference, float seed,
+                            uint32_t passes);
+    bool applyEdgeDiffuseGpu(const SxImageAlphaByte& edgeMap, float diffuseRadius, float seed, uint32_t passes);
+
     uint8_t* pixels = nullptr;
     int width = 0;
     int height = 0;

@@ -43,26 +43,11 @@ namespace
     RegionNoiseMasks regionNoiseMasks;
     int noiseMasksMade = 0;
 
-    // The roughen-noise fill of the mask library, when this build has it.
-    template <typename Mask>
-    auto fillWithRoughenNoise(Mask& mask, float noiseSize, float noiseScale, int seed, int)
-        -> decltype(bool(mask.generateRoughenImage(noiseSize, noiseScale, seed)))
-    {
-        return mask.generateRoughenImage(noiseSize, noiseScale, seed);
-    }
-
-    template <typename Mask>
-    bool fillWithRoughenNoise(Mask&, float, float, int, long)
-    {
-        logGpuFailure("region masks: this build has no roughen-noise fill for masks");
-        return false;
-    }
-
     SxOwned<SxImageAlphaByte> makeNoiseMask(int width, int height, float noiseSize, float noiseScale, int seed,
                                             float contrast)
     {
         SxOwned<SxImageAlphaByte> mask(new SxImageAlphaByte(width, height));
-        if (! mask->isValid() || ! fillWithRoughenNoise(*mask, noiseSize, noiseScale, seed, 0))
+        if (! mask->isValid() || ! mask->generateRoughenImage(noiseSize, noiseScale, seed))
             return SxOwned<SxImageAlphaByte>(nullptr);
         adjustBrightnessContrast(*mask, *mask, 0.0f, contrast);
         ++noiseMasksMade;

@@ -11,23 +11,6 @@
 
 namespace
 {
-    // The region masks make their noise with the mask library's roughen-noise
-    // fill; a build without it cannot run them.
-    template <typename Mask, typename = void>
-    struct HasRoughenNoise : std::false_type
-    {
-    };
-    template <typename Mask>
-    struct HasRoughenNoise<Mask, std::void_t<decltype(std::declval<Mask&>().generateRoughenImage(1.0f, 1.0f, 0))>>
-        : std::true_type
-    {
-    };
-    constexpr bool roughenNoiseBuilt = HasRoughenNoise<SxImageAlphaByte>::value;
-
-#define SKIP_WITHOUT_ROUGHEN_NOISE()                                                  \
-    if (! roughenNoiseBuilt)                                                          \
-    GTEST_SKIP() << "this build has no roughen-noise fill for masks"
-
     struct Masks
     {
         SxImageAlphaByte* tone = nullptr;
@@ -123,7 +106,6 @@ TEST(GpuRegionMasks, TilePlans)
 
 TEST(GpuRegionMasks, AnEmptyPaletteLeavesToneWhiteAndNoRegion)
 {
-    SKIP_WITHOUT_ROUGHEN_NOISE();
     GpuTestSession session;
     const auto source = makeRegionImage(300, 200, { { 20, 20, 200, 150, 1 } });
     Masks masks;
@@ -137,7 +119,6 @@ TEST(GpuRegionMasks, AnEmptyPaletteLeavesToneWhiteAndNoRegion)
 
 TEST(GpuRegionMasks, SquaresTakeTheirColourWellInsideAndNothingOutside)
 {
-    SKIP_WITHOUT_ROUGHEN_NOISE();
     GpuTestSession session;
     const std::vector<Region> squares { { 40, 60, 139, 159, 1 }, { 220, 60, 319, 159, 2 } };
     const Region beyond { 150, 200, 210, 270, 3 }; // past the palette
@@ -178,7 +159,6 @@ TEST(GpuRegionMasks, SquaresTakeTheirColourWellInsideAndNothingOutside)
 
 TEST(GpuRegionMasks, NoiseMasksAreKeptPerSizeAndScale)
 {
-    SKIP_WITHOUT_ROUGHEN_NOISE();
     GpuTestSession session;
     const auto source = makeRegionImage(600, 400, { { 100, 100, 300, 250, 1 }, { 320, 80, 560, 360, 2 } });
     const auto other = makeRegionImage(500, 300, { { 10, 10, 100, 100, 1 } });
@@ -200,7 +180,6 @@ TEST(GpuRegionMasks, NoiseMasksAreKeptPerSizeAndScale)
 
 TEST(GpuRegionMasks, TilesAtALoweredLimitMatchTheWholeImage)
 {
-    SKIP_WITHOUT_ROUGHEN_NOISE();
     GpuTestSession session;
     // Regions across both seams of 1660-pixel tiles.
     const auto source = makeRegionImage(3000, 2000, { { 1400, 200, 1900, 700, 1 },

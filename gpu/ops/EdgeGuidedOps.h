@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+class SxImageRgbaBytes;
+class SxImageAlphaByte;
+
+// Multi-pass operations guided by an edge map (a mask; where it does not
+// reach the image its guide is 0): random moves of pixels that stay on their
+// side of edges (jitter) or shorten near edges (diffuse). Random choices are
+// made at whole-image positions, so tiles match one tile. The caller holds
+// gpuRenderLock. True on success, also for a size of 0; false for values that
+// are not finite, a negative radius, a pass count beyond the int range, an
+// empty edge map or any GPU failure, with the image untouched. The mask forms
+// are members of SxImageAlphaByte.
+
+// max(trunc(2 x radius x k), passes x rounded radius), k = max side / 1024,
+// at most the longer side; false for a radius that is not finite or negative.
+bool planEdgeGuidedMargin(int width, int height, float radius, uint32_t passes, int& margin);
+
+bool applyEdgeJitterGpu(SxImageRgbaBytes& image, const SxImageAlphaByte& edgeMap, float jitterRadius,
+                        float edgeDifference, float seed, uint32_t passes);
+bool applyEdgeDiffuseGpu(SxImageRgbaBytes& image, const SxImageAlphaByte& edgeMap, float diffuseRadius, float seed,
+                         uint32_t passes);

@@ -1,0 +1,42 @@
+#include "gpu/ops/HandTintOps.h"
+
+#include "core/SxImageRgbaBytes.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/filters/GPUImageComposite.h"
+#include "gpu/ops/GpuOpScope.h"
+#include "gpu/ops/TileRunner.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool compositeHandTintGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& source, int tintMode, float strength)
+{
+    const bool accepted = tintMode == 0 && std::isfinite(strength) && source.isValid();
+    return runGpuImageOperation(
+        image, accepted,
+        [&]
+        {
+            return "hand tint refused: tint mode " + juce::String(tintMode) + ", strength " + juce::String(strength)
+                   + (source.isValid() ? "" : ", no source image");
+        },
+        [&]
+        {
+            const int limit = queryMaxTextureSize();
+            const int side = std::max(image.width, image.height);
+            if (side > limit || std::max(source.width, source.height) > limit)
+            {
+                logGpuFailure("hand tint: the image or its source exceeds the GL texture limit "
+                              + juce::String(limit));
+                return false;
+            }
+            OwnedGpuNode<GPUImageHandTintComposite> tint(new GPUImageHandTintComposite());
+            tint->useProgramCache = true;
+            if (! tint->initWithTintMode(tintMode))
+                return false;
+            tint->setSecondImage(const_cast<SxImageRgbaBytes*>(&source));
+            tint->setStrength(strength);
+            // The whole image is one tile.
+            return runTiledChain(image, image, tint.get(), tint.get(), side, 0, nullptr);
+        },
+        GpuImageNeeds::pixels);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+class SxImageRgbaBytes;
+
+// Multi-pass texture-sampling operations: one pass drawn the given number of
+// times on the GPU, each reading the one before, tile by tile with one
+// read-back per tile. Random choices are made at whole-image positions, so
+// tiles match one tile. The caller holds gpuRenderLock; each operation makes
+// the shared context current itself. True on success, also for a size of 0;
+// false for settings that are not finite or any GPU failure, image untouched.
+// The mask forms are members of SxImageAlphaByte.
+
+enum class SxMultiPassKind
+{
+    diffuse,     // random whole-pixel moves of up to the rounded diffuse
+    neighbour,   // a 1-2-1 weighted 3 x 3 mean per pass
+    repeated     // each pixel mixed with its neighbours two pixels away
+};
+
+struct SxMultiPassPlan
+{
+    int margin = 0;      // max(the kind's own margin, passes x reach per pass)
+    int tileLimit = 0;   // 1024 for the neighbour passes, else 2000
+};
+
+// The kind's own margin is trunc(2 x diffuse x k), trunc(10 x k) or
+// trunc(20 x k), k = max side / 1024. False for a diffuse that is not finite
+// or negative, or a pass count beyond the int range.
+bool planMultiPass(SxMultiPassKind kind, int width, int height, float diffuse, uint32_t passes,
+                   SxMultiPassPlan& plan);
+
+bool applyDiffuseGpu(SxImageRgbaBytes& image, float diffuse, uint32_t passes, float seed);
+bool applyNeighbourPassesGpu(SxImageRgbaBytes& image, uint32_t passes);
+bool applyRepeatedPassesGpu(SxImageRgbaBytes& image, uint32_t passes);
