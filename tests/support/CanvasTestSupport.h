@@ -27,6 +27,8 @@ public:
 
     GenericAppDocument& getDocument() noexcept { return *document; }
     juce::Component* getCanvasComponent() override { return document.get(); }
+    // The zoom of the canvas child, which the frame's own canvas slot does not hold.
+    float getCanvasZoom() const override { return document->getZoom(); }
     void setCurrentTool(SxTool* tool) override;
     void resized() override;
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/kit/SxComponent.h"
+#include "ui/kit/SxLabelSliderPro.h"
+
+class SxColorComponent;
+class SxHorizontalCallOutBox;
+
+// A white disc as wide as the brush at the canvas's current zoom.
+class SxBrushSizeComponent : public SxComponent
+{
+public:
+    // Starts as a child of the frame's pop-up parent until another parent takes it.
+    explicit SxBrushSizeComponent(int brushSize);
+
+    virtual void setBrushSize(int newSize) { brushSize = newSize; }
+    int getBrushSize() const noexcept { return brushSize; }
+    // The disc's diameter: size x zoom x 0.9 - 2.
+    float discDiameter() const;
+
+    void paint(juce::Graphics& g) override;
+
+private:
+    int brushSize;
+};
+
+// A pro slider row whose changes show the brush in a call-out box beside
+// it; the box closes a second after the last change.
+class SxProBrushSizeSlider : public SxLabelSliderPro, public juce::MultiTimer
+{
+public:
+    SxProBrushSizeSlider(const juce::String& componentName, juce::Component* popupParent, const juce::String& caption,
+                         bool flag = false);
+    ~SxProBrushSizeSlider() override;
+
+    void sliderValueChanged(juce::Slider* changed) override;
+    void timerCallback(int timerId) override;
+
+    SxHorizontalCallOutBox* getCallOut() const noexcept { return callOut; }
+    SxColorComponent* getPreviewBackdrop() const noexcept { return previewBackdrop; }
+    SxBrushSizeComponent* getPreview() const noexcept { return preview; }
+
+    static constexpr int closeTimerId = 1000;
+    static constexpr int closeDelayMs = 1000;
+
+private:
+    void closePreview();
+
+    SxBrushSizeComponent* preview = nullptr;
+    SxColorComponent* previewBackdrop = nullptr;
+    SxHorizontalCallOutBox* callOut = nullptr;
+};
