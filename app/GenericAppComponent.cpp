@@ -233,6 +233,7 @@ void GenericAppComponent::initialise()
 
     createEffects();
     createCanvas();
+    colourHistory.loadColours();
 
     if (getDataResetVersion() != -1 && storedVersion < getDataResetVersion())
         clearApplicationData();

@@ -13,6 +13,7 @@
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"
 #include "layers/LayerManagerCallback.h"
+#include "ui/kit/ColorHistoryAddon.h"
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/panels/LayerControllerDelegate.h"
@@ -616,6 +617,8 @@ public:
     HostKind getHostKind() const noexcept { return hostKind; }
     int getStoredVersion() const noexcept { return storedVersion; }
     LayerManager* getLayerStack() const noexcept override { return layerStack.get(); }
+    // The recently used colours, loaded at initialise; the colour controls keep a pointer to it.
+    ColorHistoryAddon& getColorHistory() noexcept { return colourHistory; }
     SxSettingsFile* getDefaultLayerSettings() const noexcept { return defaultLayerSettings.get(); }
     // The files the settings are kept in.
     juce::File getMainSettingsFile() const;
@@ -677,6 +680,7 @@ protected:
     juce::OwnedArray<SxEffectGroup> effectGroups;
     int currentGroup = 0;
     std::unique_ptr<LayerManager> layerStack;
+    ColorHistoryAddon colourHistory;
     std::unique_ptr<SxSettingsFile> mainSettings;
     std::unique_ptr<SxSettingsFile> defaultLayerSettings;
     juce::String exchangeImagePath { ".\\.KorvImg.dat" };

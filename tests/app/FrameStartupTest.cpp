@@ -2,7 +2,9 @@
 #include "tests/support/MessageLoopWait.h"
 
 #include "app/TessarynAppComponent.h"
+#include "ui/kit/ColorHistoryAddon.h"
 #include "ui/kit/SxActivityContainer.h"
+#include "ui/kit/SxPackedColour.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxMainMenuButton.h"
 #include "core/SxImageStorage.h"
@@ -106,6 +108,26 @@ TEST_F(FrameStartupTest, SettingsFilesGoToTheConfigFolderWithTheVersion)
     TessarynAppComponent again;
     again.initialise();
     EXPECT_EQ(again.getStoredVersion(), 65812);
+}
+
+TEST_F(FrameStartupTest, TheColourHistoryIsLoadedFromItsOwnSettingsFile)
+{
+    ASSERT_TRUE(productFolder().createDirectory());
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile stored(productFolder().getChildFile("Color History.plist"), options);
+    stored.setValue("red0", 200);
+    stored.setValue("green0", 10);
+    stored.setValue("blue0", 20);
+    stored.setValue("alpha0", 255);
+    ASSERT_TRUE(stored.save());
+
+    TessarynAppComponent frame;
+    frame.initialise();
+    const auto& colours = frame.getColorHistory().getColours();
+    ASSERT_EQ(colours.size(), ColorHistoryAddon::capacity);
+    EXPECT_EQ(colours[0], sxPackColour(255, 200, 10, 20));
+    EXPECT_EQ(colours[1], 0u);
 }
 
 TEST_F(FrameStartupTest, WithoutXdgConfigHomeTheSettingsGoUnderDotConfig)
