@@ -226,6 +226,17 @@ TEST_F(ColourHistoryRowTest, ANameSavesThePaletteAndAFailureKeepsTheLabel)
     EXPECT_EQ(row->getPaletteLabel()->getText(), "Color Palette : Warm");
 }
 
+TEST_F(ColourHistoryRowTest, AnAnswerToTheResetQuestionAfterTheRowWentChangesNothing)
+{
+    click("resetToolButton");
+    ASSERT_TRUE(testloop::runUntil([] { return openAlert() != nullptr; }));
+    row.reset();
+    alertButton(*openAlert(), "OK")->triggerClick();
+    ASSERT_TRUE(testloop::runUntil([] { return openAlert() == nullptr; }));
+    ASSERT_TRUE(testloop::runPostedMessages());
+    EXPECT_EQ(history.getColours(), startingHistory());
+}
+
 TEST_F(ColourHistoryRowTest, ARowThatGoesIsForgottenByWhatOutlivesIt)
 {
     click("loadButton");
