@@ -199,7 +199,12 @@ void SxNewsController::handleAsyncUpdate()
     const auto listedIds = downloadThread->getListedIds();
     auto newItems = downloadThread->takeNewItems();
     downloadThread.reset();
+    finishDownload(listedIds, std::move(newItems));
+}
 
+void SxNewsController::finishDownload(const juce::Array<int>& listedIds,
+                                      std::vector<std::unique_ptr<SxNewsObject>> newItems)
+{
     newsList.clear();
     removeStaleNewsFiles(listedIds);
     loadCachedNews();

@@ -68,6 +68,9 @@ public:
     void markNewsViewed();
 
     void handleAsyncUpdate() override;
+    // The hand-back's work once the thread has ended: stale sweep, cache
+    // load, the new items, sort, cache writes, counts.
+    void finishDownload(const juce::Array<int>& listedIds, std::vector<std::unique_ptr<SxNewsObject>> newItems);
     // "newsButton" opens the pop-over; other components are ignored.
     void controlChanged(juce::Component* control) override;
     void itemSelected(SxPopoverComboBox* box, int index) override;
