@@ -126,7 +126,6 @@ void SxProShareController::resetShareList()
     if (scroller != nullptr)
     {
         removeChildComponent(scroller.get());
-        items.clear();
         if (auto* content = getContent())
         {
             for (auto* child : content->getChildren())
