@@ -2,6 +2,7 @@
 
 #include "core/SxApplicationFolder.h"
 #include "core/SxPropertySet.h"
+#include "core/SxUntrustedText.h"
 #include "online/SxNewsDocuments.h"
 #include "online/SxNewsObject.h"
 #include "online/SxNewsPopoverComboBox.h"
@@ -23,7 +24,7 @@ namespace
     {
         if (! file.existsAsFile() || file.isSymbolicLink() || file.getSize() > (juce::int64) SxNewsLimits::maxCacheFileBytes)
             return nullptr;
-        auto xml = SxPropertySet::parseXmlText(file.loadFileAsString());
+        auto xml = SxPropertySet::parseXmlText(SxUntrustedText::loadFile(file));
         return xml != nullptr && xml->hasTagName("plist") ? std::move(xml) : nullptr;
     }
 

@@ -4,6 +4,7 @@
 #include "core/SxImageFileLoader.h"
 #include "core/SxPropertySet.h"
 #include "core/SxPublisherFetch.h"
+#include "core/SxUntrustedText.h"
 
 #include <cstring>
 
@@ -105,7 +106,7 @@ std::optional<int> newsItemIdFromAddress(const juce::String& address)
 juce::StringArray readNewsListLines(const juce::MemoryBlock& answer)
 {
     juce::StringArray lines;
-    lines.addLines(answer.toString());
+    lines.addLines(SxUntrustedText::fromTextFileBytes(answer.getData(), answer.getSize()));
     lines.trim();
     lines.removeEmptyStrings();
     if (lines.size() > SxNewsLimits::maxListLines)
@@ -115,7 +116,7 @@ juce::StringArray readNewsListLines(const juce::MemoryBlock& answer)
 
 std::optional<SxNewsItemFields> readNewsItemDocument(const juce::MemoryBlock& document)
 {
-    auto xml = SxPropertySet::parseXmlText(document.toString());
+    auto xml = SxPropertySet::parseXmlText(SxUntrustedText::fromTextFileBytes(document.getData(), document.getSize()));
     if (xml == nullptr || ! xml->hasTagName("plist"))
         return std::nullopt;
     SxPropertySet set;
