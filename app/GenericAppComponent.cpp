@@ -1,4 +1,5 @@
 #include "GenericAppComponent.h"
+#include "FrameNews.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "GenericAppDocument.h"
 #include "GenericApplication.h"
@@ -117,6 +118,7 @@ GenericAppComponent::~GenericAppComponent()
     if (canvas != nullptr)
         removeChildComponent(canvas);
     ownedCanvas.reset();
+    news.reset();
     if (newsButton != nullptr)
         removeChildComponent(newsButton);
     ownedNewsButton.reset();
@@ -367,7 +369,11 @@ void GenericAppComponent::resetEffect()
 
 bool GenericAppComponent::isRunningForHost() const { return isHost(HostKind::anyHost); }
 void GenericAppComponent::startNoticesCheck() {}
-void GenericAppComponent::startNews() {}
+void GenericAppComponent::startNews()
+{
+    if (news != nullptr)
+        news->start();
+}
 
 void GenericAppComponent::quitApplication()
 {

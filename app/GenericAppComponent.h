@@ -677,6 +677,8 @@ protected:
     juce::String pendingPresetPath;
     juce::Component* canvas = nullptr;
     SxNotifyButton* newsButton = nullptr;
+    // The news list; made by buildUserInterface.
+    std::unique_ptr<class FrameNews> news;
     juce::OwnedArray<SxEffectGroup> effectGroups;
     int currentGroup = 0;
     std::unique_ptr<LayerManager> layerStack;

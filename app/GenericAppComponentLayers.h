@@ -1,7 +1,8 @@
 #pragma once
 
 #include "GenericAppComponent.h"
-#include "ShareControllers.h"
+#include "online/SxProShareController.h"
+#include "online/SxProShareSendToAppController.h"
 
 #include "ui/kit/SxPopoverComboBox.h"
 
@@ -17,7 +18,8 @@ class SxEmailSignupDialog;
 // and creates the share controllers.
 class GenericAppComponentLayers : public GenericAppComponent,
                                   public SxPopoverComboBoxCallback,
-                                  public SxProShareDialogCallback
+                                  public SxProShareDialogCallback,
+                                  public SxSendToAppOwner
 {
 public:
     GenericAppComponentLayers();
@@ -54,6 +56,12 @@ public:
     // SxProShareDialogCallback
     void shareItemChosen(int itemId) override;
     void closeShareDialog() override;
+
+    // SxSendToAppOwner
+    juce::String getImageNameForSending() override;
+    SxImageRgbaBytes* renderImageForSending() override;
+    void showSendingIndicator() override;
+    void hideSendingIndicator() override;
 
     // The support mail's subject: "Request For Service : " + product name +
     // "  Platform : " + the operating system's name + " " + platform note.

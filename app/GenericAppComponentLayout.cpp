@@ -1,5 +1,6 @@
 #include "CallbackFileChooserStart.h"
 #include "GenericAppComponent.h"
+#include "FrameNews.h"
 #include "GenericAppComponentStretchableLayoutResizerBar.h"
 #include "GenericAppDocument.h"
 
@@ -169,6 +170,8 @@ void GenericAppComponent::buildUserInterface()
     if (topBarShadow != nullptr)
         topBarShadow->toFront(false);
 
+    if (news == nullptr)
+        news = std::make_unique<FrameNews>(*this);
     startNews();
     buildPanTool();
 
@@ -819,8 +822,8 @@ void GenericAppComponent::controlChanged(juce::Component* control)
     }
     else if (name == "newsButton")
     {
-        // The news list is not part of this frame yet; its controller takes
-        // the button once it exists.
+        if (news != nullptr)
+            news->newsButtonClicked(control);
     }
     else if (name == "productsButton")
         openNoticePage(getPublisherProductsAddress());

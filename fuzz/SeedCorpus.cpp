@@ -17,6 +17,7 @@
 #include "core/SxPlistDocument.h"
 #include "core/SxPropertySet.h"
 #include "layers/LayerPersistence.h"
+#include "online/SxNewsObject.h"
 #include "platform/SingleInstanceChannel.h"
 #include "resources/archive/SxArchiveWriter.h"
 #include "tests/core/ImageTestFixtures.h"
@@ -253,6 +254,40 @@ namespace
         writeSeed("resource_archive", "plain.bin", SxArchiveWriter::build({ images, presets }, 0));
     }
 
+    void newsSeeds()
+    {
+        writeSeed("news_documents", "desktop.newslist",
+                  juce::String("https://www.korvalin.com/news_inapp/items/101.xml\r\n"
+                               "https://www.korvalin.com/news_inapp/items/102.xml\n\nfile:///etc/passwd\n"));
+        SxPropertySet document;
+        document.setInt("newsID", 101);
+        document.setString("imageURL", "https://www.korvalin.com/news_inapp/pictures/101.png");
+        document.setString("navigateToURL", "https://www.korvalin.com/news");
+        document.setString("blacklistString", "foo,,bar");
+        document.setString("whitelistString", "tessarynart, other");
+        writeSeed("news_documents", "item.xml", document.toPlistXml()->toString());
+
+        juce::Image picture(juce::Image::RGB, 12, 6, true);
+        picture.clear({ 0, 0, 6, 6 }, juce::Colours::orange);
+        SxNewsItemFields fields;
+        fields.newsId = 101;
+        fields.imageAddress = "https://www.korvalin.com/news_inapp/pictures/101.png";
+        fields.pageAddress = "https://www.korvalin.com/news";
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream(picture, png);
+        writeSeed("news_documents", "picture.png", png.getMemoryBlock());
+        SxPropertySet withPicture;
+        withPicture.setInt("newsID", 101);
+        withPicture.setString("newsURL", "https://www.korvalin.com/news_inapp/items/101.xml");
+        withPicture.setString("imageURL", fields.imageAddress);
+        withPicture.setString("image", png.getMemoryBlock().toBase64Encoding());
+        SxNewsObject item({});
+        item.loadFromPropertySet(withPicture, "tessarynart");
+        SxPropertySet cache;
+        item.saveToPropertySet(cache);
+        writeSeed("news_documents", "101.newsObject", cache.toPlistXml()->toString());
+    }
+
     void messageSeeds()
     {
         writeSeed("single_instance_message", "open-photo.bin",
@@ -276,5 +311,6 @@ int main(int argc, char** argv)
     propertySetSeeds();
     archiveSeeds();
     messageSeeds();
+    newsSeeds();
     return 0;
 }
