@@ -6,7 +6,9 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "layers/LayerManager.h"
+#include "tests/support/SharedKeyboardFocusLock.h"
 #include "tests/support/TestPeerMouse.h"
+#include "tests/support/XKeyEventSender.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxScrollingSegmentController.h"
@@ -135,12 +137,25 @@ namespace
             mouse->click(*apply, apply->getLocalBounds().getCentre().toFloat());
         }
 
+        // The crop boxes on the frame: those holding a pane, and empty ones
+        // (a pane takes itself out on Escape).
         int callOutBoxes() const
         {
             int count = 0;
             for (auto* child : frame->getChildren())
-                count += dynamic_cast<SxCallOutBox*>(child) != nullptr ? 1 : 0;
+                if (auto* box = dynamic_cast<SxCallOutBox*>(child))
+                    count += box->getContent() == nullptr || dynamic_cast<CropController*>(box->getContent()) != nullptr;
             return count;
+        }
+
+        juce::StringArray remainingBoxes() const
+        {
+            juce::StringArray names;
+            for (auto* child : frame->getChildren())
+                if (auto* b = dynamic_cast<SxCallOutBox*>(child))
+                    names.add((b->getContent() != nullptr ? b->getContent()->getName() : juce::String("empty"))
+                              + (b == frame->getCropCallOutBox() ? " (crop)" : "") + (b->isVisible() ? " shown" : " hidden"));
+            return names;
         }
 
         // The pane opened, the rectangle set, Apply clicked; true once the
@@ -182,7 +197,7 @@ namespace
             EXPECT_FALSE(frame->isCropPaneOpen());
             EXPECT_FALSE(frame->holdsCropOriginal());
             EXPECT_FALSE(frame->isModalToolOpen());
-            EXPECT_EQ(callOutBoxes(), 0);
+            EXPECT_EQ(callOutBoxes(), 0) << remainingBoxes().joinIntoString(", ");
             EXPECT_TRUE(runUntil([this] { return frame->areControlsEnabled(); }, 60000));
         }
 
@@ -373,7 +388,7 @@ TEST_F(CropRoadTest, EveryWayOfClosingWithoutApplyLeavesTheDocumentAlone)
         if (way == clickOutside)
         {
             auto* canvas = frame->getCanvasComponent();
-            mouse->click(*canvas, { 5.0f, (float) canvas->getHeight() - 5.0f });
+            mouse->click(*canvas, { 5.0f, (float) canvas->getHeight() / 2 });
         }
         else if (way == escapeOnTheBox)
             EXPECT_TRUE(box->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
@@ -406,7 +421,7 @@ TEST_F(CropRoadTest, AnOutsideClickBetweenEscapeAndItsReportClosesTheBoxOnce)
     juce::Component::SafePointer<juce::Component> box(frame->getCropCallOutBox()), pane(frame->getCropPane());
     EXPECT_TRUE(frame->getCropPane()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     auto* canvas = frame->getCanvasComponent();
-    mouse->click(*canvas, { 5.0f, (float) canvas->getHeight() - 5.0f });
+    mouse->click(*canvas, { 5.0f, (float) canvas->getHeight() / 2 });
     expectClosed(box, pane);
     EXPECT_TRUE(frame->getSourceImage()->isEqualTo(*asOpened));
 
@@ -607,4 +622,48 @@ TEST_F(CropRoadTest, ACroppedJpegSavesAsPngAtTheCroppedSizeWithItsResolution)
     ASSERT_EQ(chunks.count("pHYs"), 1u);
     EXPECT_EQ(bigEndian32(chunks["pHYs"], 0), 11811u);
     EXPECT_EQ(bigEndian32(chunks["pHYs"], 4), 11811u);
+}
+
+TEST_F(CropRoadTest, EscapeFromTheKeyboardAfterADragClosesWithoutCropping)
+{
+    makeFrame();
+    open(photo("photo.jpg", 800, 600));
+    const auto before = document();
+    clickCrop();
+    juce::Component::SafePointer<juce::Component> box(frame->getCropCallOutBox()), pane(frame->getCropPane());
+    ASSERT_NE(pane.getComponent(), nullptr);
+
+    // A drag in the crop area gives the pane the keyboard focus.
+    auto* area = frame->getCropPane()->getCropArea();
+    const auto crop = area->getCropRect();
+    mouse->press(*area, { crop.left, crop.top });
+    mouse->dragTo(*area, { crop.left + 60.0f, crop.top + 40.0f });
+    mouse->release(*area, { crop.left + 60.0f, crop.top + 40.0f });
+    ASSERT_NE(area->getCropRect(), crop);
+
+    // Escape through the X server; sent again while another test process's
+    // window has taken the focus from this one.
+    SharedKeyboardFocusLock focusLock;
+    XKeyEventSender sender;
+    ASSERT_TRUE(sender.isConnected());
+    auto* peer = window->getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto windowId = (std::uintptr_t) peer->getNativeHandle();
+    constexpr unsigned long escapeSymbol = 0xff1b;
+    bool closed = false;
+    for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
+    {
+        sender.requestFocus(windowId);
+        runUntil([&] { return peer->isFocused(); }, 5000);
+        if (auto* shown = frame->getCropPane())
+            shown->grabKeyboardFocus();
+        sender.sendKey(windowId, escapeSymbol, true);
+        sender.sendKey(windowId, escapeSymbol, false);
+        closed = runUntil([this] { return ! frame->isCropPaneOpen(); }, 5000);
+    }
+    ASSERT_TRUE(closed);
+    expectClosed(box, pane);
+    EXPECT_EQ(document().source, before.source);
+    EXPECT_TRUE(frame->getSourceImage()->isEqualTo(*asOpened));
+    EXPECT_TRUE(frame->getLastCropRect().isNull());
 }

@@ -24,7 +24,12 @@ namespace
     }
 }
 
-CropController::CropController() : SxComponent(juce::String()) {}
+CropController::CropController() : SxComponent(juce::String())
+{
+    // A click anywhere in the pane gives it the keyboard focus, so that
+    // Escape after a drag reaches keyPressed.
+    setWantsKeyboardFocus(true);
+}
 
 CropController::~CropController() = default;
 
