@@ -647,6 +647,48 @@ public:
     // The text's last path component (after "/" or "\") without extension.
     static juce::String hostNameOfHostText(const juce::String& hostText);
 
+    // --- Crop ---
+    // "cropButton": the crop pane in a call-out at the button over the photo
+    // as opened, read back from its raw copy. Apply cuts that part out of it
+    // as the new source and starts the document over; any other way of
+    // closing the box changes nothing. False (the user told when the copy is
+    // missing or unreadable) when no pane opened.
+    virtual bool openCropPane();
+    // Closes an open crop box as a click outside it would (no crop) and
+    // forgets the last crop rectangle and option. Opening a photo or reading
+    // a project calls it before the document is replaced.
+    void resetCropState();
+    // The crop road's share of controlChanged; true when the control was its.
+    bool handleCropControl(juce::Component* control);
+    bool isCropPaneOpen() const noexcept { return cropBoxOwner != nullptr; }
+    class CropController* getCropPane() const noexcept;
+    class SxCallOutBox* getCropCallOutBox() const noexcept;
+    // The last applied crop, fractions of the photo as opened (all zero for
+    // none), and the pane's aspect option with it.
+    SxRect getLastCropRect() const noexcept { return cropRect; }
+    int getCropOption() const noexcept { return cropOption; }
+    // The part of the original that a normalised rectangle (already within
+    // 0..1) cuts: at least one pixel each way, never past the original's
+    // edges. Null when memory runs out.
+    static SxOwned<SxImageRgbaBytes> cutCropFromOriginal(const SxImageRgbaBytes& original, const SxRect& normalised);
+    static constexpr const char* rawCopyFileName = "origBeforeEdit.tmp";
+
+protected:
+    void applyCrop();
+    // The box and the pane leave the screen now and are deleted on a later
+    // turn of the message loop (the caller may be inside their handlers);
+    // the temporary original goes and the controls come back.
+    void closeCropBox();
+    SxRect cropRect;
+    int cropOption = 0;
+    // The photo as opened, while the pane is open.
+    SxOwned<SxImageRgbaBytes> cropOriginal;
+    // The size the raw copy was written at; 0 when none was recorded.
+    int cropOriginalWidth = 0, cropOriginalHeight = 0;
+    // The pane, then the box that shows it (which goes first).
+    std::unique_ptr<juce::Component> cropPaneOwner;
+    std::unique_ptr<juce::Component> cropBoxOwner;
+
 protected:
     // Filled once by the product frame's constructor; test frames set fields.
     FrameProfile profile;

@@ -74,6 +74,10 @@ bool GenericAppComponent::openImageFile(const juce::File& file, bool refit)
         return false;
     }
 
+    // An open crop box closes without cropping, and the next crop starts
+    // from the whole new photo.
+    resetCropState();
+
     // A preview render may still be using the old images.
     finishRunningRender();
 
@@ -97,6 +101,11 @@ bool GenericAppComponent::openImageFile(const juce::File& file, bool refit)
     // A stale copy of an earlier photo must never stand in for this one.
     deleteRawFile(rawCopyName);
     rawCopyWritten = sourceImage->saveRawFile(rawCopyName);
+    if (rawCopyWritten)
+    {
+        cropOriginalWidth = sourceImage->width;
+        cropOriginalHeight = sourceImage->height;
+    }
     if (! rawCopyWritten && ! rawCopyProblemShown && ! batchRequested)
     {
         rawCopyProblemShown = true;
