@@ -5,6 +5,7 @@
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "online/SxAdvertisementClass.h"
 #include "tools/SxPanTool.h"
 #include "tools/SxTool.h"
 #include "ui/kit/EaseComponentAnimator.h"
@@ -169,6 +170,7 @@ void GenericAppComponent::buildUserInterface()
     if (topBarShadow != nullptr)
         topBarShadow->toFront(false);
 
+    buildNoticesHolder();
     startNews();
     buildPanTool();
 
@@ -181,6 +183,14 @@ void GenericAppComponent::buildUserInterface()
             canvas->grabKeyboardFocus();
     }
     layoutCalls.repaintCanvas.start(600);
+}
+
+void GenericAppComponent::buildNoticesHolder()
+{
+    noticesHolder = std::make_unique<SxAdvertisementClass>();
+    addAndMakeVisible(noticesHolder.get());
+    noticesHolder->setBounds(0, 0, 0, 0);
+    noticesHolder->setCallback(this);
 }
 
 void GenericAppComponent::buildTopBar()
