@@ -6,13 +6,20 @@
 
 SxNewsletterSignupWorker::SxNewsletterSignupWorker() : juce::Thread("newsletter sign-up") {}
 
-SxNewsletterSignupWorker::~SxNewsletterSignupWorker()
+SxNewsletterSignupWorker::~SxNewsletterSignupWorker() { shutDown(); }
+
+bool SxNewsletterSignupWorker::shutDown()
 {
     cancelPendingUpdate();
+    {
+        const juce::ScopedLock hold(lock);
+        jobs.clear();
+        stopped = true;
+    }
     signalThreadShouldExit();
     fetch.cancel();
     jobWaiting.signal();
-    stopThread(stopWaitMs);
+    return stopThread(stopWaitMs);
 }
 
 void SxNewsletterSignupWorker::submit(const juce::String& email, const juce::String& productName,
@@ -20,6 +27,8 @@ void SxNewsletterSignupWorker::submit(const juce::String& email, const juce::Str
 {
     {
         const juce::ScopedLock hold(lock);
+        if (stopped)
+            return;
         jobs.push_back({ email, productName, server });
     }
     if (! isThreadRunning())

@@ -23,6 +23,11 @@ public:
     // Queues one sign-up (message thread).
     void submit(const juce::String& email, const juce::String& productName, const SxPublisherServer& server);
 
+    // Cancels a running request, drops the queued ones and waits at most
+    // stopWaitMs for the thread; true when it ended in that time. Nothing is
+    // sent afterwards.
+    bool shutDown();
+
     // Outcomes reported so far (message thread).
     int getNumDelivered() const noexcept { return delivered; }
     int getNumFailed() const noexcept { return failed; }
@@ -49,5 +54,6 @@ private:
     std::deque<bool> outcomes;
     juce::WaitableEvent jobWaiting;
     SxPublisherFetch fetch;
+    bool stopped = false;
     int delivered = 0, failed = 0;
 };
