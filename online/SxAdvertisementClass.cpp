@@ -149,14 +149,9 @@ void SxAdvertisementClass::loadReminders()
     {
         if (reminders.size() >= maxReminders)
             break;
-        const auto xml = SxPropertySet::parseXmlText(
-            readSmallFile(file, (int64_t) SxKorvNotification::maxReminderBytes));
-        if (xml == nullptr)
-            continue;
-        SxPropertySet set;
-        set.fromPlistXml(*xml);
         auto notice = std::make_unique<SxKorvNotification>(juce::String(), callback, this);
-        notice->loadFromPropertySet(set);
+        if (! notice->readReminderText(readSmallFile(file, (int64_t) SxKorvNotification::maxReminderBytes)))
+            continue;
         notice->sourceFile = file;
 
         // A reminder still listed is not appended a second time.

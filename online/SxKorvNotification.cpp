@@ -96,6 +96,19 @@ void SxKorvNotification::loadFromPropertySet(const SxPropertySet& set)
     productID = set.getValue("productID", {});
 }
 
+bool SxKorvNotification::readReminderText(const juce::String& text)
+{
+    if ((size_t) text.getNumBytesAsUTF8() > maxReminderBytes)
+        return false;
+    const auto xml = SxPropertySet::parseXmlText(text);
+    if (xml == nullptr)
+        return false;
+    SxPropertySet set;
+    set.fromPlistXml(*xml);
+    loadFromPropertySet(set);
+    return true;
+}
+
 juce::Image SxKorvNotification::decodePicture(const void* data, size_t size)
 {
     if (data == nullptr || size == 0 || size > maxPictureBytes)

@@ -44,6 +44,9 @@ public:
     // Reads a reminder file's keys; the "blacklist" stays text only, so a
     // reminder is never black-listed.
     void loadFromPropertySet(const SxPropertySet& set);
+    // A reminder file's text; false, fields unchanged, for text that holds
+    // no property set or is larger than maxReminderBytes.
+    bool readReminderText(const juce::String& text);
 
     // The checks before showing: an acceptable id, no black-list entry in
     // the product identifier, not seen. True when the notice may be shown.
