@@ -384,6 +384,14 @@ TEST_F(NoticesTest, AReminderWithoutPictureFetchesItOffTheMessageThreadAndASeenO
     ASSERT_TRUE(runUntil([&posted] { return posted; }));
     EXPECT_EQ(holder().getCallOutBox(), nullptr);
     EXPECT_TRUE(holder().isBusy());
+
+    // Another check while the picture is on its way changes nothing.
+    writeReminder("r6", true);
+    frame->startNoticesCheck();
+    runPosted();
+    EXPECT_TRUE(reminderFilesExist("r6"));
+    EXPECT_EQ(holder().getCurrentNotice()->getNotificationID(), "r3");
+    EXPECT_EQ(server.getRequestCount(), 1u);
 }
 
 TEST_F(NoticesTest, AReminderWithoutPictureShowsTheOneFromItsImageAddress)

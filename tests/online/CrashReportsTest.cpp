@@ -291,6 +291,8 @@ TEST_F(CrashReportsTest, CancelSendsNothingAndAMissingFolderStillSavesTheSetting
         EXPECT_EQ(storedNames(), "");
     }
 
+    // A damaged settings file counts as empty.
+    ASSERT_TRUE(SxCrashReports::getSettingsFile().replaceWithText("<PROPERTIES><VALUE name="));
     writeDump("a.dmp", "one");
     writeDump("sub/b.dmp", "two");
     AlertAnswerer cancel("Cancel");
