@@ -76,8 +76,9 @@ SxAdvertisementClass::SxAdvertisementClass() { setInterceptsMouseClicks(false, f
 
 SxAdvertisementClass::~SxAdvertisementClass()
 {
-    cancelPendingUpdate();
+    // The thread first: its last step triggers the hand-back.
     noticeThread.reset();
+    cancelPendingUpdate();
     removeNoticeContent();
     if (callOut != nullptr)
     {
