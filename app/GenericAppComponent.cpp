@@ -11,6 +11,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "online/SxAdvertisementClass.h"
 #include "platform/DesktopOpener.h"
 #include "platform/HostProcess.h"
 #include "platform/KnownFolders.h"
@@ -101,6 +102,8 @@ GenericAppComponent::~GenericAppComponent()
     // running on its stack.
     discardRunningRender();
     hideActivityIndicator();
+    // Its thread and call-out go while the frame is whole.
+    noticesHolder.reset();
     // An alert owns itself until it is dismissed: one still showing goes with the frame.
     for (int i = getNumChildComponents(); --i >= 0;)
         if (auto* child = getChildComponent(i); dynamic_cast<SxAlertComponent*>(child) != nullptr
@@ -368,7 +371,11 @@ void GenericAppComponent::resetEffect()
 }
 
 bool GenericAppComponent::isRunningForHost() const { return isHost(HostKind::anyHost); }
-void GenericAppComponent::startNoticesCheck() {}
+void GenericAppComponent::startNoticesCheck()
+{
+    if (noticesHolder != nullptr)
+        noticesHolder->startNotices();
+}
 void GenericAppComponent::startNews()
 {
     if (news != nullptr)

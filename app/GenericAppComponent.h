@@ -13,6 +13,7 @@
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"
 #include "layers/LayerManagerCallback.h"
+#include "online/SxAdvertisementCallback.h"
 #include "ui/kit/ColorHistoryAddon.h"
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
@@ -59,6 +60,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public juce::ComponentListener,
                             public SxPresetFrame,
                             public LayerFrame,
+                            public SxAdvertisementCallback,
                             private FramePresetThumbnails::Frame
 {
 public:
@@ -127,7 +129,7 @@ public:
     // Names the program's folder under the user's application data.
     juce::String getProductName() const { return profile.productName; }
     juce::String getMakerName() const { return profile.makerName; }
-    juce::String getProductIdentifier() const { return profile.productIdentifier; }
+    juce::String getProductIdentifier() const override { return profile.productIdentifier; }
     bool offersRevealPresetFolder() const { return profile.offersRevealPresetFolder; }
     virtual bool usesLayersPanelForTools() const;
     bool drawsCanvasBackground() const { return profile.drawsCanvasBackground; }
@@ -304,7 +306,7 @@ public:
 
     // Pop-up notices and the news list open their pages through these; only
     // http and https addresses are opened. True when the browser was asked.
-    virtual bool openNoticePage(const juce::String& address);
+    bool openNoticePage(const juce::String& address) override;
     virtual bool openNewsPage(const juce::String& address);
     // Shows the news button while there are news items and badges it with
     // the unread count.
@@ -664,6 +666,8 @@ public:
     juce::String getExchangeActionPath() const { return exchangeActionPath; }
 
     SxNotifyButton* getNewsButton() const noexcept { return newsButton; }
+    // The publisher notices' holder; null before the interface is built.
+    class SxAdvertisementClass* getNoticesHolder() const noexcept { return noticesHolder.get(); }
 
     // The stored host-kind number for the text naming the host: the parent
     // program's path, or the plug-in's launch marker. 0 when nothing matches.
@@ -858,6 +862,7 @@ protected:
         return component;
     }
     void buildTopBar();
+    void buildNoticesHolder();
     void buildEffectPanel();
     void buildSubToolBar();
     void buildPanTool();
@@ -940,6 +945,7 @@ private:
     SxMainLookAndFeel* mainLook = nullptr;
     std::unique_ptr<juce::Component> ownedCanvas;
     std::unique_ptr<SxNotifyButton> ownedNewsButton;
+    std::unique_ptr<class SxAdvertisementClass> noticesHolder;
     std::unique_ptr<SxActivityContainer> activityOverlay;
 
     FramePresetStrip presetStripPart { *this, *this };

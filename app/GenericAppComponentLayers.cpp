@@ -2,6 +2,7 @@
 
 #include "core/SxSystemInfo.h"
 #include "online/SxEmailSignupDialog.h"
+#include "online/SxNewsletterSignupWorker.h"
 #include "tools/SxTool.h"
 #include "ui/kit/SxCallOutBox.h"
 
@@ -45,6 +46,7 @@ GenericAppComponentLayers::~GenericAppComponentLayers()
     openChoiceBox.reset();
     // A sign-up dialog still open goes with the frame.
     delete emailSignupDialog.getComponent();
+    signupWorker.reset();
     shareDialog.reset();
     sendToAppController.reset();
 }
@@ -154,7 +156,9 @@ void GenericAppComponentLayers::showEmailSignupDialog()
 {
     if (emailSignupDialog != nullptr)
         return;
-    emailSignupDialog = new SxEmailSignupDialog(this);
+    if (signupWorker == nullptr)
+        signupWorker = std::make_unique<SxNewsletterSignupWorker>();
+    emailSignupDialog = new SxEmailSignupDialog(this, signupWorker.get());
 }
 
 void GenericAppComponentLayers::controlChanged(juce::Component* control)

@@ -10,6 +10,7 @@
 
 class SxCallOutBox;
 class SxEmailSignupDialog;
+class SxNewsletterSignupWorker;
 
 // The layered frame: the frame the product derives from. It adds the save
 // and share menu of the standalone save button, the open and save choice
@@ -74,6 +75,8 @@ public:
     SxCallOutBox* getShareCallOutBox() const noexcept { return shareCallOutBox.get(); }
     SxPopoverComboBox* getOpenChoiceBox() const noexcept { return openChoiceBox.get(); }
     SxEmailSignupDialog* getEmailSignupDialog() const noexcept;
+    // Sends the sign-ups; made with the first dialog, kept until the frame goes.
+    SxNewsletterSignupWorker* getNewsletterSignupWorker() const noexcept { return signupWorker.get(); }
     // The file a project save writes.
     juce::String projectPath;
 
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<SxPopoverComboBox> openChoiceBox;
     // Deletes itself when it closes.
     juce::Component::SafePointer<juce::Component> emailSignupDialog;
+    std::unique_ptr<SxNewsletterSignupWorker> signupWorker;
 
     // Last, so that they stop before anything their handlers use goes.
     ShareCalls shareCalls;

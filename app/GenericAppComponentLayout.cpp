@@ -6,6 +6,7 @@
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "online/SxAdvertisementClass.h"
 #include "tools/SxPanTool.h"
 #include "tools/SxTool.h"
 #include "ui/kit/EaseComponentAnimator.h"
@@ -170,6 +171,8 @@ void GenericAppComponent::buildUserInterface()
     if (topBarShadow != nullptr)
         topBarShadow->toFront(false);
 
+    // The notice holder comes before the news controller.
+    buildNoticesHolder();
     if (news == nullptr)
         news = std::make_unique<FrameNews>(*this);
     startNews();
@@ -184,6 +187,14 @@ void GenericAppComponent::buildUserInterface()
             canvas->grabKeyboardFocus();
     }
     layoutCalls.repaintCanvas.start(600);
+}
+
+void GenericAppComponent::buildNoticesHolder()
+{
+    noticesHolder = std::make_unique<SxAdvertisementClass>();
+    addAndMakeVisible(noticesHolder.get());
+    noticesHolder->setBounds(0, 0, 0, 0);
+    noticesHolder->setCallback(this);
 }
 
 void GenericAppComponent::buildTopBar()

@@ -328,6 +328,37 @@ namespace
     }
 }
 
+namespace
+{
+    void noticeSeeds()
+    {
+        auto plist = [](std::initializer_list<std::pair<const char*, juce::String>> pairs)
+        {
+            SxPropertySet set;
+            for (const auto& [key, value] : pairs)
+                set.setString(key, value);
+            juce::XmlElement::TextFormat format;
+            format.lineWrapLength = 60;
+            return set.toPlistXml()->toString(format);
+        };
+        writeSeed("notice_document", "notice.plist",
+                  plist({ { "notificationID", "spring-2026" }, { "imageURL", "https://www.korvalin.com/n/spring.png" },
+                          { "navigateToURL", "https://www.korvalin.com/offer" }, { "blacklist", " other , ,pro " } }));
+        writeSeed("notice_document", "unnamed.plist", plist({ { "imageURL", "http://127.0.0.1/p.png" } }));
+
+        juce::Image picture(juce::Image::RGB, 4, 2, true);
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream(picture, png);
+        writeSeed("notice_reminder", "with-picture.korvNotification",
+                  plist({ { "notificationID", "r1" }, { "image", png.getMemoryBlock().toBase64Encoding() },
+                          { "blacklist", "tessarynart" }, { "notificationURL", "https://www.korvalin.com/notify" },
+                          { "imageURL", "https://www.korvalin.com/r1.png" },
+                          { "navigateToURL", "https://www.korvalin.com/r1" }, { "productID", "tessarynart" } }));
+        writeSeed("notice_reminder", "address-only.korvNotification",
+                  plist({ { "notificationID", "r2" }, { "imageURL", "https://www.korvalin.com/r2.png" } }));
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -343,5 +374,6 @@ int main(int argc, char** argv)
     projectSeeds();
     messageSeeds();
     newsSeeds();
+    noticeSeeds();
     return 0;
 }
