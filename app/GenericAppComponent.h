@@ -245,8 +245,8 @@ public:
     bool restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
     virtual bool readOriginalFromProject(const juce::File& file);
     virtual bool writeOriginalToProject(const juce::File& file);
-    virtual bool writeProjectFile(const juce::File& file);
-    virtual bool openProjectFile(const juce::File& file);
+    bool writeProjectFile(const juce::File& file) override;
+    bool openProjectFile(const juce::File& file) override;
     virtual bool readProjectFile(const juce::File& file);
     virtual void chooseProjectToOpen();
     virtual void saveProject();
@@ -289,7 +289,7 @@ public:
     // The busy overlay over the canvas. The first call makes it; with show
     // false nothing more happens. With show true it is added to the canvas
     // (on top), centred and titled, spinning or still.
-    void showActivityIndicator(const juce::String& text, bool spin, bool show);
+    void showActivityIndicator(const juce::String& text, bool spin, bool show) override;
     void hideActivityIndicator() override;
     SxActivityContainer* getActivityIndicator() const noexcept { return activityOverlay.get(); }
 
@@ -584,6 +584,8 @@ public:
     // After start-up: opens the strip when "PresetManagerOpened" (default
     // true) says so and it lies at or below the frame's bottom edge.
     void restorePresetStripState();
+    // The category strip's "Replace Project?" answer: the current tool's cursor again.
+    void updateCurrentToolCursor() override;
 
     // --- Deferred work, by the area that owns it ---
     struct LayoutCalls
