@@ -429,15 +429,6 @@ void GenericAppComponent::showProductTips() {}
 void GenericAppComponent::showSecondProductTips() {}
 
 
-bool GenericAppComponent::readOriginalFromProject(const juce::File&) { return false; }
-bool GenericAppComponent::writeOriginalToProject(const juce::File&) { return false; }
-bool GenericAppComponent::writeProjectFile(const juce::File&) { return false; }
-bool GenericAppComponent::openProjectFile(const juce::File&) { return false; }
-bool GenericAppComponent::readProjectFile(const juce::File&) { return false; }
-void GenericAppComponent::chooseProjectToOpen() {}
-void GenericAppComponent::saveProject() {}
-void GenericAppComponent::newProject() {}
-
 // --- Operations the widget kit uses ---
 juce::Component* GenericAppComponent::getCanvasComponent() { return canvas; }
 

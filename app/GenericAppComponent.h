@@ -243,14 +243,37 @@ public:
     // (release it); null when there is no photo or the render failed.
     virtual SxImageRgbaBytes* renderFullResolution();
     bool restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
-    virtual bool readOriginalFromProject(const juce::File& file);
-    virtual bool writeOriginalToProject(const juce::File& file);
+    // --- Projects (GenericAppComponentProjects.cpp) ---
+    // The source image under "ORIG_IMAGE" (compressed form) and the
+    // resolution as "doc_WidthDPI" and "doc_HeightDPI"; false, with no
+    // "ORIG_IMAGE" in set, when there is no photo or it cannot be stored.
+    virtual bool writeOriginalToProject(SxPropertySet& set);
+    // The source image and the resolution (72 where a value is missing or not
+    // above 0) from set; false, with the frame unchanged, without a photo
+    // that decodes.
+    virtual bool readOriginalFromProject(const SxPropertySet& set);
+    // The stack, the colour history and the photo, with the stack's thumbnail,
+    // through a temporary file beside the target; false, with any old file
+    // untouched and getLastProjectFailure telling why, when anything fails.
+    // Runs on the project save's worker.
     bool writeProjectFile(const juce::File& file) override;
+    // Asks "Save Project?" first while there are unsaved changes; true when
+    // the project was read now.
     bool openProjectFile(const juce::File& file) override;
+    // Replaces the document by the project once the whole file has been read
+    // and checked; false, with the document whole and the user told, when it
+    // is not a readable project.
     virtual bool readProjectFile(const juce::File& file);
     virtual void chooseProjectToOpen();
+    // "Save Project": in place on a project document, otherwise through the
+    // "Save Project Location" dialog.
     virtual void saveProject();
+    // The same; once the project is written, "NeedsToLoadImagePath" opens.
+    void saveProjectThenOpenPending();
     virtual void newProject();
+    juce::String getLastProjectFailure() const { return lastProjectFailure; }
+    // The save's chooser while it is open (for its callers' tests); null otherwise.
+    juce::FileChooser* getProjectChooser() const noexcept { return projectChooser.get(); }
     virtual juce::ApplicationCommandManager* getCommandManager();
 
     // --- Operations the widget kit uses ---
@@ -831,6 +854,31 @@ protected:
     bool presetChoiceWaiting = false;
     juce::Component::SafePointer<SxNamingDialog> currentNamingDialog;
     std::shared_ptr<class PresetNamingCallback> presetNamingCallback;
+
+    // --- Projects (state) ---
+    // Writes the chosen file; the layered frame defers this to its timer.
+    virtual void writeChosenProject(const juce::File& target);
+    // The save's worker behind "Saving Project...", then its outcome: the
+    // unsaved-changes flags and the pending open after a write, the alert
+    // and nothing opened after a failure. True when the file was written.
+    bool writeProjectBehindOverlayTo(const juce::File& target);
+    void askToSaveBeforeOpening(const juce::File& file, bool beforeProject);
+    void startProjectSave(bool openPendingAfterSave);
+    // "Replace Project?" for a name the dialog did not ask about.
+    void askToReplaceProject(const juce::File& target);
+    // A cancelled or failed save: nothing opens, the changes stay unsaved.
+    void projectSaveAbandoned();
+    // "NeedsToLoadImagePath" after a save: "newProject", a project or a photo.
+    void openPendingFile(const juce::String& pending);
+    // The working image made from a source as an opened photo's is: fitted
+    // into the preview box and softened where the product asks; a new raster
+    // for the caller, null when memory ran out (GenericAppComponentOpen.cpp).
+    SxOwned<SxImageRgbaBytes> makeWorkingImage(const SxImageRgbaBytes& source) const;
+    // The host mask at the working image's size, in the host modes that have one.
+    void fitHostMaskToWorkingSize(int width, int height);
+    std::unique_ptr<juce::FileChooser> projectChooser;
+    bool openPendingAfterProjectSave = false;
+    juce::String lastProjectFailure;
 
     // --- Commands and menus (state) ---
 

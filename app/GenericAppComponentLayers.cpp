@@ -1,7 +1,5 @@
 #include "GenericAppComponentLayers.h"
 
-#include "SaveProjectActivityWindow.h"
-
 #include "core/SxSystemInfo.h"
 #include "online/SxEmailSignupDialog.h"
 #include "tools/SxTool.h"
@@ -119,34 +117,7 @@ bool GenericAppComponentLayers::openImageFile(const juce::File& file, bool refit
 
 void GenericAppComponentLayers::askAboutUnsavedProject(const juce::File& file)
 {
-    juce::Component::SafePointer<GenericAppComponentLayers> safeThis(this);
-    juce::AlertWindow::showYesNoCancelBox(
-        juce::MessageBoxIconType::NoIcon, "Save Project?", "You have unsaved changes. Would you like to save?",
-        {}, {}, {}, this, juce::ModalCallbackFunction::create([safeThis, file](int answer) {
-            auto* frame = safeThis.getComponent();
-            if (frame == nullptr)
-                return;
-            auto* settings = frame->getMainSettings();
-            if (answer == 1)
-            {
-                const auto openedPath = settings != nullptr ? settings->getValue("ImagePath") : juce::String();
-                if (settings != nullptr && ! openedPath.endsWith("." + frame->getProjectExtension()))
-                {
-                    settings->setValue("NeedsToLoadImagePath", file.getFullPathName());
-                    settings->saveIfNeeded();
-                }
-                frame->saveProject();
-            }
-            else if (answer == 2)
-            {
-                if (settings != nullptr)
-                {
-                    settings->setValue("freshProject", true);
-                    settings->saveIfNeeded();
-                }
-                frame->GenericAppComponent::openImageFile(file, false);
-            }
-        }));
+    askToSaveBeforeOpening(file, false);
 }
 
 void GenericAppComponentLayers::selectAll()
@@ -165,9 +136,13 @@ void GenericAppComponentLayers::writeProjectBehindOverlay()
     // Nothing is written before a save dialog has chosen the file.
     if (! juce::File::isAbsolutePath(projectPath))
         return;
-    SaveProjectActivityWindow window(this);
-    window.file = juce::File(projectPath);
-    window.runWithOverlay(juce::Thread::Priority::normal);
+    writeProjectBehindOverlayTo(juce::File(projectPath));
+}
+
+void GenericAppComponentLayers::writeChosenProject(const juce::File& target)
+{
+    projectPath = target.getFullPathName();
+    shareCalls.saveProject.start(75);
 }
 
 SxEmailSignupDialog* GenericAppComponentLayers::getEmailSignupDialog() const noexcept

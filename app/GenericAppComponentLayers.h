@@ -46,6 +46,8 @@ public:
     // The deferred project save: writes the project to projectPath on a
     // worker behind the busy overlay.
     virtual void writeProjectBehindOverlay();
+    // A file chosen in the save dialog is written 75 ms later, by the timer.
+    void writeChosenProject(const juce::File& target) override;
 
     // SxPopoverComboBoxCallback
     void itemSelected(SxPopoverComboBox* box, int index) override;

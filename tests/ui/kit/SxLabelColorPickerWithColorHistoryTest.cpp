@@ -170,7 +170,8 @@ TEST_F(ColourHistoryRowTest, ResetAsksFirstAndOkEmptiesEverything)
     click("resetToolButton");
     ASSERT_TRUE(testloop::runUntil([] { return openAlert() != nullptr; }));
     alertButton(*openAlert(), "OK")->triggerClick();
-    ASSERT_TRUE(testloop::runUntil([this] { return history.getColours().size() == 28; }));
+    ASSERT_TRUE(testloop::runUntil([this] { return history.getColours().indexOf(entry10) == -1; }));
+    EXPECT_EQ(history.getColours().size(), ColorHistoryAddon::capacity);
     EXPECT_EQ(history.getColours().indexOf(entry10), -1);
     EXPECT_EQ(row->getMarker()->getAlpha(), 0.0f);
     for (int i = 0; i < SxLabelColorPickerWithColorHistory::swatchCount; ++i)
