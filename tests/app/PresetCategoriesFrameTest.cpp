@@ -334,3 +334,18 @@ TEST_F(PresetCategoriesFrameTest, AnUnreadableProjectIsToldAndTheOverlayGoes)
     EXPECT_TRUE(frame->getWorkingImage() != nullptr);
     EXPECT_EQ(frame->problems.size(), 1) << frame->problems.joinIntoString("\n");
 }
+
+TEST_F(PresetCategoriesFrameTest, AFailedProjectWriteIsToldKeepsWhatWasThereAndTheOverlayGoes)
+{
+    auto& strip = openWithProjects();
+    // A folder in the project's place cannot be replaced by the write.
+    const auto taken = category("Projects").getChildFile("Trip.kvh");
+    ASSERT_TRUE(taken.getChildFile("inside.txt").create());
+
+    saveThroughStrip(strip, "Trip");
+    ASSERT_TRUE(answerAlert("Replace Project?", "OK"));
+    ASSERT_TRUE(waitForSave(strip));
+    EXPECT_TRUE(answerAlert("Project Not Saved", "OK"));
+    EXPECT_TRUE(taken.getChildFile("inside.txt").existsAsFile());
+    EXPECT_EQ(frame->getActivityIndicator(), nullptr);
+}

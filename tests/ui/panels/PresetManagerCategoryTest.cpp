@@ -585,3 +585,16 @@ TEST_F(PresetManagerCategoryTest, ChangeAppButtonTakesTheApplicationRowsPlace)
     EXPECT_EQ(grouped->selectedGroups, juce::Array<int>({ 1 }));
     manager.reset();
 }
+
+TEST_F(PresetManagerCategoryTest, AStripThatGoesTakesItsOpenDialogAndTimersAlong)
+{
+    auto& manager = makeStrip(true);
+    click(manager.getAddPresetButton());
+    juce::Component::SafePointer<SxNamingDialog> dialog(manager.getProjectNamingDialog());
+    ASSERT_NE(dialog, nullptr);
+    manager.presetClicked(category("Projects").getChildFile("Gone.kvh"));
+    strip.reset();
+    EXPECT_EQ(dialog, nullptr);
+    runLoopFor(300);
+    EXPECT_TRUE(frame->openedProjects.isEmpty());
+}
