@@ -486,6 +486,24 @@ TEST_F(PresetManagerCategoryTest, ProjectClickOpensTheLastClickedBehindTheOverla
     runLoopFor(200);
     EXPECT_EQ(frame->openedProjects, juce::Array<juce::File>({ second }));
     EXPECT_TRUE(frame->chosenPresets.isEmpty());
+
+    // Not a project: the frame tells the user, and nothing is left to take
+    // the overlay away but the strip.
+    EXPECT_EQ(frame->getActivityIndicator(), nullptr);
+    juce::Component* alert = nullptr;
+    ASSERT_TRUE(runLoopUntil([&] { return (alert = frame->findChildWithID("imageFileAlert")) != nullptr; }));
+    juce::Component::SafePointer<juce::Component> shown(alert);
+    juce::Button* ok = nullptr;
+    for (auto* child : alert->getChildren())
+        if (child->getName() == "sxAlertDoneButton")
+            ok = dynamic_cast<juce::Button*>(child);
+    ASSERT_NE(ok, nullptr);
+    // Ok counts once the alert has slid in.
+    EXPECT_TRUE(runLoopUntil([&] {
+        if (shown != nullptr)
+            ok->triggerClick();
+        return shown == nullptr;
+    }));
 }
 
 TEST_F(PresetManagerCategoryTest, PresetClicksApplyOnlyWithAPhoto)
