@@ -271,7 +271,7 @@ public:
     // The same; once the project is written, "NeedsToLoadImagePath" opens.
     void saveProjectThenOpenPending();
     virtual void newProject();
-    juce::String getLastProjectFailure() const { return lastProjectFailure; }
+    juce::String getLastProjectFailure() const override { return lastProjectFailure; }
     // The save's chooser while it is open (for its callers' tests); null otherwise.
     juce::FileChooser* getProjectChooser() const noexcept { return projectChooser.get(); }
     virtual juce::ApplicationCommandManager* getCommandManager();

@@ -320,9 +320,12 @@ void PresetManagerCategory::saveProjectNow()
     refresh();
     if (frame != nullptr)
         frame->hideActivityIndicator();
-    if (! saved)
-        tellUser("Project Not Saved",
-                 "The project \"" + pendingProjectFile.getFileNameWithoutExtension() + "\" could not be saved.");
+    if (saved)
+        return;
+    const auto reason = frame != nullptr ? frame->getLastProjectFailure() : juce::String();
+    tellUser("Project Not Saved", reason.isNotEmpty() ? reason
+                                                      : "The project \"" + pendingProjectFile.getFileNameWithoutExtension()
+                                                            + "\" could not be saved.");
 }
 
 void PresetManagerCategory::tellUser(const juce::String& title, const juce::String& message)

@@ -32,6 +32,8 @@ public:
     // Writes the open document as a project file; false when nothing was
     // written.
     virtual bool writeProjectFile(const juce::File& file) = 0;
+    // Why the last project write failed; empty when it did not.
+    virtual juce::String getLastProjectFailure() const = 0;
     // Opens a project (asking first about unsaved changes); false when it
     // was not opened.
     virtual bool openProjectFile(const juce::File& file) = 0;

@@ -414,6 +414,11 @@ TEST_F(PresetManagerCategoryTest, AFailedWriteIsToldAndTheOverlayGoes)
     ASSERT_TRUE(runLoopUntil([&] { return ! frame->writtenProjects.isEmpty(); }));
     EXPECT_EQ(frame->getActivityIndicator(), nullptr);
     EXPECT_FALSE(category("Projects").getChildFile("Trip.kvh").exists());
+    // The user is told why.
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE(runLoopUntil([&] { return (alert = findAlert("Project Not Saved")) != nullptr; }));
+    ASSERT_TRUE(frame->getLastProjectFailure().isNotEmpty());
+    EXPECT_EQ(alert->getDescription(), "Project Not Saved. " + frame->getLastProjectFailure());
     EXPECT_TRUE(answerAlert("Project Not Saved", "OK"));
 }
 
