@@ -870,6 +870,8 @@ protected:
     void projectSaveAbandoned();
     // "NeedsToLoadImagePath" after a save: "newProject", a project or a photo.
     void openPendingFile(const juce::String& pending);
+    // After a project's stack was loaded in a frame without the layers panel.
+    void placeLoadedEffectOfGroup();
     // The working image made from a source as an opened photo's is: fitted
     // into the preview box and softened where the product asks; a new raster
     // for the caller, null when memory ran out (GenericAppComponentOpen.cpp).

@@ -237,9 +237,8 @@ bool GenericAppComponent::readProjectFile(const juce::File& file)
                 layer->sourceImageChanged(workingImage.get(), true);
         colourHistory.readPalette(settings);
     }
-    // Without the layers panel the document always has its effect layer.
-    if (! usesLayersPanel() && layerStack->firstEffectLayer() == nullptr)
-        switchEffect(0, false);
+    if (! usesLayersPanel())
+        placeLoadedEffectOfGroup();
     if (auto* selected = layerStack->getSelectedLayer(); selected != nullptr && selected != base)
         showLayerControls(selected);
 
@@ -248,6 +247,31 @@ bool GenericAppComponent::readProjectFile(const juce::File& file)
         strip->clearRenderedPreviews();
     requestRender();
     return true;
+}
+
+void GenericAppComponent::placeLoadedEffectOfGroup()
+{
+    // Without the layers panel the document always has its effect layer, and
+    // it is the group's own effect (switching effects puts those in place and
+    // lets go of what stood there): a loaded copy hands its settings over.
+    auto* loaded = layerStack->firstEffectLayer();
+    if (loaded == nullptr)
+    {
+        switchEffect(0, false);
+        return;
+    }
+    auto* group = getCurrentPresetCategory();
+    if (group == nullptr)
+        return;
+    for (auto* effect : group->effects)
+        if (effect != nullptr && effect != loaded && effect->getClassKey() == loaded->getClassKey())
+        {
+            effect->copyFrom(*loaded);
+            effect->layerCallback = this;
+            layerStack->replaceEffectLayer(effect, true);
+            layerStack->selectLayer(effect, true);
+            return;
+        }
 }
 
 void GenericAppComponent::chooseProjectToOpen()

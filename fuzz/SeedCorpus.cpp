@@ -253,6 +253,36 @@ namespace
         writeSeed("resource_archive", "plain.bin", SxArchiveWriter::build({ images, presets }, 0));
     }
 
+    // Projects as the frame writes them: the stack and palette keys, the
+    // photo under "ORIG_IMAGE" and its resolution; and the older layout.
+    void projectSeeds()
+    {
+        SxPropertySet project = storedStack();
+        project.setInt("totalColors", 1);
+        project.setInt("ColorRed0", 200);
+        project.setInt("ColorGreen0", 10);
+        project.setInt("ColorBlue0", 30);
+        project.setInt("ColorAlpha0", 255);
+        auto* photo = smallRaster(6, 4);
+        photo->saveToPropertySet(project, "ORIG_IMAGE", false);
+        project.setInt("doc_WidthDPI", 300);
+        project.setInt("doc_HeightDPI", 300);
+
+        const auto scratch = juce::File::createTempFile(".kvh");
+        writeContainerFile(scratch, project, photo);
+        copySeed("project_file", "project.kvh", scratch);
+        scratch.deleteFile();
+        writeSeed("project_file", "project-ver2.kvh", HostSettingsStream::write(project));
+
+        juce::MemoryOutputStream older;
+        older.writeInt(1);
+        const auto xml = storedStack().toPlistXml({})->toString(juce::XmlElement::TextFormat().singleLine());
+        older.write(xml.toRawUTF8(), xml.getNumBytesAsUTF8() + 1);
+        writeImageBlockToStream(*photo, older);
+        writeSeed("project_file", "older-layout.kvr", older.getMemoryBlock());
+        photo->release();
+    }
+
     void messageSeeds()
     {
         writeSeed("single_instance_message", "open-photo.bin",
@@ -275,6 +305,7 @@ int main(int argc, char** argv)
     imageSeeds();
     propertySetSeeds();
     archiveSeeds();
+    projectSeeds();
     messageSeeds();
     return 0;
 }

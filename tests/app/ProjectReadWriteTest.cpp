@@ -138,6 +138,8 @@ TEST_F(ProjectReadWriteTest, ReadingRestoresThePhotoItsResolutionTheSettingsAndT
     EXPECT_EQ(frame->getWorkingImage()->height, 1125);
     ASSERT_NE(effect(), nullptr);
     EXPECT_EQ(settingsOf(*effect()).getAllProperties(), effectSettings.getAllProperties());
+    EXPECT_EQ(effect(), frame->getCurrentPresetCategory()->effects[0]) << "the group's own effect, not a copy";
+    EXPECT_EQ(frame->getLayerStack()->getNumLayers(), 2);
 
     EXPECT_EQ(frame->getColorHistory().getColours(), someColours(5, 40));
     ASSERT_EQ(listener.userChanges.size(), 1u);

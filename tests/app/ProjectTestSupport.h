@@ -7,6 +7,7 @@
 
 #include "app/PresetContainerFile.h"
 #include "app/PresetFileV3.h"
+#include "app/ProjectContents.h"
 #include "core/SxImageStorage.h"
 #include "ui/kit/ColorHistoryAddon.h"
 #include "ui/kit/SxPackedColour.h"
@@ -88,6 +89,8 @@ namespace projecttest
         using PhotoFrame::PhotoFrame;
         using GenericAppComponent::sourceImage;
         using GenericAppComponent::controlsShown;
+
+        void enableProjectMenus() { profile.supportsProjects = true; }
 
     };
 
