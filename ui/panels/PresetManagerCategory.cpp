@@ -209,6 +209,7 @@ void PresetManagerCategory::presetClicked(const juce::File& file)
     }
 
     pendingProjectFile = file;
+    fileToOpen = file;
     // A second click while the first waits only changes the file.
     if (isTimerRunning(projectOpenTimer))
         return;
@@ -224,7 +225,7 @@ void PresetManagerCategory::openProjectNow()
         return;
     // On success the frame takes the overlay away once the project shows;
     // a project that was not opened leaves nothing to take it away.
-    if (! frame->openProjectFile(pendingProjectFile))
+    if (! frame->openProjectFile(fileToOpen))
         frame->hideActivityIndicator();
 }
 
@@ -308,6 +309,7 @@ void PresetManagerCategory::replaceProjectAnswered(int result)
 
 void PresetManagerCategory::startProjectSave()
 {
+    fileToSave = pendingProjectFile;
     if (auto* frame = getRegisteredPresetFrame())
         frame->showActivityIndicator(savingText, true, true);
     startTimer(projectSaveTimer, projectStepMs);
@@ -316,7 +318,7 @@ void PresetManagerCategory::startProjectSave()
 void PresetManagerCategory::saveProjectNow()
 {
     auto* frame = getRegisteredPresetFrame();
-    const bool saved = frame != nullptr && frame->writeProjectFile(pendingProjectFile);
+    const bool saved = frame != nullptr && frame->writeProjectFile(fileToSave);
     refresh();
     if (frame != nullptr)
         frame->hideActivityIndicator();
@@ -324,7 +326,7 @@ void PresetManagerCategory::saveProjectNow()
         return;
     const auto reason = frame != nullptr ? frame->getLastProjectFailure() : juce::String();
     tellUser("Project Not Saved", reason.isNotEmpty() ? reason
-                                                      : "The project \"" + pendingProjectFile.getFileNameWithoutExtension()
+                                                      : "The project \"" + fileToSave.getFileNameWithoutExtension()
                                                             + "\" could not be saved.");
 }
 

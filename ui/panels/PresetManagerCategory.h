@@ -80,6 +80,10 @@ private:
     static void tellUser(const juce::String& title, const juce::String& message);
 
     bool projectsEnabled = false;
+    // What the waiting save and open use. A save and an open can wait at the
+    // same time, and one must not take the other's file: a click on a project
+    // just after Ok would otherwise be overwritten with the open document.
+    juce::File fileToSave, fileToOpen;
     juce::Component::SafePointer<SxNamingDialog> namingDialog;
     // Dialogs still up when the strip goes; deleted with it.
     juce::Array<juce::Component::SafePointer<SxNamingDialog>> openDialogs;

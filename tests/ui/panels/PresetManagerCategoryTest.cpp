@@ -115,14 +115,38 @@ namespace
                 runLoopFor(20);
             }
             EXPECT_EQ(findAnyAlert(), nullptr);
+            if (frame != nullptr)
+                dismissFrameAlert();
             strip.reset();
             PresetImageListButton::dismissCurrentHoverCallOut();
             frame.reset();
         }
 
+        // The frame's own alert about a file it could not open, answered: a
+        // modal alert left behind would take the next test's clicks.
+        void dismissFrameAlert()
+        {
+            juce::Component::SafePointer<juce::Component> shown(frame->findChildWithID("imageFileAlert"));
+            if (shown == nullptr)
+                return;
+            juce::Button* ok = nullptr;
+            for (auto* child : shown->getChildren())
+                if (child->getName() == "sxAlertDoneButton")
+                    ok = dynamic_cast<juce::Button*>(child);
+            ASSERT_NE(ok, nullptr);
+            // Ok counts once the alert has slid in.
+            EXPECT_TRUE(runLoopUntil([&] {
+                if (shown != nullptr)
+                    ok->triggerClick();
+                return shown == nullptr;
+            }));
+        }
+
         // A frame of the product, which names the application folder.
         void makeFrame(bool projects, bool layers = false, int width = 1024)
         {
+            if (frame != nullptr)
+                dismissFrameAlert();
             strip.reset();
             frame = std::make_unique<CategoryFrame>(projects, layers);
             frame->setSize(width, 768);
@@ -495,20 +519,7 @@ TEST_F(PresetManagerCategoryTest, ProjectClickOpensTheLastClickedBehindTheOverla
     // Not a project: the frame tells the user, and nothing is left to take
     // the overlay away but the strip.
     EXPECT_EQ(frame->getActivityIndicator(), nullptr);
-    juce::Component* alert = nullptr;
-    ASSERT_TRUE(runLoopUntil([&] { return (alert = frame->findChildWithID("imageFileAlert")) != nullptr; }));
-    juce::Component::SafePointer<juce::Component> shown(alert);
-    juce::Button* ok = nullptr;
-    for (auto* child : alert->getChildren())
-        if (child->getName() == "sxAlertDoneButton")
-            ok = dynamic_cast<juce::Button*>(child);
-    ASSERT_NE(ok, nullptr);
-    // Ok counts once the alert has slid in.
-    EXPECT_TRUE(runLoopUntil([&] {
-        if (shown != nullptr)
-            ok->triggerClick();
-        return shown == nullptr;
-    }));
+    EXPECT_TRUE(runLoopUntil([&] { return frame->findChildWithID("imageFileAlert") != nullptr; }));
 }
 
 TEST_F(PresetManagerCategoryTest, PresetClicksApplyOnlyWithAPhoto)
@@ -620,4 +631,21 @@ TEST_F(PresetManagerCategoryTest, AStripThatGoesTakesItsOpenDialogAndTimersAlong
     EXPECT_EQ(dialog, nullptr);
     runLoopFor(300);
     EXPECT_TRUE(frame->openedProjects.isEmpty());
+}
+
+TEST_F(PresetManagerCategoryTest, ASaveAndAnOpenWaitingTogetherKeepTheirOwnFiles)
+{
+    auto& manager = makeStrip(true);
+    const auto other = category("Projects").getChildFile("Other.kvh");
+    ASSERT_TRUE(other.replaceWithText("someone's earlier project"));
+
+    // Ok on "Trip", then a click on another project before the save's step.
+    manager.nameChosen("Trip", noDialog);
+    manager.presetClicked(other);
+    EXPECT_EQ(PresetManagerCategory::pendingProjectFile, other);
+
+    ASSERT_TRUE(runLoopUntil([&] { return ! frame->writtenProjects.isEmpty() && ! frame->openedProjects.isEmpty(); }));
+    EXPECT_EQ(frame->writtenProjects, juce::Array<juce::File>({ category("Projects").getChildFile("Trip.kvh") }));
+    EXPECT_EQ(frame->openedProjects, juce::Array<juce::File>({ other }));
+    EXPECT_EQ(other.loadFileAsString(), "someone's earlier project");
 }
