@@ -31,6 +31,7 @@ class SxImageRgbaBytes;
 class SxMainLookAndFeel;
 class SxNamingDialog;
 class SxNotifyButton;
+struct ProjectContents;
 struct SxRect;
 
 // The application frame: one per process, published by its constructor.
@@ -870,6 +871,10 @@ protected:
     void projectSaveAbandoned();
     // "NeedsToLoadImagePath" after a save: "newProject", a project or a photo.
     void openPendingFile(const juce::String& pending);
+    // The steps of readProjectFile once the project has been checked.
+    void takeProjectPhoto(const juce::File& file, ProjectContents& contents);
+    class StaticImageLayer* rebuildStackOver(SxOwned<SxImageRgbaBytes> working);
+    void applyProjectSettings(SxPropertySet& settings, class StaticImageLayer* base);
     // After a project's stack was loaded in a frame without the layers panel.
     void placeLoadedEffectOfGroup();
     // The working image made from a source as an opened photo's is: fitted

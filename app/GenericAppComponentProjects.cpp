@@ -175,6 +175,28 @@ bool GenericAppComponent::readProjectFile(const juce::File& file)
     stopPresetThumbnailThread();
     finishRunningRender();
 
+    takeProjectPhoto(file, contents);
+    auto* base = rebuildStackOver(std::move(working));
+    if (auto* document = getDocument())
+        document->fitInWindow(false);
+    undoHistory.reset();
+    if (! controlsShown)
+    {
+        afterImageShown();
+        controlsShown = true;
+    }
+    applyProjectSettings(contents.settings, base);
+
+    resetUndoHistory();
+    if (auto* strip = getPresetManager())
+        strip->clearRenderedPreviews();
+    requestRender();
+    return true;
+}
+
+void GenericAppComponent::takeProjectPhoto(const juce::File& file, ProjectContents& contents)
+{
+    // The project is the document now, with nothing unsaved in it.
     if (mainSettings != nullptr)
     {
         mainSettings->setValue("ImagePath", file.getFullPathName());
@@ -192,6 +214,10 @@ bool GenericAppComponent::readProjectFile(const juce::File& file)
 
     deleteRawFile(rawCopyName);
     rawCopyWritten = sourceImage->saveRawFile(rawCopyName);
+}
+
+StaticImageLayer* GenericAppComponent::rebuildStackOver(SxOwned<SxImageRgbaBytes> working)
+{
     fitHostMaskToWorkingSize(working->width, working->height);
 
     // The layers let go of their tools and controls before the stack is
@@ -218,17 +244,11 @@ bool GenericAppComponent::readProjectFile(const juce::File& file)
                 effect->layerCallback = this;
                 effect->sourceImageChanged(workingImage.get(), true);
             }
+    return base;
+}
 
-    if (auto* document = getDocument())
-        document->fitInWindow(false);
-    undoHistory.reset();
-    if (! controlsShown)
-    {
-        afterImageShown();
-        controlsShown = true;
-    }
-
-    auto& settings = contents.settings;
+void GenericAppComponent::applyProjectSettings(SxPropertySet& settings, StaticImageLayer* base)
+{
     if (settings.getAllProperties().size() > 0)
     {
         layerStack->loadFromPropertySet(settings, this, false, false);
@@ -241,12 +261,6 @@ bool GenericAppComponent::readProjectFile(const juce::File& file)
         placeLoadedEffectOfGroup();
     if (auto* selected = layerStack->getSelectedLayer(); selected != nullptr && selected != base)
         showLayerControls(selected);
-
-    resetUndoHistory();
-    if (auto* strip = getPresetManager())
-        strip->clearRenderedPreviews();
-    requestRender();
-    return true;
 }
 
 void GenericAppComponent::placeLoadedEffectOfGroup()

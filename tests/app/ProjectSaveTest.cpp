@@ -162,6 +162,8 @@ TEST_F(ProjectSaveTest, APhotoDocumentSavesThroughTheDialogUnderTheProjectName)
         ASSERT_TRUE(waitForSaveToSettle()) << typed;
         const auto saved = documents().getChildFile("mine.kvh");
         EXPECT_TRUE(saved.existsAsFile()) << typed;
+        // Written by the deferred save (timer 303) to the file the name rule gave.
+        EXPECT_EQ(dynamic_cast<GenericAppComponentLayers*>(frame.get())->projectPath, saved.getFullPathName());
         EXPECT_EQ(documents().getNumberOfChildFiles(juce::File::findFiles), 1) << typed;
         EXPECT_TRUE(isFresh()) << typed;
         EXPECT_EQ(frame->getMainSettings()->getIntValue("freshProjectUndoCount", 99), 0) << typed;
