@@ -4,6 +4,7 @@
 #include "core/SxSettingsFile.h"
 #include "ui/panels/PresetImageList.h"
 #include "ui/panels/PresetManager.h"
+#include "ui/panels/PresetManagerCategory.h"
 
 namespace
 {
@@ -17,9 +18,17 @@ FramePresetStrip::FramePresetStrip(juce::Component& frameComponent, PresetManage
 {
 }
 
-std::unique_ptr<juce::Component> FramePresetStrip::create()
+std::unique_ptr<juce::Component> FramePresetStrip::create(bool categories, bool projects)
 {
-    auto strip = std::make_unique<PresetManager>();
+    std::unique_ptr<PresetManager> strip;
+    if (categories)
+    {
+        auto categoryStrip = std::make_unique<PresetManagerCategory>();
+        categoryStrip->setProjectsEnabled(projects);
+        strip = std::move(categoryStrip);
+    }
+    else
+        strip = std::make_unique<PresetManager>();
     strip->callback = &callback;
     strip->setSize(frame.getWidth(), stripHeight);
     strip->refresh();

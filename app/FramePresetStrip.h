@@ -21,8 +21,9 @@ public:
     // strip's callback.
     FramePresetStrip(juce::Component& frame, PresetManagerCallback& callback);
 
-    // A new strip as wide as the frame, built once.
-    std::unique_ptr<juce::Component> create();
+    // A new strip as wide as the frame, built once: the category strip with
+    // categories (its "Projects" tab with projects), else the effect strip.
+    std::unique_ptr<juce::Component> create(bool categories, bool projects);
     // The strip made by create; null before the layout made it.
     PresetManager* find() const;
 

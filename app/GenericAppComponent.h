@@ -259,10 +259,10 @@ public:
     // through a temporary file beside the target; false, with any old file
     // untouched and getLastProjectFailure telling why, when anything fails.
     // Runs on the project save's worker.
-    virtual bool writeProjectFile(const juce::File& file);
+    bool writeProjectFile(const juce::File& file) override;
     // Asks "Save Project?" first while there are unsaved changes; true when
     // the project was read now.
-    virtual bool openProjectFile(const juce::File& file);
+    bool openProjectFile(const juce::File& file) override;
     // Replaces the document by the project once the whole file has been read
     // and checked; false, with the document whole and the user told, when it
     // is not a readable project.
@@ -274,7 +274,7 @@ public:
     // The same; once the project is written, "NeedsToLoadImagePath" opens.
     void saveProjectThenOpenPending();
     virtual void newProject();
-    juce::String getLastProjectFailure() const { return lastProjectFailure; }
+    juce::String getLastProjectFailure() const override { return lastProjectFailure; }
     // The save's chooser while it is open (for its callers' tests); null otherwise.
     juce::FileChooser* getProjectChooser() const noexcept { return projectChooser.get(); }
     virtual juce::ApplicationCommandManager* getCommandManager();
@@ -315,7 +315,7 @@ public:
     // The busy overlay over the canvas. The first call makes it; with show
     // false nothing more happens. With show true it is added to the canvas
     // (on top), centred and titled, spinning or still.
-    void showActivityIndicator(const juce::String& text, bool spin, bool show);
+    void showActivityIndicator(const juce::String& text, bool spin, bool show) override;
     void hideActivityIndicator() override;
     SxActivityContainer* getActivityIndicator() const noexcept { return activityOverlay.get(); }
 
@@ -610,6 +610,8 @@ public:
     // After start-up: opens the strip when "PresetManagerOpened" (default
     // true) says so and it lies at or below the frame's bottom edge.
     void restorePresetStripState();
+    // The category strip's "Replace Project?" answer: the current tool's cursor again.
+    void updateCurrentToolCursor() override;
 
     // --- Deferred work, by the area that owns it ---
     struct LayoutCalls

@@ -2,11 +2,15 @@
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "tools/SxTool.h"
 #include "ui/panels/PresetManager.h"
 
 // --- Preset strip ---
 
-std::unique_ptr<juce::Component> GenericAppComponent::createPresetStrip() { return presetStripPart.create(); }
+std::unique_ptr<juce::Component> GenericAppComponent::createPresetStrip()
+{
+    return presetStripPart.create(usesPresetCategories(), showsProjectsCategory());
+}
 
 void GenericAppComponent::presetDeleted(const juce::File&)
 {
@@ -46,3 +50,9 @@ void GenericAppComponent::effectChosen(int effectIndex)
 }
 
 void GenericAppComponent::restorePresetStripState() { presetStripPart.restoreOpenState(getMainSettings()); }
+
+void GenericAppComponent::updateCurrentToolCursor()
+{
+    if (currentTool != nullptr)
+        currentTool->updateCursor();
+}

@@ -10,6 +10,7 @@
 #include "core/SxResourceArchive.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "ui/panels/PresetManagerCategory.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxNamingDialog.h"
 #include "ui/panels/PresetImageList.h"
@@ -67,18 +68,14 @@ namespace
 
 // --- Presets ---
 
-bool GenericAppComponent::isAcceptablePresetName(const juce::String& name)
-{
-    if (name.isEmpty() || name.startsWithChar('.') || name.contains("..") || name.containsAnyOf("/\\"))
-        return false;
-    for (auto c : name)
-        if (c < 0x20 || c == 0x7f)
-            return false;
-    return true;
-}
+bool GenericAppComponent::isAcceptablePresetName(const juce::String& name) { return isAcceptableTypedName(name); }
 
 juce::File GenericAppComponent::getEffectPresetFolder(Layer* effect)
 {
+    // With categories, presets are written into the category shown.
+    if (usesPresetCategories())
+        if (auto* strip = getPresetManager())
+            return strip->getEffectPresetFolder();
     if (effect == nullptr)
         if (auto* group = effectGroups[currentGroup])
             effect = group->effects.getFirst();
@@ -394,6 +391,10 @@ void GenericAppComponent::pickRandomArchivePreset()
     if (previewRendering || layerStack == nullptr)
         return;
 
+    // The category strip shows the category the preset was drawn from.
+    if (usesPresetCategories())
+        if (auto* categories = dynamic_cast<PresetManagerCategory*>(getPresetManager()))
+            categories->selectCategoryByName(group);
     setCurrentTool(nullptr);
     SxPropertySet set;
     if (! readContainerSettings(bytes.get(), (size_t) size, set))

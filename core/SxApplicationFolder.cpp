@@ -42,3 +42,13 @@ bool isPlainFileName(const juce::String& name)
         return false;
     return ! name.containsAnyOf("/\\") && ! name.containsChar(0);
 }
+
+bool isAcceptableTypedName(const juce::String& name)
+{
+    if (name.isEmpty() || name.startsWithChar('.') || name.contains("..") || name.containsAnyOf("/\\"))
+        return false;
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}

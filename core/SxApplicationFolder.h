@@ -17,3 +17,8 @@ juce::File getApplicationFolder();
 
 // True when name is a plain file name (no separator, not "." or "..").
 bool isPlainFileName(const juce::String& name);
+
+// True when name, as the user typed it, may name a file of the program's own
+// (a preset, a project): not empty, no "/", "\", "..", NUL or other control
+// character, not starting with ".".
+bool isAcceptableTypedName(const juce::String& name);

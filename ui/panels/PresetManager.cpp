@@ -178,7 +178,7 @@ void PresetManager::rebuildTabRow()
                                                   "butn-style-bar_mac_multi", "butn-style-bar-active_mac_multi" };
     art = usesTouchLook() ? touchArt : (hasApplicationRow() ? applicationArt : normalArt);
 
-    const auto names = getTabNames();
+    const auto names = getTabCaptions();
     for (int i = 0; i < names.size(); ++i)
     {
         const bool last = i == names.size() - 1;
@@ -323,8 +323,7 @@ void PresetManager::build()
     scrollerParent = new SxComponent();
     scrollerParent->setComponentID("scrollerParent");
     mainInside->addAndMakeVisible(scrollerParent);
-    setBoundsFromExpression(scrollerParent, applicationLook ? fullWidthExpression(tabHeight)
-                                                            : "60, 0, left + parent.width-60-110, top + 28");
+    setBoundsFromExpression(scrollerParent, getScrollerParentBounds(applicationLook));
     scrollerParent->setAlwaysOnTop(true);
 
     tabScroller = new SxScroller("PresetScroller");
@@ -349,13 +348,14 @@ void PresetManager::build()
     mainInside->addAndMakeVisible(bar);
     setBoundsFromExpression(bar, fullWidthExpression(tabHeight));
 
+    const bool hoverArt = arrowsHaveHoverArt();
     leftArrowButton = makeButton("leftArrowButton", *mainInside, "scrollerParent.left - 30, 0, left + 30, top + 28",
-                                 "tool_arrowL", "tool_arrowL", "tool_arrowL-down");
+                                 "tool_arrowL", hoverArt ? "tool_arrowL-hover" : "tool_arrowL", "tool_arrowL-down");
     leftArrowButton->setVisible(false);
     rightArrowButton = makeButton("rightArrowButton", *mainInside, "scrollerParent.right, 0, left + 30, top + 28",
-                                  "tool_arrowR", "tool_arrowR", "tool_arrowR-down");
+                                  "tool_arrowR", hoverArt ? "tool_arrowR-hover" : "tool_arrowR", "tool_arrowR-down");
 
-    presetImageList = new PresetImageList({}, false);
+    presetImageList = createPresetImageList();
     presetImageList->setName("presetImageList");
     presetImageList->setComponentID("presetImageList");
     presetImageList->setCallback(this);
@@ -372,7 +372,7 @@ void PresetManager::build()
     downArrowButton->setTooltip("Click to hide the Style Browser.");
 
     if (applicationLook)
-        buildApplicationRow(*background);
+        buildGroupChoice(*background);
 
     upArrowButton = std::make_unique<SxImageButton>("upArrowButton");
     upArrowButton->setComponentID("upArrowButton");
@@ -408,6 +408,15 @@ void PresetManager::build()
     rebuildTabRow();
     setEnabled(enabled);
 }
+
+PresetImageList* PresetManager::createPresetImageList() { return new PresetImageList({}, false); }
+
+juce::String PresetManager::getScrollerParentBounds(bool applicationLook) const
+{
+    return applicationLook ? fullWidthExpression(tabHeight) : "60, 0, left + parent.width-60-110, top + 28";
+}
+
+void PresetManager::buildGroupChoice(juce::Component& background) { buildApplicationRow(background); }
 
 void PresetManager::buildApplicationRow(juce::Component& parent)
 {
@@ -514,9 +523,7 @@ void PresetManager::presetSegmentChanged(int index, PresetSegmentController* row
     if (scroller == nullptr || scroller->getViewedComponent() == nullptr)
         return;
 
-    const auto place = scroller->getViewedComponent()->getLocalArea(button, button->getLocalBounds());
-    const int targetX = (int) (place.getX() + place.getWidth() * 0.5f - scroller->getViewWidth() * 0.5f);
-    const bool scrolling = scroller->scrollToAnimated({ juce::jmax(0, targetX), 0 }, false, true);
+    const bool scrolling = scrollSegmentToCentre(scroller, button);
 
     stopTimer(pendingEffectTimer);
     if (tabs)
@@ -541,6 +548,30 @@ void PresetManager::presetSegmentChanged(int index, PresetSegmentController* row
     }
 }
 
+bool PresetManager::scrollSegmentToCentre(SxScroller* scroller, juce::Button* segment)
+{
+    if (scroller == nullptr || segment == nullptr || scroller->getViewedComponent() == nullptr)
+        return false;
+    const auto place = scroller->getViewedComponent()->getLocalArea(segment, segment->getLocalBounds());
+    const int targetX = (int) (place.getX() + place.getWidth() * 0.5f - scroller->getViewWidth() * 0.5f);
+    return scroller->scrollToAnimated({ juce::jmax(0, targetX), 0 }, false, true);
+}
+
+void PresetManager::showGroupMenu()
+{
+    if (callback == nullptr || changeAppButton == nullptr)
+        return;
+    juce::PopupMenu menu;
+    const auto names = callback->getGroupNames();
+    for (int i = 0; i < names.size(); ++i)
+        menu.addItem(i + 1, names[i], true, false);
+    juce::Component::SafePointer<PresetManager> strip(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(changeAppButton), [strip](int chosen) {
+        if (strip != nullptr && chosen > 0 && strip->callback != nullptr)
+            strip->callback->selectGroup(chosen - 1, 0, true);
+    });
+}
+
 void PresetManager::scrollerMoved(SxScroller* scroller, const juce::Rectangle<int>& visibleArea)
 {
     if (scroller == nullptr || scroller != tabScroller || tabRowHolder == nullptr)
@@ -556,7 +587,9 @@ void PresetManager::buttonClicked(juce::Button* button)
     if (button == nullptr)
         return;
     const auto name = button->getName();
-    if (name == "presetArrowDownButton")
+    if (name == "changeAppButton")
+        showGroupMenu();
+    else if (name == "presetArrowDownButton")
         hideBrowser();
     else if (name == "upArrowButton")
         showBrowser();

@@ -93,6 +93,7 @@ public:
     juce::Button* getAddPresetButton() const noexcept { return addPresetButton; }
     juce::Button* getRemovePresetButton() const noexcept { return removePresetButton; }
     juce::Button* getRandomizeEffectButton() const noexcept { return randomizeEffectButton; }
+    juce::Button* getChangeAppButton() const noexcept { return changeAppButton; }
     const EaseComponentAnimator& getAnimator() const noexcept { return animator; }
     bool hasApplicationRow() const;
     bool usesTouchLook() const;
@@ -111,8 +112,34 @@ public:
     void resized() override;
     void inputAttemptWhenModal() override;
 
-private:
+protected:
+    // Builds the children once; refresh calls it while the list or the tab
+    // row is missing. The hooks below are where a variant's strip differs.
     void build();
+    virtual PresetImageList* createPresetImageList();
+    // The bounds expression of "scrollerParent".
+    virtual juce::String getScrollerParentBounds(bool applicationLook) const;
+    virtual bool arrowsHaveHoverArt() const { return false; }
+    // In the application-row look, what lets the user switch group: the
+    // application row inside the background.
+    virtual void buildGroupChoice(juce::Component& background);
+    // The captions the tab row is built with; the tab names here.
+    virtual juce::StringArray getTabCaptions() { return getTabNames(); }
+    // Starts the animated scroll that centres the segment in the scroller's
+    // visible width; false when the view is already there.
+    static bool scrollSegmentToCentre(SxScroller* scroller, juce::Button* segment);
+    SxSettingsFile* getSettings() const;
+    void showGroupMenu();
+
+    PresetImageList* presetImageList = nullptr;
+    PresetSegmentController* tabRow = nullptr;
+    SxScroller* tabScroller = nullptr;
+    juce::Component* tabRowHolder = nullptr;
+    juce::Button* changeAppButton = nullptr;
+    bool enabled = true;
+    bool built = false;
+
+private:
     SxImageButton* makeButton(const juce::String& name, juce::Component& parent, const juce::String& bounds,
                               const juce::String& normalArt, const juce::String& overArt,
                               const juce::String& downArt);
@@ -122,24 +149,18 @@ private:
     void placeUpArrow();
     class Layer* effectAt(int index) const;
     void startSlide(bool hiding);
-    SxSettingsFile* getSettings() const;
     void storeOpened(bool opened);
 
     SxColorComponent* background = nullptr;
     SxComponent* scrollerParent = nullptr;
-    SxScroller* tabScroller = nullptr;
-    juce::Component* tabRowHolder = nullptr;
     juce::Button* leftArrowButton = nullptr;
     juce::Button* rightArrowButton = nullptr;
-    PresetImageList* presetImageList = nullptr;
-    PresetSegmentController* tabRow = nullptr;
     PresetSegmentController* applicationRow = nullptr;
     SxColorComponent* applicationRowParent = nullptr;
     SxScroller* applicationScroller = nullptr;
     // The application scroller's viewed component, holding the row (the
     // scroller deletes the children of what it views).
     juce::Component* applicationRowHolder = nullptr;
-    juce::Button* changeAppButton = nullptr;
     // A child of the frame, so that it stays on screen while the strip is
     // out of view; the strip deletes it when it goes.
     std::unique_ptr<SxImageButton> upArrowButton;
@@ -148,10 +169,8 @@ private:
     juce::Button* removePresetButton = nullptr;
     juce::Button* randomizeEffectButton = nullptr;
     EaseComponentAnimator animator;
-    bool enabled = true;
     // Set while the strip deletes its parts; the frame may still reach it then.
     bool deletingParts = false;
-    bool built = false;
     int restingHeight = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetManager)

@@ -26,6 +26,19 @@ public:
     virtual void showSavePresetDialog() = 0;
     // The thumbnail a preset container file holds; a null image when it holds none.
     virtual juce::Image readPresetContainerThumbnail(const juce::File& file) = 0;
+    // The busy overlay over the canvas with that text; hideActivityIndicator
+    // takes it away.
+    virtual void showActivityIndicator(const juce::String& text, bool spin, bool show) = 0;
+    // Writes the open document as a project file; false when nothing was
+    // written.
+    virtual bool writeProjectFile(const juce::File& file) = 0;
+    // Why the last project write failed; empty when it did not.
+    virtual juce::String getLastProjectFailure() const = 0;
+    // Opens a project (asking first about unsaved changes); false when it
+    // was not opened.
+    virtual bool openProjectFile(const juce::File& file) = 0;
+    // The current canvas tool, if any, sets its cursor again.
+    virtual void updateCurrentToolCursor() = 0;
 
 protected:
     ~SxPresetFrame() = default;
