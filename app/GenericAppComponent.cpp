@@ -18,6 +18,7 @@
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxMainLookAndFeel.h"
 #include "ui/kit/SxMainMenuButton.h"
+#include "ui/panels/LayerPanelFrame.h"
 #include "ui/panels/PresetManager.h"
 
 #include <atomic>

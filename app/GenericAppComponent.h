@@ -763,7 +763,12 @@ protected:
     juce::Component* effectControlsHolder = nullptr;
     juce::Component* subToolBar = nullptr;
     juce::Component* toolTabHolder = nullptr;
-    juce::Component* layersPanel = nullptr;
+    // Layers mode: the layers panel, what it asks of the frame beyond its
+    // delegate, and its refresh after the stack was replaced (with the
+    // selected row scrolled into view when asked).
+    class LayerController* layersPanel = nullptr;
+    std::unique_ptr<class LayerPanelFrame> layersPanelFrame;
+    void refreshLayersPanel(bool scrollToSelection);
     juce::Component* splitterBar = nullptr;
     juce::Button* leftArrowButton = nullptr;
     juce::Button* rightArrowButton = nullptr;

@@ -4,6 +4,7 @@
 #include "layers/LayerManager.h"
 #include "ui/kit/SxPopoverComboBox.h"
 #include "ui/kit/SxToolTabController.h"
+#include "ui/panels/LayerController.h"
 
 namespace
 {
@@ -73,10 +74,24 @@ void GenericAppComponent::addLayerOfStyle(SxPopoverComboBox* popover, int index)
                 continue;
             if (auto* layer = createLayerFromPrototype(effect))
             {
-                // On top of the stack, where the panel shows its new row.
-                layerStack->appendLayer(layer);
+                // Above the selected layer, with its row selected, through the panel.
+                if (layersPanel == nullptr || layersPanel->addLayerRow(layer, -1) == nullptr)
+                {
+                    delete layer;
+                    return;
+                }
                 layer->invalidateInManager(nullptr);
             }
+            return;
         }
-    repaint();
+}
+
+void GenericAppComponent::refreshLayersPanel(bool scrollToSelection)
+{
+    if (layersPanel == nullptr)
+        return;
+    layersPanel->updateComponent();
+    if (scrollToSelection)
+        layersPanel->scrollSelectedRowIntoView();
+    layersPanel->updateAddLayerButton();
 }

@@ -22,12 +22,26 @@
 #include "ui/kit/SxTabSegmentController.h"
 #include "ui/kit/SxThreeImageButton.h"
 #include "ui/kit/SxToolTabController.h"
+#include "ui/panels/LayerController.h"
+#include "ui/panels/LayerPanelFrame.h"
 #include "ui/panels/PresetManager.h"
 
 // --- Frame layout and control handling ---
 
 namespace
 {
+    // The layers panel's way to the frame's busy overlay and reset.
+    class FrameLayersPanelLink : public LayerPanelFrame
+    {
+    public:
+        explicit FrameLayersPanelLink(GenericAppComponent& owner) : frame(owner) {}
+        void suppressNextBusyOverlay() override { frame.suppressNextBusyOverlay(); }
+        void resetLayersToDefaults() override { frame.resetForNewImage(true); }
+
+    private:
+        GenericAppComponent& frame;
+    };
+
     constexpr int effectPanelWidth = 256;
     const char* const closedPanelExpression = "parent.width, topBar.height, left + 256, presetControlComponent.top";
     const char* const openPanelExpression = "parent.width - 256, topBar.height, left + 256, presetControlComponent.top";
@@ -393,10 +407,12 @@ void GenericAppComponent::buildEffectPanel()
     // Layers mode: the layers panel above the effect controls, a bar between.
     effectPanel->addComponentListener(this);
 
-    layersPanel = new SxComponent("layerContainer");
-    layersPanel->setComponentID("layerContainer");
+    layersPanelFrame = std::make_unique<FrameLayersPanelLink>(*this);
+    layersPanel = new LayerController(layerStack.get(), this, layersPanelFrame.get());
+    nameComponent(*layersPanel, "layerContainer");
     effectPanel->addAndMakeVisible(layersPanel);
     setBoundsFromExpression(layersPanel, "0, 0, parent.width, parent.height/2 - 4");
+    layersPanel->updateComponent();
 
     effectControlsHolder = new SxComponent("effectControlComponent");
     effectControlsHolder->setComponentID("effectControlsHolder");

@@ -312,12 +312,14 @@ bool GenericAppComponent::loadPendingLayersPreset()
             hideActivityIndicator();
             new SxAlertComponent("ExceededLayers", "Too Many Layers",
                                  "Cannot add this as it will exceed the maximum number of layers.", nullptr);
+            refreshLayersPanel(false);
             return true;
         }
     }
     else if (! layerStack->loadFromPropertySet(set, this, false, false))
         return false;
 
+    refreshLayersPanel(false);
     pushUndoState();
     requestRender();
     return true;
@@ -400,6 +402,7 @@ void GenericAppComponent::pickRandomArchivePreset()
         return;
     if (! layerStack->loadFromPropertySet(set, this, false, false))
         return;
+    refreshLayersPanel(false);
     pushUndoState();
     requestRender();
 }

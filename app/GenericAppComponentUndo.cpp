@@ -80,6 +80,9 @@ void GenericAppComponent::restoreUndoSnapshot(const SxPropertySet& snapshot)
             if (auto* layer = layerStack->getLayer(i))
                 layer->releaseControls();
         layerStack->loadFromPropertySet(snapshot, this, false, true);
+        refreshLayersPanel(true);
+        if (auto* selected = layerStack->getSelectedLayer())
+            showLayerControls(selected);
         return;
     }
 

@@ -2,6 +2,8 @@
 
 #include "gpu/ops/TileRunner.h"
 
+#include <juce_core/juce_core.h>
+
 #include <GLES2/gl2.h>
 
 #include <vector>
