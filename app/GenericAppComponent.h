@@ -769,6 +769,9 @@ protected:
     class LayerController* layersPanel = nullptr;
     std::unique_ptr<class LayerPanelFrame> layersPanelFrame;
     void refreshLayersPanel(bool scrollToSelection);
+    // Before the stack is replaced in layers mode: the effect panel drops the
+    // shown layer's pages and every layer above the base detaches its tools.
+    void detachLayersBeforeReload();
     juce::Component* splitterBar = nullptr;
     juce::Button* leftArrowButton = nullptr;
     juce::Button* rightArrowButton = nullptr;

@@ -86,6 +86,17 @@ void GenericAppComponent::addLayerOfStyle(SxPopoverComboBox* popover, int index)
         }
 }
 
+void GenericAppComponent::detachLayersBeforeReload()
+{
+    if (! usesLayersPanel() || layerStack == nullptr)
+        return;
+    setCurrentTool(nullptr);
+    detachEffectPages();
+    for (int i = 1; i < layerStack->getNumLayers(); ++i)
+        if (auto* layer = layerStack->getLayer(i))
+            layer->aboutToBeRemoved();
+}
+
 void GenericAppComponent::refreshLayersPanel(bool scrollToSelection)
 {
     if (layersPanel == nullptr)

@@ -316,10 +316,19 @@ bool GenericAppComponent::loadPendingLayersPreset()
             return true;
         }
     }
-    else if (! layerStack->loadFromPropertySet(set, this, false, false))
-        return false;
+    else
+    {
+        detachLayersBeforeReload();
+        if (! layerStack->loadFromPropertySet(set, this, false, false))
+        {
+            refreshLayersPanel(false);
+            return false;
+        }
+    }
 
     refreshLayersPanel(false);
+    if (auto* selected = layerStack->getSelectedLayer(); selected != nullptr && selected != layerStack->firstEffectLayer())
+        showLayerControls(selected);
     pushUndoState();
     requestRender();
     return true;
@@ -400,8 +409,12 @@ void GenericAppComponent::pickRandomArchivePreset()
     SxPropertySet set;
     if (! readContainerSettings(bytes.get(), (size_t) size, set))
         return;
+    detachLayersBeforeReload();
     if (! layerStack->loadFromPropertySet(set, this, false, false))
+    {
+        refreshLayersPanel(false);
         return;
+    }
     refreshLayersPanel(false);
     pushUndoState();
     requestRender();

@@ -75,7 +75,7 @@ void GenericAppComponent::restoreUndoSnapshot(const SxPropertySet& snapshot)
 
     if (usesLayersPanel())
     {
-        setCurrentTool(nullptr);
+        detachLayersBeforeReload();
         for (int i = 1; i < layerStack->getNumLayers(); ++i)
             if (auto* layer = layerStack->getLayer(i))
                 layer->releaseControls();

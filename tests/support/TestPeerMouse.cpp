@@ -57,7 +57,8 @@ void TestPeerMouse::send(juce::Component& target, juce::Point<float> position, j
     const SharedPointerLock lock;
     // Hover tests read the system pointer, so it is moved there as well.
     juce::Desktop::setMousePosition(window.localPointToGlobal(inWindow).roundToInt());
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow, mods,
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow,
+                           mods.withFlags(heldKeys.getRawFlags()),
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                            nextTime);
     nextTime += stepMs;

@@ -21,6 +21,9 @@ public:
     void setTime(juce::int64 timeMs) noexcept { nextTime = timeMs; }
     juce::int64 getTime() const noexcept { return nextTime; }
     juce::int64 stepMs = 16;
+    // Keyboard modifiers held during the following events (Ctrl for a
+    // toggling click, for example).
+    juce::ModifierKeys heldKeys;
 
 private:
     void send(juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods);

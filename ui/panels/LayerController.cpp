@@ -577,7 +577,8 @@ void LayerController::removeRow(LayerItem* row)
         if (index < 0)
             return;
         auto* layer = row->getLayer();
-        if (delegate != nullptr && layer->isSelected())
+        // The effect column may show this layer's pages: they go first.
+        if (delegate != nullptr)
             delegate->showLayerControls(nullptr);
         layer->aboutToBeRemoved();
         manager->deleteLayer(layer);
