@@ -685,6 +685,9 @@ void GenericAppComponent::slideEffectPanelIn()
     {
         leftArrowButton->setAlpha(0.0f);
         leftArrowButton->setEnabled(false);
+        // Hidden over the open panel's title bar, it must not swallow the
+        // clicks meant for the buttons there.
+        leftArrowButton->setInterceptsMouseClicks(false, false);
         setBoundsFromExpression(leftArrowButton, leftArrowExpression);
     }
 }
@@ -699,6 +702,7 @@ void GenericAppComponent::finishClosingEffectPanel()
         linkedPanelAnimator->animateComponent(leftArrowButton, leftArrowButton->getBounds(), 1.0f, 300, false, 0.5,
                                               0.5, 0);
         leftArrowButton->setEnabled(true);
+        leftArrowButton->setInterceptsMouseClicks(true, true);
         setBoundsFromExpression(leftArrowButton, leftArrowExpression);
     }
 }

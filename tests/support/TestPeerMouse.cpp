@@ -57,6 +57,11 @@ void TestPeerMouse::send(juce::Component& target, juce::Point<float> position, j
     const SharedPointerLock lock;
     // Hover tests read the system pointer, so it is moved there as well.
     juce::Desktop::setMousePosition(window.localPointToGlobal(inWindow).roundToInt());
+    // The framework reads the keyboard's part of an event's modifiers from
+    // its global state, as the window system keeps it.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers
+                                               .withoutFlags(juce::ModifierKeys::allKeyboardModifiers)
+                                               .withFlags(heldKeys.getRawFlags());
     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow,
                            mods.withFlags(heldKeys.getRawFlags()),
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace layerspanel
@@ -138,7 +139,7 @@ namespace layerspanel
             base->setImage(photo);
             base->layerCallback = this;
             layerStack->appendLayer(base);
-            finishOpeningEffectPanel();
+            slideEffectPanelIn();
             refreshLayersPanel(true);
         }
 
@@ -201,7 +202,10 @@ namespace layerspanel
             window = std::make_unique<LayersWindow>(*frame);
             mouse = std::make_unique<TestPeerMouse>(*window);
             frame->openTestPhoto();
-            ASSERT_TRUE(runUntil([this] { return panel().isShowing() && panel().getHeight() > 100; }));
+            ASSERT_TRUE(runUntil([this] {
+                return panel().isShowing() && panel().getHeight() > 100
+                       && window->getLocalArea(&panel(), panel().getLocalBounds()).getRight() <= frame->getWidth();
+            }));
         }
 
         void TearDown() override
@@ -219,6 +223,15 @@ namespace layerspanel
 
         LayerController& panel() { return frame->panel(); }
         LayerManager& stack() { return frame->stack(); }
+
+        // Empties the stack above the base as a reload would: the effect
+        // column lets go of the shown layer first.
+        void clearStack()
+        {
+            frame->showLayerControls(nullptr);
+            stack().clearLayers(false, true);
+            frame->refreshPanel();
+        }
 
         // Stacks n plain layers named "L1" (bottom) to "Ln".
         juce::Array<Layer*> stackPlainLayers(int count)
