@@ -56,7 +56,8 @@ void TestPeerMouse::send(juce::Component& target, juce::Point<float> position, j
     const auto inWindow = window.getLocalPoint(&target, position);
     const SharedPointerLock lock;
     // Hover tests read the system pointer, so it is moved there as well.
-    juce::Desktop::setMousePosition(window.localPointToGlobal(inWindow).roundToInt());
+    if (movesSystemPointer)
+        juce::Desktop::setMousePosition(window.localPointToGlobal(inWindow).roundToInt());
     // The framework reads the keyboard's part of an event's modifiers from
     // its global state, as the window system keeps it.
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers

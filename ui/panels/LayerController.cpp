@@ -230,7 +230,7 @@ void LayerController::rebuildRows()
     else
     {
         setBoundsFromExpression(rowContainer, {});
-        rowContainer->setSize(scroller->getMaximumVisibleWidth(), y);
+        rowContainer->setSize(scrolledWidth(), y);
     }
 
     bool anySelected = false, allSelectedLocked = true;
@@ -261,8 +261,15 @@ void LayerController::resized()
     else
     {
         setBoundsFromExpression(rowContainer, {});
-        rowContainer->setSize(scroller->getMaximumVisibleWidth(), total);
+        rowContainer->setSize(scrolledWidth(), total);
     }
+}
+
+// The rows' width while the list is taller than the view: the scroller less
+// its bar.
+int LayerController::scrolledWidth() const
+{
+    return scroller != nullptr ? juce::jmax(1, scroller->getWidth() - scroller->getScrollBarThickness()) : 1;
 }
 
 juce::Rectangle<int> LayerController::slotOf(int rowIndex) const

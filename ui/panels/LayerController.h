@@ -120,6 +120,7 @@ private:
     LayerItem* makeRow(Layer* layer, int nameNumber);
     void bringRowsToFront();
     juce::Rectangle<int> slotOf(int rowIndex) const;
+    int scrolledWidth() const;
     void moveStackToRows();
     // Title-bar commands.
     void openAddLayerPopover();
@@ -135,6 +136,8 @@ private:
     void closeSubLayerMenu();
     // Dragging.
     LayerItem* rowOfPressed(juce::Component* pressed) const;
+    void restartHoldTimer();
+    void armAfterHold();
     void endDrag();
     void stopRowAnimations();
     void makeDragOverlay();
@@ -157,6 +160,9 @@ private:
     bool reorderStarted = false;
     bool reorderArmed = false;
     int lastPointerY = 0;
+    // When the pointer last came to rest: the press or the last drag step
+    // that moved it.
+    juce::uint32 stillSinceMs = 0;
     LayerItem* dragRow = nullptr;
     int lowestChangedRow = noChangedRow;
     SxImageButton* duplicateButton = nullptr;

@@ -65,7 +65,7 @@ void LayerController::mouseDown(const juce::MouseEvent& e)
 
     dragRow->dragged = false;
     lastPointerY = e.getEventRelativeTo(rowContainer).getPosition().y;
-    startTimer(armTimerId, holdToArmMs);
+    restartHoldTimer();
     // The grip, wherever the row sits in the list, arms at once.
     if (LayerItem::isInGrip(e.getEventRelativeTo(dragRow).getPosition()))
     {
@@ -80,6 +80,11 @@ void LayerController::mouseDrag(const juce::MouseEvent& e)
         return;
 
     const auto p = e.getEventRelativeTo(rowContainer).getPosition();
+    // A hold that has lasted arms even when its timer has not had its turn
+    // yet (a busy message thread).
+    if (! reorderArmed && ! dragRow->dragged
+        && juce::Time::getMillisecondCounter() - stillSinceMs >= (juce::uint32) holdToArmMs)
+        armAfterHold();
     bool armedNow = false;
     if (! reorderStarted && ! reorderArmed && ! dragRow->dragged
         && LayerItem::isInGrip(e.getEventRelativeTo(dragRow).getPosition()))
@@ -89,7 +94,7 @@ void LayerController::mouseDrag(const juce::MouseEvent& e)
     }
     if (! (e.getDistanceFromDragStart() > dragThreshold || reorderStarted || armedNow))
         return;
-    startTimer(armTimerId, holdToArmMs);
+    restartHoldTimer();
 
     if (! reorderArmed)
     {
@@ -213,12 +218,8 @@ void LayerController::timerCallback(int timerID)
     stopTimer(timerID);
     if (timerID == armTimerId)
     {
-        if (dragRow != nullptr)
-        {
-            reorderArmed = true;
-            if (scroller != nullptr)
-                scroller->setDragScrollingEnabled(false);
-        }
+        if (dragRow != nullptr && ! dragRow->dragged)
+            armAfterHold();
     }
     else if (timerID == fadeTimerId)
     {
@@ -227,6 +228,19 @@ void LayerController::timerCallback(int timerID)
     }
     else if (timerID == reorderRenderTimerId)
         renderAfterReorder();
+}
+
+void LayerController::restartHoldTimer()
+{
+    stillSinceMs = juce::Time::getMillisecondCounter();
+    startTimer(armTimerId, holdToArmMs);
+}
+
+void LayerController::armAfterHold()
+{
+    reorderArmed = true;
+    if (scroller != nullptr)
+        scroller->setDragScrollingEnabled(false);
 }
 
 void LayerController::endDrag()
