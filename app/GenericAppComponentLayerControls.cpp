@@ -74,8 +74,11 @@ void GenericAppComponent::addLayerOfStyle(SxPopoverComboBox* popover, int index)
                 continue;
             if (auto* layer = createLayerFromPrototype(effect))
             {
-                // Above the selected layer, with its row selected, through the panel.
-                if (layersPanel == nullptr || layersPanel->addLayerRow(layer, -1) == nullptr)
+                // Through the panel, above the selected layer with its row
+                // selected; a frame without the panel puts it on top.
+                if (layersPanel == nullptr)
+                    layerStack->appendLayer(layer);
+                else if (layersPanel->addLayerRow(layer, -1) == nullptr)
                 {
                     delete layer;
                     return;
