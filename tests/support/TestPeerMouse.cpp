@@ -59,10 +59,16 @@ void TestPeerMouse::send(juce::Component& target, juce::Point<float> position, j
     if (movesSystemPointer)
         juce::Desktop::setMousePosition(window.localPointToGlobal(inWindow).roundToInt());
     // The framework reads the keyboard's part of an event's modifiers from
-    // its global state, as the window system keeps it.
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers
-                                               .withoutFlags(juce::ModifierKeys::allKeyboardModifiers)
-                                               .withFlags(heldKeys.getRawFlags());
+    // its global state, as the window system keeps it. Keys held through
+    // heldKeys are put there, and taken away again once let go; keys pressed
+    // by other means are left alone.
+    if (heldKeys.isAnyModifierKeyDown() || appliedHeldKeys)
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers
+                                                   .withoutFlags(juce::ModifierKeys::allKeyboardModifiers)
+                                                   .withFlags(heldKeys.getRawFlags());
+        appliedHeldKeys = heldKeys.isAnyModifierKeyDown();
+    }
     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow,
                            mods.withFlags(heldKeys.getRawFlags()),
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,

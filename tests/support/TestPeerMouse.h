@@ -34,4 +34,5 @@ private:
 
     juce::Component& window;
     juce::int64 nextTime;
+    bool appliedHeldKeys = false;
 };
