@@ -133,3 +133,19 @@ TEST_F(LayersPanelFrameTest, OnlyTheOneSelectedLayerPaintsItsCanvasMarks)
     EXPECT_GT(second->lastImageArea.right, second->lastImageArea.left);
     canvas.setImage(nullptr);
 }
+
+TEST_F(LayersPanelFrameTest, ALoadedLayerPresetShowsItsRows)
+{
+    auto layers = stackPlainLayers(2);
+    for (auto* layer : layers)
+        stack().selectLayer(layer, false);
+    ASSERT_TRUE(frame->savePreset("Pair", 1));
+    const auto file = frame->getEffectPresetFolder(stack().firstEffectLayer()).getChildFile("Pair.prel");
+    ASSERT_TRUE(file.existsAsFile());
+
+    frame->presetChosen(file);
+    ASSERT_TRUE(runUntil([this] { return stack().getNumLayers() == 5; }));
+    ASSERT_TRUE(runUntil([this] { return panel().getRows().size() == 4; }));
+    EXPECT_EQ(rowOrder(), stackOrder());
+    EXPECT_TRUE(panel().getAddLayerButton()->isEnabled());
+}
