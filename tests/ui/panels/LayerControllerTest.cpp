@@ -290,3 +290,28 @@ TEST_F(LayersPanelTest, AnAddedSubLayerGoesToTheSelectedRow)
     EXPECT_EQ(panel().getRows()[1]->rowHeight(), 67);
     ASSERT_TRUE(runUntil([this] { return panel().getSubLayerCallOut() == nullptr; }));
 }
+
+TEST_F(LayersPanelTest, WithoutAWorkingImageTheButtonsAndDragsDoNothing)
+{
+    auto layers = stackPlainLayers(2);
+    stack().selectLayer(layers[1], true);
+    frame->refreshPanel();
+    frame->hasPhoto = false;
+
+    const int undo = frame->undoStates;
+    for (auto* button : { panel().getRemoveButton(), panel().getDuplicateButton(), panel().getAddLayerButton() })
+        mouse->click(*button, centreOf(*button));
+    EXPECT_EQ(stack().getNumLayers(), 3);
+    EXPECT_EQ(panel().getDuplicatePopover(), nullptr);
+    EXPECT_EQ(panel().getAddLayerPopover(), nullptr);
+    EXPECT_EQ(frame->undoStates, undo);
+
+    auto& container = *panel().getRowContainer();
+    const auto grip = container.getLocalPoint(panel().getRows()[0], juce::Point<float>(120.0f, 6.0f));
+    mouse->press(container, grip);
+    EXPECT_FALSE(panel().isReorderArmed());
+    mouse->dragTo(container, grip + juce::Point<float>(0.0f, -42.0f));
+    mouse->release(container, grip + juce::Point<float>(0.0f, -42.0f));
+    EXPECT_EQ(rowOrder(), juce::Array<Layer*>({ layers[0], layers[1] }));
+    EXPECT_EQ(rowOrder(), stackOrder());
+}
