@@ -1,4 +1,5 @@
 #include "GenericAppComponent.h"
+#include "FrameNews.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "GenericAppDocument.h"
 #include "GenericApplication.h"
@@ -10,6 +11,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "online/SxAdvertisementClass.h"
 #include "platform/DesktopOpener.h"
 #include "platform/HostProcess.h"
 #include "platform/KnownFolders.h"
@@ -101,6 +103,8 @@ GenericAppComponent::~GenericAppComponent()
     // running on its stack.
     discardRunningRender();
     hideActivityIndicator();
+    // Its thread and call-out go while the frame is whole.
+    noticesHolder.reset();
     // An alert owns itself until it is dismissed: one still showing goes with the frame.
     for (int i = getNumChildComponents(); --i >= 0;)
         if (auto* child = getChildComponent(i); dynamic_cast<SxAlertComponent*>(child) != nullptr
@@ -118,6 +122,7 @@ GenericAppComponent::~GenericAppComponent()
     if (canvas != nullptr)
         removeChildComponent(canvas);
     ownedCanvas.reset();
+    news.reset();
     if (newsButton != nullptr)
         removeChildComponent(newsButton);
     ownedNewsButton.reset();
@@ -367,8 +372,16 @@ void GenericAppComponent::resetEffect()
 }
 
 bool GenericAppComponent::isRunningForHost() const { return isHost(HostKind::anyHost); }
-void GenericAppComponent::startNoticesCheck() {}
-void GenericAppComponent::startNews() {}
+void GenericAppComponent::startNoticesCheck()
+{
+    if (noticesHolder != nullptr)
+        noticesHolder->startNotices();
+}
+void GenericAppComponent::startNews()
+{
+    if (news != nullptr)
+        news->start();
+}
 
 void GenericAppComponent::quitApplication()
 {
@@ -429,15 +442,6 @@ void GenericAppComponent::openProductInfoPage() {}
 void GenericAppComponent::showProductTips() {}
 void GenericAppComponent::showSecondProductTips() {}
 
-
-bool GenericAppComponent::readOriginalFromProject(const juce::File&) { return false; }
-bool GenericAppComponent::writeOriginalToProject(const juce::File&) { return false; }
-bool GenericAppComponent::writeProjectFile(const juce::File&) { return false; }
-bool GenericAppComponent::openProjectFile(const juce::File&) { return false; }
-bool GenericAppComponent::readProjectFile(const juce::File&) { return false; }
-void GenericAppComponent::chooseProjectToOpen() {}
-void GenericAppComponent::saveProject() {}
-void GenericAppComponent::newProject() {}
 
 // --- Operations the widget kit uses ---
 juce::Component* GenericAppComponent::getCanvasComponent() { return canvas; }

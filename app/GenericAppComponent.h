@@ -13,6 +13,7 @@
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"
 #include "layers/LayerManagerCallback.h"
+#include "online/SxAdvertisementCallback.h"
 #include "ui/kit/ColorHistoryAddon.h"
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
@@ -31,6 +32,7 @@ class SxImageRgbaBytes;
 class SxMainLookAndFeel;
 class SxNamingDialog;
 class SxNotifyButton;
+struct ProjectContents;
 struct SxRect;
 
 // The application frame: one per process, published by its constructor.
@@ -58,6 +60,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public juce::ComponentListener,
                             public SxPresetFrame,
                             public LayerFrame,
+                            public SxAdvertisementCallback,
                             private FramePresetThumbnails::Frame
 {
 public:
@@ -126,7 +129,7 @@ public:
     // Names the program's folder under the user's application data.
     juce::String getProductName() const { return profile.productName; }
     juce::String getMakerName() const { return profile.makerName; }
-    juce::String getProductIdentifier() const { return profile.productIdentifier; }
+    juce::String getProductIdentifier() const override { return profile.productIdentifier; }
     bool offersRevealPresetFolder() const { return profile.offersRevealPresetFolder; }
     virtual bool usesLayersPanelForTools() const;
     bool drawsCanvasBackground() const { return profile.drawsCanvasBackground; }
@@ -243,14 +246,37 @@ public:
     // (release it); null when there is no photo or the render failed.
     virtual SxImageRgbaBytes* renderFullResolution();
     bool restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
-    virtual bool readOriginalFromProject(const juce::File& file);
-    virtual bool writeOriginalToProject(const juce::File& file);
+    // --- Projects (GenericAppComponentProjects.cpp) ---
+    // The source image under "ORIG_IMAGE" (compressed form) and the
+    // resolution as "doc_WidthDPI" and "doc_HeightDPI"; false, with no
+    // "ORIG_IMAGE" in set, when there is no photo or it cannot be stored.
+    virtual bool writeOriginalToProject(SxPropertySet& set);
+    // The source image and the resolution (72 where a value is missing or not
+    // above 0) from set; false, with the frame unchanged, without a photo
+    // that decodes.
+    virtual bool readOriginalFromProject(const SxPropertySet& set);
+    // The stack, the colour history and the photo, with the stack's thumbnail,
+    // through a temporary file beside the target; false, with any old file
+    // untouched and getLastProjectFailure telling why, when anything fails.
+    // Runs on the project save's worker.
     virtual bool writeProjectFile(const juce::File& file);
+    // Asks "Save Project?" first while there are unsaved changes; true when
+    // the project was read now.
     virtual bool openProjectFile(const juce::File& file);
+    // Replaces the document by the project once the whole file has been read
+    // and checked; false, with the document whole and the user told, when it
+    // is not a readable project.
     virtual bool readProjectFile(const juce::File& file);
     virtual void chooseProjectToOpen();
+    // "Save Project": in place on a project document, otherwise through the
+    // "Save Project Location" dialog.
     virtual void saveProject();
+    // The same; once the project is written, "NeedsToLoadImagePath" opens.
+    void saveProjectThenOpenPending();
     virtual void newProject();
+    juce::String getLastProjectFailure() const { return lastProjectFailure; }
+    // The save's chooser while it is open (for its callers' tests); null otherwise.
+    juce::FileChooser* getProjectChooser() const noexcept { return projectChooser.get(); }
     virtual juce::ApplicationCommandManager* getCommandManager();
 
     // --- Operations the widget kit uses ---
@@ -280,7 +306,7 @@ public:
 
     // Pop-up notices and the news list open their pages through these; only
     // http and https addresses are opened. True when the browser was asked.
-    virtual bool openNoticePage(const juce::String& address);
+    bool openNoticePage(const juce::String& address) override;
     virtual bool openNewsPage(const juce::String& address);
     // Shows the news button while there are news items and badges it with
     // the unread count.
@@ -640,12 +666,56 @@ public:
     juce::String getExchangeActionPath() const { return exchangeActionPath; }
 
     SxNotifyButton* getNewsButton() const noexcept { return newsButton; }
+    // The publisher notices' holder; null before the interface is built.
+    class SxAdvertisementClass* getNoticesHolder() const noexcept { return noticesHolder.get(); }
 
     // The stored host-kind number for the text naming the host: the parent
     // program's path, or the plug-in's launch marker. 0 when nothing matches.
     static int hostKindForHostText(const juce::String& hostText);
     // The text's last path component (after "/" or "\") without extension.
     static juce::String hostNameOfHostText(const juce::String& hostText);
+
+    // --- Crop ---
+    // "cropButton": the crop pane in a call-out at the button over the photo
+    // as opened, read back from its raw copy. Apply cuts that part out of it
+    // as the new source and starts the document over; any other way of
+    // closing the box changes nothing. False (the user told when the copy is
+    // missing or unreadable) when no pane opened.
+    virtual bool openCropPane();
+    // Closes an open crop box as a click outside it would (no crop) and
+    // forgets the last crop rectangle and option. Opening a photo or reading
+    // a project calls it before the document is replaced.
+    void resetCropState();
+    // The crop road's share of controlChanged; true when the control was its.
+    bool handleCropControl(juce::Component* control);
+    bool isCropPaneOpen() const noexcept { return cropBoxOwner != nullptr; }
+    class CropController* getCropPane() const noexcept;
+    class SxCallOutBox* getCropCallOutBox() const noexcept;
+    // The last applied crop, fractions of the photo as opened (all zero for
+    // none), and the pane's aspect option with it.
+    SxRect getLastCropRect() const noexcept { return cropRect; }
+    int getCropOption() const noexcept { return cropOption; }
+    // The part of the original that a normalised rectangle (already within
+    // 0..1) cuts: at least one pixel each way, never past the original's
+    // edges. Null when memory runs out.
+    static SxOwned<SxImageRgbaBytes> cutCropFromOriginal(const SxImageRgbaBytes& original, const SxRect& normalised);
+    static constexpr const char* rawCopyFileName = "origBeforeEdit.tmp";
+
+protected:
+    void applyCrop();
+    // The box and the pane leave the screen now and are deleted on a later
+    // turn of the message loop (the caller may be inside their handlers);
+    // the temporary original goes and the controls come back.
+    void closeCropBox();
+    SxRect cropRect;
+    int cropOption = 0;
+    // The photo as opened, while the pane is open.
+    SxOwned<SxImageRgbaBytes> cropOriginal;
+    // The size the raw copy was written at; 0 when none was recorded.
+    int cropOriginalWidth = 0, cropOriginalHeight = 0;
+    // The pane, then the box that shows it (which goes first).
+    std::unique_ptr<juce::Component> cropPaneOwner;
+    std::unique_ptr<juce::Component> cropBoxOwner;
 
 protected:
     // Filled once by the product frame's constructor; test frames set fields.
@@ -677,6 +747,8 @@ protected:
     juce::String pendingPresetPath;
     juce::Component* canvas = nullptr;
     SxNotifyButton* newsButton = nullptr;
+    // The news list; made by buildUserInterface.
+    std::unique_ptr<class FrameNews> news;
     juce::OwnedArray<SxEffectGroup> effectGroups;
     int currentGroup = 0;
     std::unique_ptr<LayerManager> layerStack;
@@ -798,6 +870,7 @@ protected:
         return component;
     }
     void buildTopBar();
+    void buildNoticesHolder();
     void buildEffectPanel();
     void buildSubToolBar();
     void buildPanTool();
@@ -838,6 +911,37 @@ protected:
     juce::Component::SafePointer<SxNamingDialog> currentNamingDialog;
     std::shared_ptr<class PresetNamingCallback> presetNamingCallback;
 
+    // --- Projects (state) ---
+    // Writes the chosen file; the layered frame defers this to its timer.
+    virtual void writeChosenProject(const juce::File& target);
+    // The save's worker behind "Saving Project...", then its outcome: the
+    // unsaved-changes flags and the pending open after a write, the alert
+    // and nothing opened after a failure. True when the file was written.
+    bool writeProjectBehindOverlayTo(const juce::File& target);
+    void askToSaveBeforeOpening(const juce::File& file, bool beforeProject);
+    void startProjectSave(bool openPendingAfterSave);
+    // "Replace Project?" for a name the dialog did not ask about.
+    void askToReplaceProject(const juce::File& target);
+    // A cancelled or failed save: nothing opens, the changes stay unsaved.
+    void projectSaveAbandoned();
+    // "NeedsToLoadImagePath" after a save: "newProject", a project or a photo.
+    void openPendingFile(const juce::String& pending);
+    // The steps of readProjectFile once the project has been checked.
+    void takeProjectPhoto(const juce::File& file, ProjectContents& contents);
+    class StaticImageLayer* rebuildStackOver(SxOwned<SxImageRgbaBytes> working);
+    void applyProjectSettings(SxPropertySet& settings, class StaticImageLayer* base);
+    // After a project's stack was loaded in a frame without the layers panel.
+    void placeLoadedEffectOfGroup();
+    // The working image made from a source as an opened photo's is: fitted
+    // into the preview box and softened where the product asks; a new raster
+    // for the caller, null when memory ran out (GenericAppComponentOpen.cpp).
+    SxOwned<SxImageRgbaBytes> makeWorkingImage(const SxImageRgbaBytes& source) const;
+    // The host mask at the working image's size, in the host modes that have one.
+    void fitHostMaskToWorkingSize(int width, int height);
+    std::unique_ptr<juce::FileChooser> projectChooser;
+    bool openPendingAfterProjectSave = false;
+    juce::String lastProjectFailure;
+
     // --- Commands and menus (state) ---
 
     // --- Preset strip (state) ---
@@ -849,6 +953,7 @@ private:
     SxMainLookAndFeel* mainLook = nullptr;
     std::unique_ptr<juce::Component> ownedCanvas;
     std::unique_ptr<SxNotifyButton> ownedNewsButton;
+    std::unique_ptr<class SxAdvertisementClass> noticesHolder;
     std::unique_ptr<SxActivityContainer> activityOverlay;
 
     FramePresetStrip presetStripPart { *this, *this };

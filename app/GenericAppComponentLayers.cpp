@@ -1,9 +1,8 @@
 #include "GenericAppComponentLayers.h"
 
-#include "SaveProjectActivityWindow.h"
-
 #include "core/SxSystemInfo.h"
 #include "online/SxEmailSignupDialog.h"
+#include "online/SxNewsletterSignupWorker.h"
 #include "tools/SxTool.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/panels/LayerController.h"
@@ -48,6 +47,7 @@ GenericAppComponentLayers::~GenericAppComponentLayers()
     openChoiceBox.reset();
     // A sign-up dialog still open goes with the frame.
     delete emailSignupDialog.getComponent();
+    signupWorker.reset();
     shareDialog.reset();
     sendToAppController.reset();
 }
@@ -120,34 +120,7 @@ bool GenericAppComponentLayers::openImageFile(const juce::File& file, bool refit
 
 void GenericAppComponentLayers::askAboutUnsavedProject(const juce::File& file)
 {
-    juce::Component::SafePointer<GenericAppComponentLayers> safeThis(this);
-    juce::AlertWindow::showYesNoCancelBox(
-        juce::MessageBoxIconType::NoIcon, "Save Project?", "You have unsaved changes. Would you like to save?",
-        {}, {}, {}, this, juce::ModalCallbackFunction::create([safeThis, file](int answer) {
-            auto* frame = safeThis.getComponent();
-            if (frame == nullptr)
-                return;
-            auto* settings = frame->getMainSettings();
-            if (answer == 1)
-            {
-                const auto openedPath = settings != nullptr ? settings->getValue("ImagePath") : juce::String();
-                if (settings != nullptr && ! openedPath.endsWith("." + frame->getProjectExtension()))
-                {
-                    settings->setValue("NeedsToLoadImagePath", file.getFullPathName());
-                    settings->saveIfNeeded();
-                }
-                frame->saveProject();
-            }
-            else if (answer == 2)
-            {
-                if (settings != nullptr)
-                {
-                    settings->setValue("freshProject", true);
-                    settings->saveIfNeeded();
-                }
-                frame->GenericAppComponent::openImageFile(file, false);
-            }
-        }));
+    askToSaveBeforeOpening(file, false);
 }
 
 void GenericAppComponentLayers::selectAll()
@@ -169,9 +142,13 @@ void GenericAppComponentLayers::writeProjectBehindOverlay()
     // Nothing is written before a save dialog has chosen the file.
     if (! juce::File::isAbsolutePath(projectPath))
         return;
-    SaveProjectActivityWindow window(this);
-    window.file = juce::File(projectPath);
-    window.runWithOverlay(juce::Thread::Priority::normal);
+    writeProjectBehindOverlayTo(juce::File(projectPath));
+}
+
+void GenericAppComponentLayers::writeChosenProject(const juce::File& target)
+{
+    projectPath = target.getFullPathName();
+    shareCalls.saveProject.start(75);
 }
 
 SxEmailSignupDialog* GenericAppComponentLayers::getEmailSignupDialog() const noexcept
@@ -183,7 +160,9 @@ void GenericAppComponentLayers::showEmailSignupDialog()
 {
     if (emailSignupDialog != nullptr)
         return;
-    emailSignupDialog = new SxEmailSignupDialog(this);
+    if (signupWorker == nullptr)
+        signupWorker = std::make_unique<SxNewsletterSignupWorker>();
+    emailSignupDialog = new SxEmailSignupDialog(this, signupWorker.get());
 }
 
 void GenericAppComponentLayers::controlChanged(juce::Component* control)

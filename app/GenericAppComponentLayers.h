@@ -1,7 +1,8 @@
 #pragma once
 
 #include "GenericAppComponent.h"
-#include "ShareControllers.h"
+#include "online/SxProShareController.h"
+#include "online/SxProShareSendToAppController.h"
 
 #include "ui/kit/SxPopoverComboBox.h"
 
@@ -9,6 +10,7 @@
 
 class SxCallOutBox;
 class SxEmailSignupDialog;
+class SxNewsletterSignupWorker;
 
 // The layered frame: the frame the product derives from. It adds the save
 // and share menu of the standalone save button, the open and save choice
@@ -17,7 +19,8 @@ class SxEmailSignupDialog;
 // and creates the share controllers.
 class GenericAppComponentLayers : public GenericAppComponent,
                                   public SxPopoverComboBoxCallback,
-                                  public SxProShareDialogCallback
+                                  public SxProShareDialogCallback,
+                                  public SxSendToAppOwner
 {
 public:
     GenericAppComponentLayers();
@@ -46,6 +49,8 @@ public:
     // The deferred project save: writes the project to projectPath on a
     // worker behind the busy overlay.
     virtual void writeProjectBehindOverlay();
+    // A file chosen in the save dialog is written 75 ms later, by the timer.
+    void writeChosenProject(const juce::File& target) override;
 
     // SxPopoverComboBoxCallback
     void itemSelected(SxPopoverComboBox* box, int index) override;
@@ -54,6 +59,12 @@ public:
     // SxProShareDialogCallback
     void shareItemChosen(int itemId) override;
     void closeShareDialog() override;
+
+    // SxSendToAppOwner
+    juce::String getImageNameForSending() override;
+    SxImageRgbaBytes* renderImageForSending() override;
+    void showSendingIndicator() override;
+    void hideSendingIndicator() override;
 
     // The support mail's subject: "Request For Service : " + product name +
     // "  Platform : " + the operating system's name + " " + platform note.
@@ -64,6 +75,8 @@ public:
     SxCallOutBox* getShareCallOutBox() const noexcept { return shareCallOutBox.get(); }
     SxPopoverComboBox* getOpenChoiceBox() const noexcept { return openChoiceBox.get(); }
     SxEmailSignupDialog* getEmailSignupDialog() const noexcept;
+    // Sends the sign-ups; made with the first dialog, kept until the frame goes.
+    SxNewsletterSignupWorker* getNewsletterSignupWorker() const noexcept { return signupWorker.get(); }
     // The file a project save writes.
     juce::String projectPath;
 
@@ -94,6 +107,7 @@ private:
     std::unique_ptr<SxPopoverComboBox> openChoiceBox;
     // Deletes itself when it closes.
     juce::Component::SafePointer<juce::Component> emailSignupDialog;
+    std::unique_ptr<SxNewsletterSignupWorker> signupWorker;
 
     // Last, so that they stop before anything their handlers use goes.
     ShareCalls shareCalls;

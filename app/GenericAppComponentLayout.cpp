@@ -1,10 +1,12 @@
 #include "CallbackFileChooserStart.h"
 #include "GenericAppComponent.h"
+#include "FrameNews.h"
 #include "GenericAppComponentStretchableLayoutResizerBar.h"
 #include "GenericAppDocument.h"
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "online/SxAdvertisementClass.h"
 #include "tools/SxPanTool.h"
 #include "tools/SxTool.h"
 #include "ui/kit/EaseComponentAnimator.h"
@@ -183,6 +185,10 @@ void GenericAppComponent::buildUserInterface()
     if (topBarShadow != nullptr)
         topBarShadow->toFront(false);
 
+    // The notice holder comes before the news controller.
+    buildNoticesHolder();
+    if (news == nullptr)
+        news = std::make_unique<FrameNews>(*this);
     startNews();
     buildPanTool();
 
@@ -195,6 +201,14 @@ void GenericAppComponent::buildUserInterface()
             canvas->grabKeyboardFocus();
     }
     layoutCalls.repaintCanvas.start(600);
+}
+
+void GenericAppComponent::buildNoticesHolder()
+{
+    noticesHolder = std::make_unique<SxAdvertisementClass>();
+    addAndMakeVisible(noticesHolder.get());
+    noticesHolder->setBounds(0, 0, 0, 0);
+    noticesHolder->setCallback(this);
 }
 
 void GenericAppComponent::buildTopBar()
@@ -786,6 +800,9 @@ void GenericAppComponent::controlChanged(juce::Component* control)
 {
     if (control == nullptr)
         return;
+    // The crop pane's reports come while its box holds the frame modal.
+    if (handleCropControl(control))
+        return;
     // Clicks while a modal component holds the frame are not ours.
     if (modalComponentBlocks(control) && control->getParentComponent() == this)
         return;
@@ -839,8 +856,8 @@ void GenericAppComponent::controlChanged(juce::Component* control)
     }
     else if (name == "newsButton")
     {
-        // The news list is not part of this frame yet; its controller takes
-        // the button once it exists.
+        if (news != nullptr)
+            news->newsButtonClicked(control);
     }
     else if (name == "productsButton")
         openNoticePage(getPublisherProductsAddress());

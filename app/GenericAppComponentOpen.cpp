@@ -74,6 +74,10 @@ bool GenericAppComponent::openImageFile(const juce::File& file, bool refit)
         return false;
     }
 
+    // An open crop box closes without cropping, and the next crop starts
+    // from the whole new photo.
+    resetCropState();
+
     // A preview render may still be using the old images.
     finishRunningRender();
 
@@ -97,6 +101,11 @@ bool GenericAppComponent::openImageFile(const juce::File& file, bool refit)
     // A stale copy of an earlier photo must never stand in for this one.
     deleteRawFile(rawCopyName);
     rawCopyWritten = sourceImage->saveRawFile(rawCopyName);
+    if (rawCopyWritten)
+    {
+        cropOriginalWidth = sourceImage->width;
+        cropOriginalHeight = sourceImage->height;
+    }
     if (! rawCopyWritten && ! rawCopyProblemShown && ! batchRequested)
     {
         rawCopyProblemShown = true;
@@ -120,28 +129,10 @@ void GenericAppComponent::resetForNewImage(bool fresh)
     if (fresh && mainSettings != nullptr)
         mainSettings->setValue("freshProject", true);
 
-    const auto box = getPreviewSize();
-    SxRect fitted = SxRect::forImage(sourceImage->width, sourceImage->height);
-    aspectFitRect(fitted, SxRect((float) box.getX(), (float) box.getY(), (float) box.getRight(), (float) box.getBottom()));
-    const int width = (int) (fitted.right - fitted.left) + 1;
-    const int height = (int) (fitted.bottom - fitted.top) + 1;
-
-    SxOwned<SxImageRgbaBytes> working(new SxImageRgbaBytes(width, height));
-    if (! working->isValid())
+    auto working = makeWorkingImage(*sourceImage);
+    if (working == nullptr)
         return;
-    working->drawScaled(*sourceImage, SxRect::forImage(sourceImage->width, sourceImage->height),
-                        SxRect::forImage(width, height), boxAveragesWorkingImage() ? 3 : 1);
-
-    if (isHost(HostKind::anyHost) && hostMask != nullptr)
-    {
-        hostMaskAtWorkingSize.reset(new SxImageAlphaByte(width, height));
-        SxRect from = SxRect::forImage(hostMask->width, hostMask->height);
-        SxRect to = SxRect::forImage(width, height);
-        hostMaskAtWorkingSize->drawScaled(*hostMask, from, to, 1);
-    }
-
-    if (softensWorkingImage())
-        gaussianBlurRgba(*working, *working, 0.65, 0.65);
+    fitHostMaskToWorkingSize(working->width, working->height);
 
     auto* base = findBaseLayer();
     if (base == nullptr)
@@ -195,6 +186,34 @@ void GenericAppComponent::resetForNewImage(bool fresh)
         startNoticesCheck();
 
     presetCalls.presetThumbnails.start(100);
+}
+
+SxOwned<SxImageRgbaBytes> GenericAppComponent::makeWorkingImage(const SxImageRgbaBytes& source) const
+{
+    const auto box = getPreviewSize();
+    SxRect fitted = SxRect::forImage(source.width, source.height);
+    aspectFitRect(fitted, SxRect((float) box.getX(), (float) box.getY(), (float) box.getRight(), (float) box.getBottom()));
+    const int width = (int) (fitted.right - fitted.left) + 1;
+    const int height = (int) (fitted.bottom - fitted.top) + 1;
+
+    SxOwned<SxImageRgbaBytes> working(new SxImageRgbaBytes(width, height));
+    if (! working->isValid())
+        return nullptr;
+    working->drawScaled(source, SxRect::forImage(source.width, source.height), SxRect::forImage(width, height),
+                        boxAveragesWorkingImage() ? 3 : 1);
+    if (softensWorkingImage())
+        gaussianBlurRgba(*working, *working, 0.65, 0.65);
+    return working;
+}
+
+void GenericAppComponent::fitHostMaskToWorkingSize(int width, int height)
+{
+    if (! isHost(HostKind::anyHost) || hostMask == nullptr)
+        return;
+    hostMaskAtWorkingSize.reset(new SxImageAlphaByte(width, height));
+    SxRect from = SxRect::forImage(hostMask->width, hostMask->height);
+    SxRect to = SxRect::forImage(width, height);
+    hostMaskAtWorkingSize->drawScaled(*hostMask, from, to, 1);
 }
 
 void GenericAppComponent::afterImageShown()
@@ -252,34 +271,6 @@ void GenericAppComponent::imageFilesDropped(const juce::StringArray& paths)
             openImageFile(juce::File(path), false);
             return;
         }
-}
-
-void GenericAppComponent::saveProjectQuestionAnswered(int answer, const juce::File& path, bool beforeProject)
-{
-    if (answer == 0 || mainSettings == nullptr)
-        return;
-
-    const bool documentIsProject = mainSettings->getValue("ImagePath").endsWith("." + getProjectExtension());
-    if (answer == 1)
-    {
-        if (! documentIsProject)
-        {
-            mainSettings->setValue("NeedsToLoadImagePath", path.getFullPathName());
-            if (! beforeProject)
-                mainSettings->saveIfNeeded();
-        }
-        saveProject();
-        return;
-    }
-
-    if (beforeProject)
-    {
-        readProjectFile(path);
-        return;
-    }
-    mainSettings->setValue("freshProject", true);
-    mainSettings->saveIfNeeded();
-    openImageFile(path, false);
 }
 
 void GenericAppComponent::replacePresetQuestionAnswered(bool replace, const juce::String& name)

@@ -8,6 +8,7 @@
 
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "platform/HostProcess.h"
+#include "platform/LargeBlockAllocation.h"
 #include "platform/SingleInstanceChannel.h"
 
 #include <atomic>
@@ -253,6 +254,7 @@ GenericAppComponent* Tessaryn::createMainComponent() { return new TessarynAppCom
 int runGenericApplication(int argc, char* argv[], juce::JUCEApplicationBase* (*factory)(),
                           const juce::String& programName)
 {
+    LargeBlockAllocation::returnLargeBlocksToTheSystem();
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add(juce::String::fromUTF8(argv[i]));

@@ -1,8 +1,8 @@
 #include "SaveProjectActivityWindow.h"
 
-#include "GenericAppComponentLayers.h"
+#include "GenericAppComponent.h"
 
-SaveProjectActivityWindow::SaveProjectActivityWindow(GenericAppComponentLayers* frameToWrite)
+SaveProjectActivityWindow::SaveProjectActivityWindow(GenericAppComponent* frameToWrite)
     : ThreadedActivityWindow("Saving Project...", stopTimeoutMs), frame(frameToWrite)
 {
     setStatusText("Saving Project...");

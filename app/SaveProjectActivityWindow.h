@@ -2,7 +2,7 @@
 
 #include "ui/kit/ThreadedActivityWindow.h"
 
-class GenericAppComponentLayers;
+class GenericAppComponent;
 
 // Writes the frame's project file on the worker thread while the busy
 // overlay shows "Saving Project...". The frame sets the file before running
@@ -12,7 +12,7 @@ class SaveProjectActivityWindow : public ThreadedActivityWindow
 public:
     static constexpr int stopTimeoutMs = 10000;
 
-    explicit SaveProjectActivityWindow(GenericAppComponentLayers* frame);
+    explicit SaveProjectActivityWindow(GenericAppComponent* frame);
     ~SaveProjectActivityWindow() override;
 
     void run() override;
@@ -23,6 +23,6 @@ public:
     juce::File file;
 
 private:
-    GenericAppComponentLayers* frame = nullptr; // not owned
+    GenericAppComponent* frame = nullptr; // not owned
     bool saved = false;
 };

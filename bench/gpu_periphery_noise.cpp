@@ -2,7 +2,8 @@
 //
 // applyBumpMapLightingGpu and generateFractalNoiseMaskGpu on 1500 x 1125 and
 // 6000 x 4000 (range 0 is the width), applyNeighbourPassesGpu at 10 passes,
-// applyEdgeDiffuseGpu at 4 passes (the edge-guided passes), blurMaskWithNoiseMapGpu
+// applyEdgeDiffuseGpu at 4 passes (the edge-guided passes),
+// applyTensorGuidedPassesGpu at 4 passes over half-size tensors, blurMaskWithNoiseMapGpu
 // at radius 4, generateRoughenImage against one thread's fillRoughenNoise on
 // 6000 x 4000 (the split should take about 55 % of the single-thread time on
 // two or more cores) and convertRgbToLabGpu on 6000 x 4000 (bound by upload
@@ -20,6 +21,7 @@
 #include "gpu/ops/LabOps.h"
 #include "gpu/ops/MultiPassOps.h"
 #include "gpu/ops/NoiseMapOps.h"
+#include "gpu/ops/TensorGuidedOps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,6 +114,13 @@ namespace
         runOnPhoto(state, 1500, [&](SxImageRgbaBytes& image) { return applyEdgeDiffuseGpu(image, edges, 3.0f, 1.0f, 4); });
     }
 
+    void tensorGuided(benchmark::State& state)
+    {
+        const Raster tensors = bench::makeRingsPhoto(750, 563);
+        runOnPhoto(state, 1500, [&](SxImageRgbaBytes& image)
+                   { return applyTensorGuidedPassesGpu(image, *tensors, 4.0f, 2.0f, 1.0f, 0.0f, 4); });
+    }
+
     void noiseMapBlur(benchmark::State& state)
     {
         const SxImageAlphaByte noise = makeWaves(1500, 1125);
@@ -127,6 +136,8 @@ namespace
     void BM_NeighbourPassesWarm(benchmark::State& state) { neighbourPasses(state); }
     void BM_EdgeDiffuseCold(benchmark::State& state) { edgeDiffuse(state); }
     void BM_EdgeDiffuseWarm(benchmark::State& state) { edgeDiffuse(state); }
+    void BM_TensorGuidedCold(benchmark::State& state) { tensorGuided(state); }
+    void BM_TensorGuidedWarm(benchmark::State& state) { tensorGuided(state); }
     void BM_NoiseMapBlurCold(benchmark::State& state) { noiseMapBlur(state); }
     void BM_NoiseMapBlurWarm(benchmark::State& state) { noiseMapBlur(state); }
 
@@ -146,10 +157,12 @@ namespace
                 state.SkipWithError("fill refused");
     }
 
-    void BM_RgbToLab(benchmark::State& state)
+    void rgbToLab(benchmark::State& state)
     {
         runOnPhoto(state, 6000, [](SxImageRgbaBytes& image) { return convertRgbToLabGpu(image); });
     }
+    void BM_RgbToLabCold(benchmark::State& state) { rgbToLab(state); }
+    void BM_RgbToLabWarm(benchmark::State& state) { rgbToLab(state); }
 }
 
 // Registration order is run order: each cold run is the first of its settings.
@@ -161,8 +174,11 @@ BENCHMARK(BM_NeighbourPassesCold)->Iterations(1)->UseRealTime()->Unit(benchmark:
 BENCHMARK(BM_NeighbourPassesWarm)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeDiffuseCold)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeDiffuseWarm)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TensorGuidedCold)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TensorGuidedWarm)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoiseMapBlurCold)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoiseMapBlurWarm)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoughenTwoThreads)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoughenOneThread)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RgbToLab)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RgbToLabCold)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RgbToLabWarm)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);

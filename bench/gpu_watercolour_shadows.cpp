@@ -7,7 +7,9 @@
 // renderDropShadowGpu on 1500 x 1125 and 6000 x 4000, the drop shadow with 1
 // and 3 lights. Cold runs are the first of the process for their settings
 // and include the program builds (and, for the region masks, the noise
-// masks); warm runs should compile nothing and make no noise masks. Each
+// masks); warm runs should compile nothing and make no noise masks. The
+// paper shadow's blur reach follows the plane's size, so each size has its
+// own cold run. Each
 // reports its texture reads per output pixel, the programs it compiled and
 // the noise masks it made.
 #include "bench/support/BenchRasters.h"
@@ -240,7 +242,7 @@ BENCHMARK(BM_RegionMasksWarm)->Arg(8)->Arg(32)->Iterations(2)->UseRealTime()->Un
 BENCHMARK(BM_RegionNoiseMasksCpu)->Arg(0)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WetPaintCold)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WetPaintWarm)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaperShadowCold)->Args({ 1500, 1125, 1 })->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaperShadowCold)->Args({ 1500, 1125, 1 })->Args({ 6000, 4000, 1 })->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaperShadowWarm)->Args({ 1500, 1125, 1 })->Args({ 6000, 4000, 1 })->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DualDepthShadowCold)->Args({ 1500, 1125, 1 })->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DualDepthShadowWarm)->Args({ 1500, 1125, 1 })->Args({ 6000, 4000, 1 })->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -10,6 +10,8 @@
 // after the first full-size render is printed at the end. Resident memory that
 // grows while the heap in use stays flat is the allocator keeping freed pages
 // (its "kept free" figure grows instead); a heap in use that grows is a leak.
+// Large blocks get their own mappings, as in the program (see
+// platform/LargeBlockAllocation.h).
 //
 // Sizes: SX_SOAK_PREVIEWS, SX_SOAK_FULL_RENDERS and SX_SOAK_FULL_WIDTH /
 // SX_SOAK_FULL_HEIGHT (defaults 200, 20, 4000 x 3000; the preview is
@@ -20,6 +22,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
+#include "platform/LargeBlockAllocation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,6 +115,10 @@ namespace
 
     void soak(benchmark::State& state)
     {
+        // As the program does at start-up; SX_SOAK_HEAP_KEEPS_LARGE_BLOCKS=1
+        // leaves the allocator's own bar, to show what the setting saves.
+        if (setting("SX_SOAK_HEAP_KEEPS_LARGE_BLOCKS", 0) != 1)
+            LargeBlockAllocation::returnLargeBlocksToTheSystem();
         static juce::ScopedJuceInitialiser_GUI framework;
         const int previews = setting("SX_SOAK_PREVIEWS", 200);
         const int fullRenders = setting("SX_SOAK_FULL_RENDERS", 20);

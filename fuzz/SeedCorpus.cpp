@@ -17,6 +17,7 @@
 #include "core/SxPlistDocument.h"
 #include "core/SxPropertySet.h"
 #include "layers/LayerPersistence.h"
+#include "online/SxNewsObject.h"
 #include "platform/SingleInstanceChannel.h"
 #include "resources/archive/SxArchiveWriter.h"
 #include "tests/core/ImageTestFixtures.h"
@@ -253,6 +254,70 @@ namespace
         writeSeed("resource_archive", "plain.bin", SxArchiveWriter::build({ images, presets }, 0));
     }
 
+    void newsSeeds()
+    {
+        writeSeed("news_documents", "desktop.newslist",
+                  juce::String("https://www.korvalin.com/news_inapp/items/101.xml\r\n"
+                               "https://www.korvalin.com/news_inapp/items/102.xml\n\nfile:///etc/passwd\n"));
+        SxPropertySet document;
+        document.setInt("newsID", 101);
+        document.setString("imageURL", "https://www.korvalin.com/news_inapp/pictures/101.png");
+        document.setString("navigateToURL", "https://www.korvalin.com/news");
+        document.setString("blacklistString", "foo,,bar");
+        document.setString("whitelistString", "tessarynart, other");
+        writeSeed("news_documents", "item.xml", document.toPlistXml()->toString());
+
+        juce::Image picture(juce::Image::RGB, 12, 6, true);
+        picture.clear({ 0, 0, 6, 6 }, juce::Colours::orange);
+        SxNewsItemFields fields;
+        fields.newsId = 101;
+        fields.imageAddress = "https://www.korvalin.com/news_inapp/pictures/101.png";
+        fields.pageAddress = "https://www.korvalin.com/news";
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream(picture, png);
+        writeSeed("news_documents", "picture.png", png.getMemoryBlock());
+        SxPropertySet withPicture;
+        withPicture.setInt("newsID", 101);
+        withPicture.setString("newsURL", "https://www.korvalin.com/news_inapp/items/101.xml");
+        withPicture.setString("imageURL", fields.imageAddress);
+        withPicture.setString("image", png.getMemoryBlock().toBase64Encoding());
+        SxNewsObject item({});
+        item.loadFromPropertySet(withPicture, "tessarynart");
+        SxPropertySet cache;
+        item.saveToPropertySet(cache);
+        writeSeed("news_documents", "101.newsObject", cache.toPlistXml()->toString());
+    }
+
+    // Projects as the frame writes them: the stack and palette keys, the
+    // photo under "ORIG_IMAGE" and its resolution; and the older layout.
+    void projectSeeds()
+    {
+        SxPropertySet project = storedStack();
+        project.setInt("totalColors", 1);
+        project.setInt("ColorRed0", 200);
+        project.setInt("ColorGreen0", 10);
+        project.setInt("ColorBlue0", 30);
+        project.setInt("ColorAlpha0", 255);
+        auto* photo = smallRaster(6, 4);
+        photo->saveToPropertySet(project, "ORIG_IMAGE", false);
+        project.setInt("doc_WidthDPI", 300);
+        project.setInt("doc_HeightDPI", 300);
+
+        const auto scratch = juce::File::createTempFile(".kvh");
+        writeContainerFile(scratch, project, photo);
+        copySeed("project_file", "project.kvh", scratch);
+        scratch.deleteFile();
+        writeSeed("project_file", "project-ver2.kvh", HostSettingsStream::write(project));
+
+        juce::MemoryOutputStream older;
+        older.writeInt(1);
+        const auto xml = storedStack().toPlistXml({})->toString(juce::XmlElement::TextFormat().singleLine());
+        older.write(xml.toRawUTF8(), xml.getNumBytesAsUTF8() + 1);
+        writeImageBlockToStream(*photo, older);
+        writeSeed("project_file", "older-layout.kvr", older.getMemoryBlock());
+        photo->release();
+    }
+
     void messageSeeds()
     {
         writeSeed("single_instance_message", "open-photo.bin",
@@ -260,6 +325,37 @@ namespace
         writeSeed("single_instance_message", "batch.bin",
                   SingleInstanceChannel::encodeMessage({ "-r", "\"/tmp/in.jpg\",/tmp/out.jpg" }));
         writeSeed("single_instance_message", "empty-list.bin", SingleInstanceChannel::encodeMessage({}));
+    }
+}
+
+namespace
+{
+    void noticeSeeds()
+    {
+        auto plist = [](std::initializer_list<std::pair<const char*, juce::String>> pairs)
+        {
+            SxPropertySet set;
+            for (const auto& [key, value] : pairs)
+                set.setString(key, value);
+            juce::XmlElement::TextFormat format;
+            format.lineWrapLength = 60;
+            return set.toPlistXml()->toString(format);
+        };
+        writeSeed("notice_document", "notice.plist",
+                  plist({ { "notificationID", "spring-2026" }, { "imageURL", "https://www.korvalin.com/n/spring.png" },
+                          { "navigateToURL", "https://www.korvalin.com/offer" }, { "blacklist", " other , ,pro " } }));
+        writeSeed("notice_document", "unnamed.plist", plist({ { "imageURL", "http://127.0.0.1/p.png" } }));
+
+        juce::Image picture(juce::Image::RGB, 4, 2, true);
+        juce::MemoryOutputStream png;
+        juce::PNGImageFormat().writeImageToStream(picture, png);
+        writeSeed("notice_reminder", "with-picture.korvNotification",
+                  plist({ { "notificationID", "r1" }, { "image", png.getMemoryBlock().toBase64Encoding() },
+                          { "blacklist", "tessarynart" }, { "notificationURL", "https://www.korvalin.com/notify" },
+                          { "imageURL", "https://www.korvalin.com/r1.png" },
+                          { "navigateToURL", "https://www.korvalin.com/r1" }, { "productID", "tessarynart" } }));
+        writeSeed("notice_reminder", "address-only.korvNotification",
+                  plist({ { "notificationID", "r2" }, { "imageURL", "https://www.korvalin.com/r2.png" } }));
     }
 }
 
@@ -275,6 +371,9 @@ int main(int argc, char** argv)
     imageSeeds();
     propertySetSeeds();
     archiveSeeds();
+    projectSeeds();
     messageSeeds();
+    newsSeeds();
+    noticeSeeds();
     return 0;
 }

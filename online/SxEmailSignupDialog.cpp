@@ -1,7 +1,7 @@
 #include "online/SxEmailSignupDialog.h"
 
 #include "core/SxApplicationFolder.h"
-#include "core/SxPublisherRequest.h"
+#include "online/SxNewsletterSignupWorker.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxFrame.h"
 #include "ui/kit/SxNamingDialog.h"
@@ -11,44 +11,29 @@ namespace
     const char* const signupText = "Fill in email address to sign up for Korvalin Newsletters and new product "
                                    "announcements. (You can opt-out at any time)";
     const char* const signupPath = "/style/js/newsletterparams.php";
-    constexpr int requestTimeoutMs = 10000;
-
-    juce::CriticalSection serverLock;
-
-    // Kept as text: assigning an empty-bodied URL copies through a null
-    // block in the framework.
-    juce::String& signupServer()
-    {
-        static juce::String server("https://www.korvalin.com");
-        return server;
-    }
+    constexpr size_t maxAnswerBytes = 64 * 1024;
 }
 
-juce::String getNewsletterSignupServer()
+juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& productName,
+                                      const SxPublisherServer& server)
 {
-    const juce::ScopedLock lock(serverLock);
-    return signupServer();
+    const auto address = server.addressFor(signupPath);
+    if (address.isEmpty())
+        return {};
+    return address.withParameter("email", email).withParameter("message", "InApp Email Signup:" + productName);
 }
 
-void setNewsletterSignupServer(const juce::String& server)
+bool submitNewsletterSignup(const juce::String& email, const juce::String& productName,
+                            const SxPublisherServer& server, SxPublisherFetch& fetch)
 {
-    const juce::ScopedLock lock(serverLock);
-    signupServer() = server;
-}
-
-juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& productName)
-{
-    const auto server = getNewsletterSignupServer().trimCharactersAtEnd("/");
-    return juce::URL(server + signupPath)
-        .withParameter("email", email)
-        .withParameter("message", "InApp Email Signup:" + productName);
-}
-
-void submitNewsletterSignup(const juce::String& email, const juce::String& productName)
-{
-    auto answer = openPublisherRequest(makeNewsletterSignupRequest(email, productName), false, {}, requestTimeoutMs);
-    if (answer != nullptr)
-        answer->readEntireStreamAsString();
+    const auto request = makeNewsletterSignupRequest(email, productName, server);
+    if (request.isEmpty())
+        return false;
+    SxFetchLimits limits;
+    limits.maxBytes = maxAnswerBytes;
+    limits.connectTimeoutMs = server.connectTimeoutMs;
+    limits.transferTimeoutMs = server.transferTimeoutMs;
+    return fetch.get(request.toString(true), limits).succeeded();
 }
 
 //==============================================================================
@@ -62,20 +47,19 @@ void SxEmailDialogPassMessage::messageCallback()
     auto* finished = dialog.getComponent();
     if (finished == nullptr)
         return;
-    juce::String productName;
     if (auto* frame = finished->getOwner())
     {
-        productName = getRegisteredProductName();
         if (auto* canvas = frame->getCanvasComponent(); canvas != nullptr && canvas->isShowing())
             canvas->grabKeyboardFocus();
+        if (auto* sender = finished->getSender())
+            sender->submit(email, getRegisteredProductName(), SxPublisherServer::fromSettings(frame->getMainSettings()));
     }
-    submitNewsletterSignup(email, productName);
     delete dialog.getComponent();
 }
 
 //==============================================================================
-SxEmailSignupDialog::SxEmailSignupDialog(SxFrame* frame)
-    : owner(frame), ownerComponent(frame != nullptr ? &frame->getPopupParent() : nullptr)
+SxEmailSignupDialog::SxEmailSignupDialog(SxFrame* frame, SxNewsletterSignupWorker* signupSender)
+    : owner(frame), sender(signupSender), ownerComponent(frame != nullptr ? &frame->getPopupParent() : nullptr)
 {
     placeDropDownDialog(frame, *this, "EmailSignup", width, height);
 

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "core/SxPublisherFetch.h"
+#include "core/SxPublisherServer.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxPanelComponent.h"
 
 class SxEmailSignupDialog;
 class SxFrame;
+class SxNewsletterSignupWorker;
 
-// Sends the typed address and deletes the dialog, on a later turn of the
-// message loop than the press that closed it. Nothing is sent when the
-// dialog is gone by then (its frame closed first).
+// Hands the typed address to the frame's sign-up worker and deletes the
+// dialog, on a later turn of the message loop than the press that closed it.
+// Nothing is sent when the dialog is gone by then (its frame closed first).
 class SxEmailDialogPassMessage : public juce::CallbackMessage
 {
 public:
@@ -23,12 +26,13 @@ private:
 
 // The newsletter sign-up: a 300 x 200 drop-down at the frame's top edge that
 // asks for an e-mail address. Ok (or Return) and Cancel (or Escape) slide it
-// back up; after Ok the address is sent to the publisher's web server. The
-// dialog adds itself to its frame and deletes itself when it is done.
+// back up; after Ok the address goes to the sender (the frame's worker),
+// which sends it to the publisher's web server. The dialog adds itself to its
+// frame and deletes itself when it is done.
 class SxEmailSignupDialog : public SxDialogPanelComponent, public juce::Button::Listener, public juce::ChangeListener
 {
 public:
-    explicit SxEmailSignupDialog(SxFrame* owner);
+    SxEmailSignupDialog(SxFrame* owner, SxNewsletterSignupWorker* sender);
     ~SxEmailSignupDialog() override;
 
     bool keyPressed(const juce::KeyPress& key) override;
@@ -37,6 +41,8 @@ public:
 
     // The frame it was opened on; null once that frame is gone.
     SxFrame* getOwner() const noexcept { return ownerComponent != nullptr ? owner : nullptr; }
+    // The owner's worker; null once the owner is gone.
+    SxNewsletterSignupWorker* getSender() const noexcept { return ownerComponent != nullptr ? sender : nullptr; }
     EaseComponentAnimator& getAnimator() noexcept { return animator; }
     juce::TextEditor* getAddressField() const noexcept { return addressField; }
     juce::Button* getOkButton() const noexcept { return okButton; }
@@ -50,6 +56,7 @@ public:
 private:
     EaseComponentAnimator animator;
     SxFrame* owner = nullptr;
+    SxNewsletterSignupWorker* sender = nullptr;
     // The owner's pop-up parent, which goes with the owner.
     juce::Component::SafePointer<juce::Component> ownerComponent;
     juce::TextEditor* addressField = nullptr;
@@ -60,13 +67,13 @@ private:
 
 // The sign-up request: an HTTP GET of "/style/js/newsletterparams.php" on the
 // publisher's web server with "email" and "message" ("InApp Email Signup:"
-// followed by the product name), in that order.
-juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& productName);
+// followed by the product name), in that order. An empty URL while the
+// online services are off.
+juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& productName,
+                                      const SxPublisherServer& server);
 
-// Sends the request on the calling thread, reads the answer and ignores it;
-// a failed request is not reported.
-void submitNewsletterSignup(const juce::String& email, const juce::String& productName);
-
-// The publisher's web server the sign-up goes to (scheme and host, no path).
-juce::String getNewsletterSignupServer();
-void setNewsletterSignupServer(const juce::String& server);
+// Sends the request on the calling thread (the sign-up worker) within the
+// server's time-outs; the answer's body is dropped. True when the server
+// answered 2xx. The address is never logged.
+bool submitNewsletterSignup(const juce::String& email, const juce::String& productName,
+                            const SxPublisherServer& server, SxPublisherFetch& fetch);

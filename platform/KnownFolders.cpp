@@ -52,18 +52,27 @@ juce::File KnownFolders::applicationData()
     return userHome().getChildFile(".config");
 }
 
-juce::File KnownFolders::pictures()
+namespace
 {
-    const auto home = userHome();
-    const auto answer = askUserDirTool("PICTURES");
-    if (juce::File::isAbsolutePath(answer))
+    // The tool's folder of that kind; the fallback under the home folder when
+    // it names none of its own.
+    juce::File userDirOrFallback(const juce::String& kind, const juce::String& fallbackName)
     {
-        const juce::File folder(answer);
-        if (folder != home)
-            return folder;
+        const auto home = KnownFolders::userHome();
+        const auto answer = askUserDirTool(kind);
+        if (juce::File::isAbsolutePath(answer))
+        {
+            const juce::File folder(answer);
+            if (folder != home)
+                return folder;
+        }
+        return home.getChildFile(fallbackName);
     }
-    return home.getChildFile("Pictures");
 }
+
+juce::File KnownFolders::pictures() { return userDirOrFallback("PICTURES", "Pictures"); }
+
+juce::File KnownFolders::documents() { return userDirOrFallback("DOCUMENTS", "Documents"); }
 
 juce::File KnownFolders::programFiles()
 {

@@ -15,6 +15,9 @@ namespace KnownFolders
     // answer when no pictures folder is configured): $HOME/Pictures.
     juce::File pictures();
 
+    // The same for `xdg-user-dir DOCUMENTS`, falling back to $HOME/Documents.
+    juce::File documents();
+
     // The folder holding installed programs: the one set with
     // setProgramsFolder, else $TESSARYN_PROGRAMS_FOLDER when it is an absolute
     // path (the variable the filter plug-in reads too), by default the folder

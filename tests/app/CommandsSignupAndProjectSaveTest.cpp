@@ -1,6 +1,8 @@
 #include "CommandsTestSupport.h"
 
+#include "core/SxPublisherServer.h"
 #include "online/SxEmailSignupDialog.h"
+#include "online/SxNewsletterSignupWorker.h"
 
 #include <atomic>
 #include <thread>
@@ -86,10 +88,10 @@ namespace
     class SignupTest : public CommandsTest
     {
     protected:
-        void TearDown() override
+        // The publisher's base address in the frame's main settings.
+        void usePublisher(const juce::String& base)
         {
-            setNewsletterSignupServer(savedServer);
-            CommandsTest::TearDown();
+            frame->getMainSettings()->setValue(SxPublisherServer::baseKey, base);
         }
 
         // Share item 11, as the share list reports it.
@@ -109,8 +111,6 @@ namespace
                                             && GenericAppComponent::findChildByName(*frame, "EmailSignup") == nullptr; },
                             20000);
         }
-
-        const juce::String savedServer = getNewsletterSignupServer();
     };
 }
 
@@ -150,7 +150,7 @@ TEST_F(SignupTest, ReturnSendsTheTypedAddressOnceAndTheDialogGoes)
     open();
     OneRequestServer server;
     ASSERT_NE(server.port, 0);
-    setNewsletterSignupServer(server.getAddress());
+    usePublisher(server.getAddress());
 
     auto* dialog = openSignup();
     ASSERT_NE(dialog, nullptr);
@@ -177,7 +177,7 @@ TEST_F(SignupTest, CancelAndEscapeSendNothing)
     open();
     OneRequestServer server(1500);
     ASSERT_NE(server.port, 0);
-    setNewsletterSignupServer(server.getAddress());
+    usePublisher(server.getAddress());
 
     for (bool escape : { false, true })
     {

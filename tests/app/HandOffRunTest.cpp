@@ -1,8 +1,9 @@
 // The hand-off with the real program under the test's X server: a replayed
 // action hands the result back by itself, or fails to and says so; a replay
 // that names no effect of ours opens for editing; the plug-in's Cancel
-// (SIGTERM) ends a hand-off with 175; and a start without the plug-in's flag
-// file ends with 174 before any window shows.
+// (SIGTERM) ends a hand-off with 175; a start without the plug-in's flag
+// file ends with 174 before any window shows; and a hand-off and an ordinary
+// start beside each other never hand their arguments to one another.
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,7 @@ namespace
 
         void TearDown() override
         {
+            endStandalone();
             if (pid > 0 && ! ended)
             {
                 ::kill(pid, SIGKILL);
@@ -72,9 +74,9 @@ namespace
             root.deleteRecursively();
         }
 
-        // Below an infinite file size limit, the program runs with that limit
-        // and SIGXFSZ ignored, so that a write beyond it fails as on a full disk.
-        void startHandOff(rlim_t fileSizeLimit = RLIM_INFINITY)
+        // The test's own environment with the run's HOME, settings and
+        // runtime folders.
+        std::vector<std::string> programEnvironment() const
         {
             std::map<std::string, std::string> environment;
             for (char** entry = environ; *entry != nullptr; ++entry)
@@ -90,27 +92,43 @@ namespace
             std::vector<std::string> pairs;
             for (const auto& [name, value] : environment)
                 pairs.push_back(name + "=" + value);
+            return pairs;
+        }
+
+        // Starts the program with the arguments, its stderr into the file.
+        static bool spawnProgram(std::vector<std::string> arguments, std::vector<std::string> environment,
+                                 const juce::File& errors, pid_t& started)
+        {
             std::vector<char*> envp, argv;
-            for (auto& pair : pairs)
+            for (auto& pair : environment)
                 envp.push_back(pair.data());
             envp.push_back(nullptr);
-            std::string programPath(SX_PROGRAM_PATH), marker("photoshop ");
-            argv = { programPath.data(), marker.data(), nullptr };
+            for (auto& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 2, errorOutput().getFullPathName().toRawUTF8(),
+            posix_spawn_file_actions_addopen(&actions, 2, errors.getFullPathName().toRawUTF8(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int spawned = posix_spawn(&started, argv[0], &actions, nullptr, argv.data(), envp.data());
+            posix_spawn_file_actions_destroy(&actions);
+            return spawned == 0;
+        }
+
+        // Below an infinite file size limit, the program runs with that limit
+        // and SIGXFSZ ignored, so that a write beyond it fails as on a full disk.
+        void startHandOff(rlim_t fileSizeLimit = RLIM_INFINITY)
+        {
             // An ignored signal stays ignored across exec.
             struct sigaction ignore {}, previous {};
             ignore.sa_handler = SIG_IGN;
             const bool limited = fileSizeLimit != RLIM_INFINITY;
             if (limited)
                 ::sigaction(SIGXFSZ, &ignore, &previous);
-            const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+            const bool spawned = spawnProgram({ SX_PROGRAM_PATH, "photoshop " }, programEnvironment(), errorOutput(), pid);
             if (limited)
                 ::sigaction(SIGXFSZ, &previous, nullptr);
-            posix_spawn_file_actions_destroy(&actions);
-            ASSERT_EQ(spawned, 0);
+            ASSERT_TRUE(spawned);
             if (limited)
             {
                 // The program sleeps before it reads anything: the limit is in
@@ -118,6 +136,33 @@ namespace
                 const rlimit limit { fileSizeLimit, fileSizeLimit };
                 ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &limit, nullptr), 0);
             }
+        }
+
+        // An ordinary start (no arguments) beside the hand-off, with the same
+        // runtime folder, so that it would find a running instance's channel.
+        void startStandalone()
+        {
+            ASSERT_TRUE(spawnProgram({ SX_PROGRAM_PATH }, programEnvironment(), root.getChildFile("standalone.txt"),
+                                     standalonePid));
+        }
+
+        // True while the ordinary start runs; false once it has ended.
+        bool standaloneRuns()
+        {
+            int raw = 0;
+            if (standalonePid > 0 && ::waitpid(standalonePid, &raw, WNOHANG) == standalonePid)
+                standalonePid = -1;
+            return standalonePid > 0;
+        }
+
+        void endStandalone()
+        {
+            if (standalonePid <= 0)
+                return;
+            ::kill(standalonePid, SIGKILL);
+            int raw = 0;
+            ::waitpid(standalonePid, &raw, 0);
+            standalonePid = -1;
         }
 
         juce::File errorOutput() const { return root.getChildFile("stderr.txt"); }
@@ -200,9 +245,15 @@ namespace
             ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").replaceWithText(actionText, false, false, "\r\n"));
         }
 
-        // Waits until the program maps a top-level window; 0 when it ends or
+        // Waits until the hand-off maps a top-level window; 0 when it ends or
         // the wait runs out first.
-        Window waitForWindow(int timeoutMs)
+        Window waitForWindow(int timeoutMs) { return waitForWindowOf(pid, timeoutMs); }
+
+        bool hasEnded(pid_t owner) { return owner == standalonePid ? ! standaloneRuns() : waitForEnd(0); }
+
+        // Waits until the process maps a top-level window; 0 when it ends or
+        // the wait runs out first.
+        Window waitForWindowOf(pid_t owner, int timeoutMs)
         {
             Display* display = XOpenDisplay(nullptr);
             if (display == nullptr)
@@ -211,9 +262,9 @@ namespace
             const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
             const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
             Window shown = 0;
-            while (shown == 0 && ! waitForEnd(0) && juce::Time::getMillisecondCounter() < deadline)
+            while (shown == 0 && ! hasEnded(owner) && juce::Time::getMillisecondCounter() < deadline)
             {
-                shown = mappedWindow(display, pidAtom);
+                shown = mappedWindow(display, pidAtom, owner);
                 if (shown == 0)
                     juce::Thread::sleep(50);
             }
@@ -221,7 +272,7 @@ namespace
             return shown;
         }
 
-        Window mappedWindow(Display* display, Atom pidAtom)
+        static Window mappedWindow(Display* display, Atom pidAtom, pid_t owner)
         {
             XSync(display, False);
             Window rootWindow = 0, parent = 0;
@@ -240,7 +291,7 @@ namespace
                 if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
                                        &after, &data) == Success && data != nullptr)
                 {
-                    if (items == 1 && format == 32 && *reinterpret_cast<long*>(data) == pid
+                    if (items == 1 && format == 32 && *reinterpret_cast<long*>(data) == owner
                         && XGetWindowAttributes(display, children[i], &attributes) != 0
                         && attributes.map_state == IsViewable)
                         found = children[i];
@@ -294,6 +345,7 @@ namespace
 
         juce::File root, home, runtime;
         pid_t pid = -1;
+        pid_t standalonePid = -1;
         bool ended = false;
         int status = -1;
     };
@@ -490,6 +542,41 @@ TEST_F(HandOffRunTest, WithoutTheFlagFileTheProgramEndsWith174AndLeavesTheRecord
     EXPECT_EQ(status, 174);
     EXPECT_EQ(contentOf(".KorvImg.dat"), before);
     EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());
+}
+
+// A hand-off serves no instance channel: an ordinary start beside it finds no
+// running program to hand its arguments to and opens its own window, and the
+// hand-off goes on waiting for its user.
+TEST_F(HandOffRunTest, AnOrdinaryStartBesideAHandOffRunsOnItsOwn)
+{
+    writeExchangeFiles(replayFixture(255), "settings, but not as XML");
+    startHandOff();
+    ASSERT_NE(waitForWindow(120000), 0u) << "status " << status;
+    ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000));
+
+    startStandalone();
+    EXPECT_NE(waitForWindowOf(standalonePid, 120000), 0u) << "the ordinary start handed itself over and ended";
+    EXPECT_TRUE(standaloneRuns());
+    EXPECT_FALSE(waitForEnd(0)) << "status " << status;
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(waitForEnd(60000));
+    EXPECT_EQ(status, 175);
+    EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());
+}
+
+// A start from the host beside a running program is not handed over to it: it
+// replays and hands the result back by itself.
+TEST_F(HandOffRunTest, AHandOffBesideARunningProgramReplaysByItself)
+{
+    startStandalone();
+    ASSERT_NE(waitForWindowOf(standalonePid, 120000), 0u);
+
+    writeExchangeFiles(replayFixture(255), effectSettingsText());
+    startHandOff();
+    ASSERT_TRUE(waitForEnd(120000));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
+    EXPECT_TRUE(standaloneRuns());
 }
 
 #endif

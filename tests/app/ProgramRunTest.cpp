@@ -2,6 +2,10 @@
 // starts, quitting, host starts. Each run gets a private HOME, config and
 // runtime folder, so runs never see each other or a real settings folder.
 
+#include "app/HostSettingsStream.h"
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxPropertySet.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -406,6 +410,48 @@ TEST_F(ProgramRunTest, ALaterStartHandsOverAndEndsByItself)
     EXPECT_NE(batch.status, 0);
     EXPECT_FALSE(photos.getChildFile("out.png").exists());
     EXPECT_TRUE(batch.text().contains("PID: " + juce::String(batch.pid))) << batch.text();
+    EXPECT_TRUE(first.isRunning());
+}
+
+TEST_F(ProgramRunTest, ALaterStartWithAProjectOpensItInTheRunningProgram)
+{
+    const auto folder = root.getChildFile("work");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto photo = folder.getChildFile("p.jpg");
+    {
+        juce::Image picture(juce::Image::RGB, 64, 48, true);
+        juce::Graphics(picture).fillAll(juce::Colours::orange);
+        juce::FileOutputStream out(photo);
+        ASSERT_TRUE(juce::JPEGImageFormat().writeImageToStream(picture, out));
+    }
+    // A project of the "VER2" form: a photo and no layers.
+    const auto project = folder.getChildFile("x.kvh");
+    {
+        SxPropertySet set;
+        SxImageRgbaBytes raster(40, 30);
+        raster.fill(0x204060ffu);
+        raster.saveToPropertySet(set, "ORIG_IMAGE");
+        set.setInt("doc_WidthDPI", 300);
+        set.setInt("doc_HeightDPI", 300);
+        juce::String reason;
+        ASSERT_TRUE(HostSettingsStream::writeToFile(set, project, reason)) << reason.toStdString();
+    }
+
+    // The window takes the photo's name, so the photo's path in the settings
+    // tells that the program is up.
+    auto& first = startProgram({ photo.getFullPathName().toStdString() }, runtime);
+    const auto waitForSetting = [this](const juce::String& key, const juce::String& value) {
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (settingsValue(key) != value && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep(100);
+        return settingsValue(key) == value;
+    };
+    ASSERT_TRUE(waitForSetting("ImagePath", photo.getFullPathName())) << first.text();
+
+    auto& later = startProgram({ project.getFullPathName().toStdString() }, runtime);
+    ASSERT_TRUE(later.waitForEnd(10000));
+    EXPECT_EQ(later.status, 0);
+    EXPECT_TRUE(waitForSetting("ImagePath", project.getFullPathName())) << first.text();
     EXPECT_TRUE(first.isRunning());
 }
 

@@ -57,6 +57,7 @@ TEST_F(KnownFoldersTest, PicturesFallBackToTheHomePicturesFolder)
 {
     // No user-dirs file: the tool, when present, answers the home folder itself.
     EXPECT_EQ(KnownFolders::pictures(), home.getChildFile("Pictures"));
+    EXPECT_EQ(KnownFolders::documents(), home.getChildFile("Documents"));
 
     // Without the tool on the path at all.
     const auto emptyBin = home.getChildFile("empty-bin");
@@ -64,6 +65,7 @@ TEST_F(KnownFoldersTest, PicturesFallBackToTheHomePicturesFolder)
     ScopedEnvironment noTool;
     noTool.set("PATH", emptyBin.getFullPathName().toStdString());
     EXPECT_EQ(KnownFolders::pictures(), home.getChildFile("Pictures"));
+    EXPECT_EQ(KnownFolders::documents(), home.getChildFile("Documents"));
 }
 
 TEST_F(KnownFoldersTest, PicturesComeFromTheUserDirsConfiguration)
@@ -86,6 +88,29 @@ TEST_F(KnownFoldersTest, PicturesComeFromTheUserDirsConfiguration)
     {
         ASSERT_TRUE(config.getChildFile("user-dirs.dirs").replaceWithText(juce::String(c.line) + "\n"));
         EXPECT_EQ(KnownFolders::pictures(), c.expected) << c.what;
+    }
+}
+
+TEST_F(KnownFoldersTest, DocumentsComeFromTheUserDirsConfiguration)
+{
+    if (! userDirToolInstalled())
+        GTEST_SKIP() << "xdg-user-dir is not installed";
+
+    const auto config = home.getChildFile("cfg");
+    ASSERT_TRUE(config.createDirectory());
+    ScopedEnvironment local;
+    local.set("XDG_CONFIG_HOME", config.getFullPathName().toStdString());
+
+    struct Case { const char* line; juce::File expected; const char* what; };
+    const Case cases[] = {
+        { "XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"", home.getChildFile("Mes documents"), "configured" },
+        { "XDG_DOCUMENTS_DIR=\"$HOME/\"", home.getChildFile("Documents"), "the home folder itself" },
+        { "XDG_PICTURES_DIR=\"$HOME/Pics\"", home.getChildFile("Documents"), "no documents entry" },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(config.getChildFile("user-dirs.dirs").replaceWithText(juce::String(c.line) + "\n"));
+        EXPECT_EQ(KnownFolders::documents(), c.expected) << c.what;
     }
 }
 

@@ -12,11 +12,24 @@ namespace
     // A console runner that opens windows can receive asynchronous X errors
     // (BadAtom and the like) that would otherwise end the process.
     int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+    // Frames built by the tests start the news download from the publisher's
+    // real server unless a test points the setting at its own. Web requests
+    // to any host but this machine go to a proxy port where nothing listens,
+    // so they fail at once and no test reaches the network.
+    void keepRequestsOnThisMachine()
+    {
+        for (auto name : { "http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy" })
+            ::setenv(name, "http://127.0.0.1:9", 1);
+        for (auto name : { "no_proxy", "NO_PROXY" })
+            ::setenv(name, "127.0.0.1,localhost,::1", 1);
+    }
 }
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    keepRequestsOnThisMachine();
     if (std::getenv("DISPLAY") != nullptr)
         XSetErrorHandler(ignoreXError);
 

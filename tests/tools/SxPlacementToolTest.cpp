@@ -522,6 +522,37 @@ TEST(SxPlacementToolGroup, AFrameCornerDragScalesMembersAndTheirDistancesFromThe
     c.release(centre.x + 2.0f * (press.x - centre.x), centre.y + 2.0f * (press.y - centre.y));
 }
 
+TEST(SxPlacementToolGroup, AFrameCornerStepThatWouldShrinkTooFarOrLandsOnTheCentreScalesNothing)
+{
+    SKIP_WITHOUT_DISPLAY();
+    GroupCanvas c;
+    c.selectBoth();
+    const SxPoint centre = c.tool->groupFrame.centre;
+    const SxPoint press(349.0f, 149.0f);
+    auto along = [&](float share) {
+        return SxPoint(centre.x + share * (press.x - centre.x), centre.y + share * (press.y - centre.y));
+    };
+    auto distanceFromCentre = [&](const SxPlacement* p) { return std::hypot(p->centre.x - centre.x, p->centre.y - centre.y); };
+    const float aDistance = distanceFromCentre(c.a), bDistance = distanceFromCentre(c.b);
+    c.press(press.x, press.y);
+    ASSERT_EQ(c.tool->dragMode, SxPlacementTool::dragBottomRightCorner);
+    // A tenth of the distance would make every member 10 px wide; a step onto
+    // the centre has no distance to scale by. Neither scales the members or
+    // their distances from the centre, and the way back does not jump.
+    for (const float share : { 0.1f, 0.0f, 1.0f })
+    {
+        const SxPoint step = along(share);
+        c.drag(step.x, step.y);
+        expectSize(*c.a, 100.0f, 100.0f, 0.05f);
+        expectSize(*c.b, 100.0f, 100.0f, 0.05f);
+        EXPECT_NEAR(distanceFromCentre(c.a), aDistance, 0.05f) << share;
+        EXPECT_NEAR(distanceFromCentre(c.b), bDistance, 0.05f) << share;
+    }
+    expectCentre(*c.a, 100.0f, 100.0f, 0.05f);
+    expectCentre(*c.b, 300.0f, 100.0f, 0.05f);
+    c.release(press.x, press.y);
+}
+
 TEST(SxPlacementToolGroup, CtrlClickOnASelectedMemberDeselectsItWithoutADrag)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -641,6 +672,34 @@ TEST(SxPlacementToolKeys, DeletingDuringABurstEndsItFirstAndForgetsFreedPlacemen
     EXPECT_EQ(c.owner.changes.size(), 2u);
     // Painting after the delete reads only what is listed.
     paintCanvas(c.canvas());
+}
+
+TEST(SxPlacementToolKeys, AnOwnerFreeingThePlacementOnItsCloseButtonLeavesTheToolNothingStale)
+{
+    SKIP_WITHOUT_DISPLAY();
+    PlacementCanvas c;
+    struct FreeingOwner : RecordingOwner
+    {
+        void closeButtonClicked(SxPlacementTool*, SxPlacement*, int) override { freeSelected(); }
+    } owner;
+    owner.add(400.0f, 300.0f, 100.0f, 100.0f, false);
+    owner.add(100.0f, 100.0f, 100.0f, 100.0f, true);
+    c.tool->callback = &owner;
+    c.tool->closeButtonEnabled = true;
+    // A nudge burst holds the placement until its timer ends it.
+    c.tool->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    ASSERT_EQ(c.tool->nudgePlacements.size(), 1u);
+
+    c.click(100.0f, 27.0f);
+    ASSERT_EQ(owner.items.size(), 1u);
+    EXPECT_TRUE(c.tool->nudgePlacements.empty());
+    // The next key, timer, paint and press reach only what is still listed.
+    c.tool->keyPressed(juce::KeyPress(juce::KeyPress::leftKey));
+    c.tool->timerCallback(SxPlacementTool::nudgeTimerId);
+    paintCanvas(c.canvas());
+    c.click(400.0f, 300.0f);
+    EXPECT_TRUE(owner.items[0]->selected);
+    c.tool->callback = &c.owner;
 }
 
 //==============================================================================

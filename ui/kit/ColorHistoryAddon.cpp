@@ -122,9 +122,14 @@ bool ColorHistoryAddon::saveColours() const
     const auto settings = openSettings();
     if (settings == nullptr)
         return false;
-    for (int i = 0; i < colours.size(); ++i)
+    // The file holds this list alone: slots up to the capacity that the list
+    // does not fill are written empty, so no older colour comes back at the
+    // next start.
+    settings->clear();
+    const int slots = juce::jmax(colours.size(), capacity);
+    for (int i = 0; i < slots; ++i)
     {
-        const auto colour = sxUnpackColour(colours.getUnchecked(i));
+        const auto colour = sxUnpackColour(i < colours.size() ? colours.getUnchecked(i) : 0u);
         settings->setValue(settingsKey("red", i), (int) colour.getRed());
         settings->setValue(settingsKey("green", i), (int) colour.getGreen());
         settings->setValue(settingsKey("blue", i), (int) colour.getBlue());
@@ -165,7 +170,7 @@ void ColorHistoryAddon::removeColour(uint32_t colour)
 void ColorHistoryAddon::clearColours()
 {
     colours.clearQuick();
-    colours.insertMultiple(0, 0u, capacity + 1);
+    colours.insertMultiple(0, 0u, capacity);
     tellListener(true);
     saveColours();
 }

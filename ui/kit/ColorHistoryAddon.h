@@ -27,7 +27,8 @@ public:
 
     // Always `capacity` entries afterwards, empty slots where the file has none.
     void loadColours();
-    // False when the settings file could not be written.
+    // Writes every colour of the list and empty slots up to the capacity,
+    // nothing else; false when the settings file could not be written.
     bool saveColours() const;
 
     bool containsColour(uint32_t colour) const { return colours.contains(colour); }
@@ -42,7 +43,7 @@ public:
     void addColour(uint32_t colour);
     // Removes every equal entry, appending one empty slot for each.
     void removeColour(uint32_t colour);
-    // capacity + 1 empty slots.
+    // `capacity` empty slots.
     void clearColours();
 
     // The palette of a project. A missing count reads `capacity` entries; a

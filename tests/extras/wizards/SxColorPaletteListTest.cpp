@@ -59,7 +59,12 @@ struct PaletteListTest : ::testing::Test
         EXPECT_EQ(created->getX(), created->getWidth()) << "it starts just off the right edge";
         EXPECT_EQ(created->getTimerInterval(SxColorPaletteList::slideInTimer), 100);
         EXPECT_EQ(created->getParentComponent(), frame.getEffectControlComponent());
-        EXPECT_TRUE(testloop::runUntil([created] { return created->getX() == 0; }));
+        // The slide's frames round their edges apart, so x can read 0 a frame
+        // before the end with the width one off: wait for the settled bounds.
+        auto* controls = frame.getEffectControlComponent();
+        EXPECT_TRUE(testloop::runUntil([created, controls] {
+            return created->getBounds() == controls->getLocalBounds();
+        }));
         return *created;
     }
     void writeFixtures()

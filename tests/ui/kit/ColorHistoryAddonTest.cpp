@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 uint32_t opaque(int r, int g, int b) { return sxPackColour(255, (juce::uint8) r, (juce::uint8) g, (juce::uint8) b); }
@@ -108,15 +110,17 @@ TEST_F(ColorHistoryAddonTest, SettingsFileRoundTripAndTheClearedHistory)
 
     history.setChangedCallback(&listener);
     history.clearColours();
-    EXPECT_EQ(history.getColours().size(), 28);
+    EXPECT_EQ(history.getColours().size(), 27) << "cleared to the capacity, not one more";
     EXPECT_EQ(history.getColours().indexOf(opaque(1, 0, 255)), -1);
     ASSERT_EQ(listener.lists.size(), 1u);
-    EXPECT_EQ(listener.lists[0].size(), 28);
+    EXPECT_EQ(listener.lists[0].size(), 27);
+    EXPECT_TRUE(listener.userChanges[0]);
 
     const auto xml = settingsXml();
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(valueOf(*xml, "red0"), "0");
-    EXPECT_EQ(valueOf(*xml, "alpha27"), "0");
+    EXPECT_EQ(valueOf(*xml, "alpha26"), "0");
+    EXPECT_EQ(valueOf(*xml, "alpha27"), "(missing)");
 
     reloaded.loadColours();
     EXPECT_EQ(reloaded.getColours().size(), 27);
@@ -162,6 +166,11 @@ TEST_F(ColorHistoryAddonTest, PaletteWriteAndRead)
     EXPECT_EQ(palette.getValue("ColorRed0", {}), "1");
     EXPECT_EQ(palette.getValue("ColorAlpha26", {}), "255");
     EXPECT_EQ(palette.getAllProperties().size(), 1 + 27 * 4);
+    juce::StringArray expectedOrder { "totalColors" };
+    for (int i = 0; i < 27; ++i)
+        expectedOrder.addArray({ "ColorRed" + juce::String(i), "ColorGreen" + juce::String(i),
+                                 "ColorBlue" + juce::String(i), "ColorAlpha" + juce::String(i) });
+    EXPECT_EQ(palette.getAllProperties().getAllKeys(), expectedOrder);
 
     history.setChangedCallback(&listener);
     ColorHistoryAddon other;
@@ -214,18 +223,69 @@ TEST_F(ColorHistoryAddonTest, PaletteReadsAreBounded)
     EXPECT_EQ(history.getColours()[0], sxPackColour(128, 255, 0, 0));
 }
 
-TEST_F(ColorHistoryAddonTest, AShortPaletteLeavesLaterSettingsKeysForTheNextStart)
+TEST_F(ColorHistoryAddonTest, AShortPaletteEmptiesTheLaterSettingsSlots)
 {
     history.setColours(distinctColours(27));
+    history.setChangedCallback(&listener);
     SxPropertySet palette;
-    palette.setInt("totalColors", 3);
+    history.setColoursQuietly(distinctColours(3));
+    history.writePalette(palette);
+    history.setColours(distinctColours(27));
     history.readPalette(palette);
+    EXPECT_EQ(history.getColours(), distinctColours(3));
+    ASSERT_EQ(listener.userChanges.size(), 1u);
+    EXPECT_FALSE(listener.userChanges[0]);
 
+    // Nothing older comes back at the next start.
     ColorHistoryAddon reloaded;
     reloaded.loadColours();
     ASSERT_EQ(reloaded.getColours().size(), 27);
-    EXPECT_EQ(reloaded.getColours()[0], 0u);
-    EXPECT_EQ(reloaded.getColours()[3], distinctColours(27)[3]);
+    EXPECT_EQ(reloaded.getColours()[2], distinctColours(3)[2]);
+    for (int i = 3; i < 27; ++i)
+        EXPECT_EQ(reloaded.getColours()[i], 0u) << i;
+}
+
+TEST_F(ColorHistoryAddonTest, EveryChangeLeavesExactlyTheCapacityOfSlotsInTheFile)
+{
+    SxPropertySet shortPalette;
+    shortPalette.setInt("totalColors", 3);
+    struct Step
+    {
+        const char* what;
+        std::function<void(ColorHistoryAddon&)> run;
+    };
+    const Step steps[] = {
+        { "setColours", [](ColorHistoryAddon& h) { h.setColours(distinctColours(27)); } },
+        { "addColour", [](ColorHistoryAddon& h) { h.addColour(opaque(250, 1, 1)); } },
+        { "removeColour", [](ColorHistoryAddon& h) { h.removeColour(distinctColours(27)[4]); } },
+        { "readPalette", [&](ColorHistoryAddon& h) { h.readPalette(shortPalette); } },
+        { "setColours short", [](ColorHistoryAddon& h) { h.setColours(distinctColours(5)); } },
+        { "clearColours", [](ColorHistoryAddon& h) { h.clearColours(); } },
+    };
+    history.loadColours();
+    for (const auto& step : steps)
+    {
+        step.run(history);
+        const auto xml = settingsXml();
+        ASSERT_NE(xml, nullptr) << step.what;
+        juce::StringArray names, expected;
+        for (auto* value : xml->getChildWithTagNameIterator("VALUE"))
+            names.add(value->getStringAttribute("name"));
+        for (int i = 0; i < 27; ++i)
+            for (const char* channel : { "red", "green", "blue", "alpha" })
+                expected.add(channel + juce::String(i));
+        names.sort(false);
+        expected.sort(false);
+        EXPECT_EQ(names, expected) << step.what;
+
+        // A restart reads the same list, empty slots filling it to the capacity.
+        auto padded = history.getColours();
+        while (padded.size() < 27)
+            padded.add(0u);
+        ColorHistoryAddon reloaded;
+        reloaded.loadColours();
+        EXPECT_EQ(reloaded.getColours(), padded) << step.what;
+    }
 }
 
 TEST_F(ColorHistoryAddonTest, ClearingTheListenerOnlyRemovesTheRegisteredOne)

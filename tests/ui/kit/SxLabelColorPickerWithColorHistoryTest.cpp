@@ -170,7 +170,8 @@ TEST_F(ColourHistoryRowTest, ResetAsksFirstAndOkEmptiesEverything)
     click("resetToolButton");
     ASSERT_TRUE(testloop::runUntil([] { return openAlert() != nullptr; }));
     alertButton(*openAlert(), "OK")->triggerClick();
-    ASSERT_TRUE(testloop::runUntil([this] { return history.getColours().size() == 28; }));
+    ASSERT_TRUE(testloop::runUntil([this] { return history.getColours().indexOf(entry10) == -1; }));
+    EXPECT_EQ(history.getColours().size(), ColorHistoryAddon::capacity);
     EXPECT_EQ(history.getColours().indexOf(entry10), -1);
     EXPECT_EQ(row->getMarker()->getAlpha(), 0.0f);
     for (int i = 0; i < SxLabelColorPickerWithColorHistory::swatchCount; ++i)
@@ -224,6 +225,17 @@ TEST_F(ColourHistoryRowTest, ANameSavesThePaletteAndAFailureKeepsTheLabel)
     dialog->getOkButton()->triggerClick();
     ASSERT_TRUE(testloop::runUntil([this] { return palettes().getChildFile("Warm.kvl").existsAsFile(); }));
     EXPECT_EQ(row->getPaletteLabel()->getText(), "Color Palette : Warm");
+}
+
+TEST_F(ColourHistoryRowTest, AnAnswerToTheResetQuestionAfterTheRowWentChangesNothing)
+{
+    click("resetToolButton");
+    ASSERT_TRUE(testloop::runUntil([] { return openAlert() != nullptr; }));
+    row.reset();
+    alertButton(*openAlert(), "OK")->triggerClick();
+    ASSERT_TRUE(testloop::runUntil([] { return openAlert() == nullptr; }));
+    ASSERT_TRUE(testloop::runPostedMessages());
+    EXPECT_EQ(history.getColours(), startingHistory());
 }
 
 TEST_F(ColourHistoryRowTest, ARowThatGoesIsForgottenByWhatOutlivesIt)

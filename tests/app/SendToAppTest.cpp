@@ -1,0 +1,215 @@
+// Sending the image to the publisher's other programs from the product
+// frame: the programs folder set to a scratch folder, a script as the
+// program, the real full-size render and the PNG in <Pictures>/Korvalin.
+
+#include "FrameLayoutTestSupport.h"
+
+#include "online/SxProShareController.h"
+#include "online/SxProShareSendToAppController.h"
+#include "platform/KnownFolders.h"
+#include "tests/support/ScopedFileSizeLimit.h"
+#include "tests/support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+    class SendToAppTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            programs = home.getHome().getChildFile("programs");
+            ASSERT_TRUE(programs.getChildFile("Korvalin Software").createDirectory());
+            records = home.getHome().getChildFile("records");
+            ASSERT_TRUE(records.createDirectory());
+            writeProgram("Other App");
+            KnownFolders::setProgramsFolder(programs);
+        }
+
+        void TearDown() override
+        {
+            if (frame != nullptr)
+                frame->prepareForShutdown();
+            frame.reset();
+            KnownFolders::setProgramsFolder({});
+        }
+
+        // Records how many arguments it got and each of them, copies its first
+        // one, and names its record once complete.
+        void writeProgram(const juce::String& name)
+        {
+            const auto script = programs.getChildFile("Korvalin Software").getChildFile(name);
+            const auto part = "'" + records.getFullPathName() + "'/start-$$";
+            ASSERT_TRUE(script.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$#\" > " + part + ".part\n"
+                                               "for a in \"$@\"; do printf '%s\\n' \"$a\" >> " + part + ".part; done\n"
+                                               "cp \"$1\" " + part + ".png\nmv " + part + ".part " + part + ".done\n",
+                                               false, false, "\n"));
+            ASSERT_EQ(::chmod(script.getFullPathName().toRawUTF8(), 0755), 0);
+        }
+
+        juce::Array<juce::StringArray> starts() const
+        {
+            juce::Array<juce::StringArray> result;
+            for (const auto& file : records.findChildFiles(juce::File::findFiles, false, "*.done"))
+                result.add(juce::StringArray::fromLines(file.loadFileAsString().trimEnd()));
+            return result;
+        }
+
+        juce::Array<juce::File> copies() const { return records.findChildFiles(juce::File::findFiles, false, "*.png"); }
+
+        juce::File korvalinPictures() const { return KnownFolders::pictures().getChildFile("Korvalin"); }
+
+        // The frame with its interface and share controllers, a photo open when asked.
+        void startFrame(bool withPhoto)
+        {
+            frame = std::make_unique<frametest::LayoutFrame>();
+            frame->buildInterface();
+            frame->postInitialise();
+            ASSERT_TRUE(testloop::runUntil([this] {
+                return ! frame->getShareCalls().postInitialise.isPending() && frame->getSendToAppController() != nullptr
+                       && ! frame->getSendToAppController()->isSearching();
+            }));
+            if (! withPhoto)
+                return;
+            const auto folder = home.getHome().getChildFile("in dir");
+            ASSERT_TRUE(folder.createDirectory());
+            photo = folder.getChildFile("my photo.jpg");
+            ASSERT_TRUE(phototest::writeJpeg(photo, 320, 240));
+            ASSERT_TRUE(frame->openImageFile(photo, false));
+            ASSERT_TRUE(frame->waitForRender());
+        }
+
+        bool send(int id)
+        {
+            testing::internal::CaptureStdout();
+            const bool started = frame->getSendToAppController()->sendToApp(id);
+            output += testing::internal::GetCapturedStdout();
+            return started;
+        }
+
+        // The overlay gone, nothing modal, and with a photo open the controls on.
+        void expectFrameFreeAgain(bool photoOpen = true)
+        {
+            EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+            EXPECT_FALSE(frame->getSendToAppController()->isCurrentlyModal(false));
+            auto* saveButton = frame->button("savePhotoButton");
+            ASSERT_NE(saveButton, nullptr);
+            EXPECT_EQ(saveButton->isEnabled(), photoOpen);
+            auto* overlay = frame->getActivityIndicator();
+            EXPECT_TRUE(overlay == nullptr || ! overlay->isVisible());
+            EXPECT_FALSE(frame->hasFullSizeResult());
+        }
+
+        TemporaryHome home;
+        juce::File programs, records, photo;
+        std::unique_ptr<frametest::LayoutFrame> frame;
+        std::string output;
+    };
+
+    juce::Rectangle<int> boundsOfPng(const juce::File& file)
+    {
+        return juce::ImageFileFormat::loadFrom(file).getBounds();
+    }
+}
+
+TEST_F(SendToAppTest, TheSaveMenuListsTheFoundProgramUnderSendTo)
+{
+    startFrame(false);
+    frame->showSaveMenu(frame->button("savePhotoButton"));
+    auto* dialog = frame->getShareDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->getHeadings().contains("Send To..."));
+    ASSERT_NE(dialog->getItemButton(100), nullptr);
+    EXPECT_EQ(dialog->getItems().getLast()->text, "Other App");
+    EXPECT_EQ(dialog->getItems().getLast()->id, 100);
+    EXPECT_EQ(dialog->getItemButton(101), nullptr);
+    frame->closeShareDialog();
+}
+
+TEST_F(SendToAppTest, SendingTwiceWritesTwoFullSizePngsAndStartsTheProgramWithEach)
+{
+    if (! frametest::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    startFrame(true);
+
+    frame->shareItemChosen(100);
+    ASSERT_TRUE(testloop::runUntil([this] { return starts().size() == 1; }));
+    ASSERT_TRUE(send(100));
+    ASSERT_TRUE(testloop::runUntil([this] { return starts().size() == 2; }));
+
+    const auto first = korvalinPictures().getChildFile("my photo.png");
+    const auto second = korvalinPictures().getChildFile("my photo(1).png");
+    EXPECT_EQ(boundsOfPng(first), juce::Rectangle<int>(320, 240));
+    EXPECT_EQ(boundsOfPng(second), juce::Rectangle<int>(320, 240));
+
+    juce::StringArray arguments;
+    for (const auto& start : starts())
+    {
+        ASSERT_EQ(start.size(), 2) << start.joinIntoString("|");
+        EXPECT_EQ(start[0], "1");
+        arguments.add(start[1]);
+    }
+    arguments.sort(false);
+    juce::StringArray expected;
+    expected.add(first.getFullPathName());
+    expected.add(second.getFullPathName());
+    expected.sort(false);
+    EXPECT_EQ(arguments, expected);
+    // Each copy the program made at its start decodes whole.
+    for (const auto& copy : copies())
+        EXPECT_EQ(boundsOfPng(copy), juce::Rectangle<int>(320, 240)) << copy.getFileName();
+    EXPECT_NE(output.find("Yohoo!"), std::string::npos) << output;
+    expectFrameFreeAgain();
+}
+
+TEST_F(SendToAppTest, AProgramGoneAfterTheSearchLeavesThePngAndSaysSo)
+{
+    if (! frametest::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    startFrame(true);
+    ASSERT_TRUE(programs.getChildFile("Korvalin Software/Other App").deleteFile());
+    EXPECT_FALSE(send(100));
+    EXPECT_TRUE(korvalinPictures().getChildFile("my photo.png").existsAsFile());
+    EXPECT_NE(output.find("The process could not be started..."), std::string::npos) << output;
+    EXPECT_TRUE(starts().isEmpty());
+    expectFrameFreeAgain();
+}
+
+TEST_F(SendToAppTest, AFailedWriteLeavesNoFileAndStartsNothing)
+{
+    if (! frametest::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    startFrame(true);
+
+    // "Korvalin" is a plain file.
+    ASSERT_TRUE(KnownFolders::pictures().createDirectory());
+    ASSERT_TRUE(korvalinPictures().replaceWithText("in the way"));
+    EXPECT_FALSE(send(100));
+    EXPECT_EQ(korvalinPictures().loadFileAsString(), "in the way");
+    expectFrameFreeAgain();
+
+    // The disk is full.
+    ASSERT_TRUE(korvalinPictures().deleteFile());
+    ASSERT_TRUE(korvalinPictures().createDirectory());
+    {
+        ScopedFileSizeLimit limit(1024);
+        EXPECT_FALSE(send(100));
+    }
+    EXPECT_EQ(korvalinPictures().getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
+    EXPECT_TRUE(korvalinPictures().findChildFiles(juce::File::findFiles, false, "*").isEmpty());
+    EXPECT_TRUE(starts().isEmpty());
+    expectFrameFreeAgain();
+}
+
+TEST_F(SendToAppTest, IdsPastTheProgramsOrNoPhotoSendNothing)
+{
+    startFrame(false);
+    for (int id : { 100, 101, 150 })
+        EXPECT_FALSE(send(id)) << id;
+    EXPECT_FALSE(korvalinPictures().exists());
+    EXPECT_TRUE(starts().isEmpty());
+    expectFrameFreeAgain(false);
+}
