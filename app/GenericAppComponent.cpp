@@ -20,6 +20,7 @@
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxMainLookAndFeel.h"
 #include "ui/kit/SxMainMenuButton.h"
+#include "ui/panels/LayerPanelFrame.h"
 #include "ui/panels/PresetManager.h"
 
 #include <atomic>

@@ -837,7 +837,15 @@ protected:
     juce::Component* effectControlsHolder = nullptr;
     juce::Component* subToolBar = nullptr;
     juce::Component* toolTabHolder = nullptr;
-    juce::Component* layersPanel = nullptr;
+    // Layers mode: the layers panel, what it asks of the frame beyond its
+    // delegate, and its refresh after the stack was replaced (with the
+    // selected row scrolled into view when asked).
+    class LayerController* layersPanel = nullptr;
+    std::unique_ptr<class LayerPanelFrame> layersPanelFrame;
+    void refreshLayersPanel(bool scrollToSelection);
+    // Before the stack is replaced in layers mode: the effect panel drops the
+    // shown layer's pages and every layer above the base detaches its tools.
+    void detachLayersBeforeReload();
     juce::Component* splitterBar = nullptr;
     juce::Button* leftArrowButton = nullptr;
     juce::Button* rightArrowButton = nullptr;

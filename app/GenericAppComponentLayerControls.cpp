@@ -4,6 +4,7 @@
 #include "layers/LayerManager.h"
 #include "ui/kit/SxPopoverComboBox.h"
 #include "ui/kit/SxToolTabController.h"
+#include "ui/panels/LayerController.h"
 
 namespace
 {
@@ -73,10 +74,38 @@ void GenericAppComponent::addLayerOfStyle(SxPopoverComboBox* popover, int index)
                 continue;
             if (auto* layer = createLayerFromPrototype(effect))
             {
-                // On top of the stack, where the panel shows its new row.
-                layerStack->appendLayer(layer);
+                // Through the panel, above the selected layer with its row
+                // selected; a frame without the panel puts it on top.
+                if (layersPanel == nullptr)
+                    layerStack->appendLayer(layer);
+                else if (layersPanel->addLayerRow(layer, -1) == nullptr)
+                {
+                    delete layer;
+                    return;
+                }
                 layer->invalidateInManager(nullptr);
             }
+            return;
         }
-    repaint();
+}
+
+void GenericAppComponent::detachLayersBeforeReload()
+{
+    if (! usesLayersPanel() || layerStack == nullptr)
+        return;
+    setCurrentTool(nullptr);
+    detachEffectPages();
+    for (int i = 1; i < layerStack->getNumLayers(); ++i)
+        if (auto* layer = layerStack->getLayer(i))
+            layer->aboutToBeRemoved();
+}
+
+void GenericAppComponent::refreshLayersPanel(bool scrollToSelection)
+{
+    if (layersPanel == nullptr)
+        return;
+    layersPanel->updateComponent();
+    if (scrollToSelection)
+        layersPanel->scrollSelectedRowIntoView();
+    layersPanel->updateAddLayerButton();
 }

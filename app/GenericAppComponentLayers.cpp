@@ -5,6 +5,7 @@
 #include "online/SxNewsletterSignupWorker.h"
 #include "tools/SxTool.h"
 #include "ui/kit/SxCallOutBox.h"
+#include "ui/panels/LayerController.h"
 
 namespace
 {
@@ -124,10 +125,13 @@ void GenericAppComponentLayers::askAboutUnsavedProject(const juce::File& file)
 
 void GenericAppComponentLayers::selectAll()
 {
-    // Frames with a layers panel select its rows; that panel does it itself
-    // when it has the keyboard, so the frame has nothing more to do then.
+    // Frames with a layers panel select all its rows.
     if (usesLayersPanel())
+    {
+        if (layersPanel != nullptr)
+            layersPanel->selectAllRows();
         return;
+    }
     GenericAppComponent::selectAll();
 }
 

@@ -24,12 +24,26 @@
 #include "ui/kit/SxTabSegmentController.h"
 #include "ui/kit/SxThreeImageButton.h"
 #include "ui/kit/SxToolTabController.h"
+#include "ui/panels/LayerController.h"
+#include "ui/panels/LayerPanelFrame.h"
 #include "ui/panels/PresetManager.h"
 
 // --- Frame layout and control handling ---
 
 namespace
 {
+    // The layers panel's way to the frame's busy overlay and reset.
+    class FrameLayersPanelLink : public LayerPanelFrame
+    {
+    public:
+        explicit FrameLayersPanelLink(GenericAppComponent& owner) : frame(owner) {}
+        void suppressNextBusyOverlay() override { frame.suppressNextBusyOverlay(); }
+        void resetLayersToDefaults() override { frame.resetForNewImage(true); }
+
+    private:
+        GenericAppComponent& frame;
+    };
+
     constexpr int effectPanelWidth = 256;
     const char* const closedPanelExpression = "parent.width, topBar.height, left + 256, presetControlComponent.top";
     const char* const openPanelExpression = "parent.width - 256, topBar.height, left + 256, presetControlComponent.top";
@@ -407,10 +421,12 @@ void GenericAppComponent::buildEffectPanel()
     // Layers mode: the layers panel above the effect controls, a bar between.
     effectPanel->addComponentListener(this);
 
-    layersPanel = new SxComponent("layerContainer");
-    layersPanel->setComponentID("layerContainer");
+    layersPanelFrame = std::make_unique<FrameLayersPanelLink>(*this);
+    layersPanel = new LayerController(layerStack.get(), this, layersPanelFrame.get());
+    nameComponent(*layersPanel, "layerContainer");
     effectPanel->addAndMakeVisible(layersPanel);
     setBoundsFromExpression(layersPanel, "0, 0, parent.width, parent.height/2 - 4");
+    layersPanel->updateComponent();
 
     effectControlsHolder = new SxComponent("effectControlComponent");
     effectControlsHolder->setComponentID("effectControlsHolder");
@@ -683,6 +699,9 @@ void GenericAppComponent::slideEffectPanelIn()
     {
         leftArrowButton->setAlpha(0.0f);
         leftArrowButton->setEnabled(false);
+        // Hidden over the open panel's title bar, it must not swallow the
+        // clicks meant for the buttons there.
+        leftArrowButton->setInterceptsMouseClicks(false, false);
         setBoundsFromExpression(leftArrowButton, leftArrowExpression);
     }
 }
@@ -697,6 +716,7 @@ void GenericAppComponent::finishClosingEffectPanel()
         linkedPanelAnimator->animateComponent(leftArrowButton, leftArrowButton->getBounds(), 1.0f, 300, false, 0.5,
                                               0.5, 0);
         leftArrowButton->setEnabled(true);
+        leftArrowButton->setInterceptsMouseClicks(true, true);
         setBoundsFromExpression(leftArrowButton, leftArrowExpression);
     }
 }

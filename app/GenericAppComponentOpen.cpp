@@ -168,6 +168,7 @@ void GenericAppComponent::resetForNewImage(bool fresh)
     if (auto* document = getDocument())
         document->fitInWindow(false);
 
+    refreshLayersPanel(true);
     // Starts the history again with its first snapshot.
     resetUndoHistory();
     // Thumbnails rendered from the previous photo no longer apply.

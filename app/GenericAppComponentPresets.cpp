@@ -309,12 +309,23 @@ bool GenericAppComponent::loadPendingLayersPreset()
             hideActivityIndicator();
             new SxAlertComponent("ExceededLayers", "Too Many Layers",
                                  "Cannot add this as it will exceed the maximum number of layers.", nullptr);
+            refreshLayersPanel(false);
             return true;
         }
     }
-    else if (! layerStack->loadFromPropertySet(set, this, false, false))
-        return false;
+    else
+    {
+        detachLayersBeforeReload();
+        if (! layerStack->loadFromPropertySet(set, this, false, false))
+        {
+            refreshLayersPanel(false);
+            return false;
+        }
+    }
 
+    refreshLayersPanel(false);
+    if (auto* selected = layerStack->getSelectedLayer(); selected != nullptr && selected != layerStack->firstEffectLayer())
+        showLayerControls(selected);
     pushUndoState();
     requestRender();
     return true;
@@ -399,8 +410,13 @@ void GenericAppComponent::pickRandomArchivePreset()
     SxPropertySet set;
     if (! readContainerSettings(bytes.get(), (size_t) size, set))
         return;
+    detachLayersBeforeReload();
     if (! layerStack->loadFromPropertySet(set, this, false, false))
+    {
+        refreshLayersPanel(false);
         return;
+    }
+    refreshLayersPanel(false);
     pushUndoState();
     requestRender();
 }

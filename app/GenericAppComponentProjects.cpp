@@ -188,6 +188,7 @@ bool GenericAppComponent::readProjectFile(const juce::File& file)
         controlsShown = true;
     }
     applyProjectSettings(contents.settings, base);
+    refreshLayersPanel(false);
 
     resetUndoHistory();
     if (auto* strip = getPresetManager())

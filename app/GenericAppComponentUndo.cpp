@@ -75,11 +75,14 @@ void GenericAppComponent::restoreUndoSnapshot(const SxPropertySet& snapshot)
 
     if (usesLayersPanel())
     {
-        setCurrentTool(nullptr);
+        detachLayersBeforeReload();
         for (int i = 1; i < layerStack->getNumLayers(); ++i)
             if (auto* layer = layerStack->getLayer(i))
                 layer->releaseControls();
         layerStack->loadFromPropertySet(snapshot, this, false, true);
+        refreshLayersPanel(true);
+        if (auto* selected = layerStack->getSelectedLayer())
+            showLayerControls(selected);
         return;
     }
 

@@ -7,6 +7,8 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
 #include "tools/SxTool.h"
 #include "ui/kit/EasingCurves.h"
 #include "ui/kit/SxBoundsExpression.h"
@@ -714,6 +716,20 @@ void GenericAppDocument::paintShadow(juce::Graphics& g, int left, int top, int r
     g.setOpacity(1.0f);
 }
 
+// The one selected layer of the frame's stack draws its own marks.
+void GenericAppDocument::paintSelectedLayerMarks(juce::Graphics& g, const SxRect& imageArea)
+{
+    auto* frame = getGenericAppComponent();
+    auto* stack = frame != nullptr ? frame->getLayerStack() : nullptr;
+    if (stack == nullptr)
+        return;
+    const auto selected = stack->getSelectedLayers();
+    if (selected.size() != 1)
+        return;
+    const SxRect canvasArea(0.0f, 0.0f, (float) (getWidth() - 1), (float) (getHeight() - 1));
+    selected.getFirst()->paintCanvasMarks(g, *this, imageArea, canvasArea);
+}
+
 void GenericAppDocument::paint(juce::Graphics& g)
 {
     if (shownImage == nullptr || ! shownCopy.isValid())
@@ -776,6 +792,8 @@ void GenericAppDocument::paint(juce::Graphics& g)
         drawWhole(resultImage != nullptr && resultCopy.isValid() ? resultCopy : shownCopy);
         drawWhole(overlayCopy);
         drawWhole(tintCopy);
+
+        paintSelectedLayerMarks(g, shown);
 
         if (toolActive && ! hideToolMarks)
             currentTool->paintOver(g, shown);

@@ -181,6 +181,7 @@ private:
     void loadShadowPieces();
     juce::Colour readBackgroundColour() const;
     void paintShadow(juce::Graphics& g, int left, int top, int right, int bottom);
+    void paintSelectedLayerMarks(juce::Graphics& g, const SxRect& imageArea);
     const juce::Image& getBackingTile();
 
     bool hideToolMarks = false;

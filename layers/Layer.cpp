@@ -573,6 +573,29 @@ void Layer::visibleSubLayersFourthHook(const LayerRenderContext& context, SxImag
 
 juce::String Layer::getClassKey() const { return "Layer"; }
 
+void Layer::aboutToBeRemoved() { detachTools(); }
+
+void Layer::detachTools()
+{
+    for (auto* addon : addons)
+        addon->releaseControls();
+
+    if (layerCallback == nullptr)
+        return;
+    for (auto* tool : tools)
+        if (tool != nullptr && tool->isActive())
+        {
+            layerCallback->setCurrentTool(nullptr);
+            return;
+        }
+}
+
+void Layer::paintCanvasMarks(juce::Graphics& g, juce::Component& canvas, const SxRect& imageArea,
+                             const SxRect& canvasArea)
+{
+    juce::ignoreUnused(g, canvas, imageArea, canvasArea);
+}
+
 void Layer::controlChanged(juce::Component* control)
 {
     for (auto* addon : addons)

@@ -131,6 +131,18 @@ public:
     // A pen gesture reported by the frame's "Pen Gesture" command; layers
     // that take none leave it empty.
     virtual void penGesture() {}
+    // Called before the layer leaves the stack for good: lets go of its
+    // add-ons' controls and of the canvas's current tool when it is one of
+    // this layer's (detachTools).
+    virtual void aboutToBeRemoved();
+    // The add-ons let go of their controls, and the frame's current tool is
+    // cleared when it belongs to this layer; the tools themselves stay.
+    virtual void detachTools();
+    // The layer's own marks over the canvas while it is the one selected
+    // layer: the image's rectangle on the canvas and the canvas's own
+    // rectangle, both inclusive. Plain layers draw nothing.
+    virtual void paintCanvasMarks(juce::Graphics& g, juce::Component& canvas, const SxRect& imageArea,
+                                  const SxRect& canvasArea);
     virtual LayerRenderContext* getRenderContext();
     virtual void repaintRegion(const SxRect& rect, bool quick);
     virtual void repaintWholeLayer(bool quick);

@@ -35,6 +35,8 @@ namespace
     }
 }
 
+juce::Array<Layer*> getSubLayerClasses() { return subLayerClasses(); }
+
 void registerEffectLayerPrototype(Layer* prototype)
 {
     if (prototype != nullptr)

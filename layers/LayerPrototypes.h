@@ -15,6 +15,9 @@ class Layer;
 void registerEffectLayerPrototype(Layer* prototype);
 // Registers a class that may be created as a sub-layer.
 void registerSubLayerClass(Layer* prototype);
+// The registered sub-layer classes ("gSubLayerEffectRegistry"), in the order
+// registered.
+juce::Array<Layer*> getSubLayerClasses();
 // Removes the layer from both lists (before its owner deletes it).
 void unregisterLayerPrototype(Layer* prototype);
 

@@ -56,8 +56,21 @@ void TestPeerMouse::send(juce::Component& target, juce::Point<float> position, j
     const auto inWindow = window.getLocalPoint(&target, position);
     const SharedPointerLock lock;
     // Hover tests read the system pointer, so it is moved there as well.
-    juce::Desktop::setMousePosition(window.localPointToGlobal(inWindow).roundToInt());
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow, mods,
+    if (movesSystemPointer)
+        juce::Desktop::setMousePosition(window.localPointToGlobal(inWindow).roundToInt());
+    // The framework reads the keyboard's part of an event's modifiers from
+    // its global state, as the window system keeps it. Keys held through
+    // heldKeys are put there, and taken away again once let go; keys pressed
+    // by other means are left alone.
+    if (heldKeys.isAnyModifierKeyDown() || appliedHeldKeys)
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers
+                                                   .withoutFlags(juce::ModifierKeys::allKeyboardModifiers)
+                                                   .withFlags(heldKeys.getRawFlags());
+        appliedHeldKeys = heldKeys.isAnyModifierKeyDown();
+    }
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow,
+                           mods.withFlags(heldKeys.getRawFlags()),
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                            nextTime);
     nextTime += stepMs;

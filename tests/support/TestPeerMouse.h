@@ -21,10 +21,18 @@ public:
     void setTime(juce::int64 timeMs) noexcept { nextTime = timeMs; }
     juce::int64 getTime() const noexcept { return nextTime; }
     juce::int64 stepMs = 16;
+    // Keyboard modifiers held during the following events (Ctrl for a
+    // toggling click, for example).
+    juce::ModifierKeys heldKeys;
+    // Hover tests read the system pointer, so each event moves it there too.
+    // A gesture that holds the button still for a while turns it off: the
+    // window system would report the moved pointer with no button down.
+    bool movesSystemPointer = true;
 
 private:
     void send(juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods);
 
     juce::Component& window;
     juce::int64 nextTime;
+    bool appliedHeldKeys = false;
 };
