@@ -20,6 +20,12 @@ target_link_libraries(sx_test_frame PUBLIC sx_app sx_test_support)
 target_compile_options(sx_test_frame PRIVATE ${SX_WARNINGS})
 sx_use_framework_pch(sx_test_frame)
 
+# The suites of a binary that hold SX_DISPLAY_INPUT_LOCK (see CMakeLists.txt).
+set(SX_DISPLAY_INPUT_TESTS_app
+    "ProgramRunTest.*:HandOffRunTest.*:BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameLayoutKeysThroughXTest.*")
+# Its pop-up menu goes when the process loses the focus.
+set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*")
+
 # One test binary per top-level folder, every test labelled with the folder.
 # sx_add_test_binary(<label> <folder> <libraries the tests call>)
 function(sx_add_test_binary label folder)
@@ -31,10 +37,23 @@ function(sx_add_test_binary label folder)
     target_compile_options(test_${label} PRIVATE ${SX_WARNINGS})
     sx_link_program(test_${label} ${ARGN} sx_test_support)
     sx_use_framework_pch(test_${label})
-    gtest_discover_tests(test_${label}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${label} TIMEOUT 300)
+    if(DEFINED SX_DISPLAY_INPUT_TESTS_${label})
+        gtest_discover_tests(test_${label}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            TEST_FILTER "-${SX_DISPLAY_INPUT_TESTS_${label}}"
+            PROPERTIES LABELS ${label} TIMEOUT 300)
+        gtest_discover_tests(test_${label}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            TEST_FILTER "${SX_DISPLAY_INPUT_TESTS_${label}}"
+            PROPERTIES LABELS ${label} TIMEOUT 300 RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
+    else()
+        gtest_discover_tests(test_${label}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES LABELS ${label} TIMEOUT 300)
+    endif()
     # A folder may add ctest entries of its own (other environments and the like).
     if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/tests.cmake)
         include(${CMAKE_SOURCE_DIR}/tests/${folder}/tests.cmake)

@@ -124,7 +124,7 @@ if(SX_BUILD_APP AND SX_BUILD_TESTS)
     gtest_discover_tests(test_plugin_application
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS plugin TIMEOUT 900)
+        PROPERTIES LABELS plugin TIMEOUT 900 RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
 endif()
 
 # The replay through the program, timed; it drives the library with the test
