@@ -142,6 +142,8 @@ juce::Array<juce::File> PresetImageList::listAllPresetFiles()
     return files;
 }
 
+void PresetImageList::orderShownPresetFiles(juce::Array<juce::File>& files) { sortByPath(files); }
+
 bool PresetImageList::isLayerPreset(const juce::File& file) const
 {
     return file.hasFileExtension("prel") || layerPresetFiles.contains(file);
@@ -187,7 +189,7 @@ void PresetImageList::reload()
         layerPresetFiles = listLayerPresetFiles({});
         presetFiles.addArray(layerPresetFiles);
     }
-    sortByPath(presetFiles);
+    orderShownPresetFiles(presetFiles);
 
     thumbnailFiles = listThumbnailFiles({});
     layerThumbnailFiles.clear();

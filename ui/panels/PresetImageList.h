@@ -149,6 +149,10 @@ public:
     void buttonClicked(juce::Button* button) override;
     void timerCallback(int timerId) override;
 
+protected:
+    // The order the strip shows its preset files in: by full path.
+    virtual void orderShownPresetFiles(juce::Array<juce::File>& files);
+
 private:
     void clearStrip();
     void placeScroller(int marginForCentring);

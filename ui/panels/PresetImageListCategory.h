@@ -12,4 +12,11 @@ public:
 
     juce::Array<juce::File> listPresetFiles(const juce::String& name) override;
     juce::File getPresetFolder(const juce::String& name) override;
+
+protected:
+    // On "Projects" the projects first, then the presets, each by full path.
+    void orderShownPresetFiles(juce::Array<juce::File>& files) override;
+
+private:
+    bool listsProjects();
 };

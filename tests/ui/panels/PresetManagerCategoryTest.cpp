@@ -568,6 +568,11 @@ TEST_F(PresetManagerCategoryTest, ProjectsListShowsProjectsThenPresets)
     EXPECT_TRUE(listed[1].hasFileExtension("kvh;kvhx"));
     EXPECT_EQ(listed[2].getFileName(), "A.pre");
     EXPECT_EQ(list->getButtons().size(), 3);
+    // Shown in that order too, each kind by path: "A.pre" would come first by path alone.
+    juce::StringArray shown;
+    for (const auto& file : list->getPresetFiles())
+        shown.add(file.getFileName());
+    EXPECT_EQ(shown, juce::StringArray({ "Old.kvhx", "Trip.kvh", "A.pre" }));
 }
 
 TEST_F(PresetManagerCategoryTest, ChangeAppButtonTakesTheApplicationRowsPlace)
