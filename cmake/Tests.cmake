@@ -22,7 +22,7 @@ sx_use_framework_pch(sx_test_frame)
 
 # The suites of a binary that hold SX_DISPLAY_INPUT_LOCK (see CMakeLists.txt).
 set(SX_DISPLAY_INPUT_TESTS_app
-    "ProgramRunTest.*:HandOffRunTest.*:BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameLayoutKeysThroughXTest.*")
+    "ProgramRunTest.*:HandOffRunTest.*:BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameRealKeysTest.*")
 # Its pop-up menu goes when the process loses the focus.
 set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*")
 

@@ -151,10 +151,12 @@ TEST_F(LayersPanelDragTest, ASwapReordersTheStackAndRendersFromTheLowestChangedR
         EXPECT_EQ(juce::StringArray(namesTopDown()), c.expectedTopDown);
         EXPECT_EQ(rowOrder(), stackOrder());
         release();
-        const auto released = juce::Time::getMillisecondCounter();
         EXPECT_EQ(rowOrder(), stackOrder());
+        // The re-render waits for its timer: nothing has run at the release.
+        EXPECT_EQ(panel().getTimerInterval(LayerController::reorderRenderTimerId), 160);
+        EXPECT_EQ(frame->renders, renders);
+        EXPECT_EQ(frame->undoStates, undo);
         ASSERT_TRUE(runUntil([&] { return frame->undoStates == undo + 1; }));
-        EXPECT_GE(juce::Time::getMillisecondCounter() - released, 150u);
         EXPECT_EQ(frame->renders, renders + 1);
         EXPECT_EQ(stack().getLayer(0)->isDirty(), c.baseDirty);
         EXPECT_EQ(stack().getLayer(1)->isDirty(), c.bottomDirty);

@@ -64,10 +64,9 @@ TEST_F(LayersPanelTest, AddingPutsTheLayerAboveTheSelectionSelectedAndFadingIn)
     EXPECT_EQ(recorder.told.getLast(), first);
     EXPECT_EQ(row->getAlpha(), 0.0f);
 
-    // The fade starts 175 ms later and lasts 150 ms.
-    const auto start = juce::Time::getMillisecondCounter();
+    // The fade waits for its 175 ms timer, then lasts 150 ms.
+    EXPECT_EQ(panel().getTimerInterval(LayerController::fadeTimerId), 175);
     ASSERT_TRUE(runUntil([row] { return row->getAlpha() > 0.0f; }));
-    EXPECT_GE(juce::Time::getMillisecondCounter() - start, 170u);
     ASSERT_TRUE(waitForRowsToSettle());
     EXPECT_EQ(row->getY(), 0);
 
