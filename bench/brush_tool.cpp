@@ -19,6 +19,7 @@
 #include "app/GenericAppDocument.h"
 #include "app/StaticImageLayer.h"
 #include "bench/support/BenchRasters.h"
+#include "bench/support/CountingGpuOperations.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "layers/LayerManager.h"
@@ -70,50 +71,7 @@ namespace
         return bench::makePatternPhoto(imageWidth, imageHeight);
     }
 
-    // The real operations, counted.
-    class CountingGpuOperations : public TessarynGpuOperations
-    {
-    public:
-        bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
-                                          bool fullSize) override
-        {
-            ++calls;
-            return TessarynGpuOperations::computeStructureTensorAngles(image, preBlurRadius, tensorBlur, fullSize);
-        }
-        bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL, float amountA,
-                                     float amountB) override
-        {
-            ++calls;
-            return TessarynGpuOperations::applyUnsharpMaskChannel(image, radius, amountL, amountA, amountB);
-        }
-        bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                              const SxImageRgbaBytes& orientationField, float smooth, float length, float angle,
-                              float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
-                              float scale) override
-        {
-            ++calls;
-            return TessarynGpuOperations::renderStrokePass(destination, source, orientationField, smooth, length, angle,
-                                                           sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
-        }
-        bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) override
-        {
-            ++calls;
-            return TessarynGpuOperations::blendLighten(base, top, strength);
-        }
-        bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
-                                        const float* lumaWeights) override
-        {
-            ++calls;
-            return TessarynGpuOperations::applySaturateContrastGamma(image, saturation, contrast, gamma, lumaWeights);
-        }
-        bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) override
-        {
-            ++calls;
-            return TessarynGpuOperations::applyUnsharpMask(image, radius, amount);
-        }
-
-        std::atomic<int> calls { 0 };
-    };
+    using bench::CountingGpuOperations;
 
     // The canvas, timing the refresh of its shown copy.
     class TimedDocument : public GenericAppDocument
