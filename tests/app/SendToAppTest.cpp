@@ -127,6 +127,8 @@ TEST_F(SendToAppTest, TheSaveMenuListsTheFoundProgramUnderSendTo)
     EXPECT_EQ(dialog->getItems().getLast()->id, 100);
     EXPECT_EQ(dialog->getItemButton(101), nullptr);
     frame->closeShareDialog();
+    // The closed menu's box goes on a later turn of the loop.
+    testloop::runPostedMessages();
 }
 
 TEST_F(SendToAppTest, SendingTwiceWritesTwoFullSizePngsAndStartsTheProgramWithEach)

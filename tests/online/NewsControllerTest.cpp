@@ -24,6 +24,14 @@ namespace
             ASSERT_TRUE(folder.getFolder().isDirectory());
         }
 
+        // A pop-over's call-out box that was dismissed goes on a later turn of
+        // the loop: that turn comes before the test ends.
+        void TearDown() override
+        {
+            controller.reset();
+            testloop::runPostedMessages();
+        }
+
         juce::File newsFolder() const { return folder.getFolder().getChildFile("News"); }
 
         SxPublisherServer publisher() const

@@ -10,8 +10,9 @@ TEST(GpuProcessProgram, BuildsOnceAndATextThatFailsIsRefusedEveryTime)
 {
     GpuTestSession session;
     ASSERT_TRUE(makeSharedGLContextCurrent());
-    int asked = 0;
-    SxProcessProgram good([&] { ++asked; return passthroughFragmentShaderText; });
+    // Kept for the process, as the operations keep theirs.
+    static int asked = 0;
+    static SxProcessProgram good([] { ++asked; return passthroughFragmentShaderText; });
     GLProgram* first = good.obtain();
     ASSERT_NE(first, nullptr);
     const int compiled = GLProgram::getCompiledProgramCount();
