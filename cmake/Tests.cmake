@@ -20,11 +20,14 @@ target_link_libraries(sx_test_frame PUBLIC sx_app sx_test_support)
 target_compile_options(sx_test_frame PRIVATE ${SX_WARNINGS})
 sx_use_framework_pch(sx_test_frame)
 
-# The suites of a binary that hold SX_DISPLAY_INPUT_LOCK (see CMakeLists.txt).
+# The suites of a binary that hold SX_DISPLAY_INPUT_LOCK (see CMakeLists.txt):
+# the runs of the real program and of keys through the server, and the suites
+# that check who has the keyboard focus (or, for the category strip, a pop-up
+# menu that goes when the process loses it).
 set(SX_DISPLAY_INPUT_TESTS_app
-    "ProgramRunTest.*:HandOffRunTest.*:BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameRealKeysTest.*")
-# Its pop-up menu goes when the process loses the focus.
-set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*")
+    "ProgramRunTest.*:HandOffRunTest.*:BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameRealKeysTest.*:PickerWindow.*")
+set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*:SelectSourceWizard*")
+set(SX_DISPLAY_INPUT_TESTS_online "ShareList.*")
 
 # One test binary per top-level folder, every test labelled with the folder.
 # sx_add_test_binary(<label> <folder> <libraries the tests call>)

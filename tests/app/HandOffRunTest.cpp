@@ -499,11 +499,9 @@ TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
     }
 }
 
-// Off for now: beside the other runs of the real program on the one test X
-// server, the keys are at times not taken (the window loses the keyboard
-// focus to another test's program) and the run waits out its time. It passes
-// run alone: --gtest_also_run_disabled_tests.
-TEST_F(HandOffRunTest, DISABLED_InEditModeCtrlSHandsTheResultBackAndQuits)
+// The keys need the keyboard focus of the test X server, which the other runs
+// of the real program would take: this suite holds the display lock.
+TEST_F(HandOffRunTest, InEditModeCtrlSHandsTheResultBackAndQuits)
 {
     auto fixture = replayFixture(0);
     fixture.actionText = {};
