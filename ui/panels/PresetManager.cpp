@@ -557,19 +557,33 @@ bool PresetManager::scrollSegmentToCentre(SxScroller* scroller, juce::Button* se
     return scroller->scrollToAnimated({ juce::jmax(0, targetX), 0 }, false, true);
 }
 
+juce::PopupMenu PresetManager::makeGroupMenu() const
+{
+    juce::PopupMenu menu;
+    if (callback == nullptr)
+        return menu;
+    const auto names = callback->getGroupNames();
+    for (int i = 0; i < names.size(); ++i)
+        menu.addItem(i + 1, names[i], true, false);
+    return menu;
+}
+
+void PresetManager::groupMenuChosen(int chosenItemId)
+{
+    if (chosenItemId > 0 && callback != nullptr)
+        callback->selectGroup(chosenItemId - 1, 0, true);
+}
+
 void PresetManager::showGroupMenu()
 {
     if (callback == nullptr || changeAppButton == nullptr)
         return;
-    juce::PopupMenu menu;
-    const auto names = callback->getGroupNames();
-    for (int i = 0; i < names.size(); ++i)
-        menu.addItem(i + 1, names[i], true, false);
     juce::Component::SafePointer<PresetManager> strip(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(changeAppButton), [strip](int chosen) {
-        if (strip != nullptr && chosen > 0 && strip->callback != nullptr)
-            strip->callback->selectGroup(chosen - 1, 0, true);
-    });
+    makeGroupMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(changeAppButton),
+                                  [strip](int chosen) {
+                                      if (strip != nullptr)
+                                          strip->groupMenuChosen(chosen);
+                                  });
 }
 
 void PresetManager::scrollerMoved(SxScroller* scroller, const juce::Rectangle<int>& visibleArea)

@@ -97,6 +97,10 @@ public:
     const EaseComponentAnimator& getAnimator() const noexcept { return animator; }
     bool hasApplicationRow() const;
     bool usesTouchLook() const;
+    // The change-app button's menu: one item per effect group, ids from 1.
+    juce::PopupMenu makeGroupMenu() const;
+    // What the menu's answer does; 0 (dismissed) does nothing.
+    void groupMenuChosen(int chosenItemId);
 
     // PresetImageListCallback
     void presetClicked(const juce::File& file) override;

@@ -606,21 +606,25 @@ TEST_F(PresetManagerCategoryTest, ChangeAppButtonTakesTheApplicationRowsPlace)
     manager->setEnabled(true);
     EXPECT_TRUE(button->isEnabled());
 
-    // Its menu lists the groups; choosing the second selects group 1.
+    // A click shows the menu at once. Whether it stays up depends on which
+    // program holds the display's focus, so what it offers and what an answer
+    // does are checked on the strip itself.
     click(button);
     juce::Component* menu = nullptr;
-    ASSERT_TRUE(runLoopUntil([&] {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (desktop.getComponent(i)->getName() == "menu" && desktop.getComponent(i)->isVisible())
-                menu = desktop.getComponent(i);
-        return menu != nullptr;
-    }));
-    // Return on the highlighted item after Down, Down picks the second group.
-    menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
-    menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
-    menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    ASSERT_TRUE(runLoopUntil([&] { return ! grouped->selectedGroups.isEmpty(); }));
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (desktop.getComponent(i)->getName() == "menu")
+            menu = desktop.getComponent(i);
+    EXPECT_NE(menu, nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator it(manager->makeGroupMenu()); it.next();)
+        items.add(juce::String(it.getItem().itemID) + " " + it.getItem().text);
+    EXPECT_EQ(items, juce::StringArray({ "1 One", "2 Two" }));
+    manager->groupMenuChosen(0);
+    EXPECT_TRUE(grouped->selectedGroups.isEmpty());
+    manager->groupMenuChosen(2);
     EXPECT_EQ(grouped->selectedGroups, juce::Array<int>({ 1 }));
     manager.reset();
 }
