@@ -619,7 +619,8 @@ TEST_F(PresetManagerCategoryTest, ChangeAppButtonTakesTheApplicationRowsPlace)
     juce::PopupMenu::dismissAllActiveMenus();
 
     juce::StringArray items;
-    for (juce::PopupMenu::MenuItemIterator it(manager->makeGroupMenu()); it.next();)
+    const auto groupMenu = manager->makeGroupMenu();
+    for (juce::PopupMenu::MenuItemIterator it(groupMenu); it.next();)
         items.add(juce::String(it.getItem().itemID) + " " + it.getItem().text);
     EXPECT_EQ(items, juce::StringArray({ "1 One", "2 Two" }));
     manager->groupMenuChosen(0);
