@@ -52,7 +52,8 @@ namespace
     }
 
     // Clicks the alert's button with that text, as a user would.
-    bool answerAlert(const juce::String& title, const juce::String& buttonText)
+    // Clicks the alert's button once it shows; the click is delivered later.
+    bool clickAlertButton(const juce::String& title, const juce::String& buttonText)
     {
         if (! phototest::runUntil([&] { return findAlert(title) != nullptr; }, 20000))
             return false;
@@ -61,9 +62,15 @@ namespace
                 if (button->getButtonText() == buttonText)
                 {
                     button->triggerClick();
-                    return phototest::runUntil([&] { return findAlert(title) == nullptr; }, 20000);
+                    return true;
                 }
         return false;
+    }
+
+    bool answerAlert(const juce::String& title, const juce::String& buttonText)
+    {
+        return clickAlertButton(title, buttonText)
+               && phototest::runUntil([&] { return findAlert(title) == nullptr; }, 20000);
     }
 
     juce::MemoryBlock bytesOf(const juce::File& file)
@@ -275,9 +282,12 @@ TEST_F(PresetCategoriesFrameTest, SavingAProjectOnTheProjectsTab)
     EXPECT_EQ(bytesOf(trip), written);
 
     // OK replaces it with the changed document.
+    // The overlay is looked for on every loop turn: on a slow machine the
+    // alert's slide-out can outlast the save's first step.
     saveThroughStrip(strip, "Trip");
-    ASSERT_TRUE(answerAlert("Replace Project?", "OK"));
-    EXPECT_EQ(frame->overlayText(), "Saving Project...");
+    ASSERT_TRUE(clickAlertButton("Replace Project?", "OK"));
+    EXPECT_TRUE(phototest::runUntil([&] { return frame->overlayText() == "Saving Project..."; }, 20000));
+    ASSERT_TRUE(phototest::runUntil([&] { return findAlert("Replace Project?") == nullptr; }, 20000));
     ASSERT_TRUE(waitForSave(strip));
     EXPECT_NE(bytesOf(trip), written);
     EXPECT_EQ(list->getPresetFiles().size(), 1);
