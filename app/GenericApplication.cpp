@@ -9,6 +9,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "platform/HostProcess.h"
 #include "platform/LargeBlockAllocation.h"
+#include "platform/MissingDisplay.h"
 #include "platform/SingleInstanceChannel.h"
 
 #include <atomic>
@@ -121,6 +122,11 @@ bool GenericApplication::moreThanOneInstanceAllowed()
 
 void GenericApplication::initialise(const juce::String& newCommandLine)
 {
+    // The window system looks for its display once; the environment goes
+    // back as it was for the programs started later.
+    hasDisplay();
+    MissingDisplay::giveBackEnvironment();
+
     useDesktopGL = false;
     if (makeSharedGLContextCurrent())
         releaseSharedGLContext();
@@ -280,6 +286,7 @@ int runGenericApplication(int argc, char* argv[], juce::JUCEApplicationBase* (*f
         }
     }
 
+    MissingDisplay::keepWindowSystemOff();
     juce::JUCEApplicationBase::createInstance = factory;
     const int result = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
     channel.reset();

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace phototest;
 
@@ -239,6 +243,71 @@ TEST_F(BatchRenderTest, RequestsThatCannotSucceedAreRefusedAtOnceWithOneLine)
 TEST_F(BatchRenderTest, AWindowStartWithoutADisplaySaysSoAndEnds)
 {
     checkStartFailures({ { {}, "no display" } });
+}
+
+namespace
+{
+    bool displayZeroAnswers()
+    {
+        if (auto* display = XOpenDisplay(":0"))
+        {
+            XCloseDisplay(display);
+            return true;
+        }
+        return false;
+    }
+
+    // An X server on display ":0" for the length of a test: the one already
+    // there, or one started here and ended with the test.
+    class DisplayZeroServer
+    {
+    public:
+        DisplayZeroServer()
+        {
+            if (displayZeroAnswers())
+            {
+                running = true;
+                return;
+            }
+            if (! server.start(juce::StringArray { "Xvfb", ":0", "-nolisten", "tcp", "-screen", "0", "640x480x24" }))
+                return;
+            // The server's start-up, bounded so a server that cannot come up
+            // skips the test instead of holding it.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (! running && server.isRunning() && std::chrono::steady_clock::now() < deadline)
+            {
+                running = displayZeroAnswers();
+                if (! running)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        ~DisplayZeroServer()
+        {
+            if (server.isRunning())
+                server.kill();
+        }
+        bool isRunning() const noexcept { return running; }
+
+    private:
+        juce::ChildProcess server;
+        bool running = false;
+    };
+}
+
+// The framework's window system falls back to display ":0" when DISPLAY is
+// unset; a start without a display must not take a server that runs there
+// (it had opened its window on it, and a batch ended with the server).
+TEST_F(BatchRenderTest, WithoutDisplayAServerOnDisplayZeroIsNotTaken)
+{
+    DisplayZeroServer server;
+    if (! server.isRunning())
+        GTEST_SKIP() << "no X server could run on display :0";
+    checkStartFailures({ { {}, "no display" } });
+
+    const auto input = root.getChildFile("in.jpg");
+    ASSERT_TRUE(writeJpeg(input, 160, 120));
+    EXPECT_EQ(runBatch(input.getFullPathName(), root.getChildFile("out.png").getFullPathName()), 0) << lastOutput;
+    EXPECT_TRUE(root.getChildFile("out.png").existsAsFile());
 }
 
 TEST_F(BatchRenderTest, AnOutputOfAnUnknownKindWritesNothingPrintsOneLineAndExitsNonZero)
