@@ -433,9 +433,11 @@ TEST_F(CropRoadTest, AnOutsideClickBetweenEscapeAndItsReportClosesTheBoxOnce)
 TEST_F(CropRoadTest, APhotoArrivingWhileTheBoxIsOpenClosesItFirst)
 {
     makeFrame();
-    open(photo("photo.jpg", 800, 600));
-    ASSERT_TRUE(cropTo(SxRect(0.25f, 0.25f, 0.75f, 0.75f)));
     const auto next = photo("next.jpg", 320, 240);
+    const auto project = photos.getChildFile("next.kvh");
+    open(next);
+    ASSERT_TRUE(frame->writeProjectFile(project)) << frame->getLastProjectFailure();
+    const auto first = photo("photo.jpg", 800, 600);
 
     struct Case
     {
@@ -445,9 +447,15 @@ TEST_F(CropRoadTest, APhotoArrivingWhileTheBoxIsOpenClosesItFirst)
     const Case cases[] = {
         { "a drop", [&] { frame->filesDropped(juce::StringArray(next.getFullPathName()), 10, 10); } },
         { "a second start", [&] { frame->openImageFile(next, true); } },
+        { "a project read", [&] { EXPECT_TRUE(frame->readProjectFile(project)); } },
     };
     for (const auto& c : cases)
     {
+        // A crop applied before the box opens again, so there is a last
+        // rectangle and option for the arrival to forget.
+        open(first);
+        ASSERT_TRUE(cropTo(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::squareAspect)) << c.what;
+        ASSERT_FALSE(frame->getLastCropRect().isNull()) << c.what;
         clickCrop();
         juce::Component::SafePointer<juce::Component> box(frame->getCropCallOutBox()), pane(frame->getCropPane());
         ASSERT_NE(box.getComponent(), nullptr) << c.what;
