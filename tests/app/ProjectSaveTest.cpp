@@ -2,6 +2,7 @@
 // installed) or in place, the "Save Project?" question before a project
 // opens, and the open dialog and drops of frames with project menus.
 #include "ProjectTestSupport.h"
+#include "app/CommandLine.h"
 
 using namespace projecttest;
 
@@ -237,6 +238,30 @@ TEST_F(ProjectSaveTest, NoReadsTheProjectAndCancelChangesNothing)
     EXPECT_EQ(setting("ImagePath"), project.getFullPathName());
     EXPECT_FALSE(documentState() == before);
     EXPECT_TRUE(isFresh());
+}
+
+// What a later start hands the running program: its quoted command line.
+TEST_F(ProjectSaveTest, ALaterStartWithAProjectAsksFirstWhenChangesAreUnsaved)
+{
+    const auto project = otherProject();
+    makeUnsavedChange();
+    const auto before = documentState();
+
+    handleOtherInstanceCommandLine(*frame, "\"" + project.getFullPathName() + "\"");
+    ASSERT_TRUE(testloop::runUntil([] { return openAlert() != nullptr; }));
+    EXPECT_TRUE(documentState() == before) << "nothing opens before the answer";
+    EXPECT_EQ(setting("ImagePath"), photo.getFullPathName());
+    answerAlert("Save Project?", "No");
+    EXPECT_EQ(setting("ImagePath"), project.getFullPathName());
+    EXPECT_TRUE(isFresh());
+
+    // Without unsaved changes the project opens at once.
+    const auto again = projectsFolder().getChildFile("again.kvh");
+    ASSERT_TRUE(frame->writeProjectFile(again)) << frame->getLastProjectFailure();
+    handleOtherInstanceCommandLine(*frame, "\"" + again.getFullPathName() + "\"");
+    testloop::runPostedMessages();
+    EXPECT_EQ(openAlert(), nullptr);
+    EXPECT_EQ(setting("ImagePath"), again.getFullPathName());
 }
 
 TEST_F(ProjectSaveTest, YesOnAPhotoSavesFirstAndOnlyThenOpensTheProject)
