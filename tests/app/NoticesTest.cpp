@@ -332,6 +332,10 @@ TEST_F(NoticesTest, RemindersComeFirstOnePerCheckAndTheirFilesGo)
 {
     writeReminder("r1", true, "tessarynart");
     writeReminder("r2", true);
+    // Reminders still listed are not appended again by a later load.
+    holder().loadReminders();
+    holder().loadReminders();
+    EXPECT_EQ(holder().getNumReminders(), 2);
     juce::StringArray shown;
     for (int check = 0; check < 2; ++check)
     {
