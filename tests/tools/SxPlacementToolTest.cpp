@@ -761,6 +761,27 @@ TEST(SxPlacementToolEdgeCases, WithoutACallbackOrPlacementsTheToolIgnoresInputAn
     }
 }
 
+// The tool's handle tolerances divide by the zoom: a zero, negative or
+// non-finite zoom never reaches it, the canvas keeps the zoom it had.
+TEST(SxPlacementToolEdgeCases, AZoomTheCanvasRefusesLeavesTheToolAtTheZoomItHad)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : { 0.0f, -1.0f, nan, inf })
+    {
+        PlacementCanvas c;
+        c.canvas().setZoomAndOffsets(bad, 0.0f, 0.0f);
+        EXPECT_EQ(c.canvas().getZoom(), 1.0f) << bad;
+        c.owner.add(200.0f, 200.0f, 100.0f, 100.0f, true);
+        c.press(158.0f, 158.0f);
+        EXPECT_EQ(c.tool->dragMode, SxPlacementTool::dragTopLeftCorner) << bad;
+        c.release(158.0f, 158.0f);
+        const auto painted = paintCanvas(c.canvas());
+        EXPECT_GT(painted.getWidth(), 0) << bad;
+    }
+}
+
 TEST(SxPlacementToolEdgeCases, PlacementsWithoutAUsableSizeAreNeitherHitNorDrawn)
 {
     SKIP_WITHOUT_DISPLAY();
