@@ -61,8 +61,10 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
 // strength 1 merges each pass into the ones before): the result equals one
 // renderStrokePassGpu per angle with the later ones lightened into the first.
 // Per tile the source is uploaded once, every pass's chain and the merge stay
-// on the GPU, and only the merge is read back. Same refusals and failure rule
-// as renderStrokePassGpu, and also false for no angles.
+// on the GPU, and only the merge is read back. Same refusals as
+// renderStrokePassGpu, and also false for no angles. Each tile is written
+// straight into destination, so a GPU failure after the first tile leaves it
+// partly drawn: the caller drops it (a refusal still leaves it untouched).
 bool renderStrokePassesGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                            const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
                            const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,

@@ -1,5 +1,6 @@
 #include "OpsTestSupport.h"
 
+#include "core/SxPixelLimit.h"
 #include "gpu/ops/BlendOps.h"
 #include "gpu/ops/StrokePassOps.h"
 #include "gpu/ops/StructureTensorAngles.h"
@@ -258,4 +259,44 @@ TEST(GpuStrokePass, MergedPassesEqualPassesLightenedOneByOne)
                                        settings.sharpRadius, settings.sharpAmount, settings.lightRadius,
                                        settings.lightAmount, settings.scale));
     EXPECT_TRUE(sameBytes(*untouched, *before));
+}
+
+// The merged passes write their tiles straight into the destination: with
+// rasters kept to the largest tile's field part (a full-size scratch copy
+// would be refused), a tiled run still draws the bytes it draws without that
+// limit.
+TEST(GpuStrokePass, MergedPassesInTilesNeedNoFullSizeCopy)
+{
+    GpuTestSession session;
+    const auto source = makePhotoLikeImage(900, 700, 6, 29);
+    const auto field = makeField(*source, true);
+    ASSERT_NE(field, nullptr);
+    const PassSettings settings = effectPass(900.0f / 1024.0f, 3);
+    const float angles[2] = { settings.angle, effectPass(settings.scale, 7).angle };
+    const auto run = [&](SxImageRgbaBytes& destination) {
+        return renderStrokePassesGpu(destination, *source, *field, settings.smooth, settings.length, angles, 2,
+                                     settings.sharpRadius, settings.sharpAmount, settings.lightRadius,
+                                     settings.lightAmount, settings.scale);
+    };
+
+    constexpr int textureLimit = 400;
+    SxStrokePassPlan plan;
+    ASSERT_TRUE(planStrokePass(900, 900, textureLimit, settings.smooth, settings.length, settings.sharpRadius,
+                               settings.lightRadius, settings.scale, plan));
+    const int64_t readSide = plan.side + 2 * plan.imageMargin + 2;
+    const int64_t largestRead = readSide * readSide;
+    ASSERT_LT(largestRead, 900 * 700 / 2);
+
+    auto expected = copyOf(*source);
+    auto tiled = copyOf(*source);
+    {
+        LoweredTextureLimit limit(textureLimit);
+        ASSERT_TRUE(run(*expected));
+        const auto pixelLimit = SxPixelLimit::getMaxPixels();
+        SxPixelLimit::setMaxPixels(largestRead);
+        const bool ok = run(*tiled);
+        SxPixelLimit::setMaxPixels(pixelLimit);
+        ASSERT_TRUE(ok);
+    }
+    EXPECT_TRUE(sameBytes(*tiled, *expected));
 }
