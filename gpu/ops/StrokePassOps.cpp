@@ -295,7 +295,8 @@ namespace
 
     // The nodes of one stroke pass, linked smoothing, motion blur, colour
     // unsharp mask, Lab, lightness unsharp mask, RGB, and the lighten merge
-    // of the passes.
+    // of the passes. A lightness amount of 0 changes nothing, so that mask is
+    // left out and Lab feeds RGB directly (the same bytes).
     class StrokeChain
     {
     public:
@@ -310,22 +311,32 @@ namespace
             lighten->useProgramCache = true;
             // Named groups keep their generated blur programs in the cache by name.
             sharpen->name = "unSharpMaskFilter1";
-            lightness->name = "unSharpMaskFilter2";
+            if (lightnessAmount != 0.0f)
+            {
+                lightness.reset(new GPUImageUnsharpMaskChannelFilter());
+                lightness->name = "unSharpMaskFilter2";
+            }
 
             auto* field = const_cast<SxImageRgbaBytes*>(&orientationField);
             if (! smooth->initWithOrientation(field, smoothLength, docScale)
                 || ! motion->initWithLength(motionLength, 0) || ! motion->setAngle(firstAngle)
                 || ! sharpen->setParameters(sharpenRadius, sharpenAmount)
-                || ! lightness->setParameters(lightnessRadius, lightnessAmount, 0.0f, 0.0f) || ! toLab->initialize()
-                || ! toRgb->initialize() || ! lighten->initialize())
+                || ! toLab->initialize() || ! toRgb->initialize() || ! lighten->initialize())
+                return false;
+            if (lightness != nullptr && ! lightness->setParameters(lightnessRadius, lightnessAmount, 0.0f, 0.0f))
                 return false;
 
             motion->setIterations(1);
             smooth->addTarget(motion.get());
             motion->addTarget(sharpen.get());
             sharpen->addTarget(toLab.get());
-            toLab->addTarget(lightness.get());
-            lightness->addTarget(toRgb.get());
+            if (lightness != nullptr)
+            {
+                toLab->addTarget(lightness.get());
+                lightness->addTarget(toRgb.get());
+            }
+            else
+                toLab->addTarget(toRgb.get());
             lighten->setStrength(1.0f);
             return true;
         }
@@ -336,7 +347,7 @@ namespace
         OwnedGpuNode<GPUImageMotionBlur> motion { new GPUImageMotionBlur() };
         OwnedGpuNode<GPUImageUnsharpMaskFilter> sharpen { new GPUImageUnsharpMaskFilter() };
         OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab { new GPUImageRGBToLabColorConversion() };
-        OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> lightness { new GPUImageUnsharpMaskChannelFilter() };
+        OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> lightness;
         OwnedGpuNode<GPUImageLabToRGBColorConversion> toRgb { new GPUImageLabToRGBColorConversion() };
         OwnedGpuNode<GPUImageLightenMerge> lighten { new GPUImageLightenMerge() };
     };

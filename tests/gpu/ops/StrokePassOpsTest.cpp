@@ -261,6 +261,32 @@ TEST(GpuStrokePass, MergedPassesEqualPassesLightenedOneByOne)
     EXPECT_TRUE(sameBytes(*untouched, *before));
 }
 
+// A lightness amount of 0 leaves the lightness mask out of the chain; the
+// bytes are those of the full chain with an amount too small to change any
+// value, in one tile and in tiles.
+TEST(GpuStrokePass, ANoOpLightnessMaskIsLeftOutWithTheSameBytes)
+{
+    GpuTestSession session;
+    const auto source = makePhotoLikeImage(600, 450, 6, 23);
+    const auto field = makeField(*source, true);
+    ASSERT_NE(field, nullptr);
+    PassSettings withoutMask = effectPass(600.0f / 1024.0f, 2);
+    withoutMask.lightAmount = 0.0f;
+    PassSettings negligibleMask = withoutMask;
+    negligibleMask.lightAmount = 1.0e-9f;
+
+    for (const int textureLimit : { 0, 300 })
+    {
+        LoweredTextureLimit limit(textureLimit);
+        auto left = copyOf(*source);
+        auto drawn = copyOf(*source);
+        ASSERT_TRUE(runPass(*left, *source, *field, withoutMask));
+        ASSERT_TRUE(runPass(*drawn, *source, *field, negligibleMask));
+        EXPECT_FALSE(sameBytes(*left, *source));
+        EXPECT_TRUE(sameBytes(*left, *drawn)) << "texture limit " << textureLimit;
+    }
+}
+
 // The merged passes write their tiles straight into the destination: with
 // rasters kept to the largest tile's field part (a full-size scratch copy
 // would be refused), a tiled run still draws the bytes it draws without that
