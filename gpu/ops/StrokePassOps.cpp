@@ -258,11 +258,9 @@ bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, float sm
 
 void limitStrokeTilesForMemory(int imageWidth, int imageHeight, SxStrokePassPlan& plan)
 {
-    if (plan.side < 1 || (imageWidth <= plan.side && imageHeight <= plan.side))
-        return;
     const int grownMargin = plan.imageMargin + strokeFieldAlignmentAllowance;
-    const int side = std::max(strokeMemoryReadSide - 2 * grownMargin, strokeMemorySmallestSide);
-    if (side >= plan.side)
+    const int side = limitTileSideForMemory(imageWidth, imageHeight, plan.side, grownMargin);
+    if (side == plan.side)
         return;
     plan.side = side;
     plan.fieldSide = std::max(1, (int) ((float) side * plan.fieldScale));

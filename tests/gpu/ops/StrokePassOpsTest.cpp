@@ -83,9 +83,9 @@ TEST(GpuStrokePass, TiledImagesKeepTheirTilesToTheMemorySide)
     const Case cases[] = {
         { "one tile", 1500, 1125, 12.0f, 0 },
         { "square of the planned side", 2000, 2000, 12.0f, 0 },
-        { "wide", 4000, 1000, 12.0f, strokeMemoryReadSide - 2 * smallMargin },
-        { "tall", 1000, 4000, 12.0f, strokeMemoryReadSide - 2 * smallMargin },
-        { "margins larger than the memory side", 6000, 4000, 300.0f, strokeMemorySmallestSide },
+        { "wide", 4000, 1000, 12.0f, tileMemoryReadSide - 2 * smallMargin },
+        { "tall", 1000, 4000, 12.0f, tileMemoryReadSide - 2 * smallMargin },
+        { "margins larger than the memory side", 6000, 4000, 300.0f, tileMemorySmallestSide },
     };
     for (const auto& c : cases)
     {
@@ -101,7 +101,7 @@ TEST(GpuStrokePass, TiledImagesKeepTheirTilesToTheMemorySide)
     SxStrokePassPlan plan;
     ASSERT_TRUE(planStrokePass(4000, 1000, 1024, 1.0f, 12.0f, 1.5f, 7.5f, 1.0f, plan));
     const int limited = plan.side;
-    ASSERT_LT(limited + 2 * smallMargin, strokeMemoryReadSide);
+    ASSERT_LT(limited + 2 * smallMargin, tileMemoryReadSide);
     limitStrokeTilesForMemory(4000, 3000, plan);
     EXPECT_EQ(plan.side, limited);
 }
