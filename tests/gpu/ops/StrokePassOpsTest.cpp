@@ -4,6 +4,7 @@
 #include "gpu/ops/BlendOps.h"
 #include "gpu/ops/StrokePassOps.h"
 #include "gpu/ops/StructureTensorAngles.h"
+#include "gpu/ops/TiledFilterChain.h"
 
 #include <gtest/gtest.h>
 
