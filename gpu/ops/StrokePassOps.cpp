@@ -93,9 +93,9 @@ namespace
     };
 
     // Hands the smoothing filter the part of the field under each tile, and
-    // draws every pass of a tile from one upload: each pass's chain output is
-    // merged on the GPU into the passes before it, and only the merge is read
-    // back.
+    // draws every pass of a tile from one upload and one smoothing: each
+    // pass's chain output is merged on the GPU into the passes before it, and
+    // only the merge is read back.
     class StrokeTiles : public SxTileInputs
     {
     public:
@@ -155,10 +155,13 @@ namespace
             MergeTargets merged;
             ok = ok && merged.create(packed.width, packed.height);
 
+            // The smoothing is the same for every angle: it is drawn (and
+            // its field part uploaded) once per tile, and every later pass
+            // starts again from its output.
             int current = 0;
             for (int pass = 0; ok && pass < angleCount; ++pass)
             {
-                ok = motion.setAngle(angles[pass]) && input.pushFrame();
+                ok = motion.setAngle(angles[pass]) && (pass == 0 ? input.pushFrame() : smooth.notifyTargetsOfFrame());
                 if (ok && pass == 0)
                     ok = copyChainOutput(merged.textures[0], packed.width, packed.height);
                 else if (ok)
