@@ -14,6 +14,14 @@
 // the process's resident high-water mark reset just before the render, so it
 // counts what the render adds.
 //
+// One pass by stage: the stages of one stroke pass of the preview (start
+// values, 1500 x 1125 in one tile), each drawn alone from the uploaded photo
+// with the GPU finished before the clock stops: upload, smoothing along the
+// field, motion blur, the colour unsharp mask, the conversion to Lab, the
+// lightness unsharp mask, the conversion back, the lighten merge of two
+// passes and the read-back; best of three each, printed as a table with each
+// stage's share of their sum, beside one whole pass through the operation.
+//
 // Each reports the wall time of every step (orientation field, Lab
 // pre-sharpening, the 12 passes with their lightens, colour, edge sharpen,
 // brush copy), the GPU calls, the programs built and the peak resident memory
@@ -30,8 +38,20 @@
 #include "core/SxPixelLimit.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GLProgram.h"
+#include "gpu/GPUImageRawDataInput.h"
+#include "gpu/filters/GPUImageAnisotropicSmooth.h"
+#include "gpu/filters/GPUImageColorConversion.h"
+#include "gpu/filters/GPUImageLightenMerge.h"
+#include "gpu/filters/GPUImageMotionBlur.h"
+#include "gpu/filters/GPUImageUnsharpMaskChannelFilter.h"
+#include "gpu/filters/GPUImageUnsharpMaskFilter.h"
+#include "gpu/ops/GpuOpScope.h"
+#include "gpu/ops/StrokePassOps.h"
+#include "gpu/ops/StructureTensorAngles.h"
+#include "gpu/ops/TiledFilterChain.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
+#include "layers/effect/TessarynProcessingValues.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,9 +66,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -432,6 +454,161 @@ namespace
     }
 }
 
+namespace
+{
+    double secondsOf(const std::function<bool()>& run, bool& ok)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        ok = run() && ok;
+        glFinish();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // The best of three timings of a stage; false when a run failed.
+    double bestOfThree(const std::function<bool()>& run, bool& ok)
+    {
+        double best = 1.0e9;
+        for (int i = 0; i < 3; ++i)
+            best = std::min(best, secondsOf(run, ok));
+        return best;
+    }
+
+    struct StageTime
+    {
+        const char* name;
+        double seconds;
+    };
+
+    // The filter fed alone by the uploaded photo, drawn once per run.
+    double timeFilterStage(GPUImageRawDataInput& input, GPUImageInput* filter, bool& ok)
+    {
+        input.removeAllTargets();
+        input.addTarget(filter);
+        return bestOfThree([&] { return input.pushFrame(); }, ok);
+    }
+
+    std::vector<StageTime> timePassStages(const SxImageRgbaBytes& photo, const SxImageRgbaBytes& field,
+                                          const TessarynProcessingValues& values, float scale, bool& ok)
+    {
+        const SxPoint size((float) photo.width, (float) photo.height);
+        std::vector<StageTime> stages;
+        GPUImageRawDataInput input;
+        stages.push_back({ "upload", bestOfThree([&] { return input.replaceData(photo.getPixels(), size); }, ok) });
+
+        OwnedGpuNode<GPUImageAnisotropicSmooth> smooth(new GPUImageAnisotropicSmooth());
+        smooth->useProgramCache = true;
+        ok = smooth->initWithOrientation(const_cast<SxImageRgbaBytes*>(&field), values.smooth, scale) && ok;
+        smooth->guideImage = const_cast<SxImageRgbaBytes*>(&field);
+        stages.push_back({ "smoothing", timeFilterStage(input, smooth.get(), ok) });
+        smooth->guideImage = nullptr;
+
+        OwnedGpuNode<GPUImageMotionBlur> motion(new GPUImageMotionBlur());
+        motion->useProgramCache = true;
+        ok = motion->initWithLength(values.length, 0) && motion->setAngle(values.passAngles[0]) && ok;
+        motion->setIterations(1);
+        stages.push_back({ "motion blur", timeFilterStage(input, motion.get(), ok) });
+
+        OwnedGpuNode<GPUImageUnsharpMaskFilter> sharpen(new GPUImageUnsharpMaskFilter());
+        sharpen->name = "unSharpMaskFilter1";
+        ok = sharpen->setParameters(values.sharpRadius, values.sharpAmount) && ok;
+        stages.push_back({ "colour unsharp mask", timeFilterStage(input, sharpen.get(), ok) });
+
+        OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());
+        ok = toLab->initialize() && ok;
+        stages.push_back({ "RGB to Lab", timeFilterStage(input, toLab.get(), ok) });
+
+        OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> lightness(new GPUImageUnsharpMaskChannelFilter());
+        lightness->name = "unSharpMaskFilter2";
+        ok = lightness->setParameters(values.lightRadius, values.lightAmount, 0.0f, 0.0f) && ok;
+        stages.push_back({ "lightness unsharp mask", timeFilterStage(input, lightness.get(), ok) });
+
+        OwnedGpuNode<GPUImageLabToRGBColorConversion> toRgb(new GPUImageLabToRGBColorConversion());
+        ok = toRgb->initialize() && ok;
+        stages.push_back({ "Lab to RGB", timeFilterStage(input, toRgb.get(), ok) });
+
+        // The merge of the last stage's output with the upload, into a target of the tile's size.
+        OwnedGpuNode<GPUImageLightenMerge> lighten(new GPUImageLightenMerge());
+        lighten->useProgramCache = true;
+        ok = lighten->initialize() && ok;
+        lighten->setStrength(1.0f);
+        GLuint framebuffer = 0, texture = 0;
+        ok = createTextureFramebuffer(photo.width, photo.height, framebuffer, texture) && ok;
+        stages.push_back({ "lighten merge", bestOfThree([&] {
+                               return lighten->mergeInto(framebuffer, size, input.outputTexture, toRgb->outputTexture);
+                           }, ok) });
+
+        stages.push_back({ "read-back", bestOfThree([&] {
+                               int stride = 0;
+                               const bool read = toRgb->readPixels(stride) != nullptr;
+                               toRgb->freeReadPixels();
+                               return read;
+                           }, ok) });
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+        input.cleanup();
+        return stages;
+    }
+
+    void printStageTable(const std::vector<StageTime>& stages, double wholePass)
+    {
+        double sum = 0.0;
+        for (const auto& stage : stages)
+            sum += stage.seconds;
+        std::printf("  one pass by stage (1500 x 1125, one tile, best of 3):\n");
+        for (const auto& stage : stages)
+            std::printf("    %-24s %8.1f ms %5.1f %%\n", stage.name, stage.seconds * 1000.0,
+                        sum > 0.0 ? 100.0 * stage.seconds / sum : 0.0);
+        std::printf("    %-24s %8.1f ms\n", "sum of the stages", sum * 1000.0);
+        std::printf("    %-24s %8.1f ms (the operation, upload to read-back)\n", "one whole pass", wholePass * 1000.0);
+        std::fflush(stdout);
+    }
+
+    void onePassByStage(benchmark::State& state)
+    {
+        framework();
+        auto photo = makePhoto(1500, 1125);
+        TessarynEffect effect;
+        effect.setStartValues();
+        const float scale = 1500.0f / 1024.0f;
+        const auto values = tessarynProcessingValues(effect, scale);
+
+        const juce::ScopedLock lock(gpuRenderLock);
+        Raster field(photo->clone());
+        if (! computeStructureTensorAngles(*field, values.fieldPreBlurRadius, values.fieldTensorBlur, false))
+        {
+            state.SkipWithError("the orientation field failed");
+            return;
+        }
+        Raster pass(new SxImageRgbaBytes(photo->width, photo->height));
+        for (auto _ : state)
+        {
+            bool ok = true;
+            const double wholePass = bestOfThree([&] {
+                return renderStrokePassGpu(*pass, *photo, *field, values.smooth, values.length, values.passAngles[0],
+                                           values.sharpRadius, values.sharpAmount, values.lightRadius,
+                                           values.lightAmount, scale);
+            }, ok);
+            std::vector<StageTime> stages;
+            {
+                SharedContextHold context;
+                ok = context.acquired && ok;
+                if (ok)
+                    stages = timePassStages(*photo, *field, values, scale, ok);
+            }
+            releaseSharedGLContextFully();
+            if (! ok)
+            {
+                state.SkipWithError("a stage failed");
+                break;
+            }
+            printStageTable(stages, wholePass);
+            for (const auto& stage : stages)
+                state.counters[stage.name] = stage.seconds;
+        }
+    }
+}
+
+BENCHMARK(onePassByStage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(previewRender)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 BENCHMARK(fullSizeRender)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(twelveMegapixelRender)->Arg(0)->Arg(1400)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -56,8 +56,10 @@ namespace blurShaderTextBuilders
         return text;
     }
 
+    const char* const firstColourComponent = ".g";
+
     juce::String makeTapFragmentText(int pairCount, float centreWeight, const juce::Array<float>& pairWeights,
-                                     bool alphaWeighted)
+                                     bool alphaWeighted, BlurChannels channels)
     {
         juce::String text;
         if (alphaWeighted)
@@ -93,13 +95,17 @@ namespace blurShaderTextBuilders
         }
         else
         {
-            text << "    highp vec4 sum = texture2D(inputImageTexture, centerTextureCoordinate) * "
-                 << formatShaderFloat(centreWeight) << ";\n";
+            const bool firstColour = channels == BlurChannels::firstColour;
+            const juce::String type = firstColour ? "float" : "vec4";
+            const juce::String component = firstColour ? firstColourComponent : "";
+            text << "    highp " << type << " sum = texture2D(inputImageTexture, centerTextureCoordinate)" << component
+                 << " * " << formatShaderFloat(centreWeight) << ";\n";
             for (int pair = 0; pair < pairCount; ++pair)
-                text << "    sum += (texture2D(inputImageTexture, " << stepVaryingName(pair, true)
-                     << ") + texture2D(inputImageTexture, " << stepVaryingName(pair, false) << ")) * "
-                     << formatShaderFloat(pairWeights[pair]) << ";\n";
-            text << "    gl_FragColor = sum / " << formatShaderFloat(totalWeight) << ";\n";
+                text << "    sum += (texture2D(inputImageTexture, " << stepVaryingName(pair, true) << ")" << component
+                     << " + texture2D(inputImageTexture, " << stepVaryingName(pair, false) << ")" << component
+                     << ") * " << formatShaderFloat(pairWeights[pair]) << ";\n";
+            const juce::String result = "sum / " + formatShaderFloat(totalWeight);
+            text << "    gl_FragColor = " << (firstColour ? "vec4(" + result + ")" : result) << ";\n";
         }
         text << "}\n";
         return text;

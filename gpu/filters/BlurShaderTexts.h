@@ -18,6 +18,16 @@
 // alpha is uniform, and over transparent black, also at the half-texel taps
 // where the hardware mixes a colour with its transparent neighbour.
 
+// Which channels a plain blur text averages: all four bytes alike, or the
+// first colour channel alone (the lightness of a Lab image), written to all
+// four. The second is for a blur of which nothing reads the other channels,
+// and does a quarter of the sums. Alpha-weighted texts always take all four.
+enum class BlurChannels
+{
+    all,
+    firstColour
+};
+
 namespace blurShaderTextBuilders
 {
     // Vertex text of taps at plus and minus each offset; spreadUniform empty
@@ -26,9 +36,13 @@ namespace blurShaderTextBuilders
     juce::String makeTapVertexText(const juce::Array<float>& offsets, const juce::String& spreadUniform);
 
     // Centre x centreWeight plus each pair of taps x its weight, divided by the
-    // total weight; plain or alpha-weighted.
+    // total weight; plain (of the given channels) or alpha-weighted.
     juce::String makeTapFragmentText(int pairCount, float centreWeight, const juce::Array<float>& pairWeights,
-                                     bool alphaWeighted);
+                                     bool alphaWeighted, BlurChannels channels = BlurChannels::all);
+
+    // The texture component of the image's first colour channel (its bytes
+    // are A, R, G, B): ".g".
+    extern const char* const firstColourComponent;
 
     juce::String stepVaryingName(int pair, bool left);
 
@@ -64,6 +78,9 @@ inline const juce::String fractionalBoxFragmentShaderText {
 inline const juce::String fractionalBoxAlphaFragmentShaderText {
     blurShaderTextBuilders::makeTapFragmentText(1, 0.2f, { 0.4f }, true)
 };
+inline const juce::String fractionalBoxFirstColourFragmentShaderText {
+    blurShaderTextBuilders::makeTapFragmentText(1, 0.2f, { 0.4f }, false, BlurChannels::firstColour)
+};
 
 // Taps at 1.5, 3.5, 5.5 and 7.5 x "blurSpread"; centre 0.5, taps 1, divided by 8.5.
 inline const juce::String box8VertexShaderText {
@@ -75,6 +92,9 @@ inline const juce::String box8FragmentShaderText {
 inline const juce::String box8AlphaFragmentShaderText {
     blurShaderTextBuilders::makeTapFragmentText(4, 0.5f, { 1.0f, 1.0f, 1.0f, 1.0f }, true)
 };
+inline const juce::String box8FirstColourFragmentShaderText {
+    blurShaderTextBuilders::makeTapFragmentText(4, 0.5f, { 1.0f, 1.0f, 1.0f, 1.0f }, false, BlurChannels::firstColour)
+};
 
 // Taps at 1.5 .. 11.5 (no spread); centre 0.5, taps 1, divided by 12.5.
 inline const juce::String box12VertexShaderText {
@@ -85,6 +105,10 @@ inline const juce::String box12FragmentShaderText {
 };
 inline const juce::String box12AlphaFragmentShaderText {
     blurShaderTextBuilders::makeTapFragmentText(6, 0.5f, { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f }, true)
+};
+inline const juce::String box12FirstColourFragmentShaderText {
+    blurShaderTextBuilders::makeTapFragmentText(6, 0.5f, { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f }, false,
+                                                BlurChannels::firstColour)
 };
 
 inline const juce::String resizeVertexShaderText {

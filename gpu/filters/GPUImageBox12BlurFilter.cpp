@@ -11,3 +11,8 @@ const juce::String& GPUImageBox12BlurFilter::getFragmentText(bool alpha) const
 {
     return alpha ? box12AlphaFragmentShaderText : box12FragmentShaderText;
 }
+
+const juce::String& GPUImageBox12BlurFilter::getFirstColourFragmentText() const
+{
+    return box12FirstColourFragmentShaderText;
+}

@@ -11,3 +11,8 @@ const juce::String& GPUImageBox8BlurFilter::getFragmentText(bool alpha) const
 {
     return alpha ? box8AlphaFragmentShaderText : box8FragmentShaderText;
 }
+
+const juce::String& GPUImageBox8BlurFilter::getFirstColourFragmentText() const
+{
+    return box8FirstColourFragmentShaderText;
+}

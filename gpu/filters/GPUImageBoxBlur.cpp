@@ -70,11 +70,14 @@ juce::String GPUImageBoxBlur::makeFragmentShaderText() const
             "void main()\n"
             "{\n";
 
+    const bool firstColour = ! alphaWeighted && channels == BlurChannels::firstColour;
+    const juce::String component = firstColour ? blurShaderTextBuilders::firstColourComponent : "";
     if (alphaWeighted)
         text << "    highp vec4 centre = swizzleIn(texture2D(inputImageTexture, centerTextureCoordinate));\n"
                 "    highp vec4 fragmentColor = alphaWeightedTap(centre, 0.5);\n";
     else
-        text << "    highp vec4 fragmentColor = texture2D(inputImageTexture, centerTextureCoordinate) * 0.5;\n";
+        text << "    highp " << (firstColour ? "float" : "vec4")
+             << " fragmentColor = texture2D(inputImageTexture, centerTextureCoordinate)" << component << " * 0.5;\n";
 
     for (int pair = 0; pair < kernel.pairCount; ++pair)
     {
@@ -86,13 +89,17 @@ juce::String GPUImageBoxBlur::makeFragmentShaderText() const
             text << "    fragmentColor += alphaWeightedTap(swizzleIn(" << before << "), " << weight << ");\n"
                  << "    fragmentColor += alphaWeightedTap(swizzleIn(" << after << "), " << weight << ");\n";
         else
-            text << "    fragmentColor += (" << before << " + " << after << ") * " << weight << ";\n";
+            text << "    fragmentColor += (" << before << component << " + " << after << component << ") * " << weight
+                 << ";\n";
     }
 
     if (alphaWeighted)
         text << "    gl_FragColor = swizzleOut(alphaWeightedResult(fragmentColor, centre));\n";
     else
-        text << "    gl_FragColor = fragmentColor / " << formatShaderFloat(kernel.totalWeight) << ";\n";
+    {
+        const juce::String result = "fragmentColor / " + formatShaderFloat(kernel.totalWeight);
+        text << "    gl_FragColor = " << (firstColour ? "vec4(" + result + ")" : result) << ";\n";
+    }
     text << "}\n";
     return text;
 }

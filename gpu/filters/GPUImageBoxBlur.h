@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gpu/filters/BlurShaderTexts.h"
 #include "gpu/filters/GPUImageRepeatedTwoPassFilter.h"
 
 // A box blur whose shader texts are written for its size and spread: up to
@@ -8,7 +9,8 @@
 // covers. Both stages use the same texts (vertical, then horizontal).
 //
 // Since its texts depend on its settings, a caller that caches it also sets
-// checkCachedSource: the program is then found by its exact text.
+// checkCachedSource: the program is then found by its exact text. A plain
+// blur averages the channels it is set to before initWithBlurSize.
 class GPUImageBoxBlur : public GPUImageRepeatedTwoPassFilter
 {
 public:
@@ -38,4 +40,5 @@ public:
     float blurSize = 1.0f;
     float blurSpread = 1.0f;
     bool alphaWeighted = false;
+    BlurChannels channels = BlurChannels::all;
 };

@@ -7,19 +7,24 @@
 namespace
 {
     const juce::String alphaKeySuffix { "Alpha" };
+    const juce::String firstColourKeySuffix { "FirstColour" };
+
+    juce::String withoutSuffix(const juce::String& key, const juce::String& suffix)
+    {
+        return key.endsWith(suffix) ? key.dropLastCharacters(suffix.length()) : key;
+    }
 }
 
 bool GPUImageFixedBoxBlurBase::initWithAlphaMode(bool alpha)
 {
     alphaWeighted = alpha;
+    const bool firstColour = ! alpha && channels == BlurChannels::firstColour;
 
-    const juce::String baseKey = getCacheKey().endsWith(alphaKeySuffix)
-                                     ? getCacheKey().dropLastCharacters(alphaKeySuffix.length())
-                                     : getCacheKey();
-    name = alpha ? baseKey + alphaKeySuffix : baseKey;
+    const juce::String baseKey = withoutSuffix(withoutSuffix(getCacheKey(), alphaKeySuffix), firstColourKeySuffix);
+    name = alpha ? baseKey + alphaKeySuffix : firstColour ? baseKey + firstColourKeySuffix : baseKey;
 
     const juce::String& vertexText = getVertexText();
-    const juce::String& fragmentText = getFragmentText(alpha);
+    const juce::String& fragmentText = firstColour ? getFirstColourFragmentText() : getFragmentText(alpha);
     if (! initWithTwoStages(vertexText, fragmentText, vertexText, fragmentText))
         return false;
 

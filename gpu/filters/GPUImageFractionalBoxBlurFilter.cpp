@@ -11,3 +11,8 @@ const juce::String& GPUImageFractionalBoxBlurFilter::getFragmentText(bool alpha)
 {
     return alpha ? fractionalBoxAlphaFragmentShaderText : fractionalBoxFragmentShaderText;
 }
+
+const juce::String& GPUImageFractionalBoxBlurFilter::getFirstColourFragmentText() const
+{
+    return fractionalBoxFirstColourFragmentShaderText;
+}

@@ -13,6 +13,7 @@ public:
 protected:
     const juce::String& getVertexText() const override;
     const juce::String& getFragmentText(bool alpha) const override;
+    const juce::String& getFirstColourFragmentText() const override;
     const char* getSizeUniformName() const override { return "blurSize"; }
     void storeSize(float value) override { blurSize = value; }
 };

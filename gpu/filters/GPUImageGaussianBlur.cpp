@@ -40,6 +40,7 @@ bool GPUImageGaussianBlur::buildBlurFilters(float radius, int iterations)
     {
         auto* fractional = new GPUImageFractionalBoxBlurFilter();
         fractional->useProgramCache = true;
+        fractional->channels = channels;
         useAlone(fractional);
         if (! fractional->initWithAlphaMode(alphaWeighted) || ! fractional->setBlurSize(halfRadius))
             return false;
@@ -52,6 +53,7 @@ bool GPUImageGaussianBlur::buildBlurFilters(float radius, int iterations)
         auto* box = new GPUImageBoxBlur();
         box->useProgramCache = true;
         box->checkCachedSource = true;
+        box->channels = channels;
         if (name.isNotEmpty())
             box->name = name + "GPUImageBoxBlur";
         useAlone(box);
@@ -59,6 +61,7 @@ bool GPUImageGaussianBlur::buildBlurFilters(float radius, int iterations)
     }
 
     auto* first = new GPUImageBox8BlurFilter();
+    first->channels = channels;
     addMember(first);
     addInitialFilter(first);
     if (! first->initWithAlphaMode(alphaWeighted))
@@ -71,6 +74,7 @@ bool GPUImageGaussianBlur::buildBlurFilters(float radius, int iterations)
             return false;
 
         auto* second = new GPUImageBox8BlurFilter();
+        second->channels = channels;
         addMember(second);
         setTerminalFilter(second);
         if (! second->initWithAlphaMode(alphaWeighted))
@@ -85,6 +89,7 @@ bool GPUImageGaussianBlur::buildBlurFilters(float radius, int iterations)
         return false;
 
     auto* last = new GPUImageBox12BlurFilter();
+    last->channels = channels;
     addMember(last);
     setTerminalFilter(last);
     if (! last->initWithAlphaMode(alphaWeighted))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gpu/GPUImageFilterGroup.h"
+#include "gpu/filters/BlurShaderTexts.h"
 
 // An approximate Gaussian blur of any radius made of box blurs, chosen by the
 // half radius h (single-precision comparisons, inclusive):
@@ -14,7 +15,8 @@
 // Every member takes its program from the cache. The written box blur is
 // cached with its source checked, under the group's name followed by
 // "GPUImageBoxBlur" or, for a group without a name, under its class name, so
-// every radius keeps its own compiled program.
+// every radius keeps its own compiled program. A plain blur's members average
+// the channels the group is set to before setParameters.
 class GPUImageGaussianBlur : public GPUImageFilterGroup
 {
 public:
@@ -25,4 +27,5 @@ public:
 
     float halfRadius = 0.0f;
     bool alphaWeighted = false;
+    BlurChannels channels = BlurChannels::all;
 };

@@ -19,8 +19,11 @@ bool GPUImageUnsharpMaskChannelFilter::setParameters(float radius, float redInte
     }
 
     blurRadius = radius;
-    if (! buildUnsharpMembers(*this, radius, "UnsharpMaskChannelFilter", unsharpMaskChannelFragmentShaderText,
-                              blurFilter, unsharpFilter))
+    // Only the channels with an amount read the blur.
+    const bool firstOnly = greenIntensity == 0.0f && blueIntensity == 0.0f;
+    if (! buildUnsharpMembers(*this, radius, firstOnly ? BlurChannels::firstColour : BlurChannels::all,
+                              "UnsharpMaskChannelFilter", unsharpMaskChannelFragmentShaderText, blurFilter,
+                              unsharpFilter))
         return false;
 
     unsharpFilter->setFloat(redIntensity, "intensityRed");

@@ -5,7 +5,9 @@
 class GPUImageGaussianBlur;
 class GPUImageTwoInputFilter;
 
-// The unsharp mask with one intensity per colour (red, green, blue).
+// The unsharp mask with one intensity per colour (red, green, blue). With
+// green and blue at 0 (lightness alone, in Lab) the blur takes the first
+// colour only: the others' blurred values are multiplied by 0.
 class GPUImageUnsharpMaskChannelFilter : public GPUImageFilterGroup
 {
 public:

@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-bool buildUnsharpMembers(GPUImageFilterGroup& group, float radius, const juce::String& filterName,
-                         const juce::String& fragmentText, GPUImageGaussianBlur*& blur,
-                         GPUImageTwoInputFilter*& unsharp)
+bool buildUnsharpMembers(GPUImageFilterGroup& group, float radius, BlurChannels blurChannels,
+                         const juce::String& filterName, const juce::String& fragmentText,
+                         GPUImageGaussianBlur*& blur, GPUImageTwoInputFilter*& unsharp)
 {
     if (group.outputTexture == 0 && ! group.initializeOutputTexture())
         return false;
@@ -17,6 +17,7 @@ bool buildUnsharpMembers(GPUImageFilterGroup& group, float radius, const juce::S
     blur = new GPUImageGaussianBlur();
     if (group.name.isNotEmpty())
         blur->name = group.name + "GPUImageGaussianBlur";
+    blur->channels = blurChannels;
     group.addMember(blur);
     if (! blur->setParameters(radius, 2, false))
         return false;
@@ -47,8 +48,8 @@ bool GPUImageUnsharpMaskFilter::setParameters(float radius, float intensityAmoun
 
     blurRadius = radius;
     intensity = intensityAmount;
-    if (! buildUnsharpMembers(*this, radius, "UnsharpMaskFilter", unsharpMaskFragmentShaderText, blurFilter,
-                              unsharpFilter))
+    if (! buildUnsharpMembers(*this, radius, BlurChannels::all, "UnsharpMaskFilter", unsharpMaskFragmentShaderText,
+                              blurFilter, unsharpFilter))
         return false;
 
     unsharpFilter->setFloat(intensity, "intensity");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gpu/GPUImageFilterGroup.h"
+#include "gpu/filters/BlurShaderTexts.h"
 
 class GPUImageGaussianBlur;
 class GPUImageTwoInputFilter;
@@ -25,8 +26,9 @@ public:
     GPUImageTwoInputFilter* unsharpFilter = nullptr;
 };
 
-// Shared by both sharpening groups: makes the blur and the two-input filter
-// with the given cache name and fragment text and links them into the group.
-bool buildUnsharpMembers(GPUImageFilterGroup& group, float radius, const juce::String& filterName,
-                         const juce::String& fragmentText, GPUImageGaussianBlur*& blur,
-                         GPUImageTwoInputFilter*& unsharp);
+// Shared by both sharpening groups: makes the blur (of the given channels)
+// and the two-input filter with the given cache name and fragment text and
+// links them into the group.
+bool buildUnsharpMembers(GPUImageFilterGroup& group, float radius, BlurChannels blurChannels,
+                         const juce::String& filterName, const juce::String& fragmentText,
+                         GPUImageGaussianBlur*& blur, GPUImageTwoInputFilter*& unsharp);

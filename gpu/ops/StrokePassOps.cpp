@@ -93,9 +93,9 @@ namespace
     };
 
     // Hands the smoothing filter the part of the field under each tile, and
-    // draws every pass of a tile from one upload: each pass's chain output is
-    // merged on the GPU into the passes before it, and only the merge is read
-    // back.
+    // draws every pass of a tile from one upload and one smoothing: each
+    // pass's chain output is merged on the GPU into the passes before it, and
+    // only the merge is read back.
     class StrokeTiles : public SxTileInputs
     {
     public:
@@ -155,10 +155,13 @@ namespace
             MergeTargets merged;
             ok = ok && merged.create(packed.width, packed.height);
 
+            // The smoothing is the same for every angle: it is drawn (and
+            // its field part uploaded) once per tile, and every later pass
+            // starts again from its output.
             int current = 0;
             for (int pass = 0; ok && pass < angleCount; ++pass)
             {
-                ok = motion.setAngle(angles[pass]) && input.pushFrame();
+                ok = motion.setAngle(angles[pass]) && (pass == 0 ? input.pushFrame() : smooth.notifyTargetsOfFrame());
                 if (ok && pass == 0)
                     ok = copyChainOutput(merged.textures[0], packed.width, packed.height);
                 else if (ok)
@@ -258,14 +261,142 @@ bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, float sm
 
 void limitStrokeTilesForMemory(int imageWidth, int imageHeight, SxStrokePassPlan& plan)
 {
-    if (plan.side < 1 || (imageWidth <= plan.side && imageHeight <= plan.side))
-        return;
     const int grownMargin = plan.imageMargin + strokeFieldAlignmentAllowance;
-    const int side = std::max(strokeMemoryReadSide - 2 * grownMargin, strokeMemorySmallestSide);
-    if (side >= plan.side)
+    const int side = limitTileSideForMemory(imageWidth, imageHeight, plan.side, grownMargin);
+    if (side == plan.side)
         return;
     plan.side = side;
     plan.fieldSide = std::max(1, (int) ((float) side * plan.fieldScale));
+}
+
+namespace
+{
+    // Why a stroke run refuses its arguments before any GPU work; empty when
+    // it takes them.
+    juce::String strokeArgumentRefusal(const SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                                       const SxImageRgbaBytes& orientationField, const float* motionAngles,
+                                       int angleCount, float sharpenAmount, float lightnessAmount)
+    {
+        if (motionAngles == nullptr || angleCount < 1)
+            return "stroke passes refused: no angles";
+        if (&destination == &source)
+            return "stroke pass refused: source and destination are the same image";
+        if (destination.width != source.width || destination.height != source.height)
+            return "stroke pass refused: destination " + juce::String(destination.width) + " x "
+                   + juce::String(destination.height) + " for a source of " + juce::String(source.width) + " x "
+                   + juce::String(source.height);
+        if (! orientationField.isValid())
+            return "stroke pass refused: the orientation field has no pixels";
+        const auto isFinite = [](float a) { return std::isfinite(a); };
+        if (! std::all_of(motionAngles, motionAngles + angleCount, isFinite) || ! std::isfinite(sharpenAmount)
+            || ! std::isfinite(lightnessAmount))
+            return "stroke pass refused: an angle or amount is not a number";
+        return {};
+    }
+
+    // The nodes of one stroke pass, linked smoothing, motion blur, colour
+    // unsharp mask, Lab, lightness unsharp mask, RGB, and the lighten merge
+    // of the passes. A lightness amount of 0 changes nothing, so that mask is
+    // left out and Lab feeds RGB directly (the same bytes).
+    class StrokeChain
+    {
+    public:
+        bool build(const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
+                   float firstAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
+                   float lightnessAmount, float docScale)
+        {
+            smooth->useProgramCache = true;
+            smooth->checkCachedSource = true;
+            motion->useProgramCache = true;
+            motion->checkCachedSource = true;
+            lighten->useProgramCache = true;
+            // Named groups keep their generated blur programs in the cache by name.
+            sharpen->name = "unSharpMaskFilter1";
+            if (lightnessAmount != 0.0f)
+            {
+                lightness.reset(new GPUImageUnsharpMaskChannelFilter());
+                lightness->name = "unSharpMaskFilter2";
+            }
+
+            auto* field = const_cast<SxImageRgbaBytes*>(&orientationField);
+            if (! smooth->initWithOrientation(field, smoothLength, docScale)
+                || ! motion->initWithLength(motionLength, 0) || ! motion->setAngle(firstAngle)
+                || ! sharpen->setParameters(sharpenRadius, sharpenAmount)
+                || ! toLab->initialize() || ! toRgb->initialize() || ! lighten->initialize())
+                return false;
+            if (lightness != nullptr && ! lightness->setParameters(lightnessRadius, lightnessAmount, 0.0f, 0.0f))
+                return false;
+
+            motion->setIterations(1);
+            smooth->addTarget(motion.get());
+            motion->addTarget(sharpen.get());
+            sharpen->addTarget(toLab.get());
+            if (lightness != nullptr)
+            {
+                toLab->addTarget(lightness.get());
+                lightness->addTarget(toRgb.get());
+            }
+            else
+                toLab->addTarget(toRgb.get());
+            lighten->setStrength(1.0f);
+            return true;
+        }
+
+        ~StrokeChain() { smooth->guideImage = nullptr; }
+
+        OwnedGpuNode<GPUImageAnisotropicSmooth> smooth { new GPUImageAnisotropicSmooth() };
+        OwnedGpuNode<GPUImageMotionBlur> motion { new GPUImageMotionBlur() };
+        OwnedGpuNode<GPUImageUnsharpMaskFilter> sharpen { new GPUImageUnsharpMaskFilter() };
+        OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab { new GPUImageRGBToLabColorConversion() };
+        OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> lightness;
+        OwnedGpuNode<GPUImageLabToRGBColorConversion> toRgb { new GPUImageLabToRGBColorConversion() };
+        OwnedGpuNode<GPUImageLightenMerge> lighten { new GPUImageLightenMerge() };
+    };
+
+    // renderStrokePassesGpu with the tiled runner's rule for a failed run.
+    bool runStrokePasses(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                         const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
+                         const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
+                         float lightnessRadius, float lightnessAmount, float docScale, SxTiledDestination writeRule)
+    {
+        const juce::String refusal = strokeArgumentRefusal(destination, source, orientationField, motionAngles,
+                                                           angleCount, sharpenAmount, lightnessAmount);
+        if (refusal.isNotEmpty())
+        {
+            logGpuFailure(refusal);
+            return false;
+        }
+        SxStrokePassPlan plan;
+        const bool accepted = planStrokePass(std::max(source.width, 1), orientationField.width, 16384, smoothLength,
+                                             motionLength, sharpenRadius, lightnessRadius, docScale, plan);
+        return runGpuImageOperation(
+            source, accepted,
+            [&]
+            {
+                return "stroke pass refused: lengths " + juce::String(smoothLength) + ", " + juce::String(motionLength)
+                       + ", radii " + juce::String(sharpenRadius) + ", " + juce::String(lightnessRadius) + ", scale "
+                       + juce::String(docScale);
+            },
+            [&]
+            {
+                if (! planStrokePass(source.width, orientationField.width, queryMaxTextureSize(), smoothLength,
+                                     motionLength, sharpenRadius, lightnessRadius, docScale, plan))
+                {
+                    logGpuFailure("stroke pass: no tile fits the GL texture limit");
+                    return false;
+                }
+                limitStrokeTilesForMemory(source.width, source.height, plan);
+
+                StrokeChain chain;
+                if (! chain.build(orientationField, smoothLength, motionLength, motionAngles[0], sharpenRadius,
+                                  sharpenAmount, lightnessRadius, lightnessAmount, docScale))
+                    return false;
+                StrokeTiles tiles(orientationField, source, *chain.smooth, *chain.motion, *chain.toRgb, *chain.lighten,
+                                  motionAngles, angleCount);
+                return runTiledChain(destination, source, chain.smooth.get(), chain.toRgb.get(), plan.side,
+                                     plan.imageMargin, &tiles, writeRule);
+            });
+    }
 }
 
 bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
@@ -273,8 +404,9 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
                          float motionAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
                          float lightnessAmount, float docScale)
 {
-    return renderStrokePassesGpu(destination, source, orientationField, smoothLength, motionLength, &motionAngle, 1,
-                                 sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount, docScale);
+    return runStrokePasses(destination, source, orientationField, smoothLength, motionLength, &motionAngle, 1,
+                           sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount, docScale,
+                           SxTiledDestination::keptOnFailure);
 }
 
 bool renderStrokePassesGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
@@ -282,94 +414,8 @@ bool renderStrokePassesGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes
                            const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
                            float lightnessRadius, float lightnessAmount, float docScale)
 {
-    if (motionAngles == nullptr || angleCount < 1)
-    {
-        logGpuFailure("stroke passes refused: no angles");
-        return false;
-    }
-    if (&destination == &source)
-    {
-        logGpuFailure("stroke pass refused: source and destination are the same image");
-        return false;
-    }
-    if (destination.width != source.width || destination.height != source.height)
-    {
-        logGpuFailure("stroke pass refused: destination " + juce::String(destination.width) + " x "
-                      + juce::String(destination.height) + " for a source of " + juce::String(source.width) + " x "
-                      + juce::String(source.height));
-        return false;
-    }
-    if (! orientationField.isValid())
-    {
-        logGpuFailure("stroke pass refused: the orientation field has no pixels");
-        return false;
-    }
-    const bool anglesFinite = std::all_of(motionAngles, motionAngles + angleCount, [](float a) { return std::isfinite(a); });
-    if (! anglesFinite || ! std::isfinite(sharpenAmount) || ! std::isfinite(lightnessAmount))
-    {
-        logGpuFailure("stroke pass refused: an angle or amount is not a number");
-        return false;
-    }
-    SxStrokePassPlan plan;
-    const bool accepted = planStrokePass(std::max(source.width, 1), orientationField.width, 16384, smoothLength,
-                                         motionLength, sharpenRadius, lightnessRadius, docScale, plan);
-    return runGpuImageOperation(
-        source, accepted,
-        [&]
-        {
-            return "stroke pass refused: lengths " + juce::String(smoothLength) + ", " + juce::String(motionLength)
-                   + ", radii " + juce::String(sharpenRadius) + ", " + juce::String(lightnessRadius) + ", scale "
-                   + juce::String(docScale);
-        },
-        [&]
-        {
-            bool ok = planStrokePass(source.width, orientationField.width, queryMaxTextureSize(), smoothLength, motionLength,
-                                     sharpenRadius, lightnessRadius, docScale, plan);
-            if (! ok)
-                logGpuFailure("stroke pass: no tile fits the GL texture limit");
-            limitStrokeTilesForMemory(source.width, source.height, plan);
-
-            if (ok)
-            {
-                OwnedGpuNode<GPUImageAnisotropicSmooth> smooth(new GPUImageAnisotropicSmooth());
-                OwnedGpuNode<GPUImageMotionBlur> motion(new GPUImageMotionBlur());
-                OwnedGpuNode<GPUImageUnsharpMaskFilter> sharpen(new GPUImageUnsharpMaskFilter());
-                OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());
-                OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> lightness(new GPUImageUnsharpMaskChannelFilter());
-                OwnedGpuNode<GPUImageLabToRGBColorConversion> toRgb(new GPUImageLabToRGBColorConversion());
-                OwnedGpuNode<GPUImageLightenMerge> lighten(new GPUImageLightenMerge());
-                lighten->useProgramCache = true;
-
-                smooth->useProgramCache = true;
-                smooth->checkCachedSource = true;
-                motion->useProgramCache = true;
-                motion->checkCachedSource = true;
-                // Named groups keep their generated blur programs in the cache by name.
-                sharpen->name = "unSharpMaskFilter1";
-                lightness->name = "unSharpMaskFilter2";
-
-                ok = smooth->initWithOrientation(const_cast<SxImageRgbaBytes*>(&orientationField), smoothLength, docScale)
-                     && motion->initWithLength(motionLength, 0) && motion->setAngle(motionAngles[0])
-                     && sharpen->setParameters(sharpenRadius, sharpenAmount) && toLab->initialize()
-                     && lightness->setParameters(lightnessRadius, lightnessAmount, 0.0f, 0.0f) && toRgb->initialize()
-                     && lighten->initialize();
-                if (ok)
-                {
-                    motion->setIterations(1);
-                    smooth->addTarget(motion.get());
-                    motion->addTarget(sharpen.get());
-                    sharpen->addTarget(toLab.get());
-                    toLab->addTarget(lightness.get());
-                    lightness->addTarget(toRgb.get());
-
-                    lighten->setStrength(1.0f);
-                    StrokeTiles tiles(orientationField, source, *smooth, *motion, *toRgb, *lighten, motionAngles,
-                                      angleCount);
-                    ok = runTiledChain(destination, source, smooth.get(), toRgb.get(), plan.side, plan.imageMargin,
-                                       &tiles);
-                }
-                smooth->guideImage = nullptr;
-            }
-            return ok;
-        });
+    return runStrokePasses(destination, source, orientationField, smoothLength, motionLength, motionAngles, angleCount,
+                           sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount, docScale,
+                           SxTiledDestination::droppedOnFailure);
 }
+

@@ -18,13 +18,6 @@ struct SxStrokePassPlan
 // the whole field maps onto the whole image, and tiles show no seams.
 constexpr int strokeFieldAlignmentAllowance = 16;
 
-// When an image needs several stroke tiles anyway, each tile's read rectangle
-// (tile and margins) is kept to about this side: every stage of the chain holds
-// a texture of that size, so the side sets most of the render's memory.
-constexpr int strokeMemoryReadSide = 1400;
-// ... but a tile never shrinks below this for it, whatever its margins.
-constexpr int strokeMemorySmallestSide = 768;
-
 // Works out the plan for an image width, a field width and the GL texture
 // limit. The side is at most 2000 and 95 % of the limit, shrunk until the
 // image and the field tiles with their margins (and the alignment allowance)
@@ -34,9 +27,8 @@ constexpr int strokeMemorySmallestSide = 768;
 bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, float smoothLength, float motionLength,
                     float sharpenRadius, float lightnessRadius, float docScale, SxStrokePassPlan& plan);
 
-// Lowers plan.side (and plan.fieldSide) to strokeMemoryReadSide when an image
-// of this size is tiled with the plan anyway; an image that fits one tile keeps
-// it. Tiles join the same way at any side.
+// Keeps plan.side (and plan.fieldSide) to memory, by limitTileSideForMemory
+// with the margin grown by the field alignment allowance.
 void limitStrokeTilesForMemory(int imageWidth, int imageHeight, SxStrokePassPlan& plan);
 
 // One directional stroke pass over source, written into destination: per
@@ -61,8 +53,10 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
 // strength 1 merges each pass into the ones before): the result equals one
 // renderStrokePassGpu per angle with the later ones lightened into the first.
 // Per tile the source is uploaded once, every pass's chain and the merge stay
-// on the GPU, and only the merge is read back. Same refusals and failure rule
-// as renderStrokePassGpu, and also false for no angles.
+// on the GPU, and only the merge is read back. Same refusals as
+// renderStrokePassGpu, and also false for no angles. Each tile is written
+// straight into destination, so a GPU failure after the first tile leaves it
+// partly drawn: the caller drops it (a refusal still leaves it untouched).
 bool renderStrokePassesGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                            const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
                            const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,

@@ -43,7 +43,7 @@ int fitTileSideToLimit(int wantedSide, int glTextureLimit, int margin)
 }
 
 bool runTiledChain(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, GPUImageInput* first,
-                   GPUImageOutput* last, int side, int margin, SxTileInputs* inputs)
+                   GPUImageOutput* last, int side, int margin, SxTileInputs* inputs, SxTiledDestination writeRule)
 {
     if (first == nullptr || last == nullptr)
     {
@@ -76,12 +76,13 @@ bool runTiledChain(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source
     const SxTileCounts counts = computeTileCounts(size, side);
     const bool severalTiles = counts.columns > 1 || counts.rows > 1;
     const bool inPlace = &destination == &source;
+    const bool collectFirst = ! inPlace && writeRule == SxTiledDestination::keptOnFailure;
     const int usedMargin = std::min(std::max(margin, 0), std::max(source.width, source.height));
 
     // With several tiles, later tiles must not read pasted results, and a
-    // failure must not leave half a result behind.
+    // failure must not leave half a result behind unless the caller drops it.
     SxOwned<SxImageRgbaBytes> copy;
-    if (severalTiles)
+    if (severalTiles && (inPlace || collectFirst))
     {
         copy.reset(inPlace ? source.clone() : new SxImageRgbaBytes(source.width, source.height));
         if (copy == nullptr || ! copy->isValid())
@@ -92,7 +93,7 @@ bool runTiledChain(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source
         }
     }
     const SxImageRgbaBytes& tileSource = severalTiles && inPlace ? *copy : source;
-    SxImageRgbaBytes& target = severalTiles && ! inPlace ? *copy : destination;
+    SxImageRgbaBytes& target = severalTiles && collectFirst ? *copy : destination;
 
     SxTileCutter cutter;
     bool pastedAny = false;
@@ -131,7 +132,7 @@ bool runTiledChain(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source
         }
     }
 
-    if (severalTiles && ! inPlace)
+    if (severalTiles && collectFirst)
         destination.copyPixelsFrom(*copy);
     return true;
 }

@@ -43,17 +43,29 @@ public:
 // nothing fits.
 int fitTileSideToLimit(int wantedSide, int glTextureLimit, int margin);
 
+// What a failed run into a raster other than its source leaves there.
+enum class SxTiledDestination
+{
+    // The raster as it was: the tiles are collected in a full-size scratch
+    // raster first and copied over at the end.
+    keptOnFailure,
+    // Whatever tiles were drawn: each tile is written straight in, with no
+    // scratch raster. For a caller that drops the raster when the run fails.
+    droppedOnFailure
+};
+
 // Runs every tile of source through the linked chain first..last and writes
 // each tile's inner part into destination. destination may be source itself
 // (in place); otherwise both must have the same size. One upload and one
 // read-back per tile; a one-tile run copies nothing on the CPU. With several
 // tiles, an in-place run reads from one copy of the image, and a run into
-// another raster collects its tiles in a scratch raster first, so that a
-// failure leaves the destination as it was.
+// another raster follows writeRule.
 //
 // True on success, also for a size of 0. False for null nodes, sizes that
 // differ, a side below 1, a failed prepareTile or any GPU failure; the
-// destination is then byte-identical to what it was. Needs no context current:
+// destination is then byte-identical to what it was, except for a run into
+// another raster that was told droppedOnFailure. Needs no context current:
 // it holds the shared context itself for the run.
 bool runTiledChain(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, GPUImageInput* first,
-                   GPUImageOutput* last, int side, int margin, SxTileInputs* inputs);
+                   GPUImageOutput* last, int side, int margin, SxTileInputs* inputs,
+                   SxTiledDestination writeRule = SxTiledDestination::keptOnFailure);

@@ -215,6 +215,14 @@ bool runTiledFilterChain(SxImageRgbaBytes& image, GPUImageInput* first, GPUImage
     return true;
 }
 
+int limitTileSideForMemory(int imageWidth, int imageHeight, int side, int margin)
+{
+    if (side < 1 || (imageWidth <= side && imageHeight <= side))
+        return side;
+    const int memorySide = std::max(tileMemoryReadSide - 2 * std::max(margin, 0), tileMemorySmallestSide);
+    return std::min(side, memorySide);
+}
+
 bool SxTileCutter::cut(const SxImageRgbaBytes& source, const SxRect& rect, SxPackedTile& tile)
 {
     tile.width = rectWidth(rect);

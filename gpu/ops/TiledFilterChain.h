@@ -28,6 +28,20 @@ struct SxTileCounts
 // The largest tile any GPU operation uses.
 constexpr int maxTileSide = 2000;
 
+// When an image needs several tiles anyway, an operation that keeps to memory
+// holds each tile's read rectangle (tile and margins) to about this side:
+// every stage of its chain holds a texture of that size, so the side sets most
+// of a full-size render's memory.
+constexpr int tileMemoryReadSide = 1400;
+// ... but a tile never shrinks below this for it, whatever its margins.
+constexpr int tileMemorySmallestSide = 768;
+
+// The tile side that keeps to memory: side itself when the image fits one
+// tile of it (or side is below 1), else at most tileMemoryReadSide less both
+// margins and at least tileMemorySmallestSide (never above side). Tiles join
+// the same way at any side.
+int limitTileSideForMemory(int imageWidth, int imageHeight, int side, int margin);
+
 SxTileCounts computeTileCounts(const SxPoint& imageSize, int side);
 SxRect computeTileRect(const SxPoint& imageSize, int side, int column, int row);
 // The read rectangle of a tile; insets receives left, top, right and bottom.

@@ -19,6 +19,15 @@ namespace
     {
         return std::isfinite(radius) && std::isfinite(amount) && radius >= 0.0f && radius <= largestRadius;
     }
+
+    // The blur reaches about twice its radius, so the margin does too.
+    float marginOf(float radius) { return 2.0f * radius; }
+
+    // Tiles kept to memory for an image that is tiled anyway.
+    int tileLimit(const SxImageRgbaBytes& image, float radius)
+    {
+        return limitTileSideForMemory(image.width, image.height, maxTileSide, (int) marginOf(radius));
+    }
 }
 
 bool applyUnsharpMaskGpu(SxImageRgbaBytes& image, float radius, float amount)
@@ -30,7 +39,8 @@ bool applyUnsharpMaskGpu(SxImageRgbaBytes& image, float radius, float amount)
         {
             OwnedGpuNode<GPUImageUnsharpMaskFilter> unsharp(new GPUImageUnsharpMaskFilter());
             return unsharp->setParameters(radius, amount)
-                   && runTiledFilterChain(image, unsharp.get(), unsharp.get(), 2.0f * radius, maxTileSide);
+                   && runTiledFilterChain(image, unsharp.get(), unsharp.get(), marginOf(radius),
+                                          tileLimit(image, radius));
         });
 }
 
@@ -53,7 +63,6 @@ bool applyUnsharpMaskChannelGpu(SxImageRgbaBytes& image, float radius, float amo
                 return false;
             toLab->addTarget(unsharp.get());
             unsharp->addTarget(toRgb.get());
-            // The blur reaches about twice its radius, so the margin does too.
-            return runTiledFilterChain(image, toLab.get(), toRgb.get(), 2.0f * radius, maxTileSide);
+            return runTiledFilterChain(image, toLab.get(), toRgb.get(), marginOf(radius), tileLimit(image, radius));
         });
 }

@@ -228,8 +228,11 @@ void TessarynEffect::render(LayerRenderContext& context)
     lastRenderSucceeded = renderSteps(context);
     if (! lastRenderSucceeded)
     {
-        // Nothing half-made may be shown or saved as a result.
+        // Nothing half-made may be shown or saved as a result; the stroke
+        // passes write their tiles straight into the stroke result, so it may
+        // be half-made too.
         brushSourceImage.reset();
+        strokeResultImage.reset();
         if (outputImage != nullptr)
             outputImage->clear();
     }

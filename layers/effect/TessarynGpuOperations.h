@@ -5,7 +5,8 @@ class SxImageRgbaBytes;
 // The raster operations the product effect's render calls, in one small
 // interface so that a caller can watch or wrap them. The base class runs the
 // real tiled GPU operations (and the CPU colour inversion); every GPU
-// operation answers false when it failed, leaving its image as it was.
+// operation answers false when it failed, leaving its image as it was (but
+// see renderStrokePasses).
 //
 // The stroke passes have two roads with the same result. The base class runs
 // them one by one through renderStrokePass and blendLighten, so a wrapper of
@@ -32,7 +33,9 @@ public:
     virtual bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength);
     // One pass per angle, each from source, merged by lighten into result
     // (which must not be source). The base class: the first pass into result,
-    // every later one into a pass image lightened into result.
+    // every later one into a pass image lightened into result. Unlike the
+    // other operations, a failure part way may leave result half drawn (no
+    // full-size scratch copy keeps it): the caller drops it.
     virtual bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
                                     const SxImageRgbaBytes& orientationField, float smooth, float length,
                                     const float* angles, int angleCount, float sharpRadius, float sharpAmount,

@@ -93,6 +93,27 @@ TEST(GpuTiledChain, TileSideRule)
             << c.glLimit << ", " << c.limit << ", " << c.margin;
 }
 
+// An image tiled anyway gets tiles whose read rectangle keeps to the memory
+// side; one that fits a tile keeps it, and large margins keep a usable tile.
+TEST(GpuTiledChain, MemorySideRule)
+{
+    struct Case
+    {
+        int width, height, side, margin, expected;
+    };
+    const Case cases[] = {
+        { 2000, 1500, 2000, 30, 2000 },                          // one tile
+        { 6000, 4000, 2000, 30, tileMemoryReadSide - 60 },       // tiled anyway
+        { 1000, 4000, 2000, 0, tileMemoryReadSide },             // tall, no margin
+        { 6000, 4000, 2000, 400, tileMemorySmallestSide },       // margins beyond the memory side
+        { 6000, 4000, 700, 30, 700 },                            // already smaller
+        { 6000, 4000, 0, 30, 0 },                                // nothing fits
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(limitTileSideForMemory(c.width, c.height, c.side, c.margin), c.expected)
+            << c.width << " x " << c.height << ", side " << c.side << ", margin " << c.margin;
+}
+
 TEST(GpuTiledChain, PasteWritesOnlyTheInnerPart)
 {
     SxImageRgbaBytes image(6, 4);

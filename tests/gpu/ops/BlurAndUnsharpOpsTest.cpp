@@ -185,6 +185,26 @@ TEST(GpuBlurAndUnsharpOps, ChannelUnsharpSharpensLightnessOrColourAxesAlone)
     EXPECT_LE(maxByteDifference(*colour, *step), 1);
 }
 
+// With no amount on the colour axes the blur takes the lightness alone; the
+// bytes are those of the blur of every channel (colour amounts too small to
+// change a value), for each arrangement of box blurs the radius picks.
+TEST(GpuBlurAndUnsharpOps, ChannelUnsharpOfLightnessAloneGivesTheSameBytes)
+{
+    GpuTestSession session;
+    const auto photo = makePhotoLikeImage(360, 240, 6, 31);
+    const float negligible = 1.0e-30f;
+    for (const float radius : { 2.0f, 10.0f, 60.0f, 200.0f })
+    {
+        SCOPED_TRACE(radius);
+        auto lightnessAlone = copyOf(*photo);
+        auto everyChannel = copyOf(*photo);
+        ASSERT_TRUE(applyUnsharpMaskChannelGpu(*lightnessAlone, radius, 1.5f, 0.0f, 0.0f));
+        ASSERT_TRUE(applyUnsharpMaskChannelGpu(*everyChannel, radius, 1.5f, negligible, negligible));
+        EXPECT_FALSE(sameBytes(*lightnessAlone, *photo));
+        EXPECT_TRUE(sameBytes(*lightnessAlone, *everyChannel));
+    }
+}
+
 TEST(GpuBlurAndUnsharpOps, MotionBlurSpreadsAlongItsAngleOnly)
 {
     GpuTestSession session;

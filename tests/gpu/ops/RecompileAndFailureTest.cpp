@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -52,6 +53,16 @@ namespace
     private:
         const int failAt;
     };
+
+    // Whether a and b hold the same bytes inside rect (inclusive).
+    bool sameBytesIn(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b, const SxRect& rect)
+    {
+        const size_t rowBytes = (size_t) (rect.right - rect.left + 1.0f) * 4;
+        for (int y = (int) rect.top; y <= (int) rect.bottom; ++y)
+            if (std::memcmp(a.getRow(y) + (size_t) rect.left * 4, b.getRow(y) + (size_t) rect.left * 4, rowBytes) != 0)
+                return false;
+        return true;
+    }
 }
 
 TEST(GpuOpsFailures, TileRunsThatFailLeaveTheirImages)
@@ -79,6 +90,23 @@ TEST(GpuOpsFailures, TileRunsThatFailLeaveTheirImages)
     FailingInputs failLater(5);
     EXPECT_FALSE(runTiledChain(*destination, *source, passthrough.get(), passthrough.get(), 300, 8, &failLater));
     EXPECT_TRUE(sameBytes(*destination, *destinationBefore));
+
+    // Told that a failed destination is dropped, the run writes the tiles
+    // straight in: the first column (tiles drawn before the failure) is
+    // there, the columns not reached are as they were.
+    auto dropped = copyOf(*destinationBefore);
+    FailingInputs failStraight(5);
+    EXPECT_FALSE(runTiledChain(*dropped, *source, passthrough.get(), passthrough.get(), 300, 8, &failStraight,
+                               SxTiledDestination::droppedOnFailure));
+    const SxRect drawn(0.0f, 0.0f, 299.0f, 799.0f);
+    const SxRect untouched(600.0f, 0.0f, 1099.0f, 799.0f);
+    EXPECT_TRUE(sameBytesIn(*dropped, *source, drawn));
+    EXPECT_TRUE(sameBytesIn(*dropped, *destinationBefore, untouched));
+
+    auto straight = copyOf(*destinationBefore);
+    EXPECT_TRUE(runTiledChain(*straight, *source, passthrough.get(), passthrough.get(), 300, 8, nullptr,
+                              SxTiledDestination::droppedOnFailure));
+    EXPECT_TRUE(sameBytes(*straight, *source));
 
     // Sizes that differ are refused.
     auto other = makeNoiseImage(1000, 800, 3);

@@ -1,8 +1,10 @@
 #include "OpsTestSupport.h"
 
+#include "core/SxPixelLimit.h"
 #include "gpu/ops/BlendOps.h"
 #include "gpu/ops/StrokePassOps.h"
 #include "gpu/ops/StructureTensorAngles.h"
+#include "gpu/ops/TiledFilterChain.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +84,9 @@ TEST(GpuStrokePass, TiledImagesKeepTheirTilesToTheMemorySide)
     const Case cases[] = {
         { "one tile", 1500, 1125, 12.0f, 0 },
         { "square of the planned side", 2000, 2000, 12.0f, 0 },
-        { "wide", 4000, 1000, 12.0f, strokeMemoryReadSide - 2 * smallMargin },
-        { "tall", 1000, 4000, 12.0f, strokeMemoryReadSide - 2 * smallMargin },
-        { "margins larger than the memory side", 6000, 4000, 300.0f, strokeMemorySmallestSide },
+        { "wide", 4000, 1000, 12.0f, tileMemoryReadSide - 2 * smallMargin },
+        { "tall", 1000, 4000, 12.0f, tileMemoryReadSide - 2 * smallMargin },
+        { "margins larger than the memory side", 6000, 4000, 300.0f, tileMemorySmallestSide },
     };
     for (const auto& c : cases)
     {
@@ -100,7 +102,7 @@ TEST(GpuStrokePass, TiledImagesKeepTheirTilesToTheMemorySide)
     SxStrokePassPlan plan;
     ASSERT_TRUE(planStrokePass(4000, 1000, 1024, 1.0f, 12.0f, 1.5f, 7.5f, 1.0f, plan));
     const int limited = plan.side;
-    ASSERT_LT(limited + 2 * smallMargin, strokeMemoryReadSide);
+    ASSERT_LT(limited + 2 * smallMargin, tileMemoryReadSide);
     limitStrokeTilesForMemory(4000, 3000, plan);
     EXPECT_EQ(plan.side, limited);
 }
@@ -258,4 +260,70 @@ TEST(GpuStrokePass, MergedPassesEqualPassesLightenedOneByOne)
                                        settings.sharpRadius, settings.sharpAmount, settings.lightRadius,
                                        settings.lightAmount, settings.scale));
     EXPECT_TRUE(sameBytes(*untouched, *before));
+}
+
+// A lightness amount of 0 leaves the lightness mask out of the chain; the
+// bytes are those of the full chain with an amount too small to change any
+// value, in one tile and in tiles.
+TEST(GpuStrokePass, ANoOpLightnessMaskIsLeftOutWithTheSameBytes)
+{
+    GpuTestSession session;
+    const auto source = makePhotoLikeImage(600, 450, 6, 23);
+    const auto field = makeField(*source, true);
+    ASSERT_NE(field, nullptr);
+    PassSettings withoutMask = effectPass(600.0f / 1024.0f, 2);
+    withoutMask.lightAmount = 0.0f;
+    PassSettings negligibleMask = withoutMask;
+    negligibleMask.lightAmount = 1.0e-9f;
+
+    for (const int textureLimit : { 0, 300 })
+    {
+        LoweredTextureLimit limit(textureLimit);
+        auto left = copyOf(*source);
+        auto drawn = copyOf(*source);
+        ASSERT_TRUE(runPass(*left, *source, *field, withoutMask));
+        ASSERT_TRUE(runPass(*drawn, *source, *field, negligibleMask));
+        EXPECT_FALSE(sameBytes(*left, *source));
+        EXPECT_TRUE(sameBytes(*left, *drawn)) << "texture limit " << textureLimit;
+    }
+}
+
+// The merged passes write their tiles straight into the destination: with
+// rasters kept to the largest tile's field part (a full-size scratch copy
+// would be refused), a tiled run still draws the bytes it draws without that
+// limit.
+TEST(GpuStrokePass, MergedPassesInTilesNeedNoFullSizeCopy)
+{
+    GpuTestSession session;
+    const auto source = makePhotoLikeImage(900, 700, 6, 29);
+    const auto field = makeField(*source, true);
+    ASSERT_NE(field, nullptr);
+    const PassSettings settings = effectPass(900.0f / 1024.0f, 3);
+    const float angles[2] = { settings.angle, effectPass(settings.scale, 7).angle };
+    const auto run = [&](SxImageRgbaBytes& destination) {
+        return renderStrokePassesGpu(destination, *source, *field, settings.smooth, settings.length, angles, 2,
+                                     settings.sharpRadius, settings.sharpAmount, settings.lightRadius,
+                                     settings.lightAmount, settings.scale);
+    };
+
+    constexpr int textureLimit = 400;
+    SxStrokePassPlan plan;
+    ASSERT_TRUE(planStrokePass(900, 900, textureLimit, settings.smooth, settings.length, settings.sharpRadius,
+                               settings.lightRadius, settings.scale, plan));
+    const int64_t readSide = plan.side + 2 * plan.imageMargin + 2;
+    const int64_t largestRead = readSide * readSide;
+    ASSERT_LT(largestRead, 900 * 700 / 2);
+
+    auto expected = copyOf(*source);
+    auto tiled = copyOf(*source);
+    {
+        LoweredTextureLimit limit(textureLimit);
+        ASSERT_TRUE(run(*expected));
+        const auto pixelLimit = SxPixelLimit::getMaxPixels();
+        SxPixelLimit::setMaxPixels(largestRead);
+        const bool ok = run(*tiled);
+        SxPixelLimit::setMaxPixels(pixelLimit);
+        ASSERT_TRUE(ok);
+    }
+    EXPECT_TRUE(sameBytes(*tiled, *expected));
 }

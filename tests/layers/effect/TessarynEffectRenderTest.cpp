@@ -4,6 +4,7 @@
 
 #include "core/SxPixelLimit.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/ops/StrokePassOps.h"
 
 #include <EGL/egl.h>
 
@@ -372,6 +373,7 @@ TEST_F(TessarynRenderFixture, AnyFailedStepAnswersNullAndKeepsTheLayerDirty)
             EXPECT_TRUE(effect.isDirty());
             EXPECT_FALSE(effect.lastRenderSucceeded);
             EXPECT_EQ(effect.brushSourceImage, nullptr);
+            EXPECT_EQ(effect.strokeResultImage, nullptr);
             EXPECT_TRUE(contextIsReleased()) << failing;
             recorder.failAt = -1;
         }
@@ -381,6 +383,76 @@ TEST_F(TessarynRenderFixture, AnyFailedStepAnswersNullAndKeepsTheLayerDirty)
     context = previewContext(*source);
     EXPECT_NE(effect.renderIfNeeded(context), nullptr);
     EXPECT_FALSE(effect.isDirty());
+}
+
+namespace
+{
+    // The real merged stroke passes, in tiles forced small, with rasters
+    // refused beyond the first tile's field part: the run draws the first
+    // tile into the result and then fails, as when memory runs out part way.
+    class TileAllocationFailure : public TessarynGpuOperations
+    {
+    public:
+        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                const SxImageRgbaBytes& field, float smooth, float length, const float* angles,
+                                int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
+                                float lightAmount, float scale) override
+        {
+            SxStrokePassPlan plan;
+            if (! planStrokePass(source.width, field.width, textureLimit, smooth, length, sharpRadius, lightRadius,
+                                 scale, plan))
+                return false;
+            tiled = plan.side < source.width && plan.side < source.height;
+            // The first tile's read rectangle, in field pixels (rounded up).
+            const int firstReadSide = plan.side + plan.imageMargin;
+            const auto fieldPixels = [&](int imagePixels, int imageLength, int fieldLength)
+            { return (int64_t) std::ceil((double) imagePixels * fieldLength / imageLength) + 1; };
+            const int64_t firstTilePixels
+                = fieldPixels(std::min(firstReadSide, source.width), source.width, field.width)
+                  * fieldPixels(std::min(firstReadSide, source.height), source.height, field.height);
+
+            GPUImageOpenGLESContext::setMaxTextureSizeOverride(textureLimit);
+            const auto pixelLimit = SxPixelLimit::getMaxPixels();
+            SxPixelLimit::setMaxPixels(firstTilePixels);
+            const bool ok = real().renderStrokePasses(result, source, field, smooth, length, angles, angleCount,
+                                                      sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
+            SxPixelLimit::setMaxPixels(pixelLimit);
+            GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
+            return ok;
+        }
+
+        static constexpr int textureLimit = 400;
+        bool tiled = false;
+    };
+}
+
+// A render whose stroke passes fail after the first tile (the result is then
+// half drawn) answers null, keeps nothing of the half-drawn result and
+// leaves the output blank; the next render draws everything again.
+TEST_F(TessarynRenderFixture, APartWayTileFailureDropsTheHalfDrawnResult)
+{
+    auto source = makeScene(700, 500, 15);
+    TileAllocationFailure failing;
+
+    for (bool final : { false, true })
+    {
+        effect.gpuOperations = &failing;
+        effect.markDirty();
+        auto context = final ? finalContext(*source) : previewContext(*source);
+        EXPECT_EQ(effect.renderIfNeeded(context), nullptr) << "final " << final;
+        EXPECT_TRUE(failing.tiled);
+        EXPECT_FALSE(effect.lastRenderSucceeded);
+        EXPECT_TRUE(effect.isDirty());
+        EXPECT_EQ(effect.strokeResultImage, nullptr);
+        EXPECT_EQ(effect.brushSourceImage, nullptr);
+        ASSERT_NE(effect.outputImage, nullptr);
+        EXPECT_EQ(maxChannelDifferenceFromColour(*effect.outputImage, 0), 0) << "a cleared output";
+        EXPECT_TRUE(contextIsReleased());
+
+        effect.gpuOperations = &TessarynGpuOperations::real();
+        ASSERT_NE(effect.renderIfNeeded(context), nullptr) << "final " << final;
+        EXPECT_FALSE(effect.isDirty());
+    }
 }
 
 TEST_F(TessarynRenderFixture, TheStackAnswersNullWhenTheEffectFails)
