@@ -78,7 +78,6 @@ GenericAppComponent::GenericAppComponent()
                     DeferredCall { [this] { refreshPresetStrip(); } },
                     presetThumbnails.getDeferredStart(),
                     DeferredCall { [] { showDefaultSettingsSaved(); } } },
-      imageCalls { DeferredCall { [this] { fitImageAgain(); } }, DeferredCall { [this] { loadHostSettingsPreset(); } } },
       handOffCalls { DeferredCall { [this] { readHandOffImage(); } } }
 {
     theFrame.store(this);
@@ -301,7 +300,7 @@ void GenericAppComponent::postInitialise()
     {
         runRandomRender();
         if (auto* application = juce::JUCEApplicationBase::getInstance())
-            application->setApplicationReturnValue(batchFailed ? 1 : 0);
+            application->setApplicationReturnValue(photoWorkflow.batchFailed ? 1 : 0);
         quitRunningApplication();
         return;
     }

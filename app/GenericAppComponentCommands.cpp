@@ -520,7 +520,7 @@ bool GenericAppComponent::clearApplicationData()
 void GenericAppComponent::selectAll()
 {
     auto* document = getDocument();
-    if (document == nullptr || document->getImageSize().x <= 0 || previewRendering
+    if (document == nullptr || document->getImageSize().x <= 0 || photoWorkflow.previewRendering
         || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
         return;
 
