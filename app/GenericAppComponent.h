@@ -6,6 +6,7 @@
 #include "core/SxSettingsFile.h"
 #include "app/SxUndo.h"
 #include "app/DeferredCall.h"
+#include "app/FrameCommands.h"
 #include "app/FramePhotoWorkflow.h"
 #include "app/FramePresetStrip.h"
 #include "app/FramePresetThumbnails.h"
@@ -52,8 +53,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public PresetManagerCallback,
                             public juce::Button::Listener,
                             public juce::FileDragAndDropTarget,
-                            public juce::MenuBarModel,
-                            public juce::ApplicationCommandTarget,
+                            public FrameCommandIds,
                             public LayerControllerDelegate,
                             public SegmentControllerCallback,
                             public SxControlChangedCallback,
@@ -278,7 +278,7 @@ public:
     juce::String getLastProjectFailure() const override { return lastProjectFailure; }
     // The save's chooser while it is open (for its callers' tests); null otherwise.
     juce::FileChooser* getProjectChooser() const noexcept { return projectChooser.get(); }
-    virtual juce::ApplicationCommandManager* getCommandManager();
+    virtual juce::ApplicationCommandManager* getCommandManager() { return &frameCommands.getManager(); }
 
     // --- Operations the widget kit uses ---
     // The canvas: busy overlays are added to it, call-out boxes may let its
@@ -522,52 +522,19 @@ public:
     }
 
     // --- Commands and menus ---
-    // The frame's command ids, in the order the command manager lists them.
-    enum CommandId
+    // The command target and the menu model are the frame's commands part;
+    // the window's menu bar shows getMenuModel.
+    FrameCommands& getCommands() noexcept { return frameCommands; }
+    juce::MenuBarModel* getMenuModel() noexcept { return &frameCommands; }
+    void getAllCommands(juce::Array<juce::CommandID>& ids) { frameCommands.getAllCommands(ids); }
+    void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
     {
-        getPhotoCommand = 0x2011,
-        openProjectCommand = 0x5000,
-        savePresetCommand = 0x2000,
-        savePhotoCommand = 0x2001,
-        saveProjectCommand = 0x5001,
-        newProjectCommand = 0x5002,
-        preferencesCommand = 0x2010,
-        printCommand = 0x2012,
-        undoCommand = 0x2002,
-        redoCommand = 0x2003,
-        cutCommand = 0x2004,
-        copyCommand = 0x2005,
-        pasteCommand = 0x2006,
-        pasteAndMatchStyleCommand = 0x2007,
-        deleteCommand = 0x2008,
-        selectAllCommand = 0x2009,
-        zoomInCommand = 0x3001,
-        zoomOutCommand = 0x3002,
-        fitInWindowCommand = 0x3003,
-        actualSizeCommand = 0x3004,
-        hidePanelsCommand = 0x3005,
-        aboutCommand = 0x4008,
-        productInfoCommand = 0x4001,
-        productTipsCommand = 0x4004,
-        secondProductTipsCommand = 0x4007,
-        publisherProductsCommand = 0x4002,
-        checkForUpdatesCommand = 0x4005,
-        revealPresetFolderCommand = 0x4006,
-        defineDefaultSettingsCommand = 0x4101,
-        resetDefaultSettingsCommand = 0x4102,
-        penGestureCommand = 0x11101
-    };
-
-    // juce::ApplicationCommandTarget
-    juce::ApplicationCommandTarget* getNextCommandTarget() override;
-    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
-    bool perform(const juce::ApplicationCommandTarget::InvocationInfo& info) override;
-
-    // juce::MenuBarModel: "File", "Edit", "Window", "Help".
-    juce::StringArray getMenuBarNames() override;
-    juce::PopupMenu getMenuForIndex(int topLevelMenuIndex, const juce::String& menuName) override;
-    void menuItemSelected(int menuItemID, int topLevelMenuIndex) override;
+        frameCommands.getCommandInfo(commandID, result);
+    }
+    bool perform(const juce::ApplicationCommandTarget::InvocationInfo& info) { return frameCommands.perform(info); }
+    juce::StringArray getMenuBarNames() { return frameCommands.getMenuBarNames(); }
+    juce::PopupMenu getMenuForIndex(int index, const juce::String& name) { return frameCommands.getMenuForIndex(index, name); }
+    void menuItemSelected(int itemId, int index) { frameCommands.menuItemSelected(itemId, index); }
 
     // juce::FileDragAndDropTarget: photos by their extension and project
     // files; nothing while a host is served. A drop opens the first path
@@ -579,7 +546,7 @@ public:
 
     // Registers the frame's commands and the application's with the
     // command manager, and makes the menu bar follow it.
-    void registerFrameCommands();
+    void registerFrameCommands() { frameCommands.registerCommands(); }
     // "Hide Panels": shows both the preset strip and the effect panel when
     // neither is shown, otherwise hides whichever is shown.
     virtual void toggleHidePanels();
@@ -777,7 +744,10 @@ protected:
     juce::String exchangeFlagPath { ".\\.KorvFlag.dat" };
     juce::String exchangeDataPath { ".\\.KorvData.dat" };
     juce::String exchangeActionPath { ".\\.KorvActionData.dat" };
-    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    // The commands and menus, with the command manager that the key
+    // mappings and the menu bar use.
+    friend class FrameCommands;
+    FrameCommands frameCommands { *this };
 
     // --- Opening, rendering and saving images ---
     friend class FramePhotoWorkflow;
@@ -930,8 +900,6 @@ protected:
     std::unique_ptr<juce::FileChooser> projectChooser;
     bool openPendingAfterProjectSave = false;
     juce::String lastProjectFailure;
-
-    // --- Commands and menus (state) ---
 
     // --- Preset strip (state) ---
 

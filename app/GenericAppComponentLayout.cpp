@@ -120,7 +120,7 @@ void GenericAppComponent::enableControls()
     if (auto* strip = getPresetManager())
         strip->setEnabled(true);
     enableIfPresent(toolTabStrip, true);
-    menuItemsChanged();
+    frameCommands.menuItemsChanged();
 }
 
 void GenericAppComponent::disableControls()
@@ -133,7 +133,7 @@ void GenericAppComponent::disableControls()
     if (auto* strip = getPresetManager())
         strip->setEnabled(false);
     enableIfPresent(toolTabStrip, false);
-    menuItemsChanged();
+    frameCommands.menuItemsChanged();
 }
 
 void GenericAppComponent::showOriginal(bool shouldShow)
