@@ -78,7 +78,6 @@ GenericAppComponent::GenericAppComponent()
                     DeferredCall { [this] { refreshPresetStrip(); } },
                     presetThumbnails.getDeferredStart(),
                     DeferredCall { [] { showDefaultSettingsSaved(); } } },
-      imageCalls { DeferredCall { [this] { fitImageAgain(); } }, DeferredCall { [this] { loadHostSettingsPreset(); } } },
       handOffCalls { DeferredCall { [this] { readHandOffImage(); } } }
 {
     theFrame.store(this);
@@ -86,8 +85,7 @@ GenericAppComponent::GenericAppComponent()
     registerLayerFrame(this);
     setProductNameSource([this] { return getProductName(); });
 
-    commandManager = std::make_unique<juce::ApplicationCommandManager>();
-    addKeyListener(commandManager->getKeyMappings());
+    addKeyListener(frameCommands.getManager().getKeyMappings());
     registerFrameCommands();
 
     mainLook = &getSharedMainLookAndFeel();
@@ -111,10 +109,7 @@ GenericAppComponent::~GenericAppComponent()
                                                 || dynamic_cast<SxPluginAlertComponent*>(child) != nullptr)
             delete child;
     removeMouseListener(this);
-    if (commandManager != nullptr)
-        removeKeyListener(commandManager->getKeyMappings());
-    // The menu model stops watching before the manager goes with the members.
-    setApplicationCommandManagerToWatch(nullptr);
+    removeKeyListener(frameCommands.getManager().getKeyMappings());
 
     // The stack first: it may still hold the registered effect prototypes,
     // which it lets go of instead of deleting.
@@ -301,7 +296,7 @@ void GenericAppComponent::postInitialise()
     {
         runRandomRender();
         if (auto* application = juce::JUCEApplicationBase::getInstance())
-            application->setApplicationReturnValue(batchFailed ? 1 : 0);
+            application->setApplicationReturnValue(photoWorkflow.batchFailed ? 1 : 0);
         quitRunningApplication();
         return;
     }

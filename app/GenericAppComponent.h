@@ -6,6 +6,8 @@
 #include "core/SxSettingsFile.h"
 #include "app/SxUndo.h"
 #include "app/DeferredCall.h"
+#include "app/FrameCommands.h"
+#include "app/FramePhotoWorkflow.h"
 #include "app/FramePresetStrip.h"
 #include "app/FramePresetThumbnails.h"
 #include "app/FrameProfile.h"
@@ -51,8 +53,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public PresetManagerCallback,
                             public juce::Button::Listener,
                             public juce::FileDragAndDropTarget,
-                            public juce::MenuBarModel,
-                            public juce::ApplicationCommandTarget,
+                            public FrameCommandIds,
                             public LayerControllerDelegate,
                             public SegmentControllerCallback,
                             public SxControlChangedCallback,
@@ -90,7 +91,7 @@ public:
     virtual void pickRandomArchivePreset();
     bool allowsStyleRandomizeWithLayers() const { return profile.allowsStyleRandomizeWithLayers; }
     // The "-r" batch.
-    virtual void runRandomRender();
+    virtual void runRandomRender() { photoWorkflow.runRandomRender(); }
     virtual void defineCurrentSettingsAsDefaults();
     // Host detection, settings files, layer stack, effects, canvas, built-in
     // presets and the hand-off paths.
@@ -141,14 +142,14 @@ public:
     bool rendersPresetThumbnails() const override { return profile.rendersPresetThumbnails; }
     bool supportsManualRedraw() const { return profile.supportsManualRedraw; }
     virtual void requestRender();
-    virtual void renderPreview();
+    virtual void renderPreview() { photoWorkflow.renderPreview(); }
     // Renders the stack for the rectangle (image coordinates, inclusive) on
     // the calling thread and repaints it; quick is the caller's flag.
-    void renderRegion(const SxRect& rect, bool quick) override;
-    virtual void renderComplete();
-    virtual void choosePhoto();
-    virtual void setUpPhotosMode();
-    virtual void openFiles(const juce::StringArray& paths);
+    void renderRegion(const SxRect& rect, bool quick) override { photoWorkflow.renderRegion(rect, quick); }
+    virtual void renderComplete() { photoWorkflow.renderComplete(); }
+    virtual void choosePhoto() { photoWorkflow.choosePhoto(); }
+    virtual void setUpPhotosMode() { photoWorkflow.setUpPhotosMode(); }
+    virtual void openFiles(const juce::StringArray&) {}
     bool limitsSourceImageSize() const { return profile.limitsSourceImageSize; }
     // Twice the GPU's largest texture side.
     virtual int getLargestImageSide() const;
@@ -156,7 +157,7 @@ public:
     // Opens the photo; refit fits it into the canvas once more 1500 ms later
     // (command line, second start). True once the photo is shown; false,
     // with the open document unchanged, when the file can't be read.
-    virtual bool openImageFile(const juce::File& file, bool refit);
+    virtual bool openImageFile(const juce::File& file, bool refit) { return photoWorkflow.openImageFile(file, refit); }
     // The box the working image is fitted into.
     juce::Rectangle<int> getPreviewSize() const { return profile.previewSize; }
     bool boxAveragesWorkingImage() const { return profile.boxAveragesWorkingImage; }
@@ -165,10 +166,10 @@ public:
     virtual bool isRunningForHost() const;
     virtual void hostProfileToSrgb(SxImageRgbaBytes* image);
     virtual void srgbToHostProfile(SxImageRgbaBytes* image);
-    virtual void resetForNewImage(bool fresh);
-    virtual void saveImage();
-    virtual void afterImageShown();
-    virtual void showImageOnCanvas(SxImageRgbaBytes* image);
+    virtual void resetForNewImage(bool fresh) { photoWorkflow.resetForNewImage(fresh); }
+    virtual void saveImage() { photoWorkflow.saveImage(); }
+    virtual void afterImageShown() { photoWorkflow.afterImageShown(); }
+    virtual void showImageOnCanvas(SxImageRgbaBytes* image) { photoWorkflow.showImageOnCanvas(image); }
     virtual void undo();
     virtual void redo();
     virtual void startNoticesCheck();
@@ -226,7 +227,7 @@ public:
     const juce::OwnedArray<SxEffectGroup>& getPresetCategories() override;
     virtual void setEffectLayer(Layer* effect, bool notify);
     virtual void switchEffect(int index, bool notify);
-    virtual void blendResultWithHostMask();
+    virtual void blendResultWithHostMask() { photoWorkflow.blendResultWithHostMask(); }
     // The hand-back's blend: the source shows where the mask protects it,
     // and the result's alpha is scaled by the source's.
     virtual void blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
@@ -244,7 +245,7 @@ public:
     virtual void endProcessForHost(int exitCode);
     // The stack rendered at the source's full size, owned by the caller
     // (release it); null when there is no photo or the render failed.
-    virtual SxImageRgbaBytes* renderFullResolution();
+    virtual SxImageRgbaBytes* renderFullResolution() { return photoWorkflow.renderFullResolution(); }
     bool restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
     // --- Projects (GenericAppComponentProjects.cpp) ---
     // The source image under "ORIG_IMAGE" (compressed form) and the
@@ -277,7 +278,7 @@ public:
     juce::String getLastProjectFailure() const override { return lastProjectFailure; }
     // The save's chooser while it is open (for its callers' tests); null otherwise.
     juce::FileChooser* getProjectChooser() const noexcept { return projectChooser.get(); }
-    virtual juce::ApplicationCommandManager* getCommandManager();
+    virtual juce::ApplicationCommandManager* getCommandManager() { return &frameCommands.getManager(); }
 
     // --- Operations the widget kit uses ---
     // The canvas: busy overlays are added to it, call-out boxes may let its
@@ -297,9 +298,12 @@ public:
     void controlChanged(juce::Component* control) override;
 
     // --- Callback operations ---
-    void requestStackRender(bool showBusy, const SxRect* region) override;
+    void requestStackRender(bool showBusy, const SxRect* region) override
+    {
+        photoWorkflow.requestStackRender(showBusy, region);
+    }
     void stackChanged(bool showBusy, const SxRect* region) override;
-    float getRenderScale() override;
+    float getRenderScale() override { return photoWorkflow.getRenderScale(); }
     void buttonClicked(juce::Button* button) override;
     void segmentChanged(int index, SegmentController* controller) override;
     void paint(juce::Graphics& g) override;
@@ -353,45 +357,62 @@ public:
     }
 
     // --- Opening, rendering and saving images ---
-    SxImageRgbaBytes* getWorkingImage() override { return workingImage.get(); }
-    SxImageRgbaBytes* getSourceImage() override { return sourceImage.get(); }
-    void repaintCanvas() override;
+    // The photo's state and roads are the photo workflow's.
+    FramePhotoWorkflow& getPhotoWorkflow() noexcept { return photoWorkflow; }
+    SxImageRgbaBytes* getWorkingImage() override { return photoWorkflow.workingImage.get(); }
+    SxImageRgbaBytes* getSourceImage() override { return photoWorkflow.sourceImage.get(); }
+    void repaintCanvas() override { photoWorkflow.repaintCanvas(); }
     // The preview result the canvas shows (the stack's, not owned).
-    SxImageRgbaBytes* getPreviewResult() const noexcept { return previewResult; }
-    juce::String getImagePath() const { return imagePath; }
-    float getResolutionX() const noexcept { return resolutionX; }
-    float getResolutionY() const noexcept { return resolutionY; }
+    SxImageRgbaBytes* getPreviewResult() const noexcept { return photoWorkflow.previewResult; }
+    juce::String getImagePath() const { return photoWorkflow.imagePath; }
+    float getResolutionX() const noexcept { return photoWorkflow.resolutionX; }
+    float getResolutionY() const noexcept { return photoWorkflow.resolutionY; }
     // The decoded file's named values (resolution, alpha flag, JPEG markers).
-    const juce::NamedValueSet& getImageProperties() const noexcept { return imageProperties; }
+    const juce::NamedValueSet& getImageProperties() const noexcept { return photoWorkflow.imageProperties; }
     // False when the raw copy of the opened photo could not be written: the
     // crop is then unavailable for that photo.
-    bool hasRawCopy() const noexcept { return rawCopyWritten; }
-    bool isPreviewRendering() const noexcept { return previewRendering; }
+    bool hasRawCopy() const noexcept { return photoWorkflow.rawCopyWritten; }
+    bool isPreviewRendering() const noexcept { return photoWorkflow.previewRendering; }
     // True while a preview render thread exists (one per process).
-    static bool isRenderThreadRunning() noexcept;
+    static bool isRenderThreadRunning() noexcept { return FramePhotoWorkflow::isRenderThreadRunning(); }
     // Waits for a running preview render to end and completes it now.
-    void finishRunningRender();
+    void finishRunningRender() { photoWorkflow.finishRunningRender(); }
     // The completion of a preview render, on the message thread.
-    void previewRenderFinished(class RenderThread* thread);
+    void previewRenderFinished(class RenderThread* thread) { photoWorkflow.previewRenderFinished(thread); }
     // Chooser seams: the native dialogs by default; an empty File when
     // cancelled.
-    virtual juce::File chooseImageFileToOpen();
-    virtual juce::File chooseImageFileToSave(const juce::File& suggested);
+    virtual juce::File chooseImageFileToOpen() { return photoWorkflow.chooseImageFileToOpen(); }
+    virtual juce::File chooseImageFileToSave(const juce::File& suggested)
+    {
+        return photoWorkflow.chooseImageFileToSave(suggested);
+    }
     // Tells the user that an image could not be written or read; in the
     // batch the message goes to the standard error stream instead.
-    virtual void showImageFileProblem(const juce::String& title, const juce::String& message);
+    virtual void showImageFileProblem(const juce::String& title, const juce::String& message)
+    {
+        photoWorkflow.showImageFileProblem(title, message);
+    }
     // Writes the raster by the ending of the target's name (see
     // PhotoFileWriter.h) with the opened photo's resolution and markers.
-    bool writeImageForTarget(const SxImageRgbaBytes& image, const juce::File& target, juce::String& failureReason);
+    bool writeImageForTarget(const SxImageRgbaBytes& image, const juce::File& target, juce::String& failureReason)
+    {
+        return photoWorkflow.writeImageForTarget(image, target, failureReason);
+    }
     // The outcome of the last saveImage: true only when a file was written.
-    bool didLastSaveWrite() const noexcept { return lastSaveWrote; }
-    juce::String getLastSaveFailure() const { return lastSaveFailure; }
+    bool didLastSaveWrite() const noexcept { return photoWorkflow.lastSaveWrote; }
+    juce::String getLastSaveFailure() const { return photoWorkflow.lastSaveFailure; }
     // The batch output name: the path itself, or with " (n)" before the
     // trailing extension while such a file exists.
-    static juce::File nextFreeBatchTarget(const juce::File& output);
+    static juce::File nextFreeBatchTarget(const juce::File& output)
+    {
+        return FramePhotoWorkflow::nextFreeBatchTarget(output);
+    }
     // juce::FileDragAndDropTarget-style entry points of the frame.
-    virtual bool isInterestedInImageDrop(const juce::StringArray& paths);
-    virtual void imageFilesDropped(const juce::StringArray& paths);
+    virtual bool isInterestedInImageDrop(const juce::StringArray& paths)
+    {
+        return photoWorkflow.isInterestedInImageDrop(paths);
+    }
+    virtual void imageFilesDropped(const juce::StringArray& paths) { photoWorkflow.imageFilesDropped(paths); }
     // The answers to "Save Project?" (1 Yes, 2 No, 0 Cancel) before opening
     // the path as an image or, with beforeProject, as a project.
     virtual void saveProjectQuestionAnswered(int answer, const juce::File& path, bool beforeProject);
@@ -402,13 +423,13 @@ public:
     // The host's fields and the result rows of the current hand-off.
     const HostFilterFields& getHostFields() const noexcept { return hostFields; }
     const std::vector<uint8_t>& getHostResultRows() const noexcept { return hostResultRows; }
-    SxImageRgbaBytes* getSourceImage() const noexcept { return sourceImage.get(); }
-    SxImageAlphaByte* getHostMask() const noexcept { return hostMask.get(); }
+    SxImageRgbaBytes* getSourceImage() const noexcept { return photoWorkflow.sourceImage.get(); }
+    SxImageAlphaByte* getHostMask() const noexcept { return photoWorkflow.hostMask.get(); }
     bool isReplayingHostAction() const noexcept { return replaying; }
     // Why the last openImageFile failed; empty after a success.
-    juce::String getLastOpenFailure() const { return lastOpenFailure; }
-    // Host kind 8: the host's settings file written back after the photo.
-    void setHostSettingsPath(const juce::String& path) { hostSettingsPath = path; }
+    juce::String getLastOpenFailure() const { return photoWorkflow.lastOpenFailure; }
+    // Host kind photos: the host's settings file written back after the photo.
+    void setHostSettingsPath(const juce::String& path) { photoWorkflow.hostSettingsPath = path; }
 
     // --- Undo history ---
     // Takes a snapshot of the current state and stores it as the newest;
@@ -501,52 +522,19 @@ public:
     }
 
     // --- Commands and menus ---
-    // The frame's command ids, in the order the command manager lists them.
-    enum CommandId
+    // The command target and the menu model are the frame's commands part;
+    // the window's menu bar shows getMenuModel.
+    FrameCommands& getCommands() noexcept { return frameCommands; }
+    juce::MenuBarModel* getMenuModel() noexcept { return &frameCommands; }
+    void getAllCommands(juce::Array<juce::CommandID>& ids) { frameCommands.getAllCommands(ids); }
+    void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
     {
-        getPhotoCommand = 0x2011,
-        openProjectCommand = 0x5000,
-        savePresetCommand = 0x2000,
-        savePhotoCommand = 0x2001,
-        saveProjectCommand = 0x5001,
-        newProjectCommand = 0x5002,
-        preferencesCommand = 0x2010,
-        printCommand = 0x2012,
-        undoCommand = 0x2002,
-        redoCommand = 0x2003,
-        cutCommand = 0x2004,
-        copyCommand = 0x2005,
-        pasteCommand = 0x2006,
-        pasteAndMatchStyleCommand = 0x2007,
-        deleteCommand = 0x2008,
-        selectAllCommand = 0x2009,
-        zoomInCommand = 0x3001,
-        zoomOutCommand = 0x3002,
-        fitInWindowCommand = 0x3003,
-        actualSizeCommand = 0x3004,
-        hidePanelsCommand = 0x3005,
-        aboutCommand = 0x4008,
-        productInfoCommand = 0x4001,
-        productTipsCommand = 0x4004,
-        secondProductTipsCommand = 0x4007,
-        publisherProductsCommand = 0x4002,
-        checkForUpdatesCommand = 0x4005,
-        revealPresetFolderCommand = 0x4006,
-        defineDefaultSettingsCommand = 0x4101,
-        resetDefaultSettingsCommand = 0x4102,
-        penGestureCommand = 0x11101
-    };
-
-    // juce::ApplicationCommandTarget
-    juce::ApplicationCommandTarget* getNextCommandTarget() override;
-    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
-    bool perform(const juce::ApplicationCommandTarget::InvocationInfo& info) override;
-
-    // juce::MenuBarModel: "File", "Edit", "Window", "Help".
-    juce::StringArray getMenuBarNames() override;
-    juce::PopupMenu getMenuForIndex(int topLevelMenuIndex, const juce::String& menuName) override;
-    void menuItemSelected(int menuItemID, int topLevelMenuIndex) override;
+        frameCommands.getCommandInfo(commandID, result);
+    }
+    bool perform(const juce::ApplicationCommandTarget::InvocationInfo& info) { return frameCommands.perform(info); }
+    juce::StringArray getMenuBarNames() { return frameCommands.getMenuBarNames(); }
+    juce::PopupMenu getMenuForIndex(int index, const juce::String& name) { return frameCommands.getMenuForIndex(index, name); }
+    void menuItemSelected(int itemId, int index) { frameCommands.menuItemSelected(itemId, index); }
 
     // juce::FileDragAndDropTarget: photos by their extension and project
     // files; nothing while a host is served. A drop opens the first path
@@ -558,7 +546,7 @@ public:
 
     // Registers the frame's commands and the application's with the
     // command manager, and makes the menu bar follow it.
-    void registerFrameCommands();
+    void registerFrameCommands() { frameCommands.registerCommands(); }
     // "Hide Panels": shows both the preset strip and the effect panel when
     // neither is shown, otherwise hides whichever is shown.
     virtual void toggleHidePanels();
@@ -625,17 +613,13 @@ public:
         DeferredCall& presetThumbnails;
         DeferredCall defaultSettingsSaved;
     };
-    struct ImageCalls
-    {
-        DeferredCall fitImage, loadHostSettings;
-    };
     struct HandOffCalls
     {
         DeferredCall readHostImage;
     };
     LayoutCalls& getLayoutCalls() noexcept { return layoutCalls; }
     PresetCalls& getPresetCalls() noexcept { return presetCalls; }
-    ImageCalls& getImageCalls() noexcept { return imageCalls; }
+    FramePhotoWorkflow::Calls& getImageCalls() noexcept { return photoWorkflow.getCalls(); }
     HandOffCalls& getHandOffCalls() noexcept { return handOffCalls; }
 
     // The product's constant answers, which the hooks above read.
@@ -741,7 +725,6 @@ protected:
     bool batchRequested = false;
     juce::String batchInputPath, batchOutputPath;
     bool ready = true;
-    bool previewRendering = false;
     bool suppressOverlayOnce = false;
     bool replaying = false;
     bool showingOriginal = false;
@@ -761,38 +744,18 @@ protected:
     juce::String exchangeFlagPath { ".\\.KorvFlag.dat" };
     juce::String exchangeDataPath { ".\\.KorvData.dat" };
     juce::String exchangeActionPath { ".\\.KorvActionData.dat" };
-    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    // The commands and menus, with the command manager that the key
+    // mappings and the menu bar use.
+    friend class FrameCommands;
+    FrameCommands frameCommands { *this };
 
-    // --- Opening, rendering and saving images (state) ---
-    SxOwned<SxImageRgbaBytes> sourceImage;
-    SxOwned<SxImageRgbaBytes> workingImage;
-    SxOwned<SxImageAlphaByte> hostMask; // host's, at host size
-    SxOwned<SxImageAlphaByte> hostMaskAtWorkingSize;
-    SxOwned<SxImageRgbaBytes> fullSizeResult;
-    SxImageRgbaBytes* previewResult = nullptr;   // the stack's
-    juce::String imagePath;
-    float resolutionX = 72.0f, resolutionY = 72.0f;
-    juce::NamedValueSet imageProperties;
-    bool controlsShown = false;
-    bool rawCopyWritten = false;
-    bool rawCopyProblemShown = false;
-    bool lastSaveWrote = false;
-    bool batchFailed = false;
-    juce::String lastSaveFailure;
-    juce::uint32 renderStartMs = 0;
-    // In the photos mode the host's settings file is loaded once, after the
-    // first preview render has completed.
-    bool hostSettingsLoadStarted = false;
+    // --- Opening, rendering and saving images ---
+    friend class FramePhotoWorkflow;
+    FramePhotoWorkflow photoWorkflow { *this };
     // The stack's base layer, made on the first open.
-    class StaticImageLayer* findBaseLayer() const;
-    bool runSaveBackToOpenedFile();
-    // Host kind 8: the host's settings file loaded as a preset.
-    void loadHostSettingsPreset();
-    void fitImageAgain();
+    class StaticImageLayer* findBaseLayer() const { return photoWorkflow.findBaseLayer(); }
     // At shutdown: waits for a running preview render and drops it.
-    void discardRunningRender();
-    juce::String lastOpenFailure;
-    juce::String hostSettingsPath;
+    void discardRunningRender() { photoWorkflow.discardRunningRender(); }
     std::unique_ptr<juce::TextButton> savePhotoButton;
 
     // --- Undo history (state) ---
@@ -934,17 +897,9 @@ protected:
     void applyProjectSettings(SxPropertySet& settings, class StaticImageLayer* base);
     // After a project's stack was loaded in a frame without the layers panel.
     void placeLoadedEffectOfGroup();
-    // The working image made from a source as an opened photo's is: fitted
-    // into the preview box and softened where the product asks; a new raster
-    // for the caller, null when memory ran out (GenericAppComponentOpen.cpp).
-    SxOwned<SxImageRgbaBytes> makeWorkingImage(const SxImageRgbaBytes& source) const;
-    // The host mask at the working image's size, in the host modes that have one.
-    void fitHostMaskToWorkingSize(int width, int height);
     std::unique_ptr<juce::FileChooser> projectChooser;
     bool openPendingAfterProjectSave = false;
     juce::String lastProjectFailure;
-
-    // --- Commands and menus (state) ---
 
     // --- Preset strip (state) ---
 
@@ -963,7 +918,6 @@ private:
     FramePresetThumbnails presetThumbnails { *this };
     LayoutCalls layoutCalls;
     PresetCalls presetCalls;
-    ImageCalls imageCalls;
     HandOffCalls handOffCalls;
 };
 

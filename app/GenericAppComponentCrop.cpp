@@ -91,7 +91,7 @@ bool GenericAppComponent::openCropPane()
 {
     // Disabled controls mean a pane, a busy overlay or no photo.
     auto* button = findFrameChild("cropButton");
-    if (isCropPaneOpen() || ! controlsEnabled || sourceImage == nullptr || button == nullptr)
+    if (isCropPaneOpen() || ! controlsEnabled || photoWorkflow.sourceImage == nullptr || button == nullptr)
         return false;
 
     SxOwned<SxImageRgbaBytes> original(new (std::nothrow) SxImageRgbaBytes());
@@ -176,7 +176,7 @@ void GenericAppComponent::applyCrop()
 
     cropRect = rect;
     cropOption = option;
-    sourceImage = std::move(cut);
+    photoWorkflow.sourceImage = std::move(cut);
     closeCropBox();
     resetForNewImage(true);
 }

@@ -128,11 +128,11 @@ bool GenericAppComponent::loadHostImage(const juce::String& path, bool headerOnl
     hostActionLength = record.actionLength;
     hostFields = record.fields;
     hostProfile = std::move(record.profile);
-    hostMaskAtWorkingSize.reset();
-    workingImage.reset();
-    hostMask = std::move(mask);
-    sourceImage = std::move(image);
-    hostProfileToSrgb(sourceImage.get());
+    photoWorkflow.hostMaskAtWorkingSize.reset();
+    photoWorkflow.workingImage.reset();
+    photoWorkflow.hostMask = std::move(mask);
+    photoWorkflow.sourceImage = std::move(image);
+    hostProfileToSrgb(photoWorkflow.sourceImage.get());
 
     // The plug-in's record is consumed: a quit without Apply leaves no image.
     juce::File(path).deleteFile();
@@ -201,21 +201,21 @@ bool GenericAppComponent::replayHostAction()
 bool GenericAppComponent::convertResultForHost(SxImageRgbaBytes& result)
 {
     hostResultRows = {};
-    if (! isHost(HostKind::anyHost) || sourceImage == nullptr || result.width != sourceImage->width
-        || result.height != sourceImage->height)
+    if (! isHost(HostKind::anyHost) || photoWorkflow.sourceImage == nullptr || result.width != photoWorkflow.sourceImage->width
+        || result.height != photoWorkflow.sourceImage->height)
         return false;
-    if (hostMask != nullptr)
+    if (photoWorkflow.hostMask != nullptr)
     {
         // The mask already has the source's size; a copy keeps the host's
         // for the fifth plane.
-        SxOwned<SxImageAlphaByte> maskCopy(hostMask->clone());
+        SxOwned<SxImageAlphaByte> maskCopy(photoWorkflow.hostMask->clone());
         if (maskCopy == nullptr)
             return false;
-        blendResultWithHostMask(result, *sourceImage, *maskCopy);
+        blendResultWithHostMask(result, *photoWorkflow.sourceImage, *maskCopy);
     }
     srgbToHostProfile(&result);
     static const SxImageAlphaByte noMask;
-    return HostImageConversion::writeHostRows(hostFields, result, hostMask != nullptr ? *hostMask : noMask,
+    return HostImageConversion::writeHostRows(hostFields, result, photoWorkflow.hostMask != nullptr ? *photoWorkflow.hostMask : noMask,
                                               hostResultRows);
 }
 
@@ -261,7 +261,7 @@ bool GenericAppComponent::writeHandOffResult(const SxImageRgbaBytes& result, juc
 
 void GenericAppComponent::handOffFailed(const juce::String& failure)
 {
-    lastSaveFailure = failure;
+    photoWorkflow.lastSaveFailure = failure;
     if (replaying)
     {
         std::fprintf(stderr, "%s\n", failure.toRawUTF8());
@@ -290,7 +290,7 @@ void GenericAppComponent::handOffResultToHost()
         handOffFailed(failure);
         return;
     }
-    lastSaveWrote = true;
+    photoWorkflow.lastSaveWrote = true;
     quitRequested = true;
     if (auto* application = juce::JUCEApplicationBase::getInstance())
         application->setApplicationReturnValue(0);

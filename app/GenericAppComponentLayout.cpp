@@ -120,7 +120,7 @@ void GenericAppComponent::enableControls()
     if (auto* strip = getPresetManager())
         strip->setEnabled(true);
     enableIfPresent(toolTabStrip, true);
-    menuItemsChanged();
+    frameCommands.menuItemsChanged();
 }
 
 void GenericAppComponent::disableControls()
@@ -133,7 +133,7 @@ void GenericAppComponent::disableControls()
     if (auto* strip = getPresetManager())
         strip->setEnabled(false);
     enableIfPresent(toolTabStrip, false);
-    menuItemsChanged();
+    frameCommands.menuItemsChanged();
 }
 
 void GenericAppComponent::showOriginal(bool shouldShow)
@@ -550,7 +550,7 @@ bool GenericAppComponent::keyPressed(const juce::KeyPress& key)
         return true;
     if (auto* layer = getActiveLayer(); layer != nullptr && layer->keyPressed(key))
         return true;
-    if (currentTool != nullptr && currentTool->isActive() && ! previewRendering)
+    if (currentTool != nullptr && currentTool->isActive() && ! photoWorkflow.previewRendering)
         return currentTool->keyPressed(key);
     return false;
 }
@@ -616,7 +616,7 @@ void GenericAppComponent::passKeyStateToLayerAndTool(bool isKeyDown)
 {
     if (auto* layer = getActiveLayer(); layer != nullptr && layer->keyStateChanged(isKeyDown))
         return;
-    if (currentTool != nullptr && currentTool->isActive() && ! previewRendering)
+    if (currentTool != nullptr && currentTool->isActive() && ! photoWorkflow.previewRendering)
         currentTool->keyStateChanged(isKeyDown);
 }
 

@@ -238,7 +238,7 @@ void GenericAppComponent::presetChosen(const juce::File& file)
 
     // The newest choice is kept; while a render runs it waits for its end.
     pendingPresetFile = file;
-    if (previewRendering)
+    if (photoWorkflow.previewRendering)
     {
         presetChoiceWaiting = true;
         presetCalls.loadPendingPreset.start(100);
@@ -399,7 +399,7 @@ void GenericAppComponent::pickRandomArchivePreset()
         return;
 
     presetCalls.loadPendingPreset.stop();
-    if (previewRendering || layerStack == nullptr)
+    if (photoWorkflow.previewRendering || layerStack == nullptr)
         return;
 
     // The category strip shows the category the preset was drawn from.
@@ -444,7 +444,7 @@ std::unique_ptr<RenderPresetImagePreviewsThread> GenericAppComponent::makePreset
 
 void GenericAppComponent::runPendingPresetLoad()
 {
-    if (previewRendering)
+    if (photoWorkflow.previewRendering)
     {
         presetChoiceWaiting = true;
         presetCalls.loadPendingPreset.start(100);
@@ -469,10 +469,16 @@ void GenericAppComponent::showDefaultSettingsSaved()
 
 bool GenericAppComponent::isBusyForPresetThumbnails()
 {
-    return getWorkingImage() == nullptr || ! areControlsEnabled() || previewRendering;
+    return getWorkingImage() == nullptr || ! areControlsEnabled() || photoWorkflow.previewRendering;
 }
 
 juce::Image GenericAppComponent::readPresetContainerThumbnail(const juce::File& file)
 {
     return readContainerThumbnail(file);
+}
+
+void GenericAppComponent::replacePresetQuestionAnswered(bool replace, const juce::String& name)
+{
+    if (replace)
+        savePreset(name, 0);
 }

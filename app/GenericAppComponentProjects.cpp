@@ -42,14 +42,14 @@ namespace
 bool GenericAppComponent::writeOriginalToProject(SxPropertySet& set)
 {
     const auto dataKey = juce::String(ProjectContents::photoKey) + "_data";
-    if (sourceImage == nullptr || ! sourceImage->isValid())
+    if (photoWorkflow.sourceImage == nullptr || ! photoWorkflow.sourceImage->isValid())
     {
         set.removeValue(dataKey);
         return false;
     }
-    sourceImage->saveToPropertySet(set, ProjectContents::photoKey, false);
-    set.setFloat(ProjectContents::widthResolutionKey, resolutionX);
-    set.setFloat(ProjectContents::heightResolutionKey, resolutionY);
+    photoWorkflow.sourceImage->saveToPropertySet(set, ProjectContents::photoKey, false);
+    set.setFloat(ProjectContents::widthResolutionKey, photoWorkflow.resolutionX);
+    set.setFloat(ProjectContents::heightResolutionKey, photoWorkflow.resolutionY);
     return set.containsKey(dataKey);
 }
 
@@ -59,9 +59,9 @@ bool GenericAppComponent::readOriginalFromProject(const SxPropertySet& set)
     SxPropertySet copy(set);
     if (! contents.takePhotoFrom(copy))
         return false;
-    sourceImage = std::move(contents.photo);
-    resolutionX = contents.resolutionX;
-    resolutionY = contents.resolutionY;
+    photoWorkflow.sourceImage = std::move(contents.photo);
+    photoWorkflow.resolutionX = contents.resolutionX;
+    photoWorkflow.resolutionY = contents.resolutionY;
     return true;
 }
 
@@ -83,9 +83,9 @@ bool GenericAppComponent::writeProjectFile(const juce::File& file)
     colourHistory.writePalette(set);
     if (! writeOriginalToProject(set))
     {
-        lastProjectFailure = sourceImage == nullptr
+        lastProjectFailure = photoWorkflow.sourceImage == nullptr
             ? juce::String("There is no photo to keep in the project.")
-            : "The photo (" + juce::String(sourceImage->width) + " x " + juce::String(sourceImage->height)
+            : "The photo (" + juce::String(photoWorkflow.sourceImage->width) + " x " + juce::String(photoWorkflow.sourceImage->height)
                   + " pixels) is too large to be kept in a project.";
         return false;
     }
@@ -164,7 +164,7 @@ bool GenericAppComponent::readProjectFile(const juce::File& file)
         showImageFileProblem("Project Not Opened", contents.failure);
         return false;
     }
-    auto working = makeWorkingImage(*contents.photo);
+    auto working = photoWorkflow.makeWorkingImage(*contents.photo);
     if (working == nullptr || layerStack == nullptr)
     {
         showImageFileProblem("Project Not Opened", "There is not enough memory to open \"" + file.getFileName() + "\".");
@@ -182,10 +182,10 @@ bool GenericAppComponent::readProjectFile(const juce::File& file)
     if (auto* document = getDocument())
         document->fitInWindow(false);
     undoHistory.reset();
-    if (! controlsShown)
+    if (! photoWorkflow.controlsShown)
     {
         afterImageShown();
-        controlsShown = true;
+        photoWorkflow.controlsShown = true;
     }
     applyProjectSettings(contents.settings, base);
     refreshLayersPanel(false);
@@ -208,20 +208,20 @@ void GenericAppComponent::takeProjectPhoto(const juce::File& file, ProjectConten
         mainSettings->saveIfNeeded();
     }
 
-    sourceImage = std::move(contents.photo);
-    resolutionX = contents.resolutionX;
-    resolutionY = contents.resolutionY;
-    imageProperties.clear();
-    if (auto* window = getTopLevelComponent(); window != nullptr && window != this && imagePath.isNotEmpty())
-        window->setName(juce::File(imagePath).getFileName());
+    photoWorkflow.sourceImage = std::move(contents.photo);
+    photoWorkflow.resolutionX = contents.resolutionX;
+    photoWorkflow.resolutionY = contents.resolutionY;
+    photoWorkflow.imageProperties.clear();
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this && photoWorkflow.imagePath.isNotEmpty())
+        window->setName(juce::File(photoWorkflow.imagePath).getFileName());
 
     deleteRawFile(rawCopyName);
-    rawCopyWritten = sourceImage->saveRawFile(rawCopyName);
+    photoWorkflow.rawCopyWritten = photoWorkflow.sourceImage->saveRawFile(rawCopyName);
 }
 
 StaticImageLayer* GenericAppComponent::rebuildStackOver(SxOwned<SxImageRgbaBytes> working)
 {
-    fitHostMaskToWorkingSize(working->width, working->height);
+    photoWorkflow.fitHostMaskToWorkingSize(working->width, working->height);
 
     // The layers let go of their tools and controls before the stack is
     // emptied; registered effects survive the clear.
@@ -230,7 +230,7 @@ StaticImageLayer* GenericAppComponent::rebuildStackOver(SxOwned<SxImageRgbaBytes
     for (int i = 1; i < layerStack->getNumLayers(); ++i)
         if (auto* layer = layerStack->getLayer(i))
             layer->releaseControls();
-    previewResult = nullptr;
+    photoWorkflow.previewResult = nullptr;
     showImageOnCanvas(working.get());
     layerStack->clearLayers(true, true);
 
@@ -238,14 +238,14 @@ StaticImageLayer* GenericAppComponent::rebuildStackOver(SxOwned<SxImageRgbaBytes
     layerStack->appendLayer(base);
     base->setImage(working.get());
     base->setDirty(true);
-    workingImage = std::move(working);
+    photoWorkflow.workingImage = std::move(working);
 
     for (auto* group : effectGroups)
         for (auto* effect : group->effects)
             if (effect != nullptr)
             {
                 effect->layerCallback = this;
-                effect->sourceImageChanged(workingImage.get(), true);
+                effect->sourceImageChanged(photoWorkflow.workingImage.get(), true);
             }
     return base;
 }
@@ -257,7 +257,7 @@ void GenericAppComponent::applyProjectSettings(SxPropertySet& settings, StaticIm
         layerStack->loadFromPropertySet(settings, this, false, false);
         for (int i = 1; i < layerStack->getNumLayers(); ++i)
             if (auto* layer = layerStack->getLayer(i))
-                layer->sourceImageChanged(workingImage.get(), true);
+                layer->sourceImageChanged(photoWorkflow.workingImage.get(), true);
         colourHistory.readPalette(settings);
     }
     if (! usesLayersPanel())

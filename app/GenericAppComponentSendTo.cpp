@@ -4,9 +4,9 @@
 
 juce::String GenericAppComponentLayers::getImageNameForSending()
 {
-    if (sourceImage == nullptr || imagePath.isEmpty())
+    if (photoWorkflow.sourceImage == nullptr || photoWorkflow.imagePath.isEmpty())
         return {};
-    return juce::File(imagePath).getFileNameWithoutExtension();
+    return juce::File(photoWorkflow.imagePath).getFileNameWithoutExtension();
 }
 
 SxImageRgbaBytes* GenericAppComponentLayers::renderImageForSending() { return renderFullResolution(); }

@@ -47,12 +47,7 @@ namespace
         std::fflush(stdout);
     }
 
-    // The frame with the photo's source in reach.
-    class BenchFrame : public phototest::PhotoFrame
-    {
-    public:
-        using GenericAppComponent::sourceImage;
-    };
+    using BenchFrame = phototest::PhotoFrame;
 
     struct BenchFolder
     {
@@ -80,7 +75,7 @@ namespace
         const auto small = folder.getChildFile("small.jpg");
         if (! phototest::writeJpeg(small, 64, 48, { 0, 0, 300, 92, false }) || ! frame.openImageFile(small, false))
             return false;
-        frame.sourceImage.reset(bench::makeRingsPhoto(photoWidth, photoHeight).release());
+        frame.getPhotoWorkflow().sourceImage.reset(bench::makeRingsPhoto(photoWidth, photoHeight).release());
         frame.resetForNewImage(false);
         frame.getLayerStack()->firstEffectLayer()->randomizeSettings();
         return frame.getWorkingImage() != nullptr;

@@ -34,7 +34,7 @@ TEST_F(CommandsTest, ProductMenusShowTheirItemsAndOtherIndexesAreEmpty)
     open();
     auto* bar = dynamic_cast<juce::MenuBarComponent*>(window->getMenuBarComponent());
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->getModel(), static_cast<juce::MenuBarModel*>(frame));
+    EXPECT_EQ(bar->getModel(), frame->getMenuModel());
     EXPECT_EQ(frame->getMenuBarNames(), juce::StringArray({ "File", "Edit", "Window", "Help" }));
 
     struct Case

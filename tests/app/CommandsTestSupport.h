@@ -122,7 +122,7 @@ namespace commands_test
             controlsEnabled = true;
         }
         void setControlsFlag(bool enabled) noexcept { controlsEnabled = enabled; }
-        void setPreviewRenderingFlag(bool rendering) noexcept { previewRendering = rendering; }
+        void setPreviewRenderingFlag(bool rendering) noexcept { photoWorkflow.previewRendering = rendering; }
         // Set after start-up: the post-initialise of a plug-in host kind ends
         // a process that has no exchange files.
         void setHostKind(int kind) noexcept { hostKind = hostKindFromNumber(kind); }

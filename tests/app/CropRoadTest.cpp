@@ -33,7 +33,7 @@ namespace
 
         bool holdsCropOriginal() const noexcept { return cropOriginal != nullptr; }
         bool isModalToolOpen() const noexcept { return modalToolOpen; }
-        void forgetRawCopy() noexcept { rawCopyWritten = false; }
+        void forgetRawCopy() noexcept { photoWorkflow.rawCopyWritten = false; }
         juce::File chooseImageFileToOpen() override
         {
             ++chooserOpens;

@@ -27,7 +27,7 @@ namespace
         using GenericAppComponent::buildHandOffPaths;
         using GenericAppComponent::writeHandOffResult;
         void setKind(int kind) { hostKind = hostKindFromNumber(kind); }
-        juce::String failure() const { return lastSaveFailure; }
+        juce::String failure() const { return photoWorkflow.lastSaveFailure; }
 
         int endedWith = 0;
     };

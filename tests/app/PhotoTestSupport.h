@@ -421,8 +421,8 @@ namespace phototest
         void setReplaying(bool shouldReplay) noexcept { replaying = shouldReplay; }
         void setHostKind(int kind) noexcept { hostKind = hostKindFromNumber(kind); }
         void setBatch(const juce::String& input, const juce::String& output) { requestBatch(input, output); }
-        bool hasBatchFailed() const noexcept { return batchFailed; }
-        bool hasFullSizeResult() const noexcept { return fullSizeResult != nullptr; }
+        bool hasBatchFailed() const noexcept { return photoWorkflow.batchFailed; }
+        bool hasFullSizeResult() const noexcept { return photoWorkflow.fullSizeResult != nullptr; }
         bool wasQuitRequested() const noexcept { return quitRequested; }
         using GenericAppComponent::findBaseLayer;
 

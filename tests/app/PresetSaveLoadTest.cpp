@@ -111,7 +111,7 @@ namespace
         }
 
         TessarynEffect* effect() const { return dynamic_cast<TessarynEffect*>(layerStack->firstEffectLayer()); }
-        void setPreviewRendering(bool rendering) { previewRendering = rendering; }
+        void setPreviewRendering(bool rendering) { photoWorkflow.previewRendering = rendering; }
         void enableTheControls() { controlsEnabled = true; }
 
         bool overlayShown() const

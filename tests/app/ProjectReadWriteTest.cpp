@@ -333,7 +333,7 @@ TEST_F(ProjectReadWriteTest, WritesThatFailLeaveTheOldFileAndSayWhy)
     // A photo too large for the stored form: no project without its photo.
     const auto old = writeProject("old.kvh");
     const auto oldBytes = bytesOf(old);
-    projectFrame->sourceImage.reset(new SxImageRgbaBytes(32768, 2));
+    projectFrame->getPhotoWorkflow().sourceImage.reset(new SxImageRgbaBytes(32768, 2));
     ASSERT_TRUE(frame->getSourceImage()->isValid());
     EXPECT_FALSE(frame->writeProjectFile(old));
     EXPECT_TRUE(frame->getLastProjectFailure().contains("too large"));

@@ -87,8 +87,6 @@ namespace projecttest
     {
     public:
         using PhotoFrame::PhotoFrame;
-        using GenericAppComponent::sourceImage;
-        using GenericAppComponent::controlsShown;
 
         void enableProjectMenus() { profile.supportsProjects = true; }
 

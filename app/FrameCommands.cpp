@@ -1,0 +1,376 @@
+#include "FrameCommands.h"
+#include "GenericAppComponent.h"
+#include "GenericAppDocument.h"
+
+namespace
+{
+    const juce::CommandID frameCommandOrder[] = {
+        FrameCommands::getPhotoCommand,
+        FrameCommands::openProjectCommand,
+        FrameCommands::savePresetCommand,
+        FrameCommands::savePhotoCommand,
+        FrameCommands::saveProjectCommand,
+        FrameCommands::newProjectCommand,
+        FrameCommands::preferencesCommand,
+        FrameCommands::printCommand,
+        FrameCommands::undoCommand,
+        FrameCommands::redoCommand,
+        FrameCommands::cutCommand,
+        FrameCommands::copyCommand,
+        FrameCommands::pasteCommand,
+        FrameCommands::pasteAndMatchStyleCommand,
+        FrameCommands::deleteCommand,
+        FrameCommands::selectAllCommand,
+        FrameCommands::zoomInCommand,
+        FrameCommands::zoomOutCommand,
+        FrameCommands::fitInWindowCommand,
+        FrameCommands::actualSizeCommand,
+        FrameCommands::hidePanelsCommand,
+        FrameCommands::aboutCommand,
+        FrameCommands::productInfoCommand,
+        FrameCommands::productTipsCommand,
+        FrameCommands::secondProductTipsCommand,
+        FrameCommands::publisherProductsCommand,
+        FrameCommands::checkForUpdatesCommand,
+        FrameCommands::revealPresetFolderCommand,
+        FrameCommands::defineDefaultSettingsCommand,
+        FrameCommands::resetDefaultSettingsCommand,
+        FrameCommands::penGestureCommand,
+    };
+
+    constexpr int ctrl = juce::ModifierKeys::commandModifier;
+    constexpr int ctrlShift = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
+    constexpr int ctrlShiftAlt =
+        juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier;
+}
+
+// --- Command registration ---
+
+FrameCommands::FrameCommands(GenericAppComponent& owner)
+    : frame(owner), manager(std::make_unique<juce::ApplicationCommandManager>())
+{
+}
+
+FrameCommands::~FrameCommands()
+{
+    // The menu model stops watching before the manager goes with the members.
+    setApplicationCommandManagerToWatch(nullptr);
+}
+
+void FrameCommands::registerCommands()
+{
+    manager->registerAllCommandsForTarget(this);
+    // The application's own "Quit"; without a running application (a frame
+    // made on its own) the File menu simply has no Quit item.
+    if (auto* application = juce::JUCEApplication::getInstance())
+        manager->registerAllCommandsForTarget(application);
+    // Keys and menus reach these commands first; what they do not know goes
+    // to the frame's parents and finally to the application.
+    manager->setFirstCommandTarget(this);
+    setApplicationCommandManagerToWatch(manager.get());
+}
+
+juce::ApplicationCommandTarget* FrameCommands::getNextCommandTarget()
+{
+    return frame.findParentComponentOfClass<juce::ApplicationCommandTarget>();
+}
+
+void FrameCommands::getAllCommands(juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray(frameCommandOrder, (int) std::size(frameCommandOrder));
+}
+
+void FrameCommands::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    const bool photoShown = frame.getWorkingImage() != nullptr;
+    const bool enabled = frame.controlsEnabled;
+    const bool host = frame.isHost(HostKind::anyHost);
+    const bool zoomable = frame.controlsEnabled || frame.modalToolOpen;
+
+    auto set = [&result](const juce::String& name, const juce::String& description, bool active) {
+        result.setInfo(name, description, "General", 0);
+        result.setActive(active);
+    };
+
+    switch (commandID)
+    {
+        case getPhotoCommand:
+            set("Get Photo...", {}, ! (photoShown && ! enabled) && ! host);
+            result.addDefaultKeypress('o', ctrl);
+            break;
+        case openProjectCommand:
+            set("Open Project", "Opens a Project File", ! host);
+            break;
+        case savePresetCommand:
+            set("Save Preset", "Saves your current effect into a preset", enabled);
+            result.addDefaultKeypress('s', ctrlShift);
+            break;
+        case savePhotoCommand:
+        {
+            juce::String name = "Apply to Photo...", description;
+            if (frame.isExchangeHost())
+                description = "Save your changes and go back to Host.";
+            else if (frame.isHost(HostKind::lightroom))
+                description = "Save your changes and go back to Lightroom.";
+            else if (frame.isHost(HostKind::aperture))
+                description = "Save your changes and go back to Aperture.";
+            else if (frame.isHost(HostKind::photos))
+                description = "Save your changes and go back to Photos.";
+            else
+            {
+                name = "Save Photo...";
+                description = "Saves your current photo";
+            }
+            set(name, description, enabled);
+            result.addDefaultKeypress('s', ctrl);
+            break;
+        }
+        case saveProjectCommand:
+            set("Save Project", "Saves your current effect into a project", enabled && ! host);
+            break;
+        case newProjectCommand:
+            set("New Project", "Start a new workspace", ! host);
+            result.addDefaultKeypress('n', ctrl);
+            break;
+        case preferencesCommand:
+            set("Preferences", "Preferences", true);
+            break;
+        case printCommand:
+            set("Print", "Print", enabled);
+            result.addDefaultKeypress('p', ctrl);
+            break;
+        case undoCommand:
+            set("Undo", "This will revert your last change", enabled);
+            result.addDefaultKeypress('z', ctrl);
+            break;
+        case redoCommand:
+            set("Redo", "This will Apply your last change back", enabled);
+            result.addDefaultKeypress('z', ctrlShift);
+            break;
+        case cutCommand:
+            set("Cut", {}, enabled);
+            result.addDefaultKeypress('x', ctrl);
+            break;
+        case copyCommand:
+            set("Copy", {}, enabled);
+            result.addDefaultKeypress('c', ctrl);
+            break;
+        case pasteCommand:
+            set("Paste", {}, enabled);
+            result.addDefaultKeypress('v', ctrl);
+            break;
+        case pasteAndMatchStyleCommand:
+            set("Past and Match Style", {}, enabled);
+            result.addDefaultKeypress('v', ctrlShiftAlt);
+            break;
+        case deleteCommand:
+            set("Delete", {}, enabled);
+            break;
+        case selectAllCommand:
+            set("Select All", "Selects All", enabled);
+            result.addDefaultKeypress('a', ctrl);
+            break;
+        case zoomInCommand:
+            set("Zoom In", {}, zoomable);
+            result.addDefaultKeypress('=', ctrl);
+            break;
+        case zoomOutCommand:
+            set("Zoom Out", {}, zoomable);
+            result.addDefaultKeypress('-', ctrl);
+            break;
+        case fitInWindowCommand:
+            set("Fit In Window", {}, zoomable);
+            result.addDefaultKeypress('0', ctrl);
+            break;
+        case actualSizeCommand:
+            set("Actual Size", {}, zoomable);
+            result.addDefaultKeypress('1', ctrl);
+            break;
+        case hidePanelsCommand:
+            set("Hide Panels", {}, true);
+            result.addDefaultKeypress(juce::KeyPress::tabKey, 0);
+            break;
+        case aboutCommand:
+            set("About " + frame.getProductName(), {}, true);
+            break;
+        case productInfoCommand:
+            set("Korvalin Info", {}, true);
+            break;
+        case productTipsCommand:
+        case secondProductTipsCommand:
+            set("Product Tips", {}, enabled);
+            break;
+        case publisherProductsCommand:
+            set("Korvalin Products", {}, true);
+            break;
+        case checkForUpdatesCommand:
+            set("Check for Updates", {}, true);
+            break;
+        case revealPresetFolderCommand:
+            set("Reveal Preset Folder", {}, true);
+            break;
+        case defineDefaultSettingsCommand:
+            set("Define Current Settings as Defaults", {}, enabled);
+            break;
+        case resetDefaultSettingsCommand:
+            set("Reset Default Settings", {}, enabled);
+            break;
+        case penGestureCommand:
+            set("Pen Gesture", {}, ! (photoShown && ! enabled));
+            break;
+        default:
+            break;
+    }
+}
+
+bool FrameCommands::perform(const juce::ApplicationCommandTarget::InvocationInfo& info)
+{
+    auto* document = frame.getDocument();
+    switch (info.commandID)
+    {
+        case getPhotoCommand: frame.choosePhoto(); return true;
+        case openProjectCommand: frame.chooseProjectToOpen(); return true;
+        case savePresetCommand: frame.showSavePresetDialog(); return true;
+        case savePhotoCommand: frame.saveImage(); return true;
+        case saveProjectCommand: frame.saveProject(); return true;
+        case newProjectCommand: frame.newProject(); return true;
+        case preferencesCommand: frame.showPreferences(); return true;
+        case undoCommand: frame.undo(); return true;
+        case redoCommand: frame.redo(); return true;
+        case selectAllCommand: frame.selectAll(); return true;
+        case zoomInCommand:
+            if (document != nullptr)
+                document->zoomIn();
+            return true;
+        case zoomOutCommand:
+            if (document != nullptr)
+                document->zoomOut();
+            return true;
+        case fitInWindowCommand:
+            if (document != nullptr)
+                document->fitInWindow(false);
+            return true;
+        case actualSizeCommand:
+            if (document != nullptr)
+                document->actualSize();
+            return true;
+        case hidePanelsCommand:
+            // A Tab press belongs to the frame's key-state handling, which has
+            // already acted on it (or refused it, with the controls disabled)
+            // before the key mapping sees the press. The mapping keeps the key
+            // so that the menu shows it and focus does not move on.
+            if (info.invocationMethod != juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress
+                || ! info.keyPress.isKeyCode(juce::KeyPress::tabKey))
+                frame.toggleHidePanels();
+            return true;
+        case aboutCommand: frame.showAboutBox(); return true;
+        case productInfoCommand: frame.openProductInfoPage(); return true;
+        case productTipsCommand: frame.showProductTips(); return true;
+        case secondProductTipsCommand: frame.showSecondProductTips(); return true;
+        case publisherProductsCommand: frame.openPublisherProductsPage(); return true;
+        case revealPresetFolderCommand: frame.revealPresetFolder(); return true;
+        case defineDefaultSettingsCommand: frame.defineCurrentSettingsAsDefaults(); return true;
+        case resetDefaultSettingsCommand: frame.resetDefaultSettings(); return true;
+        case penGestureCommand: frame.passPenGestureToSelectedLayer(); return true;
+        case printCommand:
+        case cutCommand:
+        case copyCommand:
+        case pasteCommand:
+        case pasteAndMatchStyleCommand:
+        case deleteCommand:
+        case checkForUpdatesCommand:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// --- Menus ---
+
+juce::StringArray FrameCommands::getMenuBarNames() { return { "File", "Edit", "Window", "Help" }; }
+
+juce::PopupMenu FrameCommands::getMenuForIndex(int topLevelMenuIndex, const juce::String&)
+{
+    juce::PopupMenu menu;
+    auto* commandManager = manager.get();
+
+    // Items of commands nobody registered (the framework's standard edit
+    // commands) are left out by the menu itself; a separator never follows
+    // another one.
+    auto add = [&menu, commandManager](juce::CommandID id) { menu.addCommandItem(commandManager, id); };
+    switch (topLevelMenuIndex)
+    {
+        case 0:
+            add(getPhotoCommand);
+            add(savePhotoCommand);
+            menu.addSeparator();
+            if (frame.supportsProjects())
+            {
+                add(openProjectCommand);
+                add(saveProjectCommand);
+            }
+            if (frame.supportsNewProject())
+                add(newProjectCommand);
+            menu.addSeparator();
+            add(savePresetCommand);
+            menu.addSeparator();
+            add(preferencesCommand);
+            menu.addSeparator();
+            add(juce::StandardApplicationCommandIDs::quit);
+            break;
+        case 1:
+            add(undoCommand);
+            add(redoCommand);
+            menu.addSeparator();
+            add(juce::StandardApplicationCommandIDs::cut);
+            add(juce::StandardApplicationCommandIDs::copy);
+            add(juce::StandardApplicationCommandIDs::paste);
+            if (frame.usesLayersPanel())
+                add(selectAllCommand);
+            add(juce::StandardApplicationCommandIDs::deselectAll);
+            break;
+        case 2:
+            add(zoomInCommand);
+            add(zoomOutCommand);
+            add(fitInWindowCommand);
+            add(actualSizeCommand);
+            menu.addSeparator();
+            add(hidePanelsCommand);
+            break;
+        case 3:
+            add(aboutCommand);
+            menu.addSeparator();
+            if (frame.usesLayersPanel() || frame.offersRevealPresetFolder())
+            {
+                add(revealPresetFolderCommand);
+                menu.addSeparator();
+            }
+            if (frame.offersDefaultSettingsCommands())
+            {
+                add(defineDefaultSettingsCommand);
+                add(resetDefaultSettingsCommand);
+                menu.addSeparator();
+            }
+            add(productInfoCommand);
+            if (frame.hasProductTips())
+                add(productTipsCommand);
+            if (frame.offersSecondProductTips())
+                add(secondProductTipsCommand);
+            add(publisherProductsCommand);
+            break;
+        default:
+            break;
+    }
+    return menu;
+}
+
+void FrameCommands::menuItemSelected(int, int)
+{
+    // The commands run through the command manager. After a choice the
+    // framework deletes the menu's window while it is still shown (it hides
+    // it first only when the menu is dismissed without a choice), and under
+    // X without a compositor the window below is then not drawn again: the
+    // menu's picture would stay until something repaints there.
+    if (auto* window = frame.getTopLevelComponent())
+        window->repaint();
+}
