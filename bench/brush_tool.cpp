@@ -122,7 +122,7 @@ namespace
         bool open()
         {
             auto* photo = makePhoto();
-            workingImage.reset(photo);
+            photoWorkflow.workingImage.reset(photo);
             // The stack as initialise makes it, without the rest of the start-up.
             layerStack = std::make_unique<LayerManager>();
             layerStack->setCallback(this);

@@ -93,7 +93,7 @@ namespace
         bool open()
         {
             auto* photo = bench::makePatternPhoto(workingWidth, workingHeight);
-            workingImage.reset(photo);
+            photoWorkflow.workingImage.reset(photo);
             layerStack = std::make_unique<LayerManager>();
             layerStack->setCallback(this);
             auto* base = new StaticImageLayer();
