@@ -44,6 +44,8 @@ public:
     bool contains(const GLProgram* program) const;
     int getNumPrograms() const noexcept { return (int) entries.size(); }
     int getNumPrograms(const juce::String& key) const;
+    // Every key with at least one program, each once, in the order first listed.
+    juce::StringArray getKeys() const;
 
 private:
     struct Entry
