@@ -13,13 +13,18 @@
 // Large blocks get their own mappings, as in the program (see
 // platform/LargeBlockAllocation.h).
 //
+// Every sample also counts the linked programs the program cache keeps; the
+// keys holding several variants are listed after each part.
+//
 // Sizes: SX_SOAK_PREVIEWS, SX_SOAK_FULL_RENDERS and SX_SOAK_FULL_WIDTH /
 // SX_SOAK_FULL_HEIGHT (defaults 200, 20, 4000 x 3000; the preview is
-// 1024 wide). Run with LIBGL_ALWAYS_SOFTWARE=1; a run takes minutes.
+// 1024 wide); SX_SOAK_PREVIEW_SAMPLE_EVERY previews between samples
+// (default 20). Run with LIBGL_ALWAYS_SOFTWARE=1; a run takes minutes.
 #include "app/PhotoFileReader.h"
 #include "app/PhotoFileWriter.h"
 #include "bench/support/BenchRasters.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/ProgramCache.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
 #include "platform/LargeBlockAllocation.h"
@@ -81,6 +86,26 @@ namespace
         return live;
     }
 
+    int cachedPrograms()
+    {
+        const juce::ScopedLock gpu(gpuRenderLock);
+        return ProgramCache::getInstance().getNumPrograms();
+    }
+
+    // The keys holding more than one program, with their counts: the filters
+    // whose texts are written for their settings.
+    void printCachedVariants()
+    {
+        const juce::ScopedLock gpu(gpuRenderLock);
+        auto& cache = ProgramCache::getInstance();
+        std::printf("  cached programs by key (keys with variants):");
+        for (const auto& key : cache.getKeys())
+            if (cache.getNumPrograms(key) > 1)
+                std::printf(" %s %d;", key.toRawUTF8(), cache.getNumPrograms(key));
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+
     // A base layer showing an image it does not own.
     class PhotoLayer : public Layer
     {
@@ -101,14 +126,17 @@ namespace
         double heapInUseMb = 0;
         double heapKeptFreeMb = 0;
         int glObjects = 0;
+        int programs = 0;
     };
 
     Sample sample(const char* phase, int renders)
     {
-        const Sample now { residentMegabytes(), heapInUseMegabytes(), heapKeptFreeMegabytes(), liveGlObjects() };
+        const Sample now { residentMegabytes(), heapInUseMegabytes(), heapKeptFreeMegabytes(), liveGlObjects(),
+                           cachedPrograms() };
         std::printf("  %-10s after %3d renders: resident %7.1f MB, heap in use %7.1f MB, kept free %7.1f MB, "
-                    "live GL objects %d\n",
-                    phase, renders, now.residentMb, now.heapInUseMb, now.heapKeptFreeMb, now.glObjects);
+                    "live GL objects %d, cached programs %d\n",
+                    phase, renders, now.residentMb, now.heapInUseMb, now.heapKeptFreeMb, now.glObjects,
+                    now.programs);
         std::fflush(stdout);
         return now;
     }
@@ -124,6 +152,7 @@ namespace
         const int fullRenders = setting("SX_SOAK_FULL_RENDERS", 20);
         const int fullWidth = setting("SX_SOAK_FULL_WIDTH", 4000);
         const int fullHeight = setting("SX_SOAK_FULL_HEIGHT", 3000);
+        const int previewSampleEvery = setting("SX_SOAK_PREVIEW_SAMPLE_EVERY", 20);
 
         const auto folder = juce::File::createTempFile("sx-soak");
         folder.createDirectory();
@@ -175,9 +204,10 @@ namespace
                     state.SkipWithError("a preview render failed");
                     break;
                 }
-                if (++renders % 20 == 0)
+                if (++renders % previewSampleEvery == 0)
                     sample("preview", renders);
             }
+            printCachedVariants();
 
             Sample afterFirstFull;
             Sample last;
@@ -205,12 +235,15 @@ namespace
             const auto growth = [](double from, double to) { return from > 0 ? 100.0 * (to - from) / from : 0.0; };
             const double memoryGrowth = growth(afterFirstFull.residentMb, last.residentMb);
             const double heapGrowth = growth(afterFirstFull.heapInUseMb, last.heapInUseMb);
+            printCachedVariants();
             std::printf("  growth after the first full-size render: resident %+.1f %%, heap in use %+.1f %%, "
-                        "GL objects %+d\n",
-                        memoryGrowth, heapGrowth, last.glObjects - afterFirstFull.glObjects);
+                        "GL objects %+d, cached programs %+d\n",
+                        memoryGrowth, heapGrowth, last.glObjects - afterFirstFull.glObjects,
+                        last.programs - afterFirstFull.programs);
             state.counters["residentGrowth_pct"] = memoryGrowth;
             state.counters["heapInUseGrowth_pct"] = heapGrowth;
             state.counters["glObjectGrowth"] = last.glObjects - afterFirstFull.glObjects;
+            state.counters["cachedProgramGrowth"] = last.programs - afterFirstFull.programs;
             state.counters["residentEnd_MB"] = last.residentMb;
             stack.clearLayers(true, true);
         }

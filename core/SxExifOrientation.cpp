@@ -1,6 +1,7 @@
 #include "SxExifOrientation.h"
 
 #include "SxImageFileFormat.h"
+#include "SxUntrustedText.h"
 
 #include <libexif/exif-data.h>
 #include <libexif/exif-loader.h>
@@ -177,7 +178,7 @@ namespace
                 continue;
 
             juce::MemoryBlock payload;
-            if (! payload.fromBase64Encoding(properties.getWithDefault(dataKey, juce::String()).toString()))
+            if (! SxUntrustedText::readMemoryBlock(properties.getWithDefault(dataKey, juce::String()).toString(), payload))
                 continue;
 
             if (edit(payload))

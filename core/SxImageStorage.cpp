@@ -16,6 +16,7 @@
 #include "SxImageRgbaBytes.h"
 #include "SxPixelLimit.h"
 #include "SxPropertySet.h"
+#include "SxUntrustedText.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <algorithm>
@@ -31,9 +32,7 @@ namespace
     constexpr int imageBlockLevel = 1;
     constexpr size_t readChunkBytes = (size_t) 1 << 24;
 
-    // The framework's memory-block text decoder counts bits in an int, so a
-    // block is kept below the size at which that count would overflow.
-    constexpr int64_t maxMemoryBlockBytes = (INT_MAX - 64) / 8;
+    constexpr int64_t maxMemoryBlockBytes = SxUntrustedText::largestMemoryBlock;
 
     bool fitsSideFields(int width, int height) noexcept
     {
@@ -147,27 +146,6 @@ namespace
         }
     }
 
-    // Decodes the framework's memory-block text ("<byte count>.<chars>") after
-    // checking that the count is one the text can actually hold, so a short
-    // text cannot make the decoder allocate a huge block.
-    bool decodeMemoryBlockText(const juce::String& text, juce::MemoryBlock& block)
-    {
-        const int dot = text.indexOfChar('.');
-        if (dot <= 0 || dot > 12)
-            return false;
-
-        const auto digits = text.substring(0, dot);
-        if (! digits.containsOnly("0123456789"))
-            return false;
-
-        const int64_t byteCount = digits.getLargeIntValue();
-        const int64_t charCount = (int64_t) text.getNumBytesAsUTF8() - dot - 1;
-        if (byteCount > maxMemoryBlockBytes || byteCount * 8 > charCount * 6)
-            return false;
-
-        return block.fromBase64Encoding(text) && (int64_t) block.getSize() == byteCount;
-    }
-
     template <typename Image>
     void savePropertySetForm(const Image& image, SxPropertySet& set, const juce::String& prefix,
                              bool raw, int bytesPerPixel)
@@ -210,7 +188,7 @@ namespace
 
         juce::MemoryBlock data;
         const bool complete = SxPixelLimit::isAcceptableSize(width, height)
-            && decodeMemoryBlockText(set.getValue(prefix + "_data"), data)
+            && SxUntrustedText::readMemoryBlock(set.getValue(prefix + "_data"), data)
             && data.getSize() >= (size_t) width * (size_t) height * (size_t) bytesPerPixel;
 
         if (complete)
@@ -232,7 +210,7 @@ namespace
     {
         const auto text = set.getValue(prefix + "_data");
         juce::MemoryBlock data;
-        if (text.isEmpty() || ! decodeMemoryBlockText(text, data))
+        if (text.isEmpty() || ! SxUntrustedText::readMemoryBlock(text, data))
             return nullptr;
 
         juce::MemoryInputStream input(data, false);

@@ -1,6 +1,7 @@
 #include "SxJpegImageFormat.h"
 
 #include "SxImageRgbaBytes.h"
+#include "SxUntrustedText.h"
 
 #include <cmath>
 #include <csetjmp>
@@ -423,10 +424,11 @@ namespace
         {
             const int code = properties.getWithDefault(SxImageProperty::markerCodePrefix + juce::String(i), 0);
             juce::MemoryBlock data;
-            data.fromBase64Encoding(
-                properties.getWithDefault(SxImageProperty::markerDataPrefix + juce::String(i), juce::String()).toString());
+            const bool decoded = SxUntrustedText::readMemoryBlock(
+                properties.getWithDefault(SxImageProperty::markerDataPrefix + juce::String(i), juce::String()).toString(),
+                data, maxWritableMarkerBytes);
 
-            if (! isWritableMarkerCode(code) || isSupersededMarker(code, data)
+            if (! decoded || ! isWritableMarkerCode(code) || isSupersededMarker(code, data)
                 || data.getSize() > (size_t) maxWritableMarkerBytes)
                 continue;
 

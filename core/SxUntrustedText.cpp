@@ -245,6 +245,29 @@ namespace SxUntrustedText
                                            readInteger(text));
     }
 
+    bool readMemoryBlock(const juce::String& text, juce::MemoryBlock& block, int64_t maxBytes)
+    {
+        const int dot = text.indexOfChar('.');
+        if (dot <= 0 || dot > 12)
+            return false;
+
+        const auto digits = text.substring(0, dot);
+        if (! digits.containsOnly("0123456789"))
+            return false;
+
+        const int64_t byteCount = digits.getLargeIntValue();
+        const int64_t charCount = (int64_t) text.getNumBytesAsUTF8() - dot - 1;
+        if (byteCount > std::min(maxBytes, largestMemoryBlock) || byteCount * 8 > charCount * 6
+            || charCount > largestMemoryBlock * 8 / 6 + 4)
+            return false;
+
+        juce::MemoryBlock decoded;
+        if (! decoded.fromBase64Encoding(text) || (int64_t) decoded.getSize() != byteCount)
+            return false;
+        block = std::move(decoded);
+        return true;
+    }
+
     // Counts the open elements at the deepest point of the text and stops
     // once the limit is passed. Comments, CDATA and declarations do not nest.
     // Only one processing instruction is let through, the XML declaration at

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <climits>
+#include <cstdint>
+
 // Text from bytes the program did not write. The framework's string code
 // assumes well-formed UTF-8 and reads or writes past the end of text that is
 // not (a lead byte without its continuation bytes at the end of a value), so
@@ -45,6 +48,19 @@ namespace SxUntrustedText
     // which is undefined.
     int64_t readInteger(const juce::String& text);
     int readInt(const juce::String& text);
+
+    // The framework's memory-block text decoder counts bits in an int, so no
+    // block it decodes may hold more bytes than this.
+    constexpr int64_t largestMemoryBlock = (INT_MAX - 64) / 8;
+
+    // Decodes the framework's memory-block text ("<byte count>.<characters>",
+    // as MemoryBlock::toBase64Encoding writes it) into block. The framework's
+    // own decoder allocates whatever count the text states, negative counts
+    // wrapped round to nearly 2^64; here the count must be plain digits, at
+    // most maxBytes (and largestMemoryBlock), and no more than the characters
+    // that follow can hold. False, with block untouched, otherwise.
+    bool readMemoryBlock(const juce::String& text, juce::MemoryBlock& block,
+                         int64_t maxBytes = largestMemoryBlock);
 
     // False for text the framework's XML parser must not see: nesting deeper
     // than maxNesting (its recursion would exhaust the stack), a processing

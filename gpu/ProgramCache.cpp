@@ -90,6 +90,14 @@ int ProgramCache::getNumPrograms(const juce::String& key) const
     return count;
 }
 
+juce::StringArray ProgramCache::getKeys() const
+{
+    juce::StringArray keys;
+    for (const auto& entry : entries)
+        keys.addIfNotAlreadyThere(entry.key);
+    return keys;
+}
+
 void ProgramCache::dropUnusedVariants(const juce::String& key)
 {
     while (getNumPrograms(key) > maxVariantsPerKey)

@@ -16,11 +16,19 @@
 // last. At most maxVariantsPerKey programs stay per key: beyond that the least
 // recently used one that no filter holds is deleted.
 //
+// The variants of a key are written for settings (a blur's length, the
+// document's scale), so one render uses a few of them and the next render,
+// with one setting moved, asks for new ones: an old variant is almost never
+// asked for again, yet each linked program holds the GL driver's compiled
+// code, a megabyte or more (more for long blurs at full size). The bound
+// covers the texts one render of a preview and one of the full size use
+// together, so neither part rebuilds what the other left, and no more.
+//
 // Used only on the thread that holds gpuRenderLock and the shared context.
 class ProgramCache
 {
 public:
-    static constexpr int maxVariantsPerKey = 16;
+    static constexpr int maxVariantsPerKey = 4;
 
     ProgramCache() = default;
     // Frees the objects but not the GL programs: the context is gone by then.
@@ -44,6 +52,8 @@ public:
     bool contains(const GLProgram* program) const;
     int getNumPrograms() const noexcept { return (int) entries.size(); }
     int getNumPrograms(const juce::String& key) const;
+    // Every key with at least one program, each once, in the order first listed.
+    juce::StringArray getKeys() const;
 
 private:
     struct Entry

@@ -86,7 +86,7 @@ void SxKorvNotification::loadFromPropertySet(const SxPropertySet& set)
         && (size_t) imageText.getNumBytesAsUTF8() <= maxReminderBytes)
     {
         juce::MemoryBlock bytes;
-        if (bytes.fromBase64Encoding(imageText) && bytes.getSize() <= maxPictureBytes)
+        if (SxUntrustedText::readMemoryBlock(imageText, bytes, (int64_t) maxPictureBytes))
             image = decodePicture(bytes.getData(), bytes.getSize());
     }
     blacklist = set.getValue("blacklist", {});

@@ -2,6 +2,7 @@
 
 #include "core/SxPropertySet.h"
 #include "core/SxPublisherFetch.h"
+#include "core/SxUntrustedText.h"
 
 namespace
 {
@@ -104,7 +105,7 @@ void SxNewsObject::loadFromPropertySet(const SxPropertySet& set, const juce::Str
     if (isShowable(productIdentifier) && set.containsKey("image") && newsId > 0)
     {
         juce::MemoryBlock picture;
-        if (picture.fromBase64Encoding(set.getValue("image")))
+        if (SxUntrustedText::readMemoryBlock(set.getValue("image"), picture, (int64_t) SxNewsLimits::maxPictureBytes))
             image = decodeNewsPicture(picture.getData(), picture.getSize());
     }
 }

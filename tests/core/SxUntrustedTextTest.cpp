@@ -112,3 +112,37 @@ TEST(SxUntrustedText, WholeNumbersReadAsTheFrameworkReadsThemAndStopAtTheirRange
     EXPECT_EQ(document.getInteger("a"), intHighest);
     EXPECT_EQ(document.getIntegerAt(0), intHighest);
 }
+
+// The framework's decoder allocates the stated count before it looks at the
+// characters: a negative count wraps round to nearly 2^64 bytes, a large one
+// asks for gigabytes. Only counts the characters can hold are decoded.
+TEST(SxUntrustedText, MemoryBlockTextIsDecodedOnlyForCountsItsCharactersCanHold)
+{
+    const juce::MemoryBlock eleven("hello world", 11);
+    const auto written = eleven.toBase64Encoding();
+    const auto characters = written.fromFirstOccurrenceOf(".", false, false);
+    struct Case { const char* name; juce::String text; int64_t maxBytes; bool decoded; };
+    const Case cases[] = {
+        { "as written", written, SxUntrustedText::largestMemoryBlock, true },
+        { "empty block", juce::MemoryBlock().toBase64Encoding(), SxUntrustedText::largestMemoryBlock, true },
+        { "at the caller's bound", written, 11, true },
+        { "past the caller's bound", written, 10, false },
+        { "negative count", "-1." + characters, SxUntrustedText::largestMemoryBlock, false },
+        { "count wrapping round", "-1200000000." + characters, SxUntrustedText::largestMemoryBlock, false },
+        { "count of gigabytes", "2000000000." + characters, SxUntrustedText::largestMemoryBlock, false },
+        { "count beyond the characters", "12." + characters, SxUntrustedText::largestMemoryBlock, false },
+        { "count with a sign", "+11." + characters, SxUntrustedText::largestMemoryBlock, false },
+        { "count with spaces", " 11." + characters, SxUntrustedText::largestMemoryBlock, false },
+        { "thirteen digits", "0000000000011." + characters, SxUntrustedText::largestMemoryBlock, false },
+        { "no count", "." + characters, SxUntrustedText::largestMemoryBlock, false },
+        { "no dot", characters, SxUntrustedText::largestMemoryBlock, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock block("kept", 4);
+        EXPECT_EQ(SxUntrustedText::readMemoryBlock(c.text, block, c.maxBytes), c.decoded) << c.name;
+        const auto expected = ! c.decoded ? juce::MemoryBlock("kept", 4) : c.text == written ? eleven : juce::MemoryBlock();
+        EXPECT_EQ(block, expected) << c.name;
+    }
+}

@@ -175,4 +175,11 @@ TEST(NewsObject, CacheSetKeepsTheKeyOrderAndAJpegPicture)
     SxNewsObject zero({});
     zero.loadFromPropertySet(withPicture, newstest::product);
     EXPECT_TRUE(zero.getImage().isNull());
+
+    // A stated picture size that would wrap round to nearly 2^64 bytes.
+    withPicture.setInt("newsID", 101);
+    withPicture.setString("image", "-1200000000." + picture.toBase64Encoding().fromFirstOccurrenceOf(".", false, false));
+    SxNewsObject wrapped({});
+    wrapped.loadFromPropertySet(withPicture, newstest::product);
+    EXPECT_TRUE(wrapped.getImage().isNull());
 }

@@ -132,7 +132,9 @@ TEST(NoticeReminderTest, AReminderReadsItsKeysAndItsPictureButNeverItsBlacklist)
     // Without an id the picture is not decoded; undecodable text gives none.
     for (const auto& [id, image] : { std::pair<juce::String, juce::String> { "", pngAsMemoryBlockText(4, 4) },
                                      std::pair<juce::String, juce::String> { "r2", "12.notbase64!!" },
-                                     std::pair<juce::String, juce::String> { "r3", juce::MemoryBlock("junk", 4).toBase64Encoding() } })
+                                     std::pair<juce::String, juce::String> { "r3", juce::MemoryBlock("junk", 4).toBase64Encoding() },
+                                     // A stated count that would wrap round to nearly 2^64 bytes.
+                                     std::pair<juce::String, juce::String> { "r4", "-1200000000." + pngAsMemoryBlockText(4, 4).fromFirstOccurrenceOf(".", false, false) } })
     {
         SxPropertySet other;
         other.setString("notificationID", id);

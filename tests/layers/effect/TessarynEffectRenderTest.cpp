@@ -3,6 +3,7 @@
 #include "../LayerTestSupport.h"
 
 #include "core/SxPixelLimit.h"
+#include "gpu/GLProgram.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/ops/StrokePassOps.h"
 
@@ -522,6 +523,31 @@ TEST_F(TessarynRenderFixture, PreviewRendersReuseTheResultImageOfTheSameSize)
     EXPECT_NE(effect.strokeResultImage->identifier, keptIdentifier);
     EXPECT_EQ(effect.strokeResultImage->width, 80);
     EXPECT_TRUE(contextIsReleased());
+}
+
+// The program cache keeps only a few variants of each filter's texts: enough
+// for a preview and a full-size render of the same settings together, so
+// going back and forth between them (saving, then editing on) builds nothing
+// again.
+TEST_F(TessarynRenderFixture, PreviewAndFullSizeRendersOfTheSameSettingsBuildTheirProgramsOnce)
+{
+    auto source = makeScene(160, 96, 21);
+    const auto render = [&](bool final)
+    {
+        effect.markDirty();
+        auto context = final ? finalContext(*source, 4.0f) : previewContext(*source);
+        return effect.renderIfNeeded(context) != nullptr;
+    };
+    ASSERT_TRUE(render(false));
+    ASSERT_TRUE(render(true));
+
+    const int compiled = GLProgram::getCompiledProgramCount();
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(render(false));
+        ASSERT_TRUE(render(true));
+    }
+    EXPECT_EQ(GLProgram::getCompiledProgramCount(), compiled);
 }
 
 TEST_F(TessarynRenderFixture, TheContextIsReleasedEvenWhenAnOperationLeavesItBound)
