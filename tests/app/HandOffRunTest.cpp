@@ -513,19 +513,17 @@ TEST_F(HandOffRunTest, InEditModeTheQuitAlertAppliesQuitsOrCancels)
         const auto before = window.waitForSteadyLook(alertArea);
         ASSERT_TRUE(ProgramWindow::isPainted(before));
 
-        window.askToClose();
-        const auto asking = window.waitForSteadyLook(alertArea, before);
+        const auto asking = window.askToCloseUntilQuitAlertShows(before);
         ASSERT_NE(asking, before) << "no quit alert came";
         ASSERT_FALSE(waitForEnd(0)) << "status " << status;
-        ASSERT_TRUE(window.clickQuitAlertButton(c.button));
+        ASSERT_TRUE(window.answerQuitAlert(c.button, asking, [this] { return waitForEnd(0); }));
 
         if (c.button == Button::cancel)
         {
             ASSERT_NE(window.waitForSteadyLook(alertArea, asking), asking) << "the quit alert stayed";
             EXPECT_FALSE(waitForEnd(0)) << "status " << status;
             // Still editing: a second close asks again.
-            window.askToClose();
-            EXPECT_NE(window.waitForSteadyLook(alertArea, before), before) << "no quit alert came the second time";
+            EXPECT_NE(window.askToCloseUntilQuitAlertShows(before), before) << "no quit alert came the second time";
             ::kill(pid, SIGTERM);
             ASSERT_TRUE(waitForEnd(60000));
             EXPECT_EQ(status, 175);

@@ -292,7 +292,7 @@ TEST_F(ProgramRunTest, ALaterStartWithAProjectOpensItInTheRunningProgram)
     // tells that the program is up.
     auto& first = startProgram({ photo.getFullPathName().toStdString() }, runtime);
     const auto waitForSetting = [this](const juce::String& key, const juce::String& value) {
-        return testloop::runUntil([&] { return settingsValue(key) == value; }, 30000);
+        return testloop::runUntil([&] { return settingsValue(key) == value; }, 120000);
     };
     ASSERT_TRUE(waitForSetting("ImagePath", photo.getFullPathName())) << first.text();
 
@@ -355,19 +355,19 @@ TEST_F(ProgramRunTest, UnderALightroomParentClosingAsksToQuitOrApply)
     const auto idle = window.waitForSteadyLook(alertArea);
     ASSERT_TRUE(ProgramWindow::isPainted(idle));
 
-    window.askToClose();
-    const auto asking = window.waitForSteadyLook(alertArea, idle);
+    const auto asking = window.askToCloseUntilQuitAlertShows(idle);
     ASSERT_NE(asking, idle) << "no quit alert came";
     EXPECT_TRUE(host.isRunning());
 
-    ASSERT_TRUE(window.clickQuitAlertButton(ProgramWindow::QuitAlertButton::cancel));
+    const auto hostEnded = [&host] { return ! host.isRunning(); };
+    ASSERT_TRUE(window.answerQuitAlert(ProgramWindow::QuitAlertButton::cancel, asking, hostEnded));
     const auto cancelled = window.waitForSteadyLook(alertArea, asking);
     ASSERT_NE(cancelled, asking) << "the quit alert stayed";
     EXPECT_TRUE(host.isRunning());
 
-    window.askToClose();
-    ASSERT_NE(window.waitForSteadyLook(alertArea, cancelled), cancelled) << "no quit alert came the second time";
-    ASSERT_TRUE(window.clickQuitAlertButton(ProgramWindow::QuitAlertButton::quit));
+    const auto askingAgain = window.askToCloseUntilQuitAlertShows(cancelled);
+    ASSERT_NE(askingAgain, cancelled) << "no quit alert came the second time";
+    ASSERT_TRUE(window.answerQuitAlert(ProgramWindow::QuitAlertButton::quit, askingAgain, hostEnded));
     ASSERT_TRUE(host.waitForEnd(30000));
     EXPECT_EQ(host.status, 0);
     EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());

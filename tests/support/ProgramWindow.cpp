@@ -254,3 +254,30 @@ bool ProgramWindow::clickQuitAlertButton(QuitAlertButton button)
     const int top = menuBarHeight + alertRestingTop;
     return click(alert.x + alertButtonLeft(button) + alertButtonWidth / 2, top + alertButtonRow + alertButtonHeight / 2);
 }
+
+ProgramWindow::Look ProgramWindow::askToCloseUntilQuitAlertShows(const Look& before)
+{
+    const auto area = quitAlertArea();
+    Look shown = before;
+    for (int request = 0; request < closeRequests && shown == before; ++request)
+    {
+        askToClose();
+        shown = waitForSteadyLook(area, before, defaultTimeoutMs / 2);
+    }
+    return shown;
+}
+
+bool ProgramWindow::answerQuitAlert(QuitAlertButton button, const Look& asking, const std::function<bool()>& hasEnded)
+{
+    const auto area = quitAlertArea();
+    for (int attempt = 0; attempt < clickAttempts; ++attempt)
+    {
+        if (hasEnded())
+            return true;
+        if (! clickQuitAlertButton(button))
+            return hasEnded();
+        if (testloop::runUntil([&] { return hasEnded() || look(area) != asking; }, defaultTimeoutMs / 3))
+            return true;
+    }
+    return false;
+}

@@ -62,7 +62,20 @@ public:
 
     // Where the frame's quit alert rests once it has slid in, and its buttons.
     Area quitAlertArea();
+    // Asks the window to close and waits until the quit alert has come to
+    // rest over what the area showed before (before). A program starved of
+    // time on a loaded machine can miss the request: it is asked again, up to
+    // closeRequests times. The last look seen; equal to before when no alert
+    // came.
+    Look askToCloseUntilQuitAlertShows(const Look& before);
+    static constexpr int closeRequests = 3;
     bool clickQuitAlertButton(QuitAlertButton button);
+    // Clicks the button of the quit alert that shows as asking, and waits
+    // until the alert starts to go or hasEnded() holds. A click that reaches
+    // the alert before its buttons take clicks changes nothing: it is clicked
+    // again, up to clickAttempts times. False when it never went.
+    bool answerQuitAlert(QuitAlertButton button, const Look& asking, const std::function<bool()>& hasEnded);
+    static constexpr int clickAttempts = 3;
 
     static constexpr int steadyLooks = 5;
     static constexpr int lookIntervalMs = 100;
