@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +13,6 @@
 #include <chrono>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -77,15 +75,23 @@ bool PrivateXServer::launch()
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // The server goes with the test process even when that is killed (a
+    // test's time running out), so no server outlives its test.
+    const pid_t parent = ::getpid();
+    pid = ::fork();
+    if (pid == 0)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(0);
+        const int nothing = ::open("/dev/null", O_RDWR);
+        for (int standard = 0; standard < 3; ++standard)
+            ::dup2(nothing, standard);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
     ::close(ends[1]);
-    if (spawned != 0)
+    if (pid < 0)
     {
         pid = -1;
         ::close(ends[0]);
