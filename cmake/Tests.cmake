@@ -11,7 +11,7 @@ list(REMOVE_ITEM SX_TEST_SUPPORT_SOURCES ${SX_TEST_FRAME_SOURCES})
 find_package(X11 REQUIRED)
 
 add_library(sx_test_support STATIC ${SX_TEST_SUPPORT_SOURCES})
-target_link_libraries(sx_test_support PUBLIC sx_base GTest::gtest GTest::gmock X11::X11 X11::Xcomposite)
+target_link_libraries(sx_test_support PUBLIC sx_base GTest::gtest GTest::gmock X11::X11 X11::Xcomposite X11::Xtst)
 target_compile_options(sx_test_support PRIVATE ${SX_WARNINGS})
 sx_use_framework_pch(sx_test_support)
 
@@ -21,11 +21,12 @@ target_compile_options(sx_test_frame PRIVATE ${SX_WARNINGS})
 sx_use_framework_pch(sx_test_frame)
 
 # The suites of a binary that hold SX_DISPLAY_INPUT_LOCK (see CMakeLists.txt):
-# the runs of the real program and of keys through the server, and the suites
-# that check who has the keyboard focus (or, for the category strip, a pop-up
-# menu that goes when the process loses it).
+# the runs of the real program and of keys through the test X server, and the
+# suites that check who has the keyboard focus (or, for the category strip, a
+# pop-up menu that goes when the process loses it). Runs of the real program
+# on an X server of their own (ProgramRunTest, HandOffRunTest) need no lock.
 set(SX_DISPLAY_INPUT_TESTS_app
-    "ProgramRunTest.*:HandOffRunTest.*:BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameRealKeysTest.*:PickerWindow.*")
+    "BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameRealKeysTest.*:PickerWindow.*")
 set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*:SelectSourceWizard*")
 set(SX_DISPLAY_INPUT_TESTS_online "ShareList.*")
 

@@ -1,9 +1,11 @@
-// The hand-off with the real program under the test's X server: a replayed
-// action hands the result back by itself, or fails to and says so; a replay
-// that names no effect of ours opens for editing; the plug-in's Cancel
-// (SIGTERM) ends a hand-off with 175; a start without the plug-in's flag
-// file ends with 174 before any window shows; and a hand-off and an ordinary
-// start beside each other never hand their arguments to one another.
+// The hand-off with the real program, each run on an X server of its own: a
+// replayed action hands the result back by itself, or fails to and says so;
+// a replay that names no effect of ours opens for editing, where Ctrl+S or
+// the quit alert's Apply hands the result back, Quit ends with nothing handed
+// back and Cancel goes on editing; the plug-in's Cancel (SIGTERM) ends a
+// hand-off with 175; a start without the plug-in's flag file ends with 174
+// before any window shows; and a hand-off and an ordinary start beside each
+// other never hand their arguments to one another.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +13,12 @@
 
 #include "core/SxPropertySet.h"
 #include "layers/effect/TessarynEffect.h"
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/ProgramWindow.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <fcntl.h>
@@ -28,6 +31,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,22 +42,25 @@ extern char** environ;
 
 namespace
 {
-    // Windows of other tests, and the program's own, come and go while this
-    // test's connection looks at them: an error about one must not end the test.
-    struct IgnoredXErrors
+    int32_t intAt(const juce::MemoryBlock& block, size_t offset)
     {
-        IgnoredXErrors() : previous(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
-        ~IgnoredXErrors() { XSetErrorHandler(previous); }
-        XErrorHandler previous;
-    };
+        int32_t value = 0;
+        std::memcpy(&value, static_cast<const char*>(block.getData()) + offset, 4);
+        return value;
+    }
 
+    // What the frame logs once a render has finished.
+    const char* const renderCompleteLine = "Render Complete Total : ";
+
+    // Every run has an X server of its own: the keys and clicks a test sends
+    // reach its program only, whatever else runs beside it.
     class HandOffRunTest : public ::testing::Test
     {
     protected:
         void SetUp() override
         {
-            if (std::getenv("DISPLAY") == nullptr)
-                GTEST_SKIP() << "needs an X server";
+            server = std::make_unique<PrivateXServer>();
+            ASSERT_TRUE(server->isRunning()) << server->getFailure();
             root = juce::File::createTempFile("handoff-run");
             ASSERT_TRUE(root.createDirectory());
             home = root.getChildFile("home");
@@ -65,17 +72,34 @@ namespace
 
         void TearDown() override
         {
+            endPrograms();
+            server.reset();
+            root.deleteRecursively();
+        }
+
+        void endPrograms()
+        {
             endStandalone();
             if (pid > 0 && ! ended)
             {
                 ::kill(pid, SIGKILL);
                 waitForEnd(5000);
             }
-            root.deleteRecursively();
         }
 
-        // The test's own environment with the run's HOME, settings and
-        // runtime folders.
+        // A case of a table starts from an empty HOME and no program.
+        void startAfresh()
+        {
+            endPrograms();
+            home.deleteRecursively();
+            ASSERT_TRUE(home.createDirectory());
+            pid = -1;
+            ended = false;
+            status = -1;
+        }
+
+        // The test's own environment with the run's X server, HOME, settings
+        // and runtime folders.
         std::vector<std::string> programEnvironment() const
         {
             std::map<std::string, std::string> environment;
@@ -86,6 +110,7 @@ namespace
                 if (equals != std::string::npos)
                     environment[text.substr(0, equals)] = text.substr(equals + 1);
             }
+            environment["DISPLAY"] = server->displayName();
             environment["HOME"] = home.getFullPathName().toStdString();
             environment["XDG_CONFIG_HOME"] = home.getChildFile("cfg").getFullPathName().toStdString();
             environment["XDG_RUNTIME_DIR"] = runtime.getFullPathName().toStdString();
@@ -140,9 +165,11 @@ namespace
 
         // An ordinary start (no arguments) beside the hand-off, with the same
         // runtime folder, so that it would find a running instance's channel.
-        void startStandalone()
+        void startStandalone(const std::vector<std::string>& arguments = {})
         {
-            ASSERT_TRUE(spawnProgram({ SX_PROGRAM_PATH }, programEnvironment(), root.getChildFile("standalone.txt"),
+            std::vector<std::string> command { SX_PROGRAM_PATH };
+            command.insert(command.end(), arguments.begin(), arguments.end());
+            ASSERT_TRUE(spawnProgram(command, programEnvironment(), root.getChildFile("standalone.txt"),
                                      standalonePid));
         }
 
@@ -245,104 +272,55 @@ namespace
             ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").replaceWithText(actionText, false, false, "\r\n"));
         }
 
-        // Waits until the hand-off maps a top-level window; 0 when it ends or
-        // the wait runs out first.
-        Window waitForWindow(int timeoutMs) { return waitForWindowOf(pid, timeoutMs); }
+        // Waits until the hand-off maps a top-level window; false when it ends
+        // or the wait runs out first.
+        bool waitForWindow(ProgramWindow& window) { return window.waitForWindow(pid, [this] { return ! waitForEnd(0); }); }
 
-        bool hasEnded(pid_t owner) { return owner == standalonePid ? ! standaloneRuns() : waitForEnd(0); }
-
-        // Waits until the process maps a top-level window; 0 when it ends or
-        // the wait runs out first.
-        Window waitForWindowOf(pid_t owner, int timeoutMs)
+        // Waits until the ordinary start maps a window of its own; false when
+        // it ends (it handed itself over) or the wait runs out first.
+        bool waitForStandaloneWindow()
         {
-            Display* display = XOpenDisplay(nullptr);
-            if (display == nullptr)
-                return 0;
-            const IgnoredXErrors ignored;
-            const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-            Window shown = 0;
-            while (shown == 0 && ! hasEnded(owner) && juce::Time::getMillisecondCounter() < deadline)
-            {
-                shown = mappedWindow(display, pidAtom, owner);
-                if (shown == 0)
-                    juce::Thread::sleep(50);
-            }
-            XCloseDisplay(display);
-            return shown;
+            ProgramWindow window(server->getConnection());
+            return window.waitForWindow(standalonePid, [this] { return standaloneRuns(); });
         }
 
-        static Window mappedWindow(Display* display, Atom pidAtom, pid_t owner)
+        // Waits until the hand-off is in edit mode and takes input: its window
+        // shows, the host image was taken (and its file deleted), and the
+        // first render has completed (the frame takes no commands while it
+        // runs). False when the program ends first.
+        bool waitForEditing(ProgramWindow& window)
         {
-            XSync(display, False);
-            Window rootWindow = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(display, DefaultRootWindow(display), &rootWindow, &parent, &children, &count) == 0)
-                return 0;
-            Window found = 0;
-            for (unsigned int i = 0; i < count && found == 0; ++i)
-            {
-                Atom type = 0;
-                int format = 0;
-                unsigned long items = 0, after = 0;
-                unsigned char* data = nullptr;
-                XWindowAttributes attributes {};
-                if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                       &after, &data) == Success && data != nullptr)
-                {
-                    if (items == 1 && format == 32 && *reinterpret_cast<long*>(data) == owner
-                        && XGetWindowAttributes(display, children[i], &attributes) != 0
-                        && attributes.map_state == IsViewable)
-                        found = children[i];
-                    XFree(data);
-                }
-            }
-            if (children != nullptr)
-                XFree(children);
-            return found;
+            return waitForWindow(window)
+                   && waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000)
+                   && waitForEndOr([&] { return errorOutput().loadFileAsString().contains(renderCompleteLine); },
+                                   120000);
         }
 
-        // Ctrl+S as the keyboard sends it, to the program's window.
-        static bool sendSaveKeys(Window window)
+        // The fixture for edit mode: the replay's image and no action file.
+        HandOffFixture writeEditModeFiles()
         {
-            Display* display = XOpenDisplay(nullptr);
-            if (display == nullptr)
-                return false;
-            const IgnoredXErrors ignored;
-            // The framework answers keys in a window that has the focus.
-            XSetInputFocus(display, window, RevertToParent, CurrentTime);
-            Window focused = 0;
-            int revert = 0;
-            for (int attempt = 0; attempt < 100 && focused != window; ++attempt)
-            {
-                XSync(display, False);
-                XGetInputFocus(display, &focused, &revert);
-                if (focused != window)
-                    juce::Thread::sleep(20);
-            }
-            // Let the framework take in the focus change before the keys.
-            XSync(display, False);
-            const auto send = [&](KeySym symbol, int type, unsigned int state) {
-                XEvent event {};
-                event.xkey.type = type;
-                event.xkey.display = display;
-                event.xkey.window = window;
-                event.xkey.root = DefaultRootWindow(display);
-                event.xkey.same_screen = True;
-                event.xkey.state = state;
-                event.xkey.keycode = XKeysymToKeycode(display, symbol);
-                XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-            };
-            send(XK_Control_L, KeyPress, 0);
-            send(XK_s, KeyPress, ControlMask);
-            send(XK_s, KeyRelease, ControlMask);
-            send(XK_Control_L, KeyRelease, ControlMask);
-            XSync(display, False);
-            XCloseDisplay(display);
-            return true;
+            auto fixture = replayFixture(0);
+            fixture.actionText = {};
+            writeExchangeFiles(fixture, {});
+            EXPECT_TRUE(home.getChildFile(".KorvActionData.dat").deleteFile());
+            return fixture;
         }
 
+        // The hand-back of a fully protected image: the record and the rows
+        // as they went, pad bytes now 0, and the completion signal.
+        void expectUnchangedResult(const HandOffFixture& fixture)
+        {
+            EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
+            const auto result = contentOf(".KorvImg.dat");
+            ASSERT_GT(result.getSize(), (size_t) 9600 + 4);
+            EXPECT_EQ(intAt(result, 0), 13);
+            EXPECT_EQ(intAt(result, result.getSize() - 9600 - 4), 9600);
+            const auto* rows = static_cast<const uint8_t*>(result.getData()) + result.getSize() - 9600;
+            for (size_t i = 0; i < 9600; ++i)
+                ASSERT_EQ(rows[i], i % 200 < 192 ? fixture.rows[i] : 0) << i;
+        }
+
+        std::unique_ptr<PrivateXServer> server;
         juce::File root, home, runtime;
         pid_t pid = -1;
         pid_t standalonePid = -1;
@@ -350,12 +328,6 @@ namespace
         int status = -1;
     };
 
-    int32_t intAt(const juce::MemoryBlock& block, size_t offset)
-    {
-        int32_t value = 0;
-        std::memcpy(&value, static_cast<const char*>(block.getData()) + offset, 4);
-        return value;
-    }
 }
 
 TEST_F(HandOffRunTest, AReplayedActionHandsTheResultBackByItself)
@@ -436,10 +408,7 @@ TEST_F(HandOffRunTest, AReplayWhoseResultCannotBeHandedBackSaysSoOnceAndEndsWith
     const auto settingsText = effectSettingsText();
     for (const auto& c : cases)
     {
-        home.deleteRecursively();
-        ASSERT_TRUE(home.createDirectory());
-        pid = -1;
-        ended = false;
+        startAfresh();
         writeExchangeFiles(replayFixture(255), settingsText);
         const auto signalFolder = home.getChildFile(".KorvData.dat");
         if (c.folderAtTheSignal)
@@ -475,10 +444,7 @@ TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
     };
     for (const auto& c : cases)
     {
-        home.deleteRecursively();
-        ASSERT_TRUE(home.createDirectory());
-        pid = -1;
-        ended = false;
+        startAfresh();
         writeExchangeFiles(replayFixture(255), c.actionText.value_or(""));
         if (! c.actionText)
         {
@@ -486,7 +452,8 @@ TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
         }
 
         startHandOff();
-        ASSERT_NE(waitForWindow(120000), 0u) << c.what << ", status " << status;
+        ProgramWindow window(server->getConnection());
+        ASSERT_TRUE(waitForWindow(window)) << c.what << ", status " << status;
         // Edit mode: the host image was taken (and its file deleted), and the
         // program waits for the user rather than handing anything back.
         ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000)) << c.what;
@@ -499,37 +466,82 @@ TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
     }
 }
 
-// Off for now: beside the other tests on the one test X server, the keys are
-// at times not taken (the window loses the keyboard focus) and the run waits
-// out its time, also with this suite holding the display lock. It passes run
-// alone: --gtest_also_run_disabled_tests.
+// Off for now. The keys go through the XTEST extension of the program's own X
+// server, whose focus nothing else takes (checked before the keys go), after
+// the first render has completed and the window has stopped changing; even
+// so the program at times does not act on them, and then waits out the test's
+// time. The quit alert's Apply, which saves through the same call, always
+// hands back. It passes at times: --gtest_also_run_disabled_tests.
 TEST_F(HandOffRunTest, DISABLED_InEditModeCtrlSHandsTheResultBackAndQuits)
 {
-    auto fixture = replayFixture(0);
-    fixture.actionText = {};
-    writeExchangeFiles(fixture, {});
-    ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").deleteFile());
-
+    const auto fixture = writeEditModeFiles();
     startHandOff();
-    const Window window = waitForWindow(120000);
-    ASSERT_NE(window, 0u) << "status " << status;
-    ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000));
-    // The host image is in once its file is gone, and the frame takes keys
-    // once its first render has logged its time. A second Ctrl+S during the
+    ProgramWindow window(server->getConnection());
+    ASSERT_TRUE(waitForEditing(window)) << "status " << status;
+    // The render's activity overlay fades out after the render; the keys go
+    // once the window has stopped changing. A second Ctrl+S during the
     // full-size render would ask for a second hand-back: the keys go once.
-    ASSERT_TRUE(waitForEndOr([&] { return errorOutput().loadFileAsString().contains("Total : "); }, 120000));
-    ASSERT_TRUE(sendSaveKeys(window));
+    ASSERT_TRUE(ProgramWindow::isPainted(window.waitForSteadyLook(window.size())));
+    ASSERT_TRUE(window.takeKeyboardFocus());
+    ASSERT_TRUE(window.pressKeys({ XK_Control_L, XK_s }));
     ASSERT_TRUE(waitForEnd(120000));
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
-    const auto result = contentOf(".KorvImg.dat");
-    ASSERT_GT(result.getSize(), (size_t) 9600 + 4);
-    EXPECT_EQ(intAt(result, 0), 13);
-    EXPECT_EQ(intAt(result, result.getSize() - 9600 - 4), 9600);
     // The whole image was protected: the rows come back as they went.
-    const auto* rows = static_cast<const uint8_t*>(result.getData()) + result.getSize() - 9600;
-    for (size_t i = 0; i < 9600; ++i)
-        ASSERT_EQ(rows[i], i % 200 < 192 ? fixture.rows[i] : 0) << i;
+    expectUnchangedResult(fixture);
+}
+
+// The alert is part of the frame's window: it is seen by the pixels where it
+// rests, once they have stopped moving and differ from what was there before.
+TEST_F(HandOffRunTest, InEditModeTheQuitAlertAppliesQuitsOrCancels)
+{
+    using Button = ProgramWindow::QuitAlertButton;
+    struct Case
+    {
+        const char* what;
+        Button button;
+    };
+    for (const auto& c : { Case { "Apply", Button::apply }, Case { "Quit", Button::quit },
+                           Case { "Cancel", Button::cancel } })
+    {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        const auto fixture = writeEditModeFiles();
+        startHandOff();
+        ProgramWindow window(server->getConnection());
+        ASSERT_TRUE(waitForEditing(window)) << "status " << status;
+        const auto alertArea = window.quitAlertArea();
+        const auto before = window.waitForSteadyLook(alertArea);
+        ASSERT_TRUE(ProgramWindow::isPainted(before));
+
+        const auto asking = window.askToCloseUntilQuitAlertShows(before);
+        ASSERT_NE(asking, before) << "no quit alert came";
+        ASSERT_FALSE(waitForEnd(0)) << "status " << status;
+        ASSERT_TRUE(window.answerQuitAlert(c.button, asking, [this] { return waitForEnd(0); }));
+
+        if (c.button == Button::cancel)
+        {
+            ASSERT_NE(window.waitForSteadyLook(alertArea, asking), asking) << "the quit alert stayed";
+            EXPECT_FALSE(waitForEnd(0)) << "status " << status;
+            // Still editing: a second close asks again.
+            EXPECT_NE(window.askToCloseUntilQuitAlertShows(before), before) << "no quit alert came the second time";
+            ::kill(pid, SIGTERM);
+            ASSERT_TRUE(waitForEnd(60000));
+            EXPECT_EQ(status, 175);
+            EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());
+            continue;
+        }
+        ASSERT_TRUE(waitForEnd(120000));
+        EXPECT_EQ(status, 0);
+        if (c.button == Button::apply)
+        {
+            expectUnchangedResult(fixture);
+        }
+        else
+        {
+            EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());
+            EXPECT_FALSE(home.getChildFile(".KorvImg.dat").exists());
+        }
+    }
 }
 
 TEST_F(HandOffRunTest, WithoutTheFlagFileTheProgramEndsWith174AndLeavesTheRecord)
@@ -544,24 +556,51 @@ TEST_F(HandOffRunTest, WithoutTheFlagFileTheProgramEndsWith174AndLeavesTheRecord
     EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());
 }
 
-// A hand-off serves no instance channel: an ordinary start beside it finds no
-// running program to hand its arguments to and opens its own window, and the
-// hand-off goes on waiting for its user.
+// A hand-off serves no instance channel: an ordinary start beside it, with a
+// photo or without, finds no running program to hand its arguments to and
+// opens its own window, and the hand-off goes on waiting for its user.
 TEST_F(HandOffRunTest, AnOrdinaryStartBesideAHandOffRunsOnItsOwn)
 {
-    writeExchangeFiles(replayFixture(255), "settings, but not as XML");
-    startHandOff();
-    ASSERT_NE(waitForWindow(120000), 0u) << "status " << status;
-    ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000));
+    const auto photo = root.getChildFile("photo.jpg");
+    {
+        juce::Image picture(juce::Image::RGB, 64, 48, true);
+        juce::Graphics(picture).fillAll(juce::Colours::orange);
+        juce::FileOutputStream out(photo);
+        ASSERT_TRUE(juce::JPEGImageFormat().writeImageToStream(picture, out));
+    }
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        { "no arguments", {} },
+        { "a photo", { photo.getFullPathName().toStdString() } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        // The killed ordinary start of a case before leaves its socket behind.
+        runtime = root.getNonexistentChildFile("runtime", "");
+        ASSERT_TRUE(runtime.createDirectory());
+        ::chmod(runtime.getFullPathName().toRawUTF8(), 0700);
+        writeExchangeFiles(replayFixture(255), "settings, but not as XML");
+        startHandOff();
+        ProgramWindow window(server->getConnection());
+        ASSERT_TRUE(waitForWindow(window)) << "status " << status;
+        ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000));
+        EXPECT_FALSE(runtime.getChildFile("Tessaryn-Art.socket").exists()) << "the hand-off made an instance channel";
 
-    startStandalone();
-    EXPECT_NE(waitForWindowOf(standalonePid, 120000), 0u) << "the ordinary start handed itself over and ended";
-    EXPECT_TRUE(standaloneRuns());
-    EXPECT_FALSE(waitForEnd(0)) << "status " << status;
-    ::kill(pid, SIGTERM);
-    ASSERT_TRUE(waitForEnd(60000));
-    EXPECT_EQ(status, 175);
-    EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());
+        startStandalone(c.arguments);
+        EXPECT_TRUE(waitForStandaloneWindow()) << "the ordinary start handed itself over and ended";
+        EXPECT_TRUE(standaloneRuns());
+        EXPECT_FALSE(waitForEnd(0)) << "status " << status;
+        ::kill(pid, SIGTERM);
+        ASSERT_TRUE(waitForEnd(60000));
+        EXPECT_EQ(status, 175);
+        EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());
+    }
 }
 
 // A start from the host beside a running program is not handed over to it: it
@@ -569,7 +608,7 @@ TEST_F(HandOffRunTest, AnOrdinaryStartBesideAHandOffRunsOnItsOwn)
 TEST_F(HandOffRunTest, AHandOffBesideARunningProgramReplaysByItself)
 {
     startStandalone();
-    ASSERT_NE(waitForWindowOf(standalonePid, 120000), 0u);
+    ASSERT_TRUE(waitForStandaloneWindow());
 
     writeExchangeFiles(replayFixture(255), effectSettingsText());
     startHandOff();

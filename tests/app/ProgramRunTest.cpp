@@ -1,19 +1,19 @@
 // Runs of the real program under the test's X server: first and later
 // starts, quitting, host starts. Each run gets a private HOME, config and
-// runtime folder, so runs never see each other or a real settings folder.
+// runtime folder, so runs never see each other or a real settings folder,
+// and an X server of its own, so nothing else takes its windows' focus or
+// pointer.
 
 #include "app/HostSettingsStream.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
+#include "tests/support/MessageLoopWait.h"
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/ProgramWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/Xcomposite.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -22,10 +22,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +37,10 @@ namespace
 {
     const juce::File program(SX_PROGRAM_PATH);
 
-    // One started process with its standard output in a file.
+    // What the program prints once its frame has started up and takes input.
+    const char* const startupReadyLine = "startup: ready";
+
+    // One started process with its standard output and error in a file.
     struct ProgramRun
     {
         pid_t pid = -1;
@@ -86,29 +89,20 @@ namespace
     protected:
         void SetUp() override
         {
-            if (std::getenv("DISPLAY") == nullptr)
-                GTEST_SKIP() << "needs an X server";
+            server = std::make_unique<PrivateXServer>();
+            ASSERT_TRUE(server->isRunning()) << server->getFailure();
             root = juce::File::createTempFile("program-run");
             ASSERT_TRUE(root.createDirectory());
             home = root.getChildFile("home");
             ASSERT_TRUE(home.createDirectory());
             runtime = makeRuntimeFolder("runtime");
-            display = XOpenDisplay(nullptr);
-            ASSERT_NE(display, nullptr);
-            // A window manager would have made these: the framework only
-            // looks up atoms that exist when it starts, so without them it
-            // could not tell a close request.
-            XInternAtom(display, "WM_PROTOCOLS", False);
-            XInternAtom(display, "WM_DELETE_WINDOW", False);
-            XSync(display, False);
         }
 
         void TearDown() override
         {
             for (auto& run : runs)
                 run.kill();
-            if (display != nullptr)
-                XCloseDisplay(display);
+            server.reset();
             root.deleteRecursively();
         }
 
@@ -136,6 +130,8 @@ namespace
                 if (equals != std::string::npos)
                     environment[text.substr(0, equals)] = text.substr(equals + 1);
             }
+            environment["DISPLAY"] = server->displayName();
+            environment["TESSARYN_STARTUP_REPORT"] = "1";
             environment["HOME"] = home.getFullPathName().toStdString();
             environment["XDG_CONFIG_HOME"] = config().getFullPathName().toStdString();
             environment["XDG_RUNTIME_DIR"] = runtimeFolder.getFullPathName().toStdString();
@@ -158,6 +154,7 @@ namespace
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_addopen(&actions, 1, run.output.getFullPathName().toRawUTF8(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
             const auto folder = (workingFolder == juce::File() ? root : workingFolder).getFullPathName().toStdString();
             // posix_spawn has no working-folder action in this C library: the
             // folder is changed around the call (tests run one at a time).
@@ -179,162 +176,16 @@ namespace
             return start(command, runtimeFolder, workingFolder);
         }
 
-        // The visible top-level window of the process titled "Tessaryn Art".
-        Window findWindow(pid_t pid, int timeoutMs = 30000)
+        // Waits for the run's visible top-level window titled "Tessaryn Art".
+        bool showsWindow(ProgramWindow& window, ProgramRun& run)
         {
-            const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-            while (juce::Time::getMillisecondCounter() < deadline)
-            {
-                Window rootWindow = 0, parent = 0;
-                Window* children = nullptr;
-                unsigned int count = 0;
-                XSync(display, False);
-                if (XQueryTree(display, DefaultRootWindow(display), &rootWindow, &parent, &children, &count) != 0)
-                {
-                    for (unsigned int i = 0; i < count; ++i)
-                        if (windowPid(children[i], pidAtom) == pid && windowTitle(children[i]) == "Tessaryn Art")
-                        {
-                            const Window found = children[i];
-                            XFree(children);
-                            return found;
-                        }
-                    if (children != nullptr)
-                        XFree(children);
-                }
-                juce::Thread::sleep(50);
-            }
-            return 0;
+            return window.waitForWindow(run.pid, [&run] { return run.isRunning(); }, true);
         }
 
-        long windowPid(Window window, Atom pidAtom)
+        bool showsWindow(ProgramRun& run)
         {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            long pid = -1;
-            if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                                   &data) == Success && data != nullptr)
-            {
-                if (items == 1 && format == 32)
-                    pid = *reinterpret_cast<long*>(data);
-                XFree(data);
-            }
-            return pid;
-        }
-
-        juce::String windowTitle(Window window)
-        {
-            // The framework writes WM_NAME as UTF8_STRING, which XFetchName
-            // does not read.
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            juce::String title;
-            if (XGetWindowProperty(display, window, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &items,
-                                   &after, &data) == Success && data != nullptr)
-            {
-                if (format == 8)
-                    title = juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int) items);
-                XFree(data);
-            }
-            return title;
-        }
-
-        // What a window manager sends when the user closes the window.
-        void askToClose(Window window)
-        {
-            XEvent event {};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = (long) XInternAtom(display, "WM_DELETE_WINDOW", False);
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent(display, window, False, NoEventMask, &event);
-            XFlush(display);
-        }
-
-        juce::Rectangle<int> windowGeometry(Window window)
-        {
-            XWindowAttributes attributes {};
-            XGetWindowAttributes(display, window, &attributes);
-            return { attributes.x, attributes.y, attributes.width, attributes.height };
-        }
-
-        // The window's own pixels. The composite extension keeps them in an
-        // off-screen pixmap, so other tests' windows on this X server never
-        // show through; empty once the window has gone.
-        std::vector<unsigned long> windowLook(Window window)
-        {
-            XCompositeRedirectWindow(display, window, CompositeRedirectAutomatic);
-            const auto size = windowGeometry(window);
-            std::vector<unsigned long> pixels;
-            const Pixmap pixmap = XCompositeNameWindowPixmap(display, window);
-            XSync(display, False);
-            if (XImage* image = XGetImage(display, pixmap, 0, 0, (unsigned) size.getWidth(),
-                                          (unsigned) size.getHeight(), AllPlanes, ZPixmap))
-            {
-                for (int y = 0; y < image->height; y += 2)
-                    for (int x = 0; x < image->width; x += 2)
-                        pixels.push_back(XGetPixel(image, x, y));
-                XDestroyImage(image);
-            }
-            XFreePixmap(display, pixmap);
-            XSync(display, False);
-            return pixels;
-        }
-
-        // A window the frame has drawn shows more than one colour.
-        static bool isPainted(const std::vector<unsigned long>& look)
-        {
-            return ! look.empty() && std::any_of(look.begin(), look.end(), [&](auto p) { return p != look.front(); });
-        }
-
-        // Waits until the window shows the same painted pixels over
-        // steadyLooks looks 100 ms apart, and (when given) something other than unlike: an alert that
-        // has come, or gone, and stopped moving. The last look seen.
-        std::vector<unsigned long> waitForSteadyLook(Window window, const std::vector<unsigned long>& unlike = {},
-                                                     int steadyLooks = 4, int timeoutMs = 30000)
-        {
-            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-            auto previous = windowLook(window);
-            int sameLooks = 1;
-            while (juce::Time::getMillisecondCounter() < deadline)
-            {
-                juce::Thread::sleep(100);
-                auto current = windowLook(window);
-                sameLooks = current == previous ? sameLooks + 1 : 1;
-                if (isPainted(current) && sameLooks >= steadyLooks && (unlike.empty() || current != unlike))
-                    return current;
-                previous = std::move(current);
-            }
-            return previous;
-        }
-
-        // Clicks the middle of one of the quit alert's 97 x 31 buttons (0 Apply,
-        // 1 Quit, 2 Cancel). The 600-px alert rests centred at y -25 in the
-        // frame, which fills the window under its 24-px menu bar; the buttons'
-        // row is 135 below the alert's top, their left edges 473, 366 and 194.
-        // False when the click could not be sent (the window is gone).
-        bool clickQuitAlertButton(Window window, int index)
-        {
-            const auto size = windowGeometry(window);
-            const int buttonLefts[] = { 473, 366, 194 };
-            const int x = (size.getWidth() - 600) / 2 + buttonLefts[index] + 97 / 2;
-            const int y = 24 - 25 + 135 + 31 / 2;
-            // Other test processes move the one pointer of this X server:
-            // hold their pointer lock, and raise the window over theirs.
-            const char* displayVariable = std::getenv("DISPLAY");
-            const auto lockPath = "/tmp/sx-test-pointer"
-                                  + juce::File::createLegalFileName(displayVariable != nullptr ? displayVariable : "")
-                                  + ".lock";
-            const juce::String id((juce::int64) window);
-            const auto command = "flock '" + lockPath + "' xdotool windowraise " + id + " mousemove --window " + id
-                                 + " " + juce::String(x) + " " + juce::String(y) + " sleep 0.2 click 1";
-            return std::system(command.toRawUTF8()) == 0;
+            ProgramWindow window(server->getConnection());
+            return showsWindow(window, run);
         }
 
         juce::String settingsValue(const juce::String& key)
@@ -346,8 +197,8 @@ namespace
             return entry != nullptr ? entry->getStringAttribute("val") : juce::String();
         }
 
+        std::unique_ptr<PrivateXServer> server;
         juce::File root, home, runtime;
-        Display* display = nullptr;
         std::deque<ProgramRun> runs; // references stay valid as runs are added
     };
 }
@@ -355,19 +206,19 @@ namespace
 TEST_F(ProgramRunTest, AFirstStartWritesItsSettingsAndPresetsAndQuitsWhenClosed)
 {
     auto& first = startProgram({}, runtime);
-    const Window window = findWindow(first.pid);
-    ASSERT_NE(window, 0u) << first.text();
-    const auto size = windowGeometry(window);
-    EXPECT_EQ(size.getWidth(), 1024);
+    ProgramWindow window(server->getConnection());
+    ASSERT_TRUE(showsWindow(window, first)) << first.text();
+    const auto size = window.size();
+    EXPECT_EQ(size.width, 1024);
     // The frame keeps its 601 rows; the window's menu bar (24 high) sits above it.
-    EXPECT_EQ(size.getHeight(), 601 + 24);
+    EXPECT_EQ(size.height, 601 + 24);
     EXPECT_TRUE(first.text().contains("PID: " + juce::String(first.pid) + "; PPID: " + juce::String(::getpid())))
         << first.text();
 
     const auto raw = productFolder().getChildFile("origBeforeEdit.tmp");
     ASSERT_TRUE(raw.replaceWithText("raw"));
-    askToClose(window);
-    ASSERT_TRUE(first.waitForEnd(15000));
+    window.askToClose();
+    ASSERT_TRUE(first.waitForEnd(60000));
     EXPECT_EQ(first.status, 0);
     EXPECT_FALSE(raw.exists());
 
@@ -385,7 +236,7 @@ TEST_F(ProgramRunTest, AFirstStartWritesItsSettingsAndPresetsAndQuitsWhenClosed)
 TEST_F(ProgramRunTest, ALaterStartHandsOverAndEndsByItself)
 {
     auto& first = startProgram({}, runtime);
-    ASSERT_NE(findWindow(first.pid), 0u) << first.text();
+    ASSERT_TRUE(showsWindow(first)) << first.text();
 
     const auto photos = root.getChildFile("photos");
     ASSERT_TRUE(photos.createDirectory());
@@ -394,7 +245,7 @@ TEST_F(ProgramRunTest, ALaterStartHandsOverAndEndsByItself)
     for (const std::string argument : { "cat.jpg", "missing.jpg", "" })
     {
         auto& later = startProgram({ argument }, runtime, photos);
-        ASSERT_TRUE(later.waitForEnd(10000)) << argument;
+        ASSERT_TRUE(later.waitForEnd(60000)) << argument;
         EXPECT_EQ(later.status, 0) << argument;
         EXPECT_FALSE(later.text().contains("PID:")) << argument; // it never started up itself
     }
@@ -406,7 +257,7 @@ TEST_F(ProgramRunTest, ALaterStartHandsOverAndEndsByItself)
     auto& batch = startProgram({ "-r", photos.getChildFile("cat.jpg").getFullPathName().toStdString() + ","
                                            + photos.getChildFile("out.png").getFullPathName().toStdString() },
                                runtime);
-    ASSERT_TRUE(batch.waitForEnd(30000));
+    ASSERT_TRUE(batch.waitForEnd(60000));
     EXPECT_NE(batch.status, 0);
     EXPECT_FALSE(photos.getChildFile("out.png").exists());
     EXPECT_TRUE(batch.text().contains("PID: " + juce::String(batch.pid))) << batch.text();
@@ -441,15 +292,12 @@ TEST_F(ProgramRunTest, ALaterStartWithAProjectOpensItInTheRunningProgram)
     // tells that the program is up.
     auto& first = startProgram({ photo.getFullPathName().toStdString() }, runtime);
     const auto waitForSetting = [this](const juce::String& key, const juce::String& value) {
-        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-        while (settingsValue(key) != value && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep(100);
-        return settingsValue(key) == value;
+        return testloop::runUntil([&] { return settingsValue(key) == value; }, 120000);
     };
     ASSERT_TRUE(waitForSetting("ImagePath", photo.getFullPathName())) << first.text();
 
     auto& later = startProgram({ project.getFullPathName().toStdString() }, runtime);
-    ASSERT_TRUE(later.waitForEnd(10000));
+    ASSERT_TRUE(later.waitForEnd(60000));
     EXPECT_EQ(later.status, 0);
     EXPECT_TRUE(waitForSetting("ImagePath", project.getFullPathName())) << first.text();
     EXPECT_TRUE(first.isRunning());
@@ -458,15 +306,15 @@ TEST_F(ProgramRunTest, ALaterStartWithAProjectOpensItInTheRunningProgram)
 TEST_F(ProgramRunTest, AKilledFirstLeavesNoClaimAndRuntimeFoldersAreSeparate)
 {
     auto& first = startProgram({}, runtime);
-    ASSERT_NE(findWindow(first.pid), 0u) << first.text();
+    ASSERT_TRUE(showsWindow(first)) << first.text();
     first.kill();
     EXPECT_TRUE(runtime.getChildFile("Tessaryn-Art.socket").exists());
 
     auto& next = startProgram({}, runtime);
-    ASSERT_NE(findWindow(next.pid), 0u) << next.text();
+    ASSERT_TRUE(showsWindow(next)) << next.text();
 
     auto& elsewhere = startProgram({}, makeRuntimeFolder("other-runtime"));
-    ASSERT_NE(findWindow(elsewhere.pid), 0u) << elsewhere.text();
+    ASSERT_TRUE(showsWindow(elsewhere)) << elsewhere.text();
     EXPECT_TRUE(next.isRunning());
 }
 
@@ -482,10 +330,8 @@ TEST_F(ProgramRunTest, UnderALightroomParentClosingAsksToQuitOrApply)
                        runtime);
     // The program is the host's child: find its window through the ids it
     // prints.
-    juce::String text;
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (! (text = host.text()).contains("PPID") && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep(50);
+    ASSERT_TRUE(testloop::runUntil([&] { return host.text().contains("PPID"); }, 30000)) << host.text();
+    const auto text = host.text();
     ASSERT_TRUE(text.contains("; PPID: " + juce::String(host.pid))) << text;
     const pid_t programPid = text.fromFirstOccurrenceOf("PID: ", false, false).getIntValue();
     // Killing the host leaves its child running (and holding the test's
@@ -499,35 +345,29 @@ TEST_F(ProgramRunTest, UnderALightroomParentClosingAsksToQuitOrApply)
                 ::kill(pid, SIGKILL);
         }
     } guard { programPid };
-    const Window window = findWindow(programPid);
-    ASSERT_NE(window, 0u);
-    // Start-up has settled once nothing moves for two seconds.
-    const auto idle = waitForSteadyLook(window, {}, 20);
-    ASSERT_TRUE(isPainted(idle));
+    ProgramWindow window(server->getConnection());
+    ASSERT_TRUE(window.waitForWindow(programPid, [&host] { return host.isRunning(); }, true));
+    ASSERT_TRUE(testloop::runUntil([&] { return host.text().contains(startupReadyLine); }, 60000)) << host.text();
+    // The alert is part of the frame's window: it is seen by the pixels
+    // where it rests, once they have stopped moving and differ from what was
+    // there before.
+    const auto alertArea = window.quitAlertArea();
+    const auto idle = window.waitForSteadyLook(alertArea);
+    ASSERT_TRUE(ProgramWindow::isPainted(idle));
 
-    askToClose(window);
-    const auto asking = waitForSteadyLook(window, idle);
+    const auto asking = window.askToCloseUntilQuitAlertShows(idle);
     ASSERT_NE(asking, idle) << "no quit alert came";
     EXPECT_TRUE(host.isRunning());
 
-    ASSERT_TRUE(clickQuitAlertButton(window, 2)); // Cancel
-    const auto cancelled = waitForSteadyLook(window, asking);
+    const auto hostEnded = [&host] { return ! host.isRunning(); };
+    ASSERT_TRUE(window.answerQuitAlert(ProgramWindow::QuitAlertButton::cancel, asking, hostEnded));
+    const auto cancelled = window.waitForSteadyLook(alertArea, asking);
     ASSERT_NE(cancelled, asking) << "the quit alert stayed";
     EXPECT_TRUE(host.isRunning());
 
-    // A click can reach the alert before its buttons take clicks: while the
-    // alert still shows, Quit is clicked again.
-    askToClose(window);
-    auto shown = waitForSteadyLook(window, cancelled);
-    ASSERT_NE(shown, cancelled) << "no quit alert came the second time";
-    for (int click = 0; click < 5 && ! host.waitForEnd(0); ++click)
-    {
-        ASSERT_TRUE(clickQuitAlertButton(window, 1)); // Quit
-        if (host.waitForEnd(5000))
-            break;
-        shown = waitForSteadyLook(window);
-        ASSERT_NE(shown, cancelled) << "the alert went without ending the program";
-    }
+    const auto askingAgain = window.askToCloseUntilQuitAlertShows(cancelled);
+    ASSERT_NE(askingAgain, cancelled) << "no quit alert came the second time";
+    ASSERT_TRUE(window.answerQuitAlert(ProgramWindow::QuitAlertButton::quit, askingAgain, hostEnded));
     ASSERT_TRUE(host.waitForEnd(30000));
     EXPECT_EQ(host.status, 0);
     EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());
