@@ -74,6 +74,31 @@ function(sx_check_layering library)
     target_link_options(${library}_layering PRIVATE -Wl,--no-undefined)
 endfunction()
 
+# Unity builds (SX_UNITY_BUILD): each library compiles its sources in batches
+# of SX_UNITY_BATCH_SIZE, one translation unit a batch, so the framework's
+# headers are parsed once a batch instead of once a file. A batch shares one
+# file scope, so the files listed here compile on their own: each has a
+# file-scope helper named like one of another file of its library, or asks
+# the framework for headers the others must not see.
+option(SX_UNITY_BUILD "Compile each library's sources in batches" OFF)
+set(SX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
+set(SX_UNITY_ALONE
+    core/SxImageDrawing.cpp core/SxResampling.cpp core/SxPointList.cpp core/SxSettingsFile.cpp
+    core/SxPublisherFetch.cpp core/SxImageFormatRegistry.cpp core/SxPixelOps.cpp
+    gpu/ops/TensorSmoothingOps.cpp gpu/ops/GuidedSmoothingOps.cpp gpu/ops/WetPaintOps.cpp
+    gpu/ops/BumpLightingOps.cpp gpu/ops/MultiPassOps.cpp gpu/ops/ColourOps.cpp gpu/ops/ResizeOps.cpp
+    ui/kit/SxPreferenceComponent.cpp ui/kit/CategoryImageList.cpp ui/kit/SxPanelComponent.cpp
+    extras/wizards/SxColorPaletteList.cpp extras/wizards/SxColorSelectorPro.cpp
+    extras/wizards/SxLabelImageListSlider.cpp extras/wizards/SxLabelColorPickerWithColorHistory.cpp
+    layers/LayerCompositing.cpp layers/effect/TessarynEffect.cpp
+    ui/panels/LayerItem.cpp ui/panels/LayerControllerDrag.cpp ui/panels/SelectSourceWizard.cpp
+    ui/panels/PresetManager.cpp ui/panels/PresetManagerCategory.cpp
+    app/RenderPresetImagePreviewsThread.cpp app/GenericAppComponentProjects.cpp
+    app/GenericAppDocumentFlush.cpp)
+foreach(alone IN LISTS SX_UNITY_ALONE)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
+
 # sx_add_module(<name> <folder> [USES <libraries and packages>] [EXCLUDE <regex>])
 function(sx_add_module name folder)
     cmake_parse_arguments(ARG "" "EXCLUDE" "USES" ${ARGN})
@@ -86,6 +111,9 @@ function(sx_add_module name folder)
     target_link_libraries(sx_${name} PUBLIC sx_base ${ARG_USES})
     target_compile_options(sx_${name} PRIVATE ${SX_WARNINGS})
     sx_use_framework_pch(sx_${name})
+    if(SX_UNITY_BUILD)
+        set_target_properties(sx_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SX_UNITY_BATCH_SIZE})
+    endif()
     sx_check_layering(sx_${name})
 endfunction()
 
