@@ -15,6 +15,7 @@
 #include "platform/DesktopOpener.h"
 #include "platform/HostProcess.h"
 #include "platform/KnownFolders.h"
+#include "tools/SxBrushToolMaker.h"
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
@@ -83,6 +84,7 @@ GenericAppComponent::GenericAppComponent()
     theFrame.store(this);
     registerFrame(this);
     registerLayerFrame(this);
+    registerLayerBrushMaker(&sxBrushToolMaker());
     setProductNameSource([this] { return getProductName(); });
 
     addKeyListener(frameCommands.getManager().getKeyMappings());

@@ -20,6 +20,7 @@
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/panels/LayerControllerDelegate.h"
+#include "ui/panels/SxOverlayCanvasFrame.h"
 #include "ui/panels/SxPresetFrame.h"
 #include "ui/panels/PresetManagerCallback.h"
 
@@ -39,7 +40,7 @@ struct SxRect;
 
 // The application frame: one per process, published by its constructor.
 // The kit, the panels, the layers and the tools reach it through the
-// interfaces it registers (SxFrame, SxPresetFrame, LayerFrame); the program's
+// interfaces it registers (SxFrame, SxPresetFrame, SxOverlayCanvasFrame, LayerFrame); the program's
 // own parts through getGenericAppComponent().
 //
 // The main window creates it and then calls initialise, buildUserInterface
@@ -60,6 +61,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxModelInputCallback,
                             public juce::ComponentListener,
                             public SxPresetFrame,
+                            public SxOverlayCanvasFrame,
                             public LayerFrame,
                             public SxAdvertisementCallback,
                             private FramePresetThumbnails::Frame
@@ -343,6 +345,15 @@ public:
     SxCanvasView* getCanvasView() const override;
     juce::Component& getPopupParent() override { return *this; }
     juce::Image readPresetContainerThumbnail(const juce::File& file) override;
+    // The latest canvas made, as panels that draw over it see it
+    // (GenericAppComponentCanvasOverlay.cpp).
+    SxToolCanvas* getOverlayToolCanvas() override;
+    GenericAppDocumentPaintCallback* getCanvasPaintCallback() const override;
+    void setCanvasPaintCallback(GenericAppDocumentPaintCallback* callback) override;
+    void repaintOverlaidCanvas() override;
+    void repaintOverlaidCanvasLater() override;
+    juce::AffineTransform getCanvasPlacementToView(const SxPlacement& placement,
+                                                   const SxImageRgbaBytes& image) const override;
 
     // --- Tool strip ---
     // The canvas tools the frame owns, in the order it made them; the tool

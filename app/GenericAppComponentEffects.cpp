@@ -8,7 +8,7 @@
 #include "ui/kit/SxMainTabComponent.h"
 #include "ui/kit/SxMainTabController.h"
 #include "ui/kit/SxTabSegmentController.h"
-#include "ui/kit/SxToolTabController.h"
+#include "tools/SxToolTabController.h"
 #include "ui/panels/PresetManager.h"
 
 // --- Effect groups and the current effect ---

@@ -3,7 +3,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "ui/kit/SxPopoverComboBox.h"
-#include "ui/kit/SxToolTabController.h"
+#include "tools/SxToolTabController.h"
 #include "ui/panels/LayerController.h"
 
 namespace

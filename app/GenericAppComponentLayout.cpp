@@ -23,7 +23,7 @@
 #include "ui/kit/SxPackedColour.h"
 #include "ui/kit/SxTabSegmentController.h"
 #include "ui/kit/SxThreeImageButton.h"
-#include "ui/kit/SxToolTabController.h"
+#include "tools/SxToolTabController.h"
 #include "ui/panels/LayerController.h"
 #include "ui/panels/LayerPanelFrame.h"
 #include "ui/panels/PresetManager.h"

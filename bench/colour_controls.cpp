@@ -7,8 +7,8 @@
 #include "extras/wizards/SxColourSelectorBase.h"
 #include "ui/kit/ColorHistoryAddon.h"
 #include "ui/kit/SxColorPaletteFile.h"
-#include "ui/kit/SxColorSelectorPro.h"
-#include "ui/kit/SxLabelColorPickerWithColorHistory.h"
+#include "extras/wizards/SxColorSelectorPro.h"
+#include "extras/wizards/SxLabelColorPickerWithColorHistory.h"
 #include "ui/kit/SxPackedColour.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,11 @@
 # One static library per top-level folder. Sources are found by globbing, so a
 # new file needs no build edit. Each library names the libraries and packages
 # it uses, following the folders' order
-#   platform < core < gpu, imaging < ui/kit < layers < ui/panels, tools < app
-# and a program links only what it calls: a call into a higher folder finds
-# nothing to link against and fails.
+#   platform < core < imaging < gpu < ui/kit < extras/wizards < layers
+#     < tools < ui/panels < app   (online rests on ui/kit alone)
+# and a program links only what it calls. Each library is also linked whole
+# against what it names alone (sx_check_layering), so a call into a higher
+# folder fails the build.
 
 set(SX_WARNINGS -Wall -Wextra -Wno-dangling-pointer)
 
@@ -58,6 +60,45 @@ function(sx_use_framework_pch target)
     endif()
 endfunction()
 
+# sx_check_layering(<library>): links every object of the library, with only
+# the libraries and packages it names, into a throw-away shared object that
+# may leave nothing undefined. A program links only the objects it needs, so
+# it can hide a call into a higher folder; this link cannot. The built-in
+# resources' table, which every program links (sx_link_program), is linked
+# here as well.
+set(SX_LAYERING_CHECK_SOURCE ${CMAKE_BINARY_DIR}/generated/LayeringCheck.cpp)
+file(CONFIGURE OUTPUT ${SX_LAYERING_CHECK_SOURCE} CONTENT "// Empty: the link is the check.\n")
+function(sx_check_layering library)
+    add_library(${library}_layering SHARED ${SX_LAYERING_CHECK_SOURCE})
+    target_link_libraries(${library}_layering PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>" sx_product_resources)
+    target_link_options(${library}_layering PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# Unity builds (SX_UNITY_BUILD): each library compiles its sources in batches
+# of SX_UNITY_BATCH_SIZE, one translation unit a batch, so the framework's
+# headers are parsed once a batch instead of once a file. A batch shares one
+# file scope, so the files listed here compile on their own: each has a
+# file-scope helper named like one of another file of its library, or asks
+# the framework for headers the others must not see.
+option(SX_UNITY_BUILD "Compile each library's sources in batches" OFF)
+set(SX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
+set(SX_UNITY_ALONE
+    core/SxImageDrawing.cpp core/SxResampling.cpp core/SxPointList.cpp core/SxSettingsFile.cpp
+    core/SxPublisherFetch.cpp core/SxImageFormatRegistry.cpp core/SxPixelOps.cpp
+    gpu/ops/TensorSmoothingOps.cpp gpu/ops/GuidedSmoothingOps.cpp gpu/ops/WetPaintOps.cpp
+    gpu/ops/BumpLightingOps.cpp gpu/ops/MultiPassOps.cpp gpu/ops/ColourOps.cpp gpu/ops/ResizeOps.cpp
+    ui/kit/SxPreferenceComponent.cpp ui/kit/CategoryImageList.cpp ui/kit/SxPanelComponent.cpp
+    extras/wizards/SxColorPaletteList.cpp extras/wizards/SxColorSelectorPro.cpp
+    extras/wizards/SxLabelImageListSlider.cpp extras/wizards/SxLabelColorPickerWithColorHistory.cpp
+    layers/LayerCompositing.cpp layers/effect/TessarynEffect.cpp
+    ui/panels/LayerItem.cpp ui/panels/LayerControllerDrag.cpp ui/panels/SelectSourceWizard.cpp
+    ui/panels/PresetManager.cpp ui/panels/PresetManagerCategory.cpp
+    app/RenderPresetImagePreviewsThread.cpp app/GenericAppComponentProjects.cpp
+    app/GenericAppDocumentFlush.cpp)
+foreach(alone IN LISTS SX_UNITY_ALONE)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
+
 # sx_add_module(<name> <folder> [USES <libraries and packages>] [EXCLUDE <regex>])
 function(sx_add_module name folder)
     cmake_parse_arguments(ARG "" "EXCLUDE" "USES" ${ARGN})
@@ -70,6 +111,10 @@ function(sx_add_module name folder)
     target_link_libraries(sx_${name} PUBLIC sx_base ${ARG_USES})
     target_compile_options(sx_${name} PRIVATE ${SX_WARNINGS})
     sx_use_framework_pch(sx_${name})
+    if(SX_UNITY_BUILD)
+        set_target_properties(sx_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SX_UNITY_BATCH_SIZE})
+    endif()
+    sx_check_layering(sx_${name})
 endfunction()
 
 sx_add_module(platform platform)
@@ -78,8 +123,8 @@ sx_add_module(gpu gpu USES sx_core sx_imaging PkgConfig::SX_EGL PkgConfig::SX_GL
 sx_add_module(imaging imaging USES sx_core sx_cimg)
 sx_add_module(kit ui/kit USES sx_core)
 sx_add_module(wizards extras/wizards USES sx_kit SQLite::SQLite3)
-sx_add_module(layers layers USES sx_kit sx_gpu sx_imaging)
-sx_add_module(panels ui/panels USES sx_layers)
+sx_add_module(layers layers USES sx_kit sx_wizards sx_gpu sx_imaging)
+sx_add_module(panels ui/panels USES sx_layers sx_tools)
 sx_add_module(tools tools USES sx_layers)
 sx_add_module(online online USES sx_kit)
 sx_add_module(app app EXCLUDE "/app/Main\\.cpp$"
@@ -87,23 +132,6 @@ sx_add_module(app app EXCLUDE "/app/Main\\.cpp$"
 # It asks the framework for its X headers, which the shared header leaves out.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/app/GenericAppDocumentFlush.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-
-# Calls that still go up the folders' order. Each is to be removed, never
-# added to: the libraries in one of these circles link as one. The kit, the
-# panels, the layers and the tools reach the frame through ui/kit/SxFrame.h,
-# ui/panels/SxPresetFrame.h and layers/LayerFrame.h, which the frame
-# registers, and the tools the canvas through tools/SxToolCanvas.h; what is
-# left:
-# - kit -> tools: SxToolTabController's dynamic_cast to SxTool (its typeinfo).
-# - kit -> wizards: the image-list rows build GenericImageList and its
-#   variants, which are themselves made of kit components.
-# - layers -> tools: TessarynEffectPanel makes SxBrushTools.
-# - panels -> app: SelectSourceWizard draws over the canvas and repaints it
-#   (GenericAppDocument, its paint callback, RepaintDocumentCallback).
-target_link_libraries(sx_kit PUBLIC sx_tools sx_wizards)
-target_link_libraries(sx_layers PUBLIC sx_tools)
-target_link_libraries(sx_panels PUBLIC sx_app)
-set_property(TARGET sx_kit PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
 
 # sx_link_program(<target> <libraries>): links a program to the libraries it
 # calls, and to the built-in presets' table that the product effect reads

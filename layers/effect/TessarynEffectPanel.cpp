@@ -5,6 +5,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "layers/LayerBrushMaker.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"
 #include "tools/SxBrushTool.h"
@@ -24,6 +25,15 @@
 namespace
 {
     const juce::Colour captionColour(250, 250, 250);
+
+    void setBrushSizeAndOpacity(SxBrushTool* tool, float size, float opacity)
+    {
+        auto* maker = getRegisteredLayerBrushMaker();
+        if (tool == nullptr || maker == nullptr)
+            return;
+        maker->setBrushSize(*tool, size);
+        maker->setBrushOpacity(*tool, opacity);
+    }
 
     juce::Label* makeCaption(juce::Component& panel, const juce::String& name, const juce::String& id,
                              const juce::String& text, const juce::String& bounds)
@@ -178,7 +188,7 @@ SxBrushTool* TessarynEffect::makeBrushTool(const char* name, const char* artName
 {
     const auto art = sxGetInterfaceArt(artName);
     const auto activeArt = sxGetInterfaceArt(juce::String(artName) + "_active");
-    auto* tool = new SxBrushTool(name, art, art, activeArt, mode);
+    auto* tool = getRegisteredLayerBrushMaker()->makeBrushTool(name, art, art, activeArt, mode);
     setBoundsFromExpression(tool, bounds);
     tool->setTooltip(tooltip);
     tool->callback = this;
@@ -256,6 +266,8 @@ SxComponent* TessarynEffect::buildToolControls()
 {
     Layer::buildToolControls();
     deleteBrushTools();
+    if (getRegisteredLayerBrushMaker() == nullptr)
+        return toolBarComponent;
 
     restoreBrushTool = makeBrushTool("brushOnTool", "icon_Mtab_brush-on", 1, "0, 0, left + 50, top + 27",
                                      "Restores the effect by brushing (B)");
@@ -269,10 +281,8 @@ SxComponent* TessarynEffect::buildToolControls()
     fillBrushOptions(*removeBrushTool, 2, removeSizeSlider, removeOpacitySlider, &removeBrushOpacity,
                      removeMaskButtons);
 
-    restoreBrushTool->setBrushSize(brushSize);
-    removeBrushTool->setBrushSize(brushSize);
-    restoreBrushTool->setOpacity(restoreBrushOpacity);
-    removeBrushTool->setOpacity(removeBrushOpacity);
+    setBrushSizeAndOpacity(restoreBrushTool, brushSize, restoreBrushOpacity);
+    setBrushSizeAndOpacity(removeBrushTool, brushSize, removeBrushOpacity);
 
     chooseCurrentBrush();
     return toolBarComponent;
@@ -364,16 +374,8 @@ void TessarynEffect::refreshControls()
 
 void TessarynEffect::syncBrushes()
 {
-    if (restoreBrushTool != nullptr)
-    {
-        restoreBrushTool->setBrushSize(brushSize);
-        restoreBrushTool->setOpacity(restoreBrushOpacity);
-    }
-    if (removeBrushTool != nullptr)
-    {
-        removeBrushTool->setBrushSize(brushSize);
-        removeBrushTool->setOpacity(removeBrushOpacity);
-    }
+    setBrushSizeAndOpacity(restoreBrushTool, brushSize, restoreBrushOpacity);
+    setBrushSizeAndOpacity(removeBrushTool, brushSize, removeBrushOpacity);
     for (auto* slider : { restoreSizeSlider, removeSizeSlider, restoreOpacitySlider, removeOpacitySlider })
         if (slider != nullptr)
             slider->updateComponent();

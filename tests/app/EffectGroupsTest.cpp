@@ -6,7 +6,7 @@
 #include "ui/kit/SxLabel.h"
 #include "ui/kit/SxMainTabComponent.h"
 #include "ui/kit/SxMainTabController.h"
-#include "ui/kit/SxToolTabController.h"
+#include "tools/SxToolTabController.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxMainLookAndFeel.h"
 #include "ui/kit/SxThreeImageButton.h"
-#include "ui/kit/SxToolTabController.h"
+#include "tools/SxToolTabController.h"
 #include "ui/panels/PresetManager.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,5 @@
 #include "SelectSourceWizard.h"
 
-#include "app/GenericAppDocument.h"
-#include "app/RepaintDocumentCallback.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"
 #include "layers/LayerCallback.h"
@@ -12,6 +10,7 @@
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxLayoutComponent.h"
 #include "ui/kit/SxSlideInComponent.h"
+#include "ui/panels/SxOverlayCanvasFrame.h"
 
 #include <algorithm>
 
@@ -69,8 +68,8 @@ SelectSourceWizard::SelectSourceWizard(SelectSourceDelegate* owner) : SxComponen
 SelectSourceWizard::~SelectSourceWizard()
 {
     stopTimer(infoTimerId);
-    if (auto* document = canvas(); document != nullptr && document->getPaintCallback() == this)
-        document->setPaintCallback(nullptr);
+    if (auto* overlay = canvas(); overlay != nullptr && overlay->getCanvasPaintCallback() == this)
+        overlay->setCanvasPaintCallback(nullptr);
     if (placementTool != nullptr && placementTool->isActive())
         clearCurrentTool();
     placementTool.reset();
@@ -79,15 +78,15 @@ SelectSourceWizard::~SelectSourceWizard()
     releaseSourceImage();
 }
 
-GenericAppDocument* SelectSourceWizard::canvas() const { return GenericAppDocument::getLatestDocument(); }
+SxOverlayCanvasFrame* SelectSourceWizard::canvas() const { return getRegisteredOverlayCanvasFrame(); }
 
 void SelectSourceWizard::showInfoPanel(bool) {}
 
 void SelectSourceWizard::open(juce::Component* host, SxImageRgbaBytes* initialImage)
 {
     sourceImage = initialImage;
-    if (auto* document = canvas())
-        document->setPaintCallback(this);
+    if (auto* overlay = canvas())
+        overlay->setCanvasPaintCallback(this);
     const int hostWidth = host != nullptr ? host->getWidth() : 0;
     setBoundsFromExpression(this, "0, 0, " + juce::String(hostWidth) + ", parent.height");
     buildUI();
@@ -141,7 +140,8 @@ void SelectSourceWizard::createPlacementTool()
     placementTool->callback = this;
     placementTool->setTooltip("Use this to move around your source image.");
     placementTool->toggleSelectionOnEmptyClick = true;
-    placementTool->setDocument(canvas());
+    auto* overlay = canvas();
+    placementTool->setDocument(overlay != nullptr ? overlay->getOverlayToolCanvas() : nullptr);
     if (auto* frame = frameLayerCallback())
         frame->setCurrentTool(placementTool.get());
 }
@@ -175,10 +175,12 @@ void SelectSourceWizard::slideInDismissed(SxSlideInComponent*) { closeDown(); }
 void SelectSourceWizard::closeDown()
 {
     clearCurrentTool();
-    auto* document = canvas();
-    if (document != nullptr && document->getPaintCallback() == this)
-        document->setPaintCallback(nullptr);
-    RepaintDocumentCallback::postFor(document);
+    auto* overlay = canvas();
+    if (overlay == nullptr)
+        return;
+    if (overlay->getCanvasPaintCallback() == this)
+        overlay->setCanvasPaintCallback(nullptr);
+    overlay->repaintOverlaidCanvasLater();
 }
 
 void SelectSourceWizard::timerCallback(int timerId)
@@ -226,15 +228,15 @@ void SelectSourceWizard::imageLoaded(SxImageRgbaBytes* image, const juce::String
 
     sourcePicture = makeDrawingCopy(*sourceImage, fitted.getWidth(), fitted.getHeight());
     tellDelegateImageChanged();
-    if (auto* document = canvas())
-        document->repaint();
+    if (auto* overlay = canvas())
+        overlay->repaintOverlaidCanvas();
 }
 
 void SelectSourceWizard::imageRemoved()
 {
     releaseSourceImage();
-    if (auto* document = canvas())
-        document->repaint();
+    if (auto* overlay = canvas())
+        overlay->repaintOverlaidCanvas();
 }
 
 void SelectSourceWizard::releaseSourceImage()
@@ -268,7 +270,10 @@ void SelectSourceWizard::paintOnDocument(GenericAppDocument* document, juce::Gra
     // The drawing copy may be smaller than the image: map it onto the image first.
     const auto toImage = juce::AffineTransform::scale((float) sourceImage->width / (float) sourcePicture.getWidth(),
                                                       (float) sourceImage->height / (float) sourcePicture.getHeight());
-    const auto transform = toImage.followedBy(document->getPlacementToViewTransform(sourcePlacement, *sourceImage));
+    auto* overlay = canvas();
+    if (overlay == nullptr)
+        return;
+    const auto transform = toImage.followedBy(overlay->getCanvasPlacementToView(sourcePlacement, *sourceImage));
     const juce::Graphics::ScopedSaveState state(g);
     g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
     g.setOpacity(overlayOpacity);

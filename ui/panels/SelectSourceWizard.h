@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/GenericAppDocumentCallbacks.h"
 #include "core/SxPlacement.h"
 #include "tools/SxPlacementToolCallback.h"
 #include "ui/kit/SxComponent.h"
+#include "ui/kit/GenericAppDocumentPaintCallback.h"
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/kit/SxCustomImageComponent.h"
 #include "ui/panels/SelectSourceDelegate.h"
@@ -13,6 +13,7 @@
 #include <memory>
 
 class GenericAppDocument;
+class SxOverlayCanvasFrame;
 class SxImageRgbaBytes;
 class SxPlacementTool;
 
@@ -86,7 +87,7 @@ private:
     // Leaves no current tool and no paint callback; the canvas repaints later.
     void closeDown();
     void releaseSourceImage();
-    GenericAppDocument* canvas() const;
+    SxOverlayCanvasFrame* canvas() const;
     void tellDelegateImageChanged();
 
     SelectSourceDelegate* delegate = nullptr;

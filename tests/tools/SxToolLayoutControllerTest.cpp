@@ -4,7 +4,7 @@
 #include "tests/support/TestPeerMouse.h"
 #include "tools/SxTool.h"
 #include "ui/kit/SxImageButton.h"
-#include "ui/kit/SxToolLayoutController.h"
+#include "tools/SxToolLayoutController.h"
 
 #include <gtest/gtest.h>
 

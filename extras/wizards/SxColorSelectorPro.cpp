@@ -1,8 +1,8 @@
-#include "ui/kit/SxColorSelectorPro.h"
+#include "extras/wizards/SxColorSelectorPro.h"
 
 #include "extras/wizards/SxColourSelectorBase.h"
 #include "ui/kit/ColorHistoryAddon.h"
-#include "ui/kit/ColorHistoryComponent.h"
+#include "extras/wizards/ColorHistoryComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxColorButton.h"
 #include "ui/kit/SxLabelSliderPro.h"

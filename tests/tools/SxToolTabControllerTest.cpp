@@ -4,7 +4,7 @@
 #include "tools/SxTool.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxComponent.h"
-#include "ui/kit/SxToolTabController.h"
+#include "tools/SxToolTabController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/kit/SxToolTabController.h"
+#include "tools/SxToolTabController.h"
 
 #include "ui/kit/SxFrame.h"
 #include "layers/Layer.h"

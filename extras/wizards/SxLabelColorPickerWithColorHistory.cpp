@@ -1,4 +1,4 @@
-#include "ui/kit/SxLabelColorPickerWithColorHistory.h"
+#include "extras/wizards/SxLabelColorPickerWithColorHistory.h"
 
 #include "extras/wizards/SxColorPaletteList.h"
 #include "ui/kit/ColorHistoryAddon.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/kit/SxColorPickerCallback.h"
-#include "ui/kit/SxImageListRowSupport.h"
+#include "extras/wizards/SxImageListRowSupport.h"
 #include "ui/kit/SxSlider.h"
 
 #include <cstdint>

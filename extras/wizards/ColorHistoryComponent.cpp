@@ -1,4 +1,4 @@
-#include "ui/kit/ColorHistoryComponent.h"
+#include "extras/wizards/ColorHistoryComponent.h"
 
 #include "ui/kit/ColorHistoryAddon.h"
 #include "ui/kit/SxBoundsExpression.h"

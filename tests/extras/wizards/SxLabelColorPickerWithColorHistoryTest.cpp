@@ -1,7 +1,7 @@
 // The colour row with its history: swatch choice and the marker, add and
 // remove, the reset question, a chosen palette, saving under a typed name,
 // and a row that goes while its history, chooser or question outlive it.
-#include "ui/kit/SxLabelColorPickerWithColorHistory.h"
+#include "extras/wizards/SxLabelColorPickerWithColorHistory.h"
 
 #include "core/SxApplicationFolder.h"
 #include "extras/wizards/SxColorPaletteList.h"

@@ -1,4 +1,4 @@
-#include "ui/kit/SxLabelImageListSlider.h"
+#include "extras/wizards/SxLabelImageListSlider.h"
 
 #include "extras/wizards/GenericImageList.h"
 #include "extras/wizards/MultiSelectionImageList.h"

@@ -3,11 +3,11 @@
 #include "extras/wizards/SxColorPickerImageList.h"
 #include "tests/support/MessageLoopWait.h"
 #include "tests/support/TestPeerMouse.h"
-#include "tests/ui/kit/ImageListRowTestSupport.h"
+#include "tests/extras/wizards/ImageListRowTestSupport.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxColorPicker.h"
 #include "ui/kit/SxColorSelector.h"
-#include "ui/kit/SxLabelImageListSlider.h"
+#include "extras/wizards/SxLabelImageListSlider.h"
 #include "ui/kit/SxPackedColour.h"
 
 #include <memory>

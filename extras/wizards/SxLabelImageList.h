@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/kit/SxComponent.h"
-#include "ui/kit/SxImageListRowSupport.h"
+#include "extras/wizards/SxImageListRowSupport.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The history strip and the pro selector: what a swatch click tells, the
 // channel sliders and the selector's round trip into the bound colour.
-#include "ui/kit/ColorHistoryComponent.h"
-#include "ui/kit/SxColorSelectorPro.h"
+#include "extras/wizards/ColorHistoryComponent.h"
+#include "extras/wizards/SxColorSelectorPro.h"
 
 #include "extras/wizards/SxColourSelectorBase.h"
 #include "ui/kit/ColorHistoryAddon.h"

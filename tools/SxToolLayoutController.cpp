@@ -1,4 +1,4 @@
-#include "ui/kit/SxToolLayoutController.h"
+#include "tools/SxToolLayoutController.h"
 
 #include "tools/SxTool.h"
 #include "ui/kit/SxBoundsExpression.h"

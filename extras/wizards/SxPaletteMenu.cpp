@@ -1,4 +1,4 @@
-#include "ui/kit/SxPaletteMenu.h"
+#include "extras/wizards/SxPaletteMenu.h"
 
 #include "extras/wizards/SxColorPaletteList.h"
 

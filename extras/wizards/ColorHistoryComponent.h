@@ -5,7 +5,7 @@
 #include "ui/kit/ColorHistoryComponentCallback.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxNamingDialog.h"
-#include "ui/kit/SxPaletteMenu.h"
+#include "extras/wizards/SxPaletteMenu.h"
 #include "ui/kit/SxPopoverComboBox.h"
 
 class ColorHistoryAddon;

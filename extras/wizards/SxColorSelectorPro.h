@@ -4,7 +4,7 @@
 #include "ui/kit/ColorHistoryChangedCallback.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxNamingDialog.h"
-#include "ui/kit/SxPaletteMenu.h"
+#include "extras/wizards/SxPaletteMenu.h"
 #include "ui/kit/SxPopoverComboBox.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ui/kit/SxLabelImageList.h"
+#include "extras/wizards/SxLabelImageList.h"
 
 #include "extras/wizards/GenericImageList.h"
 #include "extras/wizards/SxColorPickerImageList.h"

@@ -1,4 +1,4 @@
-#include "ui/kit/SxImageListRowSupport.h"
+#include "extras/wizards/SxImageListRowSupport.h"
 
 #include "extras/wizards/GenericImageList.h"
 #include "ui/kit/SxBoundsExpression.h"

@@ -1,12 +1,12 @@
 #include "extras/wizards/GenericImageList.h"
 #include "extras/wizards/SxColorPickerImageList.h"
 #include "tests/support/MessageLoopWait.h"
-#include "tests/ui/kit/ImageListRowTestSupport.h"
+#include "tests/extras/wizards/ImageListRowTestSupport.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxColorPicker.h"
 #include "ui/kit/SxLabel.h"
 #include "ui/kit/SxLabelColorPicker.h"
-#include "ui/kit/SxLabelImageList.h"
+#include "extras/wizards/SxLabelImageList.h"
 #include "ui/kit/SxPackedColour.h"
 
 namespace

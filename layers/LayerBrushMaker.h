@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+class SxBrushTool;
+
+// The mask brushes a layer offers on its tool strip are canvas tools, which
+// sit above the layers: a layer asks the registered maker to make them and to
+// change their size and opacity. The program registers the tools' maker when
+// its frame is made (tools/SxBrushToolMaker.h); while none is registered
+// getRegisteredLayerBrushMaker() answers null and a layer offers no brushes.
+class LayerBrushMaker
+{
+public:
+    // A new brush of the mode (0 paints into the mask, any other erases),
+    // owned by the caller.
+    virtual SxBrushTool* makeBrushTool(const juce::String& name, const juce::Image& normalImage,
+                                       const juce::Image& overImage, const juce::Image& downImage, int mode) = 0;
+    virtual void setBrushSize(SxBrushTool& tool, float size) = 0;
+    virtual void setBrushOpacity(SxBrushTool& tool, float opacity) = 0;
+
+protected:
+    ~LayerBrushMaker() = default;
+};
+
+void registerLayerBrushMaker(LayerBrushMaker* maker) noexcept;
+LayerBrushMaker* getRegisteredLayerBrushMaker() noexcept;
