@@ -30,6 +30,12 @@ endif()
 # (SX_ALL_MODULES) is only complete then.
 function(sx_add_fuzz_programs)
     if(SX_FUZZ)
+        # clang's vptr check names the type information of every class the
+        # layers' objects cast to, the tools' classes included: under it a
+        # program linking the layers needs the tools after them (the linker
+        # repeats the pair as it needs). The layering checks' shared objects
+        # take each library whole and stay as they are.
+        target_link_libraries(sx_layers INTERFACE "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:sx_tools>")
         set(SX_FUZZERS)
         foreach(source IN LISTS SX_FUZZ_TARGET_SOURCES)
             get_filename_component(targetName ${source} NAME_WE)
