@@ -82,6 +82,12 @@ namespace
                 return true;
         return false;
     }
+
+    // An entity the parser does not know stands for its own name, everything
+    // from the "&" to the next ";". A name that begins with "<" is parsed as
+    // elements out of a string of its own, like a declared entity's text. No
+    // XML the program writes has "&<": its "&" always starts a reference.
+    bool namesEntityOfElements(const char* text) noexcept { return std::strstr(text, "&<") != nullptr; }
 }
 
 namespace SxUntrustedText
@@ -279,7 +285,7 @@ namespace SxUntrustedText
         const char* p = text.toRawUTF8();
         int depth = 0;
 
-        if (endsInOpenHexReference(p, std::strlen(p)) || declaresEntity(p))
+        if (endsInOpenHexReference(p, std::strlen(p)) || declaresEntity(p) || namesEntityOfElements(p))
             return false;
 
         const char* declaration = p;

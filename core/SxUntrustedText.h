@@ -65,7 +65,7 @@ namespace SxUntrustedText
     // False for text the framework's XML parser must not see: nesting deeper
     // than maxNesting (its recursion would exhaust the stack), a processing
     // instruction inside an element (it would never return), a character
-    // reference left open at the end or an entity declaration (it would read
-    // past the end of the text).
+    // reference left open at the end, an entity declaration or an entity
+    // named from "<" on (it would read past the end of the text).
     bool isSafeForXmlParser(const juce::String& text, int maxNesting);
 }

@@ -25,6 +25,9 @@ TEST(SxUntrustedText, TheXmlGuardRefusesWhatTheParserWouldReadPastTheEndOf)
         { "in an attribute at the end", "<plist><string a=\"&#x4", false },
         { "entity declared", "<!DOCTYPE a [<!ENTITY e \"<b>&#x41\">]><a>&e;</a>", false },
         { "entity declared in lower case", "<!DOCTYPE a [<!entity e \"x\">]><a/>", false },
+        // An unknown entity stands for its name: here "<b>&#x", parsed as elements.
+        { "unknown entity named from an element", "<a>&<b>&#x;</a>", false },
+        { "unknown entity named from text", "<a>&b<c>&#x;</a>", true },
         { "nine digits at the end (the ninth is stepped over)", "<plist>&#x00000004a", true },
         { "closed hex reference", "<plist><string>&#x41;</string></plist>", true },
         { "decimal reference open at the end", "<plist>&#65", true },
