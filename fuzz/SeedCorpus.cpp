@@ -20,7 +20,10 @@
 #include "online/SxNewsObject.h"
 #include "platform/SingleInstanceChannel.h"
 #include "resources/archive/SxArchiveWriter.h"
+#include "tests/app/HandOffFixture.h"
 #include "tests/core/ImageTestFixtures.h"
+
+#include <lcms2.h>
 
 #include <cstdio>
 
@@ -330,6 +333,39 @@ namespace
 
 namespace
 {
+    std::vector<uint8_t> srgbProfileBytes()
+    {
+        cmsHPROFILE profile = cmsCreate_sRGBProfile();
+        cmsUInt32Number size = 0;
+        cmsSaveProfileToMem(profile, nullptr, &size);
+        std::vector<uint8_t> bytes(size);
+        cmsSaveProfileToMem(profile, bytes.data(), &size);
+        cmsCloseProfile(profile);
+        return bytes;
+    }
+
+    void writeHandOffSeed(const juce::String& name, const HandOffFixture& record)
+    {
+        const auto bytes = record.bytes();
+        writeSeed("hand_off_record", name, bytes.getData(), bytes.getSize());
+    }
+
+    void handOffSeeds()
+    {
+        // Modes: 3 RGB, 1 grey, 11 RGB of 16-bit samples.
+        auto rgb = HandOffFixture::image(4, 3, 3, 3, 13, { 200, 120, 40 }, 7);
+        rgb.profile = srgbProfileBytes();
+        writeHandOffSeed("rgb-profile.KorvImg.dat", rgb);
+
+        auto rgbaMasked = HandOffFixture::image(5, 4, 3, 5, 25, { 10, 20, 30, 255, 128 });
+        rgbaMasked.actionText = "<plist><dict><key>EffectName</key><string>Sketch</string></dict></plist>";
+        rgbaMasked.setMask(1, 1, 4, 3, 3, 200);
+        writeHandOffSeed("rgba-selection-action.KorvImg.dat", rgbaMasked);
+
+        writeHandOffSeed("grey-alpha.KorvImg.dat", HandOffFixture::image(3, 2, 1, 2, 6, { 90, 255 }));
+        writeHandOffSeed("rgb16.KorvImg.dat", HandOffFixture::image(2, 2, 11, 3, 12, { 65535, 1000, 30000 }));
+    }
+
     void noticeSeeds()
     {
         auto plist = [](std::initializer_list<std::pair<const char*, juce::String>> pairs)
@@ -375,5 +411,6 @@ int main(int argc, char** argv)
     messageSeeds();
     newsSeeds();
     noticeSeeds();
+    handOffSeeds();
     return 0;
 }
