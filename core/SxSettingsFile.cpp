@@ -142,11 +142,14 @@ bool SxSettingsFile::writeXml(juce::OutputStream& output)
     {
         auto* element = document.createNewChildElement(valueTag);
         element->setAttribute(nameAttribute, properties.getAllKeys()[i]);
-        // A value that is XML itself is stored as an element, as the framework does.
-        if (auto child = juce::parseXML(properties.getAllValues()[i]))
+        // A value that is XML itself is stored as an element, as the framework
+        // does; one read from a file may be text its parser must not see, which
+        // stays a value.
+        const auto& value = properties.getAllValues()[i];
+        if (auto child = SxUntrustedText::isSafeForXmlParser(value, maxXmlNesting) ? juce::parseXML(value) : nullptr)
             element->addChildElement(child.release());
         else
-            element->setAttribute(valueAttribute, properties.getAllValues()[i]);
+            element->setAttribute(valueAttribute, value);
     }
     document.writeTo(output, {});
     return true;

@@ -165,6 +165,38 @@ TEST_P(SxSettingsFileTest, AFileCutAnywhereLoadsAsDefaultsOrWhatItHoldsAndTheNex
     }
 }
 
+// Values read from a file as text that the framework's parser must not read
+// as XML when they are saved again: one nested far deeper than its recursion
+// can go, one ending in an open hexadecimal reference (read past its end).
+TEST(SxSettingsFileValues, ValuesTheXmlParserMustNotSeeAreSavedAgainAsText)
+{
+    UniqueTemporaryFolder scratch("sx-settings-");
+    const auto file = scratch.getFolder().getChildFile("settings.plist");
+    const auto deep = juce::String::repeatedString("<a>", 40000);
+    const juce::String openReference = "<a>&#x4";
+    {
+        juce::XmlElement document("PROPERTIES");
+        for (const auto& [name, value] : { std::make_pair("deep", deep), std::make_pair("open", openReference) })
+        {
+            auto* element = document.createNewChildElement("VALUE");
+            element->setAttribute("name", name);
+            element->setAttribute("val", value);
+        }
+        ASSERT_TRUE(document.writeTo(file, {}));
+    }
+
+    {
+        SxSettingsFile settings(file, optionsFor(juce::PropertiesFile::storeAsXML));
+        ASSERT_EQ(settings.getValue("deep"), deep);
+        settings.setValue("shown", 1);
+        ASSERT_TRUE(settings.save());
+    }
+    SxSettingsFile reread(file, optionsFor(juce::PropertiesFile::storeAsXML));
+    EXPECT_EQ(reread.getValue("deep"), deep);
+    EXPECT_EQ(reread.getValue("open"), openReference);
+    EXPECT_EQ(reread.getIntValue("shown"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, SxSettingsFileTest,
                          ::testing::Values(juce::PropertiesFile::storeAsXML, juce::PropertiesFile::storeAsBinary),
                          [](const auto& info) { return info.param == juce::PropertiesFile::storeAsXML ? "Xml" : "Binary"; });
