@@ -8,6 +8,7 @@
 #include "PhotoFileWriter.h"
 #include "RenderHiResActivityThread.h"
 #include "RenderThread.h"
+#include "StartupReport.h"
 #include "StaticImageLayer.h"
 #include "core/SxFileDialogFilters.h"
 #include "core/SxGaussianBlur.h"
@@ -339,6 +340,7 @@ void FramePhotoWorkflow::requestStackRender(bool showBusy, const SxRect* region)
 void FramePhotoWorkflow::previewRenderFinished(RenderThread* thread)
 {
     frame.renderPreview();
+    reportStartupMark("preview shown");
 
     auto* overlay = static_cast<juce::Component*>(frame.getActivityIndicator());
     frame.exitPanelModalState(overlay);

@@ -3,10 +3,10 @@
 // full size and written as JPEG, PNG and TIFF; each phase prints its time and
 // the peak resident memory (VmHWM) after it. A second benchmark times one
 // "-r" run of the real program over the same photo and prints the child's
-// peak resident memory, also as a multiple of the photo's RGBA bytes, beside
-// one `gmic <photo> kuwahara 5 -o <out>` process on the same file and the
-// ratio (gmic from Debian, installed by scripts/install-deps for benchmarks
-// only). Needs an X server (xvfb-run).
+// peak resident memory, also as a multiple of the photo's RGBA bytes, and its
+// CPU seconds, beside one `gmic <photo> kuwahara 5 -o <out>` process on the
+// same file and the ratios in wall and CPU time (gmic from Debian, installed
+// by scripts/install-deps for benchmarks only). Needs an X server (xvfb-run).
 #include "app/PhotoFileWriter.h"
 #include "tests/app/PhotoTestSupport.h"
 
@@ -39,6 +39,15 @@ namespace
     void report(const char* phase, double ms) { report(phase, ms, peakResidentKb()); }
 
     constexpr double photoRgbaKb = 4000.0 * 3000.0 * 4.0 / 1024.0;
+
+    // User and system seconds of the children waited for so far.
+    double childCpuSeconds()
+    {
+        rusage children {};
+        ::getrusage(RUSAGE_CHILDREN, &children);
+        const auto seconds = [](const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec / 1.0e6; };
+        return seconds(children.ru_utime) + seconds(children.ru_stime);
+    }
 
     // Milliseconds of one gmic kuwahara 5 process from the JPEG to a JPEG;
     // below 0 when gmic is missing or fails.
@@ -168,6 +177,7 @@ namespace
         {
             auto output = bench.folder.getChildFile("program-out.jpg");
             output.deleteFile();
+            const double cpuBefore = childCpuSeconds();
             const auto started = juce::Time::getMillisecondCounterHiRes();
             juce::ChildProcess process;
             if (! process.start(juce::StringArray { SX_PROGRAM_PATH, "-r",
@@ -184,13 +194,18 @@ namespace
                 state.SkipWithError("the program did not end within 10 minutes");
                 break;
             }
+            const double programCpu = childCpuSeconds() - cpuBefore;
             rusage children {};
             ::getrusage(RUSAGE_CHILDREN, &children);
             report("program -r", elapsed, children.ru_maxrss);
-            std::printf("program -r peak RSS %.1f x the photo's RGBA bytes\n", children.ru_maxrss / photoRgbaKb);
+            std::printf("program -r peak RSS %.1f x the photo's RGBA bytes, cpu %.1f s\n",
+                        children.ru_maxrss / photoRgbaKb, programCpu);
+            const double gmicCpuBefore = childCpuSeconds();
             const double gmic = gmicKuwaharaMs(bench.input(), bench.folder.getChildFile("gmic-out.jpg"));
+            const double gmicCpu = childCpuSeconds() - gmicCpuBefore;
             if (gmic > 0.0)
-                std::printf("gmic kuwahara 5 %9.1f ms   program -r / gmic = %.2f\n", gmic, elapsed / gmic);
+                std::printf("gmic kuwahara 5 %9.1f ms (cpu %.1f s)   program -r / gmic = %.2f, in cpu %.2f\n", gmic,
+                            gmicCpu, elapsed / gmic, gmicCpu > 0.0 ? programCpu / gmicCpu : 0.0);
             std::fflush(stdout);
             if (process.getExitCode() != 0 || ! output.existsAsFile())
             {

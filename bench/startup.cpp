@@ -2,8 +2,11 @@
 // is no DISPLAY): the time from exec to the end of post-initialise for a
 // first start (empty config, built-in presets written) and for a later one,
 // and the hand-over from a second start's exec to the running program
-// opening its file. The program reports its marks on standard output
-// (TESSARYN_STARTUP_REPORT=1).
+// opening its file, and a start with a 12 MP JPEG on the command line: the
+// time to the first window and to the photo's first preview on the canvas.
+// The program reports its marks on standard output (TESSARYN_STARTUP_REPORT=1).
+
+#include "tests/app/PhotoTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +32,11 @@ extern char** environ;
 namespace
 {
     using Clock = std::chrono::steady_clock;
+
+    double secondsSince(Clock::time_point start)
+    {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
 
     const std::string programPath = SX_PROGRAM_PATH;
 
@@ -109,18 +117,39 @@ namespace
                         return true;
                     continue;
                 }
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-                if (left.count() <= 0)
+                if (! readMore(deadline))
                     return false;
-                pollfd entry { readEnd, POLLIN, 0 };
-                if (::poll(&entry, 1, (int) left.count()) <= 0)
-                    return false;
-                char chunk[4096];
-                const auto got = ::read(readEnd, chunk, sizeof(chunk));
-                if (got <= 0)
-                    return false;
-                buffer.append(chunk, (size_t) got);
             }
+        }
+
+        // Reads output until a line containing each text has arrived, and
+        // answers the seconds since start at which each came (in any order);
+        // empty on time-out or when the output ends first.
+        std::vector<double> waitForLines(const std::vector<std::string>& texts, Clock::time_point start,
+                                         int timeoutMs)
+        {
+            std::vector<double> seconds(texts.size(), -1.0);
+            const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+            size_t left = texts.size();
+            while (left > 0)
+            {
+                const auto newline = buffer.find('\n');
+                if (newline == std::string::npos)
+                {
+                    if (! readMore(deadline))
+                        return {};
+                    continue;
+                }
+                const auto line = buffer.substr(0, newline);
+                buffer.erase(0, newline + 1);
+                for (size_t i = 0; i < texts.size(); ++i)
+                    if (seconds[i] < 0.0 && line.find(texts[i]) != std::string::npos)
+                    {
+                        seconds[i] = secondsSince(start);
+                        --left;
+                    }
+            }
+            return seconds;
         }
 
         // Ends the process with the signal (SIGINT quits the program cleanly)
@@ -159,6 +188,24 @@ namespace
         }
 
     private:
+        // Appends what the process wrote next; false at the deadline or when
+        // the output ends.
+        bool readMore(Clock::time_point deadline)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd entry { readEnd, POLLIN, 0 };
+            if (::poll(&entry, 1, (int) left.count()) <= 0)
+                return false;
+            char chunk[4096];
+            const auto got = ::read(readEnd, chunk, sizeof(chunk));
+            if (got <= 0)
+                return false;
+            buffer.append(chunk, (size_t) got);
+            return true;
+        }
+
         pid_t pid = -1;
         int readEnd = -1;
         std::string buffer;
@@ -217,11 +264,6 @@ namespace
 
         juce::File folder;
     };
-
-    double secondsSince(Clock::time_point start)
-    {
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    }
 
     // Starts the program in the home, waits until it is ready (the time until
     // then is the iteration's when timed) and stops it; false, with the
@@ -289,8 +331,47 @@ namespace
         }
         first.stop(SIGINT);
     }
+
+    // Later starts with a 12 MP photo on the command line, timed to its first
+    // preview on the canvas; the first window's time is a counter beside it.
+    void startWithPhoto(benchmark::State& state)
+    {
+        xServer();
+        PrivateHome home;
+        const auto photo = home.folder.getChildFile("photo.jpg");
+        phototest::JpegOptions options;
+        options.orientation = 1;
+        options.quality = 90;
+        if (! phototest::writeJpeg(photo, 4000, 3000, options))
+        {
+            state.SkipWithError("the photo could not be written");
+            return;
+        }
+        if (! startOnce(state, home, false))
+            return;
+        double windowSeconds = 0.0;
+        for (auto _ : state)
+        {
+            const auto start = Clock::now();
+            Process program({ programPath, photo.getFullPathName().toStdString() }, home.environment());
+            const auto marks = program.waitForLines({ "startup: ready", "startup: preview shown" }, start, 120000);
+            if (marks.empty())
+            {
+                state.SkipWithError("the program did not show the photo's preview");
+                return;
+            }
+            state.SetIterationTime(marks[1]);
+            windowSeconds += marks[0];
+            std::printf("  12 MP photo on the command line: first window %.3f s, preview shown %.3f s\n", marks[0],
+                        marks[1]);
+            std::fflush(stdout);
+            program.stop(SIGINT);
+        }
+        state.counters["window_s"] = benchmark::Counter(windowSeconds, benchmark::Counter::kAvgIterations);
+    }
 }
 
 BENCHMARK(firstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(laterStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(handOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(startWithPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,6 +1,7 @@
 #include "ImageRGBAPixelData.h"
 
 #include "SxImageBridges.h"
+#include "platform/LargeBlockAllocation.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,15 @@ namespace
         for (size_t i = 0; i < numPixels; ++i, source += 4, destination += 4)
         {
             const uint8_t a = source[0];
+            // Photos are opaque almost everywhere: colour x 255 / 255 is the colour.
+            if (a == 255)
+            {
+                destination[0] = source[3];
+                destination[1] = source[2];
+                destination[2] = source[1];
+                destination[3] = a;
+                continue;
+            }
             const uint8_t r = premultipliedChannel(source[1], a);
             const uint8_t g = premultipliedChannel(source[2], a);
             const uint8_t b = premultipliedChannel(source[3], a);
@@ -49,8 +59,10 @@ ImageRGBAPixelData::ImageRGBAPixelData(const SxImageRgbaBytes& source)
         return;
 
     pixelCopy = static_cast<uint8_t*>(std::malloc(copyBytesFor(width, height)));
-    if (pixelCopy != nullptr)
-        premultiplyIntoFramework(source.pixels, pixelCopy, (size_t) width * (size_t) height);
+    if (pixelCopy == nullptr)
+        return;
+    LargeBlockAllocation::adviseHugePages(pixelCopy, copyBytesFor(width, height));
+    premultiplyIntoFramework(source.pixels, pixelCopy, (size_t) width * (size_t) height);
 }
 
 ImageRGBAPixelData::ImageRGBAPixelData(const ImageRGBAPixelData& other)
@@ -62,8 +74,10 @@ ImageRGBAPixelData::ImageRGBAPixelData(const ImageRGBAPixelData& other)
         return;
 
     pixelCopy = static_cast<uint8_t*>(std::malloc(copyBytesFor(width, height)));
-    if (pixelCopy != nullptr)
-        std::memcpy(pixelCopy, other.pixelCopy, copyBytesFor(width, height));
+    if (pixelCopy == nullptr)
+        return;
+    LargeBlockAllocation::adviseHugePages(pixelCopy, copyBytesFor(width, height));
+    std::memcpy(pixelCopy, other.pixelCopy, copyBytesFor(width, height));
 }
 
 ImageRGBAPixelData::~ImageRGBAPixelData()

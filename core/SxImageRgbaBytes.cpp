@@ -3,6 +3,7 @@
 #include "SxApplicationFolder.h"
 #include "SxImageAlphaByte.h"
 #include "SxPixelLimit.h"
+#include "platform/LargeBlockAllocation.h"
 
 #include <atomic>
 #include <cmath>
@@ -88,6 +89,7 @@ bool SxImageRgbaBytes::allocate(int newWidth, int newHeight)
     pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
     if (pixels == nullptr)
         return false;
+    LargeBlockAllocation::adviseHugePages(pixels, bytes);
 
     width = newWidth;
     height = newHeight;

@@ -19,4 +19,13 @@ namespace LargeBlockAllocation
     // once at start-up, before any image is made; false when the allocator
     // refuses the setting (nothing changes then).
     bool returnLargeBlocksToTheSystem();
+
+    // A fresh mapping is filled in by the kernel one 4 KB page at a time on
+    // first touch, and on a virtual machine those faults are most of what
+    // making a large image costs (about 200 ms for 12 megapixels). This asks
+    // for the block's whole 2 MB stretches to come in as huge pages instead.
+    // Call it before the block is first written. Advice only: false (and
+    // nothing changed) for a block below ownMappingThreshold or when the
+    // kernel takes no such advice.
+    bool adviseHugePages(void* block, std::size_t bytes) noexcept;
 }

@@ -32,3 +32,11 @@ foreach(input PhotoLikeScene FlatGrey BlackAndWhite CheckerboardWithAlpha Photog
         TIMEOUT 300
         ENVIRONMENT "SX_REFERENCE_FULL=1")
 endforeach()
+
+# All full-size references again on two llvmpipe threads, in one process
+# (about 18 s; one entry an input would pay the start-up five times).
+add_test(NAME layers_effect_reference_full_2_threads COMMAND test_layers --gtest_filter=TessarynReferenceFullSize.*)
+set_tests_properties(layers_effect_reference_full_2_threads PROPERTIES
+    LABELS layers_reference_full
+    TIMEOUT 300
+    ENVIRONMENT "SX_REFERENCE_FULL=1;LP_NUM_THREADS=2")
