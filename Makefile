@@ -33,9 +33,11 @@ CMAKE_COMMON := -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER
 # A precompiled header holds the absolute paths of the clone it was made in, so
 # every object built against it misses the cache in a clone at another path.
 # CI builds each run in a fresh clone elsewhere: there the shared cache is worth
-# more than the header, so CI builds without it.
+# more than the header, so CI builds without it, and compiles the libraries in
+# unity batches instead, which parse the framework's headers once a batch (a
+# cold two-core build of the widget kit: 1857 s file by file, 614 s batched).
 ifeq ($(CI),true)
-CMAKE_COMMON += -DSX_PRECOMPILED_HEADERS=OFF
+CMAKE_COMMON += -DSX_PRECOMPILED_HEADERS=OFF -DSX_UNITY_BUILD=ON
 endif
 APP := "$(BUILD_DIR)/TessarynArt_artefacts/Release/Tessaryn Art"
 

@@ -6,7 +6,7 @@
 #include "layers/LayerManager.h"
 #include "platform/DesktopOpener.h"
 #include "platform/KnownFolders.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxLabel.h"
 #include "ui/kit/SxMainTabComponent.h"
@@ -153,7 +153,7 @@ void GenericAppComponent::switchEffect(int effectIndex, bool notify)
         return;
 
     auto* leaving = layersMode ? layerStack->getSelectedLayer() : layerStack->firstEffectLayer();
-    const bool leavingOwnsPanel = mainTabController != nullptr && mainTabController->getOwnerLayer() == leaving;
+    const bool leavingOwnsPanel = mainTabController != nullptr && mainTabController->getPagesOwner() == leaving;
     detachEffectPages();
     if (leaving != nullptr && ! leavingOwnsPanel)
         leaving->releaseControls();
@@ -210,8 +210,8 @@ void GenericAppComponent::detachEffectPages()
     for (auto* page : mainTabController->getPages())
         pages.add(page);
 
-    auto* owner = mainTabController->getOwnerLayer();
-    mainTabController->setOwnerLayer(nullptr);
+    auto* owner = mainTabController->getPagesOwner();
+    mainTabController->setPagesOwner(nullptr);
     if (owner != nullptr)
         owner->releaseControls();
     // Pages go while their tab buttons still stand in the strip; the strip
@@ -245,7 +245,7 @@ void GenericAppComponent::rebuildEffectPanelFor(Layer* layer)
     }
 
     detachEffectPages();
-    mainTabController->setOwnerLayer(layer);
+    mainTabController->setPagesOwner(layer);
 
     if (effectTitleLabel != nullptr)
         effectTitleLabel->setText(usesLayersPanel() ? "ADJUST : " + layer->getEffectName() : layer->getEffectName(),

@@ -3,7 +3,7 @@
 #include "core/SxSystemInfo.h"
 #include "online/SxEmailSignupDialog.h"
 #include "online/SxNewsletterSignupWorker.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/panels/LayerController.h"
 

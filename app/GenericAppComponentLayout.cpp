@@ -8,7 +8,7 @@
 #include "layers/LayerManager.h"
 #include "online/SxAdvertisementClass.h"
 #include "tools/SxPanTool.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCheckbox.h"

@@ -2,7 +2,7 @@
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/panels/PresetManager.h"
 
 // --- Preset strip ---

@@ -9,7 +9,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/EasingCurves.h"
 #include "ui/kit/SxBoundsExpression.h"
 

@@ -3,7 +3,7 @@
 #include "GenericAppDocumentCallbacks.h"
 
 #include "core/SxGeometry.h"
-#include "tools/SxToolCanvas.h"
+#include "ui/kit/SxToolCanvas.h"
 #include "ui/kit/SxCanvasView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

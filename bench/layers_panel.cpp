@@ -40,7 +40,6 @@ public:
     bool usesToolTabBar() const override { return false; }
     int getMaxLayerCount() const override { return -1; }
     void renderRegion(const SxRect&, bool) override {}
-    bool servesTouchHost() const override { return false; }
     LayerCallback* getFrameLayerCallback() override { return this; }
     SxImageRgbaBytes* getWorkingImage() override { return &working; }
 

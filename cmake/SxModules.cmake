@@ -26,28 +26,32 @@ target_compile_definitions(sx_cimg INTERFACE cimg_display=0)
 # that every library, test and benchmark of the tree reuses: one for the
 # libraries (-fPIC) and one for the programs (-fPIE). GCC checks it against
 # each compile's flags and macros and parses the headers instead when they
-# differ, so a mismatch costs time, never a wrong object.
+# differ, so a mismatch costs time, never a wrong object. Without
+# SX_PRECOMPILED_HEADERS neither header is made.
+option(SX_PRECOMPILED_HEADERS "Compile against the shared precompiled framework headers" ON)
 set(SX_FRAMEWORK_HEADERS
     <juce_core/juce_core.h>
     <juce_events/juce_events.h>
     <juce_data_structures/juce_data_structures.h>
     <juce_graphics/juce_graphics.h>
     <juce_gui_basics/juce_gui_basics.h>)
-set(SX_PCH_LIBRARY_SOURCE ${CMAKE_BINARY_DIR}/generated/FrameworkHeaders.cpp)
-set(SX_PCH_PROGRAM_SOURCE ${CMAKE_BINARY_DIR}/generated/FrameworkHeadersProgram.cpp)
-file(CONFIGURE OUTPUT ${SX_PCH_LIBRARY_SOURCE} CONTENT "// Carries the libraries' precompiled framework header.\n")
-file(CONFIGURE OUTPUT ${SX_PCH_PROGRAM_SOURCE} CONTENT "// Carries the programs' precompiled framework header.\nint main() { return 0; }\n")
-add_library(sx_pch_library OBJECT ${SX_PCH_LIBRARY_SOURCE})
-add_executable(sx_pch_program ${SX_PCH_PROGRAM_SOURCE})
-foreach(carrier IN ITEMS sx_pch_library sx_pch_program)
-    target_link_libraries(${carrier} PRIVATE sx_base)
-    target_compile_options(${carrier} PRIVATE ${SX_WARNINGS})
-    target_precompile_headers(${carrier} PRIVATE ${SX_FRAMEWORK_HEADERS})
-endforeach()
+if(SX_PRECOMPILED_HEADERS)
+    set(SX_PCH_LIBRARY_SOURCE ${CMAKE_BINARY_DIR}/generated/FrameworkHeaders.cpp)
+    set(SX_PCH_PROGRAM_SOURCE ${CMAKE_BINARY_DIR}/generated/FrameworkHeadersProgram.cpp)
+    file(CONFIGURE OUTPUT ${SX_PCH_LIBRARY_SOURCE} CONTENT "// Carries the libraries' precompiled framework header.\n")
+    file(CONFIGURE OUTPUT ${SX_PCH_PROGRAM_SOURCE}
+         CONTENT "// Carries the programs' precompiled framework header.\nint main() { return 0; }\n")
+    add_library(sx_pch_library OBJECT ${SX_PCH_LIBRARY_SOURCE})
+    add_executable(sx_pch_program ${SX_PCH_PROGRAM_SOURCE})
+    foreach(carrier IN ITEMS sx_pch_library sx_pch_program)
+        target_link_libraries(${carrier} PRIVATE sx_base)
+        target_compile_options(${carrier} PRIVATE ${SX_WARNINGS})
+        target_precompile_headers(${carrier} PRIVATE ${SX_FRAMEWORK_HEADERS})
+    endforeach()
+endif()
 
 # sx_use_framework_pch(<target>): compiles the target against the shared
 # precompiled header of its kind.
-option(SX_PRECOMPILED_HEADERS "Compile against the shared precompiled framework headers" ON)
 function(sx_use_framework_pch target)
     if(NOT SX_PRECOMPILED_HEADERS)
         return()
@@ -115,6 +119,56 @@ function(sx_add_module name folder)
         set_target_properties(sx_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SX_UNITY_BATCH_SIZE})
     endif()
     sx_check_layering(sx_${name})
+    set_property(GLOBAL APPEND PROPERTY SX_MODULES sx_${name})
+    set_property(GLOBAL PROPERTY SX_MODULE_FOLDER_sx_${name} ${folder})
+    set_property(GLOBAL PROPERTY SX_MODULE_USES_sx_${name} ${ARG_USES})
+endfunction()
+
+# sx_module_folders(<library> <variable>): the folders of the library and of
+# every library it links, directly or through others.
+function(sx_module_folders library variable)
+    get_property(folder GLOBAL PROPERTY SX_MODULE_FOLDER_${library})
+    set(folders ${folder})
+    get_property(uses GLOBAL PROPERTY SX_MODULE_USES_${library})
+    foreach(used IN LISTS uses)
+        get_property(known GLOBAL PROPERTY SX_MODULE_FOLDER_${used} SET)
+        if(known)
+            sx_module_folders(${used} usedFolders)
+            list(APPEND folders ${usedFolders})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    set(${variable} ${folders} PARENT_SCOPE)
+endfunction()
+
+# sx_check_includes(): after every library is declared, checks on each build
+# that no source or header of a library includes one of a folder it does not
+# link (cmake/SxCheckIncludes.cmake); part of all, rerun when a file changes.
+function(sx_check_includes)
+    get_property(modules GLOBAL PROPERTY SX_MODULES)
+    set(moduleFolders "")
+    foreach(library IN LISTS modules)
+        get_property(folder GLOBAL PROPERTY SX_MODULE_FOLDER_${library})
+        list(APPEND moduleFolders ${folder})
+    endforeach()
+    foreach(library IN LISTS modules)
+        get_property(folder GLOBAL PROPERTY SX_MODULE_FOLDER_${library})
+        sx_module_folders(${library} allowed)
+        file(GLOB_RECURSE files CONFIGURE_DEPENDS
+            ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+        set(stamp ${CMAKE_BINARY_DIR}/layering/${library}.includes)
+        string(REPLACE ";" "\\;" allowedArgument "${allowed}")
+        string(REPLACE ";" "\\;" modulesArgument "${moduleFolders}")
+        string(REPLACE ";" "\\;" filesArgument "${files}")
+        add_custom_command(OUTPUT ${stamp}
+            COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DALLOWED=${allowedArgument}
+                    -DMODULES=${modulesArgument} -DFILES=${filesArgument} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR}
+                    -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/SxCheckIncludes.cmake
+            DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/SxCheckIncludes.cmake
+            COMMENT "Checking that ${folder} includes only what it links"
+            VERBATIM)
+        add_custom_target(${library}_includes ALL DEPENDS ${stamp})
+    endforeach()
 endfunction()
 
 sx_add_module(platform platform)
@@ -132,6 +186,7 @@ sx_add_module(app app EXCLUDE "/app/Main\\.cpp$"
 # It asks the framework for its X headers, which the shared header leaves out.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/app/GenericAppDocumentFlush.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+sx_check_includes()
 
 # sx_link_program(<target> <libraries>): links a program to the libraries it
 # calls, and to the built-in presets' table that the product effect reads

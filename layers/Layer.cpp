@@ -12,7 +12,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
 #include "platform/AtomicFileWriter.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxFrame.h"
 #include "ui/kit/SxMainTabComponent.h"
@@ -436,6 +436,8 @@ void Layer::invalidateInManager(const SxRect* region)
 bool Layer::staysAboveBase() { return false; }
 bool Layer::isSelected() { return selected; }
 void Layer::setSelected(bool shouldBeSelected) { selected = shouldBeSelected; }
+void Layer::rememberShownTab(int index) { shownTabIndex = index; }
+
 int Layer::getShownTabIndex() { return shownTabIndex == -1 ? getDefaultTabIndex() : shownTabIndex; }
 int Layer::getDefaultTabIndex() { return 0; }
 bool Layer::isVisible() { return visible; }

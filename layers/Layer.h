@@ -8,6 +8,7 @@
 
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/kit/SxComboBoxCallback.h"
+#include "ui/kit/SxTabPagesOwner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,7 +44,8 @@ class Layer : public GenericImageListCallback,
               public juce::Slider::Listener,
               public juce::MultiTimer,
               public SxMainTabComponentCallback,
-              public SxComboBoxCallback
+              public SxComboBoxCallback,
+              public SxTabPagesOwner
 {
 public:
     Layer();
@@ -59,7 +61,7 @@ public:
     // Takes over another layer's settings and sub-layers (through their text form).
     virtual void copyFrom(const Layer& other);
     virtual bool usesCompositeModeRow();
-    virtual void releaseControls();
+    void releaseControls() override;
     virtual bool showsOpacitySlider();
     virtual bool showsSourceImageButton();
     virtual void randomize();
@@ -103,6 +105,8 @@ public:
     virtual bool staysAboveBase();
     virtual bool isSelected();
     virtual void setSelected(bool shouldBeSelected);
+    // The tab last chosen on the layer's pages; the default tab before any.
+    void rememberShownTab(int index) override;
     virtual int getShownTabIndex();
     virtual int getDefaultTabIndex();
     virtual bool isVisible();

@@ -2,7 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-class SxBrushTool;
+class SxBrushToolCallback;
+class SxTool;
 
 // The mask brushes a layer offers on its tool strip are canvas tools, which
 // sit above the layers: a layer asks the registered maker to make them and to
@@ -12,12 +13,16 @@ class SxBrushTool;
 class LayerBrushMaker
 {
 public:
-    // A new brush of the mode (0 paints into the mask, any other erases),
-    // owned by the caller.
-    virtual SxBrushTool* makeBrushTool(const juce::String& name, const juce::Image& normalImage,
-                                       const juce::Image& overImage, const juce::Image& downImage, int mode) = 0;
-    virtual void setBrushSize(SxBrushTool& tool, float size) = 0;
-    virtual void setBrushOpacity(SxBrushTool& tool, float opacity) = 0;
+    // A new brush of the mode (0 paints into the mask, any other erases)
+    // working on the mask of maskOwner, which outlives it; owned by the
+    // caller. With hidesMaskOverlay it draws no mask overlay on the canvas
+    // during a stroke.
+    virtual SxTool* makeBrushTool(const juce::String& name, const juce::Image& normalImage,
+                                  const juce::Image& overImage, const juce::Image& downImage, int mode,
+                                  SxBrushToolCallback& maskOwner, bool hidesMaskOverlay) = 0;
+    // Both change only brushes this maker made.
+    virtual void setBrushSize(SxTool& brush, float size) = 0;
+    virtual void setBrushOpacity(SxTool& brush, float opacity) = 0;
 
 protected:
     ~LayerBrushMaker() = default;

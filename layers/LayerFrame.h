@@ -20,9 +20,6 @@ public:
     // Renders the stack for the rectangle (image coordinates, inclusive) on
     // the calling thread and repaints it; quick is the caller's flag.
     virtual void renderRegion(const SxRect& rect, bool quick) = 0;
-    // True in the touch host kinds, where every canvas tool pinches and pans
-    // with two fingers.
-    virtual bool servesTouchHost() const = 0;
     // The frame as the callback of a layer that has none of its own.
     virtual LayerCallback* getFrameLayerCallback() = 0;
 

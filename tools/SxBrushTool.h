@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/SxGeometry.h"
-#include "tools/SxTool.h"
-#include "tools/SxToolCallback.h"
+#include "ui/kit/SxTool.h"
+#include "layers/SxBrushToolCallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,15 +2,28 @@
 
 #include "tools/SxBrushTool.h"
 
-SxBrushTool* SxBrushToolMaker::makeBrushTool(const juce::String& name, const juce::Image& normalImage,
-                                             const juce::Image& overImage, const juce::Image& downImage, int mode)
+SxTool* SxBrushToolMaker::makeBrushTool(const juce::String& name, const juce::Image& normalImage,
+                                        const juce::Image& overImage, const juce::Image& downImage, int mode,
+                                        SxBrushToolCallback& maskOwner, bool hidesMaskOverlay)
 {
-    return new SxBrushTool(name, normalImage, overImage, downImage, mode);
+    auto* brush = new SxBrushTool(name, normalImage, overImage, downImage, mode);
+    brush->callback = &maskOwner;
+    brush->hideMaskOverlay = hidesMaskOverlay;
+    return brush;
 }
 
-void SxBrushToolMaker::setBrushSize(SxBrushTool& tool, float size) { tool.setBrushSize(size); }
+// A tool this maker did not make is left alone.
+void SxBrushToolMaker::setBrushSize(SxTool& brush, float size)
+{
+    if (auto* made = dynamic_cast<SxBrushTool*>(&brush))
+        made->setBrushSize(size);
+}
 
-void SxBrushToolMaker::setBrushOpacity(SxBrushTool& tool, float opacity) { tool.setOpacity(opacity); }
+void SxBrushToolMaker::setBrushOpacity(SxTool& brush, float opacity)
+{
+    if (auto* made = dynamic_cast<SxBrushTool*>(&brush))
+        made->setOpacity(opacity);
+}
 
 SxBrushToolMaker& sxBrushToolMaker() noexcept
 {

@@ -7,10 +7,11 @@
 class SxBrushToolMaker final : public LayerBrushMaker
 {
 public:
-    SxBrushTool* makeBrushTool(const juce::String& name, const juce::Image& normalImage, const juce::Image& overImage,
-                               const juce::Image& downImage, int mode) override;
-    void setBrushSize(SxBrushTool& tool, float size) override;
-    void setBrushOpacity(SxBrushTool& tool, float opacity) override;
+    SxTool* makeBrushTool(const juce::String& name, const juce::Image& normalImage, const juce::Image& overImage,
+                          const juce::Image& downImage, int mode, SxBrushToolCallback& maskOwner,
+                          bool hidesMaskOverlay) override;
+    void setBrushSize(SxTool& brush, float size) override;
+    void setBrushOpacity(SxTool& brush, float opacity) override;
 };
 
 SxBrushToolMaker& sxBrushToolMaker() noexcept;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SxTool.h"
+#include "ui/kit/SxTool.h"
 
 // Moves and zooms the canvas view, never the image: a one-finger or mouse
 // drag pans once it has passed 8 pixels, two fingers pinch-zoom (0.125 to 3)

@@ -3,7 +3,7 @@
 #include "core/SxPlacement.h"
 #include "tools/SxPlacementObserver.h"
 #include "tools/SxPlacementToolCallback.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "tools/SxToolLayoutController.h"
 
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"

@@ -3,7 +3,7 @@
 #include "ui/kit/SxFrame.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxImageComponent.h"
 #include "ui/kit/SxInterfaceArt.h"

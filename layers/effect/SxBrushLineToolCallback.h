@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SxGeometry.h"
-#include "tools/SxToolCallback.h"
+#include "layers/SxBrushToolCallback.h"
 
 #include <juce_core/juce_core.h>
 

@@ -7,7 +7,7 @@
 #include "layers/Layer.h"
 
 struct TessarynProcessingValues;
-class SxBrushTool;
+class SxTool;
 class SxLabelSegmentController;
 class SxLabelSlider;
 class SxMainTabComponent;
@@ -86,8 +86,8 @@ public:
     // Fields ------------------------------------------------------------------
     SxOwned<SxImageRgbaBytes> brushSourceImage;  // kept by a preview render
     SxOwned<SxImageRgbaBytes> strokeResultImage; // the effect alone
-    SxBrushTool* restoreBrushTool = nullptr;        // owned (panel)
-    SxBrushTool* removeBrushTool = nullptr;         // owned (panel)
+    SxTool* restoreBrushTool = nullptr;             // owned (panel); a mask brush of the maker
+    SxTool* removeBrushTool = nullptr;              // owned (panel)
     SxSlider* restoreSizeSlider = nullptr;          // not owned
     SxSlider* removeSizeSlider = nullptr;
     SxSlider* restoreOpacitySlider = nullptr;
@@ -137,9 +137,8 @@ private:
     void buildAdjustRows(SxMainTabComponent& page);
     SxLabelSlider* addParameterSlider(const TessarynParameter& parameter);
     SxLabelSegmentController* addSegmentRow(SxMainTabComponent& page, const TessarynParameter& parameter);
-    SxBrushTool* makeBrushTool(const char* name, const char* artName, int mode, const char* bounds,
-                               const char* tooltip);
-    void fillBrushOptions(SxBrushTool& tool, int suffix, SxSlider*& sizeSlider, SxSlider*& opacitySlider,
+    SxTool* makeBrushTool(const char* name, const char* artName, int mode, const char* bounds, const char* tooltip);
+    void fillBrushOptions(SxTool& tool, int suffix, SxSlider*& sizeSlider, SxSlider*& opacitySlider,
                           float* opacity, MaskButtons& maskButtons);
     void chooseCurrentBrush();
     void deleteBrushTools();

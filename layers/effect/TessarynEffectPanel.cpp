@@ -8,7 +8,6 @@
 #include "layers/LayerBrushMaker.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"
-#include "tools/SxBrushTool.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxFrame.h"
@@ -18,6 +17,7 @@
 #include "ui/kit/SxPackedColour.h"
 #include "ui/kit/SxSlider.h"
 #include "ui/kit/SxThreeImageButton.h"
+#include "ui/kit/SxTool.h"
 
 #include <array>
 #include <cstring>
@@ -26,7 +26,7 @@ namespace
 {
     const juce::Colour captionColour(250, 250, 250);
 
-    void setBrushSizeAndOpacity(SxBrushTool* tool, float size, float opacity)
+    void setBrushSizeAndOpacity(SxTool* tool, float size, float opacity)
     {
         auto* maker = getRegisteredLayerBrushMaker();
         if (tool == nullptr || maker == nullptr)
@@ -183,21 +183,21 @@ void TessarynEffect::buildAdjustRows(SxMainTabComponent& page)
 }
 
 //==============================================================================
-SxBrushTool* TessarynEffect::makeBrushTool(const char* name, const char* artName, int mode, const char* bounds,
-                                           const char* tooltip)
+SxTool* TessarynEffect::makeBrushTool(const char* name, const char* artName, int mode, const char* bounds,
+                                      const char* tooltip)
 {
     const auto art = sxGetInterfaceArt(artName);
     const auto activeArt = sxGetInterfaceArt(juce::String(artName) + "_active");
-    auto* tool = getRegisteredLayerBrushMaker()->makeBrushTool(name, art, art, activeArt, mode);
+    const bool hidesMaskOverlay = true;
+    auto* tool =
+        getRegisteredLayerBrushMaker()->makeBrushTool(name, art, art, activeArt, mode, *this, hidesMaskOverlay);
     setBoundsFromExpression(tool, bounds);
     tool->setTooltip(tooltip);
-    tool->callback = this;
-    tool->hideMaskOverlay = true;
     return tool;
 }
 
-void TessarynEffect::fillBrushOptions(SxBrushTool& tool, int suffix, SxSlider*& sizeSlider,
-                                      SxSlider*& opacitySlider, float* opacity, MaskButtons& maskButtons)
+void TessarynEffect::fillBrushOptions(SxTool& tool, int suffix, SxSlider*& sizeSlider, SxSlider*& opacitySlider,
+                                      float* opacity, MaskButtons& maskButtons)
 {
     auto* panel = tool.getToolUIComponent();
     if (panel == nullptr)
@@ -297,7 +297,7 @@ void TessarynEffect::chooseCurrentBrush()
     frame->setCurrentTool(nullptr);
     frame->setCurrentTool(removeBrushTool);
 
-    SxBrushTool* wanted = restoreBrushWasActive ? restoreBrushTool : (removeBrushWasActive ? removeBrushTool : nullptr);
+    SxTool* wanted = restoreBrushWasActive ? restoreBrushTool : (removeBrushWasActive ? removeBrushTool : nullptr);
     if (wanted == nullptr)
         return;
     frame->setCurrentTool(nullptr);

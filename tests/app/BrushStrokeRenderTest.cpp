@@ -112,7 +112,7 @@ TEST_F(BrushStrokeRenderTest, RemoveStrokeMovesCanvasPixelsTowardTheBoostedPhoto
     auto* effect = dynamic_cast<TessarynEffect*>(frame->getLayerStack()->firstEffectLayer());
     ASSERT_NE(effect, nullptr);
     ASSERT_TRUE(effect->lastRenderSucceeded) << "the preview render on the GPU";
-    auto* tool = effect->removeBrushTool;
+    auto* tool = dynamic_cast<SxBrushTool*>(effect->removeBrushTool);
     ASSERT_NE(tool, nullptr);
     ASSERT_EQ(frame->getCurrentTool(), tool) << "the remove brush is current at the first build";
     auto* mask = TessarynEffect::brushMask;

@@ -3,7 +3,7 @@
 #include "app/GenericAppDocument.h"
 #include "layers/LayerManager.h"
 #include "tests/support/TemporaryHome.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxLabel.h"
 #include "ui/kit/SxPopoverComboBox.h"

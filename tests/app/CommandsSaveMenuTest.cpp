@@ -1,7 +1,7 @@
 #include "CommandsTestSupport.h"
 
 #include "core/SxSystemInfo.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxPopoverComboBox.h"

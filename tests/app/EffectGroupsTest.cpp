@@ -1,7 +1,7 @@
 #include "FrameLayoutTestSupport.h"
 
 #include "layers/LayerPrototypes.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxLabel.h"
 #include "ui/kit/SxMainTabComponent.h"
@@ -169,7 +169,7 @@ TEST_F(EffectGroupsTest, SwitchingPlacesTheOtherPrototypeAndRebuildsThePanel)
     ASSERT_NE(pages, nullptr);
     ASSERT_EQ(pages->getPages().size(), 2);
     EXPECT_EQ(pages->getPages()[0]->getParentComponent(), pages);
-    EXPECT_EQ(pages->getOwnerLayer(), &second);
+    EXPECT_EQ(pages->getPagesOwner(), &second);
     EXPECT_EQ(frame->getEffectTitleLabel()->getText(), "Second");
 
     auto* subToolBar = frame->getSubToolBar();
@@ -197,7 +197,7 @@ TEST_F(EffectGroupsTest, AReplayedHostActionPlacesTheLayerButLeavesThePanel)
     frame->switchEffect(1, false);
     EXPECT_EQ(frame->effect(), &second);
     EXPECT_EQ(second.tabBuilds, builds);
-    EXPECT_NE(frame->getMainTabController()->getOwnerLayer(), &second);
+    EXPECT_NE(frame->getMainTabController()->getPagesOwner(), &second);
 }
 
 TEST_F(EffectGroupsTest, AnUndoSnapshotReturnsToItsEffect)

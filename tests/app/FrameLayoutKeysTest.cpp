@@ -4,7 +4,7 @@
 #include "FrameLayoutTestSupport.h"
 
 #include "layers/effect/TessarynEffect.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 
 #include <gtest/gtest.h>
 

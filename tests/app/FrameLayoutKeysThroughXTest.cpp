@@ -9,7 +9,7 @@
 #include "layers/effect/TessarynEffect.h"
 #include "tests/support/SharedKeyboardFocusLock.h"
 #include "tests/support/XKeyEventSender.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/panels/PresetManager.h"
 

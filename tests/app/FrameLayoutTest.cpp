@@ -4,7 +4,7 @@
 
 #include "layers/LayerPrototypes.h"
 #include "tests/support/TestPeerMouse.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxMainLookAndFeel.h"

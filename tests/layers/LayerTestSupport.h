@@ -12,7 +12,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
 #include "tests/support/TestFrame.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 
 #include <functional>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestFrame.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

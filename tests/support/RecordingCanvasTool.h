@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

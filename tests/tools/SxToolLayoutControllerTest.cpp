@@ -2,7 +2,7 @@
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestPeerMouse.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/SxImageButton.h"
 #include "tools/SxToolLayoutController.h"
 

@@ -1,7 +1,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "tests/support/TestFrame.h"
-#include "tools/SxTool.h"
+#include "ui/kit/SxTool.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxComponent.h"
 #include "tools/SxToolTabController.h"

@@ -36,6 +36,9 @@ public:
     virtual void controlChanged(juce::Component* control) = 0;
     virtual void hideActivityIndicator() = 0;
 
+    // True in the touch host kinds, where every canvas tool pinches and pans
+    // with two fingers.
+    virtual bool servesTouchHost() const = 0;
     virtual juce::Array<SxTool*> getFrameTools() = 0;
     virtual SxTool* getPanButton() = 0;
     virtual void setCurrentTool(SxTool* tool) = 0;

@@ -1,6 +1,5 @@
 #include "ui/kit/SxMainTabController.h"
 
-#include "layers/Layer.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxMainTabComponent.h"
 #include "ui/kit/SxTabSegmentController.h"
@@ -53,8 +52,8 @@ void SxMainTabController::showTab(int index, bool storeIndex)
     page->setAlpha(1.0f);
     shownIndex = index;
 
-    if (storeIndex && ownerLayer != nullptr)
-        ownerLayer->shownTabIndex = index;
+    if (storeIndex && pagesOwner != nullptr)
+        pagesOwner->rememberShownTab(index);
     if (page->pageCallback != nullptr)
         page->pageCallback->tabPageShown(page);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ui/kit/SxComponent.h"
+#include "ui/kit/SxTabPagesOwner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class Layer;
 class SxMainTabComponent;
 class SxTabSegmentController;
 
@@ -22,7 +22,7 @@ public:
     virtual void layoutTabs();
     // Nothing when the index is the shown one or out of range. Otherwise the
     // strip follows without notifying back, the page is shown and, with
-    // storeIndex, the owner layer remembers the index.
+    // storeIndex, the pages' owner remembers the index.
     virtual void showTab(int index, bool storeIndex);
     virtual void showPage(SxMainTabComponent* page);
 
@@ -30,15 +30,15 @@ public:
 
     void setTabStrip(SxTabSegmentController* strip) noexcept { tabStrip = strip; }
     SxTabSegmentController* getTabStrip() const noexcept { return tabStrip; }
-    void setOwnerLayer(Layer* layer) noexcept { ownerLayer = layer; }
-    Layer* getOwnerLayer() const noexcept { return ownerLayer; }
+    void setPagesOwner(SxTabPagesOwner* owner) noexcept { pagesOwner = owner; }
+    SxTabPagesOwner* getPagesOwner() const noexcept { return pagesOwner; }
     int getShownIndex() const noexcept { return shownIndex; }
     const juce::Array<SxMainTabComponent*>& getPages() const noexcept { return pages; }
 
 private:
     juce::Array<SxMainTabComponent*> pages;
     SxTabSegmentController* tabStrip = nullptr;
-    Layer* ownerLayer = nullptr;
+    SxTabPagesOwner* pagesOwner = nullptr;
     int shownIndex = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxMainTabController)

@@ -29,6 +29,10 @@ public:
     int changes = 0;
 };
 
+// The effect's brushes are the registered maker's SxBrushTools; another
+// kind throws, which fails the test.
+SxBrushTool& brushOf(SxTool* tool) { return dynamic_cast<SxBrushTool&>(*tool); }
+
 juce::Component* findNamed(juce::Component& parent, const juce::String& name)
 {
     for (auto* child : parent.getChildren())
@@ -147,9 +151,9 @@ TEST(TessarynEffectPanel, AdjustPageHoldsTheParameterControlsWithTheirNamesAndCa
     EXPECT_EQ(f.effect->restoreBrushTool->getTooltip(), "Restores the effect by brushing (B)");
     EXPECT_EQ(f.effect->removeBrushTool->getName(), "brushOffTool");
     EXPECT_EQ(f.effect->removeBrushTool->getTooltip(), "Removes the effect by brushing (E)");
-    EXPECT_TRUE(f.effect->removeBrushTool->hideMaskOverlay);
-    EXPECT_EQ(f.effect->restoreBrushTool->getMode(), 1);
-    EXPECT_EQ(f.effect->removeBrushTool->getMode(), 0);
+    EXPECT_TRUE(brushOf(f.effect->removeBrushTool).hideMaskOverlay);
+    EXPECT_EQ(brushOf(f.effect->restoreBrushTool).getMode(), 1);
+    EXPECT_EQ(brushOf(f.effect->removeBrushTool).getMode(), 0);
     EXPECT_EQ(f.sizeSlider(1).getSlider()->getMinimum(), 10.0);
     EXPECT_EQ(f.sizeSlider(1).getSlider()->getMaximum(), 250.0);
     EXPECT_EQ(f.sizeSlider(2).getSlider()->getValue(), 120.0) << "the range is set before the binding";
@@ -233,14 +237,14 @@ TEST(TessarynEffectPanel, BrushSlidersMoveBothBrushesWithoutSnapshotOrRender)
     f.effect->sliderValueChanged(inner);
     EXPECT_FLOAT_EQ(TessarynEffect::brushSize, 60.0f);
     EXPECT_EQ(f.sizeSlider(2).getSlider()->getValue(), 60.0);
-    EXPECT_FLOAT_EQ(f.effect->restoreBrushTool->getBrushSize(), 60.0f);
-    EXPECT_FLOAT_EQ(f.effect->removeBrushTool->getBrushSize(), 60.0f);
+    EXPECT_FLOAT_EQ(brushOf(f.effect->restoreBrushTool).getBrushSize(), 60.0f);
+    EXPECT_FLOAT_EQ(brushOf(f.effect->removeBrushTool).getBrushSize(), 60.0f);
 
     auto* opacity = f.effect->removeOpacitySlider->getSlider();
     opacity->setValue(0.2, juce::dontSendNotification);
     f.effect->sliderValueChanged(opacity);
-    EXPECT_FLOAT_EQ(f.effect->removeBrushTool->getOpacity(), 0.2f);
-    EXPECT_FLOAT_EQ(f.effect->restoreBrushTool->getOpacity(), 0.75f);
+    EXPECT_FLOAT_EQ(brushOf(f.effect->removeBrushTool).getOpacity(), 0.2f);
+    EXPECT_FLOAT_EQ(brushOf(f.effect->restoreBrushTool).getOpacity(), 0.75f);
 
     EXPECT_EQ(f.frame.undoSnapshots, 0);
     EXPECT_EQ(f.frame.stackRenderRequests, 0);
@@ -254,7 +258,7 @@ TEST(TessarynEffectPanel, BracketKeysStepTheSizeWithinTheSliderRange)
     EXPECT_TRUE(f.effect->keyPressed(juce::KeyPress(']', 0, ']')));
     EXPECT_FLOAT_EQ(TessarynEffect::brushSize, 250.0f);
     EXPECT_EQ(f.sizeSlider(1).getSlider()->getValue(), 250.0);
-    EXPECT_FLOAT_EQ(f.effect->removeBrushTool->getBrushSize(), 250.0f);
+    EXPECT_FLOAT_EQ(brushOf(f.effect->removeBrushTool).getBrushSize(), 250.0f);
     EXPECT_EQ(f.frame.undoSnapshots, 1);
     EXPECT_FALSE(f.effect->keyPressed(juce::KeyPress(']', 0, ']')));
     EXPECT_EQ(f.frame.undoSnapshots, 1);

@@ -138,7 +138,7 @@ TEST(SxTabStrip, FrameSwitchSequenceShowsTheStoredPageWithoutStoringIt)
     StripFixture f;
     Layer layer;
     layer.shownTabIndex = 2;
-    f.stack.setOwnerLayer(&layer);
+    f.stack.setPagesOwner(&layer);
 
     for (int round = 0; round < 2; ++round)
     {
@@ -163,7 +163,7 @@ TEST(SxTabStrip, FrameSwitchSequenceShowsTheStoredPageWithoutStoringIt)
     EXPECT_EQ(f.stack.getShownIndex(), 1);
     EXPECT_EQ(countBubbles(f.frame), 1);
     EXPECT_TRUE(runUntil([&] { return countBubbles(f.frame) == 0; }, 4000));
-    f.stack.setOwnerLayer(nullptr);
+    f.stack.setPagesOwner(nullptr);
 }
 
 TEST(SxTabStrip, ClickWithoutAPageStackDoesNothing)

@@ -1,7 +1,6 @@
-#include "SxTool.h"
+#include "ui/kit/SxTool.h"
 
 #include "core/SxImageRgbaBytes.h"
-#include "layers/LayerFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxFrame.h"
@@ -19,7 +18,7 @@ namespace
     // Without a frame the program runs standalone.
     bool servesTouchHost()
     {
-        auto* frame = getRegisteredLayerFrame();
+        auto* frame = getRegisteredFrame();
         return frame != nullptr && frame->servesTouchHost();
     }
 }

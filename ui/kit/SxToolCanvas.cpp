@@ -1,4 +1,4 @@
-#include "tools/SxToolCanvas.h"
+#include "ui/kit/SxToolCanvas.h"
 
 int SxToolCanvas::getSourceIndex(const juce::MouseEvent& event)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/SxGeometry.h"
-#include "ui/kit/SxComponentCallbacks.h" // SxToolCallback, the observer of tool activation
 
 class SxImageAlphaByte;
 class SxTool;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/SxGeometry.h"
-#include "tools/SxToolCallback.h"
-#include "tools/SxToolCanvas.h"
+#include "ui/kit/SxComponentCallbacks.h" // SxToolCallback, the observer of tool activation
+#include "ui/kit/SxToolCanvas.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
