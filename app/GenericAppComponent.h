@@ -793,6 +793,7 @@ protected:
     // --- Host hand-off (state) ---
     bool isExchangeHost() const { return isExchangeHostKind(hostKind); }
     bool replayHostAction();
+    void editInsteadOfReplaying();
     bool writeHandOffResult(const SxImageRgbaBytes& result, juce::String& failure);
     void handOffFailed(const juce::String& failure);
     juce::String hostWord;

@@ -454,9 +454,13 @@ TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
         startHandOff();
         ProgramWindow window(server->getConnection());
         ASSERT_TRUE(waitForWindow(window)) << c.what << ", status " << status;
-        // Edit mode: the host image was taken (and its file deleted), and the
-        // program waits for the user rather than handing anything back.
+        // Edit mode: the host image was taken (and its file deleted), its
+        // preview renders, and the program waits for the user rather than
+        // handing anything back.
         ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000)) << c.what;
+        EXPECT_TRUE(waitForEndOr([&] { return errorOutput().loadFileAsString().contains(renderCompleteLine); },
+                                 120000))
+            << c.what << ", status " << status;
         EXPECT_FALSE(ended) << c.what << ", status " << status;
         ::kill(pid, SIGTERM);
         ASSERT_TRUE(waitForEnd(60000)) << c.what;
