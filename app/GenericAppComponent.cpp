@@ -68,14 +68,7 @@ bool openWebAddressInBrowser(const juce::String& address)
 }
 
 GenericAppComponent::GenericAppComponent()
-    : layoutCalls { DeferredCall { [this] { finishClosingEffectPanel(); } },
-                    DeferredCall { [this] { finishOpeningEffectPanel(); } },
-                    DeferredCall { [this] { removePreferencesPanel(); } },
-                    DeferredCall { [this] {
-                        if (canvas != nullptr)
-                            canvas->repaint();
-                    } } },
-      presetCalls { DeferredCall { [this] { runPendingPresetLoad(); } },
+    : presetCalls { DeferredCall { [this] { runPendingPresetLoad(); } },
                     DeferredCall { [this] { refreshPresetStrip(); } },
                     presetThumbnails.getDeferredStart(),
                     DeferredCall { [] { showDefaultSettingsSaved(); } } },

@@ -7,6 +7,7 @@
 #include "app/SxUndo.h"
 #include "app/DeferredCall.h"
 #include "app/FrameCommands.h"
+#include "app/FrameLayout.h"
 #include "app/FramePhotoWorkflow.h"
 #include "app/FramePresetStrip.h"
 #include "app/FramePresetThumbnails.h"
@@ -180,8 +181,8 @@ public:
     bool usesToolTabBar() const override { return profile.usesToolTabBar; }
     // The pan tool, the tool a layer falls back to; null before the UI exists.
     SxTool* getPanButton() override;
-    void hideTooltips() override;
-    void showTooltips() override;
+    void hideTooltips() override { frameLayout.hideTooltips(); }
+    void showTooltips() override { frameLayout.showTooltips(); }
     virtual void enableControls();
     virtual void disableControls();
     virtual void showOriginal(bool shouldShow);
@@ -471,25 +472,27 @@ public:
     bool keyStateChanged(bool isKeyDown) override;
     void resized() override;
     void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
+    // The top bar, the effect panel, the splitter and the tool strip.
+    FrameLayout& getLayout() noexcept { return frameLayout; }
     using juce::ComponentListener::componentMovedOrResized;
     // The components of the layout; null until buildUserInterface made them.
-    class SxMainTabController* getMainTabController() const noexcept { return mainTabController; }
-    class SxTabSegmentController* getTabSegmentController() const noexcept { return tabSegmentController; }
-    class SxToolTabController* getToolTabStrip() const noexcept { return toolTabStrip; }
-    class SxLabel* getEffectTitleLabel() const noexcept { return effectTitleLabel; }
-    juce::Component* getPresetStripComponent() const noexcept { return presetStrip.get(); }
-    juce::Component* getSubToolBar() const noexcept { return subToolBar; }
-    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
-    class EaseComponentAnimatorLinkedBottomToTopComponent* getEffectPanelAnimator() const noexcept
+    SxMainTabController* getMainTabController() const noexcept { return frameLayout.mainTabController; }
+    SxTabSegmentController* getTabSegmentController() const noexcept { return frameLayout.tabSegmentController; }
+    SxToolTabController* getToolTabStrip() const noexcept { return frameLayout.toolTabStrip; }
+    SxLabel* getEffectTitleLabel() const noexcept { return frameLayout.effectTitleLabel; }
+    juce::Component* getPresetStripComponent() const noexcept { return frameLayout.presetStrip.get(); }
+    juce::Component* getSubToolBar() const noexcept { return frameLayout.subToolBar; }
+    juce::TooltipWindow* getTooltipWindow() const noexcept { return frameLayout.tooltipWindow.get(); }
+    EaseComponentAnimatorLinkedBottomToTopComponent* getEffectPanelAnimator() const noexcept
     {
-        return linkedPanelAnimator.get();
+        return frameLayout.linkedPanelAnimator.get();
     }
     // Slides pop-up panels (the preferences); null before the interface.
-    class EaseComponentAnimator* getPanelAnimator() const noexcept { return panelAnimator.get(); }
+    EaseComponentAnimator* getPanelAnimator() const noexcept { return frameLayout.panelAnimator.get(); }
     // The preferences panel, a child of the frame that the frame owns from
     // here on; the preferences close slides it away and deletes it.
-    void setPreferencesPanel(juce::Component* panel);
-    juce::Component* getPreferencesPanel() const noexcept { return preferencesPanel.get(); }
+    void setPreferencesPanel(juce::Component* panel) { frameLayout.setPreferencesPanel(panel); }
+    juce::Component* getPreferencesPanel() const noexcept { return frameLayout.preferencesPanel.get(); }
     // The publisher's products page.
     static juce::String getPublisherProductsAddress();
 
@@ -613,10 +616,7 @@ public:
     void updateCurrentToolCursor() override;
 
     // --- Deferred work, by the area that owns it ---
-    struct LayoutCalls
-    {
-        DeferredCall closeEffectPanel, openEffectPanel, closePreferences, repaintCanvas;
-    };
+    using LayoutCalls = FrameLayout::Calls;
     struct PresetCalls
     {
         DeferredCall loadPendingPreset, refreshPresetList;
@@ -628,7 +628,7 @@ public:
     {
         DeferredCall readHostImage;
     };
-    LayoutCalls& getLayoutCalls() noexcept { return layoutCalls; }
+    LayoutCalls& getLayoutCalls() noexcept { return frameLayout.getCalls(); }
     PresetCalls& getPresetCalls() noexcept { return presetCalls; }
     FramePhotoWorkflow::Calls& getImageCalls() noexcept { return photoWorkflow.getCalls(); }
     HandOffCalls& getHandOffCalls() noexcept { return handOffCalls; }
@@ -793,24 +793,16 @@ protected:
     // --- Host hand-off (state) ---
     bool isExchangeHost() const { return isExchangeHostKind(hostKind); }
     bool replayHostAction();
+    void editInsteadOfReplaying();
     bool writeHandOffResult(const SxImageRgbaBytes& result, juce::String& failure);
     void handOffFailed(const juce::String& failure);
     juce::String hostWord;
     HostFilterFields hostFields;
     std::vector<uint8_t> hostProfile;
     std::vector<uint8_t> hostResultRows;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    std::unique_ptr<class EaseComponentAnimatorLinkedBottomToTopComponent> linkedPanelAnimator;
-    std::unique_ptr<class EaseComponentAnimator> panelAnimator;
-    std::unique_ptr<juce::Component> preferencesPanel;
-    juce::OwnedArray<juce::Component> layoutComponents;
-    std::unique_ptr<juce::Component> presetStrip;
-    juce::Component* topBar = nullptr;
-    juce::Component* topBarShadow = nullptr;
-    juce::Component* effectPanel = nullptr;
-    juce::Component* effectControlsHolder = nullptr;
-    juce::Component* subToolBar = nullptr;
-    juce::Component* toolTabHolder = nullptr;
+    // --- Layout ---
+    friend class FrameLayout;
+    FrameLayout frameLayout { *this };
     // Layers mode: the layers panel, what it asks of the frame beyond its
     // delegate, and its refresh after the stack was replaced (with the
     // selected row scrolled into view when asked).
@@ -820,44 +812,13 @@ protected:
     // Before the stack is replaced in layers mode: the effect panel drops the
     // shown layer's pages and every layer above the base detaches its tools.
     void detachLayersBeforeReload();
-    juce::Component* splitterBar = nullptr;
-    juce::Button* leftArrowButton = nullptr;
-    juce::Button* rightArrowButton = nullptr;
-    juce::Button* randomizeEffectButton = nullptr;
-    class SxLabel* effectTitleLabel = nullptr;
-    class SxMainTabController* mainTabController = nullptr;
-    class SxTabSegmentController* tabSegmentController = nullptr;
-    class SxToolTabController* toolTabStrip = nullptr;
-    juce::StretchableLayoutManager splitterLayout;
     // Finds a child of the frame by name.
     juce::Component* findFrameChild(const juce::String& name) const;
     juce::Button* findFrameButton(const juce::String& name) const;
-    // Adds a component the frame owns.
-    template <typename ComponentType>
-    ComponentType* addLayoutComponent(ComponentType* component, juce::Component* parent, bool visible = true)
-    {
-        if (parent == this || parent == nullptr)
-            layoutComponents.add(component);
-        auto* target = parent != nullptr ? parent : this;
-        if (visible)
-            target->addAndMakeVisible(component);
-        else
-            target->addChildComponent(component);
-        return component;
-    }
-    void buildTopBar();
     void buildNoticesHolder();
-    void buildEffectPanel();
-    void buildSubToolBar();
     void buildPanTool();
-    void slideEffectPanelOut();
-    void slideEffectPanelIn();
-    // The ends of the effect panel's slides and of the preferences' close.
-    void finishClosingEffectPanel();
-    void finishOpeningEffectPanel();
-    void removePreferencesPanel();
-    void closePreferencesPanel();
-    void layoutSplitter(bool storeSizes);
+    void slideEffectPanelOut() { frameLayout.slideEffectPanelOut(); }
+    void slideEffectPanelIn() { frameLayout.slideEffectPanelIn(); }
     void rebuildEffectPanelFor(Layer* layer);
     // Drops the effect panel's pages before the effects go.
     void detachEffectPages();
@@ -927,7 +888,6 @@ private:
     FramePresetStrip presetStripPart { *this, *this };
     // Last, so that they stop before anything their handlers use goes.
     FramePresetThumbnails presetThumbnails { *this };
-    LayoutCalls layoutCalls;
     PresetCalls presetCalls;
     HandOffCalls handOffCalls;
 };

@@ -153,7 +153,7 @@ void GenericAppComponent::switchEffect(int effectIndex, bool notify)
         return;
 
     auto* leaving = layersMode ? layerStack->getSelectedLayer() : layerStack->firstEffectLayer();
-    const bool leavingOwnsPanel = mainTabController != nullptr && mainTabController->getPagesOwner() == leaving;
+    const bool leavingOwnsPanel = frameLayout.mainTabController != nullptr && frameLayout.mainTabController->getPagesOwner() == leaving;
     detachEffectPages();
     if (leaving != nullptr && ! leavingOwnsPanel)
         leaving->releaseControls();
@@ -199,7 +199,7 @@ void GenericAppComponent::switchEffect(int effectIndex, bool notify)
 
 void GenericAppComponent::detachEffectPages()
 {
-    if (mainTabController == nullptr)
+    if (frameLayout.mainTabController == nullptr)
         return;
 
     // The layer lets go of its controls first (it may delete its pages
@@ -207,11 +207,11 @@ void GenericAppComponent::detachEffectPages()
     // controller and its strip let go. Pages the layer left behind are
     // nobody's any more and go here.
     juce::Array<juce::Component::SafePointer<juce::Component>> pages;
-    for (auto* page : mainTabController->getPages())
+    for (auto* page : frameLayout.mainTabController->getPages())
         pages.add(page);
 
-    auto* owner = mainTabController->getPagesOwner();
-    mainTabController->setPagesOwner(nullptr);
+    auto* owner = frameLayout.mainTabController->getPagesOwner();
+    frameLayout.mainTabController->setPagesOwner(nullptr);
     if (owner != nullptr)
         owner->releaseControls();
     // Pages go while their tab buttons still stand in the strip; the strip
@@ -220,84 +220,84 @@ void GenericAppComponent::detachEffectPages()
     for (auto& page : pages)
         if (auto* alive = page.getComponent())
         {
-            mainTabController->removeChildComponent(alive);
+            frameLayout.mainTabController->removeChildComponent(alive);
             delete alive;
         }
-    mainTabController->clearPages();
+    frameLayout.mainTabController->clearPages();
 }
 
 void GenericAppComponent::rebuildEffectPanelFor(Layer* layer)
 {
-    if (layer == nullptr || effectPanel == nullptr)
+    if (layer == nullptr || frameLayout.effectPanel == nullptr)
         return;
 
-    auto* pageParent = effectControlsHolder != nullptr ? effectControlsHolder : effectPanel;
-    if (mainTabController == nullptr)
+    auto* pageParent = frameLayout.effectControlsHolder != nullptr ? frameLayout.effectControlsHolder : frameLayout.effectPanel;
+    if (frameLayout.mainTabController == nullptr)
     {
-        mainTabController = new SxMainTabController();
-        pageParent->addAndMakeVisible(mainTabController);
-        setBoundsFromExpression(mainTabController, "0, 30, left + parent.width, top + parent.height");
-        if (tabSegmentController != nullptr)
+        frameLayout.mainTabController = new SxMainTabController();
+        pageParent->addAndMakeVisible(frameLayout.mainTabController);
+        setBoundsFromExpression(frameLayout.mainTabController, "0, 30, left + parent.width, top + parent.height");
+        if (frameLayout.tabSegmentController != nullptr)
         {
-            mainTabController->setTabStrip(tabSegmentController);
-            tabSegmentController->setMainTabController(mainTabController);
+            frameLayout.mainTabController->setTabStrip(frameLayout.tabSegmentController);
+            frameLayout.tabSegmentController->setMainTabController(frameLayout.mainTabController);
         }
     }
 
     detachEffectPages();
-    mainTabController->setPagesOwner(layer);
+    frameLayout.mainTabController->setPagesOwner(layer);
 
-    if (effectTitleLabel != nullptr)
-        effectTitleLabel->setText(usesLayersPanel() ? "ADJUST : " + layer->getEffectName() : layer->getEffectName(),
+    if (frameLayout.effectTitleLabel != nullptr)
+        frameLayout.effectTitleLabel->setText(usesLayersPanel() ? "ADJUST : " + layer->getEffectName() : layer->getEffectName(),
                                   juce::dontSendNotification);
 
     layer->buildControls();
     for (auto* page : layer->getTabPages())
-        mainTabController->addPage(page);
-    mainTabController->layoutTabs();
+        frameLayout.mainTabController->addPage(page);
+    frameLayout.mainTabController->layoutTabs();
     const int shown = layer->getShownTabIndex();
-    mainTabController->showTab(shown >= 0 ? shown : 0, false);
+    frameLayout.mainTabController->showTab(shown >= 0 ? shown : 0, false);
 
     if (usesToolTabBar())
     {
         // The strip shows the tools itself; the layer's own bar is not needed.
         deleteKeepingTools(layer->buildToolControls());
-        if (subToolBar != nullptr && topBar != nullptr)
+        if (frameLayout.subToolBar != nullptr && frameLayout.topBar != nullptr)
         {
-            setBoundsFromExpression(subToolBar, "0, " + juce::String(topBar->getHeight())
+            setBoundsFromExpression(frameLayout.subToolBar, "0, " + juce::String(frameLayout.topBar->getHeight())
                                                     + ", effectControlComponent.left, top+30");
-            subToolBar->setVisible(true);
+            frameLayout.subToolBar->setVisible(true);
         }
-        if (toolTabHolder != nullptr)
-            toolTabHolder->setVisible(true);
-        if (toolTabStrip != nullptr)
-            toolTabStrip->rebuildToolStrip(true, true);
+        if (frameLayout.toolTabHolder != nullptr)
+            frameLayout.toolTabHolder->setVisible(true);
+        if (frameLayout.toolTabStrip != nullptr)
+            frameLayout.toolTabStrip->rebuildToolStrip(true, true);
     }
-    else if (toolTabHolder != nullptr)
+    else if (frameLayout.toolTabHolder != nullptr)
     {
-        while (toolTabHolder->getNumChildComponents() > 0)
+        while (frameLayout.toolTabHolder->getNumChildComponents() > 0)
         {
-            auto* child = toolTabHolder->getChildComponent(0);
-            toolTabHolder->removeChildComponent(child);
+            auto* child = frameLayout.toolTabHolder->getChildComponent(0);
+            frameLayout.toolTabHolder->removeChildComponent(child);
             deleteKeepingTools(child);
         }
         auto* controls = layer->buildToolControls();
-        if (controls != nullptr && subToolBar != nullptr)
+        if (controls != nullptr && frameLayout.subToolBar != nullptr)
         {
-            setBoundsFromExpression(subToolBar, "0, " + juce::String(topBar != nullptr ? topBar->getHeight() : 33)
+            setBoundsFromExpression(frameLayout.subToolBar, "0, " + juce::String(frameLayout.topBar != nullptr ? frameLayout.topBar->getHeight() : 33)
                                                     + ", effectControlComponent.left, top+30");
-            toolTabHolder->addAndMakeVisible(controls);
+            frameLayout.toolTabHolder->addAndMakeVisible(controls);
             setBoundsFromExpression(controls, juce::String::formatted("((parent.width / 2) - %d), 0, left + %d, "
                                                                       "top+parent.height",
                                                                       controls->getWidth() / 2, controls->getWidth()));
-            subToolBar->setVisible(true);
-            toolTabHolder->setVisible(true);
+            frameLayout.subToolBar->setVisible(true);
+            frameLayout.toolTabHolder->setVisible(true);
         }
-        else if (subToolBar != nullptr)
+        else if (frameLayout.subToolBar != nullptr)
         {
-            setBoundsFromExpression(subToolBar, "0, topBar.bottom - 30, effectControlComponent.left, top+30");
-            subToolBar->setVisible(false);
-            toolTabHolder->setVisible(false);
+            setBoundsFromExpression(frameLayout.subToolBar, "0, topBar.bottom - 30, effectControlComponent.left, top+30");
+            frameLayout.subToolBar->setVisible(false);
+            frameLayout.toolTabHolder->setVisible(false);
         }
     }
 }

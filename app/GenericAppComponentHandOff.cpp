@@ -9,6 +9,7 @@
 #include "layers/LayerManager.h"
 #include "platform/HostProcess.h"
 #include "ui/kit/SxAlertComponent.h"
+#include "ui/panels/PresetManager.h"
 
 #include <csignal>
 #include <cstdio>
@@ -167,11 +168,23 @@ void GenericAppComponent::applyHostImage()
     resetForNewImage(true);
     afterImageShown();
     if (replaying && ! replayHostAction())
+        editInsteadOfReplaying();
+}
+
+void GenericAppComponent::editInsteadOfReplaying()
+{
+    // Settings that name no effect of ours: the user edits instead. While the
+    // replay was expected the effect's panel stayed unbuilt and the preview
+    // render was dropped: both come now, as for an edit from the start.
+    replaying = false;
+    hostActionLength = 0;
+    if (auto* layer = getActiveLayer())
     {
-        // Settings that name no effect of ours: the user edits instead.
-        replaying = false;
-        hostActionLength = 0;
+        rebuildEffectPanelFor(layer);
+        if (auto* strip = getPresetManager())
+            strip->selectEffectByName(layer->getEffectName());
     }
+    requestRender();
 }
 
 bool GenericAppComponent::replayHostAction()

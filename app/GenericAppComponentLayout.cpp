@@ -32,38 +32,6 @@
 
 namespace
 {
-    // The layers panel's way to the frame's busy overlay and reset.
-    class FrameLayersPanelLink : public LayerPanelFrame
-    {
-    public:
-        explicit FrameLayersPanelLink(GenericAppComponent& owner) : frame(owner) {}
-        void suppressNextBusyOverlay() override { frame.suppressNextBusyOverlay(); }
-        void resetLayersToDefaults() override { frame.resetForNewImage(true); }
-
-    private:
-        GenericAppComponent& frame;
-    };
-
-    constexpr int effectPanelWidth = 256;
-    const char* const closedPanelExpression = "parent.width, topBar.height, left + 256, presetControlComponent.top";
-    const char* const openPanelExpression = "parent.width - 256, topBar.height, left + 256, presetControlComponent.top";
-    const char* const rightArrowExpression = "parent.width - 256 - 33, 33, left + 41, top + 30";
-    const char* const leftArrowExpression = "parent.width - 35, 33, left + 41, top + 30";
-
-    void nameComponent(juce::Component& component, const juce::String& name)
-    {
-        component.setName(name);
-        component.setComponentID(name);
-    }
-
-    SxColorComponent* makeColourPanel(const juce::String& name, juce::uint8 grey)
-    {
-        auto* panel = new SxColorComponent();
-        nameComponent(*panel, name);
-        panel->setColour(sxPackColour(juce::Colour(grey, grey, grey)));
-        return panel;
-    }
-
     // The framework's modal test: true when keys and clicks may reach the
     // canvas past the modal component.
     bool modalComponentBlocks(juce::Component* canvas)
@@ -94,18 +62,6 @@ juce::Button* GenericAppComponent::findFrameButton(const juce::String& name) con
 
 SxTool* GenericAppComponent::getPanButton() { return panTool; }
 
-void GenericAppComponent::hideTooltips() { tooltipWindow.reset(); }
-
-void GenericAppComponent::showTooltips()
-{
-    if (mainSettings != nullptr && ! mainSettings->getBoolValue("showToolTips", true))
-        return;
-    if (tooltipWindow != nullptr)
-        return;
-    tooltipWindow = std::make_unique<juce::TooltipWindow>(nullptr, 700);
-    tooltipWindow->setMillisecondsBeforeTipAppears(800);
-    tooltipWindow->setLookAndFeel(mainLook);
-}
 
 void GenericAppComponent::enableControls()
 {
@@ -116,10 +72,10 @@ void GenericAppComponent::enableControls()
     for (auto* name : { "getPhotoButton", "savePhotoButton", "zoomInButton", "undoButton", "cropButton",
                         "zoomOutButton", "redoButton", "originalButton", "randomizeButton" })
         enableIfPresent(findFrameChild(name), true);
-    enableIfPresent(randomizeEffectButton, true);
+    enableIfPresent(frameLayout.randomizeEffectButton, true);
     if (auto* strip = getPresetManager())
         strip->setEnabled(true);
-    enableIfPresent(toolTabStrip, true);
+    enableIfPresent(frameLayout.toolTabStrip, true);
     frameCommands.menuItemsChanged();
 }
 
@@ -129,10 +85,10 @@ void GenericAppComponent::disableControls()
     for (auto* name : { "savePhotoButton", "zoomInButton", "undoButton", "cropButton", "zoomOutButton", "redoButton",
                         "originalButton", "randomizeButton" })
         enableIfPresent(findFrameChild(name), false);
-    enableIfPresent(randomizeEffectButton, false);
+    enableIfPresent(frameLayout.randomizeEffectButton, false);
     if (auto* strip = getPresetManager())
         strip->setEnabled(false);
-    enableIfPresent(toolTabStrip, false);
+    enableIfPresent(frameLayout.toolTabStrip, false);
     frameCommands.menuItemsChanged();
 }
 
@@ -161,7 +117,7 @@ bool GenericAppComponent::isShowingOriginal() const { return showingOriginal; }
 
 void GenericAppComponent::buildUserInterface()
 {
-    if (topBar != nullptr)
+    if (frameLayout.isBuilt())
         return;
 
     setSize(1024, 768);
@@ -175,15 +131,15 @@ void GenericAppComponent::buildUserInterface()
     else
         hideTooltips();
 
-    buildTopBar();
-    buildEffectPanel();
-    buildSubToolBar();
+    frameLayout.buildTopBar();
+    frameLayout.buildEffectPanel();
+    frameLayout.buildSubToolBar();
 
     if (canvas != nullptr)
         setBoundsFromExpression(canvas, "0, subToolBarComp.height + subToolBarComp.top, left + effectControlComponent.left"
                                         " - left + 1, top + presetControlComponent.top - top + 1");
-    if (topBarShadow != nullptr)
-        topBarShadow->toFront(false);
+    if (frameLayout.topBarShadow != nullptr)
+        frameLayout.topBarShadow->toFront(false);
 
     // The notice holder comes before the news controller.
     buildNoticesHolder();
@@ -200,7 +156,7 @@ void GenericAppComponent::buildUserInterface()
         if (canvas != nullptr)
             canvas->grabKeyboardFocus();
     }
-    layoutCalls.repaintCanvas.start(600);
+    frameLayout.getCalls().repaintCanvas.start(600);
 }
 
 void GenericAppComponent::buildNoticesHolder()
@@ -211,308 +167,8 @@ void GenericAppComponent::buildNoticesHolder()
     noticesHolder->setCallback(this);
 }
 
-void GenericAppComponent::buildTopBar()
-{
-    topBar = addLayoutComponent(makeColourPanel("topBar", 65), this);
-    setBoundsFromExpression(topBar, "0, 0, left+parent.width, top+33");
 
-    auto* shadow = new SxImageComponent("topBarShadow");
-    nameComponent(*shadow, "topBarShadow");
-    shadow->setImage(sxGetInterfaceArt("topbar_shadow"), juce::RectanglePlacement::stretchToFit);
-    shadow->setEnabled(false);
-    shadow->setInterceptsMouseClicks(false, false);
-    topBarShadow = addLayoutComponent(shadow, this);
-    topBarShadow->toBehind(topBar);
-    setBoundsFromExpression(topBarShadow, "0, " + juce::String(topBar->getHeight()) + ", topBar.width, top+8");
 
-    auto addMenuButton = [this](const juce::String& name, const char* art, const juce::String& tooltip,
-                                const juce::String& expression, juce::Button::Listener* listener)
-    {
-        auto* button = addLayoutComponent(new SxMainMenuButton(name, sxGetInterfaceArt(art), tooltip), this);
-        button->setComponentID(name);
-        button->addListener(listener);
-        setBoundsFromExpression(button, expression);
-        return button;
-    };
-
-    const bool standalone = isHost(HostKind::none) || isHost(HostKind::touch);
-    if (standalone)
-        addMenuButton("getPhotoButton", "topbar_getphoto", "Load a photo from your hard drive. ",
-                      "16, 1, left + 50, top + 30", this);
-
-    juce::String applyTooltip;
-    int applyRadius = 1;
-    if (isExchangeHost())
-    {
-        applyTooltip = "Apply your image back to Host.";
-        applyRadius = 0;
-    }
-    else if (isHost(HostKind::lightroom))
-        applyTooltip = "Apply your image back to Lightroom.";
-    else if (isHost(HostKind::aperture))
-        applyTooltip = "Apply your image back to Aperture.";
-    else if (isHost(HostKind::photos))
-        applyTooltip = "Apply your image back to Photos.";
-
-    if (applyTooltip.isEmpty())
-        addMenuButton("savePhotoButton", "topbar_savephoto", "Save your image to your hard drive.",
-                      "82, 1, left + 50, top + 30", this);
-    else
-    {
-        auto* apply = addLayoutComponent(
-            new SxRoundRectangleButton("savePhotoButton", "Apply to Photo", applyTooltip, applyRadius,
-                                       sxPackColour(juce::Colour(79, 195, 212)), sxPackColour(juce::Colour(129, 129, 129)),
-                                       sxPackColour(juce::Colour(39, 39, 39)), sxPackColour(juce::Colour(49, 49, 49))),
-            this);
-        nameComponent(*apply, "savePhotoButton");
-        apply->setTooltip(applyTooltip);
-        apply->addListener(this);
-        setBoundsFromExpression(apply, "15, 5, left + 130, top + 24");
-    }
-
-    if (supportsManualRedraw())
-    {
-        auto* checkbox = addLayoutComponent(new SxCheckbox("renderingModeCheckbox", "Auto Render", this), this);
-        nameComponent(*checkbox, "renderingModeCheckbox");
-        checkbox->setChecked(mainSettings != nullptr && mainSettings->getBoolValue("manualRedraw", false));
-        if (auto* caption = checkbox->getCaptionLabel())
-            caption->setColour(juce::Label::textColourId, juce::Colour(154, 155, 157));
-        checkbox->getImageButton()->setTooltip("Controls how rendering is handled. Automatically render when you make a change or "
-                             "manual updating by hitting the 'Render' button.");
-        setBoundsFromExpression(checkbox, "savePhotoButton.right + 20, 4, left + 30, top + 24");
-
-        auto* render = addLayoutComponent(
-            new SxRoundRectangleButton("renderButton", "Render", "Render the project. (Ctrl/Cmd R)", 3,
-                                       sxPackColour(juce::Colour(69, 69, 69)), sxPackColour(juce::Colour(129, 129, 129)),
-                                       sxPackColour(juce::Colour(79, 195, 212)), sxPackColour(juce::Colour(59, 59, 59))),
-            this, false);
-        nameComponent(*render, "renderButton");
-        render->setTooltip("Render the project. (Ctrl/Cmd R)");
-        render->addListener(this);
-        render->setVisible(mainSettings != nullptr && mainSettings->getBoolValue("manualRedraw", false));
-        setBoundsFromExpression(render, "renderingModeCheckbox.right + 5, 6, left + 75, top + 20");
-    }
-
-    // The centred group: crop, zoom in, undo, redo, zoom out, original.
-    auto groupExpression = [this](int legacyOffset, int legacyStep, int centredOffset)
-    {
-        if (usesToolTabBar())
-        {
-            const int b = supportsManualRedraw() ? 200 : 140;
-            return "(parent.width / 2 - 25) - " + juce::String(centredOffset) + " + " + juce::String(b)
-                   + ", 1, left + 50, top + 30";
-        }
-        return "(parent.width - 256 - 130)/2 " + juce::String(legacyOffset < 0 ? "- " : "+ ")
-               + juce::String(std::abs(legacyOffset)) + " + 165" + (legacyStep > 0 ? " + " + juce::String(legacyStep) : "")
-               + ", 1, left + 50, top + 30";
-    };
-
-    auto* document = getDocument();
-    juce::Button::Listener* zoomListener = document != nullptr ? static_cast<juce::Button::Listener*>(document) : this;
-
-    if (standalone && hasCropButton())
-        addMenuButton("cropButton", "topbar_crop", "Cut off unwanted areas around the image.",
-                      groupExpression(-188, 0, 320), this)
-            ->setEnabled(false);
-    addMenuButton("undoButton", "topbar_undo", "Undo the last edit", groupExpression(-146, 20, 200), this);
-    addMenuButton("zoomInButton", "topbar_zoomin", "Zoom in to examine small details.", groupExpression(-104, 40, 260),
-                  zoomListener);
-    addMenuButton("zoomOutButton", "topbar_zoomout", "Zoom Out to view a larger proportion of your image.",
-                  groupExpression(-20, 80, 80), zoomListener);
-    addMenuButton("redoButton", "topbar_redo", "Redo the last edit that was undone.", groupExpression(22, 100, 140),
-                  this);
-    if (hasOriginalButton())
-        addMenuButton("originalButton", "topbar_original",
-                      "Hold down to view the original image for a quick comparison.", groupExpression(64, 120, 20), this)
-            ->reportsPressAndRelease = true;
-
-    addMenuButton("infoButton", "topbar_info",
-                  "Opens the Info Page for this product. Internet connection required to view Info Page using web "
-                  "browser.",
-                  "parent.width - 180, 1, left + 50, top + 30", this);
-    addMenuButton("productsButton", "topbar_products", "Takes you to our website.",
-                  "parent.width - 126, 1, left + 50, top + 30", this);
-
-    if (newsButton == nullptr)
-    {
-        ownedNewsButton = std::make_unique<SxNotifyButton>("newsButton", sxGetInterfaceArt("topbar_news"),
-                                                           "Shows the Latest News.");
-        newsButton = ownedNewsButton.get();
-        newsButton->setComponentID("newsButton");
-        newsButton->addListener(this);
-        addChildComponent(newsButton);
-        setBoundsFromExpression(newsButton, "parent.width - 234, 1, left + 50, top + 30");
-    }
-
-    auto* randomize = addMenuButton("randomizeButton", "topbar_randomize",
-                                    "Randomizes the Styles. This feature creates thousands of variations by switching "
-                                    "'Styles' and adjusting their settings.",
-                                    "parent.width - 68, 1, left + 50, top + 30", this);
-    if (usesLayersPanel() && ! allowsStyleRandomizeWithLayers())
-        randomize->setEnabled(false);
-}
-
-void GenericAppComponent::buildEffectPanel()
-{
-    presetStrip = createPresetStrip();
-    if (presetStrip == nullptr)
-        presetStrip = std::make_unique<juce::Component>();
-    nameComponent(*presetStrip, "presetControlComponent");
-    addAndMakeVisible(presetStrip.get());
-
-    const bool tallStrip = effectGroups.size() > 1 && ! (isExchangeHost());
-    const juce::String stripWidth = isEffectPanelFullHeight() ? "left + parent.width - 256" : "left + parent.width";
-    setBoundsFromExpression(presetStrip.get(),
-                            "0, parent.height, " + stripWidth + ", top + " + juce::String(tallStrip ? 185 : 155));
-
-    effectPanel = addLayoutComponent(makeColourPanel("effectControlComponent", 52), this);
-    setBoundsFromExpression(effectPanel, isEffectPanelFullHeight()
-                                             ? "parent.width, topBar.height, left + 256, parent.height"
-                                             : closedPanelExpression);
-
-    linkedPanelAnimator.reset(new EaseComponentAnimatorLinkedBottomToTopComponent());
-    panelAnimator.reset(new EaseComponentAnimator());
-
-    auto makeArrow = [this](const juce::String& name, const char* art, const juce::String& tooltip)
-    {
-        auto* arrow = addLayoutComponent(new SxImageButton(name), this);
-        nameComponent(*arrow, name);
-        const auto image = sxGetInterfaceArt(art);
-        arrow->setImages(true, true, true, image, 1.0f, {}, image, 1.0f, {}, image, 1.0f, {});
-        arrow->setTooltip(tooltip);
-        arrow->addListener(this);
-        return arrow;
-    };
-    rightArrowButton = makeArrow("arrowRightButton", "ui_arrow-right", "Click to hide the Adjust Tab.");
-    setBoundsFromExpression(rightArrowButton, rightArrowExpression);
-    rightArrowButton->setAlpha(0.0f);
-    leftArrowButton = makeArrow("leftArrowButton", "ui_arrow-left", "Click to show the Adjust Tab.");
-    setBoundsFromExpression(leftArrowButton, leftArrowExpression);
-    leftArrowButton->setAlpha(1.0f);
-    leftArrowButton->setEnabled(true);
-
-    presetStrip->toFront(false);
-
-    if (! usesLayersPanel())
-    {
-        auto* titleBar = makeColourPanel("effectTitleBar", 77);
-        effectPanel->addAndMakeVisible(titleBar);
-        setBoundsFromExpression(titleBar, "0,0,parent.width, 30");
-
-        effectTitleLabel = new SxLabel("effectTitleLabel", {});
-        effectTitleLabel->setFont(juce::Font(13.0f));
-        effectTitleLabel->setJustificationType(juce::Justification::centred);
-        effectTitleLabel->setColour(juce::Label::textColourId, juce::Colours::white);
-        titleBar->addAndMakeVisible(effectTitleLabel);
-        setBoundsFromExpression(effectTitleLabel, "0,5, parent.width, top + 23");
-
-        tabSegmentController = new SxTabSegmentController();
-        titleBar->addAndMakeVisible(tabSegmentController);
-        setBoundsFromExpression(tabSegmentController, "40, 0, parent.width, parent.height");
-
-        mainTabController = new SxMainTabController();
-        effectPanel->addAndMakeVisible(mainTabController);
-        setBoundsFromExpression(mainTabController, "0, 30, left + parent.width, parent.height");
-        mainTabController->setTabStrip(tabSegmentController);
-        tabSegmentController->setMainTabController(mainTabController);
-        return;
-    }
-
-    // Layers mode: the layers panel above the effect controls, a bar between.
-    effectPanel->addComponentListener(this);
-
-    layersPanelFrame = std::make_unique<FrameLayersPanelLink>(*this);
-    layersPanel = new LayerController(layerStack.get(), this, layersPanelFrame.get());
-    nameComponent(*layersPanel, "layerContainer");
-    effectPanel->addAndMakeVisible(layersPanel);
-    setBoundsFromExpression(layersPanel, "0, 0, parent.width, parent.height/2 - 4");
-    layersPanel->updateComponent();
-
-    effectControlsHolder = new SxComponent("effectControlComponent");
-    effectControlsHolder->setComponentID("effectControlsHolder");
-    effectPanel->addAndMakeVisible(effectControlsHolder);
-    setBoundsFromExpression(effectControlsHolder, "0, parent.height/2 + 4, left + parent.width, parent.height");
-
-    auto* titleBar = makeColourPanel("effectTabSegmentTitleBar", 77);
-    effectControlsHolder->addAndMakeVisible(titleBar);
-    setBoundsFromExpression(titleBar, "0,0,parent.width,30");
-
-    tabSegmentController = new SxTabSegmentController();
-    effectControlsHolder->addAndMakeVisible(tabSegmentController);
-    setBoundsFromExpression(tabSegmentController, "62, 0, left + parent.width - 62, 30");
-
-    effectTitleLabel = new SxLabel("effectTitleLabel", "ADJUST");
-    effectTitleLabel->setFont(juce::Font(14.0f));
-    effectTitleLabel->setJustificationType(juce::Justification::centredLeft);
-    effectTitleLabel->setColour(juce::Label::textColourId, juce::Colours::white);
-    effectControlsHolder->addAndMakeVisible(effectTitleLabel);
-    setBoundsFromExpression(effectTitleLabel, "2,3, 300, top + 23");
-
-    auto* randomizeEffect = new SxImageButton("randomizeEffectButton");
-    nameComponent(*randomizeEffect, "randomizeEffectButton");
-    const auto randomArt = sxGetInterfaceArt("tool_random-style");
-    randomizeEffect->setImages(true, true, true, randomArt, 1.0f, {}, sxGetInterfaceArt("tool_random-style-over"), 1.0f,
-                               {}, sxGetInterfaceArt("tool_random-style-down"), 1.0f, {});
-    randomizeEffect->setTooltip(
-        "Randomizes the settings. This feature keeps the chosen 'Style' and varies the adjust settings.");
-    randomizeEffect->addListener(this);
-    effectControlsHolder->addAndMakeVisible(randomizeEffect);
-    setBoundsFromExpression(randomizeEffect, "parent.width - 50, -7, left + 44, top + 44");
-    randomizeEffectButton = randomizeEffect;
-
-    mainTabController = new SxMainTabController();
-    effectControlsHolder->addAndMakeVisible(mainTabController);
-    setBoundsFromExpression(mainTabController, "0, 35, left + parent.width, parent.height");
-    mainTabController->setTabStrip(tabSegmentController);
-    tabSegmentController->setMainTabController(mainTabController);
-
-    const double layersShare = mainSettings != nullptr ? mainSettings->getDoubleValue("layerSplitterBarSize", 0.25) : 0.25;
-    const double controlsShare =
-        mainSettings != nullptr ? mainSettings->getDoubleValue("controlSplitterBarSize", 0.75) : 0.75;
-    splitterLayout.setItemLayout(0, -0.25, -0.8, -layersShare);
-    splitterLayout.setItemLayout(1, 8, 8, 8);
-    splitterLayout.setItemLayout(2, -0.25, -0.8, -controlsShare);
-
-    auto* bar = new GenericAppComponentStretchableLayoutResizerBar(&splitterLayout, 1, this);
-    bar->setName("splitterBar");
-    effectPanel->addAndMakeVisible(bar);
-    setBoundsFromExpression(bar, "0, parent.height / 2 -4, parent.width, top + 8");
-    splitterBar = bar;
-}
-
-void GenericAppComponent::buildSubToolBar()
-{
-    const auto topHeight = juce::String(topBar != nullptr ? topBar->getHeight() : 33);
-    subToolBar = addLayoutComponent(makeColourPanel("subToolBarComp", 77), this);
-    toolTabHolder = addLayoutComponent(new juce::Component("subToolInsideControlComponent"), this);
-    toolTabHolder->setComponentID("subToolInsideControlComponent");
-
-    if (usesToolTabBar())
-    {
-        setBoundsFromExpression(subToolBar, "0, " + topHeight + ", effectControlComponent.left, top+30");
-        setBoundsFromExpression(toolTabHolder,
-                                "50, " + topHeight + ", left + effectControlComponent.left - left, top+30");
-        // The holder is a plain component, which leaves its children alone.
-        toolTabStrip = new SxToolTabController(layerStack.get());
-        layoutComponents.add(toolTabStrip);
-        toolTabStrip->setName("toolTabStrip");
-        toolTabHolder->addAndMakeVisible(toolTabStrip);
-        toolTabHolder->setInterceptsMouseClicks(false, true);
-        setBoundsFromExpression(toolTabStrip, "4, 0, left + parent.width, top + parent.height");
-    }
-    else
-    {
-        setBoundsFromExpression(subToolBar, "0, 0, effectControlComponent.left, top+30");
-        setBoundsFromExpression(toolTabHolder,
-                                "0, 1+" + topHeight + ", left + effectControlComponent.left - left, top+29");
-    }
-
-    if (topBar != nullptr)
-    {
-        subToolBar->toBehind(topBar);
-        toolTabHolder->toBehind(topBar);
-    }
-}
 
 void GenericAppComponent::buildPanTool()
 {
@@ -650,115 +306,12 @@ void GenericAppComponent::setCurrentTool(SxTool* tool)
 
 // --- Panel slides ---
 
-void GenericAppComponent::slideEffectPanelOut()
-{
-    if (effectPanel == nullptr || linkedPanelAnimator == nullptr || linkedPanelAnimator->isAnimating(effectPanel))
-        return;
 
-    effectPanel->setPositioner(nullptr);
-    linkedPanelAnimator->animateComponentLinked(effectPanel, effectPanel->getBounds().translated(effectPanel->getWidth(), 0),
-                                                1.0f, 150, false, 0.5, 0.5, 0, presetStrip.get());
-    if (rightArrowButton != nullptr)
-    {
-        linkedPanelAnimator->animateComponent(rightArrowButton, rightArrowButton->getBounds(), 0.0f, 150, false, 0.5,
-                                              0.5, 0);
-        setBoundsFromExpression(rightArrowButton, rightArrowExpression);
-        rightArrowButton->setEnabled(false);
-    }
-    layoutCalls.closeEffectPanel.start(150);
-    if (mainSettings != nullptr)
-    {
-        mainSettings->setValue("effectControlComponentOpened", juce::String());
-        mainSettings->saveIfNeeded();
-    }
-}
 
-void GenericAppComponent::slideEffectPanelIn()
-{
-    if (effectPanel == nullptr || linkedPanelAnimator == nullptr || linkedPanelAnimator->isAnimating(effectPanel))
-        return;
 
-    effectPanel->setPositioner(nullptr);
-    linkedPanelAnimator->animateComponentLinked(effectPanel, effectPanel->getBounds().translated(-effectPanel->getWidth(), 0),
-                                                1.0f, 150, false, 0.5, 0.5, 1, presetStrip.get());
-    if (rightArrowButton != nullptr)
-        linkedPanelAnimator->animateComponent(rightArrowButton, rightArrowButton->getBounds(), 1.0f, 150, false, 0.5,
-                                              0.5, 0);
-    if (mainSettings != nullptr)
-    {
-        mainSettings->setValue("effectControlComponentOpened", true);
-        mainSettings->saveIfNeeded();
-    }
-    if (rightArrowButton != nullptr)
-    {
-        setBoundsFromExpression(rightArrowButton, rightArrowExpression);
-        rightArrowButton->setEnabled(true);
-    }
-    layoutCalls.openEffectPanel.start(150);
-    if (leftArrowButton != nullptr)
-    {
-        leftArrowButton->setAlpha(0.0f);
-        leftArrowButton->setEnabled(false);
-        // Hidden over the open panel's title bar, it must not swallow the
-        // clicks meant for the buttons there.
-        leftArrowButton->setInterceptsMouseClicks(false, false);
-        setBoundsFromExpression(leftArrowButton, leftArrowExpression);
-    }
-}
 
-void GenericAppComponent::finishClosingEffectPanel()
-{
-    if (effectPanel != nullptr)
-        setBoundsFromExpression(effectPanel, closedPanelExpression);
-    if (leftArrowButton != nullptr && linkedPanelAnimator != nullptr)
-    {
-        leftArrowButton->setAlpha(0.0f);
-        linkedPanelAnimator->animateComponent(leftArrowButton, leftArrowButton->getBounds(), 1.0f, 300, false, 0.5,
-                                              0.5, 0);
-        leftArrowButton->setEnabled(true);
-        leftArrowButton->setInterceptsMouseClicks(true, true);
-        setBoundsFromExpression(leftArrowButton, leftArrowExpression);
-    }
-}
 
-void GenericAppComponent::removePreferencesPanel()
-{
-    if (preferencesPanel == nullptr)
-        return;
-    exitPanelModalState(preferencesPanel.get());
-    removeChildComponent(preferencesPanel.get());
-    preferencesPanel.reset();
-}
 
-void GenericAppComponent::finishOpeningEffectPanel()
-{
-    if (effectPanel != nullptr)
-        setBoundsFromExpression(effectPanel, openPanelExpression);
-    if (rightArrowButton != nullptr)
-        rightArrowButton->setAlpha(1.0f);
-}
-
-void GenericAppComponent::setPreferencesPanel(juce::Component* panel)
-{
-    if (preferencesPanel.get() == panel)
-        return;
-    if (preferencesPanel != nullptr && preferencesPanel->getParentComponent() == this)
-        removeChildComponent(preferencesPanel.get());
-    preferencesPanel.reset(panel);
-}
-
-void GenericAppComponent::closePreferencesPanel()
-{
-    if (preferencesPanel == nullptr || panelAnimator == nullptr || panelAnimator->isAnimating(preferencesPanel.get()))
-        return;
-
-    preferencesPanel->setPositioner(nullptr);
-    const auto bounds = preferencesPanel->getBounds();
-    panelAnimator->animateComponent(preferencesPanel.get(),
-                                    bounds.withY(bounds.getY() - bounds.getHeight() - 47), 1.0f, 300, false, 0.5, 0.5,
-                                    9);
-    layoutCalls.closePreferences.start(300);
-}
 
 juce::String GenericAppComponent::getPublisherProductsAddress() { return "https://www.korvalin.com/products"; }
 
@@ -767,32 +320,15 @@ juce::String GenericAppComponent::getPublisherProductsAddress() { return "https:
 void GenericAppComponent::resized()
 {
     juce::ImageComponent::resized();
-    layoutSplitter(true);
+    frameLayout.resized();
 }
 
 void GenericAppComponent::componentMovedOrResized(juce::Component& component, bool, bool wasResized)
 {
     if (wasResized && component.getName() == "effectControlComponent")
-        layoutSplitter(false);
+        frameLayout.effectPanelResized();
 }
 
-void GenericAppComponent::layoutSplitter(bool storeSizes)
-{
-    if (! usesLayersPanel() || effectPanel == nullptr || effectControlsHolder == nullptr || layersPanel == nullptr
-        || splitterBar == nullptr)
-        return;
-
-    juce::Component* items[] = { layersPanel, splitterBar, effectControlsHolder };
-    for (auto* item : items)
-        item->setPositioner(nullptr);
-    splitterLayout.layOutComponents(items, 3, 0, 0, effectPanel->getWidth(), effectPanel->getHeight(), true, true);
-
-    if (storeSizes && mainSettings != nullptr)
-    {
-        mainSettings->setValue("layerSplitterBarSize", (float) -splitterLayout.getItemCurrentRelativeSize(0));
-        mainSettings->setValue("controlSplitterBarSize", (float) -splitterLayout.getItemCurrentRelativeSize(2));
-    }
-}
 
 // --- Control handling ---
 
@@ -810,17 +346,17 @@ void GenericAppComponent::controlChanged(juce::Component* control)
     const auto name = control->getName();
     if (name == "randomizeEffectButton")
     {
-        if (auto* handler = dynamic_cast<SxControlChangedCallback*>(presetStrip.get()))
+        if (auto* handler = dynamic_cast<SxControlChangedCallback*>(frameLayout.presetStrip.get()))
             handler->controlChanged(control);
     }
     else if (name == "getPhotoButton")
         (new CallbackFileChooserStart(this))->post();
     else if (name == "arrowRightButton")
-        slideEffectPanelOut();
+        frameLayout.slideEffectPanelOut();
     else if (name == "leftArrowButton")
-        slideEffectPanelIn();
+        frameLayout.slideEffectPanelIn();
     else if (name == "cancelPreferenceButton" || name == "savePreferenceDoneButton")
-        closePreferencesPanel();
+        frameLayout.closePreferencesPanel();
     else if (name == "savePhotoButton")
         saveImage();
     else if (name == "renderingModeCheckbox")

@@ -128,3 +128,15 @@ void KorvMainWindow::closeButtonPressed()
     if (auto* application = juce::JUCEApplicationBase::getInstance())
         application->systemRequestedQuit();
 }
+
+void KorvMainWindow::focusGained(juce::Component::FocusChangeType)
+{
+    // When the system's focus reaches the window after the frame asked for it
+    // (a slow start, a click on the title bar), the framework focuses the
+    // window itself. Keys sent there never pass the frame, so its shortcuts
+    // would stay dead until a click inside it: the frame takes the focus.
+    // The content, not the frame pointer: it lets go as the frame is deleted.
+    if (auto* content = getContentComponent();
+        content != nullptr && content->isShowing() && content->getWantsKeyboardFocus())
+        content->grabKeyboardFocus();
+}

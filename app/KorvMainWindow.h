@@ -16,7 +16,8 @@ juce::Point<int> computeInitialContentSize(const juce::Array<juce::Rectangle<int
 
 // The program's top-level window. It asks the application for the frame,
 // starts it up, sizes and centres it, restores the saved window state and
-// writes the state again 10000 ms after the last move or resize.
+// writes the state again 10000 ms after the last move or resize. Keyboard
+// focus that lands on the window itself goes on to the frame.
 class KorvMainWindow : public juce::DocumentWindow, private juce::Timer
 {
 public:
@@ -31,6 +32,7 @@ public:
     void resized() override;
     void moved() override;
     void closeButtonPressed() override;
+    void focusGained(juce::Component::FocusChangeType cause) override;
 
 private:
     void recordState();

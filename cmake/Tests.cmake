@@ -26,7 +26,7 @@ sx_use_framework_pch(sx_test_frame)
 # pop-up menu that goes when the process loses it). Runs of the real program
 # on an X server of their own (ProgramRunTest, HandOffRunTest) need no lock.
 set(SX_DISPLAY_INPUT_TESTS_app
-    "BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameRealKeysTest.*:PickerWindow.*")
+    "BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameRealKeysTest.*:PickerWindow.*:MainWindowFocusTest.*")
 set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*:SelectSourceWizard*")
 set(SX_DISPLAY_INPUT_TESTS_online "ShareList.*")
 

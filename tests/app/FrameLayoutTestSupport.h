@@ -50,9 +50,9 @@ namespace frametest
         juce::Button* button(const juce::String& name) const { return findFrameButton(name); }
         juce::Component* child(const juce::String& name) const { return findFrameChild(name); }
 
-        juce::Component* getEffectPanel() const noexcept { return effectPanel; }
-        juce::Button* getLeftArrow() const noexcept { return leftArrowButton; }
-        juce::Button* getRightArrow() const noexcept { return rightArrowButton; }
+        juce::Component* getEffectPanel() const noexcept { return frameLayout.effectPanel; }
+        juce::Button* getLeftArrow() const noexcept { return frameLayout.leftArrowButton; }
+        juce::Button* getRightArrow() const noexcept { return frameLayout.rightArrowButton; }
         bool isModalToolOpen() const noexcept { return modalToolOpen; }
         void setHostActionLength(int length) noexcept { hostActionLength = length; }
         using GenericAppComponent::addEffectGroup;

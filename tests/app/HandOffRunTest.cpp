@@ -454,9 +454,13 @@ TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
         startHandOff();
         ProgramWindow window(server->getConnection());
         ASSERT_TRUE(waitForWindow(window)) << c.what << ", status " << status;
-        // Edit mode: the host image was taken (and its file deleted), and the
-        // program waits for the user rather than handing anything back.
+        // Edit mode: the host image was taken (and its file deleted), its
+        // preview renders, and the program waits for the user rather than
+        // handing anything back.
         ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000)) << c.what;
+        EXPECT_TRUE(waitForEndOr([&] { return errorOutput().loadFileAsString().contains(renderCompleteLine); },
+                                 120000))
+            << c.what << ", status " << status;
         EXPECT_FALSE(ended) << c.what << ", status " << status;
         ::kill(pid, SIGTERM);
         ASSERT_TRUE(waitForEnd(60000)) << c.what;
@@ -466,13 +470,11 @@ TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
     }
 }
 
-// Off for now. The keys go through the XTEST extension of the program's own X
-// server, whose focus nothing else takes (checked before the keys go), after
-// the first render has completed and the window has stopped changing; even
-// so the program at times does not act on them, and then waits out the test's
-// time. The quit alert's Apply, which saves through the same call, always
-// hands back. It passes at times: --gtest_also_run_disabled_tests.
-TEST_F(HandOffRunTest, DISABLED_InEditModeCtrlSHandsTheResultBackAndQuits)
+// The keys go through the XTEST extension of the program's own X server,
+// once the window has the server's focus: the program's start may have given
+// that focus to the window itself rather than to the frame, and the keys
+// still reach the frame's save.
+TEST_F(HandOffRunTest, InEditModeCtrlSHandsTheResultBackAndQuits)
 {
     const auto fixture = writeEditModeFiles();
     startHandOff();

@@ -4,6 +4,8 @@
 #include "app/KorvMainWindow.h"
 #include "platform/SingleInstanceChannel.h"
 #include "tests/support/MessageLoopWait.h"
+#include "tests/support/SharedKeyboardFocusLock.h"
+#include "tests/support/XKeyEventSender.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,50 @@ namespace
 
         AppTestEnvironment environment;
         juce::File home;
+    };
+
+    // A frame whose commands are on without a photo, and whose save counts.
+    class SaveCountingFrame : public GenericAppComponent
+    {
+    public:
+        SaveCountingFrame() { profile.productName = "Tessaryn Art"; }
+        void saveImage() override { ++saves; }
+        void turnCommandsOn() { controlsEnabled = true; }
+        int saves = 0;
+    };
+
+    struct SaveCountingApplication : public GenericApplication
+    {
+        GenericAppComponent* createMainComponent() override { return new SaveCountingFrame(); }
+    };
+
+    // Holds the display's keyboard focus: the window must have the system's
+    // focus before anything in it can take the keyboard focus.
+    class MainWindowFocusTest : public MainWindowTest
+    {
+    protected:
+        // Asks the server for the focus every 300 ms until the window has it.
+        bool waitForSystemFocus(juce::Component& window)
+        {
+            juce::uint32 lastRequest = 0;
+            return testloop::runUntil([&] {
+                auto* peer = window.getPeer();
+                if (peer == nullptr)
+                    return false;
+                if (peer->isFocused())
+                    return true;
+                const auto now = juce::Time::getMillisecondCounter();
+                if (lastRequest == 0 || now - lastRequest > 300)
+                {
+                    lastRequest = now;
+                    sender.requestFocus((std::uintptr_t) peer->getNativeHandle());
+                }
+                return false;
+            });
+        }
+
+        SharedKeyboardFocusLock focusLock;
+        XKeyEventSender sender;
     };
 }
 
@@ -158,4 +204,28 @@ TEST_F(MainWindowTest, ALaterStartsFileReachesTheRunningFrameOnce)
     forwardOtherInstanceArguments({ photos.getChildFile("cat.jpg").getFullPathName() });
     runLoop(100);
     EXPECT_EQ(frame->openedImages.size(), 1);
+}
+
+// The framework gives the window itself the keyboard focus when the system's
+// focus arrives with nothing inside it remembered: on a slow start the frame
+// asks for the focus before the window has it. The focus goes on to the
+// frame, so that Ctrl+S through the window reaches the save.
+TEST_F(MainWindowFocusTest, FocusGivenToTheWindowGoesOnToTheFrameAndItsShortcutsWork)
+{
+    SaveCountingApplication application;
+    KorvMainWindow window(application);
+    auto* frame = dynamic_cast<SaveCountingFrame*>(window.getFrame());
+    ASSERT_NE(frame, nullptr);
+    frame->turnCommandsOn();
+    ASSERT_TRUE(waitForSystemFocus(window));
+    ASSERT_TRUE(testloop::runPostedMessages());
+
+    // What the framework does on such a focus-in.
+    window.grabKeyboardFocus();
+    EXPECT_TRUE(frame->hasKeyboardFocus(false));
+
+    auto* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(peer->handleKeyPress(juce::KeyPress('s', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ(frame->saves, 1);
 }

@@ -1,0 +1,528 @@
+#include "FrameLayout.h"
+
+#include "GenericAppComponent.h"
+#include "GenericAppComponentStretchableLayoutResizerBar.h"
+#include "GenericAppDocument.h"
+
+#include "tools/SxToolTabController.h"
+#include "ui/kit/EaseComponentAnimator.h"
+#include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxCheckbox.h"
+#include "ui/kit/SxColorComponent.h"
+#include "ui/kit/SxImageButton.h"
+#include "ui/kit/SxImageComponent.h"
+#include "ui/kit/SxInterfaceArt.h"
+#include "ui/kit/SxLabel.h"
+#include "ui/kit/SxMainLookAndFeel.h"
+#include "ui/kit/SxMainMenuButton.h"
+#include "ui/kit/SxMainTabController.h"
+#include "ui/kit/SxPackedColour.h"
+#include "ui/kit/SxTabSegmentController.h"
+#include "ui/kit/SxThreeImageButton.h"
+#include "ui/panels/LayerController.h"
+#include "ui/panels/LayerPanelFrame.h"
+
+namespace
+{
+    // The layers panel's way to the frame's busy overlay and reset.
+    class FrameLayersPanelLink : public LayerPanelFrame
+    {
+    public:
+        explicit FrameLayersPanelLink(GenericAppComponent& owner) : frame(owner) {}
+        void suppressNextBusyOverlay() override { frame.suppressNextBusyOverlay(); }
+        void resetLayersToDefaults() override { frame.resetForNewImage(true); }
+
+    private:
+        GenericAppComponent& frame;
+    };
+
+    const char* const closedPanelExpression = "parent.width, topBar.height, left + 256, presetControlComponent.top";
+    const char* const openPanelExpression = "parent.width - 256, topBar.height, left + 256, presetControlComponent.top";
+    const char* const rightArrowExpression = "parent.width - 256 - 33, 33, left + 41, top + 30";
+    const char* const leftArrowExpression = "parent.width - 35, 33, left + 41, top + 30";
+
+    void nameComponent(juce::Component& component, const juce::String& name)
+    {
+        component.setName(name);
+        component.setComponentID(name);
+    }
+
+    SxColorComponent* makeColourPanel(const juce::String& name, juce::uint8 grey)
+    {
+        auto* panel = new SxColorComponent();
+        nameComponent(*panel, name);
+        panel->setColour(sxPackColour(juce::Colour(grey, grey, grey)));
+        return panel;
+    }
+}
+
+FrameLayout::FrameLayout(GenericAppComponent& owner)
+    : frame(owner),
+      calls { DeferredCall { [this] { finishClosingEffectPanel(); } },
+              DeferredCall { [this] { finishOpeningEffectPanel(); } },
+              DeferredCall { [this] { removePreferencesPanel(); } },
+              DeferredCall { [this] {
+                  if (frame.canvas != nullptr)
+                      frame.canvas->repaint();
+              } } }
+{
+}
+
+FrameLayout::~FrameLayout() = default;
+
+template <typename ComponentType>
+ComponentType* FrameLayout::addLayoutComponent(ComponentType* component, juce::Component* parent, bool visible)
+{
+    if (parent == &frame || parent == nullptr)
+        layoutComponents.add(component);
+    auto* target = parent != nullptr ? parent : &frame;
+    if (visible)
+        target->addAndMakeVisible(component);
+    else
+        target->addChildComponent(component);
+    return component;
+}
+
+// --- Building ---
+
+void FrameLayout::buildTopBar()
+{
+    topBar = addLayoutComponent(makeColourPanel("topBar", 65), &frame);
+    setBoundsFromExpression(topBar, "0, 0, left+parent.width, top+33");
+
+    auto* shadow = new SxImageComponent("topBarShadow");
+    nameComponent(*shadow, "topBarShadow");
+    shadow->setImage(sxGetInterfaceArt("topbar_shadow"), juce::RectanglePlacement::stretchToFit);
+    shadow->setEnabled(false);
+    shadow->setInterceptsMouseClicks(false, false);
+    topBarShadow = addLayoutComponent(shadow, &frame);
+    topBarShadow->toBehind(topBar);
+    setBoundsFromExpression(topBarShadow, "0, " + juce::String(topBar->getHeight()) + ", topBar.width, top+8");
+
+    auto addMenuButton = [this](const juce::String& name, const char* art, const juce::String& tooltip,
+                                const juce::String& expression, juce::Button::Listener* listener)
+    {
+        auto* button = addLayoutComponent(new SxMainMenuButton(name, sxGetInterfaceArt(art), tooltip), &frame);
+        button->setComponentID(name);
+        button->addListener(listener);
+        setBoundsFromExpression(button, expression);
+        return button;
+    };
+
+    const bool standalone = frame.isHost(HostKind::none) || frame.isHost(HostKind::touch);
+    if (standalone)
+        addMenuButton("getPhotoButton", "topbar_getphoto", "Load a photo from your hard drive. ",
+                      "16, 1, left + 50, top + 30", &frame);
+
+    juce::String applyTooltip;
+    int applyRadius = 1;
+    if (frame.isExchangeHost())
+    {
+        applyTooltip = "Apply your image back to Host.";
+        applyRadius = 0;
+    }
+    else if (frame.isHost(HostKind::lightroom))
+        applyTooltip = "Apply your image back to Lightroom.";
+    else if (frame.isHost(HostKind::aperture))
+        applyTooltip = "Apply your image back to Aperture.";
+    else if (frame.isHost(HostKind::photos))
+        applyTooltip = "Apply your image back to Photos.";
+
+    if (applyTooltip.isEmpty())
+        addMenuButton("savePhotoButton", "topbar_savephoto", "Save your image to your hard drive.",
+                      "82, 1, left + 50, top + 30", &frame);
+    else
+    {
+        auto* apply = addLayoutComponent(
+            new SxRoundRectangleButton("savePhotoButton", "Apply to Photo", applyTooltip, applyRadius,
+                                       sxPackColour(juce::Colour(79, 195, 212)), sxPackColour(juce::Colour(129, 129, 129)),
+                                       sxPackColour(juce::Colour(39, 39, 39)), sxPackColour(juce::Colour(49, 49, 49))),
+            &frame);
+        nameComponent(*apply, "savePhotoButton");
+        apply->setTooltip(applyTooltip);
+        apply->addListener(&frame);
+        setBoundsFromExpression(apply, "15, 5, left + 130, top + 24");
+    }
+
+    if (frame.supportsManualRedraw())
+    {
+        auto* checkbox = addLayoutComponent(new SxCheckbox("renderingModeCheckbox", "Auto Render", &frame), &frame);
+        nameComponent(*checkbox, "renderingModeCheckbox");
+        checkbox->setChecked(frame.mainSettings != nullptr && frame.mainSettings->getBoolValue("manualRedraw", false));
+        if (auto* caption = checkbox->getCaptionLabel())
+            caption->setColour(juce::Label::textColourId, juce::Colour(154, 155, 157));
+        checkbox->getImageButton()->setTooltip("Controls how rendering is handled. Automatically render when you make a change or "
+                             "manual updating by hitting the 'Render' button.");
+        setBoundsFromExpression(checkbox, "savePhotoButton.right + 20, 4, left + 30, top + 24");
+
+        auto* render = addLayoutComponent(
+            new SxRoundRectangleButton("renderButton", "Render", "Render the project. (Ctrl/Cmd R)", 3,
+                                       sxPackColour(juce::Colour(69, 69, 69)), sxPackColour(juce::Colour(129, 129, 129)),
+                                       sxPackColour(juce::Colour(79, 195, 212)), sxPackColour(juce::Colour(59, 59, 59))),
+            &frame, false);
+        nameComponent(*render, "renderButton");
+        render->setTooltip("Render the project. (Ctrl/Cmd R)");
+        render->addListener(&frame);
+        render->setVisible(frame.mainSettings != nullptr && frame.mainSettings->getBoolValue("manualRedraw", false));
+        setBoundsFromExpression(render, "renderingModeCheckbox.right + 5, 6, left + 75, top + 20");
+    }
+
+    // The centred group: crop, zoom in, undo, redo, zoom out, original.
+    auto groupExpression = [this](int legacyOffset, int legacyStep, int centredOffset)
+    {
+        if (frame.usesToolTabBar())
+        {
+            const int b = frame.supportsManualRedraw() ? 200 : 140;
+            return "(parent.width / 2 - 25) - " + juce::String(centredOffset) + " + " + juce::String(b)
+                   + ", 1, left + 50, top + 30";
+        }
+        return "(parent.width - 256 - 130)/2 " + juce::String(legacyOffset < 0 ? "- " : "+ ")
+               + juce::String(std::abs(legacyOffset)) + " + 165" + (legacyStep > 0 ? " + " + juce::String(legacyStep) : "")
+               + ", 1, left + 50, top + 30";
+    };
+
+    auto* document = frame.getDocument();
+    juce::Button::Listener* zoomListener = document != nullptr ? static_cast<juce::Button::Listener*>(document) : &frame;
+
+    if (standalone && frame.hasCropButton())
+        addMenuButton("cropButton", "topbar_crop", "Cut off unwanted areas around the image.",
+                      groupExpression(-188, 0, 320), &frame)
+            ->setEnabled(false);
+    addMenuButton("undoButton", "topbar_undo", "Undo the last edit", groupExpression(-146, 20, 200), &frame);
+    addMenuButton("zoomInButton", "topbar_zoomin", "Zoom in to examine small details.", groupExpression(-104, 40, 260),
+                  zoomListener);
+    addMenuButton("zoomOutButton", "topbar_zoomout", "Zoom Out to view a larger proportion of your image.",
+                  groupExpression(-20, 80, 80), zoomListener);
+    addMenuButton("redoButton", "topbar_redo", "Redo the last edit that was undone.", groupExpression(22, 100, 140),
+                  &frame);
+    if (frame.hasOriginalButton())
+        addMenuButton("originalButton", "topbar_original",
+                      "Hold down to view the original image for a quick comparison.", groupExpression(64, 120, 20), &frame)
+            ->reportsPressAndRelease = true;
+
+    addMenuButton("infoButton", "topbar_info",
+                  "Opens the Info Page for this product. Internet connection required to view Info Page using web "
+                  "browser.",
+                  "parent.width - 180, 1, left + 50, top + 30", &frame);
+    addMenuButton("productsButton", "topbar_products", "Takes you to our website.",
+                  "parent.width - 126, 1, left + 50, top + 30", &frame);
+
+    if (frame.newsButton == nullptr)
+    {
+        frame.ownedNewsButton = std::make_unique<SxNotifyButton>("newsButton", sxGetInterfaceArt("topbar_news"),
+                                                           "Shows the Latest News.");
+        frame.newsButton = frame.ownedNewsButton.get();
+        frame.newsButton->setComponentID("newsButton");
+        frame.newsButton->addListener(&frame);
+        frame.addChildComponent(frame.newsButton);
+        setBoundsFromExpression(frame.newsButton, "parent.width - 234, 1, left + 50, top + 30");
+    }
+
+    auto* randomize = addMenuButton("randomizeButton", "topbar_randomize",
+                                    "Randomizes the Styles. This feature creates thousands of variations by switching "
+                                    "'Styles' and adjusting their settings.",
+                                    "parent.width - 68, 1, left + 50, top + 30", &frame);
+    if (frame.usesLayersPanel() && ! frame.allowsStyleRandomizeWithLayers())
+        randomize->setEnabled(false);
+}
+
+void FrameLayout::buildEffectPanel()
+{
+    presetStrip = frame.createPresetStrip();
+    if (presetStrip == nullptr)
+        presetStrip = std::make_unique<juce::Component>();
+    nameComponent(*presetStrip, "presetControlComponent");
+    frame.addAndMakeVisible(presetStrip.get());
+
+    const bool tallStrip = frame.effectGroups.size() > 1 && ! (frame.isExchangeHost());
+    const juce::String stripWidth = frame.isEffectPanelFullHeight() ? "left + parent.width - 256" : "left + parent.width";
+    setBoundsFromExpression(presetStrip.get(),
+                            "0, parent.height, " + stripWidth + ", top + " + juce::String(tallStrip ? 185 : 155));
+
+    effectPanel = addLayoutComponent(makeColourPanel("effectControlComponent", 52), &frame);
+    setBoundsFromExpression(effectPanel, frame.isEffectPanelFullHeight()
+                                             ? "parent.width, topBar.height, left + 256, parent.height"
+                                             : closedPanelExpression);
+
+    linkedPanelAnimator.reset(new EaseComponentAnimatorLinkedBottomToTopComponent());
+    panelAnimator.reset(new EaseComponentAnimator());
+
+    auto makeArrow = [this](const juce::String& name, const char* art, const juce::String& tooltip)
+    {
+        auto* arrow = addLayoutComponent(new SxImageButton(name), &frame);
+        nameComponent(*arrow, name);
+        const auto image = sxGetInterfaceArt(art);
+        arrow->setImages(true, true, true, image, 1.0f, {}, image, 1.0f, {}, image, 1.0f, {});
+        arrow->setTooltip(tooltip);
+        arrow->addListener(&frame);
+        return arrow;
+    };
+    rightArrowButton = makeArrow("arrowRightButton", "ui_arrow-right", "Click to hide the Adjust Tab.");
+    setBoundsFromExpression(rightArrowButton, rightArrowExpression);
+    rightArrowButton->setAlpha(0.0f);
+    leftArrowButton = makeArrow("leftArrowButton", "ui_arrow-left", "Click to show the Adjust Tab.");
+    setBoundsFromExpression(leftArrowButton, leftArrowExpression);
+    leftArrowButton->setAlpha(1.0f);
+    leftArrowButton->setEnabled(true);
+
+    presetStrip->toFront(false);
+
+    if (! frame.usesLayersPanel())
+    {
+        auto* titleBar = makeColourPanel("effectTitleBar", 77);
+        effectPanel->addAndMakeVisible(titleBar);
+        setBoundsFromExpression(titleBar, "0,0,parent.width, 30");
+
+        effectTitleLabel = new SxLabel("effectTitleLabel", {});
+        effectTitleLabel->setFont(juce::Font(13.0f));
+        effectTitleLabel->setJustificationType(juce::Justification::centred);
+        effectTitleLabel->setColour(juce::Label::textColourId, juce::Colours::white);
+        titleBar->addAndMakeVisible(effectTitleLabel);
+        setBoundsFromExpression(effectTitleLabel, "0,5, parent.width, top + 23");
+
+        tabSegmentController = new SxTabSegmentController();
+        titleBar->addAndMakeVisible(tabSegmentController);
+        setBoundsFromExpression(tabSegmentController, "40, 0, parent.width, parent.height");
+
+        mainTabController = new SxMainTabController();
+        effectPanel->addAndMakeVisible(mainTabController);
+        setBoundsFromExpression(mainTabController, "0, 30, left + parent.width, parent.height");
+        mainTabController->setTabStrip(tabSegmentController);
+        tabSegmentController->setMainTabController(mainTabController);
+        return;
+    }
+
+    // Layers mode: the layers panel above the effect controls, a bar between.
+    effectPanel->addComponentListener(&frame);
+
+    frame.layersPanelFrame = std::make_unique<FrameLayersPanelLink>(frame);
+    frame.layersPanel = new LayerController(frame.layerStack.get(), &frame, frame.layersPanelFrame.get());
+    nameComponent(*frame.layersPanel, "layerContainer");
+    effectPanel->addAndMakeVisible(frame.layersPanel);
+    setBoundsFromExpression(frame.layersPanel, "0, 0, parent.width, parent.height/2 - 4");
+    frame.layersPanel->updateComponent();
+
+    effectControlsHolder = new SxComponent("effectControlComponent");
+    effectControlsHolder->setComponentID("effectControlsHolder");
+    effectPanel->addAndMakeVisible(effectControlsHolder);
+    setBoundsFromExpression(effectControlsHolder, "0, parent.height/2 + 4, left + parent.width, parent.height");
+
+    auto* titleBar = makeColourPanel("effectTabSegmentTitleBar", 77);
+    effectControlsHolder->addAndMakeVisible(titleBar);
+    setBoundsFromExpression(titleBar, "0,0,parent.width,30");
+
+    tabSegmentController = new SxTabSegmentController();
+    effectControlsHolder->addAndMakeVisible(tabSegmentController);
+    setBoundsFromExpression(tabSegmentController, "62, 0, left + parent.width - 62, 30");
+
+    effectTitleLabel = new SxLabel("effectTitleLabel", "ADJUST");
+    effectTitleLabel->setFont(juce::Font(14.0f));
+    effectTitleLabel->setJustificationType(juce::Justification::centredLeft);
+    effectTitleLabel->setColour(juce::Label::textColourId, juce::Colours::white);
+    effectControlsHolder->addAndMakeVisible(effectTitleLabel);
+    setBoundsFromExpression(effectTitleLabel, "2,3, 300, top + 23");
+
+    auto* randomizeEffect = new SxImageButton("randomizeEffectButton");
+    nameComponent(*randomizeEffect, "randomizeEffectButton");
+    const auto randomArt = sxGetInterfaceArt("tool_random-style");
+    randomizeEffect->setImages(true, true, true, randomArt, 1.0f, {}, sxGetInterfaceArt("tool_random-style-over"), 1.0f,
+                               {}, sxGetInterfaceArt("tool_random-style-down"), 1.0f, {});
+    randomizeEffect->setTooltip(
+        "Randomizes the settings. This feature keeps the chosen 'Style' and varies the adjust settings.");
+    randomizeEffect->addListener(&frame);
+    effectControlsHolder->addAndMakeVisible(randomizeEffect);
+    setBoundsFromExpression(randomizeEffect, "parent.width - 50, -7, left + 44, top + 44");
+    randomizeEffectButton = randomizeEffect;
+
+    mainTabController = new SxMainTabController();
+    effectControlsHolder->addAndMakeVisible(mainTabController);
+    setBoundsFromExpression(mainTabController, "0, 35, left + parent.width, parent.height");
+    mainTabController->setTabStrip(tabSegmentController);
+    tabSegmentController->setMainTabController(mainTabController);
+
+    const double layersShare = frame.mainSettings != nullptr ? frame.mainSettings->getDoubleValue("layerSplitterBarSize", 0.25) : 0.25;
+    const double controlsShare =
+        frame.mainSettings != nullptr ? frame.mainSettings->getDoubleValue("controlSplitterBarSize", 0.75) : 0.75;
+    splitterLayout.setItemLayout(0, -0.25, -0.8, -layersShare);
+    splitterLayout.setItemLayout(1, 8, 8, 8);
+    splitterLayout.setItemLayout(2, -0.25, -0.8, -controlsShare);
+
+    auto* bar = new GenericAppComponentStretchableLayoutResizerBar(&splitterLayout, 1, &frame);
+    bar->setName("splitterBar");
+    effectPanel->addAndMakeVisible(bar);
+    setBoundsFromExpression(bar, "0, parent.height / 2 -4, parent.width, top + 8");
+    splitterBar = bar;
+}
+
+void FrameLayout::buildSubToolBar()
+{
+    const auto topHeight = juce::String(topBar != nullptr ? topBar->getHeight() : 33);
+    subToolBar = addLayoutComponent(makeColourPanel("subToolBarComp", 77), &frame);
+    toolTabHolder = addLayoutComponent(new juce::Component("subToolInsideControlComponent"), &frame);
+    toolTabHolder->setComponentID("subToolInsideControlComponent");
+
+    if (frame.usesToolTabBar())
+    {
+        setBoundsFromExpression(subToolBar, "0, " + topHeight + ", effectControlComponent.left, top+30");
+        setBoundsFromExpression(toolTabHolder,
+                                "50, " + topHeight + ", left + effectControlComponent.left - left, top+30");
+        // The holder is a plain component, which leaves its children alone.
+        toolTabStrip = new SxToolTabController(frame.layerStack.get());
+        layoutComponents.add(toolTabStrip);
+        toolTabStrip->setName("toolTabStrip");
+        toolTabHolder->addAndMakeVisible(toolTabStrip);
+        toolTabHolder->setInterceptsMouseClicks(false, true);
+        setBoundsFromExpression(toolTabStrip, "4, 0, left + parent.width, top + parent.height");
+    }
+    else
+    {
+        setBoundsFromExpression(subToolBar, "0, 0, effectControlComponent.left, top+30");
+        setBoundsFromExpression(toolTabHolder,
+                                "0, 1+" + topHeight + ", left + effectControlComponent.left - left, top+29");
+    }
+
+    if (topBar != nullptr)
+    {
+        subToolBar->toBehind(topBar);
+        toolTabHolder->toBehind(topBar);
+    }
+}
+
+void FrameLayout::slideEffectPanelOut()
+{
+    if (effectPanel == nullptr || linkedPanelAnimator == nullptr || linkedPanelAnimator->isAnimating(effectPanel))
+        return;
+
+    effectPanel->setPositioner(nullptr);
+    linkedPanelAnimator->animateComponentLinked(effectPanel, effectPanel->getBounds().translated(effectPanel->getWidth(), 0),
+                                                1.0f, 150, false, 0.5, 0.5, 0, presetStrip.get());
+    if (rightArrowButton != nullptr)
+    {
+        linkedPanelAnimator->animateComponent(rightArrowButton, rightArrowButton->getBounds(), 0.0f, 150, false, 0.5,
+                                              0.5, 0);
+        setBoundsFromExpression(rightArrowButton, rightArrowExpression);
+        rightArrowButton->setEnabled(false);
+    }
+    calls.closeEffectPanel.start(150);
+    if (frame.mainSettings != nullptr)
+    {
+        frame.mainSettings->setValue("effectControlComponentOpened", juce::String());
+        frame.mainSettings->saveIfNeeded();
+    }
+}
+
+void FrameLayout::slideEffectPanelIn()
+{
+    if (effectPanel == nullptr || linkedPanelAnimator == nullptr || linkedPanelAnimator->isAnimating(effectPanel))
+        return;
+
+    effectPanel->setPositioner(nullptr);
+    linkedPanelAnimator->animateComponentLinked(effectPanel, effectPanel->getBounds().translated(-effectPanel->getWidth(), 0),
+                                                1.0f, 150, false, 0.5, 0.5, 1, presetStrip.get());
+    if (rightArrowButton != nullptr)
+        linkedPanelAnimator->animateComponent(rightArrowButton, rightArrowButton->getBounds(), 1.0f, 150, false, 0.5,
+                                              0.5, 0);
+    if (frame.mainSettings != nullptr)
+    {
+        frame.mainSettings->setValue("effectControlComponentOpened", true);
+        frame.mainSettings->saveIfNeeded();
+    }
+    if (rightArrowButton != nullptr)
+    {
+        setBoundsFromExpression(rightArrowButton, rightArrowExpression);
+        rightArrowButton->setEnabled(true);
+    }
+    calls.openEffectPanel.start(150);
+    if (leftArrowButton != nullptr)
+    {
+        leftArrowButton->setAlpha(0.0f);
+        leftArrowButton->setEnabled(false);
+        // Hidden over the open panel's title bar, it must not swallow the
+        // clicks meant for the buttons there.
+        leftArrowButton->setInterceptsMouseClicks(false, false);
+        setBoundsFromExpression(leftArrowButton, leftArrowExpression);
+    }
+}
+
+void FrameLayout::finishClosingEffectPanel()
+{
+    if (effectPanel != nullptr)
+        setBoundsFromExpression(effectPanel, closedPanelExpression);
+    if (leftArrowButton != nullptr && linkedPanelAnimator != nullptr)
+    {
+        leftArrowButton->setAlpha(0.0f);
+        linkedPanelAnimator->animateComponent(leftArrowButton, leftArrowButton->getBounds(), 1.0f, 300, false, 0.5,
+                                              0.5, 0);
+        leftArrowButton->setEnabled(true);
+        leftArrowButton->setInterceptsMouseClicks(true, true);
+        setBoundsFromExpression(leftArrowButton, leftArrowExpression);
+    }
+}
+
+void FrameLayout::removePreferencesPanel()
+{
+    if (preferencesPanel == nullptr)
+        return;
+    frame.exitPanelModalState(preferencesPanel.get());
+    frame.removeChildComponent(preferencesPanel.get());
+    preferencesPanel.reset();
+}
+
+void FrameLayout::finishOpeningEffectPanel()
+{
+    if (effectPanel != nullptr)
+        setBoundsFromExpression(effectPanel, openPanelExpression);
+    if (rightArrowButton != nullptr)
+        rightArrowButton->setAlpha(1.0f);
+}
+
+void FrameLayout::setPreferencesPanel(juce::Component* panel)
+{
+    if (preferencesPanel.get() == panel)
+        return;
+    if (preferencesPanel != nullptr && preferencesPanel->getParentComponent() == &frame)
+        frame.removeChildComponent(preferencesPanel.get());
+    preferencesPanel.reset(panel);
+}
+
+void FrameLayout::closePreferencesPanel()
+{
+    if (preferencesPanel == nullptr || panelAnimator == nullptr || panelAnimator->isAnimating(preferencesPanel.get()))
+        return;
+
+    preferencesPanel->setPositioner(nullptr);
+    const auto bounds = preferencesPanel->getBounds();
+    panelAnimator->animateComponent(preferencesPanel.get(),
+                                    bounds.withY(bounds.getY() - bounds.getHeight() - 47), 1.0f, 300, false, 0.5, 0.5,
+                                    9);
+    calls.closePreferences.start(300);
+}
+
+void FrameLayout::layoutSplitter(bool storeSizes)
+{
+    if (! frame.usesLayersPanel() || effectPanel == nullptr || effectControlsHolder == nullptr || frame.layersPanel == nullptr
+        || splitterBar == nullptr)
+        return;
+
+    juce::Component* items[] = { frame.layersPanel, splitterBar, effectControlsHolder };
+    for (auto* item : items)
+        item->setPositioner(nullptr);
+    splitterLayout.layOutComponents(items, 3, 0, 0, effectPanel->getWidth(), effectPanel->getHeight(), true, true);
+
+    if (storeSizes && frame.mainSettings != nullptr)
+    {
+        frame.mainSettings->setValue("layerSplitterBarSize", (float) -splitterLayout.getItemCurrentRelativeSize(0));
+        frame.mainSettings->setValue("controlSplitterBarSize", (float) -splitterLayout.getItemCurrentRelativeSize(2));
+    }
+}
+
+void FrameLayout::showTooltips()
+{
+    if (frame.mainSettings != nullptr && ! frame.mainSettings->getBoolValue("showToolTips", true))
+        return;
+    if (tooltipWindow != nullptr)
+        return;
+    tooltipWindow = std::make_unique<juce::TooltipWindow>(nullptr, 700);
+    tooltipWindow->setMillisecondsBeforeTipAppears(800);
+    tooltipWindow->setLookAndFeel(frame.mainLook);
+}
