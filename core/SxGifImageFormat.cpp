@@ -40,25 +40,74 @@ namespace
         }
     }
 
-    bool readSubBlocks(juce::InputStream& input, std::vector<uint8_t>& data)
+    // The image data as its sub-blocks, the zero-length terminator last.
+    bool readSubBlocks(juce::InputStream& input, std::vector<std::vector<uint8_t>>& blocks)
     {
         for (;;)
         {
             uint8_t size = 0;
             if (input.read(&size, 1) != 1)
                 return false;
+            blocks.emplace_back(size);
             if (size == 0)
                 return true;
-            const auto start = data.size();
-            data.resize(start + size);
-            if (input.read(data.data() + start, size) != size)
+            if (input.read(blocks.back().data(), size) != size)
                 return false;
         }
     }
 
+    // Reads codes the way the framework's decoder does: a sub-block at a time
+    // behind the last two bytes of the one before, fetched whenever a code
+    // would reach the end of what is held, so a short sub-block can leave a
+    // code to be made partly of stale bytes. Walking the same codes the
+    // decoder will see is what makes the check below hold for it.
+    class FrameworkCodeReader
+    {
+    public:
+        explicit FrameworkCodeReader(const std::vector<std::vector<uint8_t>>& subBlocks) : blocks(subBlocks) {}
+
+        // -1 once the data has ended.
+        int read(int codeSize)
+        {
+            if (currentBit + codeSize >= lastBit)
+            {
+                if (finished || nextBlock == blocks.size())
+                    return -1;
+                buffer[0] = lastByteIndex >= 2 ? buffer[lastByteIndex - 2] : 0;
+                buffer[1] = lastByteIndex >= 1 ? buffer[lastByteIndex - 1] : 0;
+                const auto& block = blocks[nextBlock++];
+                std::memcpy(buffer + 2, block.data(), block.size());
+                const int size = (int) block.size();
+                finished = size == 0;
+                lastByteIndex = 2 + size;
+                currentBit = (currentBit - lastBit) + 16;
+                lastBit = (2 + size) * 8;
+            }
+
+            int code = 0;
+            for (int i = 0; i < codeSize; ++i)
+            {
+                const int bit = currentBit + i;
+                code |= ((buffer[bit >> 3] >> (bit & 7)) & 1) << i;
+            }
+            currentBit += codeSize;
+            return code;
+        }
+
+    private:
+        const std::vector<std::vector<uint8_t>>& blocks;
+        size_t nextBlock = 0;
+        uint8_t buffer[2 + 255 + 3] {};
+        int currentBit = 0, lastBit = 0, lastByteIndex = 0;
+        bool finished = false;
+    };
+
     // Walks the LZW codes without making pixels: true when they are valid
-    // and give at least pixelCount palette indexes before the end code.
-    bool lzwCoversPixels(const std::vector<uint8_t>& data, int minimumCodeSize, int64_t pixelCount)
+    // and give at least pixelCount palette indexes before the end code. A
+    // code beyond the next free one would let the framework's decoder build
+    // a table that loops, and a first code after a clear that is no palette
+    // index it would take as one.
+    bool lzwCoversPixels(const std::vector<std::vector<uint8_t>>& blocks, int minimumCodeSize, int64_t pixelCount)
     {
         if (minimumCodeSize < 1 || minimumCodeSize > 8)
             return false;
@@ -71,13 +120,28 @@ namespace
         int codeSize = minimumCodeSize + 1;
         int previous = -1;
         int64_t pixels = 0;
-        const size_t totalBits = data.size() * 8;
+        bool atStart = true;
+        FrameworkCodeReader codes(blocks);
 
-        for (size_t bit = 0; bit + (size_t) codeSize <= totalBits && pixels < pixelCount;)
+        while (pixels < pixelCount)
         {
-            int code = 0;
-            for (int i = 0; i < codeSize; ++i, ++bit)
-                code |= ((data[bit >> 3] >> (bit & 7)) & 1) << i;
+            const int code = codes.read(codeSize);
+            if (code < 0)
+                break;
+
+            if (previous < 0)
+            {
+                // Clears before the first pixel are skipped; after a clear
+                // in the data the very next code is taken as a pixel.
+                if (code == clearCode && atStart)
+                    continue;
+                if (code >= clearCode)
+                    return false;
+                atStart = false;
+                ++pixels;
+                previous = code;
+                continue;
+            }
 
             if (code == clearCode)
             {
@@ -88,15 +152,6 @@ namespace
             }
             if (code == endCode)
                 break;
-
-            if (previous < 0)
-            {
-                if (code > clearCode)
-                    return false;
-                ++pixels;
-                previous = code;
-                continue;
-            }
 
             int length = 0;
             if (code < nextCode)
@@ -111,7 +166,9 @@ namespace
             {
                 lengths[(size_t) nextCode] = (previous < clearCode ? 1 : lengths[(size_t) previous]) + 1;
                 ++nextCode;
-                if (nextCode == (1 << codeSize) && codeSize < 12)
+                // ">=": with a minimum code size of 1 the first free code
+                // already fills two bits, and the width grows at once.
+                if (nextCode >= (1 << codeSize) && codeSize < 12)
                     ++codeSize;
             }
             previous = code;
@@ -202,7 +259,7 @@ namespace
             // the frame: the framework's decoder runs on past an early end
             // code into memory it doesn't own.
             uint8_t minimumCodeSize = 0;
-            std::vector<uint8_t> data;
+            std::vector<std::vector<uint8_t>> data;
             if (((descriptor[8] & 0x80) != 0 && ! skipBytes(input, 3 * (2 << (descriptor[8] & 7))))
                 || input.read(&minimumCodeSize, 1) != 1 || ! readSubBlocks(input, data)
                 || ! lzwCoversPixels(data, minimumCodeSize,
