@@ -12,6 +12,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxSmartPtr.h"
+#include "tests/app/HandOffFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
@@ -55,12 +56,7 @@ namespace
         cmsToneCurve* curves[3] = { gamma, gamma, gamma };
         cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
         cmsFreeToneCurve(gamma);
-        cmsUInt32Number size = 0;
-        cmsSaveProfileToMem(profile, nullptr, &size);
-        std::vector<uint8_t> bytes(size);
-        cmsSaveProfileToMem(profile, bytes.data(), &size);
-        cmsCloseProfile(profile);
-        return bytes;
+        return profileBytes(profile);
     }
 
     HostFilterFields fieldsFor(const HostFormat& format)

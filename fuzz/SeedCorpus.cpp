@@ -333,17 +333,6 @@ namespace
 
 namespace
 {
-    std::vector<uint8_t> srgbProfileBytes()
-    {
-        cmsHPROFILE profile = cmsCreate_sRGBProfile();
-        cmsUInt32Number size = 0;
-        cmsSaveProfileToMem(profile, nullptr, &size);
-        std::vector<uint8_t> bytes(size);
-        cmsSaveProfileToMem(profile, bytes.data(), &size);
-        cmsCloseProfile(profile);
-        return bytes;
-    }
-
     void writeHandOffSeed(const juce::String& name, const HandOffFixture& record)
     {
         const auto bytes = record.bytes();
@@ -354,7 +343,7 @@ namespace
     {
         // Modes: 3 RGB, 1 grey, 11 RGB of 16-bit samples.
         auto rgb = HandOffFixture::image(4, 3, 3, 3, 13, { 200, 120, 40 }, 7);
-        rgb.profile = srgbProfileBytes();
+        rgb.profile = profileBytes(cmsCreate_sRGBProfile());
         writeHandOffSeed("rgb-profile.KorvImg.dat", rgb);
 
         auto rgbaMasked = HandOffFixture::image(5, 4, 3, 5, 25, { 10, 20, 30, 255, 128 });

@@ -233,16 +233,6 @@ TEST_F(HandOffExchangeTest, ProtectedPixelsRoundTripAndAResultOfAnotherSizeIsRef
 
 namespace
 {
-    std::vector<uint8_t> profileBytes(cmsHPROFILE profile)
-    {
-        cmsUInt32Number size = 0;
-        cmsSaveProfileToMem(profile, nullptr, &size);
-        std::vector<uint8_t> bytes(size);
-        cmsSaveProfileToMem(profile, bytes.data(), &size);
-        cmsCloseProfile(profile);
-        return bytes;
-    }
-
     cmsHPROFILE linearRgbProfile()
     {
         const cmsCIExyY white { 0.3127, 0.3290, 1.0 };

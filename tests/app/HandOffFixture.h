@@ -4,9 +4,21 @@
 // list (not with the program's own writer), for the hand-off tests.
 
 #include <juce_core/juce_core.h>
+#include <lcms2.h>
 
 #include <cstdint>
 #include <vector>
+
+// The bytes of a colour profile as a host embeds them; closes the profile.
+inline std::vector<uint8_t> profileBytes(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
 
 struct HandOffFixture
 {
