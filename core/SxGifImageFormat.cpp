@@ -76,7 +76,8 @@ namespace
                 buffer[0] = lastByteIndex >= 2 ? buffer[lastByteIndex - 2] : 0;
                 buffer[1] = lastByteIndex >= 1 ? buffer[lastByteIndex - 1] : 0;
                 const auto& block = blocks[nextBlock++];
-                std::memcpy(buffer + 2, block.data(), block.size());
+                if (! block.empty())
+                    std::memcpy(buffer + 2, block.data(), block.size());
                 const int size = (int) block.size();
                 finished = size == 0;
                 lastByteIndex = 2 + size;
