@@ -254,7 +254,7 @@ void FramePhotoWorkflow::showImageOnCanvas(SxImageRgbaBytes* image)
 
 void FramePhotoWorkflow::setUpPhotosMode()
 {
-    frame.hostKind = HostKind::photos;
+    frame.handOff.hostKind = HostKind::photos;
     if (frame.savePhotoButton == nullptr)
     {
         frame.savePhotoButton = std::make_unique<juce::TextButton>("Apply to Photo");
@@ -310,7 +310,7 @@ void FramePhotoWorkflow::requestStackRender(bool showBusy, const SxRect* region)
 
     // Dropped, not queued: the layers concerned are dirty already, and the
     // running render's completion renders the stack once more.
-    if (frame.replaying || RenderThread::getRunning() != nullptr)
+    if (frame.handOff.replaying || RenderThread::getRunning() != nullptr)
         return;
 
     previewRendering = true;
@@ -571,7 +571,7 @@ void FramePhotoWorkflow::saveImage()
     {
         if (frame.isExchangeHost())
         {
-            frame.handOffResultToHost();
+            frame.handOff.handOffResultToHost();
             frame.ready = true;
             return;
         }
@@ -701,9 +701,9 @@ void FramePhotoWorkflow::runRandomRender()
     const juce::File input(frame.batchInputPath);
 
     // No preview render starts for the rest of the run.
-    frame.replaying = true;
+    frame.handOff.replaying = true;
     const bool opened = frame.openImageFile(input, false);
-    frame.replaying = true;
+    frame.handOff.replaying = true;
 
     if (! opened)
     {

@@ -13,7 +13,6 @@
 #include "layers/LayerManager.h"
 #include "online/SxAdvertisementClass.h"
 #include "platform/DesktopOpener.h"
-#include "platform/HostProcess.h"
 #include "platform/KnownFolders.h"
 #include "tools/SxBrushToolMaker.h"
 #include "ui/kit/SxActivityContainer.h"
@@ -71,8 +70,7 @@ GenericAppComponent::GenericAppComponent()
     : presetCalls { DeferredCall { [this] { runPendingPresetLoad(); } },
                     DeferredCall { [this] { refreshPresetStrip(); } },
                     presetThumbnails.getDeferredStart(),
-                    DeferredCall { [] { showDefaultSettingsSaved(); } } },
-      handOffCalls { DeferredCall { [this] { readHandOffImage(); } } }
+                    DeferredCall { [] { showDefaultSettingsSaved(); } } }
 {
     theFrame.store(this);
     registerFrame(this);
@@ -201,16 +199,7 @@ void GenericAppComponent::randomStyle()
 void GenericAppComponent::initialise()
 {
     if (detectsHost())
-    {
-        const auto rawArguments = juce::JUCEApplicationBase::getCommandLineParameterArray();
-        juce::String parentPath;
-        if (! HostProcess::hasPluginLaunchMarker(rawArguments))
-        {
-            HostProcess::printProcessIds();
-            parentPath = HostProcess::parentProcessPath();
-        }
-        hostKind = hostKindFromNumber(detectHostKind(rawArguments, parentPath));
-    }
+        handOff.detectHost();
 
     mainSettings = openSettingsFile(getMainSettingsFile(), true);
     if (mainSettings != nullptr)
@@ -259,21 +248,6 @@ void GenericAppComponent::installBuiltInPresetsWhereMissing()
 void GenericAppComponent::applicationNotified() {}
 void GenericAppComponent::applicationResumed() {}
 
-void GenericAppComponent::buildHandOffPaths()
-{
-    if (! isHost(HostKind::anyHost))
-        return;
-
-    // Gives the plug-in time to finish writing its files. They lie in the
-    // user's home folder.
-    juce::Thread::sleep(500);
-    const auto home = KnownFolders::userHome();
-    exchangeImagePath = home.getChildFile(".KorvImg.dat").getFullPathName();
-    exchangeFlagPath = home.getChildFile(".KorvFlag.dat").getFullPathName();
-    exchangeDataPath = home.getChildFile(".KorvData.dat").getFullPathName();
-    exchangeActionPath = home.getChildFile(".KorvActionData.dat").getFullPathName();
-}
-
 
 void GenericAppComponent::postInitialise()
 {
@@ -296,16 +270,7 @@ void GenericAppComponent::postInitialise()
         return;
     }
 
-    if (! isHost(HostKind::anyHost))
-        return;
-
-    if (isExchangeHost())
-    {
-        if (! loadHostImage(exchangeImagePath, true))
-            endProcessForHost(HandOffExit::noResult);
-        selectGroupByName(hostWord, 0, true);
-    }
-    handOffCalls.readHostImage.start(325);
+    handOff.startAfterInitialise();
 }
 
 
@@ -319,24 +284,8 @@ bool GenericAppComponent::requestQuit()
     }
 
     quitRequested = false;
-    // One question at a time. An alert that was answered stays slid out of
-    // view; unless its Quit is still on its way, a new request replaces it.
-    for (auto* child : getChildren())
-        if (auto* shown = dynamic_cast<SxPluginAlertComponent*>(child))
-        {
-            if (shown->getName() != "pluginQuitAlert")
-                continue;
-            if (shown->isCurrentlyModal(false) || shown->isTimerRunning(SxAlertComponent::tellQuitTimer))
-                return false;
-            delete shown;
-            break;
-        }
-    new SxPluginAlertComponent("pluginQuitAlert", "Quit or Apply?",
-                               "Plugin is active, would you like to Quit or Apply?", this);
-    return false;
+    return handOff.askQuitOrApply();
 }
-
-bool GenericAppComponent::isHost(HostKind kind) const { return hostKindMatches(hostKind, kind); }
 
 void GenericAppComponent::createEffects() {}
 void GenericAppComponent::installDefaultLayerPresets(bool) {}
@@ -361,7 +310,6 @@ void GenericAppComponent::resetEffect()
     requestRender();
 }
 
-bool GenericAppComponent::isRunningForHost() const { return isHost(HostKind::anyHost); }
 void GenericAppComponent::startNoticesCheck()
 {
     if (noticesHolder != nullptr)
@@ -564,42 +512,4 @@ void GenericAppComponent::createCanvas()
     canvas = ownedCanvas.get();
     addAndMakeVisible(canvas);
     setBoundsFromExpression(canvas, "30, 34, left+parent.width - 300, top+parent.height - 150");
-}
-
-// --- Host detection ---
-
-juce::String GenericAppComponent::hostNameOfHostText(const juce::String& hostText)
-{
-    const int separator = juce::jmax(hostText.lastIndexOfChar('/'), hostText.lastIndexOfChar('\\'));
-    auto name = hostText.substring(separator + 1);
-    const int dot = name.lastIndexOfChar('.');
-    if (dot >= 0)
-        name = name.substring(0, dot);
-    return name;
-}
-
-int GenericAppComponent::hostKindForHostText(const juce::String& hostText)
-{
-    if (hostText.isEmpty())
-        return 0;
-    if (hostText.containsIgnoreCase("lightroom"))
-        return 4;
-    if (hostText.containsIgnoreCase("photoshop"))
-        return 2;
-    if (hostText.containsIgnoreCase("paintShop"))
-        return 9;
-    if (hostNameOfHostText(hostText) == "Photo")
-        return 10;
-    if (hostText.containsIgnoreCase("Affinity"))
-        return 10;
-    return 0;
-}
-
-int GenericAppComponent::detectHostKind(const juce::StringArray& rawArguments, const juce::String& parentPath) const
-{
-    if (HostProcess::hasPluginLaunchMarker(rawArguments))
-        return hostKindForHostText(rawArguments[0]);
-    // An unreadable parent gives no host: the arguments are never taken for
-    // the host's name.
-    return hostKindForHostText(parentPath);
 }

@@ -12,7 +12,7 @@
 #include "app/FramePresetStrip.h"
 #include "app/FramePresetThumbnails.h"
 #include "app/FrameProfile.h"
-#include "app/HandOffRecords.h"
+#include "app/FrameHandOff.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"
 #include "layers/LayerManagerCallback.h"
@@ -102,17 +102,17 @@ public:
     virtual void applicationNotified();
     virtual void applicationResumed();
     bool detectsHost() const { return profile.detectsHost; }
-    virtual void buildHandOffPaths();
-    virtual void readHandOffHeader();
+    virtual void buildHandOffPaths() { handOff.buildHandOffPaths(); }
+    virtual void readHandOffHeader() { handOff.readHandOffHeader(); }
     virtual void postInitialise();
-    virtual void readHandOffImage();
+    virtual void readHandOffImage() { handOff.readHandOffImage(); }
     // Asked before the program quits: standalone it removes the raw copy of
     // the opened photo and answers true; with a host it shows the quit alert
     // and answers false.
     virtual bool requestQuit();
     // anyHost asks whether any host is served, touch for the touch kinds;
     // other kinds compare.
-    bool isHost(HostKind kind) const override;
+    bool isHost(HostKind kind) const override { return handOff.isHost(kind); }
     bool servesTouchHost() const override { return isHost(HostKind::touch); }
     LayerCallback* getFrameLayerCallback() override { return this; }
     virtual void createEffects();
@@ -166,9 +166,9 @@ public:
     bool boxAveragesWorkingImage() const { return profile.boxAveragesWorkingImage; }
     bool softensWorkingImage() const { return profile.softensWorkingImage; }
     virtual void resetEffect();
-    virtual bool isRunningForHost() const;
-    virtual void hostProfileToSrgb(SxImageRgbaBytes* image);
-    virtual void srgbToHostProfile(SxImageRgbaBytes* image);
+    virtual bool isRunningForHost() const { return isHost(HostKind::anyHost); }
+    virtual void hostProfileToSrgb(SxImageRgbaBytes* image) { handOff.hostProfileToSrgb(image); }
+    virtual void srgbToHostProfile(SxImageRgbaBytes* image) { handOff.srgbToHostProfile(image); }
     virtual void resetForNewImage(bool fresh) { photoWorkflow.resetForNewImage(fresh); }
     virtual void saveImage() { photoWorkflow.saveImage(); }
     virtual void afterImageShown() { photoWorkflow.afterImageShown(); }
@@ -234,18 +234,21 @@ public:
     // The hand-back's blend: the source shows where the mask protects it,
     // and the result's alpha is scaled by the source's.
     virtual void blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                         const SxImageAlphaByte& mask);
-    virtual void applyHostImage();
+                                         const SxImageAlphaByte& mask)
+    {
+        handOff.blendResultWithHostMask(result, source, mask);
+    }
+    virtual void applyHostImage() { handOff.applyHostImage(); }
     // Reads the exchange image file: with headerOnly the host word and the
     // action length, otherwise the whole record, which becomes the source
     // image and the host mask (the file is deleted). False for a record that
     // cannot be used; nothing of the document changes then.
-    bool loadHostImage(const juce::String& path, bool headerOnly);
+    bool loadHostImage(const juce::String& path, bool headerOnly) { return handOff.loadHostImage(path, headerOnly); }
     // The full-size result in the host's mode and layout, into the result
     // rows; false when its size is not the host's image rectangle.
-    bool convertResultForHost(SxImageRgbaBytes& result);
+    bool convertResultForHost(SxImageRgbaBytes& result) { return handOff.convertResultForHost(result); }
     // The immediate end of a hand-off that cannot go on (174: no result).
-    virtual void endProcessForHost(int exitCode);
+    virtual void endProcessForHost(int exitCode) { FrameHandOff::endProcessForHost(exitCode); }
     // The stack rendered at the source's full size, owned by the caller
     // (release it); null when there is no photo or the render failed.
     virtual SxImageRgbaBytes* renderFullResolution() { return photoWorkflow.renderFullResolution(); }
@@ -430,14 +433,9 @@ public:
     virtual void saveProjectQuestionAnswered(int answer, const juce::File& path, bool beforeProject);
     // The answer to "Replace Preset?" for the chosen name.
     virtual void replacePresetQuestionAnswered(bool replace, const juce::String& name);
-    // The result hand-back through the exchange files (the exchange host kinds).
-    virtual void handOffResultToHost();
-    // The host's fields and the result rows of the current hand-off.
-    const HostFilterFields& getHostFields() const noexcept { return hostFields; }
-    const std::vector<uint8_t>& getHostResultRows() const noexcept { return hostResultRows; }
     SxImageRgbaBytes* getSourceImage() const noexcept { return photoWorkflow.sourceImage.get(); }
-    SxImageAlphaByte* getHostMask() const noexcept { return photoWorkflow.hostMask.get(); }
-    bool isReplayingHostAction() const noexcept { return replaying; }
+    // The host kind, the exchange files, the result hand-back and the replay.
+    FrameHandOff& getHandOff() noexcept { return handOff; }
     // Why the last openImageFile failed; empty after a success.
     juce::String getLastOpenFailure() const { return photoWorkflow.lastOpenFailure; }
     // Host kind photos: the host's settings file written back after the photo.
@@ -624,20 +622,14 @@ public:
         DeferredCall& presetThumbnails;
         DeferredCall defaultSettingsSaved;
     };
-    struct HandOffCalls
-    {
-        DeferredCall readHostImage;
-    };
     LayoutCalls& getLayoutCalls() noexcept { return frameLayout.getCalls(); }
     PresetCalls& getPresetCalls() noexcept { return presetCalls; }
     FramePhotoWorkflow::Calls& getImageCalls() noexcept { return photoWorkflow.getCalls(); }
-    HandOffCalls& getHandOffCalls() noexcept { return handOffCalls; }
 
     // The product's constant answers, which the hooks above read.
     const FrameProfile& getProfile() const noexcept { return profile; }
 
     // --- Start-up state ---
-    HostKind getHostKind() const noexcept { return hostKind; }
     int getStoredVersion() const noexcept { return storedVersion; }
     LayerManager* getLayerStack() const noexcept override { return layerStack.get(); }
     // The recently used colours, loaded at initialise; the colour controls keep a pointer to it.
@@ -656,21 +648,9 @@ public:
     // Asks that the next render shows no busy overlay.
     void suppressNextBusyOverlay() noexcept { suppressOverlayOnce = true; }
 
-    // The exchange files of a host hand-off.
-    juce::String getExchangeImagePath() const { return exchangeImagePath; }
-    juce::String getExchangeFlagPath() const { return exchangeFlagPath; }
-    juce::String getExchangeDataPath() const { return exchangeDataPath; }
-    juce::String getExchangeActionPath() const { return exchangeActionPath; }
-
     SxNotifyButton* getNewsButton() const noexcept { return newsButton; }
     // The publisher notices' holder; null before the interface is built.
     class SxAdvertisementClass* getNoticesHolder() const noexcept { return noticesHolder.get(); }
-
-    // The stored host-kind number for the text naming the host: the parent
-    // program's path, or the plug-in's launch marker. 0 when nothing matches.
-    static int hostKindForHostText(const juce::String& hostText);
-    // The text's last path component (after "/" or "\") without extension.
-    static juce::String hostNameOfHostText(const juce::String& hostText);
 
     // --- Crop ---
     // "cropButton": the crop pane in a call-out at the button over the photo
@@ -717,16 +697,12 @@ protected:
 protected:
     // Filled once by the product frame's constructor; test frames set fields.
     FrameProfile profile;
-    // Host detection from the raw arguments and the parent program's path
-    // (empty when it cannot be read, which gives no host).
-    int detectHostKind(const juce::StringArray& rawArguments, const juce::String& parentPath) const;
     // Adds an effect group of the given effects.
     void addEffectGroup(const juce::String& name, const juce::Image& icon, const juce::Array<Layer*>& effects);
     // Installs the built-in presets of every effect whose folder holds at
     // most one entry.
     void installBuiltInPresetsWhereMissing();
 
-    HostKind hostKind = HostKind::none;
     int storedVersion = 0;
     int currentVersion = 0;
     bool panelModal = false;
@@ -737,7 +713,6 @@ protected:
     juce::String batchInputPath, batchOutputPath;
     bool ready = true;
     bool suppressOverlayOnce = false;
-    bool replaying = false;
     bool showingOriginal = false;
     bool modalToolOpen = false;
     juce::String pendingPresetPath;
@@ -751,10 +726,6 @@ protected:
     ColorHistoryAddon colourHistory;
     std::unique_ptr<SxSettingsFile> mainSettings;
     std::unique_ptr<SxSettingsFile> defaultLayerSettings;
-    juce::String exchangeImagePath { ".\\.KorvImg.dat" };
-    juce::String exchangeFlagPath { ".\\.KorvFlag.dat" };
-    juce::String exchangeDataPath { ".\\.KorvData.dat" };
-    juce::String exchangeActionPath { ".\\.KorvActionData.dat" };
     // The commands and menus, with the command manager that the key
     // mappings and the menu bar use.
     friend class FrameCommands;
@@ -787,19 +758,10 @@ protected:
     bool tabKeyHeld = false;
     // A key's change reaches the active layer first, then the current tool.
     void passKeyStateToLayerAndTool(bool isKeyDown);
-    // The length of a recorded host action being replayed; while not 0,
-    // switching effects leaves the panel alone.
-    int hostActionLength = 0;
     // --- Host hand-off (state) ---
-    bool isExchangeHost() const { return isExchangeHostKind(hostKind); }
-    bool replayHostAction();
-    void editInsteadOfReplaying();
-    bool writeHandOffResult(const SxImageRgbaBytes& result, juce::String& failure);
-    void handOffFailed(const juce::String& failure);
-    juce::String hostWord;
-    HostFilterFields hostFields;
-    std::vector<uint8_t> hostProfile;
-    std::vector<uint8_t> hostResultRows;
+    friend class FrameHandOff;
+    FrameHandOff handOff { *this };
+    bool isExchangeHost() const { return handOff.isExchangeHost(); }
     // --- Layout ---
     friend class FrameLayout;
     FrameLayout frameLayout { *this };
@@ -889,7 +851,6 @@ private:
     // Last, so that they stop before anything their handlers use goes.
     FramePresetThumbnails presetThumbnails { *this };
     PresetCalls presetCalls;
-    HandOffCalls handOffCalls;
 };
 
 // The frame of this process; null before one exists.

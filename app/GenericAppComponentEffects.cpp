@@ -189,7 +189,7 @@ void GenericAppComponent::switchEffect(int effectIndex, bool notify)
     stackChanged(notify, nullptr);
 
     // Replaying a recorded host action: the panel is left alone.
-    if (replaying || hostActionLength != 0)
+    if (handOff.replaying || handOff.hostActionLength != 0)
         return;
 
     rebuildEffectPanelFor(layer);

@@ -25,7 +25,5 @@ public:
         return true;
     }
 
-    using GenericAppComponent::detectHostKind;
-
     juce::StringArray openedImages, openedProjects;
 };

@@ -125,7 +125,7 @@ namespace commands_test
         void setPreviewRenderingFlag(bool rendering) noexcept { photoWorkflow.previewRendering = rendering; }
         // Set after start-up: the post-initialise of a plug-in host kind ends
         // a process that has no exchange files.
-        void setHostKind(int kind) noexcept { hostKind = hostKindFromNumber(kind); }
+        void setHostKind(int kind) noexcept { handOff.hostKind = hostKindFromNumber(kind); }
 
         void choosePhoto() override { calls.add("choosePhoto"); }
         void saveImage() override { calls.add("saveImage"); }

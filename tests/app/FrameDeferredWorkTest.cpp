@@ -66,7 +66,7 @@ namespace
           [](CountingFrame& f) -> DeferredCall& { return f.getPresetCalls().defaultSettingsSaved; } },
         { "fitImage", [](CountingFrame& f) -> DeferredCall& { return f.getImageCalls().fitImage; } },
         { "loadHostSettings", [](CountingFrame& f) -> DeferredCall& { return f.getImageCalls().loadHostSettings; } },
-        { "readHostImage", [](CountingFrame& f) -> DeferredCall& { return f.getHandOffCalls().readHostImage; } },
+        { "readHostImage", [](CountingFrame& f) -> DeferredCall& { return f.getHandOff().getCalls().readHostImage; } },
         { "postInitialise", [](CountingFrame& f) -> DeferredCall& { return f.getShareCalls().postInitialise; } },
         { "saveImage", [](CountingFrame& f) -> DeferredCall& { return f.getShareCalls().saveImage; } },
         { "saveProjectFromMenu",

@@ -54,7 +54,7 @@ namespace frametest
         juce::Button* getLeftArrow() const noexcept { return frameLayout.leftArrowButton; }
         juce::Button* getRightArrow() const noexcept { return frameLayout.rightArrowButton; }
         bool isModalToolOpen() const noexcept { return modalToolOpen; }
-        void setHostActionLength(int length) noexcept { hostActionLength = length; }
+        void setHostActionLength(int length) noexcept { handOff.hostActionLength = length; }
         using GenericAppComponent::addEffectGroup;
         using GenericAppComponent::restoreUndoSnapshot;
 

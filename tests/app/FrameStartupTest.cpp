@@ -44,7 +44,7 @@ namespace
     class HostedFrame : public TessarynAppComponent
     {
     public:
-        void setHostKind(int kind) { hostKind = hostKindFromNumber(kind); }
+        void setHostKind(int kind) { handOff.hostKind = hostKindFromNumber(kind); }
         int postInitialiseRuns = 0;
 
         void runPostInitialise() override

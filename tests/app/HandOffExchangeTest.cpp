@@ -22,7 +22,7 @@ namespace
     public:
         HandOffFrame()
         {
-            hostKind = HostKind::plugIn;
+            handOff.hostKind = HostKind::plugIn;
             profile.productName = "Tessaryn Art";
         }
         void applyHostImage() override { ++applied; }
@@ -75,7 +75,7 @@ namespace
                     result.setPixelBytes(bytes, x, y);
                 }
             EXPECT_TRUE(frame.convertResultForHost(result));
-            return frame.getHostResultRows();
+            return frame.getHandOff().hostResultRows;
         }
 
         juce::File folder, record;
@@ -128,7 +128,7 @@ TEST_F(HandOffExchangeTest, EveryModeAndPlaneLayoutReadsIntoTheRasterSkippingRow
                 EXPECT_EQ(p.r, c.expected.r);
                 EXPECT_EQ(p.g, c.expected.g);
                 EXPECT_EQ(p.b, c.expected.b);
-                EXPECT_EQ(frame.getHostMask()->getValue(x, y), c.expectedMask);
+                EXPECT_EQ(frame.getPhotoWorkflow().hostMask.get()->getValue(x, y), c.expectedMask);
             }
         EXPECT_FALSE(record.exists()) << "the record is consumed";
     }
@@ -160,7 +160,7 @@ TEST_F(HandOffExchangeTest, TheHostSelectionLandsAtItsRectangleAndProtectsTheRes
         if (c.hostByte >= 0)
             fixture.setMask(c.left, c.top, c.right, c.bottom, c.stride, (uint8_t) c.hostByte);
         ASSERT_TRUE(load(fixture));
-        const auto* mask = frame.getHostMask();
+        const auto* mask = frame.getPhotoWorkflow().hostMask.get();
         ASSERT_NE(mask, nullptr);
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x)

@@ -19,14 +19,17 @@ namespace
     public:
         ResultFrame()
         {
-            hostKind = HostKind::plugIn;
+            handOff.hostKind = HostKind::plugIn;
             profile.productName = "Tessaryn Art";
         }
         void applyHostImage() override {}
         void endProcessForHost(int exitCode) override { endedWith = exitCode; }
         using GenericAppComponent::buildHandOffPaths;
-        using GenericAppComponent::writeHandOffResult;
-        void setKind(int kind) { hostKind = hostKindFromNumber(kind); }
+        bool writeHandOffResult(const SxImageRgbaBytes& result, juce::String& failure)
+        {
+            return handOff.writeHandOffResult(result, failure);
+        }
+        void setKind(int kind) { handOff.hostKind = hostKindFromNumber(kind); }
         juce::String failure() const { return photoWorkflow.lastSaveFailure; }
 
         int endedWith = 0;

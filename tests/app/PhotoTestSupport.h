@@ -418,8 +418,8 @@ namespace phototest
                 TessarynAppComponent::showImageFileProblem(title, message);
         }
 
-        void setReplaying(bool shouldReplay) noexcept { replaying = shouldReplay; }
-        void setHostKind(int kind) noexcept { hostKind = hostKindFromNumber(kind); }
+        void setReplaying(bool shouldReplay) noexcept { handOff.replaying = shouldReplay; }
+        void setHostKind(int kind) noexcept { handOff.hostKind = hostKindFromNumber(kind); }
         void setBatch(const juce::String& input, const juce::String& output) { requestBatch(input, output); }
         bool hasBatchFailed() const noexcept { return photoWorkflow.batchFailed; }
         bool hasFullSizeResult() const noexcept { return photoWorkflow.fullSizeResult != nullptr; }

@@ -342,7 +342,7 @@ TEST_F(SaveImageTest, PhotosModeWritesTheSettingsStreamAndNeverRemovesAFolder)
 {
     openJpeg("photo.jpg");
     frame->setUpPhotosMode();
-    EXPECT_EQ(frame->getHostKind(), HostKind::photos);
+    EXPECT_EQ(frame->getHandOff().hostKind, HostKind::photos);
     EXPECT_NE(frame->findChildWithID("savePhotoButton"), nullptr);
 
     auto settingsFile = photos.getChildFile("settings.dat");

@@ -68,23 +68,22 @@ TEST(HostDetection, ParentPathsGiveTheHostKind)
         { "C:\\Apps\\Photo.exe", 10 },  { "", 0 },                     { "/x/photo", 0 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GenericAppComponent::hostKindForHostText(c.path), c.kind) << c.path;
+        EXPECT_EQ(FrameHandOff::hostKindForHostText(c.path), c.kind) << c.path;
 
-    EXPECT_EQ(GenericAppComponent::hostNameOfHostText("/a.b/c\\Photo.exe"), "Photo");
-    EXPECT_EQ(GenericAppComponent::hostNameOfHostText("/a.b/run"), "run");
+    EXPECT_EQ(FrameHandOff::hostNameOfHostText("/a.b/c\\Photo.exe"), "Photo");
+    EXPECT_EQ(FrameHandOff::hostNameOfHostText("/a.b/run"), "run");
 }
 
 TEST(HostDetection, ThePluginMarkerWinsOnlyWithItsTrailingBlank)
 {
-    RecordingFrame frame;
-    EXPECT_EQ(frame.detectHostKind({ "photoshop " }, "/usr/bin/bash"), 2);
-    EXPECT_EQ(frame.detectHostKind({ "photoshop " }, "/x/Adobe Lightroom/lr"), 2);
-    EXPECT_EQ(frame.detectHostKind({ "photoshop" }, "/usr/bin/bash"), 0);
-    EXPECT_EQ(frame.detectHostKind({ "photoshop" }, "/x/Adobe Lightroom/lr"), 4);
+    EXPECT_EQ(FrameHandOff::detectHostKind({ "photoshop " }, "/usr/bin/bash"), 2);
+    EXPECT_EQ(FrameHandOff::detectHostKind({ "photoshop " }, "/x/Adobe Lightroom/lr"), 2);
+    EXPECT_EQ(FrameHandOff::detectHostKind({ "photoshop" }, "/usr/bin/bash"), 0);
+    EXPECT_EQ(FrameHandOff::detectHostKind({ "photoshop" }, "/x/Adobe Lightroom/lr"), 4);
 
     // An unreadable parent is no host, whatever the arguments say.
-    EXPECT_EQ(frame.detectHostKind({ "Photo.jpg" }, ""), 0);
-    EXPECT_EQ(frame.detectHostKind({ "/home/me/lightroom exports/a.jpg" }, ""), 0);
+    EXPECT_EQ(FrameHandOff::detectHostKind({ "Photo.jpg" }, ""), 0);
+    EXPECT_EQ(FrameHandOff::detectHostKind({ "/home/me/lightroom exports/a.jpg" }, ""), 0);
 }
 
 TEST(CommandLine, UnquotingFollowsTheQuoteMarks)

@@ -4,7 +4,7 @@
 
 CanvasTestFrame::CanvasTestFrame(int kindOfHost, juce::Rectangle<int> canvasBounds) : canvasArea(canvasBounds)
 {
-    hostKind = hostKindFromNumber(kindOfHost);
+    handOff.hostKind = hostKindFromNumber(kindOfHost);
     document = std::make_unique<GenericAppDocument>();
     GenericAppComponent::canvas = document.get();
     addAndMakeVisible(*document);

@@ -51,7 +51,7 @@ namespace
             addEffectGroup(getProductName(), {}, { productEffect.get() });
         }
 
-        void setHostKind(int kind) { hostKind = hostKindFromNumber(kind); }
+        void setHostKind(int kind) { handOff.hostKind = hostKindFromNumber(kind); }
         void selectGroupIndex(int index) { currentGroup = index; }
 
         void effectChosen(int effectIndex) override
