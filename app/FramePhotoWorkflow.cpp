@@ -95,7 +95,7 @@ bool FramePhotoWorkflow::openImageFile(const juce::File& file, bool refit)
 
     // An open crop box closes without cropping, and the next crop starts
     // from the whole new photo.
-    frame.resetCropState();
+    frame.crop.resetCropState();
 
     // A preview render may still be using the old images.
     finishRunningRender();
@@ -121,10 +121,7 @@ bool FramePhotoWorkflow::openImageFile(const juce::File& file, bool refit)
     deleteRawFile(rawCopyName);
     rawCopyWritten = sourceImage->saveRawFile(rawCopyName);
     if (rawCopyWritten)
-    {
-        frame.cropOriginalWidth = sourceImage->width;
-        frame.cropOriginalHeight = sourceImage->height;
-    }
+        frame.crop.rawCopyWritten(sourceImage->width, sourceImage->height);
     if (! rawCopyWritten && ! rawCopyProblemShown && ! frame.batchRequested)
     {
         rawCopyProblemShown = true;

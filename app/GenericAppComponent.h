@@ -7,12 +7,14 @@
 #include "app/SxUndo.h"
 #include "app/DeferredCall.h"
 #include "app/FrameCommands.h"
+#include "app/FrameCrop.h"
+#include "app/FrameHandOff.h"
 #include "app/FrameLayout.h"
 #include "app/FramePhotoWorkflow.h"
 #include "app/FramePresetStrip.h"
 #include "app/FramePresetThumbnails.h"
 #include "app/FrameProfile.h"
-#include "app/FrameHandOff.h"
+#include "app/FrameProjects.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"
 #include "layers/LayerManagerCallback.h"
@@ -36,7 +38,6 @@ class SxImageRgbaBytes;
 class SxMainLookAndFeel;
 class SxNamingDialog;
 class SxNotifyButton;
-struct ProjectContents;
 struct SxRect;
 
 // The application frame: one per process, published by its constructor.
@@ -253,37 +254,17 @@ public:
     // (release it); null when there is no photo or the render failed.
     virtual SxImageRgbaBytes* renderFullResolution() { return photoWorkflow.renderFullResolution(); }
     bool restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
-    // --- Projects (GenericAppComponentProjects.cpp) ---
-    // The source image under "ORIG_IMAGE" (compressed form) and the
-    // resolution as "doc_WidthDPI" and "doc_HeightDPI"; false, with no
-    // "ORIG_IMAGE" in set, when there is no photo or it cannot be stored.
-    virtual bool writeOriginalToProject(SxPropertySet& set);
-    // The source image and the resolution (72 where a value is missing or not
-    // above 0) from set; false, with the frame unchanged, without a photo
-    // that decodes.
-    virtual bool readOriginalFromProject(const SxPropertySet& set);
-    // The stack, the colour history and the photo, with the stack's thumbnail,
-    // through a temporary file beside the target; false, with any old file
-    // untouched and getLastProjectFailure telling why, when anything fails.
-    // Runs on the project save's worker.
-    bool writeProjectFile(const juce::File& file) override;
-    // Asks "Save Project?" first while there are unsaved changes; true when
-    // the project was read now.
-    bool openProjectFile(const juce::File& file) override;
-    // Replaces the document by the project once the whole file has been read
-    // and checked; false, with the document whole and the user told, when it
-    // is not a readable project.
-    virtual bool readProjectFile(const juce::File& file);
-    virtual void chooseProjectToOpen();
-    // "Save Project": in place on a project document, otherwise through the
-    // "Save Project Location" dialog.
-    virtual void saveProject();
-    // The same; once the project is written, "NeedsToLoadImagePath" opens.
-    void saveProjectThenOpenPending();
-    virtual void newProject();
-    juce::String getLastProjectFailure() const override { return lastProjectFailure; }
-    // The save's chooser while it is open (for its callers' tests); null otherwise.
-    juce::FileChooser* getProjectChooser() const noexcept { return projectChooser.get(); }
+    // --- Projects (FrameProjects) ---
+    virtual bool writeOriginalToProject(SxPropertySet& set) { return projects.writeOriginalToProject(set); }
+    virtual bool readOriginalFromProject(const SxPropertySet& set) { return projects.readOriginalFromProject(set); }
+    bool writeProjectFile(const juce::File& file) override { return projects.writeProjectFile(file); }
+    bool openProjectFile(const juce::File& file) override { return projects.openProjectFile(file); }
+    virtual bool readProjectFile(const juce::File& file) { return projects.readProjectFile(file); }
+    virtual void chooseProjectToOpen() { projects.chooseProjectToOpen(); }
+    virtual void saveProject() { projects.saveProject(); }
+    virtual void newProject() { projects.newProject(); }
+    juce::String getLastProjectFailure() const override { return projects.getLastProjectFailure(); }
+    FrameProjects& getProjects() noexcept { return projects; }
     virtual juce::ApplicationCommandManager* getCommandManager() { return &frameCommands.getManager(); }
 
     // --- Operations the widget kit uses ---
@@ -428,9 +409,10 @@ public:
         return photoWorkflow.isInterestedInImageDrop(paths);
     }
     virtual void imageFilesDropped(const juce::StringArray& paths) { photoWorkflow.imageFilesDropped(paths); }
-    // The answers to "Save Project?" (1 Yes, 2 No, 0 Cancel) before opening
-    // the path as an image or, with beforeProject, as a project.
-    virtual void saveProjectQuestionAnswered(int answer, const juce::File& path, bool beforeProject);
+    virtual void saveProjectQuestionAnswered(int answer, const juce::File& path, bool beforeProject)
+    {
+        projects.saveProjectQuestionAnswered(answer, path, beforeProject);
+    }
     // The answer to "Replace Preset?" for the chosen name.
     virtual void replacePresetQuestionAnswered(bool replace, const juce::String& name);
     SxImageRgbaBytes* getSourceImage() const noexcept { return photoWorkflow.sourceImage.get(); }
@@ -652,47 +634,13 @@ public:
     // The publisher notices' holder; null before the interface is built.
     class SxAdvertisementClass* getNoticesHolder() const noexcept { return noticesHolder.get(); }
 
-    // --- Crop ---
-    // "cropButton": the crop pane in a call-out at the button over the photo
-    // as opened, read back from its raw copy. Apply cuts that part out of it
-    // as the new source and starts the document over; any other way of
-    // closing the box changes nothing. False (the user told when the copy is
-    // missing or unreadable) when no pane opened.
-    virtual bool openCropPane();
-    // Closes an open crop box as a click outside it would (no crop) and
-    // forgets the last crop rectangle and option. Opening a photo or reading
-    // a project calls it before the document is replaced.
-    void resetCropState();
-    // The crop road's share of controlChanged; true when the control was its.
-    bool handleCropControl(juce::Component* control);
-    bool isCropPaneOpen() const noexcept { return cropBoxOwner != nullptr; }
-    class CropController* getCropPane() const noexcept;
-    class SxCallOutBox* getCropCallOutBox() const noexcept;
-    // The last applied crop, fractions of the photo as opened (all zero for
-    // none), and the pane's aspect option with it.
-    SxRect getLastCropRect() const noexcept { return cropRect; }
-    int getCropOption() const noexcept { return cropOption; }
-    // The part of the original that a normalised rectangle (already within
-    // 0..1) cuts: at least one pixel each way, never past the original's
-    // edges. Null when memory runs out.
-    static SxOwned<SxImageRgbaBytes> cutCropFromOriginal(const SxImageRgbaBytes& original, const SxRect& normalised);
-    static constexpr const char* rawCopyFileName = "origBeforeEdit.tmp";
+    // --- Crop (FrameCrop) ---
+    virtual bool openCropPane() { return crop.openCropPane(); }
+    FrameCrop& getCrop() noexcept { return crop; }
 
 protected:
-    void applyCrop();
-    // The box and the pane leave the screen now and are deleted on a later
-    // turn of the message loop (the caller may be inside their handlers);
-    // the temporary original goes and the controls come back.
-    void closeCropBox();
-    SxRect cropRect;
-    int cropOption = 0;
-    // The photo as opened, while the pane is open.
-    SxOwned<SxImageRgbaBytes> cropOriginal;
-    // The size the raw copy was written at; 0 when none was recorded.
-    int cropOriginalWidth = 0, cropOriginalHeight = 0;
-    // The pane, then the box that shows it (which goes first).
-    std::unique_ptr<juce::Component> cropPaneOwner;
-    std::unique_ptr<juce::Component> cropBoxOwner;
+    friend class FrameCrop;
+    FrameCrop crop { *this };
 
 protected:
     // Filled once by the product frame's constructor; test frames set fields.
@@ -811,29 +759,15 @@ protected:
     std::shared_ptr<class PresetNamingCallback> presetNamingCallback;
 
     // --- Projects (state) ---
+    friend class FrameProjects;
+    FrameProjects projects { *this };
     // Writes the chosen file; the layered frame defers this to its timer.
-    virtual void writeChosenProject(const juce::File& target);
-    // The save's worker behind "Saving Project...", then its outcome: the
-    // unsaved-changes flags and the pending open after a write, the alert
-    // and nothing opened after a failure. True when the file was written.
-    bool writeProjectBehindOverlayTo(const juce::File& target);
-    void askToSaveBeforeOpening(const juce::File& file, bool beforeProject);
-    void startProjectSave(bool openPendingAfterSave);
-    // "Replace Project?" for a name the dialog did not ask about.
-    void askToReplaceProject(const juce::File& target);
-    // A cancelled or failed save: nothing opens, the changes stay unsaved.
-    void projectSaveAbandoned();
-    // "NeedsToLoadImagePath" after a save: "newProject", a project or a photo.
-    void openPendingFile(const juce::String& pending);
-    // The steps of readProjectFile once the project has been checked.
-    void takeProjectPhoto(const juce::File& file, ProjectContents& contents);
-    class StaticImageLayer* rebuildStackOver(SxOwned<SxImageRgbaBytes> working);
-    void applyProjectSettings(SxPropertySet& settings, class StaticImageLayer* base);
-    // After a project's stack was loaded in a frame without the layers panel.
-    void placeLoadedEffectOfGroup();
-    std::unique_ptr<juce::FileChooser> projectChooser;
-    bool openPendingAfterProjectSave = false;
-    juce::String lastProjectFailure;
+    virtual void writeChosenProject(const juce::File& target) { projects.writeProjectBehindOverlayTo(target); }
+    bool writeProjectBehindOverlayTo(const juce::File& target) { return projects.writeProjectBehindOverlayTo(target); }
+    void askToSaveBeforeOpening(const juce::File& file, bool beforeProject)
+    {
+        projects.askToSaveBeforeOpening(file, beforeProject);
+    }
 
     // --- Preset strip (state) ---
 

@@ -337,7 +337,7 @@ void GenericAppComponent::controlChanged(juce::Component* control)
     if (control == nullptr)
         return;
     // The crop pane's reports come while its box holds the frame modal.
-    if (handleCropControl(control))
+    if (crop.handleCropControl(control))
         return;
     // Clicks while a modal component holds the frame are not ours.
     if (modalComponentBlocks(control) && control->getParentComponent() == this)

@@ -175,7 +175,7 @@ namespace
         const SxRect half(0.25f, 0.25f, 0.75f, 0.75f);
         for (auto _ : state)
         {
-            auto cut = GenericAppComponent::cutCropFromOriginal(*s.photo, half);
+            auto cut = FrameCrop::cutCropFromOriginal(*s.photo, half);
             if (cut == nullptr || cut->width != 3000 || cut->height != 2000)
                 return state.SkipWithError("the cut is not 3000 x 2000");
             benchmark::DoNotOptimize(cut->pixels);

@@ -31,7 +31,7 @@ namespace
         explicit CropFrame(int previewSide) : PhotoFrame(previewSide) {}
         ~CropFrame() override { finishRunningRender(); }
 
-        bool holdsCropOriginal() const noexcept { return cropOriginal != nullptr; }
+        bool holdsCropOriginal() const noexcept { return crop.getCropOriginal() != nullptr; }
         bool isModalToolOpen() const noexcept { return modalToolOpen; }
         void forgetRawCopy() noexcept { photoWorkflow.rawCopyWritten = false; }
         juce::File chooseImageFileToOpen() override
@@ -133,7 +133,7 @@ namespace
 
         void clickApply()
         {
-            auto* apply = frame->getCropPane()->getApplyButton();
+            auto* apply = frame->getCrop().getCropPane()->getApplyButton();
             mouse->click(*apply, apply->getLocalBounds().getCentre().toFloat());
         }
 
@@ -154,7 +154,8 @@ namespace
             for (auto* child : frame->getChildren())
                 if (auto* b = dynamic_cast<SxCallOutBox*>(child))
                     names.add((b->getContent() != nullptr ? b->getContent()->getName() : juce::String("empty"))
-                              + (b == frame->getCropCallOutBox() ? " (crop)" : "") + (b->isVisible() ? " shown" : " hidden"));
+                              + (b == frame->getCrop().getCropCallOutBox() ? " (crop)" : "")
+                              + (b->isVisible() ? " shown" : " hidden"));
             return names;
         }
 
@@ -163,9 +164,9 @@ namespace
         bool cropTo(const SxRect& rect, int mode = CropInsideComponent::customAspect)
         {
             clickCrop();
-            if (frame->getCropPane() == nullptr)
+            if (frame->getCrop().getCropPane() == nullptr)
                 return false;
-            frame->getCropPane()->setCropRect(rect, mode);
+            frame->getCrop().getCropPane()->setCropRect(rect, mode);
             clickApply();
             return waitForRender();
         }
@@ -194,7 +195,7 @@ namespace
             ASSERT_TRUE(testloop::runPostedMessages());
             EXPECT_EQ(box.getComponent(), nullptr);
             EXPECT_EQ(pane.getComponent(), nullptr);
-            EXPECT_FALSE(frame->isCropPaneOpen());
+            EXPECT_FALSE(frame->getCrop().isCropPaneOpen());
             EXPECT_FALSE(frame->holdsCropOriginal());
             EXPECT_FALSE(frame->isModalToolOpen());
             EXPECT_EQ(callOutBoxes(), 0) << remainingBoxes().joinIntoString(", ");
@@ -231,8 +232,8 @@ TEST_F(CropRoadTest, TheCropButtonOpensThePaneAtTheButtonOverTheRawCopyAndHoldsT
     ASSERT_EQ(window->getHeight(), 900);
     clickCrop();
 
-    auto* pane = frame->getCropPane();
-    auto* box = frame->getCropCallOutBox();
+    auto* pane = frame->getCrop().getCropPane();
+    auto* box = frame->getCrop().getCropCallOutBox();
     ASSERT_NE(pane, nullptr);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(rawCopy().existsAsFile());
@@ -263,7 +264,7 @@ TEST_F(CropRoadTest, TheCropButtonOpensThePaneAtTheButtonOverTheRawCopyAndHoldsT
     // A second click while the box is open leaves one box.
     frame->controlChanged(cropButton());
     EXPECT_EQ(callOutBoxes(), 1);
-    EXPECT_EQ(frame->getCropPane(), pane);
+    EXPECT_EQ(frame->getCrop().getCropPane(), pane);
 }
 
 TEST_F(CropRoadTest, ApplyCutsThePhotoAsOpenedAtFullSizeAndStartsTheDocumentOver)
@@ -271,8 +272,9 @@ TEST_F(CropRoadTest, ApplyCutsThePhotoAsOpenedAtFullSizeAndStartsTheDocumentOver
     makeFrame(0);
     open(photo("photo.jpg", 800, 600));
     clickCrop();
-    juce::Component::SafePointer<juce::Component> box(frame->getCropCallOutBox()), pane(frame->getCropPane());
-    frame->getCropPane()->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::customAspect);
+    juce::Component::SafePointer<juce::Component> box(frame->getCrop().getCropCallOutBox()),
+        pane(frame->getCrop().getCropPane());
+    frame->getCrop().getCropPane()->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::customAspect);
     frame->resets.clear();
     clickApply();
 
@@ -286,7 +288,7 @@ TEST_F(CropRoadTest, ApplyCutsThePhotoAsOpenedAtFullSizeAndStartsTheDocumentOver
     EXPECT_FALSE(frame->holdsCropOriginal());
     EXPECT_NE(box.getComponent(), nullptr) << "deleted on a later turn, not in the click";
     EXPECT_FALSE(box->isVisible());
-    EXPECT_EQ(frame->getLastCropRect(), SxRect(0.25f, 0.25f, 0.75f, 0.75f));
+    EXPECT_EQ(frame->getCrop().getLastCropRect(), SxRect(0.25f, 0.25f, 0.75f, 0.75f));
 
     EXPECT_EQ(frame->getWorkingImage()->width, 1501);
     EXPECT_EQ(frame->getWorkingImage()->height, 1125);
@@ -326,7 +328,7 @@ TEST_F(CropRoadTest, RectanglesAreClampedAndTheWholePhotoKeepsItsSize)
         EXPECT_EQ(frame->getSourceImage()->width, 800) << c.what;
         EXPECT_EQ(frame->getSourceImage()->height, 600) << c.what;
         EXPECT_TRUE(frame->getSourceImage()->isEqualTo(*asOpened)) << c.what;
-        EXPECT_EQ(frame->getLastCropRect(), c.stored) << c.what;
+        EXPECT_EQ(frame->getCrop().getLastCropRect(), c.stored) << c.what;
     }
 }
 
@@ -338,7 +340,7 @@ TEST_F(CropRoadTest, ASecondCropStartsFromThePhotoAsOpenedAndANewPhotoStartsAgai
     SxOwned<SxImageRgbaBytes> firstCut(frame->getSourceImage()->clone());
 
     clickCrop();
-    auto* pane = frame->getCropPane();
+    auto* pane = frame->getCrop().getCropPane();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->getImage()->width, 800);
     EXPECT_EQ(pane->getImage()->height, 600);
@@ -357,13 +359,13 @@ TEST_F(CropRoadTest, ASecondCropStartsFromThePhotoAsOpenedAndANewPhotoStartsAgai
 
     // Another photo: the whole of it and "Custom" again.
     open(photo("other.jpg", 640, 480));
-    EXPECT_TRUE(frame->getLastCropRect().isNull());
+    EXPECT_TRUE(frame->getCrop().getLastCropRect().isNull());
     clickCrop();
-    ASSERT_NE(frame->getCropPane(), nullptr);
-    frame->getCropPane()->getCropRect(shown, mode);
+    ASSERT_NE(frame->getCrop().getCropPane(), nullptr);
+    frame->getCrop().getCropPane()->getCropRect(shown, mode);
     EXPECT_EQ(shown, SxRect(0.0f, 0.0f, 1.0f, 1.0f));
     EXPECT_EQ(mode, CropInsideComponent::customAspect);
-    EXPECT_EQ(frame->getCropPane()->getAspectSegments()->getSelectedSegment(), 0);
+    EXPECT_EQ(frame->getCrop().getCropPane()->getAspectSegments()->getSelectedSegment(), 0);
 }
 
 TEST_F(CropRoadTest, EveryWayOfClosingWithoutApplyLeavesTheDocumentAlone)
@@ -381,9 +383,10 @@ TEST_F(CropRoadTest, EveryWayOfClosingWithoutApplyLeavesTheDocumentAlone)
         SCOPED_TRACE((int) way);
         const auto before = document();
         clickCrop();
-        juce::Component::SafePointer<juce::Component> box(frame->getCropCallOutBox()), pane(frame->getCropPane());
+        juce::Component::SafePointer<juce::Component> box(frame->getCrop().getCropCallOutBox()),
+            pane(frame->getCrop().getCropPane());
         ASSERT_NE(box.getComponent(), nullptr);
-        frame->getCropPane()->setCropRect(SxRect(0.1f, 0.2f, 0.6f, 0.7f), CropInsideComponent::customAspect);
+        frame->getCrop().getCropPane()->setCropRect(SxRect(0.1f, 0.2f, 0.6f, 0.7f), CropInsideComponent::customAspect);
 
         if (way == clickOutside)
         {
@@ -394,10 +397,10 @@ TEST_F(CropRoadTest, EveryWayOfClosingWithoutApplyLeavesTheDocumentAlone)
             EXPECT_TRUE(box->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
         else
         {
-            frame->getCropPane()->getApplyButton()->setWantsKeyboardFocus(true);
-            EXPECT_TRUE(frame->getCropPane()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+            frame->getCrop().getCropPane()->getApplyButton()->setWantsKeyboardFocus(true);
+            EXPECT_TRUE(frame->getCrop().getCropPane()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
             // Nothing is reported inside the key handler.
-            EXPECT_TRUE(frame->isCropPaneOpen());
+            EXPECT_TRUE(frame->getCrop().isCropPaneOpen());
             EXPECT_NE(box.getComponent(), nullptr);
         }
 
@@ -409,7 +412,7 @@ TEST_F(CropRoadTest, EveryWayOfClosingWithoutApplyLeavesTheDocumentAlone)
         EXPECT_EQ(after.undoNewest, before.undoNewest);
         EXPECT_EQ(after.settings, before.settings);
         EXPECT_TRUE(frame->getSourceImage()->isEqualTo(*asOpened));
-        EXPECT_TRUE(frame->getLastCropRect().isNull());
+        EXPECT_TRUE(frame->getCrop().getLastCropRect().isNull());
     }
 }
 
@@ -418,8 +421,9 @@ TEST_F(CropRoadTest, AnOutsideClickBetweenEscapeAndItsReportClosesTheBoxOnce)
     makeFrame();
     open(photo("photo.jpg", 800, 600));
     clickCrop();
-    juce::Component::SafePointer<juce::Component> box(frame->getCropCallOutBox()), pane(frame->getCropPane());
-    EXPECT_TRUE(frame->getCropPane()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    juce::Component::SafePointer<juce::Component> box(frame->getCrop().getCropCallOutBox()),
+        pane(frame->getCrop().getCropPane());
+    EXPECT_TRUE(frame->getCrop().getCropPane()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     auto* canvas = frame->getCanvasComponent();
     mouse->click(*canvas, { 5.0f, (float) canvas->getHeight() / 2 });
     expectClosed(box, pane);
@@ -427,7 +431,7 @@ TEST_F(CropRoadTest, AnOutsideClickBetweenEscapeAndItsReportClosesTheBoxOnce)
 
     // The pane opens again afterwards as usual.
     clickCrop();
-    EXPECT_NE(frame->getCropPane(), nullptr);
+    EXPECT_NE(frame->getCrop().getCropPane(), nullptr);
 }
 
 TEST_F(CropRoadTest, APhotoArrivingWhileTheBoxIsOpenClosesItFirst)
@@ -455,16 +459,17 @@ TEST_F(CropRoadTest, APhotoArrivingWhileTheBoxIsOpenClosesItFirst)
         // rectangle and option for the arrival to forget.
         open(first);
         ASSERT_TRUE(cropTo(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::squareAspect)) << c.what;
-        ASSERT_FALSE(frame->getLastCropRect().isNull()) << c.what;
+        ASSERT_FALSE(frame->getCrop().getLastCropRect().isNull()) << c.what;
         clickCrop();
-        juce::Component::SafePointer<juce::Component> box(frame->getCropCallOutBox()), pane(frame->getCropPane());
+        juce::Component::SafePointer<juce::Component> box(frame->getCrop().getCropCallOutBox()),
+            pane(frame->getCrop().getCropPane());
         ASSERT_NE(box.getComponent(), nullptr) << c.what;
         c.arrive();
         ASSERT_TRUE(waitForRender()) << c.what;
         expectClosed(box, pane);
         EXPECT_EQ(frame->getSourceImage()->width, 320) << c.what;
-        EXPECT_TRUE(frame->getLastCropRect().isNull()) << c.what;
-        EXPECT_EQ(frame->getCropOption(), 0) << c.what;
+        EXPECT_TRUE(frame->getCrop().getLastCropRect().isNull()) << c.what;
+        EXPECT_EQ(frame->getCrop().getCropOption(), 0) << c.what;
     }
 }
 
@@ -473,8 +478,8 @@ TEST_F(CropRoadTest, ApplyWaitsForARunningPreviewRenderThenCrops)
     makeFrame();
     open(photo("photo.jpg", 800, 600));
     clickCrop();
-    ASSERT_NE(frame->getCropPane(), nullptr);
-    frame->getCropPane()->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::customAspect);
+    ASSERT_NE(frame->getCrop().getCropPane(), nullptr);
+    frame->getCrop().getCropPane()->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::customAspect);
 
     auto* holding = new HoldingLayer();
     frame->getLayerStack()->appendLayer(holding);
@@ -493,7 +498,7 @@ TEST_F(CropRoadTest, ApplyWaitsForARunningPreviewRenderThenCrops)
     });
     frame->resets.clear();
     applying = true;
-    frame->controlChanged(frame->getCropPane()->getApplyButton());
+    frame->controlChanged(frame->getCrop().getCropPane()->getApplyButton());
     releaser.join();
 
     EXPECT_EQ(frame->resets, juce::Array<bool>({ true }));
@@ -551,7 +556,7 @@ TEST_F(CropRoadTest, NoPaneOpensWithoutAUsableRawCopyNorWhileTheFrameIsBusy)
         c.spoil();
 
         frame->controlChanged(cropButton());
-        EXPECT_FALSE(frame->isCropPaneOpen());
+        EXPECT_FALSE(frame->getCrop().isCropPaneOpen());
         EXPECT_EQ(callOutBoxes(), 0);
         EXPECT_FALSE(frame->holdsCropOriginal());
         EXPECT_EQ(frame->problems.size(), c.toldUser ? 1 : 0);
@@ -589,7 +594,7 @@ TEST_F(CropRoadTest, TheNarrowestRectangleOnASmallPhotoStillCutsAPixel)
     };
     for (const auto& c : cases)
     {
-        auto cut = GenericAppComponent::cutCropFromOriginal(original, c.rect);
+        auto cut = FrameCrop::cutCropFromOriginal(original, c.rect);
         ASSERT_NE(cut, nullptr);
         EXPECT_EQ(cut->width, c.width);
         EXPECT_EQ(cut->height, c.height);
@@ -600,7 +605,7 @@ TEST_F(CropRoadTest, TheNarrowestRectangleOnASmallPhotoStillCutsAPixel)
     makeFrame();
     open(photo("small.jpg", 16, 16));
     clickCrop();
-    auto* area = frame->getCropPane()->getCropArea();
+    auto* area = frame->getCrop().getCropPane()->getCropArea();
     const auto crop = area->getCropRect();
     mouse->press(*area, { crop.right, crop.bottom });
     mouse->dragTo(*area, { crop.left, crop.top });
@@ -638,11 +643,12 @@ TEST_F(CropRoadTest, EscapeFromTheKeyboardAfterADragClosesWithoutCropping)
     open(photo("photo.jpg", 800, 600));
     const auto before = document();
     clickCrop();
-    juce::Component::SafePointer<juce::Component> box(frame->getCropCallOutBox()), pane(frame->getCropPane());
+    juce::Component::SafePointer<juce::Component> box(frame->getCrop().getCropCallOutBox()),
+        pane(frame->getCrop().getCropPane());
     ASSERT_NE(pane.getComponent(), nullptr);
 
     // A drag in the crop area gives the pane the keyboard focus.
-    auto* area = frame->getCropPane()->getCropArea();
+    auto* area = frame->getCrop().getCropPane()->getCropArea();
     const auto crop = area->getCropRect();
     mouse->press(*area, { crop.left, crop.top });
     mouse->dragTo(*area, { crop.left + 60.0f, crop.top + 40.0f });
@@ -663,15 +669,50 @@ TEST_F(CropRoadTest, EscapeFromTheKeyboardAfterADragClosesWithoutCropping)
     {
         sender.requestFocus(windowId);
         runUntil([&] { return peer->isFocused(); }, 5000);
-        if (auto* shown = frame->getCropPane())
+        if (auto* shown = frame->getCrop().getCropPane())
             shown->grabKeyboardFocus();
         sender.sendKey(windowId, escapeSymbol, true);
         sender.sendKey(windowId, escapeSymbol, false);
-        closed = runUntil([this] { return ! frame->isCropPaneOpen(); }, 5000);
+        closed = runUntil([this] { return ! frame->getCrop().isCropPaneOpen(); }, 5000);
     }
     ASSERT_TRUE(closed);
     expectClosed(box, pane);
     EXPECT_EQ(document().source, before.source);
     EXPECT_TRUE(frame->getSourceImage()->isEqualTo(*asOpened));
-    EXPECT_TRUE(frame->getLastCropRect().isNull());
+    EXPECT_TRUE(frame->getCrop().getLastCropRect().isNull());
+}
+
+TEST_F(CropRoadTest, ClosingTheFrameWithTheBoxOpenOrItsDisposalPendingLeavesNothingBehind)
+{
+    enum Moment
+    {
+        paneOpen,
+        disposalPending
+    };
+    for (const auto moment : { paneOpen, disposalPending })
+    {
+        SCOPED_TRACE(moment == paneOpen ? "pane open" : "disposal pending");
+        makeFrame();
+        open(photo(moment == paneOpen ? "open.jpg" : "pending.jpg", 400, 300));
+        clickCrop();
+        juce::Component::SafePointer<juce::Component> box(frame->getCrop().getCropCallOutBox()),
+            pane(frame->getCrop().getCropPane());
+        ASSERT_NE(box.getComponent(), nullptr);
+        if (moment == disposalPending)
+        {
+            // Closed: the box and the pane wait for a later turn of the loop.
+            EXPECT_TRUE(box->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+            EXPECT_FALSE(frame->getCrop().isCropPaneOpen());
+            EXPECT_NE(box.getComponent(), nullptr);
+        }
+
+        frame->prepareForShutdown();
+        mouse.reset();
+        window.reset();
+        frame.reset();
+        EXPECT_TRUE(testloop::runPostedMessages());
+        EXPECT_EQ(box.getComponent(), nullptr);
+        EXPECT_EQ(pane.getComponent(), nullptr);
+        EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
 }

@@ -208,7 +208,7 @@ TEST_F(ProjectSaveTest, AProjectDocumentSavesInPlaceWithoutADialog)
     makeUnsavedChange();
 
     frame->saveProject();
-    EXPECT_EQ(frame->getProjectChooser(), nullptr);
+    EXPECT_EQ(frame->getProjects().getProjectChooser(), nullptr);
     ASSERT_TRUE(waitForSaveToSettle());
     juce::MemoryBlock newBytes;
     project.loadFileAsData(newBytes);
@@ -339,7 +339,7 @@ TEST_F(ProjectSaveTest, YesOnAProjectDocumentSavesItInPlaceAndOpensNothing)
     EXPECT_FALSE(frame->openProjectFile(project));
     answerAlert("Save Project?", "Yes");
     ASSERT_TRUE(waitForSaveToSettle());
-    EXPECT_EQ(frame->getProjectChooser(), nullptr);
+    EXPECT_EQ(frame->getProjects().getProjectChooser(), nullptr);
     EXPECT_EQ(setting("ImagePath"), current.getFullPathName()) << "the requested project is not opened";
     juce::MemoryBlock newBytes;
     current.loadFileAsData(newBytes);
@@ -374,4 +374,44 @@ TEST_F(ProjectSaveTest, FramesWithProjectMenusOpenProjectsFromTheDialogAndFromDr
     layered->filesDropped({ dropped.getFullPathName() }, 10, 10);
     EXPECT_EQ(setting("ImagePath"), dropped.getFullPathName());
     EXPECT_EQ(frame->getSourceImage()->width, 640);
+}
+
+TEST_F(ProjectSaveTest, AFrameClosedWhileTheDialogOrTheQuestionIsOpenWritesAndOpensNothingAfterwards)
+{
+    enum Showing
+    {
+        saveDialog,
+        saveQuestion
+    };
+    for (const auto showing : { saveDialog, saveQuestion })
+    {
+        SCOPED_TRACE(showing == saveDialog ? "save dialog" : "save question");
+        if (frame == nullptr)
+        {
+            setUpProjectFrame();
+            ASSERT_TRUE(openPhoto());
+        }
+        const auto project = otherProject();
+        makeUnsavedChange();
+        if (showing == saveDialog)
+        {
+            frame->saveProject();
+            ASSERT_NE(waitForChooser(), nullptr);
+        }
+        else
+        {
+            EXPECT_FALSE(frame->openProjectFile(project));
+            ASSERT_TRUE(testloop::runUntil([] { return openAlert() != nullptr; }));
+        }
+
+        tearDownFrame();
+        // The dialog goes with the frame; the question stays, and its answer
+        // reaches nobody.
+        if (showing == saveQuestion)
+            answerAlert("Save Project?", "Yes");
+        EXPECT_TRUE(testloop::runUntil([] { return openChooser() == nullptr; }));
+        EXPECT_TRUE(testloop::runPostedMessages());
+        EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+        EXPECT_EQ(documents().getNumberOfChildFiles(juce::File::findFiles), 0);
+    }
 }

@@ -1,3 +1,5 @@
+#include "FrameCrop.h"
+
 #include "GenericAppComponent.h"
 
 #include "core/SxImageRgbaBytes.h"
@@ -7,8 +9,6 @@
 
 #include <cmath>
 #include <cstring>
-
-// --- Crop road ---
 
 namespace
 {
@@ -42,17 +42,27 @@ namespace
     }
 }
 
-CropController* GenericAppComponent::getCropPane() const noexcept
+FrameCrop::FrameCrop(GenericAppComponent& owner) : frame(owner) {}
+
+FrameCrop::~FrameCrop() = default;
+
+CropController* FrameCrop::getCropPane() const noexcept
 {
     return dynamic_cast<CropController*>(cropPaneOwner.get());
 }
 
-SxCallOutBox* GenericAppComponent::getCropCallOutBox() const noexcept
+SxCallOutBox* FrameCrop::getCropCallOutBox() const noexcept
 {
     return dynamic_cast<SxCallOutBox*>(cropBoxOwner.get());
 }
 
-bool GenericAppComponent::handleCropControl(juce::Component* control)
+void FrameCrop::rawCopyWritten(int width, int height) noexcept
+{
+    cropOriginalWidth = width;
+    cropOriginalHeight = height;
+}
+
+bool FrameCrop::handleCropControl(juce::Component* control)
 {
     if (control == nullptr)
         return false;
@@ -81,56 +91,55 @@ bool GenericAppComponent::handleCropControl(juce::Component* control)
 
     if (name == "cropButton")
     {
-        openCropPane();
+        frame.openCropPane();
         return true;
     }
     return false;
 }
 
-bool GenericAppComponent::openCropPane()
+bool FrameCrop::openCropPane()
 {
     // Disabled controls mean a pane, a busy overlay or no photo.
-    auto* button = findFrameChild("cropButton");
-    if (isCropPaneOpen() || ! controlsEnabled || photoWorkflow.sourceImage == nullptr || button == nullptr)
+    auto* button = frame.findFrameChild("cropButton");
+    if (isCropPaneOpen() || ! frame.controlsEnabled || frame.photoWorkflow.sourceImage == nullptr || button == nullptr)
         return false;
 
     SxOwned<SxImageRgbaBytes> original(new (std::nothrow) SxImageRgbaBytes());
-    const bool readable = hasRawCopy() && original != nullptr && original->loadRawFile(rawCopyFileName, false);
+    const bool readable = frame.hasRawCopy() && original != nullptr && original->loadRawFile(rawCopyFileName, false);
     const bool sizeKnown = cropOriginalWidth > 0 && cropOriginalHeight > 0;
     const bool matches = readable
                          && (! sizeKnown || (original->width == cropOriginalWidth && original->height == cropOriginalHeight));
     if (! matches)
     {
-        showImageFileProblem("Crop Unavailable",
-                             "The copy of the photo as it was opened is missing or damaged, so it cannot be cropped.");
+        frame.showImageFileProblem(
+            "Crop Unavailable", "The copy of the photo as it was opened is missing or damaged, so it cannot be cropped.");
         return false;
     }
     cropOriginal = std::move(original);
 
-    const auto* window = getTopLevelComponent();
+    const auto* window = frame.getTopLevelComponent();
     const int side = juce::jmin((int) (window->getWidth() / windowShareDivisor),
                                 (int) (window->getHeight() / windowShareDivisor));
     auto pane = std::make_unique<CropController>();
     pane->setImage(cropOriginal.get());
-    pane->owner = this;
+    pane->owner = &frame;
     pane->setBounds(0, 0, side, side);
     pane->buildUI();
     if (! cropRect.isNull())
         pane->setCropRect(cropRect, cropOption);
 
-    const auto target = getLocalArea(button->getParentComponent(), button->getBounds());
-    auto box = std::make_unique<SxCallOutBox>(pane.get(), target, this, false);
-    box->dismissListener = this;
+    const auto target = frame.getLocalArea(button->getParentComponent(), button->getBounds());
+    auto box = std::make_unique<SxCallOutBox>(pane.get(), target, &frame, false);
+    box->dismissListener = &frame;
     cropPaneOwner = std::move(pane);
     cropBoxOwner = std::move(box);
 
-    beginModalTool(cropBoxOwner.get());
-    enterPanelModalState(cropBoxOwner.get(), false);
+    frame.beginModalTool(cropBoxOwner.get());
+    frame.enterPanelModalState(cropBoxOwner.get(), false);
     return true;
 }
 
-SxOwned<SxImageRgbaBytes> GenericAppComponent::cutCropFromOriginal(const SxImageRgbaBytes& original,
-                                                                   const SxRect& normalised)
+SxOwned<SxImageRgbaBytes> FrameCrop::cutCropFromOriginal(const SxImageRgbaBytes& original, const SxRect& normalised)
 {
     if (! original.isValid())
         return nullptr;
@@ -148,7 +157,7 @@ SxOwned<SxImageRgbaBytes> GenericAppComponent::cutCropFromOriginal(const SxImage
     return cut;
 }
 
-void GenericAppComponent::applyCrop()
+void FrameCrop::applyCrop()
 {
     auto* pane = getCropPane();
     if (pane == nullptr || cropOriginal == nullptr)
@@ -158,7 +167,7 @@ void GenericAppComponent::applyCrop()
     }
 
     // The render still working on the old images ends first.
-    finishRunningRender();
+    frame.finishRunningRender();
 
     SxRect rect;
     int option = 0;
@@ -170,18 +179,18 @@ void GenericAppComponent::applyCrop()
     if (cut == nullptr)
     {
         closeCropBox();
-        showImageFileProblem("Crop Failed", "There is not enough memory to crop the photo.");
+        frame.showImageFileProblem("Crop Failed", "There is not enough memory to crop the photo.");
         return;
     }
 
     cropRect = rect;
     cropOption = option;
-    photoWorkflow.sourceImage = std::move(cut);
+    frame.photoWorkflow.sourceImage = std::move(cut);
     closeCropBox();
-    resetForNewImage(true);
+    frame.resetForNewImage(true);
 }
 
-void GenericAppComponent::closeCropBox()
+void FrameCrop::closeCropBox()
 {
     cropOriginal.reset();
     if (cropBoxOwner == nullptr && cropPaneOwner == nullptr)
@@ -193,18 +202,18 @@ void GenericAppComponent::closeCropBox()
     {
         box->dismissListener = nullptr;
         if (box->isCurrentlyModal(false))
-            exitPanelModalState(box);
+            frame.exitPanelModalState(box);
         box->setVisible(false);
-        removeChildComponent(box);
+        frame.removeChildComponent(box);
     }
     (new CropBoxDisposal(std::move(cropBoxOwner), std::move(cropPaneOwner)))->post();
 
-    endModalTool();
-    if (isShowing())
-        grabKeyboardFocus();
+    frame.endModalTool();
+    if (frame.isShowing())
+        frame.grabKeyboardFocus();
 }
 
-void GenericAppComponent::resetCropState()
+void FrameCrop::resetCropState()
 {
     closeCropBox();
     cropRect = {};
