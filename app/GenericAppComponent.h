@@ -849,7 +849,7 @@ protected:
     std::shared_ptr<class PresetNamingCallback> presetNamingCallback;
 
     // --- Projects (state) ---
-    // Writes the chosen file; the layered frame defers this to its timer.
+    // Writes the chosen file; the product frame defers this to its timer.
     virtual void writeChosenProject(const juce::File& target);
     // The save's worker behind "Saving Project...", then its outcome: the
     // unsaved-changes flags and the pending open after a write, the alert
