@@ -171,15 +171,29 @@ void FrameShareMenu::runShareItem(int itemId)
         case 3: break; // no action in this product
         case 4: frame.openProductInfoPage(); break;
         case 5: frame.openPublisherProductsPage(); break;
-        case 8: frame.openNoticePage(GenericAppComponent::getSocialPageUrl()); break;
-        case 9: frame.openNoticePage(GenericAppComponent::getNewsletterSignupUrl()); break;
-        case 10: frame.openMailLink(GenericAppComponent::makeSupportMailLink(makeSupportMailSubject())); break;
+        case 8: frame.openNoticePage(getSocialPageUrl()); break;
+        case 9: frame.openNoticePage(getNewsletterSignupUrl()); break;
+        case 10: frame.openMailLink(makeSupportMailLink(makeSupportMailSubject())); break;
         case 11: showEmailSignupDialog(); break;
         default:
             if (itemId >= firstSendToItem && itemId <= lastSendToItem && sendToAppController != nullptr)
                 sendToAppController->sendToApp(itemId);
             break;
     }
+}
+
+// --- The publisher's addresses ---
+
+juce::String FrameShareMenu::getSocialPageUrl() { return "https://www.facebook.com/korvalinsoftware"; }
+juce::String FrameShareMenu::getNewsletterSignupUrl() { return "https://www.korvalin.com/newsletter"; }
+juce::String FrameShareMenu::getSupportMailAddress() { return "support@korvalin.com"; }
+
+juce::String FrameShareMenu::makeSupportMailLink(const juce::String& subject)
+{
+    // RFC 6068: everything but the unreserved characters is percent-encoded,
+    // so blanks and ":" reach the mail program as the subject's own text.
+    return "mailto:" + getSupportMailAddress() + "?subject=" + juce::URL::addEscapeChars(subject, true, false)
+           + "&body=";
 }
 
 // --- Newsletter sign-up ---

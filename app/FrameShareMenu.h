@@ -62,6 +62,14 @@ public:
     void showSendingIndicator() override;
     void hideSendingIndicator() override;
 
+    // The publisher's addresses the menu opens (its products page is the
+    // frame's getPublisherProductsAddress).
+    static juce::String getSocialPageUrl();
+    static juce::String getNewsletterSignupUrl();
+    static juce::String getSupportMailAddress();
+    // The support mail link: "mailto:" + address + "?subject=" + the
+    // percent-encoded subject + "&body=" (empty).
+    static juce::String makeSupportMailLink(const juce::String& subject);
     // The support mail's subject: "Request For Service : " + product name +
     // "  Platform : " + the operating system's name + " " + platform note.
     juce::String makeSupportMailSubject() const;

@@ -580,14 +580,6 @@ public:
     // click outside it.
     virtual void showAboutBox();
 
-    // The publisher's addresses this frame opens (its products page is
-    // getPublisherProductsAddress).
-    static juce::String getSocialPageUrl();
-    static juce::String getNewsletterSignupUrl();
-    static juce::String getSupportMailAddress();
-    // The support mail link: "mailto:" + address + "?subject=" + the
-    // percent-encoded subject + "&body=" (empty).
-    static juce::String makeSupportMailLink(const juce::String& subject);
     // Hands a program-made mailto: link to the mail program; true when the
     // desktop's opener was started.
     virtual bool openMailLink(const juce::String& link);

@@ -141,8 +141,8 @@ TEST_F(SaveMenuTest, ChosenItemsCloseTheMenuFirstAndThenAct)
     const Case cases[] = {
         { 0, "saveImage" },
         { 2, "showSavePresetDialog" },
-        { 8, "openNoticePage " + GenericAppComponent::getSocialPageUrl() },
-        { 9, "openNoticePage " + GenericAppComponent::getNewsletterSignupUrl() },
+        { 8, "openNoticePage " + FrameShareMenu::getSocialPageUrl() },
+        { 9, "openNoticePage " + FrameShareMenu::getNewsletterSignupUrl() },
         { 4, "" },
         { 5, "openNoticePage " + GenericAppComponent::getPublisherProductsAddress() },
         { 3, "" },
@@ -179,7 +179,7 @@ TEST_F(SaveMenuTest, EmailSupportOpensAMailLinkWithTheExactSubject)
     const auto arguments = opener->starts()[0];
     ASSERT_EQ(arguments.size(), 1);
     const auto link = arguments[0];
-    EXPECT_TRUE(link.startsWith("mailto:" + GenericAppComponent::getSupportMailAddress() + "?subject="));
+    EXPECT_TRUE(link.startsWith("mailto:" + FrameShareMenu::getSupportMailAddress() + "?subject="));
     EXPECT_TRUE(link.endsWith("&body="));
     EXPECT_FALSE(link.containsChar(' '));
     EXPECT_EQ(decodedSubjectOf(link),
