@@ -168,7 +168,7 @@ void FrameShareMenu::runShareItem(int itemId)
         case 0: frame.saveImage(); break;
         case 1: frame.saveProject(); break;
         case 2: frame.showSavePresetDialog(); break;
-        case 3: break; // no action in this product
+        case 3: frame.shareHookChosen(); break;
         case 4: frame.openProductInfoPage(); break;
         case 5: frame.openPublisherProductsPage(); break;
         case 8: frame.openNoticePage(getSocialPageUrl()); break;
