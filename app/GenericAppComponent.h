@@ -560,14 +560,6 @@ public:
     // click outside it.
     virtual void showAboutBox();
 
-    // The publisher's addresses this frame opens (its products page is
-    // getPublisherProductsAddress).
-    static juce::String getSocialPageUrl();
-    static juce::String getNewsletterSignupUrl();
-    static juce::String getSupportMailAddress();
-    // The support mail link: "mailto:" + address + "?subject=" + the
-    // percent-encoded subject + "&body=" (empty).
-    static juce::String makeSupportMailLink(const juce::String& subject);
     // Hands a program-made mailto: link to the mail program; true when the
     // desktop's opener was started.
     virtual bool openMailLink(const juce::String& link);
@@ -761,7 +753,7 @@ protected:
     // --- Projects (state) ---
     friend class FrameProjects;
     FrameProjects projects { *this };
-    // Writes the chosen file; the layered frame defers this to its timer.
+    // Writes the chosen file; the product frame defers this to its timer.
     virtual void writeChosenProject(const juce::File& target) { projects.writeProjectBehindOverlayTo(target); }
     bool writeProjectBehindOverlayTo(const juce::File& target) { return projects.writeProjectBehindOverlayTo(target); }
     void askToSaveBeforeOpening(const juce::File& file, bool beforeProject)

@@ -119,18 +119,6 @@ void GenericAppComponent::resetDefaultSettings()
 
 // --- Addresses ---
 
-juce::String GenericAppComponent::getSocialPageUrl() { return "https://www.facebook.com/korvalinsoftware"; }
-juce::String GenericAppComponent::getNewsletterSignupUrl() { return "https://www.korvalin.com/newsletter"; }
-juce::String GenericAppComponent::getSupportMailAddress() { return "support@korvalin.com"; }
-
-juce::String GenericAppComponent::makeSupportMailLink(const juce::String& subject)
-{
-    // RFC 6068: everything but the unreserved characters is percent-encoded,
-    // so blanks and ":" reach the mail program as the subject's own text.
-    return "mailto:" + getSupportMailAddress() + "?subject=" + juce::URL::addEscapeChars(subject, true, false)
-           + "&body=";
-}
-
 bool GenericAppComponent::openMailLink(const juce::String& link)
 {
     // Program-made links only; addresses from outside go through

@@ -4,6 +4,8 @@
 #include "layers/LayerManager.h"
 #include "layers/LayerPrototypes.h"
 #include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxTool.h"
+#include "ui/panels/LayerController.h"
 
 #if __has_include("layers/effect/TessarynEffect.h")
     #include "layers/effect/TessarynEffect.h"
@@ -64,9 +66,40 @@ void TessarynAppComponent::createEffects()
 }
 
 void TessarynAppComponent::buildUserInterface() { GenericAppComponent::buildUserInterface(); }
+// --- Tooltips ---
+
+const juce::StringPairArray& TessarynAppComponent::getFinalTooltips()
+{
+    static const juce::StringPairArray tooltips = [] {
+        juce::StringPairArray table(false);
+        table.set("getPhotoButton", "Load a photo or project");
+        table.set("savePhotoButton", "Save your image or project");
+        table.set("cropButton", "Cut out an area of your image hiding the rest");
+        table.set("zoomInButton", "Zoom in to examine small details : keyboard (+)");
+        table.set("panTool", "Move your image within the app (spacebar)");
+        table.set("zoomOutButton", "Zoom Out to view a larger proportion of your image : keyboard (-)");
+        table.set("redoButton", "Redo the last edit that was undone");
+        table.set("originalButton", "Hold down to view the original image for a quick comparison");
+        table.set("infoButton", "Opens up the Product Tips dialog");
+        table.set("productsButton", "Takes you to our website");
+        table.set("leftArrowButton", "Click to hide/show layers and settings");
+        return table;
+    }();
+    return tooltips;
+}
+
 void TessarynAppComponent::setupTooltips()
 {
-    GenericAppComponentLayers::setupTooltips();
+    const auto& tooltips = getFinalTooltips();
+    for (const auto& name : tooltips.getAllKeys())
+    {
+        // The pan tool may sit in the tool strip rather than on the frame.
+        juce::Component* component = findChildByName(*this, name);
+        if (component == nullptr && name == "panTool")
+            component = dynamic_cast<juce::Component*>(getPanButton());
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(component))
+            client->setTooltip(tooltips[name]);
+    }
 
     // The tool tab holder moves in beside the top bar's left edge.
     if (auto* holder = findChildWithID("subToolInsideControlComponent"))
@@ -79,6 +112,107 @@ void TessarynAppComponent::setupTooltips()
 }
 
 void TessarynAppComponent::openProductInfoPage() { openWebAddressInBrowser(getProductInfoUrl()); }
+
+// --- Overrides of the frame ---
+
+bool TessarynAppComponent::openImageFile(const juce::File& file, bool refit)
+{
+    auto* settings = getMainSettings();
+    const bool fresh = settings == nullptr || settings->getBoolValue("freshProject", true);
+    if (fresh || ! warnsAboutUnsavedProject())
+        return GenericAppComponent::openImageFile(file, refit);
+
+    askToSaveBeforeOpening(file, false);
+    return false;
+}
+
+void TessarynAppComponent::selectAll()
+{
+    // Frames with a layers panel select all its rows.
+    if (usesLayersPanel())
+    {
+        if (layersPanel != nullptr)
+            layersPanel->selectAllRows();
+        return;
+    }
+    GenericAppComponent::selectAll();
+}
+
+void TessarynAppComponent::writeProjectBehindOverlay()
+{
+    // Nothing is written before a save dialog has chosen the file.
+    if (! juce::File::isAbsolutePath(projectPath))
+        return;
+    writeProjectBehindOverlayTo(juce::File(projectPath));
+}
+
+void TessarynAppComponent::writeChosenProject(const juce::File& target)
+{
+    projectPath = target.getFullPathName();
+    getShareCalls().saveProject.start(75);
+}
+
+void TessarynAppComponent::controlChanged(juce::Component* control)
+{
+    if (control == nullptr)
+        return;
+
+    if (shareMenu.isShareCallOutBox(control))
+    {
+        // The box was dismissed by a click outside it.
+        closeShareDialog();
+        return;
+    }
+
+    const auto name = control->getName();
+    const bool standalone = isHost(HostKind::none);
+    if (name == "getPhotoButton" && supportsProjects() && standalone)
+    {
+        shareMenu.showOpenChoice(control);
+        return;
+    }
+    if (name == "savePhotoButton" && standalone)
+    {
+        showSaveMenu(control);
+        return;
+    }
+    if (name == "infoButton" && hasProductTips())
+    {
+        showProductTips();
+        return;
+    }
+    GenericAppComponent::controlChanged(control);
+}
+
+// --- Drops ---
+
+bool TessarynAppComponent::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    if (isHost(HostKind::anyHost))
+        return false;
+    const auto extension = getProjectExtension();
+    for (const auto& path : files)
+        if (extension.isNotEmpty() && path.endsWithIgnoreCase(extension))
+            return true;
+    return GenericAppComponent::isInterestedInFileDrag(files);
+}
+
+void TessarynAppComponent::filesDropped(const juce::StringArray& files, int x, int y)
+{
+    const auto path = firstDroppablePath(files);
+    if (path.isEmpty())
+        return;
+
+    const auto extension = getProjectExtension();
+    if (supportsProjects() && extension.isNotEmpty() && path.endsWithIgnoreCase("." + extension))
+    {
+        const juce::File project(path);
+        if (project.existsAsFile())
+            openProjectFile(project);
+        return;
+    }
+    GenericAppComponent::filesDropped({ path }, x, y);
+}
 
 
 juce::Image TessarynAppComponent::makeGroupIcon()

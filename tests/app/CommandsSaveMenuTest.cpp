@@ -62,12 +62,12 @@ namespace
 TEST_F(SaveMenuTest, TheSaveButtonOpensTheSaveAndSocialSections)
 {
     open();
-    auto* dialog = frame->getShareDialog();
+    auto* dialog = frame->getShareMenu().getShareDialog();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_NE(frame->getSendToAppController(), nullptr);
+    ASSERT_NE(frame->getShareMenu().getSendToAppController(), nullptr);
 
     openSaveMenu();
-    auto* box = frame->getShareCallOutBox();
+    auto* box = frame->getShareMenu().getShareCallOutBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getContent(), dialog);
     EXPECT_EQ(box->getParentComponent(), frame);
@@ -80,7 +80,7 @@ TEST_F(SaveMenuTest, TheSaveButtonOpensTheSaveAndSocialSections)
 
     // Escape closes it; the next opening fills it afresh.
     EXPECT_TRUE(dialog->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
-    EXPECT_EQ(frame->getShareCallOutBox(), nullptr);
+    EXPECT_EQ(frame->getShareMenu().getShareCallOutBox(), nullptr);
     EXPECT_TRUE(dialog->getItems().isEmpty());
     runPosted();
     runLoop(20);
@@ -92,7 +92,7 @@ TEST_F(SaveMenuTest, TheSaveButtonOpensTheSaveAndSocialSections)
 TEST_F(SaveMenuTest, ProjectsAndFoundProgramsAddTheirItems)
 {
     open({ true, false });
-    auto* sendTo = frame->getSendToAppController();
+    auto* sendTo = frame->getShareMenu().getSendToAppController();
     ASSERT_NE(sendTo, nullptr);
     juce::Array<juce::File> programs;
     for (int i = 0; i < 12; ++i)
@@ -100,7 +100,7 @@ TEST_F(SaveMenuTest, ProjectsAndFoundProgramsAddTheirItems)
     sendTo->setFoundPrograms(programs);
 
     openSaveMenu();
-    auto* dialog = frame->getShareDialog();
+    auto* dialog = frame->getShareMenu().getShareDialog();
     const auto entries = contentsOf(*dialog);
     EXPECT_TRUE(entries.contains("#Send To..."));
     EXPECT_TRUE(entries.contains("Save Project=1"));
@@ -125,7 +125,7 @@ TEST_F(SaveMenuTest, HostKindsHandBackWithoutAMenu)
         frame->setHostKind(kind);
         frame->calls.clear();
         frame->controlChanged(saveButton());
-        EXPECT_EQ(frame->getShareCallOutBox(), nullptr) << kind;
+        EXPECT_EQ(frame->getShareMenu().getShareCallOutBox(), nullptr) << kind;
     }
     frame->setHostKind(0);
 }
@@ -141,8 +141,8 @@ TEST_F(SaveMenuTest, ChosenItemsCloseTheMenuFirstAndThenAct)
     const Case cases[] = {
         { 0, "saveImage" },
         { 2, "showSavePresetDialog" },
-        { 8, "openNoticePage " + GenericAppComponent::getSocialPageUrl() },
-        { 9, "openNoticePage " + GenericAppComponent::getNewsletterSignupUrl() },
+        { 8, "openNoticePage " + FrameShareMenu::getSocialPageUrl() },
+        { 9, "openNoticePage " + FrameShareMenu::getNewsletterSignupUrl() },
         { 4, "" },
         { 5, "openNoticePage " + GenericAppComponent::getPublisherProductsAddress() },
         { 3, "" },
@@ -155,13 +155,13 @@ TEST_F(SaveMenuTest, ChosenItemsCloseTheMenuFirstAndThenAct)
     for (const auto& c : cases)
     {
         openSaveMenu();
-        ASSERT_NE(frame->getShareCallOutBox(), nullptr);
+        ASSERT_NE(frame->getShareMenu().getShareCallOutBox(), nullptr);
         frame->calls.clear();
         frame->shareItemChosen(c.id);
         runPosted();
         runLoop(30);
-        EXPECT_EQ(frame->getShareCallOutBox(), nullptr) << c.id;
-        EXPECT_TRUE(frame->getShareDialog()->getItems().isEmpty()) << c.id;
+        EXPECT_EQ(frame->getShareMenu().getShareCallOutBox(), nullptr) << c.id;
+        EXPECT_TRUE(frame->getShareMenu().getShareDialog()->getItems().isEmpty()) << c.id;
         EXPECT_EQ(frame->calls.joinIntoString(";"), c.call) << c.id;
     }
     // Info (4) and products (5) reach the browser.
@@ -179,7 +179,7 @@ TEST_F(SaveMenuTest, EmailSupportOpensAMailLinkWithTheExactSubject)
     const auto arguments = opener->starts()[0];
     ASSERT_EQ(arguments.size(), 1);
     const auto link = arguments[0];
-    EXPECT_TRUE(link.startsWith("mailto:" + GenericAppComponent::getSupportMailAddress() + "?subject="));
+    EXPECT_TRUE(link.startsWith("mailto:" + FrameShareMenu::getSupportMailAddress() + "?subject="));
     EXPECT_TRUE(link.endsWith("&body="));
     EXPECT_FALSE(link.containsChar(' '));
     EXPECT_EQ(decodedSubjectOf(link),
@@ -189,7 +189,7 @@ TEST_F(SaveMenuTest, EmailSupportOpensAMailLinkWithTheExactSubject)
 TEST_F(SaveMenuTest, SendToItemsNeedTheControllerAndAFoundProgram)
 {
     open();
-    auto* sendTo = frame->getSendToAppController();
+    auto* sendTo = frame->getShareMenu().getSendToAppController();
     ASSERT_NE(sendTo, nullptr);
     sendTo->setFoundPrograms({ home.getChildFile("Program.exe") });
 
@@ -208,16 +208,16 @@ TEST_F(SaveMenuTest, AnOutsideClickClosesTheMenuAndTheControlsComeBack)
     open();
     frame->pretendPhotoShown();
     openSaveMenu();
-    auto* box = frame->getShareCallOutBox();
+    auto* box = frame->getShareMenu().getShareCallOutBox();
     ASSERT_NE(box, nullptr);
     juce::Component::SafePointer<juce::Component> safeBox(box);
 
     box->inputAttemptWhenModal();
     runPosted();
     runLoop(30);
-    EXPECT_EQ(frame->getShareCallOutBox(), nullptr);
+    EXPECT_EQ(frame->getShareMenu().getShareCallOutBox(), nullptr);
     EXPECT_EQ(safeBox.getComponent(), nullptr);
-    EXPECT_TRUE(frame->getShareDialog()->getItems().isEmpty());
+    EXPECT_TRUE(frame->getShareMenu().getShareDialog()->getItems().isEmpty());
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
     // Then an item of a menu that is already gone, and Escape: nothing.
@@ -226,14 +226,14 @@ TEST_F(SaveMenuTest, AnOutsideClickClosesTheMenuAndTheControlsComeBack)
     runPosted();
     runLoop(30);
     openSaveMenu();
-    EXPECT_NE(frame->getShareCallOutBox(), nullptr);
+    EXPECT_NE(frame->getShareMenu().getShareCallOutBox(), nullptr);
     frame->closeShareDialog();
 }
 
 TEST_F(SaveMenuTest, FinalTooltipsAndTheToolTabHolder)
 {
     open();
-    const auto& tooltips = GenericAppComponentLayers::getFinalTooltips();
+    const auto& tooltips = TessarynAppComponent::getFinalTooltips();
     EXPECT_EQ(tooltips["getPhotoButton"], "Load a photo or project");
     EXPECT_EQ(tooltips["zoomInButton"], "Zoom in to examine small details : keyboard (+)");
     EXPECT_EQ(tooltips["panTool"], "Move your image within the app (spacebar)");
@@ -296,7 +296,7 @@ TEST_F(SaveMenuTest, WithProjectsGetPhotoOffersImageOrProject)
     getPhoto.setBounds(10, 4, 80, 24);
 
     frame->controlChanged(&getPhoto);
-    auto* box = frame->getOpenChoiceBox();
+    auto* box = frame->getShareMenu().getOpenChoiceBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getName(), "openProjectImageComboBox");
     ASSERT_EQ(box->getItemCount(), 2);
@@ -310,7 +310,7 @@ TEST_F(SaveMenuTest, WithProjectsGetPhotoOffersImageOrProject)
     EXPECT_EQ(frame->calls, juce::StringArray({ "choosePhoto" }));
 
     frame->controlChanged(&getPhoto);
-    frame->itemSelected(frame->getOpenChoiceBox(), 1);
+    frame->itemSelected(frame->getShareMenu().getOpenChoiceBox(), 1);
     runPosted();
     runLoop(30);
     EXPECT_EQ(frame->calls, juce::StringArray({ "choosePhoto", "chooseProjectToOpen" }));

@@ -98,8 +98,8 @@ namespace
         SxEmailSignupDialog* openSignup()
         {
             frame->shareItemChosen(11);
-            runUntil([this] { return frame->getEmailSignupDialog() != nullptr; }, 20000);
-            auto* dialog = frame->getEmailSignupDialog();
+            runUntil([this] { return frame->getShareMenu().getEmailSignupDialog() != nullptr; }, 20000);
+            auto* dialog = frame->getShareMenu().getEmailSignupDialog();
             if (dialog != nullptr)
                 runUntil([dialog] { return ! dialog->getAnimator().isAnimating(); }, 20000);
             return dialog;
@@ -107,7 +107,7 @@ namespace
 
         bool dialogGone()
         {
-            return runUntil([this] { return frame->getEmailSignupDialog() == nullptr
+            return runUntil([this] { return frame->getShareMenu().getEmailSignupDialog() == nullptr
                                             && GenericAppComponent::findChildByName(*frame, "EmailSignup") == nullptr; },
                             20000);
         }

@@ -4,7 +4,6 @@
 #include "tests/support/MessageLoopWait.h"
 
 #include "app/GenericApplication.h"
-#include "app/GenericAppComponentLayers.h"
 #include "app/KorvMainWindow.h"
 #include "app/TessarynAppComponent.h"
 #include "core/SxImageRgbaBytes.h"

@@ -113,6 +113,36 @@ TEST_F(FrameDeferredWorkTest, EveryCallPendingAtOnceStopsWithTheFrame)
     EXPECT_EQ(handlerRuns, 0);
 }
 
+// A chosen share item acts on the next turn of the loop: a frame closed in
+// between hears nothing, one left open does what the item says.
+TEST_F(FrameDeferredWorkTest, AShareItemChosenJustBeforeClosingDoesNothing)
+{
+    struct ItemCase
+    {
+        const char* name;
+        int item;
+        bool closeFirst;
+        int expectedRuns;
+    };
+    const ItemCase cases[] = {
+        { "save, kept open", 0, false, 1 },
+        { "save, closed", 0, true, 0 },
+        { "save project, kept open", 1, false, 1 },
+        { "save project, closed", 1, true, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        int handlerRuns = 0;
+        auto frame = std::make_unique<CountingFrame>(handlerRuns);
+        frame->shareItemChosen(c.item);
+        if (c.closeFirst)
+            frame.reset();
+
+        ASSERT_TRUE(testloop::runPostedMessages()) << c.name;
+        EXPECT_EQ(handlerRuns, c.expectedRuns) << c.name;
+    }
+}
+
 TEST(DeferredCallTest, RunsOnceStoppedFirstAndMayStartItselfAgain)
 {
     int runs = 0;

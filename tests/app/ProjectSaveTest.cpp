@@ -130,8 +130,7 @@ namespace
         bool waitForSaveToSettle()
         {
             return testloop::runUntil([this] {
-                auto* layered = dynamic_cast<GenericAppComponentLayers*>(frame.get());
-                return ! layered->getShareCalls().saveProject.isPending()
+                return ! frame->getShareCalls().saveProject.isPending()
                        && juce::Component::getCurrentlyModalComponent() == nullptr;
             }) && testloop::runPostedMessages();
         }
@@ -164,7 +163,7 @@ TEST_F(ProjectSaveTest, APhotoDocumentSavesThroughTheDialogUnderTheProjectName)
         const auto saved = documents().getChildFile("mine.kvh");
         EXPECT_TRUE(saved.existsAsFile()) << typed;
         // Written by the deferred save (timer 303) to the file the name rule gave.
-        EXPECT_EQ(dynamic_cast<GenericAppComponentLayers*>(frame.get())->projectPath, saved.getFullPathName());
+        EXPECT_EQ(frame->projectPath, saved.getFullPathName());
         EXPECT_EQ(documents().getNumberOfChildFiles(juce::File::findFiles), 1) << typed;
         EXPECT_TRUE(isFresh()) << typed;
         EXPECT_EQ(frame->getMainSettings()->getIntValue("freshProjectUndoCount", 99), 0) << typed;
@@ -369,9 +368,8 @@ TEST_F(ProjectSaveTest, FramesWithProjectMenusOpenProjectsFromTheDialogAndFromDr
     ASSERT_TRUE(frame->openImageFile(photo, false));
     const auto dropped = projectsFolder().getChildFile("dropped.kvh");
     ASSERT_TRUE(project.copyFileTo(dropped));
-    auto* layered = dynamic_cast<GenericAppComponentLayers*>(frame.get());
-    ASSERT_TRUE(layered->isInterestedInFileDrag({ dropped.getFullPathName() }));
-    layered->filesDropped({ dropped.getFullPathName() }, 10, 10);
+    ASSERT_TRUE(frame->isInterestedInFileDrag({ dropped.getFullPathName() }));
+    frame->filesDropped({ dropped.getFullPathName() }, 10, 10);
     EXPECT_EQ(setting("ImagePath"), dropped.getFullPathName());
     EXPECT_EQ(frame->getSourceImage()->width, 640);
 }

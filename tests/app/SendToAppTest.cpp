@@ -69,8 +69,9 @@ namespace
             frame->buildInterface();
             frame->postInitialise();
             ASSERT_TRUE(testloop::runUntil([this] {
-                return ! frame->getShareCalls().postInitialise.isPending() && frame->getSendToAppController() != nullptr
-                       && ! frame->getSendToAppController()->isSearching();
+                auto* sendTo = frame->getShareMenu().getSendToAppController();
+                return ! frame->getShareCalls().postInitialise.isPending() && sendTo != nullptr
+                       && ! sendTo->isSearching();
             }));
             if (! withPhoto)
                 return;
@@ -85,7 +86,7 @@ namespace
         bool send(int id)
         {
             testing::internal::CaptureStdout();
-            const bool started = frame->getSendToAppController()->sendToApp(id);
+            const bool started = frame->getShareMenu().getSendToAppController()->sendToApp(id);
             output += testing::internal::GetCapturedStdout();
             return started;
         }
@@ -94,7 +95,7 @@ namespace
         void expectFrameFreeAgain(bool photoOpen = true)
         {
             EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-            EXPECT_FALSE(frame->getSendToAppController()->isCurrentlyModal(false));
+            EXPECT_FALSE(frame->getShareMenu().getSendToAppController()->isCurrentlyModal(false));
             auto* saveButton = frame->button("savePhotoButton");
             ASSERT_NE(saveButton, nullptr);
             EXPECT_EQ(saveButton->isEnabled(), photoOpen);
@@ -119,7 +120,7 @@ TEST_F(SendToAppTest, TheSaveMenuListsTheFoundProgramUnderSendTo)
 {
     startFrame(false);
     frame->showSaveMenu(frame->button("savePhotoButton"));
-    auto* dialog = frame->getShareDialog();
+    auto* dialog = frame->getShareMenu().getShareDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->getHeadings().contains("Send To..."));
     ASSERT_NE(dialog->getItemButton(100), nullptr);

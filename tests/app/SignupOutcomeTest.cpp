@@ -62,8 +62,8 @@ namespace
         SxEmailSignupDialog* openSignup()
         {
             frame->shareItemChosen(11);
-            runUntil([this] { return frame->getEmailSignupDialog() != nullptr; });
-            auto* dialog = frame->getEmailSignupDialog();
+            runUntil([this] { return frame->getShareMenu().getEmailSignupDialog() != nullptr; });
+            auto* dialog = frame->getShareMenu().getEmailSignupDialog();
             if (dialog != nullptr)
                 runUntil([dialog] { return ! dialog->getAnimator().isAnimating(); });
             return dialog;
@@ -79,10 +79,10 @@ namespace
             ASSERT_TRUE(dialog->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
             ASSERT_TRUE(dialog->getAnimator().isAnimating());
             dialog->buttonClicked(dialog->getOkButton());
-            ASSERT_TRUE(runUntil([this] { return frame->getEmailSignupDialog() == nullptr; }));
+            ASSERT_TRUE(runUntil([this] { return frame->getShareMenu().getEmailSignupDialog() == nullptr; }));
         }
 
-        SxNewsletterSignupWorker& worker() { return *frame->getNewsletterSignupWorker(); }
+        SxNewsletterSignupWorker& worker() { return *frame->getShareMenu().getNewsletterSignupWorker(); }
 
         bool waitForOutcomes(int count)
         {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GenericAppComponent.h"
+#include "app/DeferredCall.h"
 #include "online/SxProShareController.h"
 #include "online/SxProShareSendToAppController.h"
 
@@ -11,46 +11,42 @@
 class SxCallOutBox;
 class SxEmailSignupDialog;
 class SxNewsletterSignupWorker;
+class TessarynAppComponent;
 
-// The layered frame: the frame the product derives from. It adds the save
-// and share menu of the standalone save button, the open and save choice
-// boxes of frames with projects, the final tooltips, project files among
-// drops, and a post-initialise that runs 100 ms after the loop has started
-// and creates the share controllers.
-class GenericAppComponentLayers : public GenericAppComponent,
-                                  public SxPopoverComboBoxCallback,
-                                  public SxProShareDialogCallback,
-                                  public SxSendToAppOwner
+// The product frame's save and share menu: the share list the standalone
+// save button shows in a call-out box (save, social and "Send To..."
+// sections), the sending of the image to the publisher's other programs, the
+// newsletter sign-up dialog, and the open and save choice pop-overs. Its
+// deferred calls stop when it goes.
+class FrameShareMenu : public SxPopoverComboBoxCallback,
+                       public SxProShareDialogCallback,
+                       public SxSendToAppOwner
 {
 public:
-    GenericAppComponentLayers();
-    ~GenericAppComponentLayers() override;
+    explicit FrameShareMenu(TessarynAppComponent& frame);
+    ~FrameShareMenu() override;
 
-    void postInitialise() override;
-    void setupTooltips() override;
-    bool openImageFile(const juce::File& file, bool refit) override;
-    void selectAll() override;
-    void controlChanged(juce::Component* control) override;
-    bool isInterestedInFileDrag(const juce::StringArray& files) override;
-    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    FrameShareMenu(const FrameShareMenu&) = delete;
+    FrameShareMenu& operator=(const FrameShareMenu&) = delete;
 
-    // --- Own operations ---
-    bool warnsAboutUnsavedProject() const { return profile.warnsAboutUnsavedProject; }
+    // The frame's post-initialise: starts the generic one 100 ms later and
+    // creates the send-to controller (its program search starts at once)
+    // and the share list.
+    void postInitialise();
     // Creates the share list (280 x 1640 at 0, 0), not added to the frame.
-    virtual void createShareDialog();
+    void createShareDialog();
     // Fills the share list and shows it in a call-out box at the component.
-    virtual void showSaveMenu(juce::Component* clicked);
+    void showSaveMenu(juce::Component* clicked);
     // Adds the "Send To..." section alone when programs were found.
-    virtual void appendSendToSection();
-    // Called by share item 3; does nothing here.
-    virtual void shareHookChosen() {}
+    void appendSendToSection() { addSendToItems(); }
     // Share item 11: the newsletter sign-up drop-down, unless one is open.
-    virtual void showEmailSignupDialog();
-    // The deferred project save: writes the project to projectPath on a
-    // worker behind the busy overlay.
-    virtual void writeProjectBehindOverlay();
-    // A file chosen in the save dialog is written 75 ms later, by the timer.
-    void writeChosenProject(const juce::File& target) override;
+    void showEmailSignupDialog();
+    // Whether the control is the share call-out box (a click outside it
+    // dismissed it).
+    bool isShareCallOutBox(const juce::Component* control) const noexcept;
+    // The open button's choice of "Open Image" or "Open Project", at the
+    // button.
+    void showOpenChoice(juce::Component* openButton);
 
     // SxPopoverComboBoxCallback
     void itemSelected(SxPopoverComboBox* box, int index) override;
@@ -66,6 +62,14 @@ public:
     void showSendingIndicator() override;
     void hideSendingIndicator() override;
 
+    // The publisher's addresses the menu opens (its products page is the
+    // frame's getPublisherProductsAddress).
+    static juce::String getSocialPageUrl();
+    static juce::String getNewsletterSignupUrl();
+    static juce::String getSupportMailAddress();
+    // The support mail link: "mailto:" + address + "?subject=" + the
+    // percent-encoded subject + "&body=" (empty).
+    static juce::String makeSupportMailLink(const juce::String& subject);
     // The support mail's subject: "Request For Service : " + product name +
     // "  Platform : " + the operating system's name + " " + platform note.
     juce::String makeSupportMailSubject() const;
@@ -77,30 +81,24 @@ public:
     SxEmailSignupDialog* getEmailSignupDialog() const noexcept;
     // Sends the sign-ups; made with the first dialog, kept until the frame goes.
     SxNewsletterSignupWorker* getNewsletterSignupWorker() const noexcept { return signupWorker.get(); }
-    // The file a project save writes.
-    juce::String projectPath;
 
-    // The tooltips the layered frame gives, by component name.
-    static const juce::StringPairArray& getFinalTooltips();
-
-    // The share menu's deferred work: the generic post-initialise, the two
-    // saves of the save choice and the project save behind the overlay.
-    struct ShareCalls
+    // The deferred work: the generic post-initialise, the two saves of the
+    // save choice and the project save behind the overlay.
+    struct Calls
     {
         DeferredCall postInitialise, saveImage, saveProjectFromMenu, saveProject;
     };
-    ShareCalls& getShareCalls() noexcept { return shareCalls; }
-
-protected:
-    // Adds the "Send To..." heading and one item per found program.
-    void addSendToItems();
-    // Shows a choice pop-over of two rows at the component.
-    void showChoicePopover(const juce::String& name, const juce::StringArray& rows, juce::Component* target);
-    void askAboutUnsavedProject(const juce::File& file);
-    // The generic post-initialise, run 100 ms after postInitialise.
-    virtual void runPostInitialise();
+    Calls& getCalls() noexcept { return calls; }
 
 private:
+    // Adds the "Send To..." heading and one item per found program.
+    void addSendToItems();
+    // What a chosen share item does, once the list is closed.
+    void runShareItem(int itemId);
+    // Shows a choice pop-over of two rows at the component.
+    void showChoicePopover(const juce::String& name, const juce::StringArray& rows, juce::Component* target);
+
+    TessarynAppComponent& frame;
     std::unique_ptr<SxProShareController> shareDialog;
     std::unique_ptr<SxCallOutBox> shareCallOutBox;
     std::unique_ptr<SxProShareSendToAppController> sendToAppController;
@@ -110,5 +108,5 @@ private:
     std::unique_ptr<SxNewsletterSignupWorker> signupWorker;
 
     // Last, so that they stop before anything their handlers use goes.
-    ShareCalls shareCalls;
+    Calls calls;
 };
