@@ -201,7 +201,7 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     if (frame.mainSettings != nullptr && frame.mainSettings->getIntValue("currentSaveCount_v2", 0) > 5)
         frame.startNoticesCheck();
 
-    frame.presetCalls.presetThumbnails.start(100);
+    frame.presets.getCalls().presetThumbnails.start(100);
 }
 
 SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgbaBytes& source) const
@@ -295,8 +295,8 @@ void FramePhotoWorkflow::requestStackRender(bool showBusy, const SxRect* region)
 {
     renderStartMs = juce::Time::getMillisecondCounter();
     // A preset choice waiting for the running render to end stays pending.
-    if (! frame.presetChoiceWaiting)
-        frame.presetCalls.loadPendingPreset.stop();
+    if (! frame.presets.isChoiceWaiting())
+        frame.presets.getCalls().loadPendingPreset.stop();
 
     // Nothing to render before a photo is open.
     if (workingImage == nullptr || frame.layerStack == nullptr)

@@ -67,10 +67,6 @@ bool openWebAddressInBrowser(const juce::String& address)
 }
 
 GenericAppComponent::GenericAppComponent()
-    : presetCalls { DeferredCall { [this] { runPendingPresetLoad(); } },
-                    DeferredCall { [this] { refreshPresetStrip(); } },
-                    presetThumbnails.getDeferredStart(),
-                    DeferredCall { [] { showDefaultSettingsSaved(); } } }
 {
     theFrame.store(this);
     registerFrame(this);
@@ -192,7 +188,7 @@ void GenericAppComponent::randomStyle()
     }
     requestRender();
     pushUndoState();
-    presetCalls.presetThumbnails.start(2000);
+    presets.getCalls().presetThumbnails.start(2000);
 }
 
 
@@ -229,20 +225,10 @@ void GenericAppComponent::initialise()
         installDefaultLayerPresets(reinstall != -1 && storedVersion < reinstall && storedVersion < currentVersion);
     }
     else
-        installBuiltInPresetsWhereMissing();
+        presets.installBuiltInPresetsWhereMissing();
 
     buildHandOffPaths();
     readHandOffHeader();
-}
-
-void GenericAppComponent::installBuiltInPresetsWhereMissing()
-{
-    const int reinstall = getPresetReinstallVersion();
-    const bool reinstallAll = reinstall != -1 && storedVersion < reinstall && storedVersion < currentVersion;
-    for (auto* group : effectGroups)
-        for (auto* effect : group->effects)
-            if (effect != nullptr && (reinstallAll || ! effect->hasUserPresets()))
-                effect->installBuiltInPresets();
 }
 
 void GenericAppComponent::applicationNotified() {}
@@ -259,7 +245,7 @@ void GenericAppComponent::postInitialise()
 
     ready = true;
     reportStartupMark("ready");
-    restorePresetStripState();
+    presets.restorePresetStripState();
 
     if (batchRequested)
     {

@@ -11,8 +11,7 @@
 #include "app/FrameHandOff.h"
 #include "app/FrameLayout.h"
 #include "app/FramePhotoWorkflow.h"
-#include "app/FramePresetStrip.h"
-#include "app/FramePresetThumbnails.h"
+#include "app/FramePresets.h"
 #include "app/FrameProfile.h"
 #include "app/FrameProjects.h"
 #include "layers/LayerCallback.h"
@@ -65,8 +64,7 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxPresetFrame,
                             public SxOverlayCanvasFrame,
                             public LayerFrame,
-                            public SxAdvertisementCallback,
-                            private FramePresetThumbnails::Frame
+                            public SxAdvertisementCallback
 {
 public:
     // The version written as "lastVersionNumber": 1.1.20 as
@@ -92,11 +90,11 @@ public:
     // group has none.
     virtual int randomEffectIndex();
     virtual void randomStyle();
-    virtual void pickRandomArchivePreset();
+    virtual void pickRandomArchivePreset() { presets.pickRandomArchivePreset(); }
     bool allowsStyleRandomizeWithLayers() const { return profile.allowsStyleRandomizeWithLayers; }
     // The "-r" batch.
     virtual void runRandomRender() { photoWorkflow.runRandomRender(); }
-    virtual void defineCurrentSettingsAsDefaults();
+    virtual void defineCurrentSettingsAsDefaults() { presets.defineCurrentSettingsAsDefaults(); }
     // Host detection, settings files, layer stack, effects, canvas, built-in
     // presets and the hand-off paths.
     virtual void initialise();
@@ -143,7 +141,7 @@ public:
     // the request is used up and the answer is false once.
     virtual bool consumeFirstRenderFlag();
     bool showsBusyAfterUndoLoad() const { return profile.showsBusyAfterUndoLoad; }
-    bool rendersPresetThumbnails() const override { return profile.rendersPresetThumbnails; }
+    bool rendersPresetThumbnails() const { return profile.rendersPresetThumbnails; }
     bool supportsManualRedraw() const { return profile.supportsManualRedraw; }
     virtual void requestRender();
     virtual void renderPreview() { photoWorkflow.renderPreview(); }
@@ -210,13 +208,13 @@ public:
     virtual void showProductTips();
     bool offersSecondProductTips() const { return profile.offersSecondProductTips; }
     virtual void showSecondProductTips();
-    void showSavePresetDialog() override;
+    void showSavePresetDialog() override { presets.showSavePresetDialog(); }
     // Writes the named preset (kind 0 an effect preset ".pre", 1 a layer
     // preset ".prel") into the effect's preset folder; false, with nothing
     // written and the user told, for a refused name or a failed write. Any
     // other kind writes nothing.
-    virtual bool savePreset(const juce::String& name, int kind);
-    void rebuildDefaultPresets() override;
+    virtual bool savePreset(const juce::String& name, int kind) { return presets.savePreset(name, kind); }
+    void rebuildDefaultPresets() override { presets.rebuildDefaultPresets(); }
     // Empties the program's folder under the application data; refused
     // (false) when the product name does not name a plain sub-folder. Links
     // inside are removed, never followed.
@@ -329,7 +327,10 @@ public:
     class GenericAppDocument* getDocument() const;
     SxCanvasView* getCanvasView() const override;
     juce::Component& getPopupParent() override { return *this; }
-    juce::Image readPresetContainerThumbnail(const juce::File& file) override;
+    juce::Image readPresetContainerThumbnail(const juce::File& file) override
+    {
+        return presets.readPresetContainerThumbnail(file);
+    }
     // The latest canvas made, as panels that draw over it see it
     // (GenericAppComponentCanvasOverlay.cpp).
     SxToolCanvas* getOverlayToolCanvas() override;
@@ -414,7 +415,10 @@ public:
         projects.saveProjectQuestionAnswered(answer, path, beforeProject);
     }
     // The answer to "Replace Preset?" for the chosen name.
-    virtual void replacePresetQuestionAnswered(bool replace, const juce::String& name);
+    virtual void replacePresetQuestionAnswered(bool replace, const juce::String& name)
+    {
+        presets.replacePresetQuestionAnswered(replace, name);
+    }
     SxImageRgbaBytes* getSourceImage() const noexcept { return photoWorkflow.sourceImage.get(); }
     // The host kind, the exchange files, the result hand-back and the replay.
     FrameHandOff& getHandOff() noexcept { return handOff; }
@@ -477,43 +481,39 @@ public:
     static juce::String getPublisherProductsAddress();
 
     // --- Presets ---
+    // The naming dialogs, the writes, the pending load, the strip and its
+    // thumbnail renderer are the presets part's.
+    FramePresets& getPresets() noexcept { return presets; }
     // The naming dialogs: "PresetSaveDialog" (effect preset) and
     // "PresetLayersSaveDialog" (the chosen layers). Only the newest dialog's
     // name is acted on.
-    virtual void openSaveLayerPresetDialog();
-    virtual void nameChosen(const juce::String& name, SxNamingDialog* dialog);
-    SxNamingDialog* getCurrentNamingDialog() const noexcept;
+    virtual void openSaveLayerPresetDialog() { presets.openSaveLayerPresetDialog(); }
+    virtual void nameChosen(const juce::String& name, SxNamingDialog* dialog) { presets.nameChosen(name, dialog); }
     // A preset chosen in the strip. Below 5,120,000 bytes it applies at
     // once; a larger one (or any in layers mode) applies 100 ms later behind
     // "Loading Preset". While a render runs the newest choice waits for it.
-    virtual void presetChosen(const juce::File& file);
-    juce::File getPendingPresetFile() const { return pendingPresetFile; }
+    virtual void presetChosen(const juce::File& file) { presets.presetChosen(file); }
     bool isOverlaySuppressedOnce() const noexcept { return suppressOverlayOnce; }
-    // Names a preset may have: not empty, no "/", "\", "..", NUL or other
-    // control character, not starting with ".".
-    static bool isAcceptablePresetName(const juce::String& name);
     // Where presets are kept: the application folder, "EffectPresets" and
     // the effect's folder name ("Layer_Presets" for layer presets). File()
     // when there is no usable folder.
-    virtual juce::File getEffectPresetFolder(Layer* effect);
-    virtual juce::File getLayerPresetFolder();
+    virtual juce::File getEffectPresetFolder(Layer* effect) { return presets.getEffectPresetFolder(effect); }
+    virtual juce::File getLayerPresetFolder() { return presets.getLayerPresetFolder(); }
     // The preset strip's side of a write and of the thumbnail renderer:
     // reload the strip, drop a file's rendered preview, list the presets and
     // the files already previewed, take a rendered preview (the strip keeps
     // a copy; the reference handed in is released).
-    virtual void refreshPresetStrip();
-    virtual void forgetRenderedPreview(const juce::File& file);
-    virtual juce::Array<juce::File> listAllPresetFiles();
-    virtual juce::Array<juce::File> listRenderedPreviewFiles();
-    virtual void setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image);
-    // The background preset-thumbnail renderer (see FramePresetThumbnails):
-    // stopped, with no time limit, before every preset or defaults write and
-    // at shutdown.
-    void stopPresetThumbnailThread() { presetThumbnails.stop(); }
-    class RenderPresetImagePreviewsThread* getPresetThumbnailThread() const noexcept
+    virtual void refreshPresetStrip() { presets.getStrip().refresh(); }
+    virtual void forgetRenderedPreview(const juce::File& file) { presets.getStrip().forgetRenderedPreview(file); }
+    virtual juce::Array<juce::File> listAllPresetFiles() { return presets.getStrip().listAllPresetFiles(); }
+    virtual juce::Array<juce::File> listRenderedPreviewFiles() { return presets.getStrip().listRenderedPreviewFiles(); }
+    virtual void setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image)
     {
-        return presetThumbnails.getWorker();
+        presets.getStrip().setThumbnail(file, image);
     }
+    // The background preset-thumbnail renderer: stopped, with no time limit,
+    // before every preset or defaults write and at shutdown.
+    void stopPresetThumbnailThread() { presets.stopPresetThumbnailThread(); }
 
     // --- Commands and menus ---
     // The command target and the menu model are the frame's commands part;
@@ -573,31 +573,22 @@ public:
     // --- Preset strip ---
     // Makes the preset strip "presetControlComponent" that runs along the
     // bottom of the window; the frame's layout owns and places it.
-    virtual std::unique_ptr<juce::Component> createPresetStrip();
+    virtual std::unique_ptr<juce::Component> createPresetStrip() { return presets.createPresetStrip(); }
     // The strip made by createPresetStrip; null before the layout made it.
-    class PresetManager* getPresetManager() const { return presetStripPart.find(); }
+    class PresetManager* getPresetManager() const { return presets.getPresetManager(); }
     // PresetManagerCallback (presetChosen is with the presets, the group
     // operations with the effect groups).
-    void presetDeleted(const juce::File& file) override;
-    void randomizeEffect() override;
-    void effectChosen(int effectIndex) override;
-    // After start-up: opens the strip when "PresetManagerOpened" (default
-    // true) says so and it lies at or below the frame's bottom edge.
-    void restorePresetStripState();
+    void presetDeleted(const juce::File&) override { presets.presetDeleted(); }
+    void randomizeEffect() override { presets.randomizeEffect(); }
+    void effectChosen(int effectIndex) override { presets.effectChosen(effectIndex); }
     // The category strip's "Replace Project?" answer: the current tool's cursor again.
-    void updateCurrentToolCursor() override;
+    void updateCurrentToolCursor() override { presets.updateCurrentToolCursor(); }
 
     // --- Deferred work, by the area that owns it ---
     using LayoutCalls = FrameLayout::Calls;
-    struct PresetCalls
-    {
-        DeferredCall loadPendingPreset, refreshPresetList;
-        // The thumbnail renderer's deferred start, which that part owns.
-        DeferredCall& presetThumbnails;
-        DeferredCall defaultSettingsSaved;
-    };
+    using PresetCalls = FramePresets::Calls;
     LayoutCalls& getLayoutCalls() noexcept { return frameLayout.getCalls(); }
-    PresetCalls& getPresetCalls() noexcept { return presetCalls; }
+    PresetCalls& getPresetCalls() noexcept { return presets.getCalls(); }
     FramePhotoWorkflow::Calls& getImageCalls() noexcept { return photoWorkflow.getCalls(); }
 
     // The product's constant answers, which the hooks above read.
@@ -639,9 +630,6 @@ protected:
     FrameProfile profile;
     // Adds an effect group of the given effects.
     void addEffectGroup(const juce::String& name, const juce::Image& icon, const juce::Array<Layer*>& effects);
-    // Installs the built-in presets of every effect whose folder holds at
-    // most one entry.
-    void installBuiltInPresetsWhereMissing();
 
     int storedVersion = 0;
     int currentVersion = 0;
@@ -655,7 +643,6 @@ protected:
     bool suppressOverlayOnce = false;
     bool showingOriginal = false;
     bool modalToolOpen = false;
-    juce::String pendingPresetPath;
     juce::Component* canvas = nullptr;
     SxNotifyButton* newsButton = nullptr;
     // The news list; made by buildUserInterface.
@@ -726,29 +713,8 @@ protected:
     void detachEffectPages();
 
     // --- Presets (state) ---
-    // The pending preset load: waits for a running render, then applies the
-    // newest choice.
-    void runPendingPresetLoad();
-    // Applies the pending preset file; true when it applied something.
-    bool loadPendingPreset();
-    // The thumbnail renderer once the frame is idle: no photo, disabled
-    // controls or a running render put it off by 100 ms.
-    void startPresetThumbnailsWhenIdle() { presetThumbnails.startWhenIdle(); }
-    // Tells the user that the current settings are the defaults now.
-    static void showDefaultSettingsSaved();
-    bool loadPendingEffectPreset(Layer* effect);
-    bool loadPendingLayersPreset();
-    void writeChosenPreset(const juce::String& name);
-    void showPresetProblem(const juce::String& title, const juce::String& message);
-    void startPresetThumbnailThread() { presetThumbnails.start(); }
-    bool isBusyForPresetThumbnails() override;
-    std::unique_ptr<RenderPresetImagePreviewsThread> makePresetThumbnailWorker() override;
-
-    juce::File pendingPresetFile;
-    // A choice made during a render, applied once the render has ended.
-    bool presetChoiceWaiting = false;
-    juce::Component::SafePointer<SxNamingDialog> currentNamingDialog;
-    std::shared_ptr<class PresetNamingCallback> presetNamingCallback;
+    friend class FramePresets;
+    FramePresets presets { *this };
 
     // --- Projects (state) ---
     friend class FrameProjects;
@@ -761,8 +727,6 @@ protected:
         projects.askToSaveBeforeOpening(file, beforeProject);
     }
 
-    // --- Preset strip (state) ---
-
 private:
     std::unique_ptr<SxSettingsFile> openSettingsFile(const juce::File& file, bool asXml) const;
     void createCanvas();
@@ -772,11 +736,6 @@ private:
     std::unique_ptr<SxNotifyButton> ownedNewsButton;
     std::unique_ptr<class SxAdvertisementClass> noticesHolder;
     std::unique_ptr<SxActivityContainer> activityOverlay;
-
-    FramePresetStrip presetStripPart { *this, *this };
-    // Last, so that they stop before anything their handlers use goes.
-    FramePresetThumbnails presetThumbnails { *this };
-    PresetCalls presetCalls;
 };
 
 // The frame of this process; null before one exists.

@@ -103,7 +103,7 @@ void GenericAppComponent::selectGroupByName(const juce::String& name, int effect
 void GenericAppComponent::presetCategoryChanged()
 {
     // No thumbnail renderer runs in frames that show stored thumbnails.
-    presetCalls.presetThumbnails.start(500);
+    presets.getCalls().presetThumbnails.start(500);
 }
 
 void GenericAppComponent::setEffectLayer(Layer* effect, bool notify)

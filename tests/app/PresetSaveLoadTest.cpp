@@ -206,7 +206,7 @@ namespace
         void saveThroughDialog(PresetFrame& frame, const juce::String& name)
         {
             frame.showSavePresetDialog();
-            juce::Component::SafePointer<SxNamingDialog> dialog(frame.getCurrentNamingDialog());
+            juce::Component::SafePointer<SxNamingDialog> dialog(frame.getPresets().getCurrentNamingDialog());
             typeIntoDialog(dialog, name);
             runLoopUntil([&] { return dialog == nullptr; });
         }
@@ -247,7 +247,7 @@ TEST_F(PresetSaveLoadTest, SavingWritesTheContainerAndReplacesTheOtherKindOnlyWh
 
     // Only as ".prel": the question comes first, and OK leaves the ".pre" alone.
     frame.showSavePresetDialog();
-    typeIntoDialog(frame.getCurrentNamingDialog(), "Sketch");
+    typeIntoDialog(frame.getPresets().getCurrentNamingDialog(), "Sketch");
     ASSERT_TRUE(runLoopUntil([] { return findAlert("Replace Preset?") != nullptr; }));
     EXPECT_FALSE(presetFolder().getChildFile("Sketch.pre").exists());
     ASSERT_TRUE(answerAlert("Replace Preset?", "OK"));
@@ -270,7 +270,7 @@ TEST_F(PresetSaveLoadTest, SavingWritesTheContainerAndReplacesTheOtherKindOnlyWh
     for (const auto* answer : { "Cancel", "OK" })
     {
         frame.showSavePresetDialog();
-        typeIntoDialog(frame.getCurrentNamingDialog(), "Sketch");
+        typeIntoDialog(frame.getPresets().getCurrentNamingDialog(), "Sketch");
         ASSERT_TRUE(runLoopUntil([] { return findAlert("Replace Preset?") != nullptr; }));
         ASSERT_TRUE(answerAlert("Replace Preset?", answer));
         if (juce::String(answer) == "Cancel")
@@ -291,7 +291,7 @@ TEST_F(PresetSaveLoadTest, TheReplaceQuestionIsDrawnInTheProgramsLook)
     frame.openTestPhoto();
     ASSERT_TRUE(presetFolder().getChildFile("Sketch.prel").replaceWithText("old layers"));
     frame.showSavePresetDialog();
-    typeIntoDialog(frame.getCurrentNamingDialog(), "Sketch");
+    typeIntoDialog(frame.getPresets().getCurrentNamingDialog(), "Sketch");
     ASSERT_TRUE(runLoopUntil([] { return findAlert("Replace Preset?") != nullptr; }));
     auto* alert = findAlert("Replace Preset?");
     runLoop(20);
@@ -333,9 +333,9 @@ TEST_F(PresetSaveLoadTest, EmptyNamesAndOlderDialogsWriteNothing)
     const int before = presetFolder().getNumberOfChildFiles(juce::File::findFiles);
 
     frame.showSavePresetDialog();
-    juce::Component::SafePointer<SxNamingDialog> older(frame.getCurrentNamingDialog());
+    juce::Component::SafePointer<SxNamingDialog> older(frame.getPresets().getCurrentNamingDialog());
     frame.showSavePresetDialog();
-    auto* newer = frame.getCurrentNamingDialog();
+    auto* newer = frame.getPresets().getCurrentNamingDialog();
     ASSERT_NE(older.getComponent(), newer);
 
     frame.nameChosen("FromOlder", older);
@@ -345,8 +345,8 @@ TEST_F(PresetSaveLoadTest, EmptyNamesAndOlderDialogsWriteNothing)
 
     // The layers dialog's name is never acted on here.
     frame.openSaveLayerPresetDialog();
-    EXPECT_EQ(juce::String("PresetLayersSaveDialog"), frame.getCurrentNamingDialog()->getName());
-    frame.nameChosen("Layers", frame.getCurrentNamingDialog());
+    EXPECT_EQ(juce::String("PresetLayersSaveDialog"), frame.getPresets().getCurrentNamingDialog()->getName());
+    frame.nameChosen("Layers", frame.getPresets().getCurrentNamingDialog());
     EXPECT_FALSE(presetFolder().getChildFile("Layers.pre").exists());
 }
 
@@ -475,7 +475,7 @@ TEST_F(PresetSaveLoadTest, ChoicesWithoutAPhotoOrDuringARender)
     frame.hasPhoto = false;
     frame.presetChosen(first);
     runLoop(250);
-    EXPECT_EQ(first, frame.getPendingPresetFile());
+    EXPECT_EQ(first, frame.getPresets().getPendingPresetFile());
     EXPECT_FLOAT_EQ(0.125f, effect->smoothing);
     EXPECT_EQ(0, frame.undoSnapshots);
     frame.hasPhoto = true;
@@ -583,7 +583,7 @@ TEST_F(PresetSaveLoadTest, LayersModeAppendsReplacesAndRefusesTooManyLayers)
 
     // A save in layers mode runs on the activity window's worker.
     frame.showSavePresetDialog();
-    typeIntoDialog(frame.getCurrentNamingDialog(), "Stack");
+    typeIntoDialog(frame.getPresets().getCurrentNamingDialog(), "Stack");
     ASSERT_TRUE(runLoopUntil([&] { return presetFolder().getChildFile("Stack.pre").existsAsFile(); }));
     runLoop(50);
     ASSERT_EQ(1, frame.saveThreads.size());
@@ -654,11 +654,11 @@ TEST_F(PresetSaveLoadTest, ThumbnailRendererPreviewsEachUncachedPresetOnce)
     const auto saveStarted = juce::Time::getMillisecondCounter();
     ASSERT_TRUE(frame.savePreset("c", 0));
     frame.presetFiles.add(presetFolder().getChildFile("c.pre"));
-    EXPECT_EQ(nullptr, frame.getPresetThumbnailThread());
+    EXPECT_EQ(nullptr, frame.getPresets().getPresetThumbnailThread());
     runLoop(1500);
     if (juce::Time::getMillisecondCounter() - saveStarted < 1950)
     {
-        EXPECT_EQ(nullptr, frame.getPresetThumbnailThread());
+        EXPECT_EQ(nullptr, frame.getPresets().getPresetThumbnailThread());
     }
     // Each preview is a full effect render: seconds apiece on a loaded machine.
     ASSERT_TRUE(runLoopUntil([&] { return frame.thumbnails.size() >= 3; }, 180000));
@@ -676,20 +676,20 @@ TEST_F(PresetSaveLoadTest, ThumbnailRendererPreviewsEachUncachedPresetOnce)
 
     // A write stops the renderer first.
     frame.getPresetCalls().presetThumbnails.start(1);
-    runLoopUntil([&] { return frame.getPresetThumbnailThread() != nullptr; }, 2000);
+    runLoopUntil([&] { return frame.getPresets().getPresetThumbnailThread() != nullptr; }, 2000);
     ASSERT_TRUE(frame.savePreset("d", 0));
-    EXPECT_EQ(nullptr, frame.getPresetThumbnailThread());
+    EXPECT_EQ(nullptr, frame.getPresets().getPresetThumbnailThread());
     frame.defineCurrentSettingsAsDefaults();
-    EXPECT_EQ(nullptr, frame.getPresetThumbnailThread());
+    EXPECT_EQ(nullptr, frame.getPresets().getPresetThumbnailThread());
 }
 
 TEST_F(PresetSaveLoadTest, RandomArchivePresetDoesNothingWithoutGroups)
 {
     PresetFrame frame;
     frame.openTestPhoto();
-    const auto before = frame.getPendingPresetFile();
+    const auto before = frame.getPresets().getPendingPresetFile();
     frame.pickRandomArchivePreset();
-    EXPECT_EQ(before, frame.getPendingPresetFile());
+    EXPECT_EQ(before, frame.getPresets().getPendingPresetFile());
     EXPECT_EQ(0, frame.undoSnapshots);
     EXPECT_EQ(0, frame.renderRequests);
 }

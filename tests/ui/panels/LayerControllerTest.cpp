@@ -217,8 +217,8 @@ TEST_F(LayersPanelTest, ResetAsksFirstAndSaveLayerPresetOpensItsDialog)
     ASSERT_TRUE(runUntil([this] { return panel().getDuplicatePopover() == nullptr; }));
     mouse->click(*panel().getDuplicateButton(), centreOf(*panel().getDuplicateButton()));
     panel().getDuplicatePopover()->getRowButton(2)->triggerClick();
-    ASSERT_TRUE(runUntil([this] { return frame->getCurrentNamingDialog() != nullptr; }));
-    EXPECT_EQ(frame->getCurrentNamingDialog()->getName(), "PresetLayersSaveDialog");
+    ASSERT_TRUE(runUntil([this] { return frame->getPresets().getCurrentNamingDialog() != nullptr; }));
+    EXPECT_EQ(frame->getPresets().getCurrentNamingDialog()->getName(), "PresetLayersSaveDialog");
 }
 
 TEST_F(LayersPanelTest, CtrlClicksToggleAndAPlainClickOnTheOnlySelectionDoesNothing)

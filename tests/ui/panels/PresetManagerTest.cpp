@@ -443,11 +443,11 @@ TEST_F(PresetManagerTest, SlidesAndRemembersWhetherItWasOpen)
     frame = std::make_unique<GroupsFrame>();
     frame->addProductGroup();
     makeStrip();
-    frame->restorePresetStripState();
+    frame->getPresets().restorePresetStripState();
     EXPECT_TRUE(runLoopUntil([&] { return strip->getY() == 768 && ! strip->isSliding(); }));
     EXPECT_EQ(strip->getY(), 768);
 
     frame->getMainSettings()->setValue("PresetManagerOpened", true);
-    frame->restorePresetStripState();
+    frame->getPresets().restorePresetStripState();
     ASSERT_TRUE(runLoopUntil([&] { return strip->getY() == 768 - 155 && ! strip->isSliding(); }));
 }
