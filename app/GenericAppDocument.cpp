@@ -54,13 +54,6 @@ namespace
     {
         return rect != nullptr && isFiniteRect(*rect) ? rect : nullptr;
     }
-
-    void releaseRaster(SxImageRgbaBytes*& raster)
-    {
-        if (raster != nullptr)
-            raster->release();
-        raster = nullptr;
-    }
 }
 
 GenericAppDocument* GenericAppDocument::getLatestDocument() noexcept { return latestDocument.load(); }
@@ -82,9 +75,6 @@ GenericAppDocument::GenericAppDocument() : SxToolCanvas("GenericAppDocument")
 GenericAppDocument::~GenericAppDocument()
 {
     stopTimer(zoomTimerId);
-    releaseRaster(resultImage);
-    releaseRaster(overlayImage);
-    releaseRaster(tintedMask);
     placeholder.reset();
 
     GenericAppDocument* expected = this;
@@ -152,17 +142,16 @@ void GenericAppDocument::setResultImage(SxImageRgbaBytes* image)
     {
         if (resultImage == nullptr)
             return;
-        releaseRaster(resultImage);
+        resultImage.reset();
         resultCopy = {};
         repaint();
         return;
     }
 
-    if (image != resultImage)
+    if (image != resultImage.get())
     {
         image->retain();
-        releaseRaster(resultImage);
-        resultImage = image;
+        resultImage.reset(image);
     }
     refreshCopy(*resultImage, resultCopy, nullptr);
     repaint();
@@ -176,17 +165,16 @@ void GenericAppDocument::setOverlayImage(SxImageRgbaBytes* image, const SxRect* 
     {
         if (overlayImage == nullptr)
             return;
-        releaseRaster(overlayImage);
+        overlayImage.reset();
         overlayCopy = {};
         repaint();
         return;
     }
 
-    if (image != overlayImage)
+    if (image != overlayImage.get())
     {
         image->retain();
-        releaseRaster(overlayImage);
-        overlayImage = image;
+        overlayImage.reset(image);
         overlayCopy = {};
         refreshCopy(*overlayImage, overlayCopy, nullptr);
     }
@@ -225,7 +213,7 @@ void GenericAppDocument::setMaskOverlay(SxImageAlphaByte* newMask, const SxRect*
     if (newMask == nullptr || ! newMask->isValid())
     {
         mask = nullptr;
-        releaseRaster(tintedMask);
+        tintedMask.reset();
         tintCopy = {};
         repaint();
         return;
@@ -235,13 +223,13 @@ void GenericAppDocument::setMaskOverlay(SxImageAlphaByte* newMask, const SxRect*
         || tintedMask->height != newMask->height)
     {
         if (tintedMask != nullptr && (tintedMask->width != newMask->width || tintedMask->height != newMask->height))
-            releaseRaster(tintedMask);
+            tintedMask.reset();
         if (tintedMask == nullptr)
         {
-            tintedMask = new SxImageRgbaBytes(newMask->width, newMask->height);
+            tintedMask.reset(new SxImageRgbaBytes(newMask->width, newMask->height));
             if (! tintedMask->isValid())
             {
-                releaseRaster(tintedMask);
+                tintedMask.reset();
                 mask = nullptr;
                 tintCopy = {};
                 repaint();

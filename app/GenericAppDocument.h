@@ -3,6 +3,7 @@
 #include "GenericAppDocumentCallbacks.h"
 
 #include "core/SxGeometry.h"
+#include "core/SxSmartPtr.h"
 #include "ui/kit/SxToolCanvas.h"
 #include "ui/kit/SxCanvasView.h"
 
@@ -130,8 +131,8 @@ public:
     bool isZoomAnimating() const noexcept { return isTimerRunning(zoomTimerId); }
 
     SxImageRgbaBytes* getShownImage() const noexcept override { return shownImage; }
-    SxImageRgbaBytes* getResultImage() const noexcept { return resultImage; }
-    SxImageRgbaBytes* getOverlayImage() const noexcept { return overlayImage; }
+    SxImageRgbaBytes* getResultImage() const noexcept { return resultImage.get(); }
+    SxImageRgbaBytes* getOverlayImage() const noexcept { return overlayImage.get(); }
     SxImageAlphaByte* getMaskOverlay() const noexcept { return mask; }
     // The framework copies painted for the images; null images when absent.
     const juce::Image& getShownImageCopy() const noexcept { return shownCopy; }
@@ -196,12 +197,14 @@ private:
     SxImageRgbaBytes* shownImage = nullptr;
     juce::Image shownCopy;
     std::unique_ptr<juce::ImageComponent> placeholder;
-    SxImageRgbaBytes* resultImage = nullptr;
+    // The result and overlay hold a reference of their own; the shown image
+    // and the mask belong to the caller.
+    SxOwned<SxImageRgbaBytes> resultImage;
     juce::Image resultCopy;
-    SxImageRgbaBytes* overlayImage = nullptr;
+    SxOwned<SxImageRgbaBytes> overlayImage;
     juce::Image overlayCopy;
     SxImageAlphaByte* mask = nullptr;
-    SxImageRgbaBytes* tintedMask = nullptr; // owned
+    SxOwned<SxImageRgbaBytes> tintedMask;
     juce::Image tintCopy;
 
     // Zoom animation.

@@ -22,22 +22,19 @@ RenderPresetImagePreviewsThread::RenderPresetImagePreviewsThread(GenericAppCompo
                                                                  bool layersMode)
     : juce::Thread({}), frame(&frameToTell), layers(layersMode)
 {
-    previewImage = workingImage.clone();
+    previewImage.reset(workingImage.clone());
     constexpr float last = (float) (previewSide - 1);
     if (previewImage != nullptr && ! previewImage->fitIntoRect(SxRect(0.0f, 0.0f, last, last), boxAverage))
-    {
-        previewImage->release();
-        previewImage = nullptr;
-    }
+        previewImage.reset();
 
     const float scale = previewImage != nullptr ? (float) juce::jmax(previewImage->width, previewImage->height) / 1024.0f
                                                 : 1.0f;
-    callback = std::make_unique<PresetRenderingLayerCallback>(scale, previewImage);
+    callback = std::make_unique<PresetRenderingLayerCallback>(scale, previewImage.get());
     stack = std::make_unique<LayerManager>();
     stack->setCallback(callback.get());
 
     auto* base = new StaticImageLayer();
-    base->setImage(previewImage);
+    base->setImage(previewImage.get());
     base->layerCallback = callback.get();
     stack->appendLayer(base);
 
@@ -57,9 +54,9 @@ RenderPresetImagePreviewsThread::RenderPresetImagePreviewsThread(GenericAppCompo
 RenderPresetImagePreviewsThread::~RenderPresetImagePreviewsThread()
 {
     stopThread(-1);
+    // The stack's base shows the preview image: it goes first.
     stack.reset();
-    if (previewImage != nullptr)
-        previewImage->release();
+    previewImage.reset();
 }
 
 bool RenderPresetImagePreviewsThread::isLayerPresetFile(const juce::File& file)
@@ -106,7 +103,7 @@ void RenderPresetImagePreviewsThread::run()
         context.region = SxRect::emptyStart;
         stack->setRenderContext(context);
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        auto* image = stack->renderStack(nullptr, false, true);
+        SxOwned<SxImageRgbaBytes> image(stack->renderStack(nullptr, false, true));
         if (layers)
             stack->clearLayers(false, true);
         juce::Logger::writeToLog("Preset preview " + file.getFileName() + ": "
@@ -114,34 +111,26 @@ void RenderPresetImagePreviewsThread::run()
         if (image == nullptr)
             continue;
         if (threadShouldExit())
-        {
-            image->release();
             return;
-        }
         ++postedCount;
-        (new RenderPresetImagePreviewsCallbackMessage(this, frame, file, image))->post();
+        (new RenderPresetImagePreviewsCallbackMessage(this, frame, file, std::move(image)))->post();
     }
 }
 
 RenderPresetImagePreviewsCallbackMessage::RenderPresetImagePreviewsCallbackMessage(
     RenderPresetImagePreviewsThread* sender, juce::Component::SafePointer<GenericAppComponent> frameToTell,
-    const juce::File& presetFile, SxImageRgbaBytes* rendered)
-    : thread(sender), frame(frameToTell), file(presetFile), image(rendered)
+    const juce::File& presetFile, SxOwned<SxImageRgbaBytes> rendered)
+    : thread(sender), frame(frameToTell), file(presetFile), image(std::move(rendered))
 {
 }
 
-RenderPresetImagePreviewsCallbackMessage::~RenderPresetImagePreviewsCallbackMessage()
-{
-    if (image != nullptr)
-        image->release();
-}
+RenderPresetImagePreviewsCallbackMessage::~RenderPresetImagePreviewsCallbackMessage() = default;
 
 void RenderPresetImagePreviewsCallbackMessage::messageCallback()
 {
     auto* target = frame.getComponent();
     if (target == nullptr || image == nullptr)
         return;
-    auto* handedOver = image;
-    image = nullptr;
-    target->setPresetThumbnail(file, handedOver);
+    // The strip takes over this reference.
+    target->setPresetThumbnail(file, image.release());
 }

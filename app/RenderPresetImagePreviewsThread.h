@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxSmartPtr.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -45,7 +47,7 @@ private:
     bool loadPreset(const juce::File& file);
 
     juce::Component::SafePointer<GenericAppComponent> frame;
-    SxImageRgbaBytes* previewImage = nullptr;   // owned
+    SxOwned<SxImageRgbaBytes> previewImage;
     std::unique_ptr<PresetRenderingLayerCallback> callback;
     std::unique_ptr<LayerManager> stack;
     Layer* effect = nullptr;                    // owned by the stack
@@ -61,7 +63,7 @@ class RenderPresetImagePreviewsCallbackMessage : public juce::CallbackMessage
 public:
     RenderPresetImagePreviewsCallbackMessage(RenderPresetImagePreviewsThread* thread,
                                              juce::Component::SafePointer<GenericAppComponent> frame,
-                                             const juce::File& file, SxImageRgbaBytes* image);
+                                             const juce::File& file, SxOwned<SxImageRgbaBytes> image);
     ~RenderPresetImagePreviewsCallbackMessage() override;
 
     void messageCallback() override;
@@ -70,5 +72,5 @@ private:
     RenderPresetImagePreviewsThread* thread = nullptr;   // identity only; may be gone
     juce::Component::SafePointer<GenericAppComponent> frame;
     juce::File file;
-    SxImageRgbaBytes* image = nullptr;                   // owned until handed over
+    SxOwned<SxImageRgbaBytes> image;                     // null once handed over
 };

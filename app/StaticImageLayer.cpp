@@ -3,11 +3,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 
-StaticImageLayer::~StaticImageLayer()
-{
-    if (regionMask != nullptr)
-        regionMask->release();
-}
+StaticImageLayer::~StaticImageLayer() = default;
 
 Layer* StaticImageLayer::createInstance() { return new StaticImageLayer(); }
 
@@ -20,11 +16,7 @@ SxImageRgbaBytes* StaticImageLayer::renderIfNeeded(LayerRenderContext& context)
         return nullptr;
 
     if (regionMask == nullptr || regionMask->width != image->width || regionMask->height != image->height)
-    {
-        if (regionMask != nullptr)
-            regionMask->release();
-        regionMask = new SxImageAlphaByte(image->width, image->height);
-    }
+        regionMask.reset(new SxImageAlphaByte(image->width, image->height));
 
     SxRect region = context.region;
     if (region == SxRect::emptyStart || region.isNull())
@@ -33,6 +25,6 @@ SxImageRgbaBytes* StaticImageLayer::renderIfNeeded(LayerRenderContext& context)
         region.intersect(SxRect::forImage(image->width, image->height));
     regionMask->fillRect(region, 0);
 
-    context.coverageMask = regionMask;
+    context.coverageMask = regionMask.get();
     return image;
 }

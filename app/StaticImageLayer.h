@@ -19,9 +19,9 @@ public:
 
     void setImage(SxImageRgbaBytes* newImage) noexcept { image = newImage; }
     SxImageRgbaBytes* getImage() const noexcept { return image; }
-    SxImageAlphaByte* getRegionMask() const noexcept { return regionMask; }
+    SxImageAlphaByte* getRegionMask() const noexcept { return regionMask.get(); }
 
 private:
-    SxImageRgbaBytes* image = nullptr;     // not owned
-    SxImageAlphaByte* regionMask = nullptr; // owned
+    SxImageRgbaBytes* image = nullptr; // not owned
+    SxOwned<SxImageAlphaByte> regionMask;
 };

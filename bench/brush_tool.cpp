@@ -204,7 +204,7 @@ namespace
 
         void clearMask()
         {
-            auto* mask = TessarynEffect::brushMask;
+            auto* mask = TessarynEffect::brushMask.get();
             std::memset(mask->getRowPointer(0), 0, (size_t) mask->width * (size_t) mask->height);
         }
 

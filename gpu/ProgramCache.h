@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Linked programs kept across operations, so that filters made anew for every
@@ -71,3 +72,16 @@ private:
     std::vector<Entry> entries;
     uint64_t useClock = 0;
 };
+
+// Gives a held program back to the cache when a std::unique_ptr lets go of it.
+struct ProgramCacheRelease
+{
+    void operator()(GLProgram* program) const
+    {
+        if (program != nullptr)
+            ProgramCache::getInstance().release(program);
+    }
+};
+
+// A program found in or inserted into the cache, held until it goes.
+using HeldProgram = std::unique_ptr<GLProgram, ProgramCacheRelease>;

@@ -19,7 +19,6 @@ public:
 
     virtual void refreshControls() {}                                   // refreshControls
     virtual void controlChanged(juce::Component* control) = 0;          // every control change
-    virtual void createTools() {}                                       // not called by the layer
     virtual void buildToolControls(Layer& owner) = 0;                   // buildToolControls
     virtual void loadSettings(const SxPropertySet& set, const bool& childSetForm) = 0;  // before the layer's keys
     virtual void saveSettings(SxPropertySet& set, const bool& childSetForm) = 0;        // before the layer's keys

@@ -6,7 +6,6 @@
 #include "LayerManager.h"
 #include "LayerPersistence.h"
 #include "LayerPrototypes.h"
-#include "SubLayer.h"
 
 #include "core/SxApplicationFolder.h"
 #include "core/SxImageRgbaBytes.h"
@@ -547,30 +546,6 @@ void Layer::subLayersScaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBy
 {
     for (auto* subLayer : subLayers)
         subLayer->scaleToPreviewSize(preview, fullSize);
-}
-
-void Layer::subLayersSecondHook(SxImageRgbaBytes* first, SxImageRgbaBytes* second)
-{
-    for (auto* subLayer : subLayers)
-        if (auto* sub = dynamic_cast<SubLayer*>(subLayer))
-            sub->subLayerSecondHook(first, second);
-}
-
-void Layer::visibleSubLayersThirdHook(const LayerRenderContext& context, SxImageRgbaBytes* source,
-                                      SxImageRgbaBytes* destination, const SxRect& region, bool flag)
-{
-    for (auto* subLayer : subLayers)
-        if (auto* sub = dynamic_cast<SubLayer*>(subLayer); sub != nullptr && sub->isVisible())
-            sub->subLayerThirdHook(context, source, destination, region, flag);
-}
-
-void Layer::visibleSubLayersFourthHook(const LayerRenderContext& context, SxImageRgbaBytes* source,
-                                       SxImageRgbaBytes* destination, SxImageAlphaByte* mask,
-                                       const SxRect& region, bool flag)
-{
-    for (auto* subLayer : subLayers)
-        if (auto* sub = dynamic_cast<SubLayer*>(subLayer); sub != nullptr && sub->isVisible())
-            sub->subLayerFourthHook(context, source, destination, mask, region, flag);
 }
 
 juce::String Layer::getClassKey() const { return "Layer"; }

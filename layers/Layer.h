@@ -159,13 +159,6 @@ public:
     virtual void removeSubLayer(Layer* layer);
     virtual void subLayersScaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize);
     virtual void subLayersScaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize);
-    // Forward to the operations that SubLayer adds, on every (visible) sub-layer.
-    virtual void subLayersSecondHook(SxImageRgbaBytes* first, SxImageRgbaBytes* second);
-    virtual void visibleSubLayersThirdHook(const LayerRenderContext& context, SxImageRgbaBytes* source,
-                                           SxImageRgbaBytes* destination, const SxRect& region, bool flag);
-    virtual void visibleSubLayersFourthHook(const LayerRenderContext& context, SxImageRgbaBytes* source,
-                                            SxImageRgbaBytes* destination, SxImageAlphaByte* mask,
-                                            const SxRect& region, bool flag);
 
     // The name saved data stores for this class ("Layer"); every subclass
     // answers its own plain class name.

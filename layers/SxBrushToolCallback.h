@@ -12,8 +12,6 @@ class SxBrushToolCallback
 public:
     virtual ~SxBrushToolCallback() = default;
 
-    // Not called by the brush tools; kept so that owners can share one base.
-    virtual void brushToolCallbackReserved() {}
     // The mask to paint into, or null.
     virtual SxImageAlphaByte* getMaskImage() { return nullptr; }
     // Maps an image-space point into mask space.

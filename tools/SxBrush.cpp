@@ -25,28 +25,16 @@ namespace
             return 0;
         return v >= 255.0f ? (uint8_t) 255 : (uint8_t) (int) v;
     }
-
-    void releaseMask(SxImageAlphaByte*& mask) noexcept
-    {
-        if (mask != nullptr)
-            mask->release();
-        mask = nullptr;
-    }
 }
 
 SxBrush::SxBrush(float d, float soft, float s) noexcept : diameter(d), softness(soft), strength(s) {}
 
-SxBrush::~SxBrush()
-{
-    releaseMask(stamp);
-    releaseMask(scaledStamp);
-    releaseMask(texture);
-}
+SxBrush::~SxBrush() = default;
 
 void SxBrush::buildStamp()
 {
-    releaseMask(stamp);
-    releaseMask(scaledStamp);
+    stamp.reset();
+    scaledStamp.reset();
 
     const int w = sideFromFloat(diameter + 0.99f);
     int h = w;
@@ -54,10 +42,10 @@ void SxBrush::buildStamp()
     if (textured)
         h = (int) std::max<long long>((long long) w * texture->height / texture->width, 1);
 
-    stamp = new (std::nothrow) SxImageAlphaByte(w, h);
+    stamp.reset(new (std::nothrow) SxImageAlphaByte(w, h));
     if (stamp == nullptr || ! stamp->isValid())
     {
-        releaseMask(stamp);
+        stamp.reset();
         return;
     }
 
@@ -112,23 +100,20 @@ SxImageAlphaByte* SxBrush::getStamp(float scale)
     const int w = sideFromFloat((float) stamp->width * scale);
     const int h = sideFromFloat((float) stamp->height * scale);
     if (w == stamp->width && h == stamp->height)
-        return stamp;
+        return stamp.get();
     if (scaledStamp != nullptr && w == scaledStamp->width && h == scaledStamp->height)
-        return scaledStamp;
+        return scaledStamp.get();
 
-    releaseMask(scaledStamp);
-    auto* copy = new (std::nothrow) SxImageAlphaByte(w, h);
+    scaledStamp.reset();
+    SxOwned<SxImageAlphaByte> copy(new (std::nothrow) SxImageAlphaByte(w, h));
     if (copy == nullptr || ! copy->isValid())
-    {
-        releaseMask(copy);
         return nullptr;
-    }
 
     SxRect whole = SxRect::forImage(stamp->width, stamp->height);
     SxRect into = SxRect::forImage(w, h);
     copy->drawScaled(*stamp, whole, into, 1);
-    scaledStamp = copy;
-    return scaledStamp;
+    scaledStamp = std::move(copy);
+    return scaledStamp.get();
 }
 
 uint8_t SxBrush::getScaledValue(int x, int y) const noexcept

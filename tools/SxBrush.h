@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxSmartPtr.h"
+
 #include <cstdint>
 
 class SxImageAlphaByte;
@@ -14,7 +16,6 @@ public:
     SxBrush(float diameter, float softness, float strength) noexcept;
     SxBrush(const SxBrush&) = delete;
     SxBrush& operator=(const SxBrush&) = delete;
-    // Releases the stamp, the scaled stamp and the texture.
     virtual ~SxBrush();
 
     // (Re)builds the stamp from diameter, softness, strength and texture and
@@ -31,10 +32,10 @@ public:
     // The byte of the kept scaled copy at (x, y); 0 outside it or without one.
     virtual uint8_t getScaledValue(int x, int y) const noexcept;
 
-    SxImageAlphaByte* stamp = nullptr;
-    SxImageAlphaByte* scaledStamp = nullptr;
-    // Optional texture mask, owned by the brush once set.
-    SxImageAlphaByte* texture = nullptr;
+    SxOwned<SxImageAlphaByte> stamp;
+    SxOwned<SxImageAlphaByte> scaledStamp;
+    // Optional texture mask.
+    SxOwned<SxImageAlphaByte> texture;
     float diameter = 0.0f;
     float softness = 0.0f;
     float strength = 0.0f;

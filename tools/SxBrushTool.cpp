@@ -21,13 +21,6 @@ namespace
     float finiteOr(float value, float fallback) noexcept { return std::isfinite(value) ? value : fallback; }
 
     bool pointerKnown(const SxPoint& p) noexcept { return p.x != noPointer && p.y != noPointer; }
-
-    void releaseRaster(SxImageRgbaBytes*& raster) noexcept
-    {
-        if (raster != nullptr)
-            raster->release();
-        raster = nullptr;
-    }
 }
 
 void unionDirtyRect(SxRect& rect, const SxRect& other) noexcept
@@ -51,10 +44,7 @@ SxBrushTool::SxBrushTool(const juce::String& componentName, const juce::Image& n
     rebuildBrush(size, strength);
 }
 
-SxBrushTool::~SxBrushTool()
-{
-    releaseCursor();
-}
+SxBrushTool::~SxBrushTool() = default;
 
 void SxBrushTool::rebuildBrush(float diameter, float brushStrength)
 {
@@ -64,7 +54,7 @@ void SxBrushTool::rebuildBrush(float diameter, float brushStrength)
 
 void SxBrushTool::releaseCursor()
 {
-    releaseRaster(cursorRaster);
+    cursorRaster.reset();
     cursorImage = {};
 }
 
@@ -204,13 +194,10 @@ void SxBrushTool::buildOutlineCursor(float zoom)
         g.drawEllipse(3.0f, 3.0f, extent, extent, 2.0f);
     }
 
-    auto* raster = new SxImageRgbaBytes(picture);
+    SxOwned<SxImageRgbaBytes> raster(new SxImageRgbaBytes(picture));
     if (! raster->isValid())
-    {
-        raster->release();
         return;
-    }
-    cursorRaster = raster;
+    cursorRaster = std::move(raster);
     cursorImage = picture;
 }
 
@@ -227,12 +214,9 @@ void SxBrushTool::buildStampCursor(float zoom)
     if (stamp == nullptr)
         return;
 
-    auto* raster = new SxImageRgbaBytes(stamp->width, stamp->height);
+    SxOwned<SxImageRgbaBytes> raster(new SxImageRgbaBytes(stamp->width, stamp->height));
     if (! raster->isValid())
-    {
-        raster->release();
         return;
-    }
     for (int y = 0; y < stamp->height; ++y)
     {
         const uint8_t* in = stamp->getRowPointer(y);
@@ -245,8 +229,8 @@ void SxBrushTool::buildStampCursor(float zoom)
             out[1] = out[2] = out[3] = grey;
         }
     }
-    cursorRaster = raster;
     cursorImage = toJuceImage(*raster);
+    cursorRaster = std::move(raster);
 }
 
 void SxBrushTool::drawBrushCursor(juce::Graphics& g, const SxRect& imageArea)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxGeometry.h"
+#include "core/SxSmartPtr.h"
 #include "ui/kit/SxTool.h"
 #include "layers/SxBrushToolCallback.h"
 
@@ -58,7 +59,7 @@ public:
     const SxRect& getDirtyRect() const noexcept { return dirtyRect; }
     const SxPoint& getLastPoint() const noexcept { return lastPoint; }
     const SxPoint& getPointerPosition() const noexcept { return pointerPosition; }
-    SxImageRgbaBytes* getCursorRaster() const noexcept { return cursorRaster; }
+    SxImageRgbaBytes* getCursorRaster() const noexcept { return cursorRaster.get(); }
     const juce::Image& getCursorImage() const noexcept { return cursorImage; }
     bool isButtonDown() const noexcept { return buttonDown; }
 
@@ -98,7 +99,7 @@ private:
     std::unique_ptr<SxBrush> brush;
     SxPoint lastPoint;
     SxRect dirtyRect = SxRect::emptyStart;
-    SxImageRgbaBytes* cursorRaster = nullptr;   // owned
+    SxOwned<SxImageRgbaBytes> cursorRaster;
     juce::Image cursorImage;
     SxPoint pointerPosition { -1000.0f, -1000.0f, 1.0f };
     bool twoFinger = false;

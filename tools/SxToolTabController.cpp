@@ -23,10 +23,6 @@ SxToolTabController::~SxToolTabController()
             removeChildComponent(i);
 }
 
-void SxToolTabController::toolStripNotification(bool)
-{
-}
-
 juce::Array<SxTool*> SxToolTabController::frameTools() const
 {
     if (auto* frame = getRegisteredFrame())

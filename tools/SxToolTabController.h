@@ -14,8 +14,7 @@ class SxTool;
 // to its tool: the strip only shows them and never deletes them.
 class SxToolTabController : public SxComponent,
                             public SxToolCallback,
-                            public SxControlChangedCallback,
-                            public SxMainTabControllerCallback
+                            public SxControlChangedCallback
 {
 public:
     static constexpr int toolSpacing = 39;
@@ -23,8 +22,6 @@ public:
     explicit SxToolTabController(LayerManager* manager);
     ~SxToolTabController() override;
 
-    // Called by the frame; nothing to do here.
-    virtual void toolStripNotification(bool flag);
     virtual void rebuildToolStrip(bool showLayerTools, bool showOptions);
 
     void toolActivated(SxTool* tool, bool active) override;

@@ -1,6 +1,7 @@
 #include "gpu/filters/GPUImageAnisotropic.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxSmartPtr.h"
 #include "core/SxImageRgbaFloat.h"
 #include "gpu/GLErrorCheck.h"
 #include "gpu/GPUImageOpenGLESContext.h"
@@ -55,12 +56,9 @@ SxImageRgbaBytes* makeStreamlineOrientationImage(const SxImageRgbaFloat& tensorI
 {
     if (! tensorImage.isValid())
         return nullptr;
-    auto* image = new SxImageRgbaBytes(tensorImage.width, tensorImage.height);
+    SxOwned<SxImageRgbaBytes> image(new SxImageRgbaBytes(tensorImage.width, tensorImage.height));
     if (! image->isValid())
-    {
-        image->release();
         return nullptr;
-    }
 
     const float theta = (float) ((double) angleDegrees * 3.141592653589793 / 180.0);
     const float c = std::cos(theta), s = std::sin(theta);
@@ -80,7 +78,7 @@ SxImageRgbaBytes* makeStreamlineOrientationImage(const SxImageRgbaFloat& tensorI
             to[3] = 0;
         }
     }
-    return image;
+    return image.release();
 }
 
 // Multi-pass ------------------------------------------------------------------

@@ -35,26 +35,16 @@ bool GPUImageEdgeFlow::renderToTexture(const GLfloat* vertices, const GLfloat* t
 
 // Edge-aware -------------------------------------------------------------------
 
-GPUImageEdgeFlowEdgeAware::~GPUImageEdgeFlowEdgeAware()
-{
-    if (guideImage != nullptr)
-        guideImage->release();
-    if (edgeImage != nullptr)
-        edgeImage->release();
-}
+GPUImageEdgeFlowEdgeAware::~GPUImageEdgeFlowEdgeAware() = default;
 
 bool GPUImageEdgeFlowEdgeAware::initWithOrientation(const SxImageRgbaBytes* guide, const SxImageAlphaByte* edgeMask,
                                                     float length, float newSigma, float documentScale)
 {
-    if (guideImage != nullptr)
-        guideImage->release();
-    if (edgeImage != nullptr)
-        edgeImage->release();
-    guideImage = isUsableRaster(guide) ? guide->clone() : nullptr;
-    edgeImage = nullptr;
+    guideImage.reset(isUsableRaster(guide) ? guide->clone() : nullptr);
+    edgeImage.reset();
     if (edgeMask != nullptr && edgeMask->isValid())
     {
-        edgeImage = new SxImageRgbaBytes(edgeMask->width, edgeMask->height);
+        edgeImage.reset(new SxImageRgbaBytes(edgeMask->width, edgeMask->height));
         if (edgeImage->isValid())
             setGreyFromAlpha(*edgeImage, *edgeMask);
     }
@@ -81,13 +71,13 @@ bool GPUImageEdgeFlowEdgeAware::renderToTexture(const GLfloat* vertices, const G
 {
     if (readingPixels)
         return true;
-    if (! isUsableRaster(edgeImage))
+    if (! isUsableRaster(edgeImage.get()))
     {
         logGpuFailure("filter " + getCacheKey() + " has no edge map to draw with");
         return false;
     }
-    if (! isUsableRaster(guideImage) || ! makeSharedGLContextCurrent())
-        return renderGuidedPasses(*this, guideImage, tensorTexture, vertices, textureCoordinates, sourceTexture);
+    if (! isUsableRaster(guideImage.get()) || ! makeSharedGLContextCurrent())
+        return renderGuidedPasses(*this, guideImage.get(), tensorTexture, vertices, textureCoordinates, sourceTexture);
 
     setFloat((float) guideImage->width, "tensorWidth");
     setFloat((float) guideImage->height, "tensorHeight");
@@ -99,7 +89,7 @@ bool GPUImageEdgeFlowEdgeAware::renderToTexture(const GLfloat* vertices, const G
     if (edgeTexture == 0)
         return false;
 
-    const bool drawn = renderGuidedPasses(*this, guideImage, tensorTexture, vertices, textureCoordinates,
+    const bool drawn = renderGuidedPasses(*this, guideImage.get(), tensorTexture, vertices, textureCoordinates,
                                           sourceTexture);
     deleteFilterTexture(edgeTexture);
     return drawn;

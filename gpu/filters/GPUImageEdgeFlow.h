@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxSmartPtr.h"
 #include "gpu/GPUImageMultiPassTextureSamplingFilter.h"
 
 class SxImageRgbaBytes;
@@ -45,10 +46,10 @@ public:
     GLint tensorWidthUniform = -1;
     GLint tensorHeightUniform = -1;
     GLuint tensorTexture = 0;
-    SxImageRgbaBytes* guideImage = nullptr;
+    SxOwned<SxImageRgbaBytes> guideImage;
     GLint edgeMapUniform = -1;
     GLuint edgeTexture = 0;
-    SxImageRgbaBytes* edgeImage = nullptr;
+    SxOwned<SxImageRgbaBytes> edgeImage;
     GLint sigmaUniform = -1;
     float sigma = 0.0f;
 };

@@ -83,9 +83,7 @@ GPUImageRenderShadowPaper::~GPUImageRenderShadowPaper()
 
 void GPUImageRenderShadowPaper::freeDepthImage()
 {
-    if (depthImage != nullptr)
-        depthImage->release();
-    depthImage = nullptr;
+    depthImage.reset();
 }
 
 void GPUImageRenderShadowPaper::deleteOutputTexture()
@@ -108,7 +106,7 @@ bool GPUImageRenderShadowPaper::makeDepthImage(const FloatPlane& heights, const 
                                                const SxShadowDepthFrame& frame)
 {
     freeDepthImage();
-    depthImage = new SxImageRgbaBytes(heights.width, heights.height);
+    depthImage.reset(new SxImageRgbaBytes(heights.width, heights.height));
     if (! depthImage->isValid())
     {
         logGpuFailure("shadow filter: no memory for a depth image of " + juce::String(heights.width) + " x "

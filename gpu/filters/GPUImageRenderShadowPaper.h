@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxSmartPtr.h"
 #include "gpu/GPUImageTextureSamplingFilter.h"
 
 class FloatPlane;
@@ -42,7 +43,7 @@ public:
 
     GLint depthTextureUniform = -1;
     GLuint depthTexture = 0;
-    SxImageRgbaBytes* depthImage = nullptr;
+    SxOwned<SxImageRgbaBytes> depthImage;
 
 protected:
     // The shadow length before the light's slope: range x 0.1 x strength.

@@ -45,21 +45,20 @@ namespace
     }
 
     // The linked lighting program of the text, from the program cache.
-    GLProgram* obtainProgram(const juce::String& fragmentText)
+    HeldProgram obtainProgram(const juce::String& fragmentText)
     {
         ProgramCache& cache = ProgramCache::getInstance();
         if (GLProgram* cached = cache.find(programKey, bumpLightingVertexShaderText, fragmentText, true))
-            return cached;
-        auto* program = new GLProgram(bumpLightingVertexShaderText, fragmentText);
+            return HeldProgram(cached);
+        auto program = std::make_unique<GLProgram>(bumpLightingVertexShaderText, fragmentText);
         program->addAttribute("position");
         program->addAttribute("inputTextureCoordinate");
-        if (! program->link() || ! cache.insert(programKey, program, bumpLightingVertexShaderText, fragmentText))
+        if (! program->link() || ! cache.insert(programKey, program.get(), bumpLightingVertexShaderText, fragmentText))
         {
             logGpuFailure("bump lighting has no program");
-            delete program;
             return nullptr;
         }
-        return program;
+        return HeldProgram(program.release());
     }
 
     struct TileDraw
@@ -180,15 +179,10 @@ namespace
             return false;
         }
 
-        GLProgram* program = obtainProgram(peripheryFragmentText(plan.offsetMode ? bumpLightingTiledFragmentShaderText
-                                                                                : bumpLightingFragmentShaderText));
+        const HeldProgram program = obtainProgram(peripheryFragmentText(
+            plan.offsetMode ? bumpLightingTiledFragmentShaderText : bumpLightingFragmentShaderText));
         if (program == nullptr)
             return false;
-        struct ProgramRelease
-        {
-            GLProgram* program;
-            ~ProgramRelease() { ProgramCache::getInstance().release(program); }
-        } release { program };
 
         const bool severalTiles = plan.columns > 1 || plan.rows > 1;
         if (! severalTiles)

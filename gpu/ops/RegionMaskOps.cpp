@@ -2,6 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxSmartPtr.h"
 #include "gpu/GLErrorCheck.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageRawDataInput.h"
@@ -282,14 +283,11 @@ namespace
         return true;
     }
 
-    SxImageAlphaByte* channelMask(const SxImageRgbaBytes& image, int channel)
+    SxOwned<SxImageAlphaByte> channelMask(const SxImageRgbaBytes& image, int channel)
     {
-        auto* mask = new SxImageAlphaByte(image.width, image.height);
+        SxOwned<SxImageAlphaByte> mask(new SxImageAlphaByte(image.width, image.height));
         if (! mask->isValid())
-        {
-            mask->release();
             return nullptr;
-        }
         image.getChannel(*mask, channel);
         return mask;
     }
@@ -386,18 +384,14 @@ bool buildRegionMasksGpu(SxImageAlphaByte*& toneMask, SxImageAlphaByte*& idMask,
                 return false;
             }
 
-    SxImageAlphaByte* tone = channelMask(*result, 1);
-    SxImageAlphaByte* id = channelMask(*result, 2);
-    SxImageAlphaByte* edge = channelMask(*result, 3);
+    auto tone = channelMask(*result, 1);
+    auto id = channelMask(*result, 2);
+    auto edge = channelMask(*result, 3);
     if (tone == nullptr || id == nullptr || edge == nullptr)
-    {
-        for (SxImageAlphaByte* mask : { tone, id, edge })
-            if (mask != nullptr)
-                mask->release();
         return false;
-    }
-    toneMask = tone;
-    idMask = id;
-    edgeToneMask = edge;
+    // The caller takes over one reference to each mask.
+    toneMask = tone.release();
+    idMask = id.release();
+    edgeToneMask = edge.release();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "gpu/ops/ShadowOps.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxSmartPtr.h"
 #include "core/SxPixelOps.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/GPUImageRawDataInput.h"
@@ -197,26 +198,24 @@ namespace
     }
 
     // The density image of the whole plane, at the destination's size.
-    std::unique_ptr<SxImageRgbaBytes, void (*)(SxImageRgbaBytes*)> castShadow(const ShadowJob& job, int margin,
-                                                                              const SxImageRgbaBytes& destination,
-                                                                              const char* what)
+    // Null when it could not be made.
+    SxOwned<SxImageRgbaBytes> castShadow(const ShadowJob& job, int margin, const SxImageRgbaBytes& destination,
+                                         const char* what)
     {
-        std::unique_ptr<SxImageRgbaBytes, void (*)(SxImageRgbaBytes*)> none(nullptr, [](SxImageRgbaBytes*) {});
         const int limit = queryMaxTextureSize();
         SxShadowTilePlan plan;
         if (! planShadowTiles(job.heights->width, job.heights->height, margin, limit, plan))
         {
             logGpuFailure(juce::String(what) + ": margin " + juce::String(margin)
                           + " leaves no tile inside the texture limit " + juce::String(limit));
-            return none;
+            return nullptr;
         }
 
-        std::unique_ptr<SxImageRgbaBytes, void (*)(SxImageRgbaBytes*)> shadow(
-            new SxImageRgbaBytes(job.heights->width, job.heights->height), [](SxImageRgbaBytes* r) { r->release(); });
+        SxOwned<SxImageRgbaBytes> shadow(new SxImageRgbaBytes(job.heights->width, job.heights->height));
         if (! shadow->isValid())
         {
             logGpuFailure(juce::String(what) + ": no memory for the shadow image");
-            return none;
+            return nullptr;
         }
         for (int column = 0; column < plan.columns; ++column)
             for (int row = 0; row < plan.rows; ++row)
@@ -224,7 +223,7 @@ namespace
                 {
                     logGpuFailure(juce::String(what) + " failed at tile (" + juce::String(column) + ", "
                                   + juce::String(row) + ")");
-                    return none;
+                    return nullptr;
                 }
 
         const bool otherSize = shadow->width != destination.width || shadow->height != destination.height;
@@ -232,7 +231,7 @@ namespace
             && ! resizeImageGpu(*shadow, SxPoint((float) destination.width, (float) destination.height), 1))
         {
             logGpuFailure(juce::String(what) + ": the shadow image could not be resized");
-            return none;
+            return nullptr;
         }
         return shadow;
     }
@@ -512,9 +511,8 @@ bool renderDropShadowGpu(SxImageRgbaBytes& destination, const FloatPlane& height
             heights.getRange(range);
             const int lightCount = shading.lights.size();
             const bool gathered = lightCount > 1;
-            std::unique_ptr<SxImageRgbaBytes, void (*)(SxImageRgbaBytes*)> shadows(
-                gathered ? new SxImageRgbaBytes(destination.width, destination.height) : nullptr,
-                [](SxImageRgbaBytes* r) { r->release(); });
+            SxOwned<SxImageRgbaBytes> shadows(gathered ? new SxImageRgbaBytes(destination.width, destination.height)
+                                                       : nullptr);
             if (gathered && ! shadows->isValid())
             {
                 logGpuFailure(juce::String(what) + ": no memory for the gathered shadows");

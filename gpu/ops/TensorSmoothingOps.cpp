@@ -303,12 +303,9 @@ SxImageRgbaFloat* makeTensorImage(const CImg<float>& tensorField)
 {
     if (tensorField.spectrum() < 3 || tensorField.width() <= 0 || tensorField.height() <= 0)
         return nullptr;
-    auto* image = new SxImageRgbaFloat(tensorField.width(), tensorField.height());
+    SxOwned<SxImageRgbaFloat> image(new SxImageRgbaFloat(tensorField.width(), tensorField.height()));
     if (! image->isValid())
-    {
-        image->release();
         return nullptr;
-    }
     for (int y = 0; y < image->height; ++y)
     {
         float* to = image->getRow(y);
@@ -320,7 +317,7 @@ SxImageRgbaFloat* makeTensorImage(const CImg<float>& tensorField)
             to[3] = tensorField(x, y, 0, 2);
         }
     }
-    return image;
+    return image.release();
 }
 
 bool smoothAnisotropicTensorGpu(SxImageRgbaBytes& image, float amplitude, float spatialStep, float angleStep,

@@ -12,7 +12,7 @@
 #include <array>
 #include <memory>
 
-SxImageAlphaByte* TessarynEffect::brushMask = nullptr;
+SxOwned<SxImageAlphaByte> TessarynEffect::brushMask;
 float TessarynEffect::brushSize = 120.0f;
 float TessarynEffect::restoreBrushOpacity = 0.75f;
 float TessarynEffect::removeBrushOpacity = 0.5f;
@@ -26,14 +26,6 @@ namespace
 
     using RgbaPtr = SxOwned<SxImageRgbaBytes>;
     using MaskPtr = SxOwned<SxImageAlphaByte>;
-
-    template <typename Raster>
-    void releaseRaster(Raster*& raster) noexcept
-    {
-        if (raster != nullptr)
-            raster->release();
-        raster = nullptr;
-    }
 
     bool sameSize(const SxImageRgbaBytes* a, const SxImageRgbaBytes* b) noexcept
     {
@@ -174,18 +166,16 @@ void TessarynEffect::sourceImageChanged(SxImageRgbaBytes* image, bool freshImage
     Layer::sourceImageChanged(image, freshImage);
 
     const juce::ScopedLock lock(gpuRenderLock);
-    releaseRaster(brushMask);
+    brushMask.reset();
     brushSourceImage.reset();
     strokeResultImage.reset();
 
     if (image == nullptr || ! image->isValid())
         return;
 
-    auto* mask = new SxImageAlphaByte(image->width, image->height);
+    MaskPtr mask(new SxImageAlphaByte(image->width, image->height));
     if (mask->isValid())
-        brushMask = mask;
-    else
-        mask->release();
+        brushMask = std::move(mask);
 }
 
 void TessarynEffect::releaseCachedImages()
@@ -215,7 +205,7 @@ void TessarynEffect::scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBy
 
 void TessarynEffect::willRender() {}
 
-SxImageAlphaByte* TessarynEffect::getMaskImage() { return brushMask; }
+SxImageAlphaByte* TessarynEffect::getMaskImage() { return brushMask.get(); }
 
 // Render ----------------------------------------------------------------------
 

@@ -118,7 +118,7 @@ public:
     // Process-wide brush state, shared by every instance and never saved.
     // brushMask: 0 shows the effect, 255 the colour-boosted photo. It is
     // replaced and resized under gpuRenderLock, and renders read it under it.
-    static SxImageAlphaByte* brushMask;
+    static SxOwned<SxImageAlphaByte> brushMask;
     static float brushSize;
     static float restoreBrushOpacity;
     static float removeBrushOpacity;

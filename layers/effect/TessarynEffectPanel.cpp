@@ -61,7 +61,7 @@ namespace
     template <typename Edit>
     void editBrushMask(Edit&& edit)
     {
-        auto* mask = TessarynEffect::brushMask;
+        auto* mask = TessarynEffect::brushMask.get();
         if (mask == nullptr || ! mask->isValid())
             return;
         const juce::ScopedTryLock lock(gpuRenderLock);

@@ -1,6 +1,7 @@
 #include "TessarynGpuOperations.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxSmartPtr.h"
 #include "gpu/ops/BlendOps.h"
 #include "gpu/ops/ColourOps.h"
 #include "gpu/ops/StrokePassOps.h"
@@ -24,11 +25,6 @@ namespace
                                          sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
         }
     };
-
-    struct ReleaseRaster
-    {
-        void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
-    };
 }
 
 TessarynGpuOperations& TessarynGpuOperations::real()
@@ -42,7 +38,7 @@ bool TessarynGpuOperations::renderStrokePasses(SxImageRgbaBytes& result, const S
                                                const float* angles, int angleCount, float sharpRadius,
                                                float sharpAmount, float lightRadius, float lightAmount, float scale)
 {
-    std::unique_ptr<SxImageRgbaBytes, ReleaseRaster> pass;
+    SxOwned<SxImageRgbaBytes> pass;
     for (int i = 0; i < angleCount; ++i)
     {
         SxImageRgbaBytes* destination = &result;

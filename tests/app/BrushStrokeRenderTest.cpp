@@ -115,7 +115,7 @@ TEST_F(BrushStrokeRenderTest, RemoveStrokeMovesCanvasPixelsTowardTheBoostedPhoto
     auto* tool = dynamic_cast<SxBrushTool*>(effect->removeBrushTool);
     ASSERT_NE(tool, nullptr);
     ASSERT_EQ(frame->getCurrentTool(), tool) << "the remove brush is current at the first build";
-    auto* mask = TessarynEffect::brushMask;
+    auto* mask = TessarynEffect::brushMask.get();
     ASSERT_NE(mask, nullptr);
     ASSERT_NE(effect->brushSourceImage, nullptr);
     auto* canvas = frame->getDocument();

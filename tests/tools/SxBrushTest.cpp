@@ -51,7 +51,7 @@ TEST(SxBrush, ScaledStampsAreKeptBySize)
     SxBrush brush(40.0f, 1.0f, 0.5f);
     SxImageAlphaByte* full = brush.getStamp(1.0f);
     ASSERT_NE(full, nullptr);
-    EXPECT_EQ(full, brush.stamp) << "built on first use";
+    EXPECT_EQ(full, brush.stamp.get()) << "built on first use";
 
     SxImageAlphaByte* half = brush.getStamp(0.5f);
     ASSERT_NE(half, nullptr);
@@ -66,7 +66,7 @@ TEST(SxBrush, ScaledStampsAreKeptBySize)
     SxImageAlphaByte* quarter = brush.getStamp(0.25f);
     ASSERT_NE(quarter, nullptr);
     EXPECT_EQ(quarter->width, 10);
-    EXPECT_EQ(brush.scaledStamp, quarter);
+    EXPECT_EQ(brush.scaledStamp.get(), quarter);
 
     for (float scale : { 0.01f, 0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN() })
     {
@@ -92,7 +92,7 @@ TEST(SxBrush, RebuildingDropsTheScaledCopyOfTheOldStamp)
 TEST(SxBrush, TextureSetsTheHeightAndModulatesTheStamp)
 {
     SxBrush brush(40.0f, 0.0f, 1.0f);
-    brush.texture = new SxImageAlphaByte(2, 1);
+    brush.texture.reset(new SxImageAlphaByte(2, 1));
     brush.texture->pixels[0] = 0;
     brush.texture->pixels[1] = 200;
     brush.buildStamp();

@@ -9,8 +9,6 @@ class ColorHistoryComponentCallback
 {
 public:
     virtual ~ColorHistoryComponentCallback() = default;
-    // Kept for owners that want it; no strip calls it.
-    virtual void historyStripNotification() {}
     virtual void addCurrentColour() {}
     virtual void removeCurrentColour() {}
     virtual void historyColourChosen(uint32_t packedColour) { juce::ignoreUnused(packedColour); }

@@ -12,7 +12,4 @@ public:
     virtual void numberEntered(const juce::String& text, int value) { juce::ignoreUnused(text, value); }
     // The box lost the keyboard focus while editing.
     virtual void numberEditEnded(const juce::String& text, int value) { juce::ignoreUnused(text, value); }
-    // Kept for owners that want more; no number box calls these.
-    virtual void numberEditStarted() {}
-    virtual void numberEditCancelled() {}
 };

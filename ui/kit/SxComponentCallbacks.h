@@ -54,20 +54,10 @@ protected:
 class SxToolCallback
 {
 public:
-    // Kept for tools that report more than activation; no tool calls it.
-    virtual void toolNotification() {}
     virtual void toolActivated(SxTool* tool, bool active) { juce::ignoreUnused(tool, active); }
 
 protected:
     ~SxToolCallback() = default;
-};
-
-class SxMainTabControllerCallback
-{
-public:
-    virtual ~SxMainTabControllerCallback() = default;
-    // Kept for tab controllers that report to their owner; nothing calls it.
-    virtual void tabControllerNotification() {}
 };
 
 // Told by the main tab controller when a page becomes the shown one.
@@ -116,6 +106,4 @@ public:
     virtual ~SxUIComponentCallback() = default;
     // A control of the panel changed.
     virtual void uiControlChanged(juce::Component* control) { juce::ignoreUnused(control); }
-    // A further notification for panels that need one; the default ignores it.
-    virtual void uiNotification() {}
 };

@@ -4,6 +4,7 @@
 #include "core/SxImageBridges.h"
 #include "core/SxImageFileLoader.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxSmartPtr.h"
 #include "core/SxPixelOps.h"
 #include "ui/kit/SxBorderComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
@@ -16,17 +17,8 @@ constexpr int reductionSide = 300;
 constexpr int boxAverage = 3;
 constexpr int bilinear = 1;
 
-struct RasterRelease
-{
-    template <typename Raster>
-    void operator()(Raster* raster) const
-    {
-        if (raster != nullptr)
-            raster->release();
-    }
-};
-using OwnedRaster = std::unique_ptr<SxImageRgbaBytes, RasterRelease>;
-using OwnedMask = std::unique_ptr<SxImageAlphaByte, RasterRelease>;
+using OwnedRaster = SxOwned<SxImageRgbaBytes>;
+using OwnedMask = SxOwned<SxImageAlphaByte>;
 
 // Where a width x height image lands when it covers the thumbnail: its aspect
 // kept, centred, the overflow outside the thumbnail.

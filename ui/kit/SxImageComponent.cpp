@@ -3,6 +3,8 @@
 #include "core/SxEmbeddedResources.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageFileLoader.h"
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxSmartPtr.h"
 
 #ifndef SX_KIT_DEVELOPMENT_FOLDER
 #define SX_KIT_DEVELOPMENT_FOLDER ""
@@ -21,14 +23,10 @@ juce::Image sxLoadDevelopmentImage(const juce::String& key)
         return {};
 
     const auto file = folder.getChildFile(key);
-    auto* raster = loadImageByName(file.getFullPathName());
-    if (raster == nullptr)
+    SxOwned<SxImageRgbaBytes> raster(loadImageByName(file.getFullPathName()));
+    if (raster == nullptr || ! raster->isValid())
         return {};
-    juce::Image image;
-    if (raster->isValid())
-        image = toJuceImage(*raster);
-    raster->release();
-    return image;
+    return toJuceImage(*raster);
 }
 
 SxImageComponent::SxImageComponent(const juce::String& componentName) : juce::ImageComponent(componentName) {}

@@ -11,9 +11,6 @@ public:
     SxLabel(const juce::String& componentName, const juce::String& labelText);
     ~SxLabel() override;
 
-    // Empty hook for captions that prepare themselves before layout.
-    virtual void prepareCaption() {}
-
     // The one-line width of the current text in the label's font, trailing
     // blanks included, truncated, plus the label's horizontal border.
     virtual int getPreferredWidth();

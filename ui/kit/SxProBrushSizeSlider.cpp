@@ -29,8 +29,8 @@ void SxBrushSizeComponent::paint(juce::Graphics& g)
 }
 
 SxProBrushSizeSlider::SxProBrushSizeSlider(const juce::String& componentName, juce::Component* popupParent,
-                                           const juce::String& caption, bool flag)
-    : SxLabelSliderPro(componentName, popupParent, caption, flag)
+                                           const juce::String& caption, bool unused)
+    : SxLabelSliderPro(componentName, popupParent, caption, unused)
 {
 }
 

@@ -29,8 +29,9 @@ private:
 class SxProBrushSizeSlider : public SxLabelSliderPro, public juce::MultiTimer
 {
 public:
+    // The unused flag is passed on to the row, which ignores it.
     SxProBrushSizeSlider(const juce::String& componentName, juce::Component* popupParent, const juce::String& caption,
-                         bool flag = false);
+                         bool unused = false);
     ~SxProBrushSizeSlider() override;
 
     void sliderValueChanged(juce::Slider* changed) override;

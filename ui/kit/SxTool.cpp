@@ -104,9 +104,6 @@ void SxTool::paintUnder(juce::Graphics&) {}
 void SxTool::paintOver(juce::Graphics&, const SxRect&) {}
 bool SxTool::keyPressed(const juce::KeyPress&) { return false; }
 bool SxTool::keyStateChanged(bool) { return false; }
-void SxTool::beginLineAt(int, int) {}
-void SxTool::continueLineAt(int, int) {}
-void SxTool::endLineAt(int, int) {}
 void SxTool::documentMouseMove(const juce::MouseEvent&) {}
 void SxTool::documentMouseEnter(const juce::MouseEvent&) {}
 void SxTool::documentMouseExit(const juce::MouseEvent&) {}

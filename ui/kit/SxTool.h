@@ -41,9 +41,6 @@ public:
     // Keys the frame passes on; true when used.
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
-    virtual void beginLineAt(int x, int y);
-    virtual void continueLineAt(int x, int y);
-    virtual void endLineAt(int x, int y);
     // The canvas's mouse events while the tool is active and an image is shown.
     virtual void documentMouseUp(const juce::MouseEvent& event);
     virtual void documentMouseMove(const juce::MouseEvent& event);

@@ -12,9 +12,6 @@ public:
                            juce::Component* firstTool, juce::Component* secondTool);
     ~SxToolHoldingComponent() override;
 
-    // Kept for rows that arrange their tools again; does nothing here.
-    virtual void toolsChanged() {}
-
     const juce::Array<juce::Component*>& getTools() const noexcept { return tools; }
     juce::Label* getCaptionLabel() const noexcept { return captionLabel; }
     juce::ImageComponent* getDivider() const noexcept { return divider; }

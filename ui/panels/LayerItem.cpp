@@ -1,5 +1,6 @@
 #include "LayerItem.h"
 
+#include "core/SxImageRgbaBytes.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "layers/SubLayer.h"

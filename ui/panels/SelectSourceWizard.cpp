@@ -82,9 +82,9 @@ SxOverlayCanvasFrame* SelectSourceWizard::canvas() const { return getRegisteredO
 
 void SelectSourceWizard::showInfoPanel(bool) {}
 
-void SelectSourceWizard::open(juce::Component* host, SxImageRgbaBytes* initialImage)
+void SelectSourceWizard::open(juce::Component* host, SxOwned<SxImageRgbaBytes> initialImage)
 {
-    sourceImage = initialImage;
+    sourceImage = std::move(initialImage);
     if (auto* overlay = canvas())
         overlay->setCanvasPaintCallback(this);
     const int hostWidth = host != nullptr ? host->getWidth() : 0;
@@ -213,11 +213,11 @@ void SelectSourceWizard::imageLoaded(SxImageRgbaBytes* image, const juce::String
     if (fitted.isEmpty())
         return;
 
-    auto* copy = image->clone();
+    SxOwned<SxImageRgbaBytes> copy(image->clone());
     if (copy == nullptr)
         return;
     releaseSourceImage();
-    sourceImage = copy;
+    sourceImage = std::move(copy);
 
     const SxPoint size((float) fitted.getWidth(), (float) fitted.getHeight(), 1.0f);
     sourcePlacement.size = size;
@@ -241,9 +241,7 @@ void SelectSourceWizard::imageRemoved()
 
 void SelectSourceWizard::releaseSourceImage()
 {
-    if (sourceImage != nullptr)
-        sourceImage->release();
-    sourceImage = nullptr;
+    sourceImage.reset();
     sourcePicture = {};
 }
 

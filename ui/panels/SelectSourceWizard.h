@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxPlacement.h"
+#include "core/SxSmartPtr.h"
 #include "tools/SxPlacementToolCallback.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/GenericAppDocumentPaintCallback.h"
@@ -44,7 +45,7 @@ public:
 
     // Becomes the canvas's paint callback, builds the panel and slides it in
     // over the host (the frame's effect panel), as wide as the host.
-    void open(juce::Component* host, SxImageRgbaBytes* initialImage);
+    void open(juce::Component* host, SxOwned<SxImageRgbaBytes> initialImage);
 
     bool keyPressed(const juce::KeyPress& key) override;
     void updateComponent() override {}
@@ -69,7 +70,7 @@ public:
     void imageRemoved();
 
     SelectSourceDelegate* getDelegate() const noexcept { return delegate; }
-    SxImageRgbaBytes* getSourceImage() const noexcept { return sourceImage; }
+    SxImageRgbaBytes* getSourceImage() const noexcept { return sourceImage.get(); }
     // The drawing copy: the image itself, or for an image more than twice its
     // placed size, a copy reduced to twice that size.
     const juce::Image& getSourcePicture() const noexcept { return sourcePicture; }
@@ -91,7 +92,7 @@ private:
     void tellDelegateImageChanged();
 
     SelectSourceDelegate* delegate = nullptr;
-    SxImageRgbaBytes* sourceImage = nullptr;
+    SxOwned<SxImageRgbaBytes> sourceImage;
     juce::Image sourcePicture;
     std::unique_ptr<SxPlacementTool> placementTool;
     SxPlacement sourcePlacement { SxPoint(0.0f, 0.0f), SxPoint(1.0f, 1.0f), 0.0 };

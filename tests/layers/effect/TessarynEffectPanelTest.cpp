@@ -302,7 +302,7 @@ TEST(TessarynEffectPanel, KeysWithoutControlsDoNothing)
 TEST(TessarynEffectPanel, MaskButtonsEditTheWholeMaskThenRenderItAndSnapshotOnce)
 {
     PanelFixture f;
-    auto* mask = TessarynEffect::brushMask;
+    auto* mask = TessarynEffect::brushMask.get();
     ASSERT_NE(mask, nullptr);
     const size_t count = (size_t) mask->width * (size_t) mask->height;
     juce::Random random(7);

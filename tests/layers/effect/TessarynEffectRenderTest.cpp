@@ -667,14 +667,14 @@ TEST_F(TessarynRenderFixture, TheMaskFollowsTheSourceAndItsSizes)
     EXPECT_EQ(TessarynEffect::brushMask->width, 40);
 
     // A new instance leaves the process-wide mask alone.
-    auto* mask = TessarynEffect::brushMask;
+    auto* mask = TessarynEffect::brushMask.get();
     {
         TessarynEffect other;
     }
-    EXPECT_EQ(TessarynEffect::brushMask, mask);
+    EXPECT_EQ(TessarynEffect::brushMask.get(), mask);
 
     effect.releaseCachedImages();
     EXPECT_EQ(effect.strokeResultImage, nullptr);
     EXPECT_EQ(effect.brushSourceImage, nullptr);
-    EXPECT_EQ(TessarynEffect::brushMask, mask);
+    EXPECT_EQ(TessarynEffect::brushMask.get(), mask);
 }

@@ -347,7 +347,7 @@ TEST(TessarynEffectCreation, BrushStateStartValuesAndCallbackAnswers)
     TessarynEffect effect;
     SxBrushLineToolCallback& callback = effect;
     EXPECT_EQ(callback.getDabSpacing(50.0f), 10.0f);
-    EXPECT_EQ(callback.getMaskImage(), TessarynEffect::brushMask);
+    EXPECT_EQ(callback.getMaskImage(), TessarynEffect::brushMask.get());
     EXPECT_TRUE(callback.wantsStrokeRender());
     const SxPoint p(3.5f, 7.25f, 0.5f);
     const auto mapped = callback.mapPoint(p);

@@ -157,15 +157,11 @@ int maxByteDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
 
 void TessarynRenderFixture::SetUp()
 {
-    if (TessarynEffect::brushMask != nullptr)
-        TessarynEffect::brushMask->release();
-    TessarynEffect::brushMask = nullptr;
+    TessarynEffect::brushMask.reset();
     effect.setStartValues();
 }
 
 void TessarynRenderFixture::TearDown()
 {
-    if (TessarynEffect::brushMask != nullptr)
-        TessarynEffect::brushMask->release();
-    TessarynEffect::brushMask = nullptr;
+    TessarynEffect::brushMask.reset();
 }
