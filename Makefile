@@ -33,12 +33,12 @@ CMAKE_COMMON := -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER
 # A precompiled header holds the absolute paths of the clone it was made in, so
 # every object built against it misses the cache in a clone at another path.
 # CI builds each run in a fresh clone elsewhere: there the shared cache is worth
-# more than the header, so CI builds without it. Unity batches (SX_UNITY_BUILD)
-# would parse the framework's headers once a batch, but this CMake writes each
-# batch as includes of absolute paths, so in a clone at another path every batch
-# misses the cache too: CI stays file by file, where a warm cache serves it.
+# more than the header, so CI builds without it. It builds in unity batches
+# (SX_UNITY_BUILD), which parse the framework's headers once a batch; their
+# files include the sources by relative paths, so the cache serves them in any
+# clone. A local build stays file by file: an edit there recompiles one file.
 ifeq ($(CI),true)
-CMAKE_COMMON += -DSX_PRECOMPILED_HEADERS=OFF
+CMAKE_COMMON += -DSX_PRECOMPILED_HEADERS=OFF -DSX_UNITY_BUILD=ON
 endif
 APP := "$(BUILD_DIR)/TessarynArt_artefacts/Release/Tessaryn Art"
 

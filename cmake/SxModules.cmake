@@ -80,10 +80,13 @@ endfunction()
 
 # Unity builds (SX_UNITY_BUILD): each library compiles its sources in batches
 # of SX_UNITY_BATCH_SIZE, one translation unit a batch, so the framework's
-# headers are parsed once a batch instead of once a file. A batch shares one
-# file scope, so the files listed here compile on their own: each has a
-# file-scope helper named like one of another file of its library, or asks
-# the framework for headers the others must not see.
+# headers are parsed once a batch instead of once a file. The batch files are
+# our own and include their sources by paths relative to the build folder, so
+# a fresh clone at another path writes the same batches and the shared
+# compiler cache serves them (CMake's own batches name absolute paths). A batch
+# shares one file scope, so the files listed here compile on their own: each
+# has a file-scope helper named like one of another file of its library, or
+# asks the framework for headers the others must not see.
 option(SX_UNITY_BUILD "Compile each library's sources in batches" OFF)
 set(SX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
 set(SX_UNITY_ALONE
@@ -98,10 +101,61 @@ set(SX_UNITY_ALONE
     ui/panels/LayerItem.cpp ui/panels/LayerControllerDrag.cpp ui/panels/SelectSourceWizard.cpp
     ui/panels/PresetManager.cpp ui/panels/PresetManagerCategory.cpp
     app/RenderPresetImagePreviewsThread.cpp app/GenericAppComponentProjects.cpp
-    app/GenericAppDocumentFlush.cpp)
-foreach(alone IN LISTS SX_UNITY_ALONE)
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-endforeach()
+    app/GenericAppDocumentFlush.cpp
+    tests/core/ImageJpegFormatTest.cpp tests/core/ImageJraGifFormatTest.cpp tests/core/SxImageStorageTest.cpp
+    tests/gpu/FilterVariantsTest.cpp tests/gpu/filters/MotionBlurTest.cpp tests/gpu/filters/OrientedSmoothingTest.cpp
+    tests/gpu/ops/FractalNoiseOpsTest.cpp tests/gpu/ops/RoughenNoiseTest.cpp
+    tests/ui/kit/SxComboBoxTest.cpp tests/ui/kit/SxSliderVariantsTest.cpp tests/ui/kit/SxSliderTest.cpp
+    tests/ui/kit/SxCustomImageComponentTest.cpp tests/ui/kit/SxThreeImageButtonTest.cpp
+    tests/extras/wizards/SxLabelImageListSliderTest.cpp tests/extras/wizards/SxLabelColorPickerWithColorHistoryTest.cpp
+    tests/layers/SplitHalfRenderTest.cpp tests/ui/panels/LayerRowsTest.cpp tests/imaging/effects/PixelColourTest.cpp
+    tests/app/BatchRenderTest.cpp tests/app/HandOffRunTest.cpp tests/platform/MissingDisplayTest.cpp
+    tests/app/PresetSaveLoadTest.cpp tests/app/PresetStripMainRoadTest.cpp tests/app/ProjectSaveTest.cpp
+    tests/app/CropRoadTest.cpp tests/app/FrameLayoutTest.cpp)
+
+# sx_write_unity_batch(<target> <index> <sources> <variable>): one batch file
+# of the target, rewritten only when its text changes, appended to <variable>.
+function(sx_write_unity_batch target index sources variable)
+    set(folder ${CMAKE_BINARY_DIR}/unity/${target})
+    set(text "// Generated: one translation unit of ${target}'s sources.\n")
+    foreach(source IN LISTS sources)
+        file(RELATIVE_PATH included ${folder} ${source})
+        string(APPEND text "#include \"${included}\"\n")
+    endforeach()
+    set(batch ${folder}/batch_${index}.cpp)
+    file(CONFIGURE OUTPUT ${batch} CONTENT "${text}")
+    set(${variable} ${${variable}} ${batch} PARENT_SCOPE)
+endfunction()
+
+# sx_unity_batches(<target>): the target's C++ sources, apart from
+# SX_UNITY_ALONE, become batches of SX_UNITY_BATCH_SIZE, in sorted order; the
+# target then compiles the batches and the files left alone.
+function(sx_unity_batches target)
+    get_target_property(sources ${target} SOURCES)
+    list(SORT sources)
+    set(kept "")
+    set(batches "")
+    set(batch "")
+    set(index 0)
+    foreach(source IN LISTS sources)
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+        if(NOT source MATCHES "\\.cpp$" OR relative IN_LIST SX_UNITY_ALONE)
+            list(APPEND kept ${source})
+            continue()
+        endif()
+        list(APPEND batch ${source})
+        list(LENGTH batch batchSize)
+        if(batchSize EQUAL SX_UNITY_BATCH_SIZE)
+            sx_write_unity_batch(${target} ${index} "${batch}" batches)
+            math(EXPR index "${index} + 1")
+            set(batch "")
+        endif()
+    endforeach()
+    if(batch)
+        sx_write_unity_batch(${target} ${index} "${batch}" batches)
+    endif()
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+endfunction()
 
 # sx_add_module(<name> <folder> [USES <libraries and packages>] [EXCLUDE <regex>])
 function(sx_add_module name folder)
@@ -116,7 +170,7 @@ function(sx_add_module name folder)
     target_compile_options(sx_${name} PRIVATE ${SX_WARNINGS})
     sx_use_framework_pch(sx_${name})
     if(SX_UNITY_BUILD)
-        set_target_properties(sx_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SX_UNITY_BATCH_SIZE})
+        sx_unity_batches(sx_${name})
     endif()
     sx_check_layering(sx_${name})
     set_property(GLOBAL APPEND PROPERTY SX_MODULES sx_${name})
