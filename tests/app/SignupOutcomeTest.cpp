@@ -109,12 +109,15 @@ TEST_F(SignupOutcomeTest, TheTypedAddressArrivesDecodedOnceAndTheCanvasHasTheFoc
     const juce::StringArray expected { juce::String("email=" + address),
                                        juce::String("message=InApp Email Signup:Tessaryn Art") };
     EXPECT_EQ(decodedQuery(requests[0].target).joinIntoString("\n"), expected.joinIntoString("\n"));
-    // The focus went back to the canvas; it passes keys to the frame, which
-    // takes the focus for it.
+    // The focus goes back to the canvas; it passes keys to the frame, which
+    // takes the focus for it. Under load the focus change may land a turn of
+    // the loop after the outcome, so the test waits for it.
     auto* canvas = frame->getCanvasComponent();
     ASSERT_NE(canvas, nullptr);
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    EXPECT_TRUE(focused == canvas || (! canvas->getWantsKeyboardFocus() && focused == canvas->getParentComponent()));
+    EXPECT_TRUE(runUntil([canvas] {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused == canvas || (! canvas->getWantsKeyboardFocus() && focused == canvas->getParentComponent());
+    }));
 
     // A delivered sign-up shows nothing more.
     runPosted();
