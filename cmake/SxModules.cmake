@@ -155,6 +155,10 @@ function(sx_unity_batches target)
         sx_write_unity_batch(${target} ${index} "${batch}" batches)
     endif()
     set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+    # Inside a batch every source but the batch file counts as a header, so a
+    # fixture deriving from a type of its own file's anonymous namespace would
+    # be reported as a header's class using another file's internals.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # sx_add_module(<name> <folder> [USES <libraries and packages>] [EXCLUDE <regex>])
