@@ -127,9 +127,31 @@ function(sx_write_unity_batch target index sources variable)
     set(${variable} ${${variable}} ${batch} PARENT_SCOPE)
 endfunction()
 
+# A source with compile settings of its own (definitions, options, include
+# folders, no precompiled header) keeps them only when it compiles alone.
+set(SX_UNITY_SOURCE_SETTINGS COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+    SKIP_PRECOMPILE_HEADERS)
+function(sx_has_own_compile_settings source variable)
+    foreach(setting IN LISTS SX_UNITY_SOURCE_SETTINGS)
+        get_source_file_property(value ${source} ${setting})
+        if(value)
+            set(${variable} TRUE PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    set(${variable} FALSE PARENT_SCOPE)
+endfunction()
+
+# sx_unity_batches_later(<target>): batches the target once the whole project
+# is read, when every source's own settings are known.
+function(sx_unity_batches_later target)
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL sx_unity_batches [[${target}]])")
+endfunction()
+
 # sx_unity_batches(<target>): the target's C++ sources, apart from
-# SX_UNITY_ALONE, become batches of SX_UNITY_BATCH_SIZE, in sorted order; the
-# target then compiles the batches and the files left alone.
+# SX_UNITY_ALONE and those with settings of their own, become batches of
+# SX_UNITY_BATCH_SIZE, in sorted order; the target then compiles the batches
+# and the files left alone.
 function(sx_unity_batches target)
     get_target_property(sources ${target} SOURCES)
     list(SORT sources)
@@ -139,7 +161,8 @@ function(sx_unity_batches target)
     set(index 0)
     foreach(source IN LISTS sources)
         file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
-        if(NOT source MATCHES "\\.cpp$" OR relative IN_LIST SX_UNITY_ALONE)
+        sx_has_own_compile_settings(${source} ownSettings)
+        if(NOT source MATCHES "\\.cpp$" OR relative IN_LIST SX_UNITY_ALONE OR ownSettings)
             list(APPEND kept ${source})
             continue()
         endif()
@@ -174,7 +197,7 @@ function(sx_add_module name folder)
     target_compile_options(sx_${name} PRIVATE ${SX_WARNINGS})
     sx_use_framework_pch(sx_${name})
     if(SX_UNITY_BUILD)
-        sx_unity_batches(sx_${name})
+        sx_unity_batches_later(sx_${name})
     endif()
     sx_check_layering(sx_${name})
     set_property(GLOBAL APPEND PROPERTY SX_MODULES sx_${name})

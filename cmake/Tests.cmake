@@ -63,7 +63,7 @@ function(sx_add_test_binary label folder)
         include(${CMAKE_SOURCE_DIR}/tests/${folder}/tests.cmake)
     endif()
     if(SX_UNITY_BUILD)
-        sx_unity_batches(test_${label})
+        sx_unity_batches_later(test_${label})
     endif()
 endfunction()
 
