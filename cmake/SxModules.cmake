@@ -128,9 +128,11 @@ function(sx_write_unity_batch target index sources variable)
 endfunction()
 
 # A source with compile settings of its own (definitions, options, include
-# folders, no precompiled header) keeps them only when it compiles alone.
+# folders, no precompiled header) keeps them only when it compiles alone; a
+# generated one compiles alone too, so the step that writes it stays its
+# dependency.
 set(SX_UNITY_SOURCE_SETTINGS COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
-    SKIP_PRECOMPILE_HEADERS)
+    SKIP_PRECOMPILE_HEADERS GENERATED)
 function(sx_has_own_compile_settings source variable)
     foreach(setting IN LISTS SX_UNITY_SOURCE_SETTINGS)
         get_source_file_property(value ${source} ${setting})
