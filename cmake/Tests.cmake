@@ -1,5 +1,5 @@
 find_package(GTest REQUIRED)
-include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/SxSuiteTests.cmake)
 
 # The shared helpers (loop waits, temporary homes, X input) and, apart, the
 # test frame and canvas helpers, which need the whole program.
@@ -30,7 +30,8 @@ set(SX_DISPLAY_INPUT_TESTS_app
 set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*:SelectSourceWizard*")
 set(SX_DISPLAY_INPUT_TESTS_online "ShareList.*")
 
-# One test binary per top-level folder, every test labelled with the folder.
+# One test binary per top-level folder, one ctest entry a suite, labelled with
+# the folder.
 # sx_add_test_binary(<label> <folder> <libraries the tests call>)
 function(sx_add_test_binary label folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
@@ -42,21 +43,11 @@ function(sx_add_test_binary label folder)
     sx_link_program(test_${label} ${ARGN} sx_test_support)
     sx_use_framework_pch(test_${label})
     if(DEFINED SX_DISPLAY_INPUT_TESTS_${label})
-        gtest_discover_tests(test_${label}
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            TEST_FILTER "-${SX_DISPLAY_INPUT_TESTS_${label}}"
-            PROPERTIES LABELS ${label} TIMEOUT 300)
-        gtest_discover_tests(test_${label}
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            TEST_FILTER "${SX_DISPLAY_INPUT_TESTS_${label}}"
-            PROPERTIES LABELS ${label} TIMEOUT 300 RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
+        sx_add_suite_tests(test_${label} LABELS ${label} FILTER "-${SX_DISPLAY_INPUT_TESTS_${label}}")
+        sx_add_suite_tests(test_${label} LABELS ${label} FILTER "${SX_DISPLAY_INPUT_TESTS_${label}}"
+            PROPERTIES RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
     else()
-        gtest_discover_tests(test_${label}
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS ${label} TIMEOUT 300)
+        sx_add_suite_tests(test_${label} LABELS ${label})
     endif()
     # A folder may add ctest entries of its own (other environments and the like).
     if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/tests.cmake)

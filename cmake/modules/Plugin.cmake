@@ -54,7 +54,7 @@ endif()
 
 if(SX_BUILD_TESTS)
     find_package(GTest REQUIRED)
-    include(GoogleTest)
+    include(${CMAKE_SOURCE_DIR}/cmake/SxSuiteTests.cmake)
     enable_testing()
 
     # The test host: a library for the tests and a command-line program.
@@ -86,10 +86,7 @@ if(SX_BUILD_TESTS)
     target_link_libraries(test_plugin PRIVATE plugin_test_support plugin_test_host_core tessaryn_plugin_core
         GTest::gtest GTest::gtest_main)
     add_dependencies(test_plugin TessarynPlugin64 plugin_test_host plugin_fake_application)
-    gtest_discover_tests(test_plugin
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS plugin TIMEOUT 300)
+    sx_add_suite_tests(test_plugin LABELS plugin)
 endif()
 
 if(SX_BUILD_BENCH)
@@ -121,10 +118,8 @@ if(SX_BUILD_APP AND SX_BUILD_TESTS)
         GTest::gtest GTest::gtest_main)
     sx_link_program(test_plugin_application sx_app)
     add_dependencies(test_plugin_application TessarynPlugin64 plugin_fake_application)
-    gtest_discover_tests(test_plugin_application
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS plugin TIMEOUT 900 RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
+    sx_add_suite_tests(test_plugin_application LABELS plugin TIMEOUT 900
+        PROPERTIES RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
 endif()
 
 # The replay through the program, timed; it drives the library with the test

@@ -1,0 +1,44 @@
+# One ctest entry a GoogleTest suite: the suite's tests run one after another
+# in one process. Most tests take a fraction of a second, and a process of
+# ours pays the program's libraries, the framework's start-up, fonts and, for
+# GPU tests, the context and its compiled programs every time it starts: one
+# process a test spent more processor time starting than testing.
+#
+# sx_add_suite_tests(<target>
+#     LABELS <labels...>
+#     [FILTER <gtest filter>]          the suites to take (default: all)
+#     [TIMEOUT <seconds a test>]       default 300; a suite gets it once a test,
+#                                      up to SX_SUITE_TIMEOUT_CAP
+#     [PROPERTIES <more ctest properties...>])
+#
+# The suites are listed when ctest starts (as gtest_discover_tests does in its
+# PRE_TEST mode), so a rebuilt binary brings its new suites along.
+set(SX_SUITE_TIMEOUT_CAP 1800)
+set(SX_SUITE_LISTER ${CMAKE_CURRENT_LIST_DIR}/SxSuiteTestsList.cmake)
+
+function(sx_add_suite_tests target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILTER;TIMEOUT" "LABELS;PROPERTIES")
+    if(NOT arg_TIMEOUT)
+        set(arg_TIMEOUT 300)
+    endif()
+    get_property(count GLOBAL PROPERTY SX_SUITE_TESTS_COUNT_${target})
+    if(NOT count)
+        set(count 0)
+    endif()
+    math(EXPR next "${count} + 1")
+    set_property(GLOBAL PROPERTY SX_SUITE_TESTS_COUNT_${target} ${next})
+
+    set(includeFile "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_${next}.cmake")
+    file(GENERATE OUTPUT "${includeFile}" CONTENT
+"set(SX_SUITE_TARGET \"${target}\")
+set(SX_SUITE_BINARY \"$<TARGET_FILE:${target}>\")
+set(SX_SUITE_WORKING_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(SX_SUITE_FILTER \"${arg_FILTER}\")
+set(SX_SUITE_LABELS \"${arg_LABELS}\")
+set(SX_SUITE_TEST_TIMEOUT ${arg_TIMEOUT})
+set(SX_SUITE_TIMEOUT_CAP ${SX_SUITE_TIMEOUT_CAP})
+set(SX_SUITE_PROPERTIES \"${arg_PROPERTIES}\")
+include(\"${SX_SUITE_LISTER}\")
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${includeFile}")
+endfunction()

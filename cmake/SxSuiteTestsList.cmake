@@ -1,0 +1,53 @@
+# Run by ctest when it starts (see SxSuiteTests.cmake): lists the binary's
+# suites and adds one entry each.
+set(listArgs --gtest_list_tests)
+if(SX_SUITE_FILTER)
+    list(APPEND listArgs "--gtest_filter=${SX_SUITE_FILTER}")
+endif()
+
+if(NOT EXISTS "${SX_SUITE_BINARY}")
+    # Not built: one entry that fails, so the gap shows.
+    add_test("${SX_SUITE_TARGET}_NOT_BUILT" "${SX_SUITE_BINARY}")
+    return()
+endif()
+
+execute_process(COMMAND "${SX_SUITE_BINARY}" ${listArgs}
+    WORKING_DIRECTORY "${SX_SUITE_WORKING_DIR}"
+    OUTPUT_VARIABLE listing
+    RESULT_VARIABLE listed
+    TIMEOUT 60)
+if(NOT listed EQUAL 0)
+    add_test("${SX_SUITE_TARGET}_NOT_LISTED" "${SX_SUITE_BINARY}" ${listArgs})
+    set_tests_properties("${SX_SUITE_TARGET}_NOT_LISTED" PROPERTIES LABELS "${SX_SUITE_LABELS}")
+    return()
+endif()
+
+# Suites start in the first column and end with "." (a typed or value
+# parameterised one may carry a "  # TypeParam = ..." remark); their tests are
+# indented. Lines of any other shape (a runner's greeting) are not suites.
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REGEX REPLACE "\r?\n" ";" lines "${listing}")
+set(suites "")
+set(current "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
+        set(current "${CMAKE_MATCH_1}")
+        list(APPEND suites "${current}")
+        set(tests_${current} 0)
+    elseif(current AND line MATCHES "^  [^ ]")
+        math(EXPR tests_${current} "${tests_${current}} + 1")
+    endif()
+endforeach()
+
+foreach(suite IN LISTS suites)
+    math(EXPR timeout "${SX_SUITE_TEST_TIMEOUT} * ${tests_${suite}}")
+    if(timeout GREATER SX_SUITE_TIMEOUT_CAP)
+        set(timeout ${SX_SUITE_TIMEOUT_CAP})
+    endif()
+    add_test("${suite}" "${SX_SUITE_BINARY}" "--gtest_filter=${suite}.*")
+    set_tests_properties("${suite}" PROPERTIES
+        WORKING_DIRECTORY "${SX_SUITE_WORKING_DIR}"
+        LABELS "${SX_SUITE_LABELS}"
+        TIMEOUT ${timeout}
+        ${SX_SUITE_PROPERTIES})
+endforeach()
