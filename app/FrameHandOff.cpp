@@ -267,7 +267,7 @@ void FrameHandOff::editInsteadOfReplaying()
     hostActionLength = 0;
     if (auto* layer = frame.getActiveLayer())
     {
-        frame.rebuildEffectPanelFor(layer);
+        frame.getEffectGroups().rebuildEffectPanelFor(layer);
         if (auto* strip = frame.getPresetManager())
             strip->selectEffectByName(layer->getEffectName());
     }
@@ -279,9 +279,10 @@ bool FrameHandOff::replayHostAction()
     frame.selectGroupByName(hostWord, 0, true);
     const auto settings = frame.loadPropertySetFile(juce::File(exchangeActionPath));
     const auto effectName = settings.getValue("EffectName", {});
-    if (effectName.isEmpty() || ! juce::isPositiveAndBelow(frame.currentGroup, frame.effectGroups.size()))
+    const auto& effectGroups = frame.getEffectGroups();
+    if (effectName.isEmpty() || ! juce::isPositiveAndBelow(effectGroups.currentGroup, effectGroups.groups.size()))
         return false;
-    const auto& effects = frame.effectGroups[frame.currentGroup]->effects;
+    const auto& effects = effectGroups.groups[effectGroups.currentGroup]->effects;
     for (int index = 0; index < effects.size(); ++index)
         if (effects[index] != nullptr && effects[index]->getEffectName() == effectName)
         {

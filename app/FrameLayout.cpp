@@ -20,22 +20,9 @@
 #include "ui/kit/SxTabSegmentController.h"
 #include "ui/kit/SxThreeImageButton.h"
 #include "ui/panels/LayerController.h"
-#include "ui/panels/LayerPanelFrame.h"
 
 namespace
 {
-    // The layers panel's way to the frame's busy overlay and reset.
-    class FrameLayersPanelLink : public LayerPanelFrame
-    {
-    public:
-        explicit FrameLayersPanelLink(GenericAppComponent& owner) : frame(owner) {}
-        void suppressNextBusyOverlay() override { frame.suppressNextBusyOverlay(); }
-        void resetLayersToDefaults() override { frame.resetForNewImage(true); }
-
-    private:
-        GenericAppComponent& frame;
-    };
-
     const char* const closedPanelExpression = "parent.width, topBar.height, left + 256, presetControlComponent.top";
     const char* const openPanelExpression = "parent.width - 256, topBar.height, left + 256, presetControlComponent.top";
     const char* const rightArrowExpression = "parent.width - 256 - 33, 33, left + 41, top + 30";
@@ -234,7 +221,7 @@ void FrameLayout::buildEffectPanel()
     nameComponent(*presetStrip, "presetControlComponent");
     frame.addAndMakeVisible(presetStrip.get());
 
-    const bool tallStrip = frame.effectGroups.size() > 1 && ! (frame.isExchangeHost());
+    const bool tallStrip = frame.getEffectGroups().groups.size() > 1 && ! (frame.isExchangeHost());
     const juce::String stripWidth = frame.isEffectPanelFullHeight() ? "left + parent.width - 256" : "left + parent.width";
     setBoundsFromExpression(presetStrip.get(),
                             "0, parent.height, " + stripWidth + ", top + " + juce::String(tallStrip ? 185 : 155));
@@ -295,12 +282,7 @@ void FrameLayout::buildEffectPanel()
     // Layers mode: the layers panel above the effect controls, a bar between.
     effectPanel->addComponentListener(&frame);
 
-    frame.layersPanelFrame = std::make_unique<FrameLayersPanelLink>(frame);
-    frame.layersPanel = new LayerController(frame.layerStack.get(), &frame, frame.layersPanelFrame.get());
-    nameComponent(*frame.layersPanel, "layerContainer");
-    effectPanel->addAndMakeVisible(frame.layersPanel);
-    setBoundsFromExpression(frame.layersPanel, "0, 0, parent.width, parent.height/2 - 4");
-    frame.layersPanel->updateComponent();
+    frame.getLayersPanel().build(*effectPanel);
 
     effectControlsHolder = new SxComponent("effectControlComponent");
     effectControlsHolder->setComponentID("effectControlsHolder");
@@ -500,11 +482,12 @@ void FrameLayout::closePreferencesPanel()
 
 void FrameLayout::layoutSplitter(bool storeSizes)
 {
-    if (! frame.usesLayersPanel() || effectPanel == nullptr || effectControlsHolder == nullptr || frame.layersPanel == nullptr
+    auto* layersPanel = frame.getLayersPanel().getPanel();
+    if (! frame.usesLayersPanel() || effectPanel == nullptr || effectControlsHolder == nullptr || layersPanel == nullptr
         || splitterBar == nullptr)
         return;
 
-    juce::Component* items[] = { frame.layersPanel, splitterBar, effectControlsHolder };
+    juce::Component* items[] = { layersPanel, splitterBar, effectControlsHolder };
     for (auto* item : items)
         item->setPositioner(nullptr);
     splitterLayout.layOutComponents(items, 3, 0, 0, effectPanel->getWidth(), effectPanel->getHeight(), true, true);

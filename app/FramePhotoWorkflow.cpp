@@ -168,7 +168,7 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     frame.showImageOnCanvas(working.get());
     workingImage = std::move(working);
 
-    for (auto* group : frame.effectGroups)
+    for (auto* group : frame.getEffectGroups().groups)
         for (auto* effect : group->effects)
             if (effect != nullptr)
             {
@@ -184,9 +184,9 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     if (auto* document = frame.getDocument())
         document->fitInWindow(false);
 
-    frame.refreshLayersPanel(true);
+    frame.getLayersPanel().refreshLayersPanel(true);
     // Starts the history again with its first snapshot.
-    frame.resetUndoHistory();
+    frame.getUndo().resetUndoHistory();
     // Thumbnails rendered from the previous photo no longer apply.
     if (auto* strip = frame.getPresetManager())
         strip->clearRenderedPreviews();

@@ -269,7 +269,7 @@ juce::File FramePresets::getEffectPresetFolder(Layer* effect)
         if (auto* manager = frame.getPresetManager())
             return manager->getEffectPresetFolder();
     if (effect == nullptr)
-        if (auto* group = frame.effectGroups[frame.currentGroup])
+        if (auto* group = frame.getEffectGroups().getCurrentPresetCategory())
             effect = group->effects.getFirst();
     return effect != nullptr ? effect->getPresetFolder({}) : juce::File();
 }
@@ -287,7 +287,7 @@ void FramePresets::rebuildDefaultPresets()
     if (frame.usesLayersPanel())
         frame.installDefaultLayerPresets(true);
     else
-        for (auto* group : frame.effectGroups)
+        for (auto* group : frame.getEffectGroups().groups)
             for (auto* effect : group->effects)
                 if (effect != nullptr)
                     effect->installBuiltInPresets();
@@ -299,7 +299,7 @@ void FramePresets::installBuiltInPresetsWhereMissing()
     const int reinstall = frame.getPresetReinstallVersion();
     const int stored = frame.storedVersion;
     const bool reinstallAll = reinstall != -1 && stored < reinstall && stored < frame.currentVersion;
-    for (auto* group : frame.effectGroups)
+    for (auto* group : frame.getEffectGroups().groups)
         for (auto* effect : group->effects)
             if (effect != nullptr && (reinstallAll || ! effect->hasUserPresets()))
                 effect->installBuiltInPresets();
@@ -405,21 +405,21 @@ bool FramePresets::loadPendingLayersPreset()
             frame.hideActivityIndicator();
             new SxAlertComponent("ExceededLayers", "Too Many Layers",
                                  "Cannot add this as it will exceed the maximum number of layers.", nullptr);
-            frame.refreshLayersPanel(false);
+            frame.getLayersPanel().refreshLayersPanel(false);
             return true;
         }
     }
     else
     {
-        frame.detachLayersBeforeReload();
+        frame.getLayersPanel().detachLayersBeforeReload();
         if (! stack->loadFromPropertySet(set, &frame, false, false))
         {
-            frame.refreshLayersPanel(false);
+            frame.getLayersPanel().refreshLayersPanel(false);
             return false;
         }
     }
 
-    frame.refreshLayersPanel(false);
+    frame.getLayersPanel().refreshLayersPanel(false);
     if (auto* selected = stack->getSelectedLayer(); selected != nullptr && selected != stack->firstEffectLayer())
         frame.showLayerControls(selected);
     frame.pushUndoState();
@@ -466,13 +466,13 @@ void FramePresets::pickRandomArchivePreset()
     SxPropertySet set;
     if (! readContainerSettings(bytes.get(), (size_t) size, set))
         return;
-    frame.detachLayersBeforeReload();
+    frame.getLayersPanel().detachLayersBeforeReload();
     if (! stack->loadFromPropertySet(set, &frame, false, false))
     {
-        frame.refreshLayersPanel(false);
+        frame.getLayersPanel().refreshLayersPanel(false);
         return;
     }
-    frame.refreshLayersPanel(false);
+    frame.getLayersPanel().refreshLayersPanel(false);
     frame.pushUndoState();
     frame.requestRender();
 }

@@ -190,16 +190,16 @@ bool FrameProjects::readProjectFile(const juce::File& file)
     auto* base = rebuildStackOver(std::move(working));
     if (auto* document = frame.getDocument())
         document->fitInWindow(false);
-    frame.undoHistory.reset();
+    frame.getUndo().getUndoHistory().reset();
     if (! frame.photoWorkflow.controlsShown)
     {
         frame.afterImageShown();
         frame.photoWorkflow.controlsShown = true;
     }
     applyProjectSettings(contents.settings, base);
-    frame.refreshLayersPanel(false);
+    frame.getLayersPanel().refreshLayersPanel(false);
 
-    frame.resetUndoHistory();
+    frame.getUndo().resetUndoHistory();
     if (auto* strip = frame.getPresetManager())
         strip->clearRenderedPreviews();
     frame.requestRender();
@@ -238,7 +238,7 @@ StaticImageLayer* FrameProjects::rebuildStackOver(SxOwned<SxImageRgbaBytes> work
     // The layers let go of their tools and controls before the stack is
     // emptied; registered effects survive the clear.
     frame.setCurrentTool(nullptr);
-    frame.detachEffectPages();
+    frame.getEffectGroups().detachEffectPages();
     for (int i = 1; i < frame.layerStack->getNumLayers(); ++i)
         if (auto* layer = frame.layerStack->getLayer(i))
             layer->releaseControls();
@@ -252,7 +252,7 @@ StaticImageLayer* FrameProjects::rebuildStackOver(SxOwned<SxImageRgbaBytes> work
     base->setDirty(true);
     workflow.workingImage = std::move(working);
 
-    for (auto* group : frame.effectGroups)
+    for (auto* group : frame.getEffectGroups().groups)
         for (auto* effect : group->effects)
             if (effect != nullptr)
             {
@@ -289,7 +289,7 @@ void FrameProjects::placeLoadedEffectOfGroup()
         frame.switchEffect(0, false);
         return;
     }
-    auto* group = frame.getCurrentPresetCategory();
+    auto* group = frame.getEffectGroups().getCurrentPresetCategory();
     if (group == nullptr)
         return;
     for (auto* effect : group->effects)

@@ -20,7 +20,6 @@
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxMainLookAndFeel.h"
 #include "ui/kit/SxMainMenuButton.h"
-#include "ui/panels/LayerPanelFrame.h"
 #include "ui/panels/PresetManager.h"
 
 #include <atomic>
@@ -161,37 +160,6 @@ juce::StringArray GenericAppComponent::loadTextFileLines(const juce::File& file)
     return juce::StringArray::fromLines(text);
 }
 
-int GenericAppComponent::randomEffectIndex()
-{
-    if (! juce::isPositiveAndBelow(currentGroup, effectGroups.size()))
-        return 0;
-    const int count = effectGroups[currentGroup]->effects.size();
-    if (count <= 1)
-        return 0;
-    juce::Random random;
-    return random.nextInt(count);
-}
-
-void GenericAppComponent::randomStyle()
-{
-    if (usesLayersPanel())
-    {
-        pickRandomArchivePreset();
-        return;
-    }
-
-    switchEffect(randomEffectIndex(), false);
-    if (layerStack != nullptr)
-    {
-        layerStack->randomizeAll();
-        layerStack->markAllDirty();
-    }
-    requestRender();
-    pushUndoState();
-    presets.getCalls().presetThumbnails.start(2000);
-}
-
-
 void GenericAppComponent::initialise()
 {
     if (detectsHost())
@@ -289,12 +257,6 @@ bool GenericAppComponent::consumeFirstRenderFlag()
 
 void GenericAppComponent::requestRender() { requestStackRender(true, nullptr); }
 int GenericAppComponent::getLargestImageSide() const { return maxTextureSize > 0 ? 2 * maxTextureSize : 0; }
-
-void GenericAppComponent::resetEffect()
-{
-    switchEffect(0, false);
-    requestRender();
-}
 
 void GenericAppComponent::startNoticesCheck()
 {

@@ -4,16 +4,18 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
 #include "core/SxSettingsFile.h"
-#include "app/SxUndo.h"
 #include "app/DeferredCall.h"
 #include "app/FrameCommands.h"
 #include "app/FrameCrop.h"
+#include "app/FrameEffectGroups.h"
 #include "app/FrameHandOff.h"
+#include "app/FrameLayersPanel.h"
 #include "app/FrameLayout.h"
 #include "app/FramePhotoWorkflow.h"
 #include "app/FramePresets.h"
 #include "app/FrameProfile.h"
 #include "app/FrameProjects.h"
+#include "app/FrameUndo.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"
 #include "layers/LayerManagerCallback.h"
@@ -86,10 +88,8 @@ public:
     virtual SxPropertySet loadPropertySetFile(const juce::File& file);
     // The lines of a text file; an empty list for an XML file or empty text.
     virtual juce::StringArray loadTextFileLines(const juce::File& file);
-    // A uniformly random index into the current group's effects; 0 when the
-    // group has none.
-    virtual int randomEffectIndex();
-    virtual void randomStyle();
+    virtual int randomEffectIndex() { return effectGroups.randomEffectIndex(); }
+    virtual void randomStyle() { effectGroups.randomStyle(); }
     virtual void pickRandomArchivePreset() { presets.pickRandomArchivePreset(); }
     bool allowsStyleRandomizeWithLayers() const { return profile.allowsStyleRandomizeWithLayers; }
     // The "-r" batch.
@@ -164,7 +164,7 @@ public:
     juce::Rectangle<int> getPreviewSize() const { return profile.previewSize; }
     bool boxAveragesWorkingImage() const { return profile.boxAveragesWorkingImage; }
     bool softensWorkingImage() const { return profile.softensWorkingImage; }
-    virtual void resetEffect();
+    virtual void resetEffect() { effectGroups.resetEffect(); }
     virtual bool isRunningForHost() const { return isHost(HostKind::anyHost); }
     virtual void hostProfileToSrgb(SxImageRgbaBytes* image) { handOff.hostProfileToSrgb(image); }
     virtual void srgbToHostProfile(SxImageRgbaBytes* image) { handOff.srgbToHostProfile(image); }
@@ -172,8 +172,8 @@ public:
     virtual void saveImage() { photoWorkflow.saveImage(); }
     virtual void afterImageShown() { photoWorkflow.afterImageShown(); }
     virtual void showImageOnCanvas(SxImageRgbaBytes* image) { photoWorkflow.showImageOnCanvas(image); }
-    virtual void undo();
-    virtual void redo();
+    virtual void undo() { frameUndo.undo(); }
+    virtual void redo() { frameUndo.redo(); }
     virtual void startNoticesCheck();
     virtual void startNews();
     bool hasOriginalButton() const { return profile.hasOriginalButton; }
@@ -223,12 +223,12 @@ public:
     virtual void selectAll();
     virtual void discardTextList();
     virtual juce::StringArray getTextList();
-    virtual juce::String getCurrentGroupName();
-    virtual juce::Image getCurrentGroupIcon();
-    int getCurrentGroupIndex() override;
-    const juce::OwnedArray<SxEffectGroup>& getPresetCategories() override;
-    virtual void setEffectLayer(Layer* effect, bool notify);
-    virtual void switchEffect(int index, bool notify);
+    virtual juce::String getCurrentGroupName() { return effectGroups.getCurrentGroupName(); }
+    virtual juce::Image getCurrentGroupIcon() { return effectGroups.getCurrentGroupIcon(); }
+    int getCurrentGroupIndex() override { return effectGroups.getCurrentGroupIndex(); }
+    const juce::OwnedArray<SxEffectGroup>& getPresetCategories() override { return effectGroups.getPresetCategories(); }
+    virtual void setEffectLayer(Layer* effect, bool notify) { effectGroups.setEffectLayer(effect, notify); }
+    virtual void switchEffect(int index, bool notify) { effectGroups.switchEffect(index, notify); }
     virtual void blendResultWithHostMask() { photoWorkflow.blendResultWithHostMask(); }
     // The hand-back's blend: the source shows where the mask protects it,
     // and the result's alpha is scaled by the source's.
@@ -427,26 +427,23 @@ public:
     // Host kind photos: the host's settings file written back after the photo.
     void setHostSettingsPath(const juce::String& path) { photoWorkflow.hostSettingsPath = path; }
 
-    // --- Undo history ---
-    // Takes a snapshot of the current state and stores it as the newest;
-    // nothing happens without a working image.
-    void pushUndoState() override;
-    // Starts the history again (five empty states) and takes its first
-    // snapshot of the current state.
-    virtual void resetUndoHistory();
-    SxUndo& getUndoHistory() noexcept { return undoHistory; }
+    // --- Undo history (FrameUndo) ---
+    void pushUndoState() override { frameUndo.pushUndoState(); }
+    FrameUndo& getUndo() noexcept { return frameUndo; }
 
-    // --- Effect groups and layout ---
-    // The record of the current group; null when there is none.
-    SxEffectGroup* getCurrentPresetCategory();
-    juce::Array<juce::Image> getGroupIcons();
-    juce::StringArray getGroupNames();
-    // Clamps the group index into range, stores it as "LastCategory" and
-    // switches to the effect of that group.
-    virtual void selectGroup(int groupIndex, int effectIndex, bool notify);
-    // The first group of that name (ignoring case), else group 0.
-    virtual void selectGroupByName(const juce::String& name, int effectIndex, bool notify);
-    virtual void presetCategoryChanged();
+    // --- Effect groups (FrameEffectGroups) and layout ---
+    FrameEffectGroups& getEffectGroups() noexcept { return effectGroups; }
+    juce::Array<juce::Image> getGroupIcons() { return effectGroups.getGroupIcons(); }
+    juce::StringArray getGroupNames() { return effectGroups.getGroupNames(); }
+    virtual void selectGroup(int groupIndex, int effectIndex, bool notify)
+    {
+        effectGroups.selectGroup(groupIndex, effectIndex, notify);
+    }
+    virtual void selectGroupByName(const juce::String& name, int effectIndex, bool notify)
+    {
+        effectGroups.selectGroupByName(name, effectIndex, notify);
+    }
+    virtual void presetCategoryChanged() { effectGroups.presetCategoryChanged(); }
 
     void setCurrentTool(SxTool* tool) override;
     SxTool* getCurrentTool() const noexcept { return currentTool; }
@@ -565,10 +562,17 @@ public:
     virtual bool openMailLink(const juce::String& link);
 
     // LayerControllerDelegate (the layers panel of layers-mode frames).
-    Layer* createLayerFromPrototype(Layer* prototype) override;
-    void showLayerControls(Layer* layer) override;
-    void fillAddLayerPopover(SxPopoverComboBox* popover) override;
-    void addLayerOfStyle(SxPopoverComboBox* popover, int index) override;
+    Layer* createLayerFromPrototype(Layer* prototype) override
+    {
+        return frameLayersPanel.createLayerFromPrototype(prototype);
+    }
+    void showLayerControls(Layer* layer) override { frameLayersPanel.showLayerControls(layer); }
+    void fillAddLayerPopover(SxPopoverComboBox* popover) override { frameLayersPanel.fillAddLayerPopover(popover); }
+    void addLayerOfStyle(SxPopoverComboBox* popover, int index) override
+    {
+        frameLayersPanel.addLayerOfStyle(popover, index);
+    }
+    FrameLayersPanel& getLayersPanel() noexcept { return frameLayersPanel; }
 
     // --- Preset strip ---
     // Makes the preset strip "presetControlComponent" that runs along the
@@ -628,8 +632,6 @@ protected:
 protected:
     // Filled once by the product frame's constructor; test frames set fields.
     FrameProfile profile;
-    // Adds an effect group of the given effects.
-    void addEffectGroup(const juce::String& name, const juce::Image& icon, const juce::Array<Layer*>& effects);
 
     int storedVersion = 0;
     int currentVersion = 0;
@@ -647,8 +649,8 @@ protected:
     SxNotifyButton* newsButton = nullptr;
     // The news list; made by buildUserInterface.
     std::unique_ptr<class FrameNews> news;
-    juce::OwnedArray<SxEffectGroup> effectGroups;
-    int currentGroup = 0;
+    friend class FrameEffectGroups;
+    FrameEffectGroups effectGroups { *this };
     std::unique_ptr<LayerManager> layerStack;
     ColorHistoryAddon colourHistory;
     std::unique_ptr<SxSettingsFile> mainSettings;
@@ -668,9 +670,8 @@ protected:
     std::unique_ptr<juce::TextButton> savePhotoButton;
 
     // --- Undo history (state) ---
-    SxUndo undoHistory;
-    // Restores a snapshot into the document; an empty one restores nothing.
-    void restoreUndoSnapshot(const SxPropertySet& snapshot);
+    friend class FrameUndo;
+    FrameUndo frameUndo { *this };
 
     // --- Effect groups and layout (state) ---
     // Components the frame itself holds; their own children belong to them.
@@ -692,15 +693,9 @@ protected:
     // --- Layout ---
     friend class FrameLayout;
     FrameLayout frameLayout { *this };
-    // Layers mode: the layers panel, what it asks of the frame beyond its
-    // delegate, and its refresh after the stack was replaced (with the
-    // selected row scrolled into view when asked).
-    class LayerController* layersPanel = nullptr;
-    std::unique_ptr<class LayerPanelFrame> layersPanelFrame;
-    void refreshLayersPanel(bool scrollToSelection);
-    // Before the stack is replaced in layers mode: the effect panel drops the
-    // shown layer's pages and every layer above the base detaches its tools.
-    void detachLayersBeforeReload();
+    // Layers mode: the layers panel.
+    friend class FrameLayersPanel;
+    FrameLayersPanel frameLayersPanel { *this };
     // Finds a child of the frame by name.
     juce::Component* findFrameChild(const juce::String& name) const;
     juce::Button* findFrameButton(const juce::String& name) const;
@@ -708,9 +703,6 @@ protected:
     void buildPanTool();
     void slideEffectPanelOut() { frameLayout.slideEffectPanelOut(); }
     void slideEffectPanelIn() { frameLayout.slideEffectPanelIn(); }
-    void rebuildEffectPanelFor(Layer* layer);
-    // Drops the effect panel's pages before the effects go.
-    void detachEffectPages();
 
     // --- Presets (state) ---
     friend class FramePresets;

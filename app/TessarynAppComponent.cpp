@@ -43,7 +43,7 @@ TessarynAppComponent::~TessarynAppComponent()
     discardRunningRender();
     stopPresetThumbnailThread();
     // The effect panel lets go of the effect's pages before the effect goes.
-    detachEffectPages();
+    effectGroups.detachEffectPages();
     // The stack lets go of registered prototypes; they are deleted here,
     // after leaving the prototype lists.
     layerStack.reset();
@@ -62,7 +62,7 @@ void TessarynAppComponent::createEffects()
         registerEffectLayerPrototype(effect);
         effects.add(effect);
     }
-    addEffectGroup(getProductName(), makeGroupIcon(), effects);
+    effectGroups.addEffectGroup(getProductName(), makeGroupIcon(), effects);
 }
 
 void TessarynAppComponent::buildUserInterface() { GenericAppComponent::buildUserInterface(); }
@@ -131,7 +131,7 @@ void TessarynAppComponent::selectAll()
     // Frames with a layers panel select all its rows.
     if (usesLayersPanel())
     {
-        if (layersPanel != nullptr)
+        if (auto* layersPanel = frameLayersPanel.getPanel())
             layersPanel->selectAllRows();
         return;
     }

@@ -49,7 +49,7 @@ namespace
                 juce::Array<Layer*> effects;
                 for (int e = 0; e < 2; ++e)
                     effects.add(styles.add(new StyleLayer("Style" + juce::String(g) + juce::String(e))));
-                addEffectGroup("Group " + juce::String(g), {}, effects);
+                effectGroups.addEffectGroup("Group " + juce::String(g), {}, effects);
             }
         }
         juce::OwnedArray<StyleLayer> styles;

@@ -184,8 +184,8 @@ namespace
             // The preset strip stores its docked state on a timer of its own.
             auto settings = frame->getMainSettings()->getAllProperties();
             settings.remove("PresetManagerOpened");
-            return { frame->getSourceImage(), frame->getWorkingImage(), frame->getUndoHistory().getCurrentIndex(),
-                     frame->getUndoHistory().getNewestIndex(), settings.getDescription() };
+            return { frame->getSourceImage(), frame->getWorkingImage(), frame->getUndo().getUndoHistory().getCurrentIndex(),
+                     frame->getUndo().getUndoHistory().getNewestIndex(), settings.getDescription() };
         }
 
         // The box and the pane are gone (deleted on a later turn) and the frame is free again.
@@ -292,8 +292,8 @@ TEST_F(CropRoadTest, ApplyCutsThePhotoAsOpenedAtFullSizeAndStartsTheDocumentOver
 
     EXPECT_EQ(frame->getWorkingImage()->width, 1501);
     EXPECT_EQ(frame->getWorkingImage()->height, 1125);
-    EXPECT_EQ(frame->getUndoHistory().getCurrentIndex(), 0);
-    EXPECT_EQ(frame->getUndoHistory().getNewestIndex(), 0);
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), 0);
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getNewestIndex(), 0);
     EXPECT_TRUE(frame->isPreviewRendering() || GenericAppComponent::isRenderThreadRunning());
     ASSERT_TRUE(waitForRender());
     EXPECT_NE(frame->getPreviewResult(), nullptr);

@@ -86,7 +86,7 @@ TEST_F(EffectGroupsTest, GroupIndexesAreClampedAndNamesMatchIgnoringCase)
     EXPECT_EQ(frame->getGroupNames(), juce::StringArray("Tessaryn Art"));
     EXPECT_EQ(frame->getGroupIcons().size(), 1);
 
-    frame->addEffectGroup("Second Group", {}, { &second });
+    frame->getEffectGroups().addEffectGroup("Second Group", {}, { &second });
     EXPECT_EQ(frame->getCurrentGroupIndex(), 1);
     EXPECT_EQ(frame->getGroupNames(), juce::StringArray("Tessaryn Art", "Second Group"));
     auto* settings = frame->getMainSettings();
@@ -99,7 +99,7 @@ TEST_F(EffectGroupsTest, GroupIndexesAreClampedAndNamesMatchIgnoringCase)
     frame->selectGroup(99, 0, false);
     EXPECT_EQ(frame->getCurrentGroupIndex(), 1);
     EXPECT_EQ(settings->getIntValue("LastCategory", -1), 1);
-    EXPECT_EQ(frame->getCurrentPresetCategory()->name, "Second Group");
+    EXPECT_EQ(frame->getEffectGroups().getCurrentPresetCategory()->name, "Second Group");
 
     frame->selectGroup(-3, 0, false);
     EXPECT_EQ(frame->getCurrentGroupIndex(), 0);

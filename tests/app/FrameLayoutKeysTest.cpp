@@ -49,12 +49,12 @@ TEST_F(FrameKeysTest, KeysReachTheEffectFirstAndNothingWhileAModalComponentIsUp)
     auto* brush = selectBrush();
     ASSERT_NE(brush, nullptr);
     const float size = TessarynEffect::brushSize;
-    const int snapshot = frame->getUndoHistory().getCurrentIndex();
+    const int snapshot = frame->getUndo().getUndoHistory().getCurrentIndex();
 
     // ']' is the effect's: the brush grows and the change is an undo step.
     EXPECT_TRUE(frame->keyPressed(closingBracket()));
     EXPECT_GT(TessarynEffect::brushSize, size);
-    EXPECT_EQ(frame->getUndoHistory().getCurrentIndex(), snapshot + 1);
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), snapshot + 1);
     EXPECT_EQ(frame->getCurrentTool(), brush);
     // The space bar is used up by the frame, whatever the tool.
     EXPECT_TRUE(frame->keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));

@@ -428,13 +428,13 @@ TEST_F(FrameRealKeysTest, AKeyReachesTheEffectBeforeTheToolAndNothingPassesAModa
     auto* brush = selectBrush();
     ASSERT_NE(brush, nullptr);
     const float size = TessarynEffect::brushSize;
-    const int snapshot = frame->getUndoHistory().getCurrentIndex();
+    const int snapshot = frame->getUndo().getUndoHistory().getCurrentIndex();
 
     // ']' is the effect's: the brush grows, as one undo step, and the tool
     // stays.
     ASSERT_TRUE(tapKey(closingBracketKey));
     EXPECT_GT(TessarynEffect::brushSize, size);
-    EXPECT_EQ(frame->getUndoHistory().getCurrentIndex(), snapshot + 1);
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), snapshot + 1);
     EXPECT_EQ(frame->getCurrentTool(), brush);
 
     // With a modal component up the keys reach the frame through the modal

@@ -332,11 +332,11 @@ TEST_F(FrameLayoutTest, RandomizeTakesOneSnapshotAndOneRender)
 {
     makeFrame();
     ASSERT_TRUE(frame->openTestPhoto(home.getHome()));
-    const int snapshot = frame->getUndoHistory().getCurrentIndex();
+    const int snapshot = frame->getUndo().getUndoHistory().getCurrentIndex();
     const int renders = frame->renderRequests;
 
     frame->controlChanged(frame->button("randomizeButton"));
-    EXPECT_EQ(frame->getUndoHistory().getCurrentIndex(), snapshot + 1);
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), snapshot + 1);
     EXPECT_EQ(frame->renderRequests, renders + 1);
     ASSERT_TRUE(frame->waitForRender());
 }

@@ -55,8 +55,6 @@ namespace frametest
         juce::Button* getRightArrow() const noexcept { return frameLayout.rightArrowButton; }
         bool isModalToolOpen() const noexcept { return modalToolOpen; }
         void setHostActionLength(int length) noexcept { handOff.hostActionLength = length; }
-        using GenericAppComponent::addEffectGroup;
-        using GenericAppComponent::restoreUndoSnapshot;
 
         // The real chooser and render request, counted.
         juce::File chooseImageFileToOpen() override

@@ -39,7 +39,7 @@ TEST_F(LayersPanelFrameTest, ThePanelSitsAboveTheEffectControlsAndAddsThroughThe
     ASSERT_EQ(inFrame, &panel());
     EXPECT_EQ(panel().getY(), 0);
 
-    frame->addEffectGroup("Tests", {}, { &plainPrototype });
+    frame->getEffectGroups().addEffectGroup("Tests", {}, { &plainPrototype });
     auto layers = stackPlainLayers(1);
     const int undo = frame->undoStates;
     mouse->click(*panel().getAddLayerButton(), centreOf(*panel().getAddLayerButton()));

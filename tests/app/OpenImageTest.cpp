@@ -172,7 +172,7 @@ TEST_F(OpenImageTest, AnOpenWritesTheRawCopySettingsTitleAndOneSnapshot)
     EXPECT_TRUE(settings->getBoolValue("freshProject", false));
     EXPECT_EQ(settings->getValue("NeedsToLoadImagePath", "missing"), "");
     EXPECT_EQ(window.getName(), "Holiday Photo.jpg");
-    EXPECT_EQ(frame->getUndoHistory().getNewestIndex(), 0);
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getNewestIndex(), 0);
     EXPECT_TRUE(frame->areControlsEnabled());
 
     window.clearContentComponent();

@@ -59,7 +59,7 @@ namespace
             EXPECT_FLOAT_EQ(frame->getResolutionX(), resolution);
             EXPECT_FLOAT_EQ(frame->getResolutionY(), resolution);
             EXPECT_EQ(setting("ImagePath"), project.getFullPathName());
-            EXPECT_EQ(frame->getUndoHistory().getNewestIndex(), 0) << "one undo snapshot";
+            EXPECT_EQ(frame->getUndo().getUndoHistory().getNewestIndex(), 0) << "one undo snapshot";
             EXPECT_TRUE(frame->getImageProperties().isEmpty());
 
             juce::MemoryBlock raw;
@@ -138,7 +138,7 @@ TEST_F(ProjectReadWriteTest, ReadingRestoresThePhotoItsResolutionTheSettingsAndT
     EXPECT_EQ(frame->getWorkingImage()->height, 1125);
     ASSERT_NE(effect(), nullptr);
     EXPECT_EQ(settingsOf(*effect()).getAllProperties(), effectSettings.getAllProperties());
-    EXPECT_EQ(effect(), frame->getCurrentPresetCategory()->effects[0]) << "the group's own effect, not a copy";
+    EXPECT_EQ(effect(), frame->getEffectGroups().getCurrentPresetCategory()->effects[0]) << "the group's own effect, not a copy";
     EXPECT_EQ(frame->getLayerStack()->getNumLayers(), 2);
 
     EXPECT_EQ(frame->getColorHistory().getColours(), someColours(5, 40));

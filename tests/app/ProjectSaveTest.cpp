@@ -222,12 +222,12 @@ TEST_F(ProjectSaveTest, NoReadsTheProjectAndCancelChangesNothing)
     const auto project = otherProject();
     makeUnsavedChange();
     const auto before = documentState();
-    const auto undoBefore = frame->getUndoHistory().getNewestIndex();
+    const auto undoBefore = frame->getUndo().getUndoHistory().getNewestIndex();
 
     EXPECT_FALSE(frame->openProjectFile(project));
     answerAlert("Save Project?", "Cancel");
     EXPECT_TRUE(documentState() == before);
-    EXPECT_EQ(frame->getUndoHistory().getNewestIndex(), undoBefore);
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getNewestIndex(), undoBefore);
     EXPECT_FALSE(isFresh());
 
     EXPECT_FALSE(frame->openProjectFile(project));
@@ -287,7 +287,7 @@ TEST_F(ProjectSaveTest, YesThenACancelledDialogKeepsTheUnsavedDocument)
     const auto project = otherProject();
     makeUnsavedChange();
     const auto before = documentState();
-    const auto undoBefore = frame->getUndoHistory().getNewestIndex();
+    const auto undoBefore = frame->getUndo().getUndoHistory().getNewestIndex();
 
     EXPECT_FALSE(frame->openProjectFile(project));
     answerAlert("Save Project?", "Yes");
@@ -296,7 +296,7 @@ TEST_F(ProjectSaveTest, YesThenACancelledDialogKeepsTheUnsavedDocument)
     ASSERT_TRUE(waitForSaveToSettle());
 
     EXPECT_TRUE(documentState() == before);
-    EXPECT_EQ(frame->getUndoHistory().getNewestIndex(), undoBefore);
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getNewestIndex(), undoBefore);
     EXPECT_FALSE(isFresh()) << "the changes are still unsaved";
     EXPECT_EQ(setting("NeedsToLoadImagePath"), "");
     EXPECT_EQ(documents().getNumberOfChildFiles(juce::File::findFiles), 0);

@@ -102,20 +102,20 @@ TEST_F(UndoHistoryTest, ThreeChangesUndoToTheOpenedStateAndRedoBack)
     EXPECT_FLOAT_EQ(strokeLength(), opened);
     click("undoButton");
     EXPECT_FLOAT_EQ(strokeLength(), opened);
-    EXPECT_EQ(frame->getUndoHistory().getCurrentIndex(), 0);
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), 0);
 
     for (int i = 0; i < 3; ++i)
         click("redoButton");
     EXPECT_FLOAT_EQ(strokeLength(), 0.3f);
     click("redoButton");
     EXPECT_FLOAT_EQ(strokeLength(), 0.3f);
-    EXPECT_EQ(frame->getUndoHistory().getCurrentIndex(), 3);
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), 3);
 }
 
 TEST_F(UndoHistoryTest, SevenChangesKeepTheStatesAfterChangesThreeToSeven)
 {
     makeChanges(7);
-    auto& history = frame->getUndoHistory();
+    auto& history = frame->getUndo().getUndoHistory();
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(history.getSnapshot(i).getDoubleValue("strokeLength", -1.0), 0.1 * (i + 3), 1.0e-5);
 
@@ -133,7 +133,7 @@ TEST_F(UndoHistoryTest, AChangeAfterUndoLeavesNothingToRedo)
     frametest::changeEffectSetting(*frame->effect(), "strokeLength", 0.9f);
     frame->redo();
     EXPECT_FLOAT_EQ(strokeLength(), 0.9f);
-    EXPECT_EQ(frame->getUndoHistory().getCurrentIndex(), frame->getUndoHistory().getNewestIndex());
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), frame->getUndo().getUndoHistory().getNewestIndex());
 }
 
 TEST_F(UndoHistoryTest, FreshProjectCountsTheSnapshots)
@@ -154,8 +154,8 @@ TEST_F(UndoHistoryTest, RightAfterOpeningUndoAndRedoChangeNothing)
     frame->undo();
     frame->redo();
     EXPECT_FLOAT_EQ(strokeLength(), opened);
-    EXPECT_EQ(frame->getUndoHistory().getCurrentIndex(), 0);
-    EXPECT_EQ(frame->getUndoHistory().getNewestIndex(), 0);
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), 0);
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getNewestIndex(), 0);
 }
 
 TEST_F(UndoHistoryTest, SnapshotsOfUnknownEffectsAndEmptyOnesRestoreSafely)
@@ -165,12 +165,12 @@ TEST_F(UndoHistoryTest, SnapshotsOfUnknownEffectsAndEmptyOnesRestoreSafely)
     frame->effect()->saveSettings(stranger, false);
     stranger.setString("currentEffectName", "NoSuchEffect");
     stranger.setFloat("strokeLength", 0.7f);
-    frame->restoreUndoSnapshot(stranger);
-    EXPECT_EQ(frame->effect(), frame->getCurrentPresetCategory()->effects[0]);
+    frame->getUndo().restoreUndoSnapshot(stranger);
+    EXPECT_EQ(frame->effect(), frame->getEffectGroups().getCurrentPresetCategory()->effects[0]);
     EXPECT_FLOAT_EQ(strokeLength(), 0.7f);
 
     // A snapshot with no keys restores nothing.
-    frame->restoreUndoSnapshot({});
+    frame->getUndo().restoreUndoSnapshot({});
     EXPECT_FLOAT_EQ(strokeLength(), 0.7f);
 }
 
@@ -180,10 +180,10 @@ TEST(UndoHistoryWithoutPhotoTest, UndoAndRedoWithoutAnImageChangeNothing)
     frametest::LayoutFrame frame;
     frame.buildInterface();
     frame.pushUndoState();
-    EXPECT_EQ(frame.getUndoHistory().getCurrentIndex(), -1);
+    EXPECT_EQ(frame.getUndo().getUndoHistory().getCurrentIndex(), -1);
     frame.undo();
     frame.redo();
-    EXPECT_EQ(frame.getUndoHistory().getCurrentIndex(), -1);
+    EXPECT_EQ(frame.getUndo().getUndoHistory().getCurrentIndex(), -1);
     ASSERT_NE(frame.getMainSettings(), nullptr);
     EXPECT_EQ(frame.getMainSettings()->getIntValue("freshProjectUndoCount", 0), 0);
 }

@@ -100,7 +100,7 @@ namespace layerspanel
 
         ~LayersFrame() override
         {
-            detachEffectPages();
+            effectGroups.detachEffectPages();
             if (layerStack != nullptr)
                 layerStack->clearLayers(true, true);
             if (photo != nullptr)
@@ -139,7 +139,7 @@ namespace layerspanel
             base->layerCallback = this;
             layerStack->appendLayer(base);
             slideEffectPanelIn();
-            refreshLayersPanel(true);
+            frameLayersPanel.refreshLayersPanel(true);
         }
 
         // Puts the layers above the base, none selected, and lets the panel
@@ -151,14 +151,13 @@ namespace layerspanel
                 layer->layerCallback = this;
                 layerStack->appendLayer(layer);
             }
-            refreshLayersPanel(true);
+            frameLayersPanel.refreshLayersPanel(true);
         }
 
-        LayerController& panel() const { return *layersPanel; }
+        LayerController& panel() const { return *frameLayersPanel.getPanel(); }
         LayerManager& stack() const { return *layerStack; }
-        void refreshPanel() { refreshLayersPanel(true); }
+        void refreshPanel() { frameLayersPanel.refreshLayersPanel(true); }
         void clearOverlaySuppression() noexcept { suppressOverlayOnce = false; }
-        using GenericAppComponent::addEffectGroup;
 
         bool hasPhoto = true;
         int renders = 0, undoStates = 0;

@@ -42,17 +42,17 @@ namespace
             juce::Array<Layer*> effects;
             for (const auto& effectName : effectNames)
                 effects.add(ownedEffects.add(new NamedTestEffect(effectName)));
-            addEffectGroup(groupName, {}, effects);
+            effectGroups.addEffectGroup(groupName, {}, effects);
         }
 
         void addProductGroup()
         {
             productEffect = std::make_unique<TessarynEffect>();
-            addEffectGroup(getProductName(), {}, { productEffect.get() });
+            effectGroups.addEffectGroup(getProductName(), {}, { productEffect.get() });
         }
 
         void setHostKind(int kind) { handOff.hostKind = hostKindFromNumber(kind); }
-        void selectGroupIndex(int index) { currentGroup = index; }
+        void selectGroupIndex(int index) { effectGroups.currentGroup = index; }
 
         void effectChosen(int effectIndex) override
         {
@@ -64,7 +64,7 @@ namespace
         {
             selectedGroups.add(groupIndex);
             juce::ignoreUnused(effectIndex, notify);
-            currentGroup = groupIndex;
+            effectGroups.currentGroup = groupIndex;
             if (auto* strip = getPresetManager())
                 strip->rebuildTabRow();
         }

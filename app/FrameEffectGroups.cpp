@@ -1,0 +1,343 @@
+#include "FrameEffectGroups.h"
+
+#include "GenericAppComponent.h"
+
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "ui/kit/SxTool.h"
+#include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxLabel.h"
+#include "ui/kit/SxMainTabComponent.h"
+#include "ui/kit/SxMainTabController.h"
+#include "ui/kit/SxTabSegmentController.h"
+#include "tools/SxToolTabController.h"
+#include "ui/panels/PresetManager.h"
+
+namespace
+{
+    // Deletes a tool bar the frame was handed; tools inside stay with their
+    // layer.
+    void deleteKeepingTools(juce::Component* bar)
+    {
+        if (bar == nullptr)
+            return;
+        for (int i = bar->getNumChildComponents(); --i >= 0;)
+            if (dynamic_cast<SxTool*>(bar->getChildComponent(i)) != nullptr)
+                bar->removeChildComponent(i);
+        delete bar;
+    }
+}
+
+FrameEffectGroups::FrameEffectGroups(GenericAppComponent& owner) : frame(owner) {}
+
+FrameEffectGroups::~FrameEffectGroups() = default;
+
+juce::String FrameEffectGroups::getCurrentGroupName()
+{
+    auto* group = groups[currentGroup];
+    return group != nullptr ? group->name : juce::String();
+}
+
+juce::Image FrameEffectGroups::getCurrentGroupIcon()
+{
+    auto* group = groups[currentGroup];
+    return group != nullptr ? group->icon : juce::Image();
+}
+
+SxEffectGroup* FrameEffectGroups::getCurrentPresetCategory() { return groups[currentGroup]; }
+
+juce::Array<juce::Image> FrameEffectGroups::getGroupIcons()
+{
+    juce::Array<juce::Image> icons;
+    for (auto* group : groups)
+        icons.add(group->icon);
+    return icons;
+}
+
+juce::StringArray FrameEffectGroups::getGroupNames()
+{
+    juce::StringArray names;
+    for (auto* group : groups)
+        names.add(group->name);
+    return names;
+}
+
+void FrameEffectGroups::addEffectGroup(const juce::String& name, const juce::Image& icon,
+                                       const juce::Array<Layer*>& effects)
+{
+    auto* group = groups.add(new SxEffectGroup());
+    group->name = name;
+    group->icon = icon;
+    group->effects = effects;
+    currentGroup = groups.size() - 1;
+}
+
+void FrameEffectGroups::selectGroup(int groupIndex, int effectIndex, bool notify)
+{
+    if (groupIndex == currentGroup || groups.isEmpty())
+        return;
+
+    currentGroup = juce::jlimit(0, groups.size() - 1, groupIndex);
+    if (frame.mainSettings != nullptr)
+        frame.mainSettings->setValue("LastCategory", currentGroup);
+
+    if (auto* strip = frame.getPresetManager())
+    {
+        strip->setCategoryTitle(groups[currentGroup]->name);
+        strip->rebuildTabRow();
+    }
+    frame.switchEffect(effectIndex, notify);
+}
+
+void FrameEffectGroups::selectGroupByName(const juce::String& name, int effectIndex, bool notify)
+{
+    int index = 0;
+    for (int i = 0; i < groups.size(); ++i)
+        if (groups[i]->name.equalsIgnoreCase(name))
+        {
+            index = i;
+            break;
+        }
+    frame.selectGroup(index, effectIndex, notify);
+}
+
+void FrameEffectGroups::presetCategoryChanged()
+{
+    // No thumbnail renderer runs in frames that show stored thumbnails.
+    frame.presets.getCalls().presetThumbnails.start(500);
+}
+
+void FrameEffectGroups::setEffectLayer(Layer* effect, bool notify)
+{
+    if (effect == nullptr || frame.layerStack == nullptr)
+        return;
+
+    Layer* placed = effect;
+    if (frame.usesLayersPanel())
+    {
+        placed = effect->createInstance();
+        if (placed == nullptr)
+            return;
+        placed->randomize();
+        placed->manager = frame.layerStack.get();
+        placed->layerCallback = &frame;
+        frame.layerStack->appendLayer(placed);
+        placed->sourceImageChanged(frame.getWorkingImage(), false);
+    }
+    else
+    {
+        placed->manager = frame.layerStack.get();
+        placed->layerCallback = &frame;
+        frame.layerStack->replaceEffectLayer(placed, false);
+        frame.layerStack->selectLayer(placed, true);
+    }
+    placed->setDirty(true);
+    frame.stackChanged(notify, nullptr);
+}
+
+void FrameEffectGroups::switchEffect(int effectIndex, bool notify)
+{
+    // No photo open: the effect is placed when one is.
+    if (frame.layerStack == nullptr || frame.layerStack->getNumLayers() == 0 || frame.findBaseLayer() == nullptr)
+        return;
+
+    // An index from a stale tab or an old snapshot is ignored.
+    auto* group = getCurrentPresetCategory();
+    if (group == nullptr || ! juce::isPositiveAndBelow(effectIndex, group->effects.size()))
+        return;
+    auto* prototype = group->effects[effectIndex];
+    if (prototype == nullptr)
+        return;
+
+    const bool layersMode = frame.usesLayersPanel();
+    if (! layersMode && frame.layerStack->firstEffectLayer() == prototype)
+        return;
+
+    auto* leaving = layersMode ? frame.layerStack->getSelectedLayer() : frame.layerStack->firstEffectLayer();
+    auto* tabs = frame.frameLayout.mainTabController;
+    const bool leavingOwnsPanel = tabs != nullptr && tabs->getPagesOwner() == leaving;
+    detachEffectPages();
+    if (leaving != nullptr && ! leavingOwnsPanel)
+        leaving->releaseControls();
+
+    for (auto* eachGroup : groups)
+        for (auto* effect : eachGroup->effects)
+            if (effect != nullptr)
+                effect->releaseCachedImages();
+
+    frame.setCurrentTool(nullptr);
+
+    Layer* layer = prototype;
+    if (layersMode)
+    {
+        layer = prototype->createInstance();
+        if (layer == nullptr)
+            return;
+        layer->randomize();
+        layer->manager = frame.layerStack.get();
+        layer->layerCallback = &frame;
+        layer->sourceImageChanged(frame.getWorkingImage(), false);
+        frame.layerStack->appendLayer(layer);
+    }
+    else
+    {
+        layer->manager = frame.layerStack.get();
+        layer->layerCallback = &frame;
+        frame.layerStack->replaceEffectLayer(layer, false);
+    }
+
+    frame.layerStack->selectLayer(layer, true);
+    layer->setDirty(true);
+    frame.stackChanged(notify, nullptr);
+
+    // Replaying a recorded host action: the panel is left alone.
+    if (frame.handOff.replaying || frame.handOff.hostActionLength != 0)
+        return;
+
+    rebuildEffectPanelFor(layer);
+    if (auto* strip = frame.getPresetManager())
+        strip->selectEffectByName(layer->getEffectName());
+}
+
+void FrameEffectGroups::detachEffectPages()
+{
+    auto& layout = frame.frameLayout;
+    if (layout.mainTabController == nullptr)
+        return;
+
+    // The layer lets go of its controls first (it may delete its pages
+    // itself, while their tab buttons still stand in the strip); then the
+    // controller and its strip let go. Pages the layer left behind are
+    // nobody's any more and go here.
+    juce::Array<juce::Component::SafePointer<juce::Component>> pages;
+    for (auto* page : layout.mainTabController->getPages())
+        pages.add(page);
+
+    auto* owner = layout.mainTabController->getPagesOwner();
+    layout.mainTabController->setPagesOwner(nullptr);
+    if (owner != nullptr)
+        owner->releaseControls();
+    // Pages go while their tab buttons still stand in the strip; the strip
+    // deletes the buttons afterwards. Only pointers are compared when the
+    // controller lets go, so pages deleted here or by the layer are fine.
+    for (auto& page : pages)
+        if (auto* alive = page.getComponent())
+        {
+            layout.mainTabController->removeChildComponent(alive);
+            delete alive;
+        }
+    layout.mainTabController->clearPages();
+}
+
+void FrameEffectGroups::rebuildEffectPanelFor(Layer* layer)
+{
+    auto& layout = frame.frameLayout;
+    if (layer == nullptr || layout.effectPanel == nullptr)
+        return;
+
+    auto* pageParent = layout.effectControlsHolder != nullptr ? layout.effectControlsHolder : layout.effectPanel;
+    if (layout.mainTabController == nullptr)
+    {
+        layout.mainTabController = new SxMainTabController();
+        pageParent->addAndMakeVisible(layout.mainTabController);
+        setBoundsFromExpression(layout.mainTabController, "0, 30, left + parent.width, top + parent.height");
+        if (layout.tabSegmentController != nullptr)
+        {
+            layout.mainTabController->setTabStrip(layout.tabSegmentController);
+            layout.tabSegmentController->setMainTabController(layout.mainTabController);
+        }
+    }
+
+    detachEffectPages();
+    layout.mainTabController->setPagesOwner(layer);
+
+    if (layout.effectTitleLabel != nullptr)
+        layout.effectTitleLabel->setText(frame.usesLayersPanel() ? "ADJUST : " + layer->getEffectName() : layer->getEffectName(),
+                                         juce::dontSendNotification);
+
+    layer->buildControls();
+    for (auto* page : layer->getTabPages())
+        layout.mainTabController->addPage(page);
+    layout.mainTabController->layoutTabs();
+    const int shown = layer->getShownTabIndex();
+    layout.mainTabController->showTab(shown >= 0 ? shown : 0, false);
+
+    if (frame.usesToolTabBar())
+    {
+        // The strip shows the tools itself; the layer's own bar is not needed.
+        deleteKeepingTools(layer->buildToolControls());
+        if (layout.subToolBar != nullptr && layout.topBar != nullptr)
+        {
+            setBoundsFromExpression(layout.subToolBar, "0, " + juce::String(layout.topBar->getHeight())
+                                                           + ", effectControlComponent.left, top+30");
+            layout.subToolBar->setVisible(true);
+        }
+        if (layout.toolTabHolder != nullptr)
+            layout.toolTabHolder->setVisible(true);
+        if (layout.toolTabStrip != nullptr)
+            layout.toolTabStrip->rebuildToolStrip(true, true);
+    }
+    else if (layout.toolTabHolder != nullptr)
+    {
+        while (layout.toolTabHolder->getNumChildComponents() > 0)
+        {
+            auto* child = layout.toolTabHolder->getChildComponent(0);
+            layout.toolTabHolder->removeChildComponent(child);
+            deleteKeepingTools(child);
+        }
+        auto* controls = layer->buildToolControls();
+        if (controls != nullptr && layout.subToolBar != nullptr)
+        {
+            setBoundsFromExpression(layout.subToolBar, "0, " + juce::String(layout.topBar != nullptr ? layout.topBar->getHeight() : 33)
+                                                           + ", effectControlComponent.left, top+30");
+            layout.toolTabHolder->addAndMakeVisible(controls);
+            setBoundsFromExpression(controls, juce::String::formatted("((parent.width / 2) - %d), 0, left + %d, "
+                                                                      "top+parent.height",
+                                                                      controls->getWidth() / 2, controls->getWidth()));
+            layout.subToolBar->setVisible(true);
+            layout.toolTabHolder->setVisible(true);
+        }
+        else if (layout.subToolBar != nullptr)
+        {
+            setBoundsFromExpression(layout.subToolBar, "0, topBar.bottom - 30, effectControlComponent.left, top+30");
+            layout.subToolBar->setVisible(false);
+            layout.toolTabHolder->setVisible(false);
+        }
+    }
+}
+
+int FrameEffectGroups::randomEffectIndex()
+{
+    if (! juce::isPositiveAndBelow(currentGroup, groups.size()))
+        return 0;
+    const int count = groups[currentGroup]->effects.size();
+    if (count <= 1)
+        return 0;
+    juce::Random random;
+    return random.nextInt(count);
+}
+
+void FrameEffectGroups::randomStyle()
+{
+    if (frame.usesLayersPanel())
+    {
+        frame.pickRandomArchivePreset();
+        return;
+    }
+
+    frame.switchEffect(frame.randomEffectIndex(), false);
+    if (frame.layerStack != nullptr)
+    {
+        frame.layerStack->randomizeAll();
+        frame.layerStack->markAllDirty();
+    }
+    frame.requestRender();
+    frame.pushUndoState();
+    frame.presets.getCalls().presetThumbnails.start(2000);
+}
+
+void FrameEffectGroups::resetEffect()
+{
+    frame.switchEffect(0, false);
+    frame.requestRender();
+}

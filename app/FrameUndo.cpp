@@ -1,0 +1,109 @@
+#include "FrameUndo.h"
+
+#include "GenericAppComponent.h"
+
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+
+namespace
+{
+    bool holdsNothing(SxPropertySet snapshot)
+    {
+        return snapshot.getAllProperties().size() == 0 && snapshot.getNumChildren() == 0 && snapshot.getNumImages() == 0;
+    }
+}
+
+FrameUndo::FrameUndo(GenericAppComponent& owner) : frame(owner) {}
+
+FrameUndo::~FrameUndo() = default;
+
+void FrameUndo::pushUndoState()
+{
+    if (frame.getWorkingImage() == nullptr)
+        return;
+
+    SxPropertySet snapshot;
+    if (frame.layerStack != nullptr)
+    {
+        if (frame.usesLayersPanel())
+        {
+            frame.layerStack->saveToPropertySet(snapshot, false);
+            if (frame.layerStack->getSelectedLayers().size() == 1)
+                snapshot.setInt("ActiveUndoLayer", frame.layerStack->getSelectedIndex());
+        }
+        else if (auto* effect = frame.layerStack->firstEffectLayer())
+        {
+            effect->saveSettings(snapshot, false);
+            snapshot.setString("currentEffectName", effect->getClassKey());
+        }
+    }
+    undoHistory.push(snapshot);
+
+    if (frame.mainSettings != nullptr)
+    {
+        const int countBefore = frame.mainSettings->getIntValue("freshProjectUndoCount", 0);
+        frame.mainSettings->setValue("freshProjectUndoCount", countBefore + 1);
+        if (countBefore > 0)
+            frame.mainSettings->setValue("freshProject", juce::String());
+    }
+}
+
+void FrameUndo::resetUndoHistory()
+{
+    undoHistory.reset();
+    frame.pushUndoState();
+}
+
+void FrameUndo::undo()
+{
+    if (frame.getWorkingImage() == nullptr)
+        return;
+    if (! undoHistory.stepBack())
+        return;
+    restoreUndoSnapshot(undoHistory.getCurrentSnapshot());
+}
+
+void FrameUndo::redo()
+{
+    if (frame.getWorkingImage() == nullptr)
+        return;
+    if (! undoHistory.stepForward())
+        return;
+    restoreUndoSnapshot(undoHistory.getCurrentSnapshot());
+}
+
+void FrameUndo::restoreUndoSnapshot(const SxPropertySet& snapshot)
+{
+    if (holdsNothing(snapshot) || frame.layerStack == nullptr)
+        return;
+
+    if (frame.usesLayersPanel())
+    {
+        frame.getLayersPanel().detachLayersBeforeReload();
+        for (int i = 1; i < frame.layerStack->getNumLayers(); ++i)
+            if (auto* layer = frame.layerStack->getLayer(i))
+                layer->releaseControls();
+        frame.layerStack->loadFromPropertySet(snapshot, &frame, false, true);
+        frame.getLayersPanel().refreshLayersPanel(true);
+        if (auto* selected = frame.layerStack->getSelectedLayer())
+            frame.showLayerControls(selected);
+        return;
+    }
+
+    // A snapshot of an effect the current group no longer has goes to its
+    // first effect.
+    const auto effectName = snapshot.getValue("currentEffectName", juce::String());
+    int effectIndex = 0;
+    if (auto* group = frame.getEffectGroups().getCurrentPresetCategory())
+        for (int i = 0; i < group->effects.size(); ++i)
+            if (auto* effect = group->effects[i]; effect != nullptr && effect->getClassKey() == effectName)
+            {
+                effectIndex = i;
+                break;
+            }
+
+    frame.switchEffect(effectIndex, false);
+    if (auto* effect = frame.layerStack->firstEffectLayer())
+        effect->loadSettings(snapshot, false);
+    frame.requestRender();
+}
