@@ -77,7 +77,7 @@ void GenericAppComponent::selectGroup(int groupIndex, int effectIndex, bool noti
         return;
 
     currentGroup = juce::jlimit(0, effectGroups.size() - 1, groupIndex);
-    if (mainSettings != nullptr)
+    if (auto* mainSettings = frameSettings.getMainSettings())
         mainSettings->setValue("LastCategory", currentGroup);
 
     if (auto* strip = getPresetManager())

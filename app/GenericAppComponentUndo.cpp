@@ -35,7 +35,7 @@ void GenericAppComponent::pushUndoState()
     }
     undoHistory.push(snapshot);
 
-    if (mainSettings != nullptr)
+    if (auto* mainSettings = frameSettings.getMainSettings())
     {
         const int countBefore = mainSettings->getIntValue("freshProjectUndoCount", 0);
         mainSettings->setValue("freshProjectUndoCount", countBefore + 1);
