@@ -127,7 +127,8 @@ void handleCommandLine(GenericAppComponent& frame, const juce::String& commandLi
     {
         juce::String input, output;
         if (parseBatchCommandLine(commandLine, input, output) && commandLineFile(input).exists())
-            frame.requestBatch(commandLineFile(input).getFullPathName(), commandLineFile(output).getFullPathName());
+            frame.getPhotoWorkflow().requestBatch(commandLineFile(input).getFullPathName(),
+                                                  commandLineFile(output).getFullPathName());
         return;
     }
 

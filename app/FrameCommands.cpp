@@ -2,6 +2,13 @@
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
 
+#include "core/SxApplicationFolder.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "platform/DesktopOpener.h"
+#include "platform/KnownFolders.h"
+#include "ui/kit/SxTool.h"
+
 namespace
 {
     const juce::CommandID frameCommandOrder[] = {
@@ -263,15 +270,15 @@ bool FrameCommands::perform(const juce::ApplicationCommandTarget::InvocationInfo
                 || ! info.keyPress.isKeyCode(juce::KeyPress::tabKey))
                 frame.toggleHidePanels();
             return true;
-        case aboutCommand: frame.showAboutBox(); return true;
+        case aboutCommand: frame.getDialogs().showAboutBox(); return true;
         case productInfoCommand: frame.openProductInfoPage(); return true;
         case productTipsCommand: frame.showProductTips(); return true;
         case secondProductTipsCommand: frame.showSecondProductTips(); return true;
         case publisherProductsCommand: frame.openPublisherProductsPage(); return true;
-        case revealPresetFolderCommand: frame.revealPresetFolder(); return true;
+        case revealPresetFolderCommand: revealPresetFolder(); return true;
         case defineDefaultSettingsCommand: frame.defineCurrentSettingsAsDefaults(); return true;
-        case resetDefaultSettingsCommand: frame.resetDefaultSettings(); return true;
-        case penGestureCommand: frame.passPenGestureToSelectedLayer(); return true;
+        case resetDefaultSettingsCommand: resetDefaultSettings(); return true;
+        case penGestureCommand: passPenGestureToSelectedLayer(); return true;
         case printCommand:
         case cutCommand:
         case copyCommand:
@@ -373,4 +380,120 @@ void FrameCommands::menuItemSelected(int, int)
     // menu's picture would stay until something repaints there.
     if (auto* window = frame.getTopLevelComponent())
         window->repaint();
+}
+
+// --- What the commands do ---
+
+void FrameCommands::toggleHidePanels()
+{
+    auto* strip = findChildByName(frame, "presetControlComponent");
+    auto* panel = frame.getEffectControlComponent();
+    const bool stripShown = strip != nullptr && strip->getY() < frame.getHeight();
+    const bool panelShown = panel != nullptr && panel->getX() < frame.getWidth();
+
+    // Temporary buttons, used for the one call only.
+    auto clickStrip = [strip](const char* name) {
+        if (auto* listener = dynamic_cast<juce::Button::Listener*>(strip))
+        {
+            juce::TextButton button(name);
+            button.setComponentID(name);
+            listener->buttonClicked(&button);
+        }
+    };
+    auto clickFrame = [this](const char* name) {
+        if (auto* button = dynamic_cast<juce::Button*>(findChildByName(frame, name)))
+            frame.controlChanged(button);
+    };
+
+    if (! stripShown && ! panelShown)
+    {
+        clickStrip("upArrowButton");
+        clickFrame("leftArrowButton");
+        return;
+    }
+    if (stripShown)
+        clickStrip("presetArrowDownButton");
+    if (panelShown)
+        clickFrame("arrowRightButton");
+}
+
+juce::Component* FrameCommands::findChildByName(juce::Component& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (auto* found = findChildByName(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void FrameCommands::passPenGestureToSelectedLayer()
+{
+    auto* layerStack = frame.getLayerStack();
+    if (layerStack == nullptr)
+        return;
+    if (auto* layer = layerStack->getSelectedLayer())
+        layer->penGesture();
+}
+
+juce::File FrameCommands::getPresetRootFolder()
+{
+    const auto productName = frame.getProductName();
+    if (! isPlainFileName(productName))
+        return {};
+    return KnownFolders::applicationData().getChildFile(productName).getChildFile("EffectPresets");
+}
+
+bool FrameCommands::revealPresetFolder()
+{
+    const auto folder = frame.getPresetRootFolder();
+    if (folder == juce::File() || ! folder.isDirectory())
+        return false;
+    return DesktopOpener::open(folder.getFullPathName());
+}
+
+void FrameCommands::resetDefaultSettings()
+{
+    if (auto* settings = frame.getMainSettings())
+    {
+        settings->removeValue("startupLayerSettings");
+        settings->saveIfNeeded();
+    }
+    if (auto* defaultLayerSettings = frame.getSettings().getDefaultLayerSettings())
+    {
+        defaultLayerSettings->removeValue("startupLayerSettings");
+        defaultLayerSettings->save();
+    }
+}
+
+void FrameCommands::selectAll()
+{
+    auto* document = frame.getDocument();
+    if (document == nullptr || document->getImageSize().x <= 0 || frame.isPreviewRendering()
+        || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+
+    auto* tool = document->getCurrentTool();
+    if (tool != nullptr && tool->isActive())
+        tool->keyPressed(juce::KeyPress('a', juce::ModifierKeys::commandModifier, 'a'));
+}
+
+void FrameCommands::discardTextList() { frame.getTextList(); }
+
+// --- Addresses ---
+
+bool FrameCommands::openMailLink(const juce::String& link)
+{
+    // Program-made links only; addresses from outside go through
+    // openNoticePage, which takes web addresses alone.
+    if (! link.startsWith("mailto:") || link.containsAnyOf(" \t\r\n\"'<>\\`"))
+        return false;
+    return DesktopOpener::open(link);
+}
+
+void FrameCommands::openPublisherProductsPage()
+{
+    frame.openNoticePage(GenericAppComponent::getPublisherProductsAddress());
 }

@@ -74,6 +74,32 @@ public:
     juce::PopupMenu getMenuForIndex(int topLevelMenuIndex, const juce::String& menuName) override;
     void menuItemSelected(int menuItemID, int topLevelMenuIndex) override;
 
+    // --- What the commands do ---
+    // "Hide Panels": shows both the preset strip and the effect panel when
+    // neither is shown, otherwise hides whichever is shown.
+    void toggleHidePanels();
+    // The first descendant (depth first) with that component name.
+    static juce::Component* findChildByName(juce::Component& parent, const juce::String& name);
+    // "Pen Gesture": the stack's selected layer gets it; nothing without one.
+    void passPenGestureToSelectedLayer();
+    // The preset root: <application data>/<product name>/EffectPresets.
+    juce::File getPresetRootFolder();
+    // "Reveal Preset Folder": the preset root in the file browser; nothing
+    // when the folder is missing.
+    bool revealPresetFolder();
+    // "Reset Default Settings": "startupLayerSettings" leaves both settings
+    // files, and the defaults file is written.
+    void resetDefaultSettings();
+    // "Select All": the current canvas tool's own select-all, while a photo
+    // is shown, no preview renders and nothing is modal.
+    void selectAll();
+    void discardTextList();
+    static juce::StringArray getTextList() { return {}; }
+    // Hands a program-made mailto: link to the mail program; true when the
+    // desktop's opener was started.
+    static bool openMailLink(const juce::String& link);
+    void openPublisherProductsPage();
+
 private:
     GenericAppComponent& frame;
     std::unique_ptr<juce::ApplicationCommandManager> manager;

@@ -78,8 +78,8 @@ void FrameEffectGroups::selectGroup(int groupIndex, int effectIndex, bool notify
         return;
 
     currentGroup = juce::jlimit(0, groups.size() - 1, groupIndex);
-    if (frame.mainSettings != nullptr)
-        frame.mainSettings->setValue("LastCategory", currentGroup);
+    if (auto* mainSettings = frame.getSettings().getMainSettings())
+        mainSettings->setValue("LastCategory", currentGroup);
 
     if (auto* strip = frame.getPresetManager())
     {

@@ -133,9 +133,10 @@ void FrameLayout::buildTopBar()
 
     if (frame.supportsManualRedraw())
     {
+        auto* mainSettings = frame.getSettings().getMainSettings();
         auto* checkbox = addLayoutComponent(new SxCheckbox("renderingModeCheckbox", "Auto Render", &frame), &frame);
         nameComponent(*checkbox, "renderingModeCheckbox");
-        checkbox->setChecked(frame.mainSettings != nullptr && frame.mainSettings->getBoolValue("manualRedraw", false));
+        checkbox->setChecked(mainSettings != nullptr && mainSettings->getBoolValue("manualRedraw", false));
         if (auto* caption = checkbox->getCaptionLabel())
             caption->setColour(juce::Label::textColourId, juce::Colour(154, 155, 157));
         checkbox->getImageButton()->setTooltip("Controls how rendering is handled. Automatically render when you make a change or "
@@ -150,7 +151,7 @@ void FrameLayout::buildTopBar()
         nameComponent(*render, "renderButton");
         render->setTooltip("Render the project. (Ctrl/Cmd R)");
         render->addListener(&frame);
-        render->setVisible(frame.mainSettings != nullptr && frame.mainSettings->getBoolValue("manualRedraw", false));
+        render->setVisible(mainSettings != nullptr && mainSettings->getBoolValue("manualRedraw", false));
         setBoundsFromExpression(render, "renderingModeCheckbox.right + 5, 6, left + 75, top + 20");
     }
 
@@ -194,16 +195,7 @@ void FrameLayout::buildTopBar()
     addMenuButton("productsButton", "topbar_products", "Takes you to our website.",
                   "parent.width - 126, 1, left + 50, top + 30", &frame);
 
-    if (frame.newsButton == nullptr)
-    {
-        frame.ownedNewsButton = std::make_unique<SxNotifyButton>("newsButton", sxGetInterfaceArt("topbar_news"),
-                                                           "Shows the Latest News.");
-        frame.newsButton = frame.ownedNewsButton.get();
-        frame.newsButton->setComponentID("newsButton");
-        frame.newsButton->addListener(&frame);
-        frame.addChildComponent(frame.newsButton);
-        setBoundsFromExpression(frame.newsButton, "parent.width - 234, 1, left + 50, top + 30");
-    }
+    frame.getNews().buildNewsButton();
 
     auto* randomize = addMenuButton("randomizeButton", "topbar_randomize",
                                     "Randomizes the Styles. This feature creates thousands of variations by switching "
@@ -322,9 +314,10 @@ void FrameLayout::buildEffectPanel()
     mainTabController->setTabStrip(tabSegmentController);
     tabSegmentController->setMainTabController(mainTabController);
 
-    const double layersShare = frame.mainSettings != nullptr ? frame.mainSettings->getDoubleValue("layerSplitterBarSize", 0.25) : 0.25;
+    auto* mainSettings = frame.getSettings().getMainSettings();
+    const double layersShare = mainSettings != nullptr ? mainSettings->getDoubleValue("layerSplitterBarSize", 0.25) : 0.25;
     const double controlsShare =
-        frame.mainSettings != nullptr ? frame.mainSettings->getDoubleValue("controlSplitterBarSize", 0.75) : 0.75;
+        mainSettings != nullptr ? mainSettings->getDoubleValue("controlSplitterBarSize", 0.75) : 0.75;
     splitterLayout.setItemLayout(0, -0.25, -0.8, -layersShare);
     splitterLayout.setItemLayout(1, 8, 8, 8);
     splitterLayout.setItemLayout(2, -0.25, -0.8, -controlsShare);
@@ -386,10 +379,10 @@ void FrameLayout::slideEffectPanelOut()
         rightArrowButton->setEnabled(false);
     }
     calls.closeEffectPanel.start(150);
-    if (frame.mainSettings != nullptr)
+    if (auto* mainSettings = frame.getSettings().getMainSettings())
     {
-        frame.mainSettings->setValue("effectControlComponentOpened", juce::String());
-        frame.mainSettings->saveIfNeeded();
+        mainSettings->setValue("effectControlComponentOpened", juce::String());
+        mainSettings->saveIfNeeded();
     }
 }
 
@@ -404,10 +397,10 @@ void FrameLayout::slideEffectPanelIn()
     if (rightArrowButton != nullptr)
         linkedPanelAnimator->animateComponent(rightArrowButton, rightArrowButton->getBounds(), 1.0f, 150, false, 0.5,
                                               0.5, 0);
-    if (frame.mainSettings != nullptr)
+    if (auto* mainSettings = frame.getSettings().getMainSettings())
     {
-        frame.mainSettings->setValue("effectControlComponentOpened", true);
-        frame.mainSettings->saveIfNeeded();
+        mainSettings->setValue("effectControlComponentOpened", true);
+        mainSettings->saveIfNeeded();
     }
     if (rightArrowButton != nullptr)
     {
@@ -492,16 +485,17 @@ void FrameLayout::layoutSplitter(bool storeSizes)
         item->setPositioner(nullptr);
     splitterLayout.layOutComponents(items, 3, 0, 0, effectPanel->getWidth(), effectPanel->getHeight(), true, true);
 
-    if (storeSizes && frame.mainSettings != nullptr)
+    if (auto* mainSettings = frame.getSettings().getMainSettings(); storeSizes && mainSettings != nullptr)
     {
-        frame.mainSettings->setValue("layerSplitterBarSize", (float) -splitterLayout.getItemCurrentRelativeSize(0));
-        frame.mainSettings->setValue("controlSplitterBarSize", (float) -splitterLayout.getItemCurrentRelativeSize(2));
+        mainSettings->setValue("layerSplitterBarSize", (float) -splitterLayout.getItemCurrentRelativeSize(0));
+        mainSettings->setValue("controlSplitterBarSize", (float) -splitterLayout.getItemCurrentRelativeSize(2));
     }
 }
 
 void FrameLayout::showTooltips()
 {
-    if (frame.mainSettings != nullptr && ! frame.mainSettings->getBoolValue("showToolTips", true))
+    if (auto* mainSettings = frame.getSettings().getMainSettings();
+        mainSettings != nullptr && ! mainSettings->getBoolValue("showToolTips", true))
         return;
     if (tooltipWindow != nullptr)
         return;

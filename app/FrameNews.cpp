@@ -2,6 +2,11 @@
 
 #include "app/GenericAppComponent.h"
 #include "core/SxApplicationFolder.h"
+#include "online/SxAdvertisementClass.h"
+#include "online/SxNewsController.h"
+#include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxInterfaceArt.h"
+#include "ui/kit/SxMainMenuButton.h"
 
 namespace
 {
@@ -12,25 +17,109 @@ namespace
     }
 }
 
-FrameNews::FrameNews(GenericAppComponent& owner) : frame(owner)
+// Passes the controller's reports on to the frame's hooks.
+struct FrameNews::ControllerReports final : SxNewsControllerCallback
 {
-    controller = std::make_unique<SxNewsController>(SxPublisherServer::fromSettings(frame.getMainSettings()),
-                                                    frame.getProductIdentifier(), newsFolder());
-    controller->callback = this;
-    frame.addChildComponent(controller.get());
-    controller->setBounds(0, 0, 0, 0);
+    explicit ControllerReports(GenericAppComponent& owner) : frame(owner) {}
+
+    void newsCountChanged(int total, int unread) override { frame.newsCountChanged(total, unread); }
+    bool openNewsPage(const juce::String& address) override { return frame.openNewsPage(address); }
+
+    GenericAppComponent& frame;
+};
+
+FrameNews::FrameNews(GenericAppComponent& owner) : frame(owner), reports(std::make_unique<ControllerReports>(owner))
+{
 }
 
 FrameNews::~FrameNews()
 {
-    controller->callback = nullptr;
-    frame.removeChildComponent(controller.get());
+    destroyNoticesHolder();
+    destroyNewsListAndButton();
 }
 
-void FrameNews::start() { controller->startNews(); }
+// --- The news button ---
 
-void FrameNews::newsButtonClicked(juce::Component* button) { controller->controlChanged(button); }
+void FrameNews::buildNewsButton()
+{
+    if (newsButton != nullptr)
+        return;
 
-void FrameNews::newsCountChanged(int total, int unread) { frame.newsCountChanged(total, unread); }
+    ownedNewsButton = std::make_unique<SxNotifyButton>("newsButton", sxGetInterfaceArt("topbar_news"),
+                                                       "Shows the Latest News.");
+    newsButton = ownedNewsButton.get();
+    newsButton->setComponentID("newsButton");
+    newsButton->addListener(&frame);
+    frame.addChildComponent(newsButton);
+    setBoundsFromExpression(newsButton, "parent.width - 234, 1, left + 50, top + 30");
+}
 
-bool FrameNews::openNewsPage(const juce::String& address) { return frame.openNewsPage(address); }
+void FrameNews::newsCountChanged(int total, int unread)
+{
+    if (newsButton == nullptr)
+        return;
+    newsButton->setVisible(total != 0);
+    newsButton->setCount(unread);
+}
+
+// --- Publisher notices ---
+
+void FrameNews::buildNoticesHolder()
+{
+    noticesHolder = std::make_unique<SxAdvertisementClass>();
+    frame.addAndMakeVisible(noticesHolder.get());
+    noticesHolder->setBounds(0, 0, 0, 0);
+    noticesHolder->setCallback(&frame);
+}
+
+void FrameNews::startNoticesCheck()
+{
+    if (noticesHolder != nullptr)
+        noticesHolder->startNotices();
+}
+
+void FrameNews::destroyNoticesHolder() { noticesHolder.reset(); }
+
+// --- The news list ---
+
+void FrameNews::buildNewsList()
+{
+    if (controller != nullptr)
+        return;
+
+    controller = std::make_unique<SxNewsController>(SxPublisherServer::fromSettings(frame.getMainSettings()),
+                                                    frame.getProductIdentifier(), newsFolder());
+    controller->callback = reports.get();
+    frame.addChildComponent(controller.get());
+    controller->setBounds(0, 0, 0, 0);
+}
+
+void FrameNews::startNews()
+{
+    if (controller != nullptr)
+        controller->startNews();
+}
+
+void FrameNews::newsButtonClicked(juce::Component* button)
+{
+    if (controller != nullptr)
+        controller->controlChanged(button);
+}
+
+void FrameNews::destroyNewsListAndButton()
+{
+    if (controller != nullptr)
+    {
+        controller->callback = nullptr;
+        frame.removeChildComponent(controller.get());
+        controller.reset();
+    }
+    if (newsButton != nullptr)
+        frame.removeChildComponent(newsButton);
+    ownedNewsButton.reset();
+    newsButton = nullptr;
+}
+
+bool FrameNews::openNoticePage(const juce::String& address) { return openWebAddressInBrowser(address); }
+
+bool FrameNews::openNewsPage(const juce::String& address) { return openWebAddressInBrowser(address); }

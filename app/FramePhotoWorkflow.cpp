@@ -65,8 +65,9 @@ void FramePhotoWorkflow::choosePhoto()
     const bool opened = file != juce::File() && frame.openImageFile(file, false);
 
     // A photo that could not be read changes nothing, the stored path included.
-    if (frame.useImageLocation && frame.mainSettings != nullptr && (opened || file == juce::File()))
-        frame.mainSettings->setValue("ImagePath", opened ? file.getFullPathName() : juce::String());
+    auto* mainSettings = frame.getSettings().getMainSettings();
+    if (frame.getSettings().usesImageLocation() && mainSettings != nullptr && (opened || file == juce::File()))
+        mainSettings->setValue("ImagePath", opened ? file.getFullPathName() : juce::String());
 }
 
 juce::File FramePhotoWorkflow::chooseImageFileToOpen() { return chooseImageFile(true); }
@@ -106,12 +107,12 @@ bool FramePhotoWorkflow::openImageFile(const juce::File& file, bool refit)
     resolutionX = photo.resolutionX;
     resolutionY = photo.resolutionY;
 
-    if (frame.mainSettings != nullptr)
+    if (auto* mainSettings = frame.getSettings().getMainSettings())
     {
-        frame.mainSettings->setValue("ImagePath", imagePath);
-        frame.mainSettings->setValue("freshProject", true);
-        frame.mainSettings->setValue("freshProjectUndoCount", juce::var());
-        frame.mainSettings->setValue("NeedsToLoadImagePath", juce::String());
+        mainSettings->setValue("ImagePath", imagePath);
+        mainSettings->setValue("freshProject", true);
+        mainSettings->setValue("freshProjectUndoCount", juce::var());
+        mainSettings->setValue("NeedsToLoadImagePath", juce::String());
     }
 
     if (auto* window = frame.getTopLevelComponent(); window != nullptr && window != &frame)
@@ -122,7 +123,7 @@ bool FramePhotoWorkflow::openImageFile(const juce::File& file, bool refit)
     rawCopyWritten = sourceImage->saveRawFile(rawCopyName);
     if (rawCopyWritten)
         frame.crop.rawCopyWritten(sourceImage->width, sourceImage->height);
-    if (! rawCopyWritten && ! rawCopyProblemShown && ! frame.batchRequested)
+    if (! rawCopyWritten && ! rawCopyProblemShown && ! batchRequested)
     {
         rawCopyProblemShown = true;
         frame.showImageFileProblem("Crop Unavailable",
@@ -142,8 +143,8 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     if (sourceImage == nullptr || frame.layerStack == nullptr)
         return;
 
-    if (fresh && frame.mainSettings != nullptr)
-        frame.mainSettings->setValue("freshProject", true);
+    if (auto* mainSettings = frame.getSettings().getMainSettings(); fresh && mainSettings != nullptr)
+        mainSettings->setValue("freshProject", true);
 
     auto working = makeWorkingImage(*sourceImage);
     if (working == nullptr)
@@ -198,7 +199,8 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
         controlsShown = true;
     }
 
-    if (frame.mainSettings != nullptr && frame.mainSettings->getIntValue("currentSaveCount_v2", 0) > 5)
+    if (auto* mainSettings = frame.getSettings().getMainSettings();
+        mainSettings != nullptr && mainSettings->getIntValue("currentSaveCount_v2", 0) > 5)
         frame.startNoticesCheck();
 
     frame.presets.getCalls().presetThumbnails.start(100);
@@ -543,7 +545,7 @@ juce::File FramePhotoWorkflow::chooseImageFileToSave(const juce::File& suggested
 void FramePhotoWorkflow::showImageFileProblem(const juce::String& title, const juce::String& message)
 {
     // The batch prints its own single line; no alert may wait for a click.
-    if (frame.batchRequested)
+    if (batchRequested)
         return;
     if (frame.findChildWithID("imageFileAlert") != nullptr)
         return;
@@ -593,18 +595,19 @@ void FramePhotoWorkflow::saveImage()
         return;
     }
 
+    auto* mainSettings = frame.getSettings().getMainSettings();
     const juce::File openedFile(imagePath);
     juce::File target;
-    if (frame.batchRequested)
+    if (batchRequested)
     {
-        juce::File output(frame.batchOutputPath);
+        juce::File output(batchOutputPath);
         if (output.getFileExtension().isEmpty())
             output = output.getParentDirectory().getChildFile(output.getFileName() + openedFile.getFileExtension());
         target = nextFreeBatchTarget(output);
     }
     else
     {
-        const auto storedPath = frame.mainSettings != nullptr ? frame.mainSettings->getValue("ImagePath") : juce::String();
+        const auto storedPath = mainSettings != nullptr ? mainSettings->getValue("ImagePath") : juce::String();
         const juce::File stored = juce::File::isAbsolutePath(storedPath) ? juce::File(storedPath) : juce::File();
         auto suggested = imagePath.isNotEmpty() && stored != juce::File()
                              ? stored.withFileExtension(openedFile.getFileExtension())
@@ -618,7 +621,7 @@ void FramePhotoWorkflow::saveImage()
     {
         if (target.getFileExtension().isEmpty())
         {
-            const auto storedPath = frame.mainSettings != nullptr ? frame.mainSettings->getValue("ImagePath") : imagePath;
+            const auto storedPath = mainSettings != nullptr ? mainSettings->getValue("ImagePath") : imagePath;
             target = target.getParentDirectory().getChildFile(target.getFileName()
                                                               + juce::File(storedPath).getFileExtension());
         }
@@ -630,8 +633,8 @@ void FramePhotoWorkflow::saveImage()
         if (writeImageForTarget(*fullSizeResult, target, reason))
         {
             lastSaveWrote = true;
-            if (! frame.useImageLocation && frame.mainSettings != nullptr)
-                frame.mainSettings->setValue("ImagePath", target.getFullPathName());
+            if (! frame.getSettings().usesImageLocation() && mainSettings != nullptr)
+                mainSettings->setValue("ImagePath", target.getFullPathName());
         }
         else
         {
@@ -692,10 +695,17 @@ bool FramePhotoWorkflow::runSaveBackToOpenedFile()
 
 // --- The "-r" batch ---
 
+void FramePhotoWorkflow::requestBatch(const juce::String& inputPath, const juce::String& outputPath)
+{
+    batchRequested = true;
+    batchInputPath = inputPath;
+    batchOutputPath = outputPath;
+}
+
 void FramePhotoWorkflow::runRandomRender()
 {
     batchFailed = false;
-    const juce::File input(frame.batchInputPath);
+    const juce::File input(batchInputPath);
 
     // No preview render starts for the rest of the run.
     frame.handOff.replaying = true;

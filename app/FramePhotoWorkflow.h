@@ -68,6 +68,11 @@ public:
     bool writeImageForTarget(const SxImageRgbaBytes& image, const juce::File& target, juce::String& failureReason);
     void saveImage();
     void runRandomRender();
+    // The "-r" batch: set before postInitialise runs it.
+    void requestBatch(const juce::String& inputPath, const juce::String& outputPath);
+    bool isBatchRequested() const noexcept { return batchRequested; }
+    juce::String getBatchInputPath() const { return batchInputPath; }
+    juce::String getBatchOutputPath() const { return batchOutputPath; }
 
     // --- The image state ---
     SxOwned<SxImageRgbaBytes> sourceImage;
@@ -105,6 +110,8 @@ private:
     GenericAppComponent& frame;
     juce::uint32 renderStartMs = 0;
     bool hostSettingsLoadStarted = false;
+    bool batchRequested = false;
+    juce::String batchInputPath, batchOutputPath;
     // Last, so that they stop before anything their handlers use goes.
     Calls calls;
 };

@@ -236,7 +236,7 @@ void FramePresets::defineCurrentSettingsAsDefaults()
     else
         return;
 
-    auto* defaults = frame.getDefaultLayerSettings();
+    auto* defaults = frame.getSettings().getDefaultLayerSettings();
     if (defaults == nullptr)
         return;
     const auto xml = set.toPlistXml();
@@ -297,8 +297,8 @@ void FramePresets::rebuildDefaultPresets()
 void FramePresets::installBuiltInPresetsWhereMissing()
 {
     const int reinstall = frame.getPresetReinstallVersion();
-    const int stored = frame.storedVersion;
-    const bool reinstallAll = reinstall != -1 && stored < reinstall && stored < frame.currentVersion;
+    const int stored = frame.getSettings().getStoredVersion();
+    const bool reinstallAll = reinstall != -1 && stored < reinstall && stored < frame.getSettings().getCurrentVersion();
     for (auto* group : frame.getEffectGroups().groups)
         for (auto* effect : group->effects)
             if (effect != nullptr && (reinstallAll || ! effect->hasUserPresets()))

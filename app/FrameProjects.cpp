@@ -86,7 +86,7 @@ bool FrameProjects::writeProjectFile(const juce::File& file)
 
     SxPropertySet set;
     frame.layerStack->saveToPropertySet(set, false);
-    frame.colourHistory.writePalette(set);
+    frame.getSettings().getColorHistory().writePalette(set);
     if (! frame.writeOriginalToProject(set))
     {
         const auto* source = frame.photoWorkflow.sourceImage.get();
@@ -110,7 +110,8 @@ bool FrameProjects::writeProjectFile(const juce::File& file)
 
 bool FrameProjects::openProjectFile(const juce::File& file)
 {
-    const bool fresh = frame.mainSettings == nullptr || frame.mainSettings->getBoolValue("freshProject", true);
+    auto* mainSettings = frame.getSettings().getMainSettings();
+    const bool fresh = mainSettings == nullptr || mainSettings->getBoolValue("freshProject", true);
     if (! fresh)
     {
         askToSaveBeforeOpening(file, true);
@@ -132,7 +133,8 @@ void FrameProjects::askToSaveBeforeOpening(const juce::File& file, bool beforePr
 
 void FrameProjects::saveProjectQuestionAnswered(int answer, const juce::File& path, bool beforeProject)
 {
-    if ((answer != yesAnswer && answer != noAnswer) || frame.mainSettings == nullptr)
+    auto* mainSettings = frame.getSettings().getMainSettings();
+    if ((answer != yesAnswer && answer != noAnswer) || mainSettings == nullptr)
         return;
 
     if (answer == yesAnswer)
@@ -140,14 +142,14 @@ void FrameProjects::saveProjectQuestionAnswered(int answer, const juce::File& pa
         // A project document is saved in place and the path is not opened;
         // a photo document is saved through the dialog, then the path opens.
         const auto projectEnding = "." + frame.getProjectExtension();
-        const bool documentIsProject = frame.mainSettings->getValue("ImagePath").endsWith(projectEnding);
+        const bool documentIsProject = mainSettings->getValue("ImagePath").endsWith(projectEnding);
         if (documentIsProject)
         {
             frame.saveProject();
             return;
         }
-        frame.mainSettings->setValue("NeedsToLoadImagePath", path.getFullPathName());
-        frame.mainSettings->saveIfNeeded();
+        mainSettings->setValue("NeedsToLoadImagePath", path.getFullPathName());
+        mainSettings->saveIfNeeded();
         saveProjectThenOpenPending();
         return;
     }
@@ -157,8 +159,8 @@ void FrameProjects::saveProjectQuestionAnswered(int answer, const juce::File& pa
         frame.readProjectFile(path);
         return;
     }
-    frame.mainSettings->setValue("freshProject", true);
-    frame.mainSettings->saveIfNeeded();
+    mainSettings->setValue("freshProject", true);
+    mainSettings->saveIfNeeded();
     frame.openImageFile(path, false);
 }
 
@@ -210,12 +212,12 @@ void FrameProjects::takeProjectPhoto(const juce::File& file, ProjectContents& co
 {
     auto& workflow = frame.photoWorkflow;
     // The project is the document now, with nothing unsaved in it.
-    if (frame.mainSettings != nullptr)
+    if (auto* mainSettings = frame.getSettings().getMainSettings())
     {
-        frame.mainSettings->setValue("ImagePath", file.getFullPathName());
-        frame.mainSettings->setValue("freshProject", true);
-        frame.mainSettings->setValue("freshProjectUndoCount", juce::var());
-        frame.mainSettings->saveIfNeeded();
+        mainSettings->setValue("ImagePath", file.getFullPathName());
+        mainSettings->setValue("freshProject", true);
+        mainSettings->setValue("freshProjectUndoCount", juce::var());
+        mainSettings->saveIfNeeded();
     }
 
     workflow.sourceImage = std::move(contents.photo);
@@ -270,7 +272,7 @@ void FrameProjects::applyProjectSettings(SxPropertySet& settings, StaticImageLay
         for (int i = 1; i < frame.layerStack->getNumLayers(); ++i)
             if (auto* layer = frame.layerStack->getLayer(i))
                 layer->sourceImageChanged(frame.photoWorkflow.workingImage.get(), true);
-        frame.colourHistory.readPalette(settings);
+        frame.getSettings().getColorHistory().readPalette(settings);
     }
     if (! frame.usesLayersPanel())
         placeLoadedEffectOfGroup();
@@ -326,7 +328,8 @@ void FrameProjects::startProjectSave(bool openPendingAfterSave)
 {
     // In place the project is only written; the pending file stays closed.
     openPendingAfterProjectSave = false;
-    const auto current = frame.mainSettings != nullptr ? frame.mainSettings->getValue("ImagePath") : juce::String();
+    auto* mainSettings = frame.getSettings().getMainSettings();
+    const auto current = mainSettings != nullptr ? mainSettings->getValue("ImagePath") : juce::String();
     if (juce::File::isAbsolutePath(current) && current.endsWith("." + frame.getProjectExtension()))
     {
         writeProjectBehindOverlayTo(juce::File(current));
@@ -391,10 +394,10 @@ void FrameProjects::projectSaveAbandoned()
 {
     // Nothing was written: the unsaved changes stay unsaved and nothing opens.
     openPendingAfterProjectSave = false;
-    if (frame.mainSettings != nullptr)
+    if (auto* mainSettings = frame.getSettings().getMainSettings())
     {
-        frame.mainSettings->setValue("NeedsToLoadImagePath", juce::String());
-        frame.mainSettings->saveIfNeeded();
+        mainSettings->setValue("NeedsToLoadImagePath", juce::String());
+        mainSettings->saveIfNeeded();
     }
 }
 
@@ -422,16 +425,16 @@ bool FrameProjects::writeProjectBehindOverlayTo(const juce::File& target)
     }
 
     juce::String pending;
-    if (frame.mainSettings != nullptr)
+    if (auto* mainSettings = frame.getSettings().getMainSettings())
     {
-        frame.mainSettings->setValue("freshProjectUndoCount", juce::var());
-        frame.mainSettings->setValue("freshProject", true);
+        mainSettings->setValue("freshProjectUndoCount", juce::var());
+        mainSettings->setValue("freshProject", true);
         if (openPendingAfterProjectSave)
         {
-            pending = frame.mainSettings->getValue("NeedsToLoadImagePath");
-            frame.mainSettings->setValue("NeedsToLoadImagePath", juce::String());
+            pending = mainSettings->getValue("NeedsToLoadImagePath");
+            mainSettings->setValue("NeedsToLoadImagePath", juce::String());
         }
-        frame.mainSettings->saveIfNeeded();
+        mainSettings->saveIfNeeded();
     }
     openPendingAfterProjectSave = false;
     openPendingFile(pending);

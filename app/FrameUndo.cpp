@@ -39,12 +39,12 @@ void FrameUndo::pushUndoState()
     }
     undoHistory.push(snapshot);
 
-    if (frame.mainSettings != nullptr)
+    if (auto* mainSettings = frame.getSettings().getMainSettings())
     {
-        const int countBefore = frame.mainSettings->getIntValue("freshProjectUndoCount", 0);
-        frame.mainSettings->setValue("freshProjectUndoCount", countBefore + 1);
+        const int countBefore = mainSettings->getIntValue("freshProjectUndoCount", 0);
+        mainSettings->setValue("freshProjectUndoCount", countBefore + 1);
         if (countBefore > 0)
-            frame.mainSettings->setValue("freshProject", juce::String());
+            mainSettings->setValue("freshProject", juce::String());
     }
 }
 

@@ -90,7 +90,7 @@ GenericAppComponent::~GenericAppComponent()
     discardRunningRender();
     hideActivityIndicator();
     // Its thread and call-out go while the frame is whole.
-    noticesHolder.reset();
+    news.destroyNoticesHolder();
     // An alert owns itself until it is dismissed: one still showing goes with the frame.
     for (int i = getNumChildComponents(); --i >= 0;)
         if (auto* child = getChildComponent(i); dynamic_cast<SxAlertComponent*>(child) != nullptr
@@ -105,16 +105,9 @@ GenericAppComponent::~GenericAppComponent()
     if (canvas != nullptr)
         removeChildComponent(canvas);
     ownedCanvas.reset();
-    news.reset();
-    if (newsButton != nullptr)
-        removeChildComponent(newsButton);
-    ownedNewsButton.reset();
-    newsButton = nullptr;
+    news.destroyNewsListAndButton();
 
-    if (mainSettings != nullptr)
-        mainSettings->saveIfNeeded();
-    if (defaultLayerSettings != nullptr)
-        defaultLayerSettings->saveIfNeeded();
+    frameSettings.saveIfNeeded();
 
     setLookAndFeel(nullptr);
     unregisterLayerFrame(this);
@@ -133,10 +126,7 @@ void GenericAppComponent::prepareForShutdown()
     // The preset-thumbnail worker stops before the stack it renders goes.
     stopPresetThumbnailThread();
     // Settings are written now, while the frame still exists.
-    if (mainSettings != nullptr)
-        mainSettings->saveIfNeeded();
-    if (defaultLayerSettings != nullptr)
-        defaultLayerSettings->saveIfNeeded();
+    frameSettings.saveIfNeeded();
 }
 
 juce::String GenericAppComponent::getArchiveName() const { return getProductName(); }
@@ -165,32 +155,24 @@ void GenericAppComponent::initialise()
     if (detectsHost())
         handOff.detectHost();
 
-    mainSettings = openSettingsFile(getMainSettingsFile(), true);
-    if (mainSettings != nullptr)
-    {
-        useImageLocation = mainSettings->getBoolValue("useImageLocation", true);
-        storedVersion = mainSettings->getIntValue("lastVersionNumber", 0);
-    }
-    currentVersion = programVersionNumber;
-    if (mainSettings != nullptr)
-        mainSettings->setValue("lastVersionNumber", currentVersion);
-
-    defaultLayerSettings = openSettingsFile(getDefaultLayerSettingsFile(), false);
+    frameSettings.openSettingsFiles();
 
     layerStack = std::make_unique<LayerManager>();
     layerStack->setCallback(this);
 
     createEffects();
     createCanvas();
-    colourHistory.loadColours();
+    frameSettings.getColorHistory().loadColours();
 
+    const int storedVersion = frameSettings.getStoredVersion();
     if (getDataResetVersion() != -1 && storedVersion < getDataResetVersion())
         clearApplicationData();
 
     if (usesLayersPanel())
     {
         const int reinstall = getPresetReinstallVersion();
-        installDefaultLayerPresets(reinstall != -1 && storedVersion < reinstall && storedVersion < currentVersion);
+        installDefaultLayerPresets(reinstall != -1 && storedVersion < reinstall
+                                   && storedVersion < frameSettings.getCurrentVersion());
     }
     else
         presets.installBuiltInPresetsWhereMissing();
@@ -215,7 +197,7 @@ void GenericAppComponent::postInitialise()
     reportStartupMark("ready");
     presets.restorePresetStripState();
 
-    if (batchRequested)
+    if (photoWorkflow.isBatchRequested())
     {
         runRandomRender();
         if (auto* application = juce::JUCEApplicationBase::getInstance())
@@ -257,17 +239,6 @@ bool GenericAppComponent::consumeFirstRenderFlag()
 
 void GenericAppComponent::requestRender() { requestStackRender(true, nullptr); }
 int GenericAppComponent::getLargestImageSide() const { return maxTextureSize > 0 ? 2 * maxTextureSize : 0; }
-
-void GenericAppComponent::startNoticesCheck()
-{
-    if (noticesHolder != nullptr)
-        noticesHolder->startNotices();
-}
-void GenericAppComponent::startNews()
-{
-    if (news != nullptr)
-        news->start();
-}
 
 void GenericAppComponent::quitApplication()
 {
@@ -342,12 +313,11 @@ juce::Component* GenericAppComponent::getEffectControlComponent()
 
 juce::Component* GenericAppComponent::getDialogHostComponent() { return this; }
 
-SxSettingsFile* GenericAppComponent::getMainSettings() { return mainSettings.get(); }
-
 // --- Callback operations ---
 
 void GenericAppComponent::stackChanged(bool showBusy, const SxRect* region)
 {
+    auto* mainSettings = frameSettings.getMainSettings();
     if (! supportsManualRedraw() || mainSettings == nullptr || ! mainSettings->getBoolValue("manualRedraw", false))
         requestStackRender(showBusy, region);
 }
@@ -358,18 +328,6 @@ void GenericAppComponent::buttonClicked(juce::Button* button) { controlChanged(b
 void GenericAppComponent::segmentChanged(int, SegmentController*) {}
 
 void GenericAppComponent::paint(juce::Graphics& g) { g.fillAll(juce::Colour(120, 120, 120)); }
-
-bool GenericAppComponent::openNoticePage(const juce::String& address) { return openWebAddressInBrowser(address); }
-
-bool GenericAppComponent::openNewsPage(const juce::String& address) { return openWebAddressInBrowser(address); }
-
-void GenericAppComponent::newsCountChanged(int total, int unread)
-{
-    if (newsButton == nullptr)
-        return;
-    newsButton->setVisible(total != 0);
-    newsButton->setCount(unread);
-}
 
 void GenericAppComponent::showActivityIndicator(const juce::String& text, bool spin, bool show)
 {
@@ -407,48 +365,6 @@ void GenericAppComponent::hideActivityIndicator()
 }
 
 // --- Start-up state ---
-
-juce::File GenericAppComponent::getMainSettingsFile() const
-{
-    const auto name = getProductName();
-    if (! isPlainFileName(name))
-        return {};
-    return KnownFolders::applicationData().getChildFile(name).getChildFile(name + ".plist");
-}
-
-juce::File GenericAppComponent::getDefaultLayerSettingsFile() const
-{
-    const auto name = getProductName();
-    if (! isPlainFileName(name))
-        return {};
-    return KnownFolders::applicationData().getChildFile(name).getChildFile(name + "_DefaultLayerSettings.plist");
-}
-
-std::unique_ptr<SxSettingsFile> GenericAppComponent::openSettingsFile(const juce::File& file, bool asXml) const
-{
-    if (file == juce::File())
-        return nullptr;
-
-    // Explicit paths: the framework's own Linux default ignores
-    // XDG_CONFIG_HOME. A missing, empty or corrupt file reads as empty.
-    juce::PropertiesFile::Options options;
-    options.applicationName = file.getFileNameWithoutExtension();
-    options.filenameSuffix = "plist";
-    options.folderName = getProductName();
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = asXml ? juce::PropertiesFile::storeAsXML : juce::PropertiesFile::storeAsBinary;
-    return std::make_unique<SxSettingsFile>(file, options);
-}
-
-void GenericAppComponent::requestBatch(const juce::String& inputPath, const juce::String& outputPath)
-{
-    batchRequested = true;
-    batchInputPath = inputPath;
-    batchOutputPath = outputPath;
-}
 
 void GenericAppComponent::createCanvas()
 {

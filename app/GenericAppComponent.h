@@ -8,14 +8,17 @@
 #include "app/FrameCommands.h"
 #include "app/FrameCrop.h"
 #include "app/FrameEffectGroups.h"
+#include "app/FrameDialogs.h"
 #include "app/FrameHandOff.h"
 #include "app/FrameLayersPanel.h"
 #include "app/FrameLayout.h"
+#include "app/FrameNews.h"
 #include "app/FramePhotoWorkflow.h"
 #include "app/FramePresets.h"
 #include "app/FrameProfile.h"
 #include "app/FrameProjects.h"
 #include "app/FrameUndo.h"
+#include "app/FrameSettings.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"
 #include "layers/LayerManagerCallback.h"
@@ -38,7 +41,6 @@ class LayerManager;
 class SxImageRgbaBytes;
 class SxMainLookAndFeel;
 class SxNamingDialog;
-class SxNotifyButton;
 struct SxRect;
 
 // The application frame: one per process, published by its constructor.
@@ -174,8 +176,8 @@ public:
     virtual void showImageOnCanvas(SxImageRgbaBytes* image) { photoWorkflow.showImageOnCanvas(image); }
     virtual void undo() { frameUndo.undo(); }
     virtual void redo() { frameUndo.redo(); }
-    virtual void startNoticesCheck();
-    virtual void startNews();
+    virtual void startNoticesCheck() { news.startNoticesCheck(); }
+    virtual void startNews() { news.startNews(); }
     bool hasOriginalButton() const { return profile.hasOriginalButton; }
     bool usesToolTabBar() const override { return profile.usesToolTabBar; }
     // The pan tool, the tool a layer falls back to; null before the UI exists.
@@ -201,7 +203,7 @@ public:
     void exitPanelModalState(juce::Component* component) override;
     virtual void beginModalTool(juce::Component* component);
     virtual void endModalTool();
-    virtual void openPublisherProductsPage();
+    virtual void openPublisherProductsPage() { frameCommands.openPublisherProductsPage(); }
     virtual void openProductInfoPage();
     juce::String getProductInfoUrl() const { return profile.productInfoUrl; }
     bool hasProductTips() const { return profile.hasProductTips; }
@@ -215,14 +217,11 @@ public:
     // other kind writes nothing.
     virtual bool savePreset(const juce::String& name, int kind) { return presets.savePreset(name, kind); }
     void rebuildDefaultPresets() override { presets.rebuildDefaultPresets(); }
-    // Empties the program's folder under the application data; refused
-    // (false) when the product name does not name a plain sub-folder. Links
-    // inside are removed, never followed.
-    virtual bool clearApplicationData();
-    virtual void showPreferences();
-    virtual void selectAll();
-    virtual void discardTextList();
-    virtual juce::StringArray getTextList();
+    virtual bool clearApplicationData() { return frameSettings.clearApplicationData(); }
+    virtual void showPreferences() { frameDialogs.showPreferences(); }
+    virtual void selectAll() { frameCommands.selectAll(); }
+    virtual void discardTextList() { frameCommands.discardTextList(); }
+    virtual juce::StringArray getTextList() { return FrameCommands::getTextList(); }
     virtual juce::String getCurrentGroupName() { return effectGroups.getCurrentGroupName(); }
     virtual juce::Image getCurrentGroupIcon() { return effectGroups.getCurrentGroupIcon(); }
     int getCurrentGroupIndex() override { return effectGroups.getCurrentGroupIndex(); }
@@ -275,7 +274,7 @@ public:
     // The component over which the naming dialogs are shown.
     virtual juce::Component* getDialogHostComponent();
     // The main settings file; null while it cannot be opened.
-    SxSettingsFile* getMainSettings() override;
+    SxSettingsFile* getMainSettings() override { return frameSettings.getMainSettings(); }
     // The canvas's current zoom (1.0 at start); previews of brush sizes
     // scale with it.
     float getCanvasZoom() const override;
@@ -293,13 +292,10 @@ public:
     void segmentChanged(int index, SegmentController* controller) override;
     void paint(juce::Graphics& g) override;
 
-    // Pop-up notices and the news list open their pages through these; only
-    // http and https addresses are opened. True when the browser was asked.
-    bool openNoticePage(const juce::String& address) override;
-    virtual bool openNewsPage(const juce::String& address);
-    // Shows the news button while there are news items and badges it with
-    // the unread count.
-    virtual void newsCountChanged(int total, int unread);
+    // Notices and the news list open their pages through these.
+    bool openNoticePage(const juce::String& address) override { return FrameNews::openNoticePage(address); }
+    virtual bool openNewsPage(const juce::String& address) { return FrameNews::openNewsPage(address); }
+    virtual void newsCountChanged(int total, int unread) { news.newsCountChanged(total, unread); }
 
     // The busy overlay over the canvas. The first call makes it; with show
     // false nothing more happens. With show true it is added to the canvas
@@ -314,9 +310,7 @@ public:
     // Set when a quit has been asked for; call-out boxes then ignore outside
     // clicks.
     bool isQuitRequested() const noexcept override { return quitRequested; }
-    // Mirrors the "useImageLocation" setting.
-    bool usesImageLocation() const noexcept { return useImageLocation; }
-    void setUsesImageLocation(bool shouldUse) noexcept override { useImageLocation = shouldUse; }
+    void setUsesImageLocation(bool shouldUse) noexcept override { frameSettings.setUsesImageLocation(shouldUse); }
     bool areControlsEnabled() const noexcept { return controlsEnabled; }
     // The frame's look, also the framework's default look.
     SxMainLookAndFeel& getMainLookAndFeel() const noexcept { return *mainLook; }
@@ -538,28 +532,12 @@ public:
     // Registers the frame's commands and the application's with the
     // command manager, and makes the menu bar follow it.
     void registerFrameCommands() { frameCommands.registerCommands(); }
-    // "Hide Panels": shows both the preset strip and the effect panel when
-    // neither is shown, otherwise hides whichever is shown.
-    virtual void toggleHidePanels();
-    // The first descendant (depth first) with that component name.
-    static juce::Component* findChildByName(juce::Component& parent, const juce::String& name);
-    // "Pen Gesture": the stack's selected layer gets it; nothing without one.
-    virtual void passPenGestureToSelectedLayer();
-    // "Reveal Preset Folder": the preset root in the file browser; nothing
-    // when the folder is missing.
-    virtual bool revealPresetFolder();
-    // The preset root: <application data>/<product name>/EffectPresets.
-    virtual juce::File getPresetRootFolder();
-    // "Reset Default Settings": "startupLayerSettings" leaves both settings
-    // files, and the defaults file is written.
-    virtual void resetDefaultSettings();
-    // The about box "aboutBox" over the canvas area; it goes at the first
-    // click outside it.
-    virtual void showAboutBox();
-
-    // Hands a program-made mailto: link to the mail program; true when the
-    // desktop's opener was started.
-    virtual bool openMailLink(const juce::String& link);
+    // What the commands do is the commands part's; the preferences and the
+    // about box are the dialogs part's.
+    FrameDialogs& getDialogs() noexcept { return frameDialogs; }
+    virtual void toggleHidePanels() { frameCommands.toggleHidePanels(); }
+    virtual juce::File getPresetRootFolder() { return frameCommands.getPresetRootFolder(); }
+    virtual bool openMailLink(const juce::String& link) { return FrameCommands::openMailLink(link); }
 
     // LayerControllerDelegate (the layers panel of layers-mode frames).
     Layer* createLayerFromPrototype(Layer* prototype) override
@@ -599,27 +577,15 @@ public:
     const FrameProfile& getProfile() const noexcept { return profile; }
 
     // --- Start-up state ---
-    int getStoredVersion() const noexcept { return storedVersion; }
+    // The settings files, the stored version and the colour history.
+    FrameSettings& getSettings() noexcept { return frameSettings; }
     LayerManager* getLayerStack() const noexcept override { return layerStack.get(); }
-    // The recently used colours, loaded at initialise; the colour controls keep a pointer to it.
-    ColorHistoryAddon& getColorHistory() noexcept { return colourHistory; }
-    SxSettingsFile* getDefaultLayerSettings() const noexcept { return defaultLayerSettings.get(); }
-    // The files the settings are kept in.
-    juce::File getMainSettingsFile() const;
-    juce::File getDefaultLayerSettingsFile() const;
-
-    // The "-r" batch: set before postInitialise runs it.
-    void requestBatch(const juce::String& inputPath, const juce::String& outputPath);
-    bool isBatchRequested() const noexcept { return batchRequested; }
-    juce::String getBatchInputPath() const { return batchInputPath; }
-    juce::String getBatchOutputPath() const { return batchOutputPath; }
 
     // Asks that the next render shows no busy overlay.
     void suppressNextBusyOverlay() noexcept { suppressOverlayOnce = true; }
 
-    SxNotifyButton* getNewsButton() const noexcept { return newsButton; }
-    // The publisher notices' holder; null before the interface is built.
-    class SxAdvertisementClass* getNoticesHolder() const noexcept { return noticesHolder.get(); }
+    // The news button, the news list and the publisher notices.
+    FrameNews& getNews() noexcept { return news; }
 
     // --- Crop (FrameCrop) ---
     virtual bool openCropPane() { return crop.openCropPane(); }
@@ -633,32 +599,26 @@ protected:
     // Filled once by the product frame's constructor; test frames set fields.
     FrameProfile profile;
 
-    int storedVersion = 0;
-    int currentVersion = 0;
     bool panelModal = false;
     bool quitRequested = false;
-    bool useImageLocation = false;
     bool controlsEnabled = false;
-    bool batchRequested = false;
-    juce::String batchInputPath, batchOutputPath;
     bool ready = true;
     bool suppressOverlayOnce = false;
     bool showingOriginal = false;
     bool modalToolOpen = false;
     juce::Component* canvas = nullptr;
-    SxNotifyButton* newsButton = nullptr;
-    // The news list; made by buildUserInterface.
-    std::unique_ptr<class FrameNews> news;
+    // The news button, the news list and the notices: made by
+    // buildUserInterface, taken down at fixed moments of the destructor.
+    FrameNews news { *this };
     friend class FrameEffectGroups;
     FrameEffectGroups effectGroups { *this };
     std::unique_ptr<LayerManager> layerStack;
-    ColorHistoryAddon colourHistory;
-    std::unique_ptr<SxSettingsFile> mainSettings;
-    std::unique_ptr<SxSettingsFile> defaultLayerSettings;
+    FrameSettings frameSettings { *this };
     // The commands and menus, with the command manager that the key
     // mappings and the menu bar use.
     friend class FrameCommands;
     FrameCommands frameCommands { *this };
+    FrameDialogs frameDialogs { *this };
 
     // --- Opening, rendering and saving images ---
     friend class FramePhotoWorkflow;
@@ -699,7 +659,6 @@ protected:
     // Finds a child of the frame by name.
     juce::Component* findFrameChild(const juce::String& name) const;
     juce::Button* findFrameButton(const juce::String& name) const;
-    void buildNoticesHolder();
     void buildPanTool();
     void slideEffectPanelOut() { frameLayout.slideEffectPanelOut(); }
     void slideEffectPanelIn() { frameLayout.slideEffectPanelIn(); }
@@ -720,13 +679,10 @@ protected:
     }
 
 private:
-    std::unique_ptr<SxSettingsFile> openSettingsFile(const juce::File& file, bool asXml) const;
     void createCanvas();
 
     SxMainLookAndFeel* mainLook = nullptr;
     std::unique_ptr<juce::Component> ownedCanvas;
-    std::unique_ptr<SxNotifyButton> ownedNewsButton;
-    std::unique_ptr<class SxAdvertisementClass> noticesHolder;
     std::unique_ptr<SxActivityContainer> activityOverlay;
 };
 

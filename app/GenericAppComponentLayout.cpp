@@ -121,6 +121,7 @@ void GenericAppComponent::buildUserInterface()
         return;
 
     setSize(1024, 768);
+    auto* mainSettings = frameSettings.getMainSettings();
     if (mainSettings != nullptr)
     {
         mainSettings->setValue("freshProject", true);
@@ -142,9 +143,8 @@ void GenericAppComponent::buildUserInterface()
         frameLayout.topBarShadow->toFront(false);
 
     // The notice holder comes before the news controller.
-    buildNoticesHolder();
-    if (news == nullptr)
-        news = std::make_unique<FrameNews>(*this);
+    news.buildNoticesHolder();
+    news.buildNewsList();
     startNews();
     buildPanTool();
 
@@ -157,14 +157,6 @@ void GenericAppComponent::buildUserInterface()
             canvas->grabKeyboardFocus();
     }
     frameLayout.getCalls().repaintCanvas.start(600);
-}
-
-void GenericAppComponent::buildNoticesHolder()
-{
-    noticesHolder = std::make_unique<SxAdvertisementClass>();
-    addAndMakeVisible(noticesHolder.get());
-    noticesHolder->setBounds(0, 0, 0, 0);
-    noticesHolder->setCallback(this);
 }
 
 
@@ -361,6 +353,7 @@ void GenericAppComponent::controlChanged(juce::Component* control)
         saveImage();
     else if (name == "renderingModeCheckbox")
     {
+        auto* mainSettings = frameSettings.getMainSettings();
         const bool wasManual = mainSettings != nullptr && mainSettings->getBoolValue("manualRedraw", false);
         if (mainSettings != nullptr)
             mainSettings->setValue("manualRedraw", ! wasManual);
@@ -391,10 +384,7 @@ void GenericAppComponent::controlChanged(juce::Component* control)
             openProductInfoPage();
     }
     else if (name == "newsButton")
-    {
-        if (news != nullptr)
-            news->newsButtonClicked(control);
-    }
+        news.newsButtonClicked(control);
     else if (name == "productsButton")
         openNoticePage(getPublisherProductsAddress());
     else if (name == "pluginQuitAlertApplyButton")

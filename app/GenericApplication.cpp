@@ -199,7 +199,7 @@ void GenericApplication::startBatch()
     frame->buildUserInterface();
     const auto size = computeInitialContentSize({});
     frame->setSize(size.x, size.y);
-    frame->requestBatch(request.input.getFullPathName(), request.output.getFullPathName());
+    frame->getPhotoWorkflow().requestBatch(request.input.getFullPathName(), request.output.getFullPathName());
 
     (new InitializeCompleteMessage())->post();
 }

@@ -94,7 +94,7 @@ void TessarynAppComponent::setupTooltips()
     for (const auto& name : tooltips.getAllKeys())
     {
         // The pan tool may sit in the tool strip rather than on the frame.
-        juce::Component* component = findChildByName(*this, name);
+        juce::Component* component = FrameCommands::findChildByName(*this, name);
         if (component == nullptr && name == "panTool")
             component = dynamic_cast<juce::Component*>(getPanButton());
         if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(component))

@@ -86,7 +86,7 @@ namespace
         auto started = now();
         SxPropertySet set;
         frame.getLayerStack()->saveToPropertySet(set, false);
-        frame.getColorHistory().writePalette(set);
+        frame.getSettings().getColorHistory().writePalette(set);
         report("write: stack save", now() - started);
 
         started = now();

@@ -265,7 +265,7 @@ namespace
             if (! stripShown())
                 strip->showBrowser();
             if (! panelShown())
-                frame.controlChanged(GenericAppComponent::findChildByName(frame, "leftArrowButton"));
+                frame.controlChanged(FrameCommands::findChildByName(frame, "leftArrowButton"));
             return settle() && stripShown() && panelShown();
         }
 
@@ -373,7 +373,7 @@ TEST_F(CommandsTest, AMissingPresetRootOpensNothing)
 {
     open();
     ASSERT_TRUE(home.getChildFile("cfg/Tessaryn Art/EffectPresets").deleteRecursively());
-    EXPECT_FALSE(frame->revealPresetFolder());
+    EXPECT_FALSE(frame->getCommands().revealPresetFolder());
     EXPECT_TRUE(commands().invokeDirectly(GenericAppComponent::revealPresetFolderCommand, false));
     runLoop(300);
     EXPECT_TRUE(opener->starts().isEmpty());
@@ -384,7 +384,7 @@ TEST_F(CommandsTest, ResetDefaultSettingsLeavesTheKeyInNeitherFile)
     open();
     frame->pretendPhotoShown();
     auto* mainSettings = frame->getMainSettings();
-    auto* defaults = frame->getDefaultLayerSettings();
+    auto* defaults = frame->getSettings().getDefaultLayerSettings();
     ASSERT_NE(mainSettings, nullptr);
     ASSERT_NE(defaults, nullptr);
 
@@ -402,10 +402,10 @@ TEST_F(CommandsTest, ResetDefaultSettingsLeavesTheKeyInNeitherFile)
     // The defaults file on disk no longer holds it either.
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsBinary;
-    juce::PropertiesFile reread(frame->getDefaultLayerSettingsFile(), options);
+    juce::PropertiesFile reread(frame->getSettings().getDefaultLayerSettingsFile(), options);
     EXPECT_FALSE(reread.containsKey("startupLayerSettings"));
     ASSERT_TRUE(mainSettings->save());
-    EXPECT_FALSE(frame->getMainSettingsFile().loadFileAsString().contains("startupLayerSettings"));
+    EXPECT_FALSE(frame->getSettings().getMainSettingsFile().loadFileAsString().contains("startupLayerSettings"));
 }
 
 TEST_F(CommandsTest, PenGestureReachesTheSelectedLayerOnly)
@@ -436,7 +436,7 @@ TEST_F(CommandsTest, AHomeWithShellTextReachesTheOpenerAsOneArgument)
 
     const auto presetRoot = strangeHome.getChildFile("cfg/Tessaryn Art/EffectPresets");
     ASSERT_TRUE(presetRoot.isDirectory());
-    ASSERT_TRUE(frame->revealPresetFolder());
+    ASSERT_TRUE(frame->getCommands().revealPresetFolder());
     ASSERT_TRUE(opener->waitForStarts(1));
     EXPECT_EQ(opener->starts()[0], juce::StringArray(presetRoot.getFullPathName()));
 

@@ -108,7 +108,7 @@ namespace
         bool dialogGone()
         {
             return runUntil([this] { return frame->getShareMenu().getEmailSignupDialog() == nullptr
-                                            && GenericAppComponent::findChildByName(*frame, "EmailSignup") == nullptr; },
+                                            && FrameCommands::findChildByName(*frame, "EmailSignup") == nullptr; },
                             20000);
         }
     };
@@ -124,7 +124,7 @@ TEST_F(SignupTest, ItemElevenDropsTheSignupDialogFromTheTopEdge)
     EXPECT_EQ(dialog->getBounds(), juce::Rectangle<int>((frame->getWidth() - 300) / 2, -25, 300, 200));
     EXPECT_TRUE(dialog->isCurrentlyModal(false));
 
-    auto* text = dynamic_cast<juce::TextEditor*>(GenericAppComponent::findChildByName(*dialog, "savePresetLabel"));
+    auto* text = dynamic_cast<juce::TextEditor*>(FrameCommands::findChildByName(*dialog, "savePresetLabel"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(text->isMultiLine());

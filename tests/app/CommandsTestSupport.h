@@ -250,7 +250,7 @@ namespace commands_test
 
         juce::Component* find(const juce::String& name)
         {
-            return GenericAppComponent::findChildByName(*frame, name);
+            return FrameCommands::findChildByName(*frame, name);
         }
 
         AppTestEnvironment environment;

@@ -122,7 +122,7 @@ namespace
             asOpened.reset(frame->getSourceImage()->clone());
         }
 
-        juce::Button* cropButton() { return dynamic_cast<juce::Button*>(frame->findChildByName(*frame, "cropButton")); }
+        juce::Button* cropButton() { return dynamic_cast<juce::Button*>(FrameCommands::findChildByName(*frame, "cropButton")); }
 
         void clickCrop()
         {

@@ -86,11 +86,11 @@ TEST_F(FrameStartupTest, SettingsFilesGoToTheConfigFolderWithTheVersion)
     {
         TessarynAppComponent frame;
         frame.initialise();
-        EXPECT_EQ(frame.getMainSettingsFile(), productFolder().getChildFile("Tessaryn Art.plist"));
-        EXPECT_EQ(frame.getDefaultLayerSettingsFile(),
+        EXPECT_EQ(frame.getSettings().getMainSettingsFile(), productFolder().getChildFile("Tessaryn Art.plist"));
+        EXPECT_EQ(frame.getSettings().getDefaultLayerSettingsFile(),
                   productFolder().getChildFile("Tessaryn Art_DefaultLayerSettings.plist"));
-        EXPECT_EQ(frame.getStoredVersion(), 0);
-        EXPECT_TRUE(frame.usesImageLocation());
+        EXPECT_EQ(frame.getSettings().getStoredVersion(), 0);
+        EXPECT_TRUE(frame.getSettings().usesImageLocation());
         ASSERT_NE(frame.getLayerStack(), nullptr);
         EXPECT_EQ(frame.getLayerStack()->getCallback(), &frame);
         ASSERT_NE(frame.getCanvasComponent(), nullptr);
@@ -107,7 +107,7 @@ TEST_F(FrameStartupTest, SettingsFilesGoToTheConfigFolderWithTheVersion)
 
     TessarynAppComponent again;
     again.initialise();
-    EXPECT_EQ(again.getStoredVersion(), 65812);
+    EXPECT_EQ(again.getSettings().getStoredVersion(), 65812);
 }
 
 TEST_F(FrameStartupTest, TheColourHistoryIsLoadedFromItsOwnSettingsFile)
@@ -124,7 +124,7 @@ TEST_F(FrameStartupTest, TheColourHistoryIsLoadedFromItsOwnSettingsFile)
 
     TessarynAppComponent frame;
     frame.initialise();
-    const auto& colours = frame.getColorHistory().getColours();
+    const auto& colours = frame.getSettings().getColorHistory().getColours();
     ASSERT_EQ(colours.size(), ColorHistoryAddon::capacity);
     EXPECT_EQ(colours[0], sxPackColour(255, 200, 10, 20));
     EXPECT_EQ(colours[1], 0u);
@@ -135,7 +135,7 @@ TEST_F(FrameStartupTest, WithoutXdgConfigHomeTheSettingsGoUnderDotConfig)
     environment.unset("XDG_CONFIG_HOME");
     TessarynAppComponent frame;
     frame.initialise();
-    EXPECT_EQ(frame.getMainSettingsFile(), home.getChildFile(".config/Tessaryn Art/Tessaryn Art.plist"));
+    EXPECT_EQ(frame.getSettings().getMainSettingsFile(), home.getChildFile(".config/Tessaryn Art/Tessaryn Art.plist"));
 }
 
 TEST_F(FrameStartupTest, BadSettingsFilesGiveTheDefaults)
@@ -150,10 +150,10 @@ TEST_F(FrameStartupTest, BadSettingsFilesGiveTheDefaults)
 
         TessarynAppComponent frame;
         frame.initialise();
-        EXPECT_TRUE(frame.usesImageLocation()) << content;
-        EXPECT_EQ(frame.getStoredVersion(), 0) << content;
-        ASSERT_NE(frame.getDefaultLayerSettings(), nullptr);
-        EXPECT_FALSE(frame.getDefaultLayerSettings()->containsKey("startupLayerSettings"));
+        EXPECT_TRUE(frame.getSettings().usesImageLocation()) << content;
+        EXPECT_EQ(frame.getSettings().getStoredVersion(), 0) << content;
+        ASSERT_NE(frame.getSettings().getDefaultLayerSettings(), nullptr);
+        EXPECT_FALSE(frame.getSettings().getDefaultLayerSettings()->containsKey("startupLayerSettings"));
     }
 }
 
@@ -470,7 +470,7 @@ TEST_F(FrameStartupTest, TheNewsButtonShowsWhileThereIsNews)
     frame.setSize(1024, 601);
     frame.newsCountChanged(1, 12); // no button yet: nothing happens
     frame.buildUserInterface();
-    auto* button = frame.getNewsButton();
+    auto* button = frame.getNews().getNewsButton();
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isVisible());
 

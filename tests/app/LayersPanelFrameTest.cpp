@@ -35,7 +35,7 @@ namespace
 
 TEST_F(LayersPanelFrameTest, ThePanelSitsAboveTheEffectControlsAndAddsThroughTheStylePopover)
 {
-    auto* inFrame = GenericAppComponent::findChildByName(*frame, "layerContainer");
+    auto* inFrame = FrameCommands::findChildByName(*frame, "layerContainer");
     ASSERT_EQ(inFrame, &panel());
     EXPECT_EQ(panel().getY(), 0);
 

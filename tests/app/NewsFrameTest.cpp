@@ -21,7 +21,7 @@ namespace
     class NewsFrame : public frametest::LayoutFrame
     {
     public:
-        SxNewsController* controller() const { return news != nullptr ? &news->getController() : nullptr; }
+        SxNewsController* controller() const { return news.getController(); }
     };
 
     class NewsFrameTest : public ::testing::Test
@@ -58,7 +58,7 @@ namespace
                    && testloop::runUntil([this] { return ! frame->controller()->isDownloading(); });
         }
 
-        SxNotifyButton* newsButton() const { return frame->getNewsButton(); }
+        SxNotifyButton* newsButton() const { return frame->getNews().getNewsButton(); }
 
         TemporaryHome home;
         AppTestEnvironment environment;

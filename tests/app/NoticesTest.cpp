@@ -84,7 +84,7 @@ namespace
             home.deleteRecursively();
         }
 
-        SxAdvertisementClass& holder() { return *frame->getNoticesHolder(); }
+        SxAdvertisementClass& holder() { return *frame->getNews().getNoticesHolder(); }
 
         void setSaveCount(int count) { frame->getMainSettings()->setValue("currentSaveCount_v2", count); }
 
@@ -197,9 +197,9 @@ namespace
 
 TEST_F(NoticesTest, OnlyASaveCountAboveFiveStartsAChecksAtEachOpen)
 {
-    ASSERT_NE(frame->getNoticesHolder(), nullptr);
-    EXPECT_EQ(frame->getNoticesHolder()->getParentComponent(), frame);
-    EXPECT_EQ(frame->getNoticesHolder()->getBounds(), juce::Rectangle<int>());
+    ASSERT_NE(frame->getNews().getNoticesHolder(), nullptr);
+    EXPECT_EQ(frame->getNews().getNoticesHolder()->getParentComponent(), frame);
+    EXPECT_EQ(frame->getNews().getNoticesHolder()->getBounds(), juce::Rectangle<int>());
 
     openPhoto();
     setSaveCount(5);
@@ -230,7 +230,7 @@ TEST_F(NoticesTest, TheNoticeShowsFittedAtTheProductsButtonAndAClickOpensItsPage
     ASSERT_TRUE(runUntil([this] { return holder().getCallOutBox() != nullptr; }));
 
     auto* box = holder().getCallOutBox();
-    auto* products = GenericAppComponent::findChildByName(*frame, "productsButton");
+    auto* products = FrameCommands::findChildByName(*frame, "productsButton");
     ASSERT_NE(products, nullptr);
     EXPECT_EQ(box->getParentComponent(), frame);
     EXPECT_EQ(box->getTargetArea(), frame->getLocalArea(products->getParentComponent(), products->getBounds()));

@@ -420,7 +420,7 @@ namespace phototest
 
         void setReplaying(bool shouldReplay) noexcept { handOff.replaying = shouldReplay; }
         void setHostKind(int kind) noexcept { handOff.hostKind = hostKindFromNumber(kind); }
-        void setBatch(const juce::String& input, const juce::String& output) { requestBatch(input, output); }
+        void setBatch(const juce::String& input, const juce::String& output) { getPhotoWorkflow().requestBatch(input, output); }
         bool hasBatchFailed() const noexcept { return photoWorkflow.batchFailed; }
         bool hasFullSizeResult() const noexcept { return photoWorkflow.fullSizeResult != nullptr; }
         bool wasQuitRequested() const noexcept { return quitRequested; }

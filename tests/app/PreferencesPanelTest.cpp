@@ -237,7 +237,7 @@ TEST_F(PreferencesPanel, TheLocationBoxesActAsOneChoiceSavedAtOnce)
 
     EXPECT_TRUE(prefs.getSaveLocationCheckbox()->isChecked());
     EXPECT_FALSE(prefs.getImageLocationCheckbox()->isChecked());
-    EXPECT_FALSE(frame->usesImageLocation());
+    EXPECT_FALSE(frame->getSettings().usesImageLocation());
     EXPECT_TRUE(settings().containsKey("useImageLocation"));
     EXPECT_EQ(settings().getValue("useImageLocation"), juce::String());
     EXPECT_EQ(valueOnDisk("useImageLocation"), juce::String());
@@ -255,7 +255,7 @@ TEST_F(PreferencesPanel, TheLocationBoxesActAsOneChoiceSavedAtOnce)
     click(*panel->getImageLocationCheckbox());
     EXPECT_TRUE(panel->getImageLocationCheckbox()->isChecked());
     EXPECT_FALSE(panel->getSaveLocationCheckbox()->isChecked());
-    EXPECT_TRUE(frame->usesImageLocation());
+    EXPECT_TRUE(frame->getSettings().usesImageLocation());
     EXPECT_TRUE(settings().getBoolValue("useImageLocation", false));
     EXPECT_TRUE(juce::String(valueOnDisk("useImageLocation")).getIntValue() == 1);
 }
@@ -360,7 +360,7 @@ TEST_F(PreferencesPanel, ASettingsFileThatCannotBeSavedChangesNothingOnDisk)
 
     // The panel and the frame go on with the values in memory.
     EXPECT_TRUE(prefs.getSaveLocationCheckbox()->isChecked());
-    EXPECT_FALSE(frame->usesImageLocation());
+    EXPECT_FALSE(frame->getSettings().usesImageLocation());
     EXPECT_EQ(settings().getValue("useImageLocation"), juce::String());
     EXPECT_EQ(settings().getIntValue("backgroundColor.blue", -1), 3);
 }

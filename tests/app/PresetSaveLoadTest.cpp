@@ -552,7 +552,7 @@ TEST_F(PresetSaveLoadTest, DefaultSettingsGoToTheDefaultsFileOnly)
 
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsBinary;
-    juce::PropertiesFile stored(frame.getDefaultLayerSettingsFile(), options);
+    juce::PropertiesFile stored(frame.getSettings().getDefaultLayerSettingsFile(), options);
     EXPECT_EQ(1, stored.getAllProperties().size());
     const auto xml = stored.getXmlValue("startupLayerSettings");
     ASSERT_NE(nullptr, xml);
@@ -560,7 +560,7 @@ TEST_F(PresetSaveLoadTest, DefaultSettingsGoToTheDefaultsFileOnly)
     set.fromPlistXml(*xml);
     EXPECT_EQ(juce::String("0.625"), set.getValue("contrast"));
 
-    juce::PropertiesFile main(frame.getMainSettingsFile(), juce::PropertiesFile::Options());
+    juce::PropertiesFile main(frame.getSettings().getMainSettingsFile(), juce::PropertiesFile::Options());
     EXPECT_FALSE(main.containsKey("startupLayerSettings"));
 }
 

@@ -95,7 +95,7 @@ TEST_F(ProjectReadWriteTest, AWrittenProjectHasTheStackThePaletteAndThePhotoInTh
     SxPropertySet stack;
     frame->getLayerStack()->saveToPropertySet(stack, false);
     const auto stackKeys = stack.getAllProperties().getAllKeys();
-    const int colours = frame->getColorHistory().getColours().size();
+    const int colours = frame->getSettings().getColorHistory().getColours().size();
     ASSERT_EQ(colours, 5);
     ASSERT_GE(pairs.keys.size(), stackKeys.size() + 1 + colours * 4 + 3);
     for (int i = 0; i < stackKeys.size(); ++i)
@@ -130,7 +130,7 @@ TEST_F(ProjectReadWriteTest, ReadingRestoresThePhotoItsResolutionTheSettingsAndT
     const auto file = writeProject();
     ASSERT_TRUE(changeDocument());
     RecordingHistoryListener listener;
-    frame->getColorHistory().setChangedCallback(&listener);
+    frame->getSettings().getColorHistory().setChangedCallback(&listener);
 
     ASSERT_TRUE(frame->readProjectFile(file)) << frame->problems.joinIntoString("\n");
     expectProjectRestored(file, *openedSource, 300.0f);
@@ -141,10 +141,10 @@ TEST_F(ProjectReadWriteTest, ReadingRestoresThePhotoItsResolutionTheSettingsAndT
     EXPECT_EQ(effect(), frame->getEffectGroups().getCurrentPresetCategory()->effects[0]) << "the group's own effect, not a copy";
     EXPECT_EQ(frame->getLayerStack()->getNumLayers(), 2);
 
-    EXPECT_EQ(frame->getColorHistory().getColours(), someColours(5, 40));
+    EXPECT_EQ(frame->getSettings().getColorHistory().getColours(), someColours(5, 40));
     ASSERT_EQ(listener.userChanges.size(), 1u);
     EXPECT_FALSE(listener.userChanges[0]) << "a project's palette is not the user's change";
-    frame->getColorHistory().setChangedCallback(nullptr);
+    frame->getSettings().getColorHistory().setChangedCallback(nullptr);
 
     // A photo saved now carries the project's resolution.
     const auto saved = photos.getChildFile("after.png");

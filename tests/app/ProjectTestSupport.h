@@ -135,7 +135,7 @@ namespace projecttest
                 return false;
             effect()->randomizeSettings();
             effectSettings = settingsOf(*effect());
-            frame->getColorHistory().setColours(someColours(5, 40));
+            frame->getSettings().getColorHistory().setColours(someColours(5, 40));
             openedSource.reset(frame->getSourceImage()->clone());
             return true;
         }
@@ -156,7 +156,7 @@ namespace projecttest
             if (other == juce::File() || ! frame->openImageFile(other, false))
                 return false;
             effect()->randomizeSettings();
-            frame->getColorHistory().setColours(someColours(9, 90));
+            frame->getSettings().getColorHistory().setColours(someColours(9, 90));
             return true;
         }
 

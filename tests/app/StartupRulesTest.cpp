@@ -138,15 +138,15 @@ TEST(CommandLine, FirstStartSetsTheBatchOrOpensTheFile)
     {
         RecordingFrame frame;
         handleCommandLine(frame, "-r \"" + input + "," + output + "\"");
-        EXPECT_TRUE(frame.isBatchRequested());
-        EXPECT_EQ(frame.getBatchInputPath(), input);
-        EXPECT_EQ(frame.getBatchOutputPath(), output);
+        EXPECT_TRUE(frame.getPhotoWorkflow().isBatchRequested());
+        EXPECT_EQ(frame.getPhotoWorkflow().getBatchInputPath(), input);
+        EXPECT_EQ(frame.getPhotoWorkflow().getBatchOutputPath(), output);
         EXPECT_TRUE(frame.openedImages.isEmpty());
     }
     {
         RecordingFrame frame;
         handleCommandLine(frame, "-r \"/missing/in.jpg," + output + "\"");
-        EXPECT_FALSE(frame.isBatchRequested());
+        EXPECT_FALSE(frame.getPhotoWorkflow().isBatchRequested());
         EXPECT_TRUE(frame.openedImages.isEmpty());
     }
     {
@@ -168,7 +168,7 @@ TEST(CommandLine, FirstStartSetsTheBatchOrOpensTheFile)
         RecordingFrame frame;
         handleCommandLine(frame, nothing);
         EXPECT_TRUE(frame.openedImages.isEmpty()) << nothing;
-        EXPECT_FALSE(frame.isBatchRequested()) << nothing;
+        EXPECT_FALSE(frame.getPhotoWorkflow().isBatchRequested()) << nothing;
     }
 }
 

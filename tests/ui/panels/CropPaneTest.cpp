@@ -89,7 +89,7 @@ namespace
 TEST_F(CropPaneTest, BuildsTitleApplyButtonAspectRowAndCropArea)
 {
     build();
-    auto* title = dynamic_cast<juce::Label*>(GenericAppComponent::findChildByName(*pane, "presetEffectTitleLabel"));
+    auto* title = dynamic_cast<juce::Label*>(FrameCommands::findChildByName(*pane, "presetEffectTitleLabel"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getText(), "Crop");
     EXPECT_EQ(title->getWidth(), 190);
@@ -99,7 +99,7 @@ TEST_F(CropPaneTest, BuildsTitleApplyButtonAspectRowAndCropArea)
     ASSERT_NE(apply, nullptr);
     EXPECT_EQ(apply->getName(), "applyButton");
     EXPECT_EQ(apply->getBounds(), juce::Rectangle<int>(254, 560, 92, 31));
-    auto* caption = dynamic_cast<juce::Label*>(GenericAppComponent::findChildByName(*apply, "cancelImageListLabel"));
+    auto* caption = dynamic_cast<juce::Label*>(FrameCommands::findChildByName(*apply, "cancelImageListLabel"));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->getText(), "Apply");
     bool clicks = true, childClicks = true;

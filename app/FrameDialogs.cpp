@@ -1,3 +1,5 @@
+#include "FrameDialogs.h"
+
 #include "GenericAppComponent.h"
 
 #include "core/SxEmbeddedResources.h"
@@ -40,49 +42,53 @@ namespace
     }
 }
 
+FrameDialogs::FrameDialogs(GenericAppComponent& owner) : frame(owner) {}
+
+FrameDialogs::~FrameDialogs() = default;
+
 // --- Preferences and about box ---
 
-void GenericAppComponent::showPreferences()
+void FrameDialogs::showPreferences()
 {
-    if (getPreferencesPanel() != nullptr)
+    if (frame.getPreferencesPanel() != nullptr)
         return;
 
     auto* panel = new SxPreferenceComponent();
     panel->setName("preferenceDialog");
     panel->setComponentID("preferenceDialog");
-    addAndMakeVisible(panel);
+    frame.addAndMakeVisible(panel);
     setBoundsFromExpression(panel, preferencesBounds);
     // The expression's "width" is the panel's own: apply the centring here
     // too, so the slide starts from the right place whatever the
     // expression's reading of it.
-    panel->setBounds((getWidth() / 2) - (450 / 2), -236, 450, 235);
-    setPreferencesPanel(panel);
+    panel->setBounds((frame.getWidth() / 2) - (450 / 2), -236, 450, 235);
+    frame.setPreferencesPanel(panel);
 
     // The animator moves it from here on.
     panel->setPositioner(nullptr);
     const auto start = panel->getBounds();
     const auto end = start.withY(start.getY() + start.getHeight() - preferencesHiddenPart);
-    if (auto* animator = getPanelAnimator())
+    if (auto* animator = frame.getPanelAnimator())
         animator->animateComponent(panel, end, 1.0f, preferencesSlideMs, false, 0.5, 0.5, 10);
     else
         panel->setBounds(end);
 
-    enterPanelModalState(panel, true);
+    frame.enterPanelModalState(panel, true);
 }
 
-void GenericAppComponent::showAboutBox()
+void FrameDialogs::showAboutBox()
 {
     // The box makes itself the frame's modal overlay and deletes itself at
     // the first click outside it.
     auto* box = new SxInputCloseComponent("aboutBox");
     box->setComponentID("aboutBox");
-    addAndMakeVisible(box);
+    frame.addAndMakeVisible(box);
     setBoundsFromExpression(box, aboutBoxBounds);
     if (box->getWidth() != 400 || box->getHeight() != 197)
     {
         // Without the panels the expression names, the box sits centred.
         box->setSize(400, 197);
-        box->setCentrePosition(getLocalBounds().getCentre());
+        box->setCentrePosition(frame.getLocalBounds().getCentre());
     }
 
     auto* rounded = new SxRoundedComponent("aboutBoxRounded", false, false, false);
@@ -95,7 +101,7 @@ void GenericAppComponent::showAboutBox()
     rounded->addAndMakeVisible(picture);
     setBoundsFromExpression(picture, "34, 33, left + 130, top + 130");
 
-    addAboutLabel(*rounded, "AboutBoxNameLabel", getProductName() + " - x64", "174, 53, left + 190, top + 20");
+    addAboutLabel(*rounded, "AboutBoxNameLabel", frame.getProductName() + " - x64", "174, 53, left + 190, top + 20");
     addAboutLabel(*rounded, "AboutBoxCompanyLabel", "Korvalin Software", "174, 71, left + 190, top + 20");
     addAboutLabel(*rounded, "AboutBoxVersionLabel", "Version : 1.1.20", "174, 89, left + 190, top + 20");
 }
