@@ -225,7 +225,7 @@ void FrameCommands::getCommandInfo(juce::CommandID commandID, juce::ApplicationC
 
 bool FrameCommands::perform(const juce::ApplicationCommandTarget::InvocationInfo& info)
 {
-    auto* document = frame.getDocument();
+    auto* document = frame.getCanvas().getDocument();
     switch (info.commandID)
     {
         case getPhotoCommand: frame.choosePhoto(); return true;

@@ -181,7 +181,7 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     else
         frame.switchEffect(0, false);
 
-    if (auto* document = frame.getDocument())
+    if (auto* document = frame.getCanvas().getDocument())
         document->fitInWindow(false);
 
     frame.refreshLayersPanel(true);
@@ -245,7 +245,7 @@ void FramePhotoWorkflow::afterImageShown()
 
 void FramePhotoWorkflow::showImageOnCanvas(SxImageRgbaBytes* image)
 {
-    if (auto* document = frame.getDocument())
+    if (auto* document = frame.getCanvas().getDocument())
         document->setImage(image);
 }
 
@@ -315,7 +315,7 @@ void FramePhotoWorkflow::requestStackRender(bool showBusy, const SxRect* region)
 
     const bool showsOverlay = frame.consumeFirstRenderFlag() && showBusy;
     frame.showActivityIndicator("Rendering...", true, showsOverlay);
-    if (auto* overlay = static_cast<juce::Component*>(frame.getActivityIndicator()))
+    if (auto* overlay = static_cast<juce::Component*>(frame.getCanvas().getActivityIndicator()))
     {
         if (! overlay->isCurrentlyModal(false))
         {
@@ -339,7 +339,7 @@ void FramePhotoWorkflow::previewRenderFinished(RenderThread* thread)
     frame.renderPreview();
     reportStartupMark("preview shown");
 
-    auto* overlay = static_cast<juce::Component*>(frame.getActivityIndicator());
+    auto* overlay = static_cast<juce::Component*>(frame.getCanvas().getActivityIndicator());
     frame.exitPanelModalState(overlay);
     if (overlay != nullptr)
         frame.hideActivityIndicator();
@@ -407,7 +407,7 @@ void FramePhotoWorkflow::renderRegion(const SxRect& rect, bool quick)
         && previewResult != workingImage.get())
         previewResult->compositeOverMasked(*workingImage, *hostMaskAtWorkingSize, region);
 
-    if (auto* document = frame.getDocument())
+    if (auto* document = frame.getCanvas().getDocument())
         document->repaintImageRect(region);
 }
 
@@ -437,8 +437,8 @@ float FramePhotoWorkflow::getRenderScale()
 
 void FramePhotoWorkflow::repaintCanvas()
 {
-    if (frame.canvas != nullptr)
-        frame.canvas->repaint();
+    if (frame.getCanvas().canvas != nullptr)
+        frame.getCanvas().canvas->repaint();
 }
 
 SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
@@ -450,7 +450,7 @@ SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
     finishRunningRender();
 
     previewRendering = true;
-    auto* document = frame.getDocument();
+    auto* document = frame.getCanvas().getDocument();
     if (document != nullptr)
     {
         document->setHideToolMarks(true);
@@ -758,6 +758,6 @@ void FramePhotoWorkflow::loadHostSettingsPreset()
 
 void FramePhotoWorkflow::fitImageAgain()
 {
-    if (auto* document = frame.getDocument())
+    if (auto* document = frame.getCanvas().getDocument())
         document->fitInWindow(false);
 }

@@ -103,9 +103,7 @@ GenericAppComponent::~GenericAppComponent()
     // The stack first: it may still hold the registered effect prototypes,
     // which it lets go of instead of deleting.
     layerStack.reset();
-    if (canvas != nullptr)
-        removeChildComponent(canvas);
-    ownedCanvas.reset();
+    frameCanvas.removeCanvas();
     news.reset();
     if (newsButton != nullptr)
         removeChildComponent(newsButton);
@@ -213,7 +211,7 @@ void GenericAppComponent::initialise()
     layerStack->setCallback(this);
 
     createEffects();
-    createCanvas();
+    frameCanvas.createCanvas();
     colourHistory.loadColours();
 
     if (getDataResetVersion() != -1 && storedVersion < getDataResetVersion())
@@ -368,8 +366,6 @@ void GenericAppComponent::showSecondProductTips() {}
 
 
 // --- Operations the widget kit uses ---
-juce::Component* GenericAppComponent::getCanvasComponent() { return canvas; }
-
 juce::Component* GenericAppComponent::getEffectControlComponent()
 {
     for (auto* child : getChildren())
@@ -407,41 +403,6 @@ void GenericAppComponent::newsCountChanged(int total, int unread)
         return;
     newsButton->setVisible(total != 0);
     newsButton->setCount(unread);
-}
-
-void GenericAppComponent::showActivityIndicator(const juce::String& text, bool spin, bool show)
-{
-    if (activityOverlay == nullptr)
-        activityOverlay = std::make_unique<SxActivityContainer>();
-    if (! show)
-        return;
-
-    if (canvas != nullptr)
-    {
-        if (activityOverlay->getParentComponent() != canvas)
-            canvas->addAndMakeVisible(activityOverlay.get());
-        activityOverlay->toFront(false);
-        activityOverlay->setCentrePosition(canvas->getLocalBounds().getCentre());
-    }
-    activityOverlay->setTitleText(text);
-    activityOverlay->showSpinner();
-    if (spin)
-    {
-        activityOverlay->setSpinnerStyle(0);
-        activityOverlay->startSpinner();
-    }
-    else
-        activityOverlay->setSpinnerStyle(1);
-}
-
-void GenericAppComponent::hideActivityIndicator()
-{
-    if (activityOverlay == nullptr)
-        return;
-    activityOverlay->stopSpinner();
-    if (auto* parent = activityOverlay->getParentComponent())
-        parent->removeChildComponent(activityOverlay.get());
-    activityOverlay.reset();
 }
 
 // --- Start-up state ---
@@ -486,16 +447,4 @@ void GenericAppComponent::requestBatch(const juce::String& inputPath, const juce
     batchRequested = true;
     batchInputPath = inputPath;
     batchOutputPath = outputPath;
-}
-
-void GenericAppComponent::createCanvas()
-{
-    if (canvas != nullptr)
-        return;
-
-    ownedCanvas = std::make_unique<GenericAppDocument>();
-    ownedCanvas->setComponentID("canvas");
-    canvas = ownedCanvas.get();
-    addAndMakeVisible(canvas);
-    setBoundsFromExpression(canvas, "30, 34, left+parent.width - 300, top+parent.height - 150");
 }

@@ -146,7 +146,7 @@ bool GenericAppComponent::clearApplicationData()
 
 void GenericAppComponent::selectAll()
 {
-    auto* document = getDocument();
+    auto* document = frameCanvas.getDocument();
     if (document == nullptr || document->getImageSize().x <= 0 || photoWorkflow.previewRendering
         || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
         return;
