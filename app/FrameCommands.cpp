@@ -232,7 +232,7 @@ void FrameCommands::getCommandInfo(juce::CommandID commandID, juce::ApplicationC
 
 bool FrameCommands::perform(const juce::ApplicationCommandTarget::InvocationInfo& info)
 {
-    auto* document = frame.getDocument();
+    auto* document = frame.getCanvas().getDocument();
     switch (info.commandID)
     {
         case getPhotoCommand: frame.choosePhoto(); return true;
@@ -470,7 +470,7 @@ void FrameCommands::resetDefaultSettings()
 
 void FrameCommands::selectAll()
 {
-    auto* document = frame.getDocument();
+    auto* document = frame.getCanvas().getDocument();
     if (document == nullptr || document->getImageSize().x <= 0 || frame.isPreviewRendering()
         || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
         return;

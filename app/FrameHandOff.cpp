@@ -167,7 +167,7 @@ void FrameHandOff::readHandOffImage()
         return;
     }
     if (hostActionLength == 0)
-        if (auto* document = frame.getDocument())
+        if (auto* document = frame.getCanvas().getDocument())
             document->fitInWindow(false);
 }
 
@@ -265,7 +265,7 @@ void FrameHandOff::editInsteadOfReplaying()
     // render was dropped: both come now, as for an edit from the start.
     replaying = false;
     hostActionLength = 0;
-    if (auto* layer = frame.getActiveLayer())
+    if (auto* layer = frame.getTools().getActiveLayer())
     {
         frame.getEffectGroups().rebuildEffectPanelFor(layer);
         if (auto* strip = frame.getPresetManager())

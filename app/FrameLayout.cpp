@@ -49,8 +49,8 @@ FrameLayout::FrameLayout(GenericAppComponent& owner)
               DeferredCall { [this] { finishOpeningEffectPanel(); } },
               DeferredCall { [this] { removePreferencesPanel(); } },
               DeferredCall { [this] {
-                  if (frame.canvas != nullptr)
-                      frame.canvas->repaint();
+                  if (frame.getCanvas().canvas != nullptr)
+                      frame.getCanvas().canvas->repaint();
               } } }
 {
 }
@@ -169,7 +169,7 @@ void FrameLayout::buildTopBar()
                + ", 1, left + 50, top + 30";
     };
 
-    auto* document = frame.getDocument();
+    auto* document = frame.getCanvas().getDocument();
     juce::Button::Listener* zoomListener = document != nullptr ? static_cast<juce::Button::Listener*>(document) : &frame;
 
     if (standalone && frame.hasCropButton())

@@ -182,7 +182,7 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     else
         frame.switchEffect(0, false);
 
-    if (auto* document = frame.getDocument())
+    if (auto* document = frame.getCanvas().getDocument())
         document->fitInWindow(false);
 
     frame.getLayersPanel().refreshLayersPanel(true);
@@ -247,7 +247,7 @@ void FramePhotoWorkflow::afterImageShown()
 
 void FramePhotoWorkflow::showImageOnCanvas(SxImageRgbaBytes* image)
 {
-    if (auto* document = frame.getDocument())
+    if (auto* document = frame.getCanvas().getDocument())
         document->setImage(image);
 }
 
@@ -317,7 +317,7 @@ void FramePhotoWorkflow::requestStackRender(bool showBusy, const SxRect* region)
 
     const bool showsOverlay = frame.consumeFirstRenderFlag() && showBusy;
     frame.showActivityIndicator("Rendering...", true, showsOverlay);
-    if (auto* overlay = static_cast<juce::Component*>(frame.getActivityIndicator()))
+    if (auto* overlay = static_cast<juce::Component*>(frame.getCanvas().getActivityIndicator()))
     {
         if (! overlay->isCurrentlyModal(false))
         {
@@ -341,7 +341,7 @@ void FramePhotoWorkflow::previewRenderFinished(RenderThread* thread)
     frame.renderPreview();
     reportStartupMark("preview shown");
 
-    auto* overlay = static_cast<juce::Component*>(frame.getActivityIndicator());
+    auto* overlay = static_cast<juce::Component*>(frame.getCanvas().getActivityIndicator());
     frame.exitPanelModalState(overlay);
     if (overlay != nullptr)
         frame.hideActivityIndicator();
@@ -409,7 +409,7 @@ void FramePhotoWorkflow::renderRegion(const SxRect& rect, bool quick)
         && previewResult != workingImage.get())
         previewResult->compositeOverMasked(*workingImage, *hostMaskAtWorkingSize, region);
 
-    if (auto* document = frame.getDocument())
+    if (auto* document = frame.getCanvas().getDocument())
         document->repaintImageRect(region);
 }
 
@@ -439,8 +439,8 @@ float FramePhotoWorkflow::getRenderScale()
 
 void FramePhotoWorkflow::repaintCanvas()
 {
-    if (frame.canvas != nullptr)
-        frame.canvas->repaint();
+    if (frame.getCanvas().canvas != nullptr)
+        frame.getCanvas().canvas->repaint();
 }
 
 SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
@@ -452,7 +452,7 @@ SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
     finishRunningRender();
 
     previewRendering = true;
-    auto* document = frame.getDocument();
+    auto* document = frame.getCanvas().getDocument();
     if (document != nullptr)
     {
         document->setHideToolMarks(true);
@@ -768,6 +768,6 @@ void FramePhotoWorkflow::loadHostSettingsPreset()
 
 void FramePhotoWorkflow::fitImageAgain()
 {
-    if (auto* document = frame.getDocument())
+    if (auto* document = frame.getCanvas().getDocument())
         document->fitInWindow(false);
 }

@@ -526,7 +526,7 @@ void FramePresets::restorePresetStripState() { strip.restoreOpenState(frame.getM
 
 void FramePresets::updateCurrentToolCursor()
 {
-    if (auto* tool = frame.getCurrentTool())
+    if (auto* tool = frame.getTools().getCurrentTool())
         tool->updateCursor();
 }
 

@@ -190,7 +190,7 @@ bool FrameProjects::readProjectFile(const juce::File& file)
 
     takeProjectPhoto(file, contents);
     auto* base = rebuildStackOver(std::move(working));
-    if (auto* document = frame.getDocument())
+    if (auto* document = frame.getCanvas().getDocument())
         document->fitInWindow(false);
     frame.getUndo().getUndoHistory().reset();
     if (! frame.photoWorkflow.controlsShown)

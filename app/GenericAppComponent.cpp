@@ -102,9 +102,7 @@ GenericAppComponent::~GenericAppComponent()
     // The stack first: it may still hold the registered effect prototypes,
     // which it lets go of instead of deleting.
     layerStack.reset();
-    if (canvas != nullptr)
-        removeChildComponent(canvas);
-    ownedCanvas.reset();
+    frameCanvas.removeCanvas();
     news.destroyNewsListAndButton();
 
     frameSettings.saveIfNeeded();
@@ -161,7 +159,7 @@ void GenericAppComponent::initialise()
     layerStack->setCallback(this);
 
     createEffects();
-    createCanvas();
+    frameCanvas.createCanvas();
     frameSettings.getColorHistory().loadColours();
 
     const int storedVersion = frameSettings.getStoredVersion();
@@ -301,8 +299,6 @@ void GenericAppComponent::showSecondProductTips() {}
 
 
 // --- Operations the widget kit uses ---
-juce::Component* GenericAppComponent::getCanvasComponent() { return canvas; }
-
 juce::Component* GenericAppComponent::getEffectControlComponent()
 {
     for (auto* child : getChildren())
@@ -329,51 +325,3 @@ void GenericAppComponent::segmentChanged(int, SegmentController*) {}
 
 void GenericAppComponent::paint(juce::Graphics& g) { g.fillAll(juce::Colour(120, 120, 120)); }
 
-void GenericAppComponent::showActivityIndicator(const juce::String& text, bool spin, bool show)
-{
-    if (activityOverlay == nullptr)
-        activityOverlay = std::make_unique<SxActivityContainer>();
-    if (! show)
-        return;
-
-    if (canvas != nullptr)
-    {
-        if (activityOverlay->getParentComponent() != canvas)
-            canvas->addAndMakeVisible(activityOverlay.get());
-        activityOverlay->toFront(false);
-        activityOverlay->setCentrePosition(canvas->getLocalBounds().getCentre());
-    }
-    activityOverlay->setTitleText(text);
-    activityOverlay->showSpinner();
-    if (spin)
-    {
-        activityOverlay->setSpinnerStyle(0);
-        activityOverlay->startSpinner();
-    }
-    else
-        activityOverlay->setSpinnerStyle(1);
-}
-
-void GenericAppComponent::hideActivityIndicator()
-{
-    if (activityOverlay == nullptr)
-        return;
-    activityOverlay->stopSpinner();
-    if (auto* parent = activityOverlay->getParentComponent())
-        parent->removeChildComponent(activityOverlay.get());
-    activityOverlay.reset();
-}
-
-// --- Start-up state ---
-
-void GenericAppComponent::createCanvas()
-{
-    if (canvas != nullptr)
-        return;
-
-    ownedCanvas = std::make_unique<GenericAppDocument>();
-    ownedCanvas->setComponentID("canvas");
-    canvas = ownedCanvas.get();
-    addAndMakeVisible(canvas);
-    setBoundsFromExpression(canvas, "30, 34, left+parent.width - 300, top+parent.height - 150");
-}

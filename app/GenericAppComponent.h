@@ -5,6 +5,7 @@
 #include "core/SxPropertySet.h"
 #include "core/SxSettingsFile.h"
 #include "app/DeferredCall.h"
+#include "app/FrameCanvas.h"
 #include "app/FrameCommands.h"
 #include "app/FrameCrop.h"
 #include "app/FrameEffectGroups.h"
@@ -19,6 +20,7 @@
 #include "app/FrameProjects.h"
 #include "app/FrameUndo.h"
 #include "app/FrameSettings.h"
+#include "app/FrameTools.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"
 #include "layers/LayerManagerCallback.h"
@@ -180,8 +182,7 @@ public:
     virtual void startNews() { news.startNews(); }
     bool hasOriginalButton() const { return profile.hasOriginalButton; }
     bool usesToolTabBar() const override { return profile.usesToolTabBar; }
-    // The pan tool, the tool a layer falls back to; null before the UI exists.
-    SxTool* getPanButton() override;
+    SxTool* getPanButton() override { return frameTools.getPanButton(); }
     void hideTooltips() override { frameLayout.hideTooltips(); }
     void showTooltips() override { frameLayout.showTooltips(); }
     virtual void enableControls();
@@ -265,9 +266,7 @@ public:
     virtual juce::ApplicationCommandManager* getCommandManager() { return &frameCommands.getManager(); }
 
     // --- Operations the widget kit uses ---
-    // The canvas: busy overlays are added to it, call-out boxes may let its
-    // mouse events through. Null before the frame has made it.
-    juce::Component* getCanvasComponent() override;
+    juce::Component* getCanvasComponent() override { return frameCanvas.getCanvasComponent(); }
     // The effect control area (the child named "effectControlComponent");
     // slide-in panels are added to it and take its width.
     juce::Component* getEffectControlComponent() override;
@@ -275,9 +274,7 @@ public:
     virtual juce::Component* getDialogHostComponent();
     // The main settings file; null while it cannot be opened.
     SxSettingsFile* getMainSettings() override { return frameSettings.getMainSettings(); }
-    // The canvas's current zoom (1.0 at start); previews of brush sizes
-    // scale with it.
-    float getCanvasZoom() const override;
+    float getCanvasZoom() const override { return frameCanvas.getCanvasZoom(); }
     // Controls report here; names the frame does not know are ignored.
     void controlChanged(juce::Component* control) override;
 
@@ -297,12 +294,12 @@ public:
     virtual bool openNewsPage(const juce::String& address) { return FrameNews::openNewsPage(address); }
     virtual void newsCountChanged(int total, int unread) { news.newsCountChanged(total, unread); }
 
-    // The busy overlay over the canvas. The first call makes it; with show
-    // false nothing more happens. With show true it is added to the canvas
-    // (on top), centred and titled, spinning or still.
-    void showActivityIndicator(const juce::String& text, bool spin, bool show) override;
-    void hideActivityIndicator() override;
-    SxActivityContainer* getActivityIndicator() const noexcept { return activityOverlay.get(); }
+    // The busy overlay over the canvas.
+    void showActivityIndicator(const juce::String& text, bool spin, bool show) override
+    {
+        frameCanvas.showActivityIndicator(text, spin, show);
+    }
+    void hideActivityIndicator() override { frameCanvas.hideActivityIndicator(); }
 
     // While set, the main look's alert sound beeps at a click outside a modal
     // component that does not handle such clicks itself.
@@ -316,36 +313,36 @@ public:
     SxMainLookAndFeel& getMainLookAndFeel() const noexcept { return *mainLook; }
 
     // --- Canvas ---
-    // The canvas as the document view; null before the frame made one (or
-    // while its canvas is some other component).
-    class GenericAppDocument* getDocument() const;
-    SxCanvasView* getCanvasView() const override;
+    // The canvas, the panels that draw over it and the busy overlay.
+    FrameCanvas& getCanvas() noexcept { return frameCanvas; }
+    const FrameCanvas& getCanvas() const noexcept { return frameCanvas; }
+    SxCanvasView* getCanvasView() const override { return frameCanvas.getCanvasView(); }
     juce::Component& getPopupParent() override { return *this; }
     juce::Image readPresetContainerThumbnail(const juce::File& file) override
     {
         return presets.readPresetContainerThumbnail(file);
     }
-    // The latest canvas made, as panels that draw over it see it
-    // (GenericAppComponentCanvasOverlay.cpp).
-    SxToolCanvas* getOverlayToolCanvas() override;
-    GenericAppDocumentPaintCallback* getCanvasPaintCallback() const override;
-    void setCanvasPaintCallback(GenericAppDocumentPaintCallback* callback) override;
-    void repaintOverlaidCanvas() override;
-    void repaintOverlaidCanvasLater() override;
+    SxToolCanvas* getOverlayToolCanvas() override { return frameCanvas.getOverlayToolCanvas(); }
+    GenericAppDocumentPaintCallback* getCanvasPaintCallback() const override
+    {
+        return frameCanvas.getCanvasPaintCallback();
+    }
+    void setCanvasPaintCallback(GenericAppDocumentPaintCallback* callback) override
+    {
+        frameCanvas.setCanvasPaintCallback(callback);
+    }
+    void repaintOverlaidCanvas() override { frameCanvas.repaintOverlaidCanvas(); }
+    void repaintOverlaidCanvasLater() override { frameCanvas.repaintOverlaidCanvasLater(); }
     juce::AffineTransform getCanvasPlacementToView(const SxPlacement& placement,
-                                                   const SxImageRgbaBytes& image) const override;
+                                                   const SxImageRgbaBytes& image) const override
+    {
+        return frameCanvas.getCanvasPlacementToView(placement, image);
+    }
 
     // --- Tool strip ---
-    // The canvas tools the frame owns, in the order it made them; the tool
-    // strip shows them before the selected layer's. The pan tool when there
-    // is one.
-    juce::Array<SxTool*> getFrameTools() override
-    {
-        juce::Array<SxTool*> frameTools;
-        if (auto* pan = getPanButton())
-            frameTools.add(pan);
-        return frameTools;
-    }
+    // The frame's own canvas tools and its key handling.
+    FrameTools& getTools() noexcept { return frameTools; }
+    juce::Array<SxTool*> getFrameTools() override { return frameTools.getFrameTools(); }
 
     // --- Opening, rendering and saving images ---
     // The photo's state and roads are the photo workflow's.
@@ -439,12 +436,9 @@ public:
     }
     virtual void presetCategoryChanged() { effectGroups.presetCategoryChanged(); }
 
-    void setCurrentTool(SxTool* tool) override;
-    SxTool* getCurrentTool() const noexcept { return currentTool; }
-    // The stack's selected layer in layers mode, else the effect layer.
-    Layer* getActiveLayer() const;
-    bool keyPressed(const juce::KeyPress& key) override;
-    bool keyStateChanged(bool isKeyDown) override;
+    void setCurrentTool(SxTool* tool) override { frameTools.setCurrentTool(tool); }
+    bool keyPressed(const juce::KeyPress& key) override { return frameTools.keyPressed(key); }
+    bool keyStateChanged(bool isKeyDown) override { return frameTools.keyStateChanged(isKeyDown); }
     void resized() override;
     void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
     // The top bar, the effect panel, the splitter and the tool strip.
@@ -606,7 +600,6 @@ protected:
     bool suppressOverlayOnce = false;
     bool showingOriginal = false;
     bool modalToolOpen = false;
-    juce::Component* canvas = nullptr;
     // The news button, the news list and the notices: made by
     // buildUserInterface, taken down at fixed moments of the destructor.
     FrameNews news { *this };
@@ -634,18 +627,8 @@ protected:
     FrameUndo frameUndo { *this };
 
     // --- Effect groups and layout (state) ---
-    // Components the frame itself holds; their own children belong to them.
-    // The frame's own canvas tools (the pan tool), as components.
-    juce::OwnedArray<juce::Component> ownedFrameTools;
-    SxTool* currentTool = nullptr;
-    SxTool* panTool = nullptr;
-    SxTool* toolBeforeSpaceBar = nullptr;
-    bool spaceBarSwitched = false;
-    // Tab as the last key-state change saw it: a press toggles the panels on
-    // its way down only, not again with its repeats or other keys held with it.
-    bool tabKeyHeld = false;
-    // A key's change reaches the active layer first, then the current tool.
-    void passKeyStateToLayerAndTool(bool isKeyDown);
+    friend class FrameTools;
+    FrameTools frameTools { *this };
     // --- Host hand-off (state) ---
     friend class FrameHandOff;
     FrameHandOff handOff { *this };
@@ -659,7 +642,6 @@ protected:
     // Finds a child of the frame by name.
     juce::Component* findFrameChild(const juce::String& name) const;
     juce::Button* findFrameButton(const juce::String& name) const;
-    void buildPanTool();
     void slideEffectPanelOut() { frameLayout.slideEffectPanelOut(); }
     void slideEffectPanelIn() { frameLayout.slideEffectPanelIn(); }
 
@@ -679,11 +661,8 @@ protected:
     }
 
 private:
-    void createCanvas();
-
     SxMainLookAndFeel* mainLook = nullptr;
-    std::unique_ptr<juce::Component> ownedCanvas;
-    std::unique_ptr<SxActivityContainer> activityOverlay;
+    FrameCanvas frameCanvas { *this };
 };
 
 // The frame of this process; null before one exists.

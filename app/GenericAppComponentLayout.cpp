@@ -7,7 +7,6 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "online/SxAdvertisementClass.h"
-#include "tools/SxPanTool.h"
 #include "ui/kit/SxTool.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxBoundsExpression.h"
@@ -60,8 +59,6 @@ juce::Button* GenericAppComponent::findFrameButton(const juce::String& name) con
     return dynamic_cast<juce::Button*>(findFrameChild(name));
 }
 
-SxTool* GenericAppComponent::getPanButton() { return panTool; }
-
 
 void GenericAppComponent::enableControls()
 {
@@ -94,7 +91,7 @@ void GenericAppComponent::disableControls()
 
 void GenericAppComponent::showOriginal(bool shouldShow)
 {
-    auto* document = getDocument();
+    auto* document = frameCanvas.getDocument();
     if (shouldShow)
     {
         if (document != nullptr)
@@ -136,8 +133,8 @@ void GenericAppComponent::buildUserInterface()
     frameLayout.buildEffectPanel();
     frameLayout.buildSubToolBar();
 
-    if (canvas != nullptr)
-        setBoundsFromExpression(canvas, "0, subToolBarComp.height + subToolBarComp.top, left + effectControlComponent.left"
+    if (frameCanvas.canvas != nullptr)
+        setBoundsFromExpression(frameCanvas.canvas, "0, subToolBarComp.height + subToolBarComp.top, left + effectControlComponent.left"
                                         " - left + 1, top + presetControlComponent.top - top + 1");
     if (frameLayout.topBarShadow != nullptr)
         frameLayout.topBarShadow->toFront(false);
@@ -146,155 +143,21 @@ void GenericAppComponent::buildUserInterface()
     news.buildNoticesHolder();
     news.buildNewsList();
     startNews();
-    buildPanTool();
+    frameTools.buildPanTool();
 
     disableControls();
     setWantsKeyboardFocus(true);
     if (isShowing())
     {
         grabKeyboardFocus();
-        if (canvas != nullptr)
-            canvas->grabKeyboardFocus();
+        if (frameCanvas.canvas != nullptr)
+            frameCanvas.canvas->grabKeyboardFocus();
     }
     frameLayout.getCalls().repaintCanvas.start(600);
 }
 
 
 
-
-void GenericAppComponent::buildPanTool()
-{
-    const bool tabBar = usesToolTabBar();
-    auto* pan = new SxPanTool("panTool", SxPanTool::getArtImage(0), SxPanTool::getArtImage(1),
-                                             SxPanTool::getArtImage(2));
-    ownedFrameTools.add(pan);
-    pan->setComponentID("panTool");
-    if (! tabBar)
-        addAndMakeVisible(pan);
-    setBoundsFromExpression(pan, "(parent.width - 256 - 130)/2 - 62 + 165 + 60, 1, left + 50, top + 30");
-    pan->addListener(this);
-    pan->setTooltip("Use this to move the image within the app.");
-    panTool = pan;
-    setCurrentTool(pan);
-}
-
-// --- Keys and tools ---
-
-Layer* GenericAppComponent::getActiveLayer() const
-{
-    if (layerStack == nullptr)
-        return nullptr;
-    return usesLayersPanel() ? layerStack->getSelectedLayer() : layerStack->firstEffectLayer();
-}
-
-bool GenericAppComponent::keyPressed(const juce::KeyPress& key)
-{
-    auto* document = getDocument();
-    if (document == nullptr || document->getShownImage() == nullptr)
-        return false;
-    if (modalComponentBlocks(canvas))
-        return false;
-    if (key == juce::KeyPress::spaceKey)
-        return true;
-    if (auto* layer = getActiveLayer(); layer != nullptr && layer->keyPressed(key))
-        return true;
-    if (currentTool != nullptr && currentTool->isActive() && ! photoWorkflow.previewRendering)
-        return currentTool->keyPressed(key);
-    return false;
-}
-
-bool GenericAppComponent::keyStateChanged(bool isKeyDown)
-{
-    // Every key event comes here while Tab is held (its auto-repeat and any
-    // other key pressed with it); only the change from up to down is a press.
-    const bool tabDown = juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::tabKey);
-    const bool tabPressed = tabDown && ! tabKeyHeld;
-    tabKeyHeld = tabDown;
-
-    if (modalComponentBlocks(canvas))
-        return false;
-
-    // A modal panel that lets the canvas through (the source wizard's
-    // slide-in) holds the controls disabled; key changes still reach the
-    // layer and the tool, so that an arrow-key nudge under it settles. Tab
-    // and the space bar keep their meaning only without such a panel.
-    if (juce::Component::getCurrentlyModalComponent() != nullptr)
-    {
-        passKeyStateToLayerAndTool(isKeyDown);
-        return true;
-    }
-
-    if (tabDown)
-    {
-        if (! controlsEnabled)
-            return false;
-        if (tabPressed)
-            toggleHidePanels();
-    }
-
-    auto* document = getDocument();
-    if (document == nullptr || document->getShownImage() == nullptr || ! (controlsEnabled || modalToolOpen))
-        return true;
-
-    const bool inTextEditor = dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr;
-    if (juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::spaceKey) && ! inTextEditor)
-    {
-        if (panTool == nullptr || panTool->isActive())
-            return true;
-        toolBeforeSpaceBar = currentTool;
-        setCurrentTool(panTool);
-        spaceBarSwitched = true;
-        return true;
-    }
-
-    if (spaceBarSwitched && toolBeforeSpaceBar != nullptr)
-    {
-        auto* previous = toolBeforeSpaceBar;
-        toolBeforeSpaceBar = nullptr;
-        spaceBarSwitched = false;
-        setCurrentTool(previous);
-        return true;
-    }
-
-    passKeyStateToLayerAndTool(isKeyDown);
-    return true;
-}
-
-void GenericAppComponent::passKeyStateToLayerAndTool(bool isKeyDown)
-{
-    if (auto* layer = getActiveLayer(); layer != nullptr && layer->keyStateChanged(isKeyDown))
-        return;
-    if (currentTool != nullptr && currentTool->isActive() && ! photoWorkflow.previewRendering)
-        currentTool->keyStateChanged(isKeyDown);
-}
-
-void GenericAppComponent::setCurrentTool(SxTool* tool)
-{
-    if (tool == currentTool)
-        return;
-    if (auto* layer = getActiveLayer(); layer != nullptr && ! layer->allowsToolChange(tool))
-        return;
-
-    auto* document = getDocument();
-    if (currentTool != nullptr)
-        currentTool->setActive(false);
-    if (document != nullptr)
-        document->setCurrentTool(nullptr);
-
-    currentTool = tool;
-    if (tool != nullptr)
-    {
-        tool->setDocument(document);
-        if (document != nullptr)
-            document->setCurrentTool(tool);
-        tool->setActive(true);
-    }
-    else if (canvas != nullptr)
-        canvas->setMouseCursor(juce::MouseCursor::NormalCursor);
-
-    if (canvas != nullptr)
-        canvas->repaint();
-}
 
 // --- Panel slides ---
 

@@ -94,7 +94,7 @@ namespace
         BenchFrame()
         {
             profile.productName = "Tessaryn Art";
-            canvas = &document;
+            getCanvas().canvas = &document;
             addAndMakeVisible(document);
             document.setBounds(0, 0, imageWidth, imageHeight);
         }
@@ -104,7 +104,7 @@ namespace
             if (effect != nullptr)
                 effect->sourceImageChanged(nullptr, true);
             layerStack.reset();
-            canvas = nullptr;
+            getCanvas().canvas = nullptr;
         }
 
         // Undo snapshots are not part of these figures.

@@ -84,7 +84,7 @@ namespace
                         return panel != nullptr && panel->getX() == frameWidth - 256
                                && ! frame->isPreviewRendering();
                     }, 5000);
-            if (auto* canvas = frame->getDocument())
+            if (auto* canvas = frame->getCanvas().getDocument())
                 canvas->fitInWindow(false);
             runUntil([] { return false; }, 200);
         }
@@ -157,6 +157,6 @@ BENCHMARK(BM_RepaintEffectPanel)->Unit(benchmark::kMillisecond);
 // The canvas alone: the fitted photo drawn scaled with medium resampling.
 static void BM_RepaintCanvas(benchmark::State& state)
 {
-    paintFramePart(state, [](BenchFrame& frame) -> juce::Component* { return frame.getDocument(); });
+    paintFramePart(state, [](BenchFrame& frame) -> juce::Component* { return frame.getCanvas().getDocument(); });
 }
 BENCHMARK(BM_RepaintCanvas)->Unit(benchmark::kMillisecond);

@@ -67,7 +67,7 @@ namespace
         BenchFrame()
         {
             profile.productName = "Tessaryn Art";
-            canvas = &document;
+            getCanvas().canvas = &document;
             addAndMakeVisible(document);
             document.setBounds(0, 0, canvasWidth, canvasHeight);
         }
@@ -78,7 +78,7 @@ namespace
             if (effect != nullptr)
                 effect->sourceImageChanged(nullptr, true);
             layerStack.reset();
-            canvas = nullptr;
+            getCanvas().canvas = nullptr;
         }
 
         void pushUndoState() override {}

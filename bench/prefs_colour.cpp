@@ -37,14 +37,14 @@ public:
         settings = std::make_unique<SxSettingsFile>(folder.getChildFile("Tessaryn Art.plist"), options);
 
         document = std::make_unique<GenericAppDocument>();
-        canvas = document.get();
+        getCanvas().canvas = document.get();
         addAndMakeVisible(*document);
         setSize(1280, 800);
         document->setBounds(0, 34, 1024, 616);
     }
     ~BenchFrame() override
     {
-        canvas = nullptr;
+        getCanvas().canvas = nullptr;
         removeAllChildren();
     }
 

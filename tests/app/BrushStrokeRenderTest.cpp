@@ -96,7 +96,7 @@ namespace
 
         juce::Point<float> viewPointOf(float imageX, float imageY)
         {
-            const auto p = frame->getDocument()->imageToViewPoint(SxPoint(imageX, imageY, 1.0f));
+            const auto p = frame->getCanvas().getDocument()->imageToViewPoint(SxPoint(imageX, imageY, 1.0f));
             return { p.x, p.y };
         }
 
@@ -114,11 +114,11 @@ TEST_F(BrushStrokeRenderTest, RemoveStrokeMovesCanvasPixelsTowardTheBoostedPhoto
     ASSERT_TRUE(effect->lastRenderSucceeded) << "the preview render on the GPU";
     auto* tool = dynamic_cast<SxBrushTool*>(effect->removeBrushTool);
     ASSERT_NE(tool, nullptr);
-    ASSERT_EQ(frame->getCurrentTool(), tool) << "the remove brush is current at the first build";
+    ASSERT_EQ(frame->getTools().getCurrentTool(), tool) << "the remove brush is current at the first build";
     auto* mask = TessarynEffect::brushMask.get();
     ASSERT_NE(mask, nullptr);
     ASSERT_NE(effect->brushSourceImage, nullptr);
-    auto* canvas = frame->getDocument();
+    auto* canvas = frame->getCanvas().getDocument();
     ASSERT_NE(canvas, nullptr);
     auto* shown = canvas->getShownImage();
     ASSERT_NE(shown, nullptr);

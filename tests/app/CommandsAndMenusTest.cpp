@@ -163,7 +163,7 @@ TEST_F(CommandsTest, ZoomKeysZoomFitAndShowTheActualSize)
 {
     open();
     frame->pretendPhotoShown();
-    auto* document = frame->getDocument();
+    auto* document = frame->getCanvas().getDocument();
     ASSERT_NE(document, nullptr);
     SxImageRgbaBytes picture(400, 300);
     document->setImage(&picture);

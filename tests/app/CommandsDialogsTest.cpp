@@ -167,7 +167,7 @@ TEST_F(CommandsTest, SelectAllReachesAnActiveToolOnlyWhenNothingElseIsGoingOn)
 {
     open();
     frame->pretendPhotoShown();
-    auto* document = frame->getDocument();
+    auto* document = frame->getCanvas().getDocument();
     ASSERT_NE(document, nullptr);
     SxImageRgbaBytes picture(64, 48);
     document->setImage(&picture);

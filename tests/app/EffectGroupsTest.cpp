@@ -138,11 +138,11 @@ TEST_F(EffectGroupsTest, SwitchingToTheCurrentEffectChangesNothing)
     frame->switchEffect(1, false);
     ASSERT_EQ(frame->effect(), &second);
     const int builds = second.tabBuilds;
-    auto* tool = frame->getCurrentTool();
+    auto* tool = frame->getTools().getCurrentTool();
 
     frame->switchEffect(1, false);
     EXPECT_EQ(second.tabBuilds, builds);
-    EXPECT_EQ(frame->getCurrentTool(), tool);
+    EXPECT_EQ(frame->getTools().getCurrentTool(), tool);
 }
 
 TEST_F(EffectGroupsTest, SwitchingPlacesTheOtherPrototypeAndRebuildsThePanel)
@@ -151,7 +151,7 @@ TEST_F(EffectGroupsTest, SwitchingPlacesTheOtherPrototypeAndRebuildsThePanel)
     ASSERT_TRUE(frame->openTestPhoto(home.getHome()));
     ASSERT_TRUE(frame->waitForRender());
     auto* product = frame->effect();
-    ASSERT_NE(frame->getCurrentTool(), nullptr);
+    ASSERT_NE(frame->getTools().getCurrentTool(), nullptr);
     // The title names the effect, not its class.
     EXPECT_EQ(frame->getEffectTitleLabel()->getText(), "Tessaryn");
 
@@ -162,7 +162,7 @@ TEST_F(EffectGroupsTest, SwitchingPlacesTheOtherPrototypeAndRebuildsThePanel)
     EXPECT_GE(second.cacheReleases, 1);
     // The old effect's tools are let go; the rebuilt strip may only make a
     // frame tool current again.
-    auto* current = frame->getCurrentTool();
+    auto* current = frame->getTools().getCurrentTool();
     EXPECT_TRUE(current == nullptr || frame->getFrameTools().contains(current));
 
     auto* pages = frame->getMainTabController();

@@ -32,7 +32,7 @@ namespace
         SxTool* selectBrush()
         {
             frame->keyPressed(juce::KeyPress('b'));
-            auto* tool = frame->getCurrentTool();
+            auto* tool = frame->getTools().getCurrentTool();
             return tool != frame->getPanButton() ? tool : nullptr;
         }
 
@@ -55,7 +55,7 @@ TEST_F(FrameKeysTest, KeysReachTheEffectFirstAndNothingWhileAModalComponentIsUp)
     EXPECT_TRUE(frame->keyPressed(closingBracket()));
     EXPECT_GT(TessarynEffect::brushSize, size);
     EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), snapshot + 1);
-    EXPECT_EQ(frame->getCurrentTool(), brush);
+    EXPECT_EQ(frame->getTools().getCurrentTool(), brush);
     // The space bar is used up by the frame, whatever the tool.
     EXPECT_TRUE(frame->keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));
 
@@ -69,7 +69,7 @@ TEST_F(FrameKeysTest, KeysReachTheEffectFirstAndNothingWhileAModalComponentIsUp)
     EXPECT_FALSE(frame->keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));
     EXPECT_FALSE(frame->keyStateChanged(true));
     EXPECT_FLOAT_EQ(TessarynEffect::brushSize, grown);
-    EXPECT_EQ(frame->getCurrentTool(), brush);
+    EXPECT_EQ(frame->getTools().getCurrentTool(), brush);
     modal.exitModalState(0);
     frame->removeChildComponent(&modal);
 

@@ -282,7 +282,7 @@ namespace
         SxTool* selectBrush()
         {
             frame->keyPressed(juce::KeyPress('b'));
-            auto* tool = frame->getCurrentTool();
+            auto* tool = frame->getTools().getCurrentTool();
             return tool != frame->getPanButton() ? tool : nullptr;
         }
 
@@ -388,20 +388,20 @@ TEST_F(FrameRealKeysTest, HoldingTheSpaceBarSelectsThePanToolUntilRelease)
     ASSERT_NE(brush, nullptr);
 
     ASSERT_TRUE(pressKey(spaceKey, *frame));
-    EXPECT_EQ(frame->getCurrentTool(), pan);
+    EXPECT_EQ(frame->getTools().getCurrentTool(), pan);
     EXPECT_TRUE(pan->isActive());
     EXPECT_FALSE(brush->isActive());
     ASSERT_TRUE(releaseKey(spaceKey, *frame));
-    EXPECT_EQ(frame->getCurrentTool(), brush);
+    EXPECT_EQ(frame->getTools().getCurrentTool(), brush);
     EXPECT_TRUE(brush->isActive());
     EXPECT_FALSE(pan->isActive());
 
     // With the pan tool already current, holding and releasing keeps it.
     frame->setCurrentTool(pan);
     ASSERT_TRUE(pressKey(spaceKey, *frame));
-    EXPECT_EQ(frame->getCurrentTool(), pan);
+    EXPECT_EQ(frame->getTools().getCurrentTool(), pan);
     ASSERT_TRUE(releaseKey(spaceKey, *frame));
-    EXPECT_EQ(frame->getCurrentTool(), pan);
+    EXPECT_EQ(frame->getTools().getCurrentTool(), pan);
     EXPECT_TRUE(pan->isActive());
 }
 
@@ -415,9 +415,9 @@ TEST_F(FrameRealKeysTest, TheSpaceBarInATextEditorTypesABlankAndKeepsTheTool)
 
     // The editor uses the key-down up; the release travels on to the frame.
     ASSERT_TRUE(pressKey(spaceKey, editor, [&] { return Arrival([&] { return editor.getText().isNotEmpty(); }); }));
-    EXPECT_EQ(frame->getCurrentTool(), brush);
+    EXPECT_EQ(frame->getTools().getCurrentTool(), brush);
     ASSERT_TRUE(releaseKey(spaceKey, editor, frameIsAsked()));
-    EXPECT_EQ(frame->getCurrentTool(), brush);
+    EXPECT_EQ(frame->getTools().getCurrentTool(), brush);
     EXPECT_TRUE(brush->isActive());
     EXPECT_EQ(editor.getText(), " ");
     frame->removeChildComponent(&editor);
@@ -435,7 +435,7 @@ TEST_F(FrameRealKeysTest, AKeyReachesTheEffectBeforeTheToolAndNothingPassesAModa
     ASSERT_TRUE(tapKey(closingBracketKey));
     EXPECT_GT(TessarynEffect::brushSize, size);
     EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), snapshot + 1);
-    EXPECT_EQ(frame->getCurrentTool(), brush);
+    EXPECT_EQ(frame->getTools().getCurrentTool(), brush);
 
     // With a modal component up the keys reach the frame through the modal
     // component, and the frame passes none of them on.
@@ -453,7 +453,7 @@ TEST_F(FrameRealKeysTest, AKeyReachesTheEffectBeforeTheToolAndNothingPassesAModa
     }
     ASSERT_TRUE(settlePanels());
     EXPECT_FLOAT_EQ(TessarynEffect::brushSize, grown);
-    EXPECT_EQ(frame->getCurrentTool(), brush);
+    EXPECT_EQ(frame->getTools().getCurrentTool(), brush);
     EXPECT_EQ(frame->panelToggles, toggles);
     EXPECT_FALSE(panelShown());
     modal.exitModalState(0);

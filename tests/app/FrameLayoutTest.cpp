@@ -294,7 +294,7 @@ TEST_F(FrameLayoutTest, HoldingOriginalShowsTheWorkingImageUntilRelease)
     frametest::FrameWindow window(*frame);
     TestPeerMouse mouse(window);
     auto* original = frame->button("originalButton");
-    auto* document = frame->getDocument();
+    auto* document = frame->getCanvas().getDocument();
     ASSERT_NE(original, nullptr);
     ASSERT_NE(document, nullptr);
 
@@ -430,26 +430,26 @@ TEST(FrameCurrentToolTest, ARefusedToolIsNotMadeCurrentAndNoneLeavesTheArrowCurs
         auto* canvas = frame.getCanvasComponent();
 
         frame.setCurrentTool(nullptr);
-        EXPECT_EQ(frame.getCurrentTool(), nullptr);
+        EXPECT_EQ(frame.getTools().getCurrentTool(), nullptr);
         EXPECT_EQ(canvas->getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NormalCursor));
         EXPECT_FALSE(pan->isActive());
 
         effect.refusing = true;
         effect.refused = pan;
         frame.setCurrentTool(pan);
-        EXPECT_EQ(frame.getCurrentTool(), nullptr);
+        EXPECT_EQ(frame.getTools().getCurrentTool(), nullptr);
         EXPECT_FALSE(pan->isActive());
 
         effect.refusing = false;
         frame.setCurrentTool(pan);
-        EXPECT_EQ(frame.getCurrentTool(), pan);
+        EXPECT_EQ(frame.getTools().getCurrentTool(), pan);
         EXPECT_TRUE(pan->isActive());
 
         // Refusing "none" keeps the pan tool.
         effect.refusing = true;
         effect.refused = nullptr;
         frame.setCurrentTool(nullptr);
-        EXPECT_EQ(frame.getCurrentTool(), pan);
+        EXPECT_EQ(frame.getTools().getCurrentTool(), pan);
         EXPECT_TRUE(pan->isActive());
         effect.refusing = false;
     }

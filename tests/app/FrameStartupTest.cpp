@@ -526,26 +526,26 @@ TEST_F(FrameStartupTest, TheBusyIndicatorKeepsOneOverlayOnTheCanvas)
     };
 
     frame.showActivityIndicator("Rendering...", true, false);
-    ASSERT_NE(frame.getActivityIndicator(), nullptr);
+    ASSERT_NE(frame.getCanvas().getActivityIndicator(), nullptr);
     EXPECT_EQ(overlays(), 0);
 
     frame.showActivityIndicator("Rendering...", true, true);
     EXPECT_EQ(overlays(), 1);
-    EXPECT_EQ(frame.getActivityIndicator()->getTitleText(), "Rendering...");
-    EXPECT_EQ(frame.getActivityIndicator()->getSpinnerStyle(), 0);
-    EXPECT_TRUE(frame.getActivityIndicator()->isSpinning());
+    EXPECT_EQ(frame.getCanvas().getActivityIndicator()->getTitleText(), "Rendering...");
+    EXPECT_EQ(frame.getCanvas().getActivityIndicator()->getSpinnerStyle(), 0);
+    EXPECT_TRUE(frame.getCanvas().getActivityIndicator()->isSpinning());
 
     canvas->setBounds(30, 34, 500, 300);
     frame.showActivityIndicator("Loading Preset", false, true);
     EXPECT_EQ(overlays(), 1);
-    EXPECT_EQ(frame.getActivityIndicator()->getTitleText(), "Loading Preset");
-    EXPECT_EQ(frame.getActivityIndicator()->getSpinnerStyle(), 1);
-    EXPECT_EQ(frame.getActivityIndicator()->getBounds().getCentre(), canvas->getLocalBounds().getCentre());
-    EXPECT_EQ(canvas->getChildren().getLast(), frame.getActivityIndicator());
+    EXPECT_EQ(frame.getCanvas().getActivityIndicator()->getTitleText(), "Loading Preset");
+    EXPECT_EQ(frame.getCanvas().getActivityIndicator()->getSpinnerStyle(), 1);
+    EXPECT_EQ(frame.getCanvas().getActivityIndicator()->getBounds().getCentre(), canvas->getLocalBounds().getCentre());
+    EXPECT_EQ(canvas->getChildren().getLast(), frame.getCanvas().getActivityIndicator());
 
     frame.hideActivityIndicator();
     EXPECT_EQ(overlays(), 0);
-    EXPECT_EQ(frame.getActivityIndicator(), nullptr);
+    EXPECT_EQ(frame.getCanvas().getActivityIndicator(), nullptr);
     frame.hideActivityIndicator();
 }
 

@@ -95,8 +95,8 @@ TEST_F(LayersPanelFrameTest, OnlyTheOneSelectedLayerPaintsItsCanvasMarks)
     auto* first = new MarkingLayer();
     auto* second = new MarkingLayer();
     frame->stackLayers({ first, second });
-    ASSERT_NE(frame->getDocument(), nullptr);
-    auto& canvas = *frame->getDocument();
+    ASSERT_NE(frame->getCanvas().getDocument(), nullptr);
+    auto& canvas = *frame->getCanvas().getDocument();
     SxImageRgbaBytes working(64, 48);
     canvas.setImage(&working);
     canvas.setBounds(0, 0, 400, 300);

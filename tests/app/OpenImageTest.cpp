@@ -54,7 +54,7 @@ TEST_F(OpenImageTest, WorkingImagesFillThePreviewBoxInInclusiveBounds)
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(frame->getLayerStack()->getLayer(0), base);
         EXPECT_EQ(base->getImage(), frame->getWorkingImage());
-        EXPECT_EQ(frame->getDocument()->getShownImage(), frame->getWorkingImage());
+        EXPECT_EQ(frame->getCanvas().getDocument()->getShownImage(), frame->getWorkingImage());
     }
 }
 
@@ -180,12 +180,12 @@ TEST_F(OpenImageTest, AnOpenWritesTheRawCopySettingsTitleAndOneSnapshot)
 
 TEST_F(OpenImageTest, ACommandLineOpenIsFittedAgainByItsTimer)
 {
-    frame->getDocument()->setBounds(0, 0, 800, 600);
+    frame->getCanvas().getDocument()->setBounds(0, 0, 800, 600);
     auto file = jpeg("cmd.jpg", 400, 300);
     ASSERT_TRUE(frame->openImageFile(file, true));
     EXPECT_TRUE(frame->getImageCalls().fitImage.isPending());
     const float fitted = frame->getCanvasZoom();
-    frame->getDocument()->setZoom(fitted * 3.0f, false);
+    frame->getCanvas().getDocument()->setZoom(fitted * 3.0f, false);
     ASSERT_NE(frame->getCanvasZoom(), fitted);
 
     EXPECT_TRUE(runUntil([&] { return ! frame->getImageCalls().fitImage.isPending(); }, 20000));
@@ -271,7 +271,7 @@ TEST_F(OpenImageTest, AFailedOpenLeavesTheDocumentAsItWas)
         ASSERT_EQ(frame->getWorkingImage(), working) << bad.getFullPathName();
         EXPECT_TRUE(sameBytes(*frame->getWorkingImage(), *workingCopy));
         EXPECT_EQ(frame->findBaseLayer()->getImage(), working);
-        EXPECT_EQ(frame->getDocument()->getShownImage(), working);
+        EXPECT_EQ(frame->getCanvas().getDocument()->getShownImage(), working);
         EXPECT_EQ(frame->getImagePath(), good.getFullPathName());
         EXPECT_FLOAT_EQ(frame->getResolutionX(), 300.0f);
         EXPECT_EQ(window.getName(), title);

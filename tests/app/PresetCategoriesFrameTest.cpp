@@ -35,7 +35,7 @@ namespace
 
         juce::String overlayText() const
         {
-            return getActivityIndicator() != nullptr ? getActivityIndicator()->getTitleText() : juce::String();
+            return getCanvas().getActivityIndicator() != nullptr ? getCanvas().getActivityIndicator()->getTitleText() : juce::String();
         }
 
         juce::Array<juce::File> openedProjects;
@@ -128,7 +128,7 @@ namespace
             return phototest::runUntil(
                 [&] {
                     return ! strip.isTimerRunning(PresetManagerCategory::projectSaveTimer)
-                           && frame->getActivityIndicator() == nullptr;
+                           && frame->getCanvas().getActivityIndicator() == nullptr;
                 },
                 30000);
         }
@@ -278,7 +278,7 @@ TEST_F(PresetCategoriesFrameTest, SavingAProjectOnTheProjectsTab)
               "Replace Project?. You already have a project named \"Trip\". Would you like to replace it?");
     ASSERT_TRUE(answerAlert("Replace Project?", "Cancel"));
     EXPECT_FALSE(strip.isTimerRunning(PresetManagerCategory::projectSaveTimer));
-    EXPECT_EQ(frame->getActivityIndicator(), nullptr);
+    EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
     EXPECT_EQ(bytesOf(trip), written);
 
     // OK replaces it with the changed document.
@@ -313,7 +313,7 @@ TEST_F(PresetCategoriesFrameTest, OpeningAProjectFromItsThumbnail)
     ASSERT_TRUE(frame->waitForRender());
     EXPECT_NEAR(frametest::effectSetting(*frame->effect(), "strokeLength"), 0.2f, 1e-4);
     EXPECT_EQ(frame->openedProjects, juce::Array<juce::File>({ shortProject }));
-    ASSERT_TRUE(phototest::runUntil([&] { return frame->getActivityIndicator() == nullptr; }, 20000));
+    ASSERT_TRUE(phototest::runUntil([&] { return frame->getCanvas().getActivityIndicator() == nullptr; }, 20000));
 
     // Two clicks within the step open only the second, without a question
     // now that nothing changed since the read.
@@ -325,7 +325,7 @@ TEST_F(PresetCategoriesFrameTest, OpeningAProjectFromItsThumbnail)
     EXPECT_EQ(frame->openedProjects, juce::Array<juce::File>({ longProject }));
     EXPECT_EQ(findAlert("Save Project?"), nullptr);
     EXPECT_NEAR(frametest::effectSetting(*frame->effect(), "strokeLength"), 0.8f, 1e-4);
-    ASSERT_TRUE(phototest::runUntil([&] { return frame->getActivityIndicator() == nullptr; }, 20000));
+    ASSERT_TRUE(phototest::runUntil([&] { return frame->getCanvas().getActivityIndicator() == nullptr; }, 20000));
 }
 
 TEST_F(PresetCategoriesFrameTest, AnUnreadableProjectIsToldAndTheOverlayGoes)
@@ -338,7 +338,7 @@ TEST_F(PresetCategoriesFrameTest, AnUnreadableProjectIsToldAndTheOverlayGoes)
 
     strip.presetClicked(broken);
     ASSERT_TRUE(phototest::runUntil([&] { return ! frame->openedProjects.isEmpty(); }, 20000));
-    ASSERT_TRUE(phototest::runUntil([&] { return frame->getActivityIndicator() == nullptr; }, 20000));
+    ASSERT_TRUE(phototest::runUntil([&] { return frame->getCanvas().getActivityIndicator() == nullptr; }, 20000));
     EXPECT_EQ(frame->effect(), before);
     EXPECT_EQ(frametest::effectSetting(*frame->effect(), "strokeLength"), length);
     EXPECT_TRUE(frame->getWorkingImage() != nullptr);
@@ -357,5 +357,5 @@ TEST_F(PresetCategoriesFrameTest, AFailedProjectWriteIsToldKeepsWhatWasThereAndT
     ASSERT_TRUE(waitForSave(strip));
     EXPECT_TRUE(answerAlert("Project Not Saved", "OK"));
     EXPECT_TRUE(taken.getChildFile("inside.txt").existsAsFile());
-    EXPECT_EQ(frame->getActivityIndicator(), nullptr);
+    EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
 }

@@ -116,12 +116,12 @@ namespace
 
         bool overlayShown() const
         {
-            auto* overlay = getActivityIndicator();
+            auto* overlay = getCanvas().getActivityIndicator();
             return overlay != nullptr && overlay->getParentComponent() != nullptr;
         }
         juce::String overlayTitle() const
         {
-            auto* overlay = getActivityIndicator();
+            auto* overlay = getCanvas().getActivityIndicator();
             return overlay != nullptr ? overlay->getTitleText() : juce::String();
         }
 

@@ -54,7 +54,7 @@ namespace
             EXPECT_EQ(frame->getSourceImage()->width, photoPixels.width);
             EXPECT_EQ(frame->getSourceImage()->height, photoPixels.height);
             EXPECT_TRUE(frame->getSourceImage()->isEqualTo(photoPixels)) << "the photo, pixel for pixel";
-            EXPECT_EQ(frame->getDocument()->getShownImage(), frame->getWorkingImage());
+            EXPECT_EQ(frame->getCanvas().getDocument()->getShownImage(), frame->getWorkingImage());
             EXPECT_EQ(frame->findBaseLayer()->getImage(), frame->getWorkingImage());
             EXPECT_FLOAT_EQ(frame->getResolutionX(), resolution);
             EXPECT_FLOAT_EQ(frame->getResolutionY(), resolution);

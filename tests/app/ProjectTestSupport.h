@@ -170,7 +170,7 @@ namespace projecttest
             DocumentState state;
             state.source = frame->getSourceImage();
             state.working = frame->getWorkingImage();
-            state.shown = frame->getDocument()->getShownImage();
+            state.shown = frame->getCanvas().getDocument()->getShownImage();
             state.layers = frame->getLayerStack()->getLayers();
             state.imagePath = setting("ImagePath");
             state.title = window != nullptr ? window->getName() : juce::String();

@@ -92,7 +92,7 @@ TEST_F(RenderPreviewTest, ARequestDuringARenderIsDroppedAndTheNewestSettingsAreS
 
     // Meanwhile: the overlay is up, the controls are off, and a second
     // request and a region render do nothing.
-    EXPECT_NE(frame->getActivityIndicator(), nullptr);
+    EXPECT_NE(frame->getCanvas().getActivityIndicator(), nullptr);
     EXPECT_FALSE(frame->areControlsEnabled());
     EXPECT_TRUE(frame->isPreviewRendering());
     effect()->contrast = 0.9f;
@@ -108,10 +108,10 @@ TEST_F(RenderPreviewTest, ARequestDuringARenderIsDroppedAndTheNewestSettingsAreS
     EXPECT_EQ(holding->workerRenders.load(), 1); // one thread only; the second request was dropped
 
     // Afterwards: the completion rendered the dirty stack once more.
-    EXPECT_EQ(frame->getActivityIndicator(), nullptr);
+    EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
     EXPECT_TRUE(frame->areControlsEnabled());
     EXPECT_FALSE(frame->isPreviewRendering());
-    auto* shown = frame->getDocument()->getShownImage();
+    auto* shown = frame->getCanvas().getDocument()->getShownImage();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown, frame->getPreviewResult());
     SxOwned<SxImageRgbaBytes> shownCopy(shown->clone());
@@ -177,8 +177,8 @@ TEST_F(RenderPreviewTest, AFullSizeRenderKeepsThePreviewOnTheCanvasAndRestoresTh
     // Afterwards the stack and the canvas are back on the preview.
     EXPECT_EQ(frame->findBaseLayer()->getImage(), frame->getWorkingImage());
     EXPECT_FALSE(frame->getLayerStack()->finalRender);
-    EXPECT_FALSE(frame->getDocument()->hidesToolMarks());
-    EXPECT_EQ(frame->getDocument()->getShownImage(), frame->getPreviewResult());
+    EXPECT_FALSE(frame->getCanvas().getDocument()->hidesToolMarks());
+    EXPECT_EQ(frame->getCanvas().getDocument()->getShownImage(), frame->getPreviewResult());
     EXPECT_TRUE(frame->getPreviewResult()->isEqualTo(*previewCopy));
     EXPECT_FALSE(frame->isPreviewRendering());
 }

@@ -99,7 +99,7 @@ namespace
             auto* saveButton = frame->button("savePhotoButton");
             ASSERT_NE(saveButton, nullptr);
             EXPECT_EQ(saveButton->isEnabled(), photoOpen);
-            auto* overlay = frame->getActivityIndicator();
+            auto* overlay = frame->getCanvas().getActivityIndicator();
             EXPECT_TRUE(overlay == nullptr || ! overlay->isVisible());
             EXPECT_FALSE(frame->hasFullSizeResult());
         }

@@ -6,7 +6,7 @@ CanvasTestFrame::CanvasTestFrame(int kindOfHost, juce::Rectangle<int> canvasBoun
 {
     handOff.hostKind = hostKindFromNumber(kindOfHost);
     document = std::make_unique<GenericAppDocument>();
-    GenericAppComponent::canvas = document.get();
+    getCanvas().canvas = document.get();
     addAndMakeVisible(*document);
     document->setBounds(canvasArea);
 }
@@ -16,7 +16,7 @@ CanvasTestFrame::~CanvasTestFrame()
     if (currentTool != nullptr)
         currentTool->setActive(false);
     document->setCurrentTool(nullptr);
-    GenericAppComponent::canvas = nullptr;
+    getCanvas().canvas = nullptr;
     document.reset();
 }
 

@@ -461,10 +461,10 @@ TEST(CanvasFrameAccess, TheFrameAnswersItsCanvasOnlyWhenItIsTheDocumentView)
     TemporaryHome home;
     {
         TestFrame plainFrame;
-        EXPECT_EQ(plainFrame.getDocument(), nullptr);
+        EXPECT_EQ(plainFrame.getCanvas().getDocument(), nullptr);
     }
     CanvasTestFrame frame;
-    EXPECT_EQ(static_cast<GenericAppComponent&>(frame).getDocument(), &frame.getDocument());
+    EXPECT_EQ(static_cast<GenericAppComponent&>(frame).getCanvas().getDocument(), &frame.getDocument());
 }
 
 namespace

@@ -220,11 +220,11 @@ TEST(ThreadedActivityWindow, ConstructionRemovesTheFramesOwnOverlay)
 {
     FrameWithCanvas f;
     f.frame.showActivityIndicator("Working", true, true);
-    ASSERT_NE(f.frame.getActivityIndicator(), nullptr);
+    ASSERT_NE(f.frame.getCanvas().getActivityIndicator(), nullptr);
     auto* canvas = f.frame.getCanvasComponent();
 
     FunctionActivityWindow window("Rendering...", 10000, nullptr);
-    EXPECT_EQ(f.frame.getActivityIndicator(), nullptr);
+    EXPECT_EQ(f.frame.getCanvas().getActivityIndicator(), nullptr);
     EXPECT_EQ(canvas->getChildComponent(canvas->getNumChildComponents() - 1), window.getOverlay());
     EXPECT_TRUE(window.runWithOverlay(juce::Thread::Priority::normal));
 }

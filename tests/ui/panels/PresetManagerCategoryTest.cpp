@@ -46,7 +46,7 @@ namespace
         bool writeProjectFile(const juce::File& file) override
         {
             writtenProjects.add(file);
-            overlayTextAtWrite = getActivityIndicator() != nullptr ? getActivityIndicator()->getTitleText() : "";
+            overlayTextAtWrite = getCanvas().getActivityIndicator() != nullptr ? getCanvas().getActivityIndicator()->getTitleText() : "";
             return GenericAppComponent::writeProjectFile(file);
         }
         bool openProjectFile(const juce::File& file) override
@@ -57,7 +57,7 @@ namespace
 
         juce::String overlayText() const
         {
-            return getActivityIndicator() != nullptr ? getActivityIndicator()->getTitleText() : juce::String();
+            return getCanvas().getActivityIndicator() != nullptr ? getCanvas().getActivityIndicator()->getTitleText() : juce::String();
         }
 
         juce::Array<juce::File> chosenPresets, writtenProjects, openedProjects;
@@ -424,7 +424,7 @@ TEST_F(PresetManagerCategoryTest, TypedNameSavesBehindTheOverlayOnTimer1000)
     EXPECT_EQ(frame->writtenProjects, juce::Array<juce::File>({ category("Projects").getChildFile("Trip.kvh") }));
     EXPECT_EQ(PresetManagerCategory::pendingProjectFile, category("Projects").getChildFile("Trip.kvh"));
     EXPECT_EQ(frame->overlayTextAtWrite, "Saving Project...");
-    EXPECT_EQ(frame->getActivityIndicator(), nullptr);
+    EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
     EXPECT_FALSE(manager.isTimerRunning(PresetManagerCategory::projectSaveTimer));
     // This frame has no photo, so the write itself fails.
     EXPECT_TRUE(answerAlert("Project Not Saved", "OK"));
@@ -436,7 +436,7 @@ TEST_F(PresetManagerCategoryTest, AFailedWriteIsToldAndTheOverlayGoes)
     auto& manager = makeStrip(true);
     manager.nameChosen("Trip", noDialog);
     ASSERT_TRUE(runLoopUntil([&] { return ! frame->writtenProjects.isEmpty(); }));
-    EXPECT_EQ(frame->getActivityIndicator(), nullptr);
+    EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
     EXPECT_FALSE(category("Projects").getChildFile("Trip.kvh").exists());
     // The user is told why.
     juce::AlertWindow* alert = nullptr;
@@ -456,7 +456,7 @@ TEST_F(PresetManagerCategoryTest, RefusedNamesWriteNothingAndTellTheUser)
         SCOPED_TRACE(name.quoted());
         manager.nameChosen(name, noDialog);
         EXPECT_FALSE(manager.isTimerRunning(PresetManagerCategory::projectSaveTimer));
-        EXPECT_EQ(frame->getActivityIndicator(), nullptr);
+        EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
         EXPECT_TRUE(answerAlert("Project Not Saved", "OK"));
     }
     runLoopFor(300);
@@ -482,7 +482,7 @@ TEST_F(PresetManagerCategoryTest, TakenNameAsksAndCancelLeavesTheFileAlone)
     ASSERT_TRUE(answerAlert("Replace Project?", "Cancel"));
     runLoopFor(300);
     EXPECT_FALSE(manager.isTimerRunning(PresetManagerCategory::projectSaveTimer));
-    EXPECT_EQ(frame->getActivityIndicator(), nullptr);
+    EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
     EXPECT_TRUE(frame->writtenProjects.isEmpty());
     juce::MemoryBlock after;
     ASSERT_TRUE(existing.loadFileAsData(after));
@@ -518,7 +518,7 @@ TEST_F(PresetManagerCategoryTest, ProjectClickOpensTheLastClickedBehindTheOverla
 
     // Not a project: the frame tells the user, and nothing is left to take
     // the overlay away but the strip.
-    EXPECT_EQ(frame->getActivityIndicator(), nullptr);
+    EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
     EXPECT_TRUE(runLoopUntil([&] { return frame->findChildWithID("imageFileAlert") != nullptr; }));
 }
 
@@ -547,7 +547,7 @@ TEST_F(PresetManagerCategoryTest, PresetClicksApplyOnlyWithAPhoto)
         runLoopFor(200);
         EXPECT_EQ(frame->chosenPresets.size(), c.applied ? 1 : 0);
         EXPECT_TRUE(frame->openedProjects.isEmpty());
-        EXPECT_EQ(frame->getActivityIndicator(), nullptr);
+        EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
         TearDown();
     }
 }

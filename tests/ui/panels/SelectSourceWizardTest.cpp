@@ -548,7 +548,7 @@ TEST(SelectSourceWizardImage, AnArrowKeyNudgeThroughTheWindowEndsWithItsSettleTi
     wizard->getImageWell()->loadFromFile(host.writePng(401, 201), true);
     ASSERT_TRUE(testloop::runUntil([&host] { return ! host.slideIn->isTimerRunning(SxSlideInComponent::slideInTimer); }));
     auto* tool = wizard->getPlacementTool();
-    ASSERT_EQ(host.frame.getCurrentTool(), tool);
+    ASSERT_EQ(host.frame.getTools().getCurrentTool(), tool);
     ASSERT_NE(tool, nullptr);
     const float startX = wizard->getSourcePlacement().centre.x;
 
