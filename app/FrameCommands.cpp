@@ -90,9 +90,10 @@ void FrameCommands::getAllCommands(juce::Array<juce::CommandID>& commands)
 void FrameCommands::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
     const bool photoShown = frame.getWorkingImage() != nullptr;
-    const bool enabled = frame.controlsEnabled;
+    const auto& layout = frame.getLayout();
+    const bool enabled = layout.areControlsEnabled();
     const bool host = frame.isHost(HostKind::anyHost);
-    const bool zoomable = frame.controlsEnabled || frame.modalToolOpen;
+    const bool zoomable = layout.areControlsEnabled() || layout.isModalToolOpen();
 
     auto set = [&result](const juce::String& name, const juce::String& description, bool active) {
         result.setInfo(name, description, "General", 0);
@@ -115,7 +116,7 @@ void FrameCommands::getCommandInfo(juce::CommandID commandID, juce::ApplicationC
         case savePhotoCommand:
         {
             juce::String name = "Apply to Photo...", description;
-            if (frame.isExchangeHost())
+            if (frame.getHandOff().isExchangeHost())
                 description = "Save your changes and go back to Host.";
             else if (frame.isHost(HostKind::lightroom))
                 description = "Save your changes and go back to Lightroom.";

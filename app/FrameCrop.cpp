@@ -100,12 +100,12 @@ bool FrameCrop::handleCropControl(juce::Component* control)
 bool FrameCrop::openCropPane()
 {
     // Disabled controls mean a pane, a busy overlay or no photo.
-    auto* button = frame.findFrameChild("cropButton");
-    if (isCropPaneOpen() || ! frame.controlsEnabled || frame.photoWorkflow.sourceImage == nullptr || button == nullptr)
+    auto* button = frame.getLayout().findFrameChild("cropButton");
+    if (isCropPaneOpen() || ! frame.getLayout().areControlsEnabled() || frame.photoWorkflow.sourceImage == nullptr || button == nullptr)
         return false;
 
     SxOwned<SxImageRgbaBytes> original(new (std::nothrow) SxImageRgbaBytes());
-    const bool readable = frame.hasRawCopy() && original != nullptr && original->loadRawFile(rawCopyFileName, false);
+    const bool readable = frame.photoWorkflow.hasRawCopy() && original != nullptr && original->loadRawFile(rawCopyFileName, false);
     const bool sizeKnown = cropOriginalWidth > 0 && cropOriginalHeight > 0;
     const bool matches = readable
                          && (! sizeKnown || (original->width == cropOriginalWidth && original->height == cropOriginalHeight));
@@ -167,7 +167,7 @@ void FrameCrop::applyCrop()
     }
 
     // The render still working on the old images ends first.
-    frame.finishRunningRender();
+    frame.photoWorkflow.finishRunningRender();
 
     SxRect rect;
     int option = 0;

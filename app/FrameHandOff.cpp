@@ -210,7 +210,7 @@ bool FrameHandOff::loadHostImage(const juce::String& path, bool headerOnly)
     if (record.fields.hasMask == 1 && ! record.maskRows.empty())
         HostImageConversion::placeHostSelection(record.fields, record.maskRows, *mask);
 
-    frame.finishRunningRender();
+    frame.photoWorkflow.finishRunningRender();
     hostWord = record.hostWord;
     hostActionLength = record.actionLength;
     hostFields = record.fields;
@@ -380,7 +380,7 @@ void FrameHandOff::handOffFailed(const juce::String& failure)
 
 void FrameHandOff::handOffResultToHost()
 {
-    frame.stopPresetThumbnailThread();
+    frame.presets.stopPresetThumbnailThread();
     SxOwned<SxImageRgbaBytes> result(frame.renderFullResolution());
     if (result == nullptr)
     {

@@ -51,14 +51,22 @@ public:
     // group, and the image read 325 ms later.
     void startAfterInitialise();
     void readHandOffImage();
+    // Reads the exchange image file: with headerOnly the host word and the
+    // action length, otherwise the whole record, which becomes the source
+    // image and the host mask (the file is deleted). False for a record that
+    // cannot be used; nothing of the document changes then.
     bool loadHostImage(const juce::String& path, bool headerOnly);
     void hostProfileToSrgb(SxImageRgbaBytes* image);
     void srgbToHostProfile(SxImageRgbaBytes* image);
     void applyHostImage();
 
     // --- The result out ---
+    // The hand-back's blend: the source shows where the mask protects it,
+    // and the result's alpha is scaled by the source's.
     void blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
                                  const SxImageAlphaByte& mask);
+    // The full-size result in the host's mode and layout, into the result
+    // rows; false when its size is not the host's image rectangle.
     bool convertResultForHost(SxImageRgbaBytes& result);
     // The result converted and written into the exchange files with the
     // completion signal; false, with failure telling why, when any step fails.
@@ -66,6 +74,7 @@ public:
     // Renders at full size, hands the result back and quits; a failure is
     // shown (or, replaying, printed and the process ends with 1).
     void handOffResultToHost();
+    // The immediate end of a hand-off that cannot go on (174: no result).
     static void endProcessForHost(int exitCode);
 
     // --- Quit ---

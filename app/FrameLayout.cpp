@@ -1,5 +1,7 @@
 #include "FrameLayout.h"
 
+#include "CallbackFileChooserStart.h"
+#include "FrameNews.h"
 #include "GenericAppComponent.h"
 #include "GenericAppComponentStretchableLayoutResizerBar.h"
 #include "GenericAppDocument.h"
@@ -20,6 +22,8 @@
 #include "ui/kit/SxTabSegmentController.h"
 #include "ui/kit/SxThreeImageButton.h"
 #include "ui/panels/LayerController.h"
+#include "ui/panels/LayerPanelFrame.h"
+#include "ui/panels/PresetManager.h"
 
 namespace
 {
@@ -40,6 +44,21 @@ namespace
         nameComponent(*panel, name);
         panel->setColour(sxPackColour(juce::Colour(grey, grey, grey)));
         return panel;
+    }
+
+    void enableIfPresent(juce::Component* component, bool enabled)
+    {
+        if (component != nullptr)
+            component->setEnabled(enabled);
+    }
+
+    // A modal tool holds the thumbnail list alone; the rest of the strip
+    // follows the controls.
+    void setPresetListEnabled(GenericAppComponent& frame, bool shouldBeEnabled)
+    {
+        if (auto* strip = frame.getPresetManager())
+            if (auto* list = strip->getPresetImageList())
+                list->setEnabled(shouldBeEnabled);
     }
 }
 
@@ -72,6 +91,50 @@ ComponentType* FrameLayout::addLayoutComponent(ComponentType* component, juce::C
 
 // --- Building ---
 
+void FrameLayout::buildUserInterface()
+{
+    if (isBuilt())
+        return;
+
+    frame.setSize(1024, 768);
+    auto* mainSettings = frame.getSettings().getMainSettings();
+    if (mainSettings != nullptr)
+    {
+        mainSettings->setValue("freshProject", true);
+        mainSettings->saveIfNeeded();
+    }
+    if (mainSettings == nullptr || mainSettings->getBoolValue("showToolTips", true))
+        frame.showTooltips();
+    else
+        frame.hideTooltips();
+
+    buildTopBar();
+    buildEffectPanel();
+    buildSubToolBar();
+
+    if (auto* canvas = frame.getCanvas().canvas)
+        setBoundsFromExpression(canvas, "0, subToolBarComp.height + subToolBarComp.top, left + effectControlComponent.left"
+                                              " - left + 1, top + presetControlComponent.top - top + 1");
+    if (topBarShadow != nullptr)
+        topBarShadow->toFront(false);
+
+    // The notice holder comes before the news controller.
+    frame.news.buildNoticesHolder();
+    frame.news.buildNewsList();
+    frame.startNews();
+    frame.getTools().buildPanTool();
+
+    frame.disableControls();
+    frame.setWantsKeyboardFocus(true);
+    if (frame.isShowing())
+    {
+        frame.grabKeyboardFocus();
+        if (auto* canvas = frame.getCanvas().canvas)
+            canvas->grabKeyboardFocus();
+    }
+    calls.repaintCanvas.start(600);
+}
+
 void FrameLayout::buildTopBar()
 {
     topBar = addLayoutComponent(makeColourPanel("topBar", 65), &frame);
@@ -103,7 +166,7 @@ void FrameLayout::buildTopBar()
 
     juce::String applyTooltip;
     int applyRadius = 1;
-    if (frame.isExchangeHost())
+    if (frame.getHandOff().isExchangeHost())
     {
         applyTooltip = "Apply your image back to Host.";
         applyRadius = 0;
@@ -207,13 +270,13 @@ void FrameLayout::buildTopBar()
 
 void FrameLayout::buildEffectPanel()
 {
-    presetStrip = frame.createPresetStrip();
+    presetStrip = frame.presets.createPresetStrip();
     if (presetStrip == nullptr)
         presetStrip = std::make_unique<juce::Component>();
     nameComponent(*presetStrip, "presetControlComponent");
     frame.addAndMakeVisible(presetStrip.get());
 
-    const bool tallStrip = frame.getEffectGroups().groups.size() > 1 && ! (frame.isExchangeHost());
+    const bool tallStrip = frame.getEffectGroups().groups.size() > 1 && ! (frame.getHandOff().isExchangeHost());
     const juce::String stripWidth = frame.isEffectPanelFullHeight() ? "left + parent.width - 256" : "left + parent.width";
     setBoundsFromExpression(presetStrip.get(),
                             "0, parent.height, " + stripWidth + ", top + " + juce::String(tallStrip ? 185 : 155));
@@ -502,4 +565,209 @@ void FrameLayout::showTooltips()
     tooltipWindow = std::make_unique<juce::TooltipWindow>(nullptr, 700);
     tooltipWindow->setMillisecondsBeforeTipAppears(800);
     tooltipWindow->setLookAndFeel(frame.mainLook);
+}
+
+void FrameLayout::componentMovedOrResized(juce::Component& component, bool wasResized)
+{
+    if (wasResized && component.getName() == "effectControlComponent")
+        effectPanelResized();
+}
+
+// --- Controls ---
+
+juce::Component* FrameLayout::findFrameChild(const juce::String& name) const
+{
+    for (auto* child : frame.getChildren())
+        if (child->getName() == name)
+            return child;
+    return nullptr;
+}
+
+juce::Button* FrameLayout::findFrameButton(const juce::String& name) const
+{
+    return dynamic_cast<juce::Button*>(findFrameChild(name));
+}
+
+void FrameLayout::enableControls()
+{
+    if (frame.getWorkingImage() == nullptr || modalToolOpen)
+        return;
+
+    controlsEnabled = true;
+    for (auto* name : { "getPhotoButton", "savePhotoButton", "zoomInButton", "undoButton", "cropButton",
+                        "zoomOutButton", "redoButton", "originalButton", "randomizeButton" })
+        enableIfPresent(findFrameChild(name), true);
+    enableIfPresent(randomizeEffectButton, true);
+    if (auto* strip = frame.getPresetManager())
+        strip->setEnabled(true);
+    enableIfPresent(toolTabStrip, true);
+    frame.frameCommands.menuItemsChanged();
+}
+
+void FrameLayout::disableControls()
+{
+    controlsEnabled = false;
+    for (auto* name : { "savePhotoButton", "zoomInButton", "undoButton", "cropButton", "zoomOutButton", "redoButton",
+                        "originalButton", "randomizeButton" })
+        enableIfPresent(findFrameChild(name), false);
+    enableIfPresent(randomizeEffectButton, false);
+    if (auto* strip = frame.getPresetManager())
+        strip->setEnabled(false);
+    enableIfPresent(toolTabStrip, false);
+    frame.frameCommands.menuItemsChanged();
+}
+
+void FrameLayout::showOriginal(bool shouldShow)
+{
+    auto* document = frame.getCanvas().getDocument();
+    if (shouldShow)
+    {
+        if (document != nullptr)
+            document->setImage(frame.getWorkingImage());
+        showingOriginal = true;
+        return;
+    }
+
+    if (document != nullptr && frame.layerStack != nullptr)
+    {
+        auto* result = frame.photoWorkflow.getPreviewResult();
+        document->setImage(result != nullptr ? result : frame.getWorkingImage());
+    }
+    showingOriginal = false;
+}
+
+juce::String FrameLayout::getPublisherProductsAddress() { return "https://www.korvalin.com/products"; }
+
+bool FrameLayout::isBlockedByModal(juce::Component* component)
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return modal != nullptr && ! modal->canModalEventBeSentToComponent(component);
+}
+
+void FrameLayout::controlChanged(juce::Component* control)
+{
+    if (control == nullptr)
+        return;
+    // The crop pane's reports come while its box holds the frame modal.
+    if (frame.crop.handleCropControl(control))
+        return;
+    // Clicks while a modal component holds the frame are not ours.
+    if (isBlockedByModal(control) && control->getParentComponent() == &frame)
+        return;
+
+    const auto name = control->getName();
+    if (name == "randomizeEffectButton")
+    {
+        if (auto* handler = dynamic_cast<SxControlChangedCallback*>(presetStrip.get()))
+            handler->controlChanged(control);
+    }
+    else if (name == "getPhotoButton")
+        (new CallbackFileChooserStart(&frame))->post();
+    else if (name == "arrowRightButton")
+        slideEffectPanelOut();
+    else if (name == "leftArrowButton")
+        slideEffectPanelIn();
+    else if (name == "cancelPreferenceButton" || name == "savePreferenceDoneButton")
+        closePreferencesPanel();
+    else if (name == "savePhotoButton")
+        frame.saveImage();
+    else if (name == "renderingModeCheckbox")
+    {
+        auto* mainSettings = frame.getSettings().getMainSettings();
+        const bool wasManual = mainSettings != nullptr && mainSettings->getBoolValue("manualRedraw", false);
+        if (mainSettings != nullptr)
+            mainSettings->setValue("manualRedraw", ! wasManual);
+        if (auto* render = findFrameChild("renderButton"))
+            render->setVisible(! wasManual);
+        if (wasManual)
+            frame.requestRender();
+    }
+    else if (name == "renderButton")
+        frame.requestRender();
+    else if (name == "originalButton")
+    {
+        if (auto* source = frame.getSourceImage(); source != nullptr && source->isValid())
+            if (auto* button = dynamic_cast<juce::Button*>(control))
+                frame.showOriginal(button->isDown());
+    }
+    else if (name == "randomizeButton")
+        frame.randomStyle();
+    else if (name == "undoButton")
+        frame.undo();
+    else if (name == "redoButton")
+        frame.redo();
+    else if (name == "infoButton")
+    {
+        if (frame.hasProductTips())
+            frame.showProductTips();
+        else
+            frame.openProductInfoPage();
+    }
+    else if (name == "newsButton")
+        frame.news.newsButtonClicked(control);
+    else if (name == "productsButton")
+        frame.openNoticePage(getPublisherProductsAddress());
+    else if (name == "pluginQuitAlertApplyButton")
+    {
+        if (frame.isHost(HostKind::anyHost))
+            frame.saveImage();
+    }
+    else if (name == "pluginQuitAlertQuitButton")
+    {
+        if (frame.isHost(HostKind::anyHost))
+        {
+            frame.quitRequested = true;
+            if (auto* application = juce::JUCEApplicationBase::getInstance())
+                application->quit();
+        }
+    }
+}
+
+// --- Modal states ---
+
+void FrameLayout::enterPanelModalState(juce::Component* component, bool shouldBePanelModal)
+{
+    if (component == nullptr)
+        return;
+
+    panelModal = shouldBePanelModal;
+    component->enterModalState(false, nullptr, false);
+    frame.disableControls();
+}
+
+void FrameLayout::exitPanelModalState(juce::Component* component)
+{
+    if (component != nullptr && component->isCurrentlyModal(false))
+        component->exitModalState(1);
+
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+    {
+        panelModal = false;
+        return;
+    }
+
+    panelModal = true;
+    frame.enableControls();
+}
+
+void FrameLayout::beginModalTool()
+{
+    frame.disableControls();
+    panelModal = false;
+    modalToolOpen = true;
+    if (frame.usesToolTabBar())
+        if (auto* strip = frame.findChildWithID("toolTabStrip"))
+            strip->setEnabled(false);
+    setPresetListEnabled(frame, false);
+}
+
+void FrameLayout::endModalTool()
+{
+    // The flag goes first: enabling does nothing while a modal tool is open.
+    panelModal = false;
+    modalToolOpen = false;
+    frame.enableControls();
+    if (auto* strip = frame.findChildWithID("toolTabStrip"))
+        strip->setEnabled(true);
+    setPresetListEnabled(frame, true);
 }

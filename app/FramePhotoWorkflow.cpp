@@ -289,6 +289,28 @@ void FramePhotoWorkflow::imageFilesDropped(const juce::StringArray& paths)
         }
 }
 
+bool FramePhotoWorkflow::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return frame.isInterestedInImageDrop(files);
+}
+
+juce::String FramePhotoWorkflow::firstDroppablePath(const juce::StringArray& files)
+{
+    // A drop is taken when any of its paths qualifies; the one opened is the
+    // first that does, not whatever happens to come first.
+    for (const auto& path : files)
+        if (frame.isInterestedInFileDrag(juce::StringArray(path)))
+            return path;
+    return {};
+}
+
+void FramePhotoWorkflow::filesDropped(const juce::StringArray& files)
+{
+    const auto path = firstDroppablePath(files);
+    if (path.isNotEmpty())
+        frame.imageFilesDropped(juce::StringArray(path));
+}
+
 // --- Preview, region and full-size rendering ---
 
 bool FramePhotoWorkflow::isRenderThreadRunning() noexcept { return RenderThread::getRunning() != nullptr; }
@@ -387,7 +409,7 @@ void FramePhotoWorkflow::renderPreview()
 
 void FramePhotoWorkflow::blendResultWithHostMask()
 {
-    const bool exchangeHost = frame.isExchangeHost();
+    const bool exchangeHost = frame.getHandOff().isExchangeHost();
     if (! exchangeHost || hostMaskAtWorkingSize == nullptr || previewResult == nullptr || workingImage == nullptr
         || previewResult == workingImage.get())
         return;
@@ -404,7 +426,7 @@ void FramePhotoWorkflow::renderRegion(const SxRect& rect, bool quick)
     frame.layerStack->finalRender = false;
     previewResult = frame.layerStack->renderStack(&region, quick, false);
 
-    const bool exchangeHost = frame.isExchangeHost();
+    const bool exchangeHost = frame.getHandOff().isExchangeHost();
     if (exchangeHost && hostMaskAtWorkingSize != nullptr && previewResult != nullptr
         && previewResult != workingImage.get())
         previewResult->compositeOverMasked(*workingImage, *hostMaskAtWorkingSize, region);
@@ -568,7 +590,7 @@ void FramePhotoWorkflow::saveImage()
 
     if (frame.isHost(HostKind::anyHost))
     {
-        if (frame.isExchangeHost())
+        if (frame.getHandOff().isExchangeHost())
         {
             frame.handOff.handOffResultToHost();
             frame.ready = true;

@@ -30,14 +30,27 @@ public:
 
     // --- Opening ---
     void choosePhoto();
+    // Chooser seams: the native dialogs by default; an empty File when
+    // cancelled.
     juce::File chooseImageFileToOpen();
+    // Opens the photo; refit fits it into the canvas once more 1500 ms later
+    // (command line, second start). True once the photo is shown; false,
+    // with the open document unchanged, when the file can't be read.
     bool openImageFile(const juce::File& file, bool refit);
     void resetForNewImage(bool fresh);
     void afterImageShown();
     void showImageOnCanvas(SxImageRgbaBytes* image);
     void setUpPhotosMode();
+    // The frame's juce::FileDragAndDropTarget-style entry points.
     bool isInterestedInImageDrop(const juce::StringArray& paths);
     void imageFilesDropped(const juce::StringArray& paths);
+    // The frame's juce::FileDragAndDropTarget side: photos by their extension
+    // and project files; nothing while a host is served. A drop opens the
+    // first path that qualifies.
+    bool isInterestedInFileDrag(const juce::StringArray& files);
+    void filesDropped(const juce::StringArray& files);
+    // The first of the paths that a drop would open; empty when none.
+    juce::String firstDroppablePath(const juce::StringArray& files);
     // The working image made from a source as an opened photo's is: fitted
     // into the preview box and softened where the product asks; null when
     // memory ran out.
@@ -46,25 +59,39 @@ public:
     void fitHostMaskToWorkingSize(int width, int height);
 
     // --- Rendering ---
+    // True while a preview render thread exists (one per process).
     static bool isRenderThreadRunning() noexcept;
     void requestStackRender(bool showBusy, const SxRect* region);
+    // The completion of a preview render, on the message thread.
     void previewRenderFinished(RenderThread* thread);
+    // Waits for a running preview render to end and completes it now.
     void finishRunningRender();
+    // At shutdown: waits for a running preview render and drops it.
     void discardRunningRender();
     void renderPreview();
     void blendResultWithHostMask();
+    // Renders the stack for the rectangle (image coordinates, inclusive) on
+    // the calling thread and repaints it; quick is the caller's flag.
     void renderRegion(const SxRect& rect, bool quick);
     void renderComplete();
     float getRenderScale();
     void repaintCanvas();
+    // The stack rendered at the source's full size, owned by the caller
+    // (release it); null when there is no photo or the render failed.
     SxImageRgbaBytes* renderFullResolution();
     // The stack's base layer, made on the first open.
     StaticImageLayer* findBaseLayer() const;
 
     // --- Saving and the batch ---
+    // The batch output name: the path itself, or with " (n)" before the
+    // trailing extension while such a file exists.
     static juce::File nextFreeBatchTarget(const juce::File& output);
     juce::File chooseImageFileToSave(const juce::File& suggested);
+    // Tells the user that an image could not be written or read; in the
+    // batch the message goes to the standard error stream instead.
     void showImageFileProblem(const juce::String& title, const juce::String& message);
+    // Writes the raster by the ending of the target's name (see
+    // PhotoFileWriter.h) with the opened photo's resolution and markers.
     bool writeImageForTarget(const SxImageRgbaBytes& image, const juce::File& target, juce::String& failureReason);
     void saveImage();
     void runRandomRender();
@@ -75,6 +102,23 @@ public:
     juce::String getBatchOutputPath() const { return batchOutputPath; }
 
     // --- The image state ---
+    // The preview result the canvas shows (the stack's, not owned).
+    SxImageRgbaBytes* getPreviewResult() const noexcept { return previewResult; }
+    juce::String getImagePath() const { return imagePath; }
+    float getResolutionX() const noexcept { return resolutionX; }
+    float getResolutionY() const noexcept { return resolutionY; }
+    // The decoded file's named values (resolution, alpha flag, JPEG markers).
+    const juce::NamedValueSet& getImageProperties() const noexcept { return imageProperties; }
+    // False when the raw copy of the opened photo could not be written: the
+    // crop is then unavailable for that photo.
+    bool hasRawCopy() const noexcept { return rawCopyWritten; }
+    // The outcome of the last saveImage: true only when a file was written.
+    bool didLastSaveWrite() const noexcept { return lastSaveWrote; }
+    juce::String getLastSaveFailure() const { return lastSaveFailure; }
+    // Why the last openImageFile failed; empty after a success.
+    juce::String getLastOpenFailure() const { return lastOpenFailure; }
+    void setHostSettingsPath(const juce::String& path) { hostSettingsPath = path; }
+
     SxOwned<SxImageRgbaBytes> sourceImage;
     SxOwned<SxImageRgbaBytes> workingImage;
     SxOwned<SxImageAlphaByte> hostMask; // host's, at host size

@@ -139,7 +139,7 @@ void FramePresets::writeChosenPreset(const juce::String& name)
         return;
     }
     // The worker renders the stack: no preview render may still be using it.
-    frame.finishRunningRender();
+    frame.photoWorkflow.finishRunningRender();
     SavePresetActivityWindow window(0, name, &frame);
     window.runWithOverlay(juce::Thread::Priority::normal);
 }
@@ -186,7 +186,7 @@ bool FramePresets::savePreset(const juce::String& name, int kind)
         // The thumbnail renders the stack here: a running preview render of
         // the same stack is finished first.
         if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-            frame.finishRunningRender();
+            frame.photoWorkflow.finishRunningRender();
         SxImageRgbaBytes* picture = stack != nullptr ? stack->renderStack(nullptr, false, true) : nullptr;
         written = writeContainerFile(target, set, picture);
         if (picture != nullptr)
@@ -536,7 +536,7 @@ bool FramePresets::rendersPresetThumbnails() const { return frame.rendersPresetT
 
 bool FramePresets::isBusyForPresetThumbnails()
 {
-    return frame.getWorkingImage() == nullptr || ! frame.areControlsEnabled() || frame.isPreviewRendering();
+    return frame.getWorkingImage() == nullptr || ! frame.getLayout().areControlsEnabled() || frame.isPreviewRendering();
 }
 
 std::unique_ptr<RenderPresetImagePreviewsThread> FramePresets::makePresetThumbnailWorker()

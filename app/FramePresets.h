@@ -33,6 +33,9 @@ public:
     FramePresets& operator=(const FramePresets&) = delete;
 
     // --- Naming and writing ---
+    // The naming dialogs: "PresetSaveDialog" (effect preset) and
+    // "PresetLayersSaveDialog" (the chosen layers). Only the newest dialog's
+    // name is acted on.
     void showSavePresetDialog();
     void openSaveLayerPresetDialog();
     void nameChosen(const juce::String& name, SxNamingDialog* dialog);
@@ -42,12 +45,19 @@ public:
     // Names a preset may have: not empty, no "/", "\", "..", NUL or other
     // control character, not starting with ".".
     static bool isAcceptablePresetName(const juce::String& name);
+    // Writes the named preset (kind 0 an effect preset ".pre", 1 a layer
+    // preset ".prel") into the effect's preset folder; false, with nothing
+    // written and the user told, for a refused name or a failed write. Any
+    // other kind writes nothing.
     bool savePreset(const juce::String& name, int kind);
     void defineCurrentSettingsAsDefaults();
     // Tells the user that the current settings are the defaults now.
     static void showDefaultSettingsSaved();
 
     // --- Folders and built-in presets ---
+    // Where presets are kept: the application folder, "EffectPresets" and
+    // the effect's folder name ("Layer_Presets" for layer presets). File()
+    // when there is no usable folder.
     juce::File getEffectPresetFolder(Layer* effect);
     juce::File getLayerPresetFolder();
     juce::Image readPresetContainerThumbnail(const juce::File& file);
@@ -58,6 +68,9 @@ public:
     void installBuiltInPresetsWhereMissing();
 
     // --- Loading ---
+    // A preset chosen in the strip. Below 5,120,000 bytes it applies at
+    // once; a larger one (or any in layers mode) applies 100 ms later behind
+    // "Loading Preset". While a render runs the newest choice waits for it.
     void presetChosen(const juce::File& file);
     void pickRandomArchivePreset();
     juce::File getPendingPresetFile() const { return pendingPresetFile; }
@@ -65,6 +78,8 @@ public:
     bool isChoiceWaiting() const noexcept { return presetChoiceWaiting; }
 
     // --- The strip ---
+    // Makes the preset strip "presetControlComponent" that runs along the
+    // bottom of the window; the frame's layout owns and places it.
     std::unique_ptr<juce::Component> createPresetStrip();
     PresetManager* getPresetManager() const { return strip.find(); }
     FramePresetStrip& getStrip() noexcept { return strip; }

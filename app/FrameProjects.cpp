@@ -82,7 +82,7 @@ bool FrameProjects::writeProjectFile(const juce::File& file)
     // The thumbnail renders the stack here: on the message thread a running
     // preview render of it is finished first (the save's caller does so too).
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-        frame.finishRunningRender();
+        frame.photoWorkflow.finishRunningRender();
 
     SxPropertySet set;
     frame.layerStack->saveToPropertySet(set, false);
@@ -127,7 +127,7 @@ void FrameProjects::askToSaveBeforeOpening(const juce::File& file, bool beforePr
         juce::MessageBoxIconType::NoIcon, "Save Project?", "You have unsaved changes. Would you like to save?", {}, {},
         {}, &frame, juce::ModalCallbackFunction::create([safeFrame, file, beforeProject](int answer) {
             if (auto* owner = safeFrame.getComponent())
-                owner->saveProjectQuestionAnswered(answer, file, beforeProject);
+                owner->getProjects().saveProjectQuestionAnswered(answer, file, beforeProject);
         }));
 }
 
@@ -185,8 +185,8 @@ bool FrameProjects::readProjectFile(const juce::File& file)
     // An open crop box would cut the previous photo into the new document;
     // nothing may still be rendering the images and layers about to go.
     frame.crop.resetCropState();
-    frame.stopPresetThumbnailThread();
-    frame.finishRunningRender();
+    frame.presets.stopPresetThumbnailThread();
+    frame.photoWorkflow.finishRunningRender();
 
     takeProjectPhoto(file, contents);
     auto* base = rebuildStackOver(std::move(working));
@@ -404,8 +404,8 @@ void FrameProjects::projectSaveAbandoned()
 bool FrameProjects::writeProjectBehindOverlayTo(const juce::File& target)
 {
     // The worker renders the stack for the thumbnail: nothing else may.
-    frame.stopPresetThumbnailThread();
-    frame.finishRunningRender();
+    frame.presets.stopPresetThumbnailThread();
+    frame.photoWorkflow.finishRunningRender();
 
     bool written = false;
     {

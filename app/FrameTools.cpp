@@ -96,14 +96,14 @@ bool FrameTools::keyStateChanged(bool isKeyDown)
 
     if (tabDown)
     {
-        if (! frame.controlsEnabled)
+        if (! frame.getLayout().areControlsEnabled())
             return false;
         if (tabPressed)
             frame.toggleHidePanels();
     }
 
     auto* document = frame.getCanvas().getDocument();
-    if (document == nullptr || document->getShownImage() == nullptr || ! (frame.controlsEnabled || frame.modalToolOpen))
+    if (document == nullptr || document->getShownImage() == nullptr || ! (frame.getLayout().areControlsEnabled() || frame.getLayout().isModalToolOpen()))
         return true;
 
     const bool inTextEditor = dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()) != nullptr;

@@ -29,18 +29,6 @@
 
 namespace
 {
-    // A modal tool holds the thumbnail list alone; the rest of the strip
-    // follows the controls.
-    void setPresetListEnabled(GenericAppComponent& frame, bool shouldBeEnabled)
-    {
-        if (auto* strip = frame.getPresetManager())
-            if (auto* list = strip->getPresetImageList())
-                list->setEnabled(shouldBeEnabled);
-    }
-}
-
-namespace
-{
     std::atomic<GenericAppComponent*> theFrame { nullptr };
 
 }
@@ -74,7 +62,7 @@ GenericAppComponent::GenericAppComponent()
     setProductNameSource([this] { return getProductName(); });
 
     addKeyListener(frameCommands.getManager().getKeyMappings());
-    registerFrameCommands();
+    frameCommands.registerCommands();
 
     mainLook = &getSharedMainLookAndFeel();
     setLookAndFeel(mainLook);
@@ -87,7 +75,7 @@ GenericAppComponent::~GenericAppComponent()
 {
     // A frame deleted without prepareForShutdown still leaves no render
     // running on its stack.
-    discardRunningRender();
+    photoWorkflow.discardRunningRender();
     hideActivityIndicator();
     // Its thread and call-out go while the frame is whole.
     news.destroyNoticesHolder();
@@ -120,9 +108,9 @@ GenericAppComponent::~GenericAppComponent()
 void GenericAppComponent::prepareForShutdown()
 {
     // No completion message of a preview render may reach a deleted frame.
-    discardRunningRender();
+    photoWorkflow.discardRunningRender();
     // The preset-thumbnail worker stops before the stack it renders goes.
-    stopPresetThumbnailThread();
+    presets.stopPresetThumbnailThread();
     // Settings are written now, while the frame still exists.
     frameSettings.saveIfNeeded();
 }
@@ -245,53 +233,6 @@ void GenericAppComponent::quitApplication()
 }
 
 void GenericAppComponent::setupTooltips() {}
-
-void GenericAppComponent::enterPanelModalState(juce::Component* component, bool shouldBePanelModal)
-{
-    if (component == nullptr)
-        return;
-
-    panelModal = shouldBePanelModal;
-    component->enterModalState(false, nullptr, false);
-    disableControls();
-}
-
-void GenericAppComponent::exitPanelModalState(juce::Component* component)
-{
-    if (component != nullptr && component->isCurrentlyModal(false))
-        component->exitModalState(1);
-
-    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
-    {
-        panelModal = false;
-        return;
-    }
-
-    panelModal = true;
-    enableControls();
-}
-
-void GenericAppComponent::beginModalTool(juce::Component*)
-{
-    disableControls();
-    panelModal = false;
-    modalToolOpen = true;
-    if (usesToolTabBar())
-        if (auto* strip = findChildWithID("toolTabStrip"))
-            strip->setEnabled(false);
-    setPresetListEnabled(*this, false);
-}
-
-void GenericAppComponent::endModalTool()
-{
-    // The flag goes first: enabling does nothing while a modal tool is open.
-    panelModal = false;
-    modalToolOpen = false;
-    enableControls();
-    if (auto* strip = findChildWithID("toolTabStrip"))
-        strip->setEnabled(true);
-    setPresetListEnabled(*this, true);
-}
 
 void GenericAppComponent::openProductInfoPage() {}
 void GenericAppComponent::showProductTips() {}

@@ -149,8 +149,6 @@ public:
     bool supportsManualRedraw() const { return profile.supportsManualRedraw; }
     virtual void requestRender();
     virtual void renderPreview() { photoWorkflow.renderPreview(); }
-    // Renders the stack for the rectangle (image coordinates, inclusive) on
-    // the calling thread and repaints it; quick is the caller's flag.
     void renderRegion(const SxRect& rect, bool quick) override { photoWorkflow.renderRegion(rect, quick); }
     virtual void renderComplete() { photoWorkflow.renderComplete(); }
     virtual void choosePhoto() { photoWorkflow.choosePhoto(); }
@@ -160,9 +158,6 @@ public:
     // Twice the GPU's largest texture side.
     virtual int getLargestImageSide() const;
     int getMaxRenderSize() const { return profile.maxRenderSize; }
-    // Opens the photo; refit fits it into the canvas once more 1500 ms later
-    // (command line, second start). True once the photo is shown; false,
-    // with the open document unchanged, when the file can't be read.
     virtual bool openImageFile(const juce::File& file, bool refit) { return photoWorkflow.openImageFile(file, refit); }
     // The box the working image is fitted into.
     juce::Rectangle<int> getPreviewSize() const { return profile.previewSize; }
@@ -185,25 +180,21 @@ public:
     SxTool* getPanButton() override { return frameTools.getPanButton(); }
     void hideTooltips() override { frameLayout.hideTooltips(); }
     void showTooltips() override { frameLayout.showTooltips(); }
-    virtual void enableControls();
-    virtual void disableControls();
-    virtual void showOriginal(bool shouldShow);
-    virtual bool isShowingOriginal() const;
+    virtual void enableControls() { frameLayout.enableControls(); }
+    virtual void disableControls() { frameLayout.disableControls(); }
+    virtual void showOriginal(bool shouldShow) { frameLayout.showOriginal(shouldShow); }
+    virtual bool isShowingOriginal() const { return frameLayout.isShowingOriginal(); }
     // Asks the running application to quit (it asks requestQuit first).
     virtual void quitApplication();
-    virtual void buildUserInterface();
+    virtual void buildUserInterface() { frameLayout.buildUserInterface(); }
     virtual void setupTooltips();
-    // Makes the component modal without taking the keyboard focus (no modal
-    // callback, not deleted on dismissal), records the panel-modal flag and
-    // disables the main controls. A null component is ignored.
-    void enterPanelModalState(juce::Component* component, bool panelModal) override;
-    // Ends the component's modal state with result 1 (which ends a nested
-    // loop waiting on it) when it is still modal. Then, while another
-    // component stays modal, clears the panel-modal flag; otherwise sets it
-    // and enables the main controls.
-    void exitPanelModalState(juce::Component* component) override;
-    virtual void beginModalTool(juce::Component* component);
-    virtual void endModalTool();
+    void enterPanelModalState(juce::Component* component, bool panelModal) override
+    {
+        frameLayout.enterPanelModalState(component, panelModal);
+    }
+    void exitPanelModalState(juce::Component* component) override { frameLayout.exitPanelModalState(component); }
+    virtual void beginModalTool(juce::Component*) { frameLayout.beginModalTool(); }
+    virtual void endModalTool() { frameLayout.endModalTool(); }
     virtual void openPublisherProductsPage() { frameCommands.openPublisherProductsPage(); }
     virtual void openProductInfoPage();
     juce::String getProductInfoUrl() const { return profile.productInfoUrl; }
@@ -212,10 +203,6 @@ public:
     bool offersSecondProductTips() const { return profile.offersSecondProductTips; }
     virtual void showSecondProductTips();
     void showSavePresetDialog() override { presets.showSavePresetDialog(); }
-    // Writes the named preset (kind 0 an effect preset ".pre", 1 a layer
-    // preset ".prel") into the effect's preset folder; false, with nothing
-    // written and the user told, for a refused name or a failed write. Any
-    // other kind writes nothing.
     virtual bool savePreset(const juce::String& name, int kind) { return presets.savePreset(name, kind); }
     void rebuildDefaultPresets() override { presets.rebuildDefaultPresets(); }
     virtual bool clearApplicationData() { return frameSettings.clearApplicationData(); }
@@ -230,26 +217,15 @@ public:
     virtual void setEffectLayer(Layer* effect, bool notify) { effectGroups.setEffectLayer(effect, notify); }
     virtual void switchEffect(int index, bool notify) { effectGroups.switchEffect(index, notify); }
     virtual void blendResultWithHostMask() { photoWorkflow.blendResultWithHostMask(); }
-    // The hand-back's blend: the source shows where the mask protects it,
-    // and the result's alpha is scaled by the source's.
     virtual void blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
                                          const SxImageAlphaByte& mask)
     {
         handOff.blendResultWithHostMask(result, source, mask);
     }
     virtual void applyHostImage() { handOff.applyHostImage(); }
-    // Reads the exchange image file: with headerOnly the host word and the
-    // action length, otherwise the whole record, which becomes the source
-    // image and the host mask (the file is deleted). False for a record that
-    // cannot be used; nothing of the document changes then.
     bool loadHostImage(const juce::String& path, bool headerOnly) { return handOff.loadHostImage(path, headerOnly); }
-    // The full-size result in the host's mode and layout, into the result
-    // rows; false when its size is not the host's image rectangle.
     bool convertResultForHost(SxImageRgbaBytes& result) { return handOff.convertResultForHost(result); }
-    // The immediate end of a hand-off that cannot go on (174: no result).
     virtual void endProcessForHost(int exitCode) { FrameHandOff::endProcessForHost(exitCode); }
-    // The stack rendered at the source's full size, owned by the caller
-    // (release it); null when there is no photo or the render failed.
     virtual SxImageRgbaBytes* renderFullResolution() { return photoWorkflow.renderFullResolution(); }
     bool restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
     // --- Projects (FrameProjects) ---
@@ -275,8 +251,7 @@ public:
     // The main settings file; null while it cannot be opened.
     SxSettingsFile* getMainSettings() override { return frameSettings.getMainSettings(); }
     float getCanvasZoom() const override { return frameCanvas.getCanvasZoom(); }
-    // Controls report here; names the frame does not know are ignored.
-    void controlChanged(juce::Component* control) override;
+    void controlChanged(juce::Component* control) override { frameLayout.controlChanged(control); }
 
     // --- Callback operations ---
     void requestStackRender(bool showBusy, const SxRect* region) override
@@ -301,14 +276,11 @@ public:
     }
     void hideActivityIndicator() override { frameCanvas.hideActivityIndicator(); }
 
-    // While set, the main look's alert sound beeps at a click outside a modal
-    // component that does not handle such clicks itself.
-    bool isPanelModal() const noexcept override { return panelModal; }
+    bool isPanelModal() const noexcept override { return frameLayout.isPanelModal(); }
     // Set when a quit has been asked for; call-out boxes then ignore outside
     // clicks.
     bool isQuitRequested() const noexcept override { return quitRequested; }
     void setUsesImageLocation(bool shouldUse) noexcept override { frameSettings.setUsesImageLocation(shouldUse); }
-    bool areControlsEnabled() const noexcept { return controlsEnabled; }
     // The frame's look, also the framework's default look.
     SxMainLookAndFeel& getMainLookAndFeel() const noexcept { return *mainLook; }
 
@@ -350,73 +322,24 @@ public:
     SxImageRgbaBytes* getWorkingImage() override { return photoWorkflow.workingImage.get(); }
     SxImageRgbaBytes* getSourceImage() override { return photoWorkflow.sourceImage.get(); }
     void repaintCanvas() override { photoWorkflow.repaintCanvas(); }
-    // The preview result the canvas shows (the stack's, not owned).
-    SxImageRgbaBytes* getPreviewResult() const noexcept { return photoWorkflow.previewResult; }
-    juce::String getImagePath() const { return photoWorkflow.imagePath; }
-    float getResolutionX() const noexcept { return photoWorkflow.resolutionX; }
-    float getResolutionY() const noexcept { return photoWorkflow.resolutionY; }
-    // The decoded file's named values (resolution, alpha flag, JPEG markers).
-    const juce::NamedValueSet& getImageProperties() const noexcept { return photoWorkflow.imageProperties; }
-    // False when the raw copy of the opened photo could not be written: the
-    // crop is then unavailable for that photo.
-    bool hasRawCopy() const noexcept { return photoWorkflow.rawCopyWritten; }
     bool isPreviewRendering() const noexcept { return photoWorkflow.previewRendering; }
-    // True while a preview render thread exists (one per process).
-    static bool isRenderThreadRunning() noexcept { return FramePhotoWorkflow::isRenderThreadRunning(); }
-    // Waits for a running preview render to end and completes it now.
-    void finishRunningRender() { photoWorkflow.finishRunningRender(); }
-    // The completion of a preview render, on the message thread.
-    void previewRenderFinished(class RenderThread* thread) { photoWorkflow.previewRenderFinished(thread); }
-    // Chooser seams: the native dialogs by default; an empty File when
-    // cancelled.
     virtual juce::File chooseImageFileToOpen() { return photoWorkflow.chooseImageFileToOpen(); }
     virtual juce::File chooseImageFileToSave(const juce::File& suggested)
     {
         return photoWorkflow.chooseImageFileToSave(suggested);
     }
-    // Tells the user that an image could not be written or read; in the
-    // batch the message goes to the standard error stream instead.
     virtual void showImageFileProblem(const juce::String& title, const juce::String& message)
     {
         photoWorkflow.showImageFileProblem(title, message);
     }
-    // Writes the raster by the ending of the target's name (see
-    // PhotoFileWriter.h) with the opened photo's resolution and markers.
-    bool writeImageForTarget(const SxImageRgbaBytes& image, const juce::File& target, juce::String& failureReason)
-    {
-        return photoWorkflow.writeImageForTarget(image, target, failureReason);
-    }
-    // The outcome of the last saveImage: true only when a file was written.
-    bool didLastSaveWrite() const noexcept { return photoWorkflow.lastSaveWrote; }
-    juce::String getLastSaveFailure() const { return photoWorkflow.lastSaveFailure; }
-    // The batch output name: the path itself, or with " (n)" before the
-    // trailing extension while such a file exists.
-    static juce::File nextFreeBatchTarget(const juce::File& output)
-    {
-        return FramePhotoWorkflow::nextFreeBatchTarget(output);
-    }
-    // juce::FileDragAndDropTarget-style entry points of the frame.
     virtual bool isInterestedInImageDrop(const juce::StringArray& paths)
     {
         return photoWorkflow.isInterestedInImageDrop(paths);
     }
     virtual void imageFilesDropped(const juce::StringArray& paths) { photoWorkflow.imageFilesDropped(paths); }
-    virtual void saveProjectQuestionAnswered(int answer, const juce::File& path, bool beforeProject)
-    {
-        projects.saveProjectQuestionAnswered(answer, path, beforeProject);
-    }
-    // The answer to "Replace Preset?" for the chosen name.
-    virtual void replacePresetQuestionAnswered(bool replace, const juce::String& name)
-    {
-        presets.replacePresetQuestionAnswered(replace, name);
-    }
     SxImageRgbaBytes* getSourceImage() const noexcept { return photoWorkflow.sourceImage.get(); }
     // The host kind, the exchange files, the result hand-back and the replay.
     FrameHandOff& getHandOff() noexcept { return handOff; }
-    // Why the last openImageFile failed; empty after a success.
-    juce::String getLastOpenFailure() const { return photoWorkflow.lastOpenFailure; }
-    // Host kind photos: the host's settings file written back after the photo.
-    void setHostSettingsPath(const juce::String& path) { photoWorkflow.hostSettingsPath = path; }
 
     // --- Undo history (FrameUndo) ---
     void pushUndoState() override { frameUndo.pushUndoState(); }
@@ -439,55 +362,35 @@ public:
     void setCurrentTool(SxTool* tool) override { frameTools.setCurrentTool(tool); }
     bool keyPressed(const juce::KeyPress& key) override { return frameTools.keyPressed(key); }
     bool keyStateChanged(bool isKeyDown) override { return frameTools.keyStateChanged(isKeyDown); }
-    void resized() override;
-    void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
+    void resized() override
+    {
+        juce::ImageComponent::resized();
+        frameLayout.resized();
+    }
+    void componentMovedOrResized(juce::Component& component, bool, bool wasResized) override
+    {
+        frameLayout.componentMovedOrResized(component, wasResized);
+    }
     // The top bar, the effect panel, the splitter and the tool strip.
     FrameLayout& getLayout() noexcept { return frameLayout; }
     using juce::ComponentListener::componentMovedOrResized;
-    // The components of the layout; null until buildUserInterface made them.
-    SxMainTabController* getMainTabController() const noexcept { return frameLayout.mainTabController; }
-    SxTabSegmentController* getTabSegmentController() const noexcept { return frameLayout.tabSegmentController; }
     SxToolTabController* getToolTabStrip() const noexcept { return frameLayout.toolTabStrip; }
-    SxLabel* getEffectTitleLabel() const noexcept { return frameLayout.effectTitleLabel; }
-    juce::Component* getPresetStripComponent() const noexcept { return frameLayout.presetStrip.get(); }
-    juce::Component* getSubToolBar() const noexcept { return frameLayout.subToolBar; }
-    juce::TooltipWindow* getTooltipWindow() const noexcept { return frameLayout.tooltipWindow.get(); }
-    EaseComponentAnimatorLinkedBottomToTopComponent* getEffectPanelAnimator() const noexcept
-    {
-        return frameLayout.linkedPanelAnimator.get();
-    }
-    // Slides pop-up panels (the preferences); null before the interface.
     EaseComponentAnimator* getPanelAnimator() const noexcept { return frameLayout.panelAnimator.get(); }
-    // The preferences panel, a child of the frame that the frame owns from
-    // here on; the preferences close slides it away and deletes it.
     void setPreferencesPanel(juce::Component* panel) { frameLayout.setPreferencesPanel(panel); }
     juce::Component* getPreferencesPanel() const noexcept { return frameLayout.preferencesPanel.get(); }
-    // The publisher's products page.
-    static juce::String getPublisherProductsAddress();
+    static juce::String getPublisherProductsAddress() { return FrameLayout::getPublisherProductsAddress(); }
 
     // --- Presets ---
     // The naming dialogs, the writes, the pending load, the strip and its
     // thumbnail renderer are the presets part's.
     FramePresets& getPresets() noexcept { return presets; }
-    // The naming dialogs: "PresetSaveDialog" (effect preset) and
-    // "PresetLayersSaveDialog" (the chosen layers). Only the newest dialog's
-    // name is acted on.
     virtual void openSaveLayerPresetDialog() { presets.openSaveLayerPresetDialog(); }
     virtual void nameChosen(const juce::String& name, SxNamingDialog* dialog) { presets.nameChosen(name, dialog); }
-    // A preset chosen in the strip. Below 5,120,000 bytes it applies at
-    // once; a larger one (or any in layers mode) applies 100 ms later behind
-    // "Loading Preset". While a render runs the newest choice waits for it.
     virtual void presetChosen(const juce::File& file) { presets.presetChosen(file); }
     bool isOverlaySuppressedOnce() const noexcept { return suppressOverlayOnce; }
-    // Where presets are kept: the application folder, "EffectPresets" and
-    // the effect's folder name ("Layer_Presets" for layer presets). File()
-    // when there is no usable folder.
     virtual juce::File getEffectPresetFolder(Layer* effect) { return presets.getEffectPresetFolder(effect); }
     virtual juce::File getLayerPresetFolder() { return presets.getLayerPresetFolder(); }
-    // The preset strip's side of a write and of the thumbnail renderer:
-    // reload the strip, drop a file's rendered preview, list the presets and
-    // the files already previewed, take a rendered preview (the strip keeps
-    // a copy; the reference handed in is released).
+    // The strip's side of a write and of the thumbnail renderer.
     virtual void refreshPresetStrip() { presets.getStrip().refresh(); }
     virtual void forgetRenderedPreview(const juce::File& file) { presets.getStrip().forgetRenderedPreview(file); }
     virtual juce::Array<juce::File> listAllPresetFiles() { return presets.getStrip().listAllPresetFiles(); }
@@ -496,36 +399,18 @@ public:
     {
         presets.getStrip().setThumbnail(file, image);
     }
-    // The background preset-thumbnail renderer: stopped, with no time limit,
-    // before every preset or defaults write and at shutdown.
-    void stopPresetThumbnailThread() { presets.stopPresetThumbnailThread(); }
 
     // --- Commands and menus ---
-    // The command target and the menu model are the frame's commands part;
-    // the window's menu bar shows getMenuModel.
+    // The command target and the window's menu model.
     FrameCommands& getCommands() noexcept { return frameCommands; }
-    juce::MenuBarModel* getMenuModel() noexcept { return &frameCommands; }
-    void getAllCommands(juce::Array<juce::CommandID>& ids) { frameCommands.getAllCommands(ids); }
-    void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+
+    // juce::FileDragAndDropTarget.
+    bool isInterestedInFileDrag(const juce::StringArray& files) override
     {
-        frameCommands.getCommandInfo(commandID, result);
+        return photoWorkflow.isInterestedInFileDrag(files);
     }
-    bool perform(const juce::ApplicationCommandTarget::InvocationInfo& info) { return frameCommands.perform(info); }
-    juce::StringArray getMenuBarNames() { return frameCommands.getMenuBarNames(); }
-    juce::PopupMenu getMenuForIndex(int index, const juce::String& name) { return frameCommands.getMenuForIndex(index, name); }
-    void menuItemSelected(int itemId, int index) { frameCommands.menuItemSelected(itemId, index); }
+    void filesDropped(const juce::StringArray& files, int, int) override { photoWorkflow.filesDropped(files); }
 
-    // juce::FileDragAndDropTarget: photos by their extension and project
-    // files; nothing while a host is served. A drop opens the first path
-    // that qualifies.
-    bool isInterestedInFileDrag(const juce::StringArray& files) override;
-    void filesDropped(const juce::StringArray& files, int x, int y) override;
-    // The first of the paths that a drop would open; empty when none.
-    virtual juce::String firstDroppablePath(const juce::StringArray& files);
-
-    // Registers the frame's commands and the application's with the
-    // command manager, and makes the menu bar follow it.
-    void registerFrameCommands() { frameCommands.registerCommands(); }
     // What the commands do is the commands part's; the preferences and the
     // about box are the dialogs part's.
     FrameDialogs& getDialogs() noexcept { return frameDialogs; }
@@ -547,17 +432,12 @@ public:
     FrameLayersPanel& getLayersPanel() noexcept { return frameLayersPanel; }
 
     // --- Preset strip ---
-    // Makes the preset strip "presetControlComponent" that runs along the
-    // bottom of the window; the frame's layout owns and places it.
-    virtual std::unique_ptr<juce::Component> createPresetStrip() { return presets.createPresetStrip(); }
-    // The strip made by createPresetStrip; null before the layout made it.
     class PresetManager* getPresetManager() const { return presets.getPresetManager(); }
     // PresetManagerCallback (presetChosen is with the presets, the group
     // operations with the effect groups).
     void presetDeleted(const juce::File&) override { presets.presetDeleted(); }
     void randomizeEffect() override { presets.randomizeEffect(); }
     void effectChosen(int effectIndex) override { presets.effectChosen(effectIndex); }
-    // The category strip's "Replace Project?" answer: the current tool's cursor again.
     void updateCurrentToolCursor() override { presets.updateCurrentToolCursor(); }
 
     // --- Deferred work, by the area that owns it ---
@@ -593,13 +473,9 @@ protected:
     // Filled once by the product frame's constructor; test frames set fields.
     FrameProfile profile;
 
-    bool panelModal = false;
     bool quitRequested = false;
-    bool controlsEnabled = false;
     bool ready = true;
     bool suppressOverlayOnce = false;
-    bool showingOriginal = false;
-    bool modalToolOpen = false;
     // The news button, the news list and the notices: made by
     // buildUserInterface, taken down at fixed moments of the destructor.
     FrameNews news { *this };
@@ -616,10 +492,7 @@ protected:
     // --- Opening, rendering and saving images ---
     friend class FramePhotoWorkflow;
     FramePhotoWorkflow photoWorkflow { *this };
-    // The stack's base layer, made on the first open.
     class StaticImageLayer* findBaseLayer() const { return photoWorkflow.findBaseLayer(); }
-    // At shutdown: waits for a running preview render and drops it.
-    void discardRunningRender() { photoWorkflow.discardRunningRender(); }
     std::unique_ptr<juce::TextButton> savePhotoButton;
 
     // --- Undo history (state) ---
@@ -632,18 +505,12 @@ protected:
     // --- Host hand-off (state) ---
     friend class FrameHandOff;
     FrameHandOff handOff { *this };
-    bool isExchangeHost() const { return handOff.isExchangeHost(); }
     // --- Layout ---
     friend class FrameLayout;
     FrameLayout frameLayout { *this };
     // Layers mode: the layers panel.
     friend class FrameLayersPanel;
     FrameLayersPanel frameLayersPanel { *this };
-    // Finds a child of the frame by name.
-    juce::Component* findFrameChild(const juce::String& name) const;
-    juce::Button* findFrameButton(const juce::String& name) const;
-    void slideEffectPanelOut() { frameLayout.slideEffectPanelOut(); }
-    void slideEffectPanelIn() { frameLayout.slideEffectPanelIn(); }
 
     // --- Presets (state) ---
     friend class FramePresets;
@@ -654,11 +521,6 @@ protected:
     FrameProjects projects { *this };
     // Writes the chosen file; the product frame defers this to its timer.
     virtual void writeChosenProject(const juce::File& target) { projects.writeProjectBehindOverlayTo(target); }
-    bool writeProjectBehindOverlayTo(const juce::File& target) { return projects.writeProjectBehindOverlayTo(target); }
-    void askToSaveBeforeOpening(const juce::File& file, bool beforeProject)
-    {
-        projects.askToSaveBeforeOpening(file, beforeProject);
-    }
 
 private:
     SxMainLookAndFeel* mainLook = nullptr;

@@ -57,7 +57,7 @@ KorvMainWindow::KorvMainWindow(GenericApplication& application)
 
         // The menu bar first, so that the window grows by its height and the
         // frame keeps the size given here.
-        setMenuBar(frame->getMenuModel());
+        setMenuBar(&frame->getCommands());
 
         const auto size = computeInitialContentSize(displayUserAreas());
         frame->setSize(size.x, size.y);

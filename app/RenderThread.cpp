@@ -40,5 +40,5 @@ void RenderPreviewCompleteMessage::messageCallback()
     auto* running = RenderThread::getRunning();
     if (running == nullptr || running != renderThread || running->getSerial() != serial)
         return;
-    running->getFrame().previewRenderFinished(running);
+    running->getFrame().getPhotoWorkflow().previewRenderFinished(running);
 }

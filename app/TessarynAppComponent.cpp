@@ -40,8 +40,8 @@ TessarynAppComponent::TessarynAppComponent()
 TessarynAppComponent::~TessarynAppComponent()
 {
     // No render or thumbnail worker may still use the stack deleted below.
-    discardRunningRender();
-    stopPresetThumbnailThread();
+    getPhotoWorkflow().discardRunningRender();
+    getPresets().stopPresetThumbnailThread();
     // The effect panel lets go of the effect's pages before the effect goes.
     effectGroups.detachEffectPages();
     // The stack lets go of registered prototypes; they are deleted here,
@@ -122,7 +122,7 @@ bool TessarynAppComponent::openImageFile(const juce::File& file, bool refit)
     if (fresh || ! warnsAboutUnsavedProject())
         return GenericAppComponent::openImageFile(file, refit);
 
-    askToSaveBeforeOpening(file, false);
+    getProjects().askToSaveBeforeOpening(file, false);
     return false;
 }
 
@@ -143,7 +143,7 @@ void TessarynAppComponent::writeProjectBehindOverlay()
     // Nothing is written before a save dialog has chosen the file.
     if (! juce::File::isAbsolutePath(projectPath))
         return;
-    writeProjectBehindOverlayTo(juce::File(projectPath));
+    getProjects().writeProjectBehindOverlayTo(juce::File(projectPath));
 }
 
 void TessarynAppComponent::writeChosenProject(const juce::File& target)
@@ -199,7 +199,7 @@ bool TessarynAppComponent::isInterestedInFileDrag(const juce::StringArray& files
 
 void TessarynAppComponent::filesDropped(const juce::StringArray& files, int x, int y)
 {
-    const auto path = firstDroppablePath(files);
+    const auto path = getPhotoWorkflow().firstDroppablePath(files);
     if (path.isEmpty())
         return;
 

@@ -148,7 +148,7 @@ namespace
                 started = juce::Time::getMillisecondCounterHiRes();
                 if (photoFileKindForName(target) == SxPhotoFileKind::jpeg)
                     result->flattenOntoColour(0xffffffffu);
-                frame.writeImageForTarget(*result, target, reason);
+                frame.getPhotoWorkflow().writeImageForTarget(*result, target, reason);
                 report((juce::String("save ") + target.getFileExtension()).toRawUTF8(),
                        juce::Time::getMillisecondCounterHiRes() - started);
             }

@@ -54,8 +54,6 @@ namespace
 
         // No dialogs while the benchmark runs.
         void showImageFileProblem(const juce::String&, const juce::String&) override {}
-
-        using GenericAppComponent::findFrameButton;
     };
 
     struct Scene
@@ -75,9 +73,9 @@ namespace
 
             const auto file = home.getChildFile("photo.jpg");
             ready = writePhoto(file) && frame->openImageFile(file, false)
-                    && runUntil([this] { return ! frame->isRenderThreadRunning() && ! frame->isPreviewRendering(); },
+                    && runUntil([this] { return ! FramePhotoWorkflow::isRenderThreadRunning() && ! frame->isPreviewRendering(); },
                                 60000);
-            if (auto* arrow = frame->findFrameButton("leftArrowButton"))
+            if (auto* arrow = frame->getLayout().findFrameButton("leftArrowButton"))
                 frame->controlChanged(arrow);
             ready = ready && runUntil([this] {
                         auto* panel = frame->getEffectControlComponent();

@@ -78,7 +78,7 @@ namespace
 
         std::unique_ptr<PresetManagerCategory> makeStrip()
         {
-            auto made = frame->createPresetStrip();
+            auto made = frame->getPresets().createPresetStrip();
             std::unique_ptr<PresetManagerCategory> strip(dynamic_cast<PresetManagerCategory*>(made.release()));
             return strip;
         }

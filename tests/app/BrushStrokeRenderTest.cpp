@@ -26,7 +26,7 @@ namespace
     {
     public:
         StrokeFrame() : phototest::PhotoFrame(200) {}
-        ~StrokeFrame() override { finishRunningRender(); }
+        ~StrokeFrame() override { photoWorkflow.finishRunningRender(); }
 
         void renderRegion(const SxRect& rect, bool quick) override
         {
@@ -79,7 +79,7 @@ namespace
             ASSERT_TRUE(phototest::writeJpeg(file, 200, 150));
             ASSERT_TRUE(frame->openImageFile(file, false));
             ASSERT_TRUE(phototest::runUntil(
-                [this] { return ! GenericAppComponent::isRenderThreadRunning() && ! frame->isPreviewRendering(); },
+                [this] { return ! FramePhotoWorkflow::isRenderThreadRunning() && ! frame->isPreviewRendering(); },
                 60000));
         }
 
@@ -140,7 +140,7 @@ TEST_F(BrushStrokeRenderTest, RemoveStrokeMovesCanvasPixelsTowardTheBoostedPhoto
     for (float x = 64.0f; x <= 120.0f; x += 4.0f)
     {
         pointers->drag(0, *canvas, viewPointOf(x, 70.0f + (x - 60.0f) / 4.0f));
-        EXPECT_FALSE(GenericAppComponent::isRenderThreadRunning()) << "a brush render runs no worker";
+        EXPECT_FALSE(FramePhotoWorkflow::isRenderThreadRunning()) << "a brush render runs no worker";
     }
     pointers->release(0, *canvas, viewPointOf(120.0f, 85.0f));
     pointers->move(0, *frame, { 5.0f, 5.0f });

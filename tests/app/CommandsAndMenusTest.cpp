@@ -34,8 +34,8 @@ TEST_F(CommandsTest, ProductMenusShowTheirItemsAndOtherIndexesAreEmpty)
     open();
     auto* bar = dynamic_cast<juce::MenuBarComponent*>(window->getMenuBarComponent());
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->getModel(), frame->getMenuModel());
-    EXPECT_EQ(frame->getMenuBarNames(), juce::StringArray({ "File", "Edit", "Window", "Help" }));
+    EXPECT_EQ(bar->getModel(), &frame->getCommands());
+    EXPECT_EQ(frame->getCommands().getMenuBarNames(), juce::StringArray({ "File", "Edit", "Window", "Help" }));
 
     struct Case
     {
@@ -51,23 +51,23 @@ TEST_F(CommandsTest, ProductMenusShowTheirItemsAndOtherIndexesAreEmpty)
         { -1, {} },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(itemsOf(frame->getMenuForIndex(c.index, {})).joinIntoString("|"), c.items.joinIntoString("|"))
+        EXPECT_EQ(itemsOf(frame->getCommands().getMenuForIndex(c.index, {})).joinIntoString("|"), c.items.joinIntoString("|"))
             << "menu " << c.index;
 }
 
 TEST_F(CommandsTest, FramesWithProjectsAndLayersShowTheirExtraItems)
 {
     open({ true, true });
-    EXPECT_EQ(itemsOf(frame->getMenuForIndex(0, {})).joinIntoString("|"),
+    EXPECT_EQ(itemsOf(frame->getCommands().getMenuForIndex(0, {})).joinIntoString("|"),
               "Get Photo...|Save Photo...|sep|Open Project|Save Project|sep|Save Preset|sep|Preferences|sep|Quit");
-    EXPECT_EQ(itemsOf(frame->getMenuForIndex(1, {})).joinIntoString("|"), "Undo|Redo|sep|Select All");
+    EXPECT_EQ(itemsOf(frame->getCommands().getMenuForIndex(1, {})).joinIntoString("|"), "Undo|Redo|sep|Select All");
 }
 
 TEST_F(CommandsTest, TheCommandTableGivesNamesDescriptionsAndKeys)
 {
     open();
     juce::Array<juce::CommandID> all;
-    frame->getAllCommands(all);
+    frame->getCommands().getAllCommands(all);
     ASSERT_EQ(all.size(), 31);
     EXPECT_EQ(all.getFirst(), 0x2011);
     EXPECT_EQ(all.getLast(), 0x11101);
@@ -131,7 +131,7 @@ TEST_F(CommandsTest, BeforeAPhotoOnlyTheAlwaysCommandsAreEnabled)
     const juce::Array<juce::CommandID> enabled { 0x2011, 0x5000, 0x5002, 0x2010, 0x3005, 0x4008, 0x4001,
                                                  0x4002, 0x4005, 0x4006, 0x11101 };
     juce::Array<juce::CommandID> all;
-    frame->getAllCommands(all);
+    frame->getCommands().getAllCommands(all);
     for (auto id : all)
         EXPECT_EQ(isEnabled(id), enabled.contains(id)) << std::hex << id;
 }
@@ -156,7 +156,7 @@ TEST_F(CommandsTest, KeysFireTheirCommandsThroughTheKeyMappings)
     EXPECT_TRUE(frame->calls.isEmpty());
 
     juce::ApplicationCommandTarget::InvocationInfo unknown(0x7777);
-    EXPECT_FALSE(frame->perform(unknown));
+    EXPECT_FALSE(frame->getCommands().perform(unknown));
 }
 
 TEST_F(CommandsTest, ZoomKeysZoomFitAndShowTheActualSize)
@@ -250,7 +250,7 @@ namespace
 
         bool atRest() const
         {
-            return ! strip->isSliding() && ! frame.getEffectPanelAnimator()->isAnimating()
+            return ! strip->isSliding() && ! frame.getLayout().getEffectPanelAnimator()->isAnimating()
                    && ! strip->isTimerRunning(PresetManager::parkedTimer)
                    && ! strip->isTimerRunning(PresetManager::dockedTimer)
                    && ! frame.getLayoutCalls().openEffectPanel.isPending()
@@ -363,7 +363,7 @@ TEST_F(CommandsTest, HelpCommandsOpenTheFolderAndPagesThroughTheOpener)
         targets.add(start.joinIntoString("|"));
     }
     juce::StringArray expected { presetRoot.getFullPathName(), frame->getProductInfoUrl(),
-                                 GenericAppComponent::getPublisherProductsAddress() };
+                                 FrameLayout::getPublisherProductsAddress() };
     targets.sort(false);
     expected.sort(false);
     EXPECT_EQ(targets, expected);

@@ -82,7 +82,7 @@ TEST_F(CommandsTest, PreferencesSlideDownAndAwayAndTheControlsComeBack)
     EXPECT_EQ(getBoundsExpression(panel), "(parent.width / 2) - (width / 2), -236, left+450, top+235");
     EXPECT_TRUE(panel->isCurrentlyModal(false));
     EXPECT_TRUE(frame->isPanelModal());
-    EXPECT_FALSE(frame->areControlsEnabled());
+    EXPECT_FALSE(frame->getLayout().areControlsEnabled());
 
     const juce::Rectangle<int> dropped((frame->getWidth() / 2) - 225, -26, 450, 235);
     EXPECT_TRUE(runUntil([&] { return panel->getBounds() == dropped; }, 20000));

@@ -76,7 +76,7 @@ TEST_F(SaveMenuTest, TheSaveButtonOpensTheSaveAndSocialSections)
               "#Save|#Social|Save=0|Save Preset=2|Follow Us=8|Newsletter Signup=9|Email Support=10");
     EXPECT_EQ(dialog->getWidth(), 280);
     EXPECT_EQ(dialog->getHeight(), juce::jmin(450, dialog->getNextY()));
-    EXPECT_FALSE(frame->areControlsEnabled());
+    EXPECT_FALSE(frame->getLayout().areControlsEnabled());
 
     // Escape closes it; the next opening fills it afresh.
     EXPECT_TRUE(dialog->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
@@ -144,7 +144,7 @@ TEST_F(SaveMenuTest, ChosenItemsCloseTheMenuFirstAndThenAct)
         { 8, "openNoticePage " + FrameShareMenu::getSocialPageUrl() },
         { 9, "openNoticePage " + FrameShareMenu::getNewsletterSignupUrl() },
         { 4, "" },
-        { 5, "openNoticePage " + GenericAppComponent::getPublisherProductsAddress() },
+        { 5, "openNoticePage " + FrameLayout::getPublisherProductsAddress() },
         { 3, "" },
         { 6, "" },
         { 7, "" },

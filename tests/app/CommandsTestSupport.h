@@ -118,9 +118,9 @@ namespace commands_test
         {
             if (photo == nullptr)
                 photo = new SxImageRgbaBytes(16, 16);
-            controlsEnabled = true;
+            frameLayout.controlsEnabled = true;
         }
-        void setControlsFlag(bool enabled) noexcept { controlsEnabled = enabled; }
+        void setControlsFlag(bool enabled) noexcept { frameLayout.controlsEnabled = enabled; }
         void setPreviewRenderingFlag(bool rendering) noexcept { photoWorkflow.previewRendering = rendering; }
         // Set after start-up: the post-initialise of a plug-in host kind ends
         // a process that has no exchange files.
@@ -239,7 +239,7 @@ namespace commands_test
         juce::ApplicationCommandInfo infoOf(juce::CommandID id)
         {
             juce::ApplicationCommandInfo info(id);
-            frame->getCommandInfo(id, info);
+            frame->getCommands().getCommandInfo(id, info);
             return info;
         }
 

@@ -29,10 +29,10 @@ namespace
     {
     public:
         explicit CropFrame(int previewSide) : PhotoFrame(previewSide) {}
-        ~CropFrame() override { finishRunningRender(); }
+        ~CropFrame() override { photoWorkflow.finishRunningRender(); }
 
         bool holdsCropOriginal() const noexcept { return crop.getCropOriginal() != nullptr; }
-        bool isModalToolOpen() const noexcept { return modalToolOpen; }
+        bool isModalToolOpen() const noexcept { return frameLayout.isModalToolOpen(); }
         void forgetRawCopy() noexcept { photoWorkflow.rawCopyWritten = false; }
         juce::File chooseImageFileToOpen() override
         {
@@ -42,7 +42,7 @@ namespace
         void resetForNewImage(bool fresh) override
         {
             resets.add(fresh);
-            renderRunningAtReset = isRenderThreadRunning();
+            renderRunningAtReset = FramePhotoWorkflow::isRenderThreadRunning();
             PhotoFrame::resetForNewImage(fresh);
         }
 
@@ -109,7 +109,7 @@ namespace
 
         bool waitForRender()
         {
-            return runUntil([this] { return ! GenericAppComponent::isRenderThreadRunning() && ! frame->isPreviewRendering(); },
+            return runUntil([this] { return ! FramePhotoWorkflow::isRenderThreadRunning() && ! frame->isPreviewRendering(); },
                             60000);
         }
 
@@ -199,7 +199,7 @@ namespace
             EXPECT_FALSE(frame->holdsCropOriginal());
             EXPECT_FALSE(frame->isModalToolOpen());
             EXPECT_EQ(callOutBoxes(), 0) << remainingBoxes().joinIntoString(", ");
-            EXPECT_TRUE(runUntil([this] { return frame->areControlsEnabled(); }, 60000));
+            EXPECT_TRUE(runUntil([this] { return frame->getLayout().areControlsEnabled(); }, 60000));
         }
 
         bool sameRegion(const SxImageRgbaBytes& cut, const SxImageRgbaBytes& whole, int x, int y) const
@@ -250,14 +250,14 @@ TEST_F(CropRoadTest, TheCropButtonOpensThePaneAtTheButtonOverTheRawCopyAndHoldsT
     // The modal-tool rule: controls off, no opening, the zoom commands on.
     EXPECT_TRUE(frame->isModalToolOpen());
     EXPECT_FALSE(cropButton()->isEnabled());
-    EXPECT_FALSE(frame->areControlsEnabled());
+    EXPECT_FALSE(frame->getLayout().areControlsEnabled());
     frame->getCommandManager()->getKeyMappings()->keyPressed(juce::KeyPress('o', ctrl, 0), frame.get());
     ASSERT_TRUE(testloop::runPostedMessages());
     EXPECT_EQ(frame->chooserOpens, 0);
     for (juce::CommandID id : { 0x3001, 0x3002, 0x3003, 0x3004 })
     {
         juce::ApplicationCommandInfo info(id);
-        frame->getCommandInfo(id, info);
+        frame->getCommands().getCommandInfo(id, info);
         EXPECT_EQ(info.flags & juce::ApplicationCommandInfo::isDisabled, 0) << std::hex << id;
     }
 
@@ -294,9 +294,9 @@ TEST_F(CropRoadTest, ApplyCutsThePhotoAsOpenedAtFullSizeAndStartsTheDocumentOver
     EXPECT_EQ(frame->getWorkingImage()->height, 1125);
     EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), 0);
     EXPECT_EQ(frame->getUndo().getUndoHistory().getNewestIndex(), 0);
-    EXPECT_TRUE(frame->isPreviewRendering() || GenericAppComponent::isRenderThreadRunning());
+    EXPECT_TRUE(frame->isPreviewRendering() || FramePhotoWorkflow::isRenderThreadRunning());
     ASSERT_TRUE(waitForRender());
-    EXPECT_NE(frame->getPreviewResult(), nullptr);
+    EXPECT_NE(frame->getPhotoWorkflow().getPreviewResult(), nullptr);
     expectClosed(box, pane);
 
     // Undo has nothing to go back to; the raw copy still holds the photo as opened.
@@ -486,7 +486,7 @@ TEST_F(CropRoadTest, ApplyWaitsForARunningPreviewRenderThenCrops)
     holding->holds = true;
     holding->setDirty(true);
     frame->requestRender();
-    ASSERT_TRUE(GenericAppComponent::isRenderThreadRunning());
+    ASSERT_TRUE(FramePhotoWorkflow::isRenderThreadRunning());
     ASSERT_TRUE(runUntil([holding] { return holding->rendering.load(); }, 60000));
 
     // The render is let go only once Apply has started waiting for it.
@@ -571,7 +571,7 @@ TEST_F(CropRoadTest, NoPaneOpensWithoutAUsableRawCopyNorWhileTheFrameIsBusy)
             ASSERT_TRUE(waitForRender());
             frame->getLayerStack()->deleteLayer(holdingLayer);
         }
-        EXPECT_TRUE(frame->areControlsEnabled());
+        EXPECT_TRUE(frame->getLayout().areControlsEnabled());
     }
 }
 
@@ -627,7 +627,7 @@ TEST_F(CropRoadTest, ACroppedJpegSavesAsPngAtTheCroppedSizeWithItsResolution)
 
     frame->fileToSave = photos.getChildFile("cropped.png");
     frame->saveImage();
-    ASSERT_TRUE(frame->didLastSaveWrite()) << frame->getLastSaveFailure();
+    ASSERT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->getPhotoWorkflow().getLastSaveFailure();
     auto chunks = readPngChunks(frame->fileToSave);
     ASSERT_EQ(chunks.count("IHDR"), 1u);
     EXPECT_EQ(bigEndian32(chunks["IHDR"], 0), 400u);

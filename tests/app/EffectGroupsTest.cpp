@@ -153,7 +153,7 @@ TEST_F(EffectGroupsTest, SwitchingPlacesTheOtherPrototypeAndRebuildsThePanel)
     auto* product = frame->effect();
     ASSERT_NE(frame->getTools().getCurrentTool(), nullptr);
     // The title names the effect, not its class.
-    EXPECT_EQ(frame->getEffectTitleLabel()->getText(), "Tessaryn");
+    EXPECT_EQ(frame->getLayout().getEffectTitleLabel()->getText(), "Tessaryn");
 
     frame->switchEffect(1, false);
     auto* stack = frame->getLayerStack();
@@ -165,14 +165,14 @@ TEST_F(EffectGroupsTest, SwitchingPlacesTheOtherPrototypeAndRebuildsThePanel)
     auto* current = frame->getTools().getCurrentTool();
     EXPECT_TRUE(current == nullptr || frame->getFrameTools().contains(current));
 
-    auto* pages = frame->getMainTabController();
+    auto* pages = frame->getLayout().getMainTabController();
     ASSERT_NE(pages, nullptr);
     ASSERT_EQ(pages->getPages().size(), 2);
     EXPECT_EQ(pages->getPages()[0]->getParentComponent(), pages);
     EXPECT_EQ(pages->getPagesOwner(), &second);
-    EXPECT_EQ(frame->getEffectTitleLabel()->getText(), "Second");
+    EXPECT_EQ(frame->getLayout().getEffectTitleLabel()->getText(), "Second");
 
-    auto* subToolBar = frame->getSubToolBar();
+    auto* subToolBar = frame->getLayout().getSubToolBar();
     EXPECT_EQ(getBoundsExpression(subToolBar), "0, 33, effectControlComponent.left, top+30");
     EXPECT_TRUE(subToolBar->isVisible());
     ASSERT_NE(frame->getToolTabStrip(), nullptr);
@@ -197,7 +197,7 @@ TEST_F(EffectGroupsTest, AReplayedHostActionPlacesTheLayerButLeavesThePanel)
     frame->switchEffect(1, false);
     EXPECT_EQ(frame->effect(), &second);
     EXPECT_EQ(second.tabBuilds, builds);
-    EXPECT_NE(frame->getMainTabController()->getPagesOwner(), &second);
+    EXPECT_NE(frame->getLayout().getMainTabController()->getPagesOwner(), &second);
 }
 
 TEST_F(EffectGroupsTest, AnUndoSnapshotReturnsToItsEffect)

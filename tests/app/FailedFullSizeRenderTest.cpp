@@ -84,8 +84,8 @@ TEST_F(FailedFullSizeRenderTest, AFailureSavesNothingAndLeavesTheOldFile)
         {
             frame->fileToSave = target;
             frame->saveImage();
-            EXPECT_FALSE(frame->didLastSaveWrite()) << target.getFileName();
-            EXPECT_FALSE(frame->getLastSaveFailure().isEmpty());
+            EXPECT_FALSE(frame->getPhotoWorkflow().didLastSaveWrite()) << target.getFileName();
+            EXPECT_FALSE(frame->getPhotoWorkflow().getLastSaveFailure().isEmpty());
             EXPECT_FALSE(frame->hasFullSizeResult());
         }
         EXPECT_EQ(existing.loadFileAsString(), oldText);
@@ -96,6 +96,6 @@ TEST_F(FailedFullSizeRenderTest, AFailureSavesNothingAndLeavesTheOldFile)
 
     frame->fileToSave = fresh;
     frame->saveImage();
-    EXPECT_TRUE(frame->didLastSaveWrite()) << frame->getLastSaveFailure();
+    EXPECT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->getPhotoWorkflow().getLastSaveFailure();
     EXPECT_TRUE(fresh.existsAsFile());
 }

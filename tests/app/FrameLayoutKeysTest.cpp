@@ -19,7 +19,7 @@ namespace
             frame = std::make_unique<frametest::LayoutFrame>();
             frame->buildInterface();
             ASSERT_TRUE(frame->openTestPhoto(home.getHome()));
-            ASSERT_TRUE(frame->areControlsEnabled());
+            ASSERT_TRUE(frame->getLayout().areControlsEnabled());
         }
 
         void TearDown() override

@@ -97,7 +97,7 @@ namespace
             frame->buildInterface();
             window = std::make_unique<frametest::FrameWindow>(*frame);
             ASSERT_TRUE(frame->openTestPhoto(home.getHome()));
-            ASSERT_TRUE(frame->areControlsEnabled());
+            ASSERT_TRUE(frame->getLayout().areControlsEnabled());
             ASSERT_TRUE(settlePanels());
             ASSERT_TRUE(focusOn(*frame));
         }
@@ -263,7 +263,7 @@ namespace
         bool panelsAtRest() const
         {
             auto* strip = frame->getPresetManager();
-            auto* animator = frame->getEffectPanelAnimator();
+            auto* animator = frame->getLayout().getEffectPanelAnimator();
             return strip != nullptr && animator != nullptr && ! strip->isSliding() && ! animator->isAnimating()
                    && ! strip->isTimerRunning(PresetManager::parkedTimer)
                    && ! strip->isTimerRunning(PresetManager::dockedTimer)
@@ -275,7 +275,7 @@ namespace
             return runUntil([this] { return panelsAtRest(); }, 10000);
         }
 
-        bool stripShown() const { return frame->getPresetStripComponent()->getY() < frame->getHeight(); }
+        bool stripShown() const { return frame->getLayout().getPresetStripComponent()->getY() < frame->getHeight(); }
         bool panelShown() const { return frame->getEffectPanel()->getX() < frame->getWidth(); }
 
         // The effect's restore brush, made current by its key.

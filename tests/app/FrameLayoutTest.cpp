@@ -66,7 +66,7 @@ namespace
     bool runUntilSlideEnds(frametest::LayoutFrame& frame, const char* expression)
     {
         auto* panel = frame.getEffectPanel();
-        auto* animator = frame.getEffectPanelAnimator();
+        auto* animator = frame.getLayout().getEffectPanelAnimator();
         // The arrows fade beside the panel and may end later on a loaded machine.
         return runUntil([&] {
             return getBoundsExpression(panel) == expression && ! animator->isAnimating(panel)
@@ -127,7 +127,7 @@ TEST_F(FrameLayoutTest, TheProductFrameAt1280By800MatchesTheLayoutTable)
     // with the strip up the panel ends at the strip's top.
     frame->controlChanged(frame->getLeftArrow());
     ASSERT_TRUE(runUntilSlideEnds(*frame, openPanel));
-    setBoundsFromExpression(frame->getPresetStripComponent(), "0, parent.height - 155, left + parent.width, top + 155");
+    setBoundsFromExpression(frame->getLayout().getPresetStripComponent(), "0, parent.height - 155, left + parent.width, top + 155");
     const std::initializer_list<ExpectedBounds> opened {
         { "subToolBarComp", "0 33 1024 30" },
         { "subToolInsideControlComponent", "10 33 1014 30" },
@@ -232,21 +232,21 @@ TEST_F(FrameLayoutTest, TheTooltipWindowFollowsTheSetting)
     frame = std::make_unique<frametest::LayoutFrame>();
     settings().setValue("showToolTips", false);
     frame->buildUserInterface();
-    EXPECT_EQ(frame->getTooltipWindow(), nullptr);
+    EXPECT_EQ(frame->getLayout().getTooltipWindow(), nullptr);
     frame->showTooltips();
-    EXPECT_EQ(frame->getTooltipWindow(), nullptr);
+    EXPECT_EQ(frame->getLayout().getTooltipWindow(), nullptr);
 
     settings().setValue("showToolTips", true);
     frame->showTooltips();
-    auto* window = frame->getTooltipWindow();
+    auto* window = frame->getLayout().getTooltipWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->getParentComponent(), nullptr);
     EXPECT_EQ(&window->getLookAndFeel(), static_cast<juce::LookAndFeel*>(&frame->getMainLookAndFeel()));
     frame->showTooltips();
-    EXPECT_EQ(frame->getTooltipWindow(), window);
+    EXPECT_EQ(frame->getLayout().getTooltipWindow(), window);
 
     frame->hideTooltips();
-    EXPECT_EQ(frame->getTooltipWindow(), nullptr);
+    EXPECT_EQ(frame->getLayout().getTooltipWindow(), nullptr);
 }
 
 TEST_F(FrameLayoutTest, ArrowsSlideTheEffectPanelAndIgnoreClicksDuringASlide)
@@ -254,7 +254,7 @@ TEST_F(FrameLayoutTest, ArrowsSlideTheEffectPanelAndIgnoreClicksDuringASlide)
     makeFrame();
     ASSERT_TRUE(frame->openTestPhoto(home.getHome()));
     auto* panel = frame->getEffectPanel();
-    auto* animator = frame->getEffectPanelAnimator();
+    auto* animator = frame->getLayout().getEffectPanelAnimator();
     ASSERT_EQ(panel->getX(), 1280);
 
     frame->controlChanged(frame->getLeftArrow());
@@ -306,7 +306,7 @@ TEST_F(FrameLayoutTest, HoldingOriginalShowsTheWorkingImageUntilRelease)
     mouse.release(*original, { 25.0f, 15.0f });
 
     ASSERT_TRUE(frame->openTestPhoto(home.getHome()));
-    auto* result = frame->getPreviewResult();
+    auto* result = frame->getPhotoWorkflow().getPreviewResult();
     ASSERT_NE(result, nullptr);
     ASSERT_NE(result, frame->getWorkingImage());
     ASSERT_EQ(document->getShownImage(), result);
@@ -366,7 +366,7 @@ TEST_F(FrameLayoutTest, EnablingNeedsAPhotoAndNoModalToolAndDisablingKeepsGetPho
         for (auto* name : controls)
             if (frame->child(name) == nullptr || frame->child(name)->isEnabled() != enabled)
                 return false;
-        auto* strip = dynamic_cast<PresetManager*>(frame->getPresetStripComponent());
+        auto* strip = dynamic_cast<PresetManager*>(frame->getLayout().getPresetStripComponent());
         return strip != nullptr && strip->isStripEnabled() == enabled
                && frame->child("subToolInsideControlComponent") != nullptr
                && frame->getToolTabStrip() != nullptr && frame->getToolTabStrip()->isEnabled() == enabled;
@@ -375,15 +375,15 @@ TEST_F(FrameLayoutTest, EnablingNeedsAPhotoAndNoModalToolAndDisablingKeepsGetPho
     // No photo yet: enabling does nothing.
     frame->enableControls();
 
-    EXPECT_FALSE(frame->areControlsEnabled());
+    EXPECT_FALSE(frame->getLayout().areControlsEnabled());
     EXPECT_TRUE(allControls(false));
 
     ASSERT_TRUE(frame->openTestPhoto(home.getHome()));
-    EXPECT_TRUE(frame->areControlsEnabled());
+    EXPECT_TRUE(frame->getLayout().areControlsEnabled());
     EXPECT_TRUE(allControls(true));
 
     frame->disableControls();
-    EXPECT_FALSE(frame->areControlsEnabled());
+    EXPECT_FALSE(frame->getLayout().areControlsEnabled());
     EXPECT_TRUE(allControls(false));
     EXPECT_TRUE(frame->button("getPhotoButton")->isEnabled());
 
@@ -391,10 +391,10 @@ TEST_F(FrameLayoutTest, EnablingNeedsAPhotoAndNoModalToolAndDisablingKeepsGetPho
     juce::Component tool;
     frame->beginModalTool(&tool);
     frame->enableControls();
-    EXPECT_FALSE(frame->areControlsEnabled());
+    EXPECT_FALSE(frame->getLayout().areControlsEnabled());
     EXPECT_TRUE(allControls(false));
     frame->endModalTool();
-    EXPECT_TRUE(frame->areControlsEnabled());
+    EXPECT_TRUE(frame->getLayout().areControlsEnabled());
     EXPECT_TRUE(allControls(true));
 }
 

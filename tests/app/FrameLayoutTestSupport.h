@@ -19,7 +19,7 @@ namespace frametest
     public:
         LayoutFrame() : phototest::PhotoFrame(96) {}
 
-        ~LayoutFrame() override { finishRunningRender(); }
+        ~LayoutFrame() override { photoWorkflow.finishRunningRender(); }
 
         void buildInterface(int width = 1280, int height = 800)
         {
@@ -42,18 +42,18 @@ namespace frametest
 
         bool waitForRender()
         {
-            return phototest::runUntil([this] { return ! isRenderThreadRunning() && ! isPreviewRendering(); }, 20000);
+            return phototest::runUntil([this] { return ! FramePhotoWorkflow::isRenderThreadRunning() && ! isPreviewRendering(); }, 20000);
         }
 
         Layer* effect() const { return getLayerStack() != nullptr ? getLayerStack()->firstEffectLayer() : nullptr; }
 
-        juce::Button* button(const juce::String& name) const { return findFrameButton(name); }
-        juce::Component* child(const juce::String& name) const { return findFrameChild(name); }
+        juce::Button* button(const juce::String& name) const { return frameLayout.findFrameButton(name); }
+        juce::Component* child(const juce::String& name) const { return frameLayout.findFrameChild(name); }
 
         juce::Component* getEffectPanel() const noexcept { return frameLayout.effectPanel; }
         juce::Button* getLeftArrow() const noexcept { return frameLayout.leftArrowButton; }
         juce::Button* getRightArrow() const noexcept { return frameLayout.rightArrowButton; }
-        bool isModalToolOpen() const noexcept { return modalToolOpen; }
+        bool isModalToolOpen() const noexcept { return frameLayout.isModalToolOpen(); }
         void setHostActionLength(int length) noexcept { handOff.hostActionLength = length; }
 
         // The real chooser and render request, counted.

@@ -49,7 +49,7 @@ namespace
     public:
         SaveCountingFrame() { profile.productName = "Tessaryn Art"; }
         void saveImage() override { ++saves; }
-        void turnCommandsOn() { controlsEnabled = true; }
+        void turnCommandsOn() { frameLayout.controlsEnabled = true; }
         int saves = 0;
     };
 

@@ -73,8 +73,8 @@ TEST_F(OpenImageTest, ExifOrientationTurnsThePixelsAndExifResolutionWins)
         ASSERT_TRUE(frame->openImageFile(file, false));
         SxOwned<SxImageRgbaBytes> expected(((*plain.image).*c.turn)());
         EXPECT_TRUE(sameBytes(*frame->getSourceImage(), *expected)) << "orientation " << c.orientation;
-        EXPECT_FLOAT_EQ(frame->getResolutionX(), 300.0f);
-        EXPECT_FLOAT_EQ(frame->getResolutionY(), 300.0f);
+        EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionX(), 300.0f);
+        EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionY(), 300.0f);
         if (c.orientation == 6)
         {
             EXPECT_EQ(frame->getSourceImage()->width, 300);
@@ -93,11 +93,11 @@ TEST_F(OpenImageTest, TiffResolutionComesFromItsTagsOrStaysAt72)
     ASSERT_NE(with, juce::File());
 
     ASSERT_TRUE(frame->openImageFile(without, false));
-    EXPECT_FLOAT_EQ(frame->getResolutionX(), 72.0f);
-    EXPECT_FLOAT_EQ(frame->getResolutionY(), 72.0f);
+    EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionX(), 72.0f);
+    EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionY(), 72.0f);
     ASSERT_TRUE(frame->openImageFile(with, false));
-    EXPECT_FLOAT_EQ(frame->getResolutionX(), 150.0f);
-    EXPECT_FLOAT_EQ(frame->getResolutionY(), 150.0f);
+    EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionX(), 150.0f);
+    EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionY(), 150.0f);
 }
 
 TEST_F(OpenImageTest, OpenedPixelsMatchTheFiles)
@@ -165,7 +165,7 @@ TEST_F(OpenImageTest, AnOpenWritesTheRawCopySettingsTitleAndOneSnapshot)
     EXPECT_EQ(bytes[0] | bytes[1] << 8, 48);
     EXPECT_EQ(bytes[2] | bytes[3] << 8, 32);
     EXPECT_EQ(std::memcmp(bytes + 4, frame->getSourceImage()->getPixels(), 48 * 32 * 4), 0);
-    EXPECT_TRUE(frame->hasRawCopy());
+    EXPECT_TRUE(frame->getPhotoWorkflow().hasRawCopy());
 
     auto* settings = frame->getMainSettings();
     EXPECT_EQ(settings->getValue("ImagePath"), file.getFullPathName());
@@ -173,7 +173,7 @@ TEST_F(OpenImageTest, AnOpenWritesTheRawCopySettingsTitleAndOneSnapshot)
     EXPECT_EQ(settings->getValue("NeedsToLoadImagePath", "missing"), "");
     EXPECT_EQ(window.getName(), "Holiday Photo.jpg");
     EXPECT_EQ(frame->getUndo().getUndoHistory().getNewestIndex(), 0);
-    EXPECT_TRUE(frame->areControlsEnabled());
+    EXPECT_TRUE(frame->getLayout().areControlsEnabled());
 
     window.clearContentComponent();
 }
@@ -206,18 +206,18 @@ TEST_F(OpenImageTest, DropsOpenTheFirstAcceptedPhotoAndHostModesRefuseThem)
     const juce::StringArray three { first.getFullPathName(), second.getFullPathName(), bmp.getFullPathName() };
     ASSERT_TRUE(frame->isInterestedInImageDrop(three));
     frame->imageFilesDropped(three);
-    EXPECT_EQ(frame->getImagePath(), first.getFullPathName());
+    EXPECT_EQ(frame->getPhotoWorkflow().getImagePath(), first.getFullPathName());
 
     EXPECT_FALSE(frame->isInterestedInImageDrop({ bmp.getFullPathName() }));
 
     // Accepted for its second path, the drop opens that one.
     frame->imageFilesDropped({ bmp.getFullPathName(), second.getFullPathName() });
-    EXPECT_EQ(frame->getImagePath(), second.getFullPathName());
+    EXPECT_EQ(frame->getPhotoWorkflow().getImagePath(), second.getFullPathName());
 
     frame->setHostKind(4);
     EXPECT_FALSE(frame->isInterestedInImageDrop({ first.getFullPathName() }));
     frame->imageFilesDropped({ first.getFullPathName() });
-    EXPECT_EQ(frame->getImagePath(), second.getFullPathName());
+    EXPECT_EQ(frame->getPhotoWorkflow().getImagePath(), second.getFullPathName());
 }
 
 TEST_F(OpenImageTest, AFailedOpenLeavesTheDocumentAsItWas)
@@ -261,9 +261,9 @@ TEST_F(OpenImageTest, AFailedOpenLeavesTheDocumentAsItWas)
         if (bad != juce::File())
         {
             // Every named file that can't be read says why.
-            EXPECT_TRUE(frame->getLastOpenFailure().isNotEmpty()) << bad.getFullPathName();
+            EXPECT_TRUE(frame->getPhotoWorkflow().getLastOpenFailure().isNotEmpty()) << bad.getFullPathName();
             ASSERT_EQ(frame->problems.size(), problemsBefore + 1) << bad.getFullPathName();
-            EXPECT_EQ(frame->problems[problemsBefore], "Open Failed: " + frame->getLastOpenFailure());
+            EXPECT_EQ(frame->problems[problemsBefore], "Open Failed: " + frame->getPhotoWorkflow().getLastOpenFailure());
         }
         else
             EXPECT_EQ(frame->problems.size(), problemsBefore);
@@ -272,8 +272,8 @@ TEST_F(OpenImageTest, AFailedOpenLeavesTheDocumentAsItWas)
         EXPECT_TRUE(sameBytes(*frame->getWorkingImage(), *workingCopy));
         EXPECT_EQ(frame->findBaseLayer()->getImage(), working);
         EXPECT_EQ(frame->getCanvas().getDocument()->getShownImage(), working);
-        EXPECT_EQ(frame->getImagePath(), good.getFullPathName());
-        EXPECT_FLOAT_EQ(frame->getResolutionX(), 300.0f);
+        EXPECT_EQ(frame->getPhotoWorkflow().getImagePath(), good.getFullPathName());
+        EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionX(), 300.0f);
         EXPECT_EQ(window.getName(), title);
         EXPECT_EQ(frame->getMainSettings()->getAllProperties().getDescription(), settingsText);
         juce::MemoryBlock rawAfter;
@@ -305,11 +305,11 @@ TEST_F(OpenImageTest, AFileThatCantBeReadShowsTheFramesAlertWithTheReason)
     auto* alert = dynamic_cast<SxAlertComponent*>(frame->findChildWithID("imageFileAlert"));
     ASSERT_NE(alert, nullptr);
     ASSERT_NE(alert->getMessageArea(), nullptr);
-    EXPECT_EQ(alert->getMessageArea()->text, frame->getLastOpenFailure());
-    EXPECT_TRUE(frame->getLastOpenFailure().isNotEmpty());
+    EXPECT_EQ(alert->getMessageArea()->text, frame->getPhotoWorkflow().getLastOpenFailure());
+    EXPECT_TRUE(frame->getPhotoWorkflow().getLastOpenFailure().isNotEmpty());
 
     frame->imageFilesDropped({ truncated.getFullPathName() });
-    EXPECT_TRUE(frame->getLastOpenFailure().isNotEmpty());
+    EXPECT_TRUE(frame->getPhotoWorkflow().getLastOpenFailure().isNotEmpty());
     EXPECT_EQ(frame->problems.size(), 2);
     window.clearContentComponent();
 }
@@ -324,7 +324,7 @@ TEST_F(OpenImageTest, APhotoTooWideForTheRawCopyOpensWithoutCropAndSaysSoOnce)
     ASSERT_NE(wide, juce::File());
     ASSERT_TRUE(frame->openImageFile(wide, false));
     EXPECT_EQ(frame->getSourceImage()->width, 32768);
-    EXPECT_FALSE(frame->hasRawCopy());
+    EXPECT_FALSE(frame->getPhotoWorkflow().hasRawCopy());
     // The earlier photo's copy is gone: the crop can't read the wrong photo.
     EXPECT_FALSE(rawCopy().exists());
     EXPECT_EQ(frame->problems.size(), 1);
@@ -333,7 +333,7 @@ TEST_F(OpenImageTest, APhotoTooWideForTheRawCopyOpensWithoutCropAndSaysSoOnce)
     EXPECT_EQ(frame->problems.size(), 1);
 
     ASSERT_TRUE(frame->openImageFile(small, false));
-    EXPECT_TRUE(frame->hasRawCopy());
+    EXPECT_TRUE(frame->getPhotoWorkflow().hasRawCopy());
 }
 
 TEST_F(OpenImageTest, TheChooserOpensTheChoiceAndACancelClearsTheStoredPath)
@@ -342,12 +342,12 @@ TEST_F(OpenImageTest, TheChooserOpensTheChoiceAndACancelClearsTheStoredPath)
     auto file = jpeg("chosen.jpg", 40, 30);
     frame->fileToOpen = file;
     frame->choosePhoto();
-    EXPECT_EQ(frame->getImagePath(), file.getFullPathName());
+    EXPECT_EQ(frame->getPhotoWorkflow().getImagePath(), file.getFullPathName());
     EXPECT_EQ(frame->getMainSettings()->getValue("ImagePath"), file.getFullPathName());
 
     frame->fileToOpen = juce::File();
     frame->choosePhoto();
-    EXPECT_EQ(frame->getImagePath(), file.getFullPathName());
+    EXPECT_EQ(frame->getPhotoWorkflow().getImagePath(), file.getFullPathName());
     EXPECT_EQ(frame->getMainSettings()->getValue("ImagePath", "missing"), "");
 }
 

@@ -265,18 +265,18 @@ TEST_F(PreferencesPanel, TooltipsBoxTurnsTheFramesTooltipsOffAndOn)
     auto& prefs = openPanel();
     frame->showTooltips();
     frame->tooltipCalls.clear();
-    ASSERT_NE(frame->getTooltipWindow(), nullptr);
+    ASSERT_NE(frame->getLayout().getTooltipWindow(), nullptr);
     click(*prefs.getTooltipsCheckbox());
     EXPECT_FALSE(prefs.getTooltipsCheckbox()->isChecked());
     EXPECT_EQ(frame->tooltipCalls, juce::StringArray("hide"));
-    EXPECT_EQ(frame->getTooltipWindow(), nullptr);
+    EXPECT_EQ(frame->getLayout().getTooltipWindow(), nullptr);
     EXPECT_FALSE(settings().getBoolValue("showToolTips", true));
     EXPECT_EQ(valueOnDisk("showToolTips").getIntValue(), 0);
 
     click(*prefs.getTooltipsCheckbox());
     EXPECT_TRUE(prefs.getTooltipsCheckbox()->isChecked());
     EXPECT_EQ(frame->tooltipCalls, juce::StringArray("hide", "show"));
-    EXPECT_NE(frame->getTooltipWindow(), nullptr);
+    EXPECT_NE(frame->getLayout().getTooltipWindow(), nullptr);
     EXPECT_EQ(valueOnDisk("showToolTips").getIntValue(), 1);
 
     openPanel();

@@ -81,7 +81,7 @@ namespace
 
         ~PresetFrame() override
         {
-            stopPresetThumbnailThread();
+            presets.stopPresetThumbnailThread();
             if (layerStack != nullptr)
                 layerStack->clearLayers(true, true);
             for (auto& entry : thumbnails)
@@ -112,7 +112,7 @@ namespace
 
         TessarynEffect* effect() const { return dynamic_cast<TessarynEffect*>(layerStack->firstEffectLayer()); }
         void setPreviewRendering(bool rendering) { photoWorkflow.previewRendering = rendering; }
-        void enableTheControls() { controlsEnabled = true; }
+        void enableTheControls() { frameLayout.controlsEnabled = true; }
 
         bool overlayShown() const
         {

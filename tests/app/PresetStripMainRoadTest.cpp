@@ -27,7 +27,7 @@ namespace
             setSize(1280, 800);
         }
 
-        ~MainRoadFrame() override { finishRunningRender(); }
+        ~MainRoadFrame() override { photoWorkflow.finishRunningRender(); }
 
         bool openAndRender(const juce::File& photo)
         {
@@ -36,7 +36,7 @@ namespace
 
         bool waitForRender()
         {
-            return phototest::runUntil([this] { return ! isRenderThreadRunning() && ! isPreviewRendering(); },
+            return phototest::runUntil([this] { return ! FramePhotoWorkflow::isRenderThreadRunning() && ! isPreviewRendering(); },
                                        20000);
         }
 

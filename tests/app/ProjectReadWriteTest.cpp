@@ -56,11 +56,11 @@ namespace
             EXPECT_TRUE(frame->getSourceImage()->isEqualTo(photoPixels)) << "the photo, pixel for pixel";
             EXPECT_EQ(frame->getCanvas().getDocument()->getShownImage(), frame->getWorkingImage());
             EXPECT_EQ(frame->findBaseLayer()->getImage(), frame->getWorkingImage());
-            EXPECT_FLOAT_EQ(frame->getResolutionX(), resolution);
-            EXPECT_FLOAT_EQ(frame->getResolutionY(), resolution);
+            EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionX(), resolution);
+            EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionY(), resolution);
             EXPECT_EQ(setting("ImagePath"), project.getFullPathName());
             EXPECT_EQ(frame->getUndo().getUndoHistory().getNewestIndex(), 0) << "one undo snapshot";
-            EXPECT_TRUE(frame->getImageProperties().isEmpty());
+            EXPECT_TRUE(frame->getPhotoWorkflow().getImageProperties().isEmpty());
 
             juce::MemoryBlock raw;
             ASSERT_TRUE(productFolder(home).getChildFile("origBeforeEdit.tmp").loadFileAsData(raw));
@@ -149,7 +149,7 @@ TEST_F(ProjectReadWriteTest, ReadingRestoresThePhotoItsResolutionTheSettingsAndT
     // A photo saved now carries the project's resolution.
     const auto saved = photos.getChildFile("after.png");
     juce::String reason;
-    ASSERT_TRUE(frame->writeImageForTarget(*frame->getSourceImage(), saved, reason)) << reason;
+    ASSERT_TRUE(frame->getPhotoWorkflow().writeImageForTarget(*frame->getSourceImage(), saved, reason)) << reason;
     const auto chunks = readPngChunks(saved);
     ASSERT_EQ(chunks.count("pHYs"), 1u);
     EXPECT_EQ(bigEndian32(chunks.at("pHYs"), 0), 11811u);
@@ -216,8 +216,8 @@ TEST_F(ProjectReadWriteTest, AResolutionThatIsNotANumberAboveZeroReads72)
         juce::String reason;
         ASSERT_TRUE(HostSettingsStream::writeToFile(changed, file, reason)) << reason;
         ASSERT_TRUE(frame->readProjectFile(file)) << (c.value != nullptr ? c.value : "(missing)");
-        EXPECT_FLOAT_EQ(frame->getResolutionX(), c.expected) << (c.value != nullptr ? c.value : "(missing)");
-        EXPECT_FLOAT_EQ(frame->getResolutionY(), c.expected) << (c.value != nullptr ? c.value : "(missing)");
+        EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionX(), c.expected) << (c.value != nullptr ? c.value : "(missing)");
+        EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionY(), c.expected) << (c.value != nullptr ? c.value : "(missing)");
     }
 }
 

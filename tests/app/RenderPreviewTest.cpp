@@ -70,7 +70,7 @@ namespace
 
         TessarynEffect* effect() { return dynamic_cast<TessarynEffect*>(frame->getLayerStack()->firstEffectLayer()); }
 
-        bool waitForRenderEnd() { return runUntil([] { return ! GenericAppComponent::isRenderThreadRunning(); }, 60000); }
+        bool waitForRenderEnd() { return runUntil([] { return ! FramePhotoWorkflow::isRenderThreadRunning(); }, 60000); }
 
     };
 }
@@ -87,13 +87,13 @@ TEST_F(RenderPreviewTest, ARequestDuringARenderIsDroppedAndTheNewestSettingsAreS
     effect()->setDirty(true);
     holding->holds = true;
     frame->requestRender();
-    ASSERT_TRUE(GenericAppComponent::isRenderThreadRunning());
+    ASSERT_TRUE(FramePhotoWorkflow::isRenderThreadRunning());
     ASSERT_TRUE(runUntil([&] { return holding->workerRenders.load() == 1; }, 60000));
 
     // Meanwhile: the overlay is up, the controls are off, and a second
     // request and a region render do nothing.
     EXPECT_NE(frame->getCanvas().getActivityIndicator(), nullptr);
-    EXPECT_FALSE(frame->areControlsEnabled());
+    EXPECT_FALSE(frame->getLayout().areControlsEnabled());
     EXPECT_TRUE(frame->isPreviewRendering());
     effect()->contrast = 0.9f;
     effect()->strokeLength = 0.9f;
@@ -109,11 +109,11 @@ TEST_F(RenderPreviewTest, ARequestDuringARenderIsDroppedAndTheNewestSettingsAreS
 
     // Afterwards: the completion rendered the dirty stack once more.
     EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
-    EXPECT_TRUE(frame->areControlsEnabled());
+    EXPECT_TRUE(frame->getLayout().areControlsEnabled());
     EXPECT_FALSE(frame->isPreviewRendering());
     auto* shown = frame->getCanvas().getDocument()->getShownImage();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown, frame->getPreviewResult());
+    EXPECT_EQ(shown, frame->getPhotoWorkflow().getPreviewResult());
     SxOwned<SxImageRgbaBytes> shownCopy(shown->clone());
 
     frame->getLayerStack()->markAllDirty();
@@ -129,14 +129,14 @@ TEST_F(RenderPreviewTest, ReplayingStartsNoRenderAndManualRedrawDoesNotStopThePr
     openPhoto(200, 150);
     frame->setReplaying(true);
     frame->requestRender();
-    EXPECT_FALSE(GenericAppComponent::isRenderThreadRunning());
+    EXPECT_FALSE(FramePhotoWorkflow::isRenderThreadRunning());
     frame->setReplaying(false);
 
     frame->getMainSettings()->setValue("manualRedraw", true);
     frame->stackChanged(true, nullptr);
-    EXPECT_TRUE(GenericAppComponent::isRenderThreadRunning());
+    EXPECT_TRUE(FramePhotoWorkflow::isRenderThreadRunning());
     ASSERT_TRUE(waitForRenderEnd());
-    EXPECT_NE(frame->getPreviewResult(), nullptr);
+    EXPECT_NE(frame->getPhotoWorkflow().getPreviewResult(), nullptr);
 }
 
 TEST_F(RenderPreviewTest, RegionRendersRunOnTheMessageThreadWhenNoThreadRuns)
@@ -155,7 +155,7 @@ TEST_F(RenderPreviewTest, AFullSizeRenderKeepsThePreviewOnTheCanvasAndRestoresTh
     openPhoto(1600, 1200);
     frame->requestRender();
     ASSERT_TRUE(waitForRenderEnd());
-    auto* preview = frame->getPreviewResult();
+    auto* preview = frame->getPhotoWorkflow().getPreviewResult();
     ASSERT_NE(preview, nullptr);
     SxOwned<SxImageRgbaBytes> previewCopy(preview->clone());
 
@@ -178,7 +178,7 @@ TEST_F(RenderPreviewTest, AFullSizeRenderKeepsThePreviewOnTheCanvasAndRestoresTh
     EXPECT_EQ(frame->findBaseLayer()->getImage(), frame->getWorkingImage());
     EXPECT_FALSE(frame->getLayerStack()->finalRender);
     EXPECT_FALSE(frame->getCanvas().getDocument()->hidesToolMarks());
-    EXPECT_EQ(frame->getCanvas().getDocument()->getShownImage(), frame->getPreviewResult());
-    EXPECT_TRUE(frame->getPreviewResult()->isEqualTo(*previewCopy));
+    EXPECT_EQ(frame->getCanvas().getDocument()->getShownImage(), frame->getPhotoWorkflow().getPreviewResult());
+    EXPECT_TRUE(frame->getPhotoWorkflow().getPreviewResult()->isEqualTo(*previewCopy));
     EXPECT_FALSE(frame->isPreviewRendering());
 }

@@ -40,7 +40,7 @@ namespace
             frame->fileToSave = target;
             frame->saveImage();
             EXPECT_FALSE(frame->hasFullSizeResult()); // it lives for one save only
-            return frame->didLastSaveWrite();
+            return frame->getPhotoWorkflow().didLastSaveWrite();
         }
 
         juce::Array<juce::File> temporaryFiles() const
@@ -327,7 +327,7 @@ TEST_F(SaveImageTest, UnderLightroomTheOpenedPhotoIsReplacedOrLeftWhenTheWriteFa
     EXPECT_FALSE(frame->wasQuitRequested());
 
     frame->saveImage();
-    EXPECT_TRUE(frame->didLastSaveWrite());
+    EXPECT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite());
     EXPECT_TRUE(frame->wasQuitRequested());
     juce::MemoryBlock replaced;
     ASSERT_TRUE(photo.loadFileAsData(replaced));
@@ -346,9 +346,9 @@ TEST_F(SaveImageTest, PhotosModeWritesTheSettingsStreamAndNeverRemovesAFolder)
     EXPECT_NE(frame->findChildWithID("savePhotoButton"), nullptr);
 
     auto settingsFile = photos.getChildFile("settings.dat");
-    frame->setHostSettingsPath(settingsFile.getFullPathName());
+    frame->getPhotoWorkflow().setHostSettingsPath(settingsFile.getFullPathName());
     frame->saveImage();
-    ASSERT_TRUE(frame->didLastSaveWrite()) << frame->getLastSaveFailure();
+    ASSERT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->getPhotoWorkflow().getLastSaveFailure();
     juce::MemoryBlock bytes;
     ASSERT_TRUE(settingsFile.loadFileAsData(bytes));
     ASSERT_GE(bytes.getSize(), 4u);
@@ -360,9 +360,9 @@ TEST_F(SaveImageTest, PhotosModeWritesTheSettingsStreamAndNeverRemovesAFolder)
 
     auto folder = photos.getChildFile("settings-folder");
     ASSERT_TRUE(folder.getChildFile("keep.txt").create());
-    frame->setHostSettingsPath(folder.getFullPathName());
+    frame->getPhotoWorkflow().setHostSettingsPath(folder.getFullPathName());
     frame->saveImage();
-    EXPECT_FALSE(frame->getLastSaveFailure().isEmpty());
+    EXPECT_FALSE(frame->getPhotoWorkflow().getLastSaveFailure().isEmpty());
     EXPECT_TRUE(folder.getChildFile("keep.txt").existsAsFile());
 }
 
@@ -380,8 +380,8 @@ TEST_F(SaveImageTest, PhotosModeLoadsTheHostsSettingsOnceAfterTheFirstRender)
 
     effect->contrast = 0.1f;
     frame->setUpPhotosMode();
-    frame->setHostSettingsPath(settingsFile.getFullPathName());
-    const auto renderEnded = [] { return ! GenericAppComponent::isRenderThreadRunning(); };
+    frame->getPhotoWorkflow().setHostSettingsPath(settingsFile.getFullPathName());
+    const auto renderEnded = [] { return ! FramePhotoWorkflow::isRenderThreadRunning(); };
     frame->requestRender();
     ASSERT_TRUE(runUntil(renderEnded, 60000));
     ASSERT_TRUE(runUntil([&] { return effect->contrast == 0.7f; }, 20000)) << "the host's settings are loaded";
@@ -403,14 +403,14 @@ TEST(BatchTargetNames, FreeNamesChangeOnlyTheTrailingExtension)
     ASSERT_TRUE(folder.createDirectory());
 
     auto out = folder.getChildFile("out.png");
-    EXPECT_EQ(GenericAppComponent::nextFreeBatchTarget(out), out);
+    EXPECT_EQ(FramePhotoWorkflow::nextFreeBatchTarget(out), out);
     ASSERT_TRUE(out.create());
-    EXPECT_EQ(GenericAppComponent::nextFreeBatchTarget(out), folder.getChildFile("out (1).png"));
+    EXPECT_EQ(FramePhotoWorkflow::nextFreeBatchTarget(out), folder.getChildFile("out (1).png"));
     ASSERT_TRUE(folder.getChildFile("out (1).png").create());
-    EXPECT_EQ(GenericAppComponent::nextFreeBatchTarget(out), folder.getChildFile("out (2).png"));
+    EXPECT_EQ(FramePhotoWorkflow::nextFreeBatchTarget(out), folder.getChildFile("out (2).png"));
 
     auto bare = root.getChildFile("bare");
     ASSERT_TRUE(bare.create());
-    EXPECT_EQ(GenericAppComponent::nextFreeBatchTarget(bare), root.getChildFile("bare (1)"));
+    EXPECT_EQ(FramePhotoWorkflow::nextFreeBatchTarget(bare), root.getChildFile("bare (1)"));
     root.deleteRecursively();
 }

@@ -142,7 +142,7 @@ TestMainWindow::TestMainWindow(TestFrame& frame)
 {
     setUsingNativeTitleBar(true);
     setLookAndFeel(&testWindowLook());
-    setMenuBar(frame.getMenuModel());
+    setMenuBar(&frame.getCommands());
     setContentNonOwned(&frame, true);
     setTopLeftPosition(40, 40);
     setVisible(true);

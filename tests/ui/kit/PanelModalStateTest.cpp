@@ -18,7 +18,7 @@ TEST(PanelModalState, EnterMakesModalWithoutFocusAndDisablesTheMainControls)
     EXPECT_FALSE(panel.hasKeyboardFocus(true));
     EXPECT_TRUE(frame.isPanelModal());
     EXPECT_TRUE(frame.areMainControlsDisabled());
-    EXPECT_FALSE(frame.areControlsEnabled());
+    EXPECT_FALSE(frame.getLayout().areControlsEnabled());
 
     frame.exitPanelModalState(&panel);
     EXPECT_FALSE(panel.isCurrentlyModal(false));

@@ -150,7 +150,7 @@ TEST(ThreadedActivityWindow, QuickJobEndsTheLoopAndLeavesTheFrameUsable)
     EXPECT_EQ(overlay->getWidth(), 236);
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(overlay->isCurrentlyModal(false));
-    EXPECT_FALSE(f.frame.areControlsEnabled());
+    EXPECT_FALSE(f.frame.getLayout().areControlsEnabled());
     EXPECT_EQ(overlay->getTitleLabel()->getText(), "Rendering...");
     EXPECT_FALSE(window.isThreadRunning());
 
@@ -167,7 +167,7 @@ TEST(ThreadedActivityWindow, QuickJobEndsTheLoopAndLeavesTheFrameUsable)
     EXPECT_FALSE(overlay->isCurrentlyModal(false));
     EXPECT_FALSE(overlay->getSpinner()->isTimerRunning());
     EXPECT_FALSE(window.isTimerRunning());
-    EXPECT_TRUE(f.frame.areControlsEnabled());
+    EXPECT_TRUE(f.frame.getLayout().areControlsEnabled());
     // The overlay stays a hidden child of the canvas until the window goes.
     EXPECT_EQ(overlay->getParentComponent(), canvas);
     EXPECT_EQ(canvas->getIndexOfChildComponent(overlay), canvas->getNumChildComponents() - 1);
@@ -252,7 +252,7 @@ TEST(ThreadedActivityWindow, LoopEndedElsewhereWaitsForTheJobInsteadOfKillingIt)
     EXPECT_TRUE(sawExitRequest);
     EXPECT_FALSE(window.isThreadRunning());
     EXPECT_FALSE(overlay->isVisible());
-    EXPECT_TRUE(f.frame.areControlsEnabled());
+    EXPECT_TRUE(f.frame.getLayout().areControlsEnabled());
 }
 
 TEST(ThreadedActivityWindow, WindowWithoutAFrameStillRunsItsJob)

@@ -138,7 +138,7 @@ namespace layerspanel
             base->setImage(photo);
             base->layerCallback = this;
             layerStack->appendLayer(base);
-            slideEffectPanelIn();
+            frameLayout.slideEffectPanelIn();
             frameLayersPanel.refreshLayersPanel(true);
         }
 

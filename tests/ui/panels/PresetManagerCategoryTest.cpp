@@ -155,7 +155,7 @@ namespace
         // The strip as the frame makes it, docked at the frame's bottom.
         PresetManagerCategory& makeStrip()
         {
-            auto made = frame->createPresetStrip();
+            auto made = frame->getPresets().createPresetStrip();
             strip.reset(dynamic_cast<PresetManagerCategory*>(made.release()));
             EXPECT_NE(strip, nullptr);
             frame->addAndMakeVisible(*strip);
@@ -589,7 +589,7 @@ TEST_F(PresetManagerCategoryTest, ChangeAppButtonTakesTheApplicationRowsPlace)
     grouped->setSize(1024, 768);
     makeCategory("a");
     TestMainWindow window(*grouped);
-    auto made = grouped->createPresetStrip();
+    auto made = grouped->getPresets().createPresetStrip();
     std::unique_ptr<PresetManagerCategory> manager(dynamic_cast<PresetManagerCategory*>(made.release()));
     ASSERT_NE(manager, nullptr);
     grouped->addAndMakeVisible(*manager);

@@ -110,7 +110,7 @@ namespace
         // its bottom edge.
         PresetManager& makeStrip()
         {
-            auto made = frame->createPresetStrip();
+            auto made = frame->getPresets().createPresetStrip();
             strip.reset(dynamic_cast<PresetManager*>(made.release()));
             frame->addAndMakeVisible(*strip);
             setBoundsFromExpression(strip.get(), "0, parent.height, left + parent.width, top + 155");
@@ -291,12 +291,12 @@ TEST_F(PresetManagerTest, AModalToolDisablesTheListUntilItEnds)
     frame->beginModalTool(&tool);
     EXPECT_FALSE(list->isEnabled());
     EXPECT_FALSE(manager.isStripEnabled());
-    EXPECT_FALSE(frame->areControlsEnabled());
+    EXPECT_FALSE(frame->getLayout().areControlsEnabled());
 
     frame->endModalTool();
     EXPECT_TRUE(list->isEnabled());
     EXPECT_TRUE(manager.isStripEnabled());
-    EXPECT_TRUE(frame->areControlsEnabled());
+    EXPECT_TRUE(frame->getLayout().areControlsEnabled());
     EXPECT_TRUE(frame->areMainControlsEnabled());
 }
 
