@@ -32,6 +32,14 @@ namespace
             openedProjects.add(file);
             return LayoutFrame::openProjectFile(file);
         }
+        // The busy overlay as the write found it: the overlay is up for as
+        // long as the write takes, which on a quick machine can be less than
+        // a turn of the message loop.
+        bool writeProjectFile(const juce::File& file) override
+        {
+            overlayTextAtWrite = overlayText();
+            return LayoutFrame::writeProjectFile(file);
+        }
 
         juce::String overlayText() const
         {
@@ -39,6 +47,7 @@ namespace
         }
 
         juce::Array<juce::File> openedProjects;
+        juce::String overlayTextAtWrite;
     };
 
     juce::AlertWindow* findAlert(const juce::String& title)
@@ -281,14 +290,13 @@ TEST_F(PresetCategoriesFrameTest, SavingAProjectOnTheProjectsTab)
     EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
     EXPECT_EQ(bytesOf(trip), written);
 
-    // OK replaces it with the changed document.
-    // The overlay is looked for on every loop turn: on a slow machine the
-    // alert's slide-out can outlast the save's first step.
+    // OK replaces it with the changed document, written behind the overlay.
+    frame->overlayTextAtWrite = {};
     saveThroughStrip(strip, "Trip");
     ASSERT_TRUE(clickAlertButton("Replace Project?", "OK"));
-    EXPECT_TRUE(phototest::runUntil([&] { return frame->overlayText() == "Saving Project..."; }, 20000));
     ASSERT_TRUE(phototest::runUntil([&] { return findAlert("Replace Project?") == nullptr; }, 20000));
     ASSERT_TRUE(waitForSave(strip));
+    EXPECT_EQ(frame->overlayTextAtWrite, "Saving Project...");
     EXPECT_NE(bytesOf(trip), written);
     EXPECT_EQ(list->getPresetFiles().size(), 1);
 }
