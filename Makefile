@@ -10,6 +10,10 @@ BUILD_DIR    ?= build/release
 SANITIZE_DIR ?= build/sanitize
 FUZZ_DIR     ?= build/fuzz
 JOBS         ?= $(shell nproc)
+# Test suites spend most of their time waiting on the message loop (timers,
+# animations, the program's own runs), so ctest runs twice as many as there
+# are cores: on two cores that halves the test phase.
+TEST_JOBS    ?= $(shell echo $$(( 2 * $(JOBS) )))
 ARGS         ?=
 SANITIZE     ?= 0
 
@@ -64,7 +68,7 @@ test: test-sanitize
 endif
 
 test-release: build
-	cd $(BUILD_DIR) && $(XVFB) ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && $(XVFB) ctest --output-on-failure -j $(TEST_JOBS)
 
 $(SANITIZE_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -85,7 +89,7 @@ test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 	    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    $(XVFB) ctest --output-on-failure -j $(JOBS)
+	    $(XVFB) ctest --output-on-failure -j $(TEST_JOBS)
 
 fuzz:
 	@bash scripts/install-deps --fuzz
