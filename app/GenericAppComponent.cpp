@@ -266,3 +266,102 @@ void GenericAppComponent::segmentChanged(int, SegmentController*) {}
 
 void GenericAppComponent::paint(juce::Graphics& g) { g.fillAll(juce::Colour(120, 120, 120)); }
 
+// --- Forwards to the parts ---
+
+void GenericAppComponent::enterPanelModalState(juce::Component* component, bool panelModal)
+{
+    frameLayout.enterPanelModalState(component, panelModal);
+}
+
+void GenericAppComponent::blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                                  const SxImageAlphaByte& mask)
+{
+    handOff.blendResultWithHostMask(result, source, mask);
+}
+
+void GenericAppComponent::requestStackRender(bool showBusy, const SxRect* region)
+{
+    photoWorkflow.requestStackRender(showBusy, region);
+}
+
+void GenericAppComponent::showActivityIndicator(const juce::String& text, bool spin, bool show)
+{
+    frameCanvas.showActivityIndicator(text, spin, show);
+}
+
+juce::Image GenericAppComponent::readPresetContainerThumbnail(const juce::File& file)
+{
+    return presets.readPresetContainerThumbnail(file);
+}
+
+GenericAppDocumentPaintCallback* GenericAppComponent::getCanvasPaintCallback() const
+{
+    return frameCanvas.getCanvasPaintCallback();
+}
+
+void GenericAppComponent::setCanvasPaintCallback(GenericAppDocumentPaintCallback* callback)
+{
+    frameCanvas.setCanvasPaintCallback(callback);
+}
+
+juce::AffineTransform GenericAppComponent::getCanvasPlacementToView(const SxPlacement& placement,
+                                                             const SxImageRgbaBytes& image) const
+{
+    return frameCanvas.getCanvasPlacementToView(placement, image);
+}
+
+juce::File GenericAppComponent::chooseImageFileToSave(const juce::File& suggested)
+{
+    return photoWorkflow.chooseImageFileToSave(suggested);
+}
+
+void GenericAppComponent::showImageFileProblem(const juce::String& title, const juce::String& message)
+{
+    photoWorkflow.showImageFileProblem(title, message);
+}
+
+bool GenericAppComponent::isInterestedInImageDrop(const juce::StringArray& paths)
+{
+    return photoWorkflow.isInterestedInImageDrop(paths);
+}
+
+void GenericAppComponent::selectGroup(int groupIndex, int effectIndex, bool notify)
+{
+    effectGroups.selectGroup(groupIndex, effectIndex, notify);
+}
+
+void GenericAppComponent::selectGroupByName(const juce::String& name, int effectIndex, bool notify)
+{
+    effectGroups.selectGroupByName(name, effectIndex, notify);
+}
+
+void GenericAppComponent::resized()
+{
+    juce::ImageComponent::resized();
+    frameLayout.resized();
+}
+
+void GenericAppComponent::componentMovedOrResized(juce::Component& component, bool, bool wasResized)
+{
+    frameLayout.componentMovedOrResized(component, wasResized);
+}
+
+void GenericAppComponent::setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image)
+{
+    presets.getStrip().setThumbnail(file, image);
+}
+
+bool GenericAppComponent::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return photoWorkflow.isInterestedInFileDrag(files);
+}
+
+Layer* GenericAppComponent::createLayerFromPrototype(Layer* prototype)
+{
+    return frameLayersPanel.createLayerFromPrototype(prototype);
+}
+
+void GenericAppComponent::addLayerOfStyle(SxPopoverComboBox* popover, int index)
+{
+    frameLayersPanel.addLayerOfStyle(popover, index);
+}

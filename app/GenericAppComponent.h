@@ -88,19 +88,14 @@ public:
     bool isEffectPanelFullHeight() const { return profile.effectPanelFullHeight; }
     virtual juce::String getArchiveName() const;
     juce::StringArray getArchivePresetGroups() const { return profile.archivePresetGroups; }
-    // The file read as property-set XML; an empty set when it is not XML.
     virtual SxPropertySet loadPropertySetFile(const juce::File& file);
-    // The lines of a text file; an empty list for an XML file or empty text.
     virtual juce::StringArray loadTextFileLines(const juce::File& file);
     virtual int randomEffectIndex() { return effectGroups.randomEffectIndex(); }
     virtual void randomStyle() { effectGroups.randomStyle(); }
     virtual void pickRandomArchivePreset() { presets.pickRandomArchivePreset(); }
     bool allowsStyleRandomizeWithLayers() const { return profile.allowsStyleRandomizeWithLayers; }
-    // The "-r" batch.
     virtual void runRandomRender() { photoWorkflow.runRandomRender(); }
     virtual void defineCurrentSettingsAsDefaults() { presets.defineCurrentSettingsAsDefaults(); }
-    // Host detection, settings files, layer stack, effects, canvas, built-in
-    // presets and the hand-off paths.
     virtual void initialise();
     virtual void applicationNotified();
     virtual void applicationResumed();
@@ -109,12 +104,7 @@ public:
     virtual void readHandOffHeader() { handOff.readHandOffHeader(); }
     virtual void postInitialise();
     virtual void readHandOffImage() { handOff.readHandOffImage(); }
-    // Asked before the program quits: standalone it removes the raw copy of
-    // the opened photo and answers true; with a host it shows the quit alert
-    // and answers false.
     virtual bool requestQuit();
-    // anyHost asks whether any host is served, touch for the touch kinds;
-    // other kinds compare.
     bool isHost(HostKind kind) const override { return handOff.isHost(kind); }
     bool servesTouchHost() const override { return isHost(HostKind::touch); }
     LayerCallback* getFrameLayerCallback() override { return this; }
@@ -127,13 +117,10 @@ public:
     virtual void installDefaultLayerPresets(bool force);
     bool usesPresetCategories() const { return profile.usesPresetCategories; }
     bool showsProjectsCategory() const override { return profile.showsProjectsCategory; }
-    // The largest number of layers above the base a layer preset may make;
-    // -1 for no limit.
     int getMaxLayerCount() const override { return profile.maxLayerCount; }
     bool hasCropButton() const { return profile.hasCropButton; }
     virtual void beforeSave();
     virtual bool isReady() const;
-    // Names the program's folder under the user's application data.
     juce::String getProductName() const { return profile.productName; }
     juce::String getMakerName() const { return profile.makerName; }
     juce::String getProductIdentifier() const override { return profile.productIdentifier; }
@@ -141,8 +128,6 @@ public:
     virtual bool usesLayersPanelForTools() const;
     bool drawsCanvasBackground() const { return profile.drawsCanvasBackground; }
     juce::String getProjectExtension() const override { return profile.projectExtension; }
-    // True, unless the next render was asked to show no busy overlay: then
-    // the request is used up and the answer is false once.
     virtual bool consumeFirstRenderFlag();
     bool showsBusyAfterUndoLoad() const { return profile.showsBusyAfterUndoLoad; }
     bool rendersPresetThumbnails() const { return profile.rendersPresetThumbnails; }
@@ -155,11 +140,9 @@ public:
     virtual void setUpPhotosMode() { photoWorkflow.setUpPhotosMode(); }
     virtual void openFiles(const juce::StringArray&) {}
     bool limitsSourceImageSize() const { return profile.limitsSourceImageSize; }
-    // Twice the GPU's largest texture side.
     virtual int getLargestImageSide() const;
     int getMaxRenderSize() const { return profile.maxRenderSize; }
     virtual bool openImageFile(const juce::File& file, bool refit) { return photoWorkflow.openImageFile(file, refit); }
-    // The box the working image is fitted into.
     juce::Rectangle<int> getPreviewSize() const { return profile.previewSize; }
     bool boxAveragesWorkingImage() const { return profile.boxAveragesWorkingImage; }
     bool softensWorkingImage() const { return profile.softensWorkingImage; }
@@ -184,14 +167,10 @@ public:
     virtual void disableControls() { frameLayout.disableControls(); }
     virtual void showOriginal(bool shouldShow) { frameLayout.showOriginal(shouldShow); }
     virtual bool isShowingOriginal() const { return frameLayout.isShowingOriginal(); }
-    // Asks the running application to quit (it asks requestQuit first).
     virtual void quitApplication();
     virtual void buildUserInterface() { frameLayout.buildUserInterface(); }
     virtual void setupTooltips();
-    void enterPanelModalState(juce::Component* component, bool panelModal) override
-    {
-        frameLayout.enterPanelModalState(component, panelModal);
-    }
+    void enterPanelModalState(juce::Component* component, bool panelModal) override;
     void exitPanelModalState(juce::Component* component) override { frameLayout.exitPanelModalState(component); }
     virtual void beginModalTool(juce::Component*) { frameLayout.beginModalTool(); }
     virtual void endModalTool() { frameLayout.endModalTool(); }
@@ -218,16 +197,14 @@ public:
     virtual void switchEffect(int index, bool notify) { effectGroups.switchEffect(index, notify); }
     virtual void blendResultWithHostMask() { photoWorkflow.blendResultWithHostMask(); }
     virtual void blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                         const SxImageAlphaByte& mask)
-    {
-        handOff.blendResultWithHostMask(result, source, mask);
-    }
+                                         const SxImageAlphaByte& mask);
     virtual void applyHostImage() { handOff.applyHostImage(); }
     bool loadHostImage(const juce::String& path, bool headerOnly) { return handOff.loadHostImage(path, headerOnly); }
     bool convertResultForHost(SxImageRgbaBytes& result) { return handOff.convertResultForHost(result); }
     virtual void endProcessForHost(int exitCode) { FrameHandOff::endProcessForHost(exitCode); }
     virtual SxImageRgbaBytes* renderFullResolution() { return photoWorkflow.renderFullResolution(); }
     bool restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
+
     // --- Projects (FrameProjects) ---
     virtual bool writeOriginalToProject(SxPropertySet& set) { return projects.writeOriginalToProject(set); }
     virtual bool readOriginalFromProject(const SxPropertySet& set) { return projects.readOriginalFromProject(set); }
@@ -243,102 +220,59 @@ public:
 
     // --- Operations the widget kit uses ---
     juce::Component* getCanvasComponent() override { return frameCanvas.getCanvasComponent(); }
-    // The effect control area (the child named "effectControlComponent");
-    // slide-in panels are added to it and take its width.
     juce::Component* getEffectControlComponent() override;
-    // The component over which the naming dialogs are shown.
     virtual juce::Component* getDialogHostComponent();
-    // The main settings file; null while it cannot be opened.
     SxSettingsFile* getMainSettings() override { return frameSettings.getMainSettings(); }
     float getCanvasZoom() const override { return frameCanvas.getCanvasZoom(); }
     void controlChanged(juce::Component* control) override { frameLayout.controlChanged(control); }
 
     // --- Callback operations ---
-    void requestStackRender(bool showBusy, const SxRect* region) override
-    {
-        photoWorkflow.requestStackRender(showBusy, region);
-    }
+    void requestStackRender(bool showBusy, const SxRect* region) override;
     void stackChanged(bool showBusy, const SxRect* region) override;
     float getRenderScale() override { return photoWorkflow.getRenderScale(); }
     void buttonClicked(juce::Button* button) override;
     void segmentChanged(int index, SegmentController* controller) override;
     void paint(juce::Graphics& g) override;
-
-    // Notices and the news list open their pages through these.
     bool openNoticePage(const juce::String& address) override { return FrameNews::openNoticePage(address); }
     virtual bool openNewsPage(const juce::String& address) { return FrameNews::openNewsPage(address); }
     virtual void newsCountChanged(int total, int unread) { news.newsCountChanged(total, unread); }
-
-    // The busy overlay over the canvas.
-    void showActivityIndicator(const juce::String& text, bool spin, bool show) override
-    {
-        frameCanvas.showActivityIndicator(text, spin, show);
-    }
+    void showActivityIndicator(const juce::String& text, bool spin, bool show) override;
     void hideActivityIndicator() override { frameCanvas.hideActivityIndicator(); }
-
     bool isPanelModal() const noexcept override { return frameLayout.isPanelModal(); }
-    // Set when a quit has been asked for; call-out boxes then ignore outside
-    // clicks.
     bool isQuitRequested() const noexcept override { return quitRequested; }
     void setUsesImageLocation(bool shouldUse) noexcept override { frameSettings.setUsesImageLocation(shouldUse); }
-    // The frame's look, also the framework's default look.
     SxMainLookAndFeel& getMainLookAndFeel() const noexcept { return *mainLook; }
 
     // --- Canvas ---
-    // The canvas, the panels that draw over it and the busy overlay.
     FrameCanvas& getCanvas() noexcept { return frameCanvas; }
     const FrameCanvas& getCanvas() const noexcept { return frameCanvas; }
     SxCanvasView* getCanvasView() const override { return frameCanvas.getCanvasView(); }
     juce::Component& getPopupParent() override { return *this; }
-    juce::Image readPresetContainerThumbnail(const juce::File& file) override
-    {
-        return presets.readPresetContainerThumbnail(file);
-    }
+    juce::Image readPresetContainerThumbnail(const juce::File& file) override;
     SxToolCanvas* getOverlayToolCanvas() override { return frameCanvas.getOverlayToolCanvas(); }
-    GenericAppDocumentPaintCallback* getCanvasPaintCallback() const override
-    {
-        return frameCanvas.getCanvasPaintCallback();
-    }
-    void setCanvasPaintCallback(GenericAppDocumentPaintCallback* callback) override
-    {
-        frameCanvas.setCanvasPaintCallback(callback);
-    }
+    GenericAppDocumentPaintCallback* getCanvasPaintCallback() const override;
+    void setCanvasPaintCallback(GenericAppDocumentPaintCallback* callback) override;
     void repaintOverlaidCanvas() override { frameCanvas.repaintOverlaidCanvas(); }
     void repaintOverlaidCanvasLater() override { frameCanvas.repaintOverlaidCanvasLater(); }
     juce::AffineTransform getCanvasPlacementToView(const SxPlacement& placement,
-                                                   const SxImageRgbaBytes& image) const override
-    {
-        return frameCanvas.getCanvasPlacementToView(placement, image);
-    }
+                                                   const SxImageRgbaBytes& image) const override;
 
     // --- Tool strip ---
-    // The frame's own canvas tools and its key handling.
     FrameTools& getTools() noexcept { return frameTools; }
     juce::Array<SxTool*> getFrameTools() override { return frameTools.getFrameTools(); }
 
     // --- Opening, rendering and saving images ---
-    // The photo's state and roads are the photo workflow's.
     FramePhotoWorkflow& getPhotoWorkflow() noexcept { return photoWorkflow; }
     SxImageRgbaBytes* getWorkingImage() override { return photoWorkflow.workingImage.get(); }
     SxImageRgbaBytes* getSourceImage() override { return photoWorkflow.sourceImage.get(); }
     void repaintCanvas() override { photoWorkflow.repaintCanvas(); }
     bool isPreviewRendering() const noexcept { return photoWorkflow.previewRendering; }
     virtual juce::File chooseImageFileToOpen() { return photoWorkflow.chooseImageFileToOpen(); }
-    virtual juce::File chooseImageFileToSave(const juce::File& suggested)
-    {
-        return photoWorkflow.chooseImageFileToSave(suggested);
-    }
-    virtual void showImageFileProblem(const juce::String& title, const juce::String& message)
-    {
-        photoWorkflow.showImageFileProblem(title, message);
-    }
-    virtual bool isInterestedInImageDrop(const juce::StringArray& paths)
-    {
-        return photoWorkflow.isInterestedInImageDrop(paths);
-    }
+    virtual juce::File chooseImageFileToSave(const juce::File& suggested);
+    virtual void showImageFileProblem(const juce::String& title, const juce::String& message);
+    virtual bool isInterestedInImageDrop(const juce::StringArray& paths);
     virtual void imageFilesDropped(const juce::StringArray& paths) { photoWorkflow.imageFilesDropped(paths); }
     SxImageRgbaBytes* getSourceImage() const noexcept { return photoWorkflow.sourceImage.get(); }
-    // The host kind, the exchange files, the result hand-back and the replay.
     FrameHandOff& getHandOff() noexcept { return handOff; }
 
     // --- Undo history (FrameUndo) ---
@@ -349,29 +283,14 @@ public:
     FrameEffectGroups& getEffectGroups() noexcept { return effectGroups; }
     juce::Array<juce::Image> getGroupIcons() { return effectGroups.getGroupIcons(); }
     juce::StringArray getGroupNames() { return effectGroups.getGroupNames(); }
-    virtual void selectGroup(int groupIndex, int effectIndex, bool notify)
-    {
-        effectGroups.selectGroup(groupIndex, effectIndex, notify);
-    }
-    virtual void selectGroupByName(const juce::String& name, int effectIndex, bool notify)
-    {
-        effectGroups.selectGroupByName(name, effectIndex, notify);
-    }
+    virtual void selectGroup(int groupIndex, int effectIndex, bool notify);
+    virtual void selectGroupByName(const juce::String& name, int effectIndex, bool notify);
     virtual void presetCategoryChanged() { effectGroups.presetCategoryChanged(); }
-
     void setCurrentTool(SxTool* tool) override { frameTools.setCurrentTool(tool); }
     bool keyPressed(const juce::KeyPress& key) override { return frameTools.keyPressed(key); }
     bool keyStateChanged(bool isKeyDown) override { return frameTools.keyStateChanged(isKeyDown); }
-    void resized() override
-    {
-        juce::ImageComponent::resized();
-        frameLayout.resized();
-    }
-    void componentMovedOrResized(juce::Component& component, bool, bool wasResized) override
-    {
-        frameLayout.componentMovedOrResized(component, wasResized);
-    }
-    // The top bar, the effect panel, the splitter and the tool strip.
+    void resized() override;
+    void componentMovedOrResized(juce::Component& component, bool, bool wasResized) override;
     FrameLayout& getLayout() noexcept { return frameLayout; }
     using juce::ComponentListener::componentMovedOrResized;
     SxToolTabController* getToolTabStrip() const noexcept { return frameLayout.toolTabStrip; }
@@ -381,8 +300,6 @@ public:
     static juce::String getPublisherProductsAddress() { return FrameLayout::getPublisherProductsAddress(); }
 
     // --- Presets ---
-    // The naming dialogs, the writes, the pending load, the strip and its
-    // thumbnail renderer are the presets part's.
     FramePresets& getPresets() noexcept { return presets; }
     virtual void openSaveLayerPresetDialog() { presets.openSaveLayerPresetDialog(); }
     virtual void nameChosen(const juce::String& name, SxNamingDialog* dialog) { presets.nameChosen(name, dialog); }
@@ -390,51 +307,28 @@ public:
     bool isOverlaySuppressedOnce() const noexcept { return suppressOverlayOnce; }
     virtual juce::File getEffectPresetFolder(Layer* effect) { return presets.getEffectPresetFolder(effect); }
     virtual juce::File getLayerPresetFolder() { return presets.getLayerPresetFolder(); }
-    // The strip's side of a write and of the thumbnail renderer.
     virtual void refreshPresetStrip() { presets.getStrip().refresh(); }
     virtual void forgetRenderedPreview(const juce::File& file) { presets.getStrip().forgetRenderedPreview(file); }
     virtual juce::Array<juce::File> listAllPresetFiles() { return presets.getStrip().listAllPresetFiles(); }
     virtual juce::Array<juce::File> listRenderedPreviewFiles() { return presets.getStrip().listRenderedPreviewFiles(); }
-    virtual void setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image)
-    {
-        presets.getStrip().setThumbnail(file, image);
-    }
+    virtual void setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image);
 
     // --- Commands and menus ---
-    // The command target and the window's menu model.
     FrameCommands& getCommands() noexcept { return frameCommands; }
-
-    // juce::FileDragAndDropTarget.
-    bool isInterestedInFileDrag(const juce::StringArray& files) override
-    {
-        return photoWorkflow.isInterestedInFileDrag(files);
-    }
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int, int) override { photoWorkflow.filesDropped(files); }
-
-    // What the commands do is the commands part's; the preferences and the
-    // about box are the dialogs part's.
     FrameDialogs& getDialogs() noexcept { return frameDialogs; }
     virtual void toggleHidePanels() { frameCommands.toggleHidePanels(); }
     virtual juce::File getPresetRootFolder() { return frameCommands.getPresetRootFolder(); }
     virtual bool openMailLink(const juce::String& link) { return FrameCommands::openMailLink(link); }
-
-    // LayerControllerDelegate (the layers panel of layers-mode frames).
-    Layer* createLayerFromPrototype(Layer* prototype) override
-    {
-        return frameLayersPanel.createLayerFromPrototype(prototype);
-    }
+    Layer* createLayerFromPrototype(Layer* prototype) override;
     void showLayerControls(Layer* layer) override { frameLayersPanel.showLayerControls(layer); }
     void fillAddLayerPopover(SxPopoverComboBox* popover) override { frameLayersPanel.fillAddLayerPopover(popover); }
-    void addLayerOfStyle(SxPopoverComboBox* popover, int index) override
-    {
-        frameLayersPanel.addLayerOfStyle(popover, index);
-    }
+    void addLayerOfStyle(SxPopoverComboBox* popover, int index) override;
     FrameLayersPanel& getLayersPanel() noexcept { return frameLayersPanel; }
 
     // --- Preset strip ---
     class PresetManager* getPresetManager() const { return presets.getPresetManager(); }
-    // PresetManagerCallback (presetChosen is with the presets, the group
-    // operations with the effect groups).
     void presetDeleted(const juce::File&) override { presets.presetDeleted(); }
     void randomizeEffect() override { presets.randomizeEffect(); }
     void effectChosen(int effectIndex) override { presets.effectChosen(effectIndex); }
@@ -446,19 +340,12 @@ public:
     LayoutCalls& getLayoutCalls() noexcept { return frameLayout.getCalls(); }
     PresetCalls& getPresetCalls() noexcept { return presets.getCalls(); }
     FramePhotoWorkflow::Calls& getImageCalls() noexcept { return photoWorkflow.getCalls(); }
-
-    // The product's constant answers, which the hooks above read.
     const FrameProfile& getProfile() const noexcept { return profile; }
 
     // --- Start-up state ---
-    // The settings files, the stored version and the colour history.
     FrameSettings& getSettings() noexcept { return frameSettings; }
     LayerManager* getLayerStack() const noexcept override { return layerStack.get(); }
-
-    // Asks that the next render shows no busy overlay.
     void suppressNextBusyOverlay() noexcept { suppressOverlayOnce = true; }
-
-    // The news button, the news list and the publisher notices.
     FrameNews& getNews() noexcept { return news; }
 
     // --- Crop (FrameCrop) ---
@@ -472,7 +359,6 @@ protected:
 protected:
     // Filled once by the product frame's constructor; test frames set fields.
     FrameProfile profile;
-
     bool quitRequested = false;
     bool ready = true;
     bool suppressOverlayOnce = false;
@@ -483,40 +369,25 @@ protected:
     FrameEffectGroups effectGroups { *this };
     std::unique_ptr<LayerManager> layerStack;
     FrameSettings frameSettings { *this };
-    // The commands and menus, with the command manager that the key
-    // mappings and the menu bar use.
     friend class FrameCommands;
     FrameCommands frameCommands { *this };
     FrameDialogs frameDialogs { *this };
-
-    // --- Opening, rendering and saving images ---
     friend class FramePhotoWorkflow;
     FramePhotoWorkflow photoWorkflow { *this };
     class StaticImageLayer* findBaseLayer() const { return photoWorkflow.findBaseLayer(); }
     std::unique_ptr<juce::TextButton> savePhotoButton;
-
-    // --- Undo history (state) ---
     friend class FrameUndo;
     FrameUndo frameUndo { *this };
-
-    // --- Effect groups and layout (state) ---
     friend class FrameTools;
     FrameTools frameTools { *this };
-    // --- Host hand-off (state) ---
     friend class FrameHandOff;
     FrameHandOff handOff { *this };
-    // --- Layout ---
     friend class FrameLayout;
     FrameLayout frameLayout { *this };
-    // Layers mode: the layers panel.
     friend class FrameLayersPanel;
     FrameLayersPanel frameLayersPanel { *this };
-
-    // --- Presets (state) ---
     friend class FramePresets;
     FramePresets presets { *this };
-
-    // --- Projects (state) ---
     friend class FrameProjects;
     FrameProjects projects { *this };
     // Writes the chosen file; the product frame defers this to its timer.
