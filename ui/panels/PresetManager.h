@@ -95,6 +95,7 @@ public:
     juce::Button* getRandomizeEffectButton() const noexcept { return randomizeEffectButton; }
     juce::Button* getChangeAppButton() const noexcept { return changeAppButton; }
     const EaseComponentAnimator& getAnimator() const noexcept { return animator; }
+    EaseComponentAnimator& getAnimator() noexcept { return animator; }
     bool hasApplicationRow() const;
     bool usesTouchLook() const;
     // The change-app button's menu: one item per effect group, ids from 1.

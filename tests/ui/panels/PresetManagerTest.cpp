@@ -415,21 +415,32 @@ TEST_F(PresetManagerTest, SlidesAndRemembersWhetherItWasOpen)
     auto& manager = makeStrip();
     EXPECT_EQ(manager.getY(), 768);
 
+    // The slides are read while the animator's clock stands still: on a
+    // loaded machine a 150 ms slide can be over before the click returns.
+    auto& animator = manager.getAnimator();
+    const auto holdStill = [&animator] {
+        const auto now = juce::Time::getMillisecondCounter();
+        animator.setClock([now] { return now; });
+    };
+    holdStill();
     click(manager.getUpArrowButton());
-    auto* task = manager.getAnimator().findTaskFor(&manager);
+    auto* task = animator.findTaskFor(&manager);
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->getCurve(), 1);
     EXPECT_EQ(task->getDuration(), 150);
+    animator.setClock({});
     ASSERT_TRUE(runLoopUntil([&] { return ! manager.isTimerRunning(PresetManager::dockedTimer); }));
     EXPECT_EQ(manager.getBounds(), juce::Rectangle<int>(0, 768 - 155, 1024, 155));
     EXPECT_TRUE(onDiskSettings().getBoolValue("PresetManagerOpened", false));
 
     // Two down-arrow clicks within 150 ms slide it once.
+    holdStill();
     click(manager.getDownArrowButton());
-    task = manager.getAnimator().findTaskFor(&manager);
+    task = animator.findTaskFor(&manager);
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->getCurve(), 0);
     click(manager.getDownArrowButton());
+    animator.setClock({});
     ASSERT_TRUE(runLoopUntil([&] { return ! manager.isTimerRunning(PresetManager::parkedTimer); }));
     EXPECT_TRUE(runLoopUntil([&] { return manager.getBounds() == juce::Rectangle<int>(0, 768, 1024, 155); }));
     EXPECT_EQ(manager.getBounds(), juce::Rectangle<int>(0, 768, 1024, 155));
