@@ -9,7 +9,10 @@ function(sx_add_app_window_check)
         set_tests_properties(app.window_title PROPERTIES LABELS app TIMEOUT 120)
         add_test(NAME app.help_menu_repaint
                  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/app/help_menu_check.py $<TARGET_FILE:TessarynArt>)
-        set_tests_properties(app.help_menu_repaint PROPERTIES LABELS app TIMEOUT 180)
+        # It clicks through the test X server's pointer, which the other input tests
+        # take from each other under the same lock.
+        set_tests_properties(app.help_menu_repaint PROPERTIES LABELS app TIMEOUT 180
+                             RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
     endif()
 endfunction()
 

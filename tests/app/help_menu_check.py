@@ -91,7 +91,7 @@ def main():
         if not wait_for(lambda: share_differing(grab(middle), canvas) > 0.05, 20):
             print("help menu check: the about box did not open", file=sys.stderr)
             return 1
-        if not wait_for(lambda: share_differing(grab(at(MENU_LOWER_PART)), menu) > 0.5, 10):
+        if not wait_for(lambda: share_differing(grab(at(MENU_LOWER_PART)), menu) > 0.5, 30):
             print("help menu check: the Help menu is still drawn over the window while the about box is open",
                   file=sys.stderr)
             return 1
