@@ -1,4 +1,5 @@
 find_package(GTest REQUIRED)
+include(GoogleTest)
 include(${CMAKE_CURRENT_LIST_DIR}/SxSuiteTests.cmake)
 
 # The shared helpers (loop waits, temporary homes, X input) and, apart, the
@@ -44,8 +45,16 @@ function(sx_add_test_binary label folder)
     sx_use_framework_pch(test_${label})
     if(DEFINED SX_DISPLAY_INPUT_TESTS_${label})
         sx_add_suite_tests(test_${label} LABELS ${label} FILTER "-${SX_DISPLAY_INPUT_TESTS_${label}}")
-        sx_add_suite_tests(test_${label} LABELS ${label} FILTER "${SX_DISPLAY_INPUT_TESTS_${label}}"
-            PROPERTIES RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
+        # These take the keyboard focus and show modal windows on the shared
+        # server: each runs in a process of its own, so that no window an
+        # earlier test left on the desktop is still there (two modal desktop
+        # windows bring each other to the front without end when the focus
+        # moves). They run one at a time under the lock anyway.
+        gtest_discover_tests(test_${label}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            TEST_FILTER "${SX_DISPLAY_INPUT_TESTS_${label}}"
+            PROPERTIES LABELS ${label} TIMEOUT 300 RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
     else()
         sx_add_suite_tests(test_${label} LABELS ${label})
     endif()
