@@ -488,12 +488,13 @@ TEST_F(PresetManagerCategoryTest, TakenNameAsksAndCancelLeavesTheFileAlone)
     ASSERT_TRUE(existing.loadFileAsData(after));
     EXPECT_EQ(before, after);
 
-    // OK goes on to the write.
+    // OK goes on to the write, behind the overlay (read as the write found it:
+    // on a loaded machine the save's step can be over before the answer returns).
     manager.nameChosen("Trip", noDialog);
     ASSERT_TRUE(answerAlert("Replace Project?", "OK"));
-    EXPECT_EQ(frame->overlayText(), "Saving Project...");
     ASSERT_TRUE(runLoopUntil([&] { return ! frame->writtenProjects.isEmpty(); }));
     EXPECT_EQ(frame->writtenProjects[0], existing);
+    EXPECT_EQ(frame->overlayTextAtWrite, "Saving Project...");
     answerAlert("Project Not Saved", "OK");
 }
 
