@@ -42,6 +42,20 @@ namespace
         return a;
     }
 
+    // The product frame, with photos opening into a small preview box: the
+    // renders each open starts stay quick.
+    class QuickRenderFrame : public TessarynAppComponent
+    {
+    public:
+        QuickRenderFrame() { profile.previewSize = { 0, 0, 240, 240 }; }
+    };
+
+    class QuickRenderApplication : public Tessaryn
+    {
+    public:
+        GenericAppComponent* createMainComponent() override { return new QuickRenderFrame(); }
+    };
+
     // The product frame in its main window, a loopback publisher, photos to
     // open and the stand-in browser.
     class NoticesTest : public ::testing::Test
@@ -58,7 +72,7 @@ namespace
             ASSERT_TRUE(server.start());
             server.route(noticePath, answer(404, "missing"));
             opener = std::make_unique<RecordingOpener>(environment, home);
-            application = std::make_unique<Tessaryn>();
+            application = std::make_unique<QuickRenderApplication>();
             window = std::make_unique<KorvMainWindow>(*application);
             frame = window->getFrame();
             ASSERT_NE(frame, nullptr);

@@ -134,8 +134,8 @@ TEST_F(ProjectReadWriteTest, ReadingRestoresThePhotoItsResolutionTheSettingsAndT
 
     ASSERT_TRUE(frame->readProjectFile(file)) << frame->problems.joinIntoString("\n");
     expectProjectRestored(file, *openedSource, 300.0f);
-    EXPECT_EQ(frame->getWorkingImage()->width, 1501);
-    EXPECT_EQ(frame->getWorkingImage()->height, 1125);
+    EXPECT_EQ(frame->getWorkingImage()->width, previewSide + 1);
+    EXPECT_EQ(frame->getWorkingImage()->height, previewSide * 480 / 640);
     ASSERT_NE(effect(), nullptr);
     EXPECT_EQ(settingsOf(*effect()).getAllProperties(), effectSettings.getAllProperties());
     EXPECT_EQ(effect(), frame->getEffectGroups().getCurrentPresetCategory()->effects[0]) << "the group's own effect, not a copy";

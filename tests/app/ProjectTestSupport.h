@@ -114,10 +114,14 @@ namespace projecttest
     class ProjectDesk : public PhotoDesk
     {
     public:
+        // The project tests open a 640 x 480 photo: a small preview box keeps
+        // their GPU renders quick.
+        static constexpr int previewSide = 240;
+
         void setUpProjectFrame()
         {
             frame.reset();
-            projectFrame = new ProjectFrame(0);
+            projectFrame = new ProjectFrame(previewSide);
             frame.reset(projectFrame);
             window = std::make_unique<juce::DocumentWindow>("Tessaryn Art", juce::Colours::grey, 0);
             window->setContentNonOwned(frame.get(), true);
