@@ -10,6 +10,8 @@
 # library; <include> is the header that declares it. A small program of our
 # own writes it (resources/shaders/ShaderTextScrambler.cpp): generated steps
 # run again in every fresh clone, where no compiler cache can serve them.
+# A library's texts compile together, in one generated source that includes
+# them all: each on its own would parse the framework's headers for one string.
 
 set(SX_SHADER_KEY_SOURCE ${CMAKE_SOURCE_DIR}/gpu/ShaderTexts.cpp)
 add_executable(sx_shader_scrambler ${CMAKE_SOURCE_DIR}/resources/shaders/ShaderTextScrambler.cpp)
@@ -28,7 +30,29 @@ function(sx_add_scrambled_shader_text)
         DEPENDS sx_shader_scrambler ${sourcePaths} ${SX_SHADER_KEY_SOURCE}
         COMMENT "Scrambling ${ARG_CONSTANT}"
         VERBATIM)
+    set_source_files_properties(${output} PROPERTIES HEADER_FILE_ONLY ON)
     target_sources(${ARG_TARGET} PRIVATE ${output})
+    set_property(GLOBAL APPEND PROPERTY SX_SCRAMBLED_TEXTS_${ARG_TARGET} ${ARG_CONSTANT})
+    sx_write_scrambled_text_batch(${ARG_TARGET})
+endfunction()
+
+# Writes (only when its text changes) the source that includes every scrambled
+# text of <target> so far, and makes it wait for their generation.
+function(sx_write_scrambled_text_batch target)
+    get_property(constants GLOBAL PROPERTY SX_SCRAMBLED_TEXTS_${target})
+    set(batch ${CMAKE_BINARY_DIR}/generated/${target}ScrambledTexts.cpp)
+    set(content "// Generated at configure time: the scrambled shader texts of ${target}.\n")
+    set(outputs)
+    foreach(constant IN LISTS constants)
+        string(APPEND content "#include \"scrambled/${constant}.cpp\"\n")
+        list(APPEND outputs ${CMAKE_BINARY_DIR}/generated/scrambled/${constant}.cpp)
+    endforeach()
+    file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+    list(LENGTH constants count)
+    if(count EQUAL 1)
+        target_sources(${target} PRIVATE ${batch})
+    endif()
+    set_source_files_properties(${batch} PROPERTIES OBJECT_DEPENDS "${outputs}")
 endfunction()
 
 # The structure-tensor filters.

@@ -49,6 +49,15 @@ namespace
         return value;
     }
 
+    // The host image of the hand-offs: a wide strip, whose working copy (its
+    // longer side enlarged to the preview box) keeps the program's renders
+    // quick. Its rows are padded.
+    constexpr int hostWidth = 200;
+    constexpr int hostHeight = 8;
+    constexpr int hostRowBytes = 608;
+    constexpr int hostPixelBytes = hostWidth * 3;
+    constexpr size_t hostRowsSize = (size_t) hostRowBytes * hostHeight;
+
     // What the frame logs once a render has finished.
     const char* const renderCompleteLine = "Render Complete Total : ";
 
@@ -252,15 +261,14 @@ namespace
             return settings.toPlistXml()->toString();
         }
 
-        // The 64 x 48 RGB host image with padded rows and a whole-image
-        // selection of the given byte.
+        // The RGB host image with a whole-image selection of the given byte.
         static HandOffFixture replayFixture(uint8_t selection)
         {
-            auto fixture = HandOffFixture::image(64, 48, 3, 3, 200, { 90, 140, 200 }, 0xEE);
+            auto fixture = HandOffFixture::image(hostWidth, hostHeight, 3, 3, hostRowBytes, { 90, 140, 200 }, 0xEE);
             for (size_t i = 0; i < fixture.rows.size(); ++i)
-                if (i % 200 < 192)
-                    fixture.rows[i] = (uint8_t) ((i * 7 + i / 200 * 13) & 0xff);
-            fixture.setMask(0, 0, 64, 48, 64, selection);
+                if (i % hostRowBytes < hostPixelBytes)
+                    fixture.rows[i] = (uint8_t) ((i * 7 + i / hostRowBytes * 13) & 0xff);
+            fixture.setMask(0, 0, hostWidth, hostHeight, hostWidth, selection);
             fixture.actionText = "recorded";
             return fixture;
         }
@@ -312,12 +320,12 @@ namespace
         {
             EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
             const auto result = contentOf(".KorvImg.dat");
-            ASSERT_GT(result.getSize(), (size_t) 9600 + 4);
+            ASSERT_GT(result.getSize(), (size_t) hostRowsSize + 4);
             EXPECT_EQ(intAt(result, 0), 13);
-            EXPECT_EQ(intAt(result, result.getSize() - 9600 - 4), 9600);
-            const auto* rows = static_cast<const uint8_t*>(result.getData()) + result.getSize() - 9600;
-            for (size_t i = 0; i < 9600; ++i)
-                ASSERT_EQ(rows[i], i % 200 < 192 ? fixture.rows[i] : 0) << i;
+            EXPECT_EQ(intAt(result, result.getSize() - hostRowsSize - 4), (int32_t) hostRowsSize);
+            const auto* rows = static_cast<const uint8_t*>(result.getData()) + result.getSize() - hostRowsSize;
+            for (size_t i = 0; i < hostRowsSize; ++i)
+                ASSERT_EQ(rows[i], i % hostRowBytes < hostPixelBytes ? fixture.rows[i] : 0) << i;
         }
 
         std::unique_ptr<PrivateXServer> server;
@@ -359,11 +367,11 @@ TEST_F(HandOffRunTest, AReplayedActionHandsTheResultBackByItself)
     EXPECT_TRUE(text.contains("<string>Tessaryn</string>"));
 
     const size_t rowsAt = 21 + (size_t) settingsCount;
-    EXPECT_EQ(intAt(result, rowsAt), 9600);
-    ASSERT_EQ(result.getSize(), rowsAt + 4 + 9600);
+    EXPECT_EQ(intAt(result, rowsAt), (int32_t) hostRowsSize);
+    ASSERT_EQ(result.getSize(), rowsAt + 4 + hostRowsSize);
     const auto* rows = static_cast<const uint8_t*>(result.getData()) + rowsAt + 4;
-    for (size_t i = 0; i < 9600; ++i)
-        ASSERT_EQ(rows[i], i % 200 < 192 ? fixture.rows[i] : 0) << i;
+    for (size_t i = 0; i < hostRowsSize; ++i)
+        ASSERT_EQ(rows[i], i % hostRowBytes < hostPixelBytes ? fixture.rows[i] : 0) << i;
 
     EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
     EXPECT_EQ(contentOf(".KorvFlag.dat"), flagBefore);
@@ -379,13 +387,13 @@ TEST_F(HandOffRunTest, WithTheWholeImageSelectedTheEffectRunsAtFullSize)
     EXPECT_EQ(status, 0);
 
     const auto result = contentOf(".KorvImg.dat");
-    ASSERT_GT(result.getSize(), (size_t) 9600);
-    const auto* rows = static_cast<const uint8_t*>(result.getData()) + result.getSize() - 9600;
+    ASSERT_GT(result.getSize(), (size_t) hostRowsSize);
+    const auto* rows = static_cast<const uint8_t*>(result.getData()) + result.getSize() - hostRowsSize;
     size_t differing = 0;
-    for (size_t i = 0; i < 9600; ++i)
-        if (i % 200 < 192 && rows[i] != fixture.rows[i])
+    for (size_t i = 0; i < hostRowsSize; ++i)
+        if (i % hostRowBytes < hostPixelBytes && rows[i] != fixture.rows[i])
             ++differing;
-    EXPECT_GT(differing, (size_t) 1000);
+    EXPECT_GT(differing, (size_t) hostPixelBytes * hostHeight / 10);
     EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
 }
 
@@ -398,8 +406,8 @@ TEST_F(HandOffRunTest, AReplayWhoseResultCannotBeHandedBackSaysSoOnceAndEndsWith
         bool folderAtTheSignal;
         const char* failure;
     };
-    // The result record is over 9600 bytes; a folder with something in it
-    // cannot be replaced by the completion signal.
+    // The result record is over hostRowsSize bytes; a folder with something
+    // in it cannot be replaced by the completion signal.
     const Case cases[] = {
         { "a file size limit below the result's size", 4000, false, "The result could not be written for the host." },
         { "a folder where the completion signal goes", RLIM_INFINITY, true,

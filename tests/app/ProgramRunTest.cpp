@@ -270,7 +270,9 @@ TEST_F(ProgramRunTest, ALaterStartWithAProjectOpensItInTheRunningProgram)
     ASSERT_TRUE(folder.createDirectory());
     const auto photo = folder.getChildFile("p.jpg");
     {
-        juce::Image picture(juce::Image::RGB, 64, 48, true);
+        // Wide strips: their working copies (the longer side enlarged to the
+        // preview box) keep the program's renders quick.
+        juce::Image picture(juce::Image::RGB, 64, 4, true);
         juce::Graphics(picture).fillAll(juce::Colours::orange);
         juce::FileOutputStream out(photo);
         ASSERT_TRUE(juce::JPEGImageFormat().writeImageToStream(picture, out));
@@ -279,7 +281,7 @@ TEST_F(ProgramRunTest, ALaterStartWithAProjectOpensItInTheRunningProgram)
     const auto project = folder.getChildFile("x.kvh");
     {
         SxPropertySet set;
-        SxImageRgbaBytes raster(40, 30);
+        SxImageRgbaBytes raster(40, 3);
         raster.fill(0x204060ffu);
         raster.saveToPropertySet(set, "ORIG_IMAGE");
         set.setInt("doc_WidthDPI", 300);

@@ -28,7 +28,9 @@ namespace
 {
     constexpr DescriptorKey settingsKey = 0x61655341; // 'aeSA'
     constexpr const char* dialogCaption = "Tessaryn Plugin";
-    constexpr int16_t documentWidth = 48, documentHeight = 32;
+    // A wide strip: its working copy in the program (the longer side enlarged
+    // to the preview box) keeps the renders quick.
+    constexpr int16_t documentWidth = 96, documentHeight = 8;
     // A start-up, a full-size render on the software renderer and the hand-back,
     // on a loaded machine.
     constexpr int applicationRunMs = 240000;
@@ -128,7 +130,7 @@ TEST_F(ApplicationRoadTest, AReplayHandsBackTheEffectsResultAndRecordsTheProgram
 {
     TestHost host { library.main, TestDocument::counting(documentWidth, documentHeight, hostImageModeRgb, 3) };
     const Bytes input = host.document().pixels;
-    ASSERT_EQ(input.size(), 4608u);
+    ASSERT_EQ(input.size(), size_t(documentWidth) * documentHeight * 3);
     replaySettings(host, effectSettingsText());
 
     ASSERT_EQ(start(host), pluginResultSuccess);
