@@ -78,6 +78,25 @@ function(sx_check_layering library)
     target_link_options(${library}_layering PRIVATE -Wl,--no-undefined)
 endfunction()
 
+# sx_build_path(<target> <PUBLIC|PRIVATE> <macro> <value>): in the target's
+# sources <macro> names a char array that holds <value>, a path of the build
+# folder or of the clone (generator expressions allowed). The path is written
+# into a small generated source of its own, never into a compile definition:
+# the compiler cache keys on the definitions, so a path there would miss in
+# every fresh clone, which lies elsewhere. The array's declaration comes in a
+# forced include that holds no path.
+function(sx_build_path target scope macro value)
+    set(folder ${CMAKE_BINARY_DIR}/generated/build-paths)
+    set(variable sxBuildPath_${macro})
+    set(header ${folder}/${macro}.h)
+    file(CONFIGURE OUTPUT ${header} CONTENT "#pragma once\nextern const char ${variable}[];\n")
+    set(source ${folder}/${target}_${macro}.cpp)
+    file(GENERATE OUTPUT ${source} CONTENT "#include \"${macro}.h\"\nconst char ${variable}[] = \"${value}\";\n")
+    target_sources(${target} PRIVATE ${source})
+    target_compile_definitions(${target} ${scope} ${macro}=${variable})
+    target_compile_options(${target} ${scope} "SHELL:-include ${header}")
+endfunction()
+
 # Unity builds (SX_UNITY_BUILD): each library compiles its sources in batches
 # of SX_UNITY_BATCH_SIZE, one translation unit a batch, so the framework's
 # headers are parsed once a batch instead of once a file. The batch files are

@@ -1,7 +1,5 @@
 #include "core/SxTextPropertyComponent.h"
 
-#include "SxBuildPaths.h"
-
 namespace
 {
     juce::File& dropFolder()

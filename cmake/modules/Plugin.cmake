@@ -72,17 +72,15 @@ if(SX_BUILD_TESTS)
         ${CMAKE_SOURCE_DIR}/tests/plugin/FakeApplicationInstall.cpp ${CMAKE_SOURCE_DIR}/tests/plugin/DialogDriver.cpp)
     target_include_directories(plugin_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/plugin ${CMAKE_SOURCE_DIR}/plugin)
     target_compile_options(plugin_test_support PRIVATE ${SX_PLUGIN_WARNINGS})
-    target_compile_definitions(plugin_test_support PUBLIC
-        "TESSARYN_FAKE_APPLICATION=\"$<TARGET_FILE:plugin_fake_application>\"")
+    sx_build_path(plugin_test_support PUBLIC TESSARYN_FAKE_APPLICATION $<TARGET_FILE:plugin_fake_application>)
     target_link_libraries(plugin_test_support PUBLIC X11::X11)
 
     file(GLOB SX_PLUGIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/plugin/*Test.cpp)
     add_executable(test_plugin ${SX_PLUGIN_TEST_SOURCES})
     target_include_directories(test_plugin PRIVATE ${CMAKE_SOURCE_DIR}/tests/plugin)
     target_compile_options(test_plugin PRIVATE ${SX_PLUGIN_WARNINGS})
-    target_compile_definitions(test_plugin PRIVATE
-        "TESSARYN_PLUGIN_LIBRARY=\"$<TARGET_FILE:TessarynPlugin64>\""
-        "TESSARYN_PLUGIN_TEST_HOST=\"$<TARGET_FILE:plugin_test_host>\"")
+    sx_build_path(test_plugin PRIVATE TESSARYN_PLUGIN_LIBRARY $<TARGET_FILE:TessarynPlugin64>)
+    sx_build_path(test_plugin PRIVATE TESSARYN_PLUGIN_TEST_HOST $<TARGET_FILE:plugin_test_host>)
     target_link_libraries(test_plugin PRIVATE plugin_test_support plugin_test_host_core tessaryn_plugin_core
         GTest::gtest GTest::gtest_main)
     add_dependencies(test_plugin TessarynPlugin64 plugin_test_host plugin_fake_application)
@@ -97,8 +95,7 @@ if(SX_BUILD_BENCH)
 
     add_executable(bench_plugin_watch ${CMAKE_SOURCE_DIR}/bench/plugin_watch.cpp)
     target_compile_options(bench_plugin_watch PRIVATE ${SX_PLUGIN_WARNINGS})
-    target_compile_definitions(bench_plugin_watch PRIVATE
-        "TESSARYN_FAKE_APPLICATION=\"$<TARGET_FILE:plugin_fake_application>\"")
+    sx_build_path(bench_plugin_watch PRIVATE TESSARYN_FAKE_APPLICATION $<TARGET_FILE:plugin_fake_application>)
     target_link_libraries(bench_plugin_watch PRIVATE tessaryn_plugin_core benchmark::benchmark benchmark::benchmark_main)
     add_dependencies(bench_plugin_watch plugin_fake_application)
 endif()
@@ -112,8 +109,7 @@ if(SX_BUILD_APP AND SX_BUILD_TESTS)
     add_executable(test_plugin_application ${SX_PLUGIN_ROAD_TEST_SOURCES})
     target_include_directories(test_plugin_application PRIVATE ${CMAKE_SOURCE_DIR}/tests/plugin ${CMAKE_SOURCE_DIR})
     target_compile_options(test_plugin_application PRIVATE ${SX_WARNINGS})
-    target_compile_definitions(test_plugin_application PRIVATE
-        "TESSARYN_PLUGIN_LIBRARY=\"$<TARGET_FILE:TessarynPlugin64>\"")
+    sx_build_path(test_plugin_application PRIVATE TESSARYN_PLUGIN_LIBRARY $<TARGET_FILE:TessarynPlugin64>)
     target_link_libraries(test_plugin_application PRIVATE plugin_test_support plugin_test_host_core
         GTest::gtest GTest::gtest_main)
     sx_link_program(test_plugin_application sx_app)
@@ -129,9 +125,8 @@ if(SX_BUILD_APP AND SX_BUILD_BENCH)
     target_include_directories(bench_plugin_replay PRIVATE ${CMAKE_SOURCE_DIR}/plugin ${CMAKE_SOURCE_DIR}/tests/plugin
         ${CMAKE_SOURCE_DIR})
     target_compile_options(bench_plugin_replay PRIVATE ${SX_WARNINGS})
-    target_compile_definitions(bench_plugin_replay PRIVATE
-        "TESSARYN_PLUGIN_LIBRARY=\"$<TARGET_FILE:TessarynPlugin64>\""
-        "TESSARYN_FAKE_APPLICATION=\"$<TARGET_FILE:plugin_fake_application>\"")
+    sx_build_path(bench_plugin_replay PRIVATE TESSARYN_PLUGIN_LIBRARY $<TARGET_FILE:TessarynPlugin64>)
+    sx_build_path(bench_plugin_replay PRIVATE TESSARYN_FAKE_APPLICATION $<TARGET_FILE:plugin_fake_application>)
     target_link_libraries(bench_plugin_replay PRIVATE ${CMAKE_DL_LIBS} benchmark::benchmark benchmark::benchmark_main)
     sx_link_program(bench_plugin_replay sx_layers)
     add_dependencies(bench_plugin_replay TessarynPlugin64 plugin_fake_application)
@@ -142,7 +137,7 @@ if(SX_BUILD_APP AND (SX_BUILD_TESTS OR SX_BUILD_BENCH))
     function(sx_plugin_road_uses_program)
         foreach(target IN ITEMS test_plugin_application bench_plugin_replay)
             if(TARGET ${target} AND TARGET TessarynArt)
-                target_compile_definitions(${target} PRIVATE SX_PROGRAM_PATH="$<TARGET_FILE:TessarynArt>")
+                sx_build_path(${target} PRIVATE SX_PROGRAM_PATH $<TARGET_FILE:TessarynArt>)
                 add_dependencies(${target} TessarynArt)
             endif()
         endforeach()

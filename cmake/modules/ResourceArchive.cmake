@@ -19,8 +19,6 @@ add_custom_target(sx_resource_archive ALL DEPENDS ${SX_ARCHIVE_FILE})
 
 # Whatever links the core library finds the archive beside it.
 add_dependencies(sx_core sx_resource_archive)
-# Build-time paths: the manifest (the archive's tests compare against it) and
-# the source root (the default drop folder of text properties).
-file(WRITE ${CMAKE_BINARY_DIR}/generated/SxBuildPaths.h.in
-"#pragma once\n#define SX_SOURCE_ROOT \"@CMAKE_SOURCE_DIR@\"\n#define SX_ARCHIVE_MANIFEST \"@SX_ARCHIVE_MANIFEST@\"\n#define SX_ARCHIVE_ITEMS \"@SX_ARCHIVE_ITEMS@\"\n")
-configure_file(${CMAKE_BINARY_DIR}/generated/SxBuildPaths.h.in ${CMAKE_BINARY_DIR}/generated/SxBuildPaths.h @ONLY)
+# The source root: the default drop folder of text properties. (The archive's
+# tests compare against the manifest and items: tests/core/tests.cmake.)
+sx_build_path(sx_core PRIVATE SX_SOURCE_ROOT ${CMAKE_SOURCE_DIR})

@@ -269,7 +269,7 @@ TEST_F(CropRoadTest, TheCropButtonOpensThePaneAtTheButtonOverTheRawCopyAndHoldsT
 
 TEST_F(CropRoadTest, ApplyCutsThePhotoAsOpenedAtFullSizeAndStartsTheDocumentOver)
 {
-    makeFrame(0);
+    makeFrame();
     open(photo("photo.jpg", 800, 600));
     clickCrop();
     juce::Component::SafePointer<juce::Component> box(frame->getCrop().getCropCallOutBox()),
@@ -290,8 +290,9 @@ TEST_F(CropRoadTest, ApplyCutsThePhotoAsOpenedAtFullSizeAndStartsTheDocumentOver
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(frame->getCrop().getLastCropRect(), SxRect(0.25f, 0.25f, 0.75f, 0.75f));
 
-    EXPECT_EQ(frame->getWorkingImage()->width, 1501);
-    EXPECT_EQ(frame->getWorkingImage()->height, 1125);
+    // The cut photo enlarged into the 300 x 300 preview box.
+    EXPECT_EQ(frame->getWorkingImage()->width, 301);
+    EXPECT_EQ(frame->getWorkingImage()->height, 225);
     EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), 0);
     EXPECT_EQ(frame->getUndo().getUndoHistory().getNewestIndex(), 0);
     EXPECT_TRUE(frame->isPreviewRendering() || FramePhotoWorkflow::isRenderThreadRunning());

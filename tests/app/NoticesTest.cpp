@@ -323,7 +323,9 @@ TEST_F(NoticesTest, BlacklistedUnnamedOrSeenNoticesAreNotShownAndOddPagesAreNotO
         EXPECT_EQ(holder().getCallOutBox(), nullptr) << c.id << c.blacklist;
         EXPECT_EQ(requestsFor("/n1.png"), 0u) << c.id << c.blacklist;
         if (! c.seenBefore)
+        {
             EXPECT_FALSE(SxAdvertisementClass::getSeenFile().exists()) << c.id << c.blacklist;
+        }
     }
 
     SxAdvertisementClass::getSeenFile().deleteFile();

@@ -6,7 +6,6 @@
 #include "resources/archive/SxArchiveWriter.h"
 #include "tests/support/TestFrame.h"
 
-#include "SxBuildPaths.h"
 
 #include <gtest/gtest.h>
 

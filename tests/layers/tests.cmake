@@ -9,9 +9,8 @@ set_tests_properties(layers_effect_no_egl PROPERTIES
 
 # Reference images of the effect's look (tests/data/effect/) and the build-time
 # generator whose thumbnail defaults the settings tests compare.
-target_compile_definitions(test_layers PRIVATE
-    SX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-    SX_RESOURCE_GENERATOR="$<TARGET_FILE:sx_resource_generator>")
+sx_build_path(test_layers PRIVATE SX_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
+sx_build_path(test_layers PRIVATE SX_RESOURCE_GENERATOR $<TARGET_FILE:sx_resource_generator>)
 add_dependencies(test_layers sx_resource_generator)
 
 # The preview references again on two llvmpipe threads (the normal run uses

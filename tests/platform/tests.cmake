@@ -9,4 +9,4 @@ list(FILTER platformTestSources EXCLUDE REGEX "/tests/platform/helper/")
 set_property(TARGET test_${label} PROPERTY SOURCES ${platformTestSources})
 
 add_dependencies(test_${label} sx_process_helper)
-target_compile_definitions(test_${label} PRIVATE SX_PROCESS_HELPER="$<TARGET_FILE:sx_process_helper>")
+sx_build_path(test_${label} PRIVATE SX_PROCESS_HELPER $<TARGET_FILE:sx_process_helper>)
