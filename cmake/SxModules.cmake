@@ -92,6 +92,8 @@ function(sx_build_path target scope macro value)
     file(CONFIGURE OUTPUT ${header} CONTENT "#pragma once\nextern const char ${variable}[];\n")
     set(source ${folder}/${target}_${macro}.cpp)
     file(GENERATE OUTPUT ${source} CONTENT "#include \"${macro}.h\"\nconst char ${variable}[] = \"${value}\";\n")
+    # Generated: it compiles on its own, outside the unity batches.
+    set_source_files_properties(${source} PROPERTIES GENERATED TRUE)
     target_sources(${target} PRIVATE ${source})
     target_compile_definitions(${target} ${scope} ${macro}=${variable})
     target_compile_options(${target} ${scope} "SHELL:-include ${header}")
