@@ -127,11 +127,13 @@ namespace
 }
 
 // Each run starts the whole program (seconds on a loaded machine), so the
-// names already taken are made here rather than by earlier runs.
+// names already taken are made here rather than by earlier runs. The photos
+// are wide strips: a batch also renders the working copy, whose longer side
+// is enlarged to the preview box, and a strip's copy renders quickly.
 TEST_F(BatchRenderTest, WritesTheStyledPhotoAtFullSizeUnderTheNextFreeName)
 {
     auto input = root.getChildFile("in.jpg");
-    ASSERT_TRUE(writeJpeg(input, 320, 240));
+    ASSERT_TRUE(writeJpeg(input, 320, 16));
     auto output = root.getChildFile("out.png");
     const auto taken = { output, root.getChildFile("out (1).png") };
     for (const auto& file : taken)
@@ -147,14 +149,14 @@ TEST_F(BatchRenderTest, WritesTheStyledPhotoAtFullSizeUnderTheNextFreeName)
     ASSERT_TRUE(readPhotoFile(input, source));
     ASSERT_TRUE(readPhotoFile(written, result));
     EXPECT_EQ(result.image->width, 320);
-    EXPECT_EQ(result.image->height, 240);
+    EXPECT_EQ(result.image->height, 16);
     EXPECT_FALSE(result.image->isEqualTo(*source.image)) << "the effect ran";
 }
 
 TEST_F(BatchRenderTest, AJfifDensityOutsideTheExifBlockSurvivesTheBatch)
 {
     auto input = root.getChildFile("outside.jpg");
-    ASSERT_TRUE(writePillowJpegWithDensityOutsideExif(input, 160, 120));
+    ASSERT_TRUE(writePillowJpegWithDensityOutsideExif(input, 160, 8));
     auto output = root.getChildFile("styled.jpg");
     EXPECT_EQ(runBatch(input.getFullPathName(), output.getFullPathName()), 0) << lastOutput;
     EXPECT_EQ(readPillowJpegResolution(output), "300 300 None");
@@ -163,7 +165,7 @@ TEST_F(BatchRenderTest, AJfifDensityOutsideTheExifBlockSurvivesTheBatch)
 TEST_F(BatchRenderTest, ATiffInputAndAnOutputWithoutExtensionGiveATiffUnderTheBareName)
 {
     auto tiff = root.getChildFile("in.tif");
-    ASSERT_TRUE(writeTiff(tiff, 200, 150));
+    ASSERT_TRUE(writeTiff(tiff, 200, 10));
 
     EXPECT_EQ(runBatch(tiff.getFullPathName(), root.getChildFile("bare").getFullPathName()), 0) << lastOutput;
     const auto written = root.getChildFile("bare.tif");
@@ -172,13 +174,13 @@ TEST_F(BatchRenderTest, ATiffInputAndAnOutputWithoutExtensionGiveATiffUnderTheBa
     SxOpenedPhoto result;
     ASSERT_TRUE(readPhotoFile(written, result));
     EXPECT_EQ(result.image->width, 200);
-    EXPECT_EQ(result.image->height, 150);
+    EXPECT_EQ(result.image->height, 10);
 }
 
 TEST_F(BatchRenderTest, APngInputIntoAFolderNamedLikeTheExtensionKeepsTheFolder)
 {
     auto png = root.getChildFile("in.png");
-    ASSERT_TRUE(writePngWithAlpha(png, 200, 150));
+    ASSERT_TRUE(writePngWithAlpha(png, 200, 10));
 
     auto folder = root.getChildFile("a.png");
     ASSERT_TRUE(folder.createDirectory());
@@ -190,7 +192,7 @@ TEST_F(BatchRenderTest, APngInputIntoAFolderNamedLikeTheExtensionKeepsTheFolder)
     SxOpenedPhoto result;
     ASSERT_TRUE(readPhotoFile(written, result));
     EXPECT_EQ(result.image->width, 200);
-    EXPECT_EQ(result.image->height, 150);
+    EXPECT_EQ(result.image->height, 10);
 }
 
 TEST_F(BatchRenderTest, ABatchRunsOnItsOwnWhileAnotherStartHoldsTheProgram)
@@ -202,7 +204,7 @@ TEST_F(BatchRenderTest, ABatchRunsOnItsOwnWhileAnotherStartHoldsTheProgram)
     ASSERT_EQ(running.becomeFirstOrForward({}), SingleInstanceChannel::Role::first);
 
     auto input = root.getChildFile("in.jpg");
-    ASSERT_TRUE(writeJpeg(input, 160, 120));
+    ASSERT_TRUE(writeJpeg(input, 160, 8));
     auto output = root.getChildFile("alone.png");
     EXPECT_EQ(runBatch(input.getFullPathName(), output.getFullPathName()), 0) << lastOutput;
     EXPECT_TRUE(output.existsAsFile());
@@ -221,7 +223,7 @@ TEST_F(BatchRenderTest, InputsThatAreNoPhotoWriteNothingPrintOneLineAndExitNonZe
 // Requests that cannot succeed are refused before anything renders.
 TEST_F(BatchRenderTest, RequestsThatCannotSucceedAreRefusedAtOnceWithOneLine)
 {
-    ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 120));
+    ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 8));
     auto locked = root.getChildFile("locked");
     ASSERT_TRUE(locked.createDirectory());
     ASSERT_TRUE(locked.setReadOnly(true));
@@ -305,20 +307,20 @@ TEST_F(BatchRenderTest, WithoutDisplayAServerOnDisplayZeroIsNotTaken)
     checkStartFailures({ { {}, "no display" } });
 
     const auto input = root.getChildFile("in.jpg");
-    ASSERT_TRUE(writeJpeg(input, 160, 120));
+    ASSERT_TRUE(writeJpeg(input, 160, 8));
     EXPECT_EQ(runBatch(input.getFullPathName(), root.getChildFile("out.png").getFullPathName()), 0) << lastOutput;
     EXPECT_TRUE(root.getChildFile("out.png").existsAsFile());
 }
 
 TEST_F(BatchRenderTest, AnOutputOfAnUnknownKindWritesNothingPrintsOneLineAndExitsNonZero)
 {
-    ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 120));
+    ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 8));
     checkFailures({ { "in.jpg", "outputs/c.gif" } });
 }
 
 TEST_F(BatchRenderTest, AnOutputInAMissingFolderWritesNothingPrintsOneLineAndExitsNonZero)
 {
-    ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 120));
+    ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 8));
     checkFailures({ { "in.jpg", "missing-folder/d.png" } });
 }
 #endif

@@ -62,7 +62,8 @@ TEST(GpuBilateralOps, PlanRadiusMarginAndSide)
 TEST(GpuBilateralOps, TiledRunsEqualOneTile)
 {
     GpuTestSession session;
-    const auto input = makePhotoLikeImage(900, 700, 12, 4);
+    // Tiles of about 200 to 240 pixels at the lowered limit: two by two or more.
+    const auto input = makePhotoLikeImage(450, 350, 12, 4);
     using Run = std::function<bool(SxImageRgbaBytes&, int)>;
     const std::pair<const char*, Run> operations[] = {
         { "two-stage", [](SxImageRgbaBytes& image, int) { return bilateralFilterGpu(image, 5.0f, 1.0f, 1.5f); } },
@@ -79,7 +80,7 @@ TEST(GpuBilateralOps, TiledRunsEqualOneTile)
             EXPECT_FALSE(sameBytes(*whole, *input));
             auto tiled = copyOf(*input);
             {
-                LoweredTextureLimit limit(512);
+                LoweredTextureLimit limit(256);
                 ASSERT_TRUE(run(*tiled, passes));
             }
             EXPECT_LE(maxByteDifference(*tiled, *whole), 2);
