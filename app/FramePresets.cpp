@@ -217,12 +217,6 @@ bool FramePresets::savePreset(const juce::String& name, int kind)
     return true;
 }
 
-void FramePresets::replacePresetQuestionAnswered(bool replace, const juce::String& name)
-{
-    if (replace)
-        frame.savePreset(name, 0);
-}
-
 void FramePresets::defineCurrentSettingsAsDefaults()
 {
     stopPresetThumbnailThread();

@@ -41,7 +41,6 @@ public:
     void nameChosen(const juce::String& name, SxNamingDialog* dialog);
     // The newest naming dialog; null when none is open.
     SxNamingDialog* getCurrentNamingDialog() const noexcept;
-    void replacePresetQuestionAnswered(bool replace, const juce::String& name);
     // Names a preset may have: not empty, no "/", "\", "..", NUL or other
     // control character, not starting with ".".
     static bool isAcceptablePresetName(const juce::String& name);
