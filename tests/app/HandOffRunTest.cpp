@@ -465,7 +465,8 @@ TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
         // Edit mode: the host image was taken (and its file deleted), its
         // preview renders, and the program waits for the user rather than
         // handing anything back.
-        ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000)) << c.what;
+        ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000))
+            << c.what << ", status " << status << ", the program wrote:\n" << errorOutput().loadFileAsString();
         EXPECT_TRUE(waitForEndOr([&] { return errorOutput().loadFileAsString().contains(renderCompleteLine); },
                                  120000))
             << c.what << ", status " << status;
