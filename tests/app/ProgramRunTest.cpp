@@ -217,8 +217,7 @@ TEST_F(ProgramRunTest, AFirstStartWritesItsSettingsAndPresetsAndQuitsWhenClosed)
 
     const auto raw = productFolder().getChildFile("origBeforeEdit.tmp");
     ASSERT_TRUE(raw.replaceWithText("raw"));
-    window.askToClose();
-    ASSERT_TRUE(first.waitForEnd(60000));
+    ASSERT_TRUE(window.askToCloseUntilEnded([&first] { return ! first.isRunning(); })) << first.text();
     EXPECT_EQ(first.status, 0);
     EXPECT_FALSE(raw.exists());
 

@@ -267,6 +267,17 @@ ProgramWindow::Look ProgramWindow::askToCloseUntilQuitAlertShows(const Look& bef
     return shown;
 }
 
+bool ProgramWindow::askToCloseUntilEnded(const std::function<bool()>& hasEnded)
+{
+    for (int request = 0; request < closeRequests; ++request)
+    {
+        askToClose();
+        if (testloop::runUntil(hasEnded, defaultTimeoutMs / 2))
+            return true;
+    }
+    return false;
+}
+
 bool ProgramWindow::answerQuitAlert(QuitAlertButton button, const Look& asking, const std::function<bool()>& hasEnded)
 {
     const auto area = quitAlertArea();

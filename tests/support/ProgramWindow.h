@@ -68,6 +68,9 @@ public:
     // closeRequests times. The last look seen; equal to before when no alert
     // came.
     Look askToCloseUntilQuitAlertShows(const Look& before);
+    // Asks the window to close until hasEnded() holds, each request waited on
+    // for half the default time, up to closeRequests times; whether it ended.
+    bool askToCloseUntilEnded(const std::function<bool()>& hasEnded);
     static constexpr int closeRequests = 3;
     bool clickQuitAlertButton(QuitAlertButton button);
     // Clicks the button of the quit alert that shows as asking, and waits
