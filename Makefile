@@ -11,9 +11,10 @@ SANITIZE_DIR ?= build/sanitize
 FUZZ_DIR     ?= build/fuzz
 JOBS         ?= $(shell nproc)
 # Test suites spend most of their time waiting on the message loop (timers,
-# animations, the program's own runs), so ctest runs twice as many as there
-# are cores: on two cores that halves the test phase.
-TEST_JOBS    ?= $(shell echo $$(( 2 * $(JOBS) )))
+# animations, the program's own runs), so ctest runs three times as many as
+# there are cores: on two cores, twice as many halved the test phase and three
+# times as many took another tenth off.
+TEST_JOBS    ?= $(shell echo $$(( 3 * $(JOBS) )))
 ARGS         ?=
 SANITIZE     ?= 0
 

@@ -181,24 +181,24 @@ TEST(GpuRegionMasks, NoiseMasksAreKeptPerSizeAndScale)
 TEST(GpuRegionMasks, TilesAtALoweredLimitMatchTheWholeImage)
 {
     GpuTestSession session;
-    // Regions across both seams of 1660-pixel tiles.
-    const auto source = makeRegionImage(3000, 2000, { { 1400, 200, 1900, 700, 1 },
-                                                      { 200, 1500, 2900, 1800, 2 },
-                                                      { 1600, 1600, 1720, 1720, 3 },
-                                                      { 100, 100, 1659, 1300, 4 } });
+    // Regions across both seams of 687-pixel tiles (3 x 2 at the lowered limit).
+    const auto source = makeRegionImage(1500, 1000, { { 550, 100, 850, 400, 1 },
+                                                      { 100, 600, 1450, 800, 2 },
+                                                      { 630, 630, 750, 750, 3 },
+                                                      { 50, 50, 686, 500, 4 } });
     const juce::Array<uint32_t> palette { black, grey128, 0xffffffffu, 0x3060c0ffu };
     Masks whole;
     ASSERT_TRUE(build(whole, *source, palette));
     Masks tiled;
     {
-        const LoweredTextureLimit limit(2048);
+        const LoweredTextureLimit limit(1024);
         ASSERT_TRUE(build(tiled, *source, palette));
     }
     EXPECT_LE(maxMaskDifference(*whole.tone, *tiled.tone), 2);
     EXPECT_LE(maxMaskDifference(*whole.id, *tiled.id), 2);
     EXPECT_LE(maxMaskDifference(*whole.edge, *tiled.edge), 2);
-    EXPECT_EQ(whole.at(1800, 400)[1], 1);
-    EXPECT_EQ(whole.at(1660, 1660)[1], 3);
+    EXPECT_EQ(whole.at(800, 300)[1], 1);
+    EXPECT_EQ(whole.at(687, 687)[1], 3);
 }
 
 TEST(GpuRegionMasks, RefusalsLeaveTheSlotsEmpty)

@@ -163,7 +163,7 @@ TEST(GpuWetPaint, RegionsTakeTheirColourAndTheSheetStaysWhiteElsewhere)
 TEST(GpuWetPaint, TilesAtALoweredLimitMatchTheWholeImage)
 {
     GpuTestSession session;
-    constexpr int width = 1000, height = 750;
+    constexpr int width = 500, height = 375;
     const auto tensors = makeOrientationImage(width / 2, height / 2);
     const auto masks = makeMasks(width, height, threeColours, bandedRegions);
 
@@ -171,7 +171,7 @@ TEST(GpuWetPaint, TilesAtALoweredLimitMatchTheWholeImage)
     ASSERT_TRUE(paint(*whole, *tensors, *masks, threeColours));
     auto tiled = makeFilledImage(width, height, 0, 0, 0, 0);
     {
-        const LoweredTextureLimit limit(1024); // tiles of 687: 2 x 2
+        const LoweredTextureLimit limit(640); // tiles of 323: 2 x 2
         ASSERT_TRUE(paint(*tiled, *tensors, *masks, threeColours));
     }
     EXPECT_LE(maxByteDifference(*whole, *tiled), 2);
