@@ -73,9 +73,7 @@ endif
 # ctest starts the costliest tests first by the times of the last run, which it
 # keeps in the build folder. They are kept beside the compiler cache as well,
 # so a fresh clone (CI's next run) schedules by them too, rather than in the
-# order the tests are listed, which left the longest suites to the end. The
-# file's list of last run's failures stays behind: ctest would start those
-# first, beside everything else, and a failed focus test needs the quiet end.
+# order the tests are listed, which left the longest suites to the end.
 TEST_COSTS  := $(XDG_CACHE_HOME)/tessaryn-test-costs/CTestCostData.txt
 BUILD_COSTS := Testing/Temporary/CTestCostData.txt
 
@@ -85,7 +83,7 @@ test-release: build
 	        mkdir -p $(dir $(BUILD_COSTS)) && cp "$(TEST_COSTS)" $(BUILD_COSTS); fi && \
 	    { $(XVFB) ctest --output-on-failure -j $(TEST_JOBS); status=$$?; \
 	      if [ -f $(BUILD_COSTS) ]; then mkdir -p "$(dir $(TEST_COSTS))" && \
-	          sed '/^---$$/,$$d' $(BUILD_COSTS) > "$(TEST_COSTS).$$$$" && mv "$(TEST_COSTS).$$$$" "$(TEST_COSTS)"; fi; \
+	          cp $(BUILD_COSTS) "$(TEST_COSTS).$$$$" && mv "$(TEST_COSTS).$$$$" "$(TEST_COSTS)"; fi; \
 	      exit $$status; }
 
 $(SANITIZE_DIR)/build.ninja: CMakeLists.txt | deps
