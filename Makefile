@@ -70,21 +70,8 @@ ifeq ($(SANITIZE),1)
 test: test-sanitize
 endif
 
-# ctest starts the costliest tests first by the times of the last run, which it
-# keeps in the build folder. They are kept beside the compiler cache as well,
-# so a fresh clone (CI's next run) schedules by them too, rather than in the
-# order the tests are listed, which left the longest suites to the end.
-TEST_COSTS  := $(XDG_CACHE_HOME)/tessaryn-test-costs/CTestCostData.txt
-BUILD_COSTS := Testing/Temporary/CTestCostData.txt
-
 test-release: build
-	cd $(BUILD_DIR) && \
-	    if [ -f "$(TEST_COSTS)" ] && [ ! -f $(BUILD_COSTS) ]; then \
-	        mkdir -p $(dir $(BUILD_COSTS)) && cp "$(TEST_COSTS)" $(BUILD_COSTS); fi && \
-	    { $(XVFB) ctest --output-on-failure -j $(TEST_JOBS); status=$$?; \
-	      if [ -f $(BUILD_COSTS) ]; then mkdir -p "$(dir $(TEST_COSTS))" && \
-	          cp $(BUILD_COSTS) "$(TEST_COSTS).$$$$" && mv "$(TEST_COSTS).$$$$" "$(TEST_COSTS)"; fi; \
-	      exit $$status; }
+	cd $(BUILD_DIR) && $(XVFB) ctest --output-on-failure -j $(TEST_JOBS)
 
 $(SANITIZE_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

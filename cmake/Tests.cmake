@@ -21,7 +21,7 @@ target_link_libraries(sx_test_frame PUBLIC sx_app sx_test_support)
 target_compile_options(sx_test_frame PRIVATE ${SX_WARNINGS})
 sx_use_framework_pch(sx_test_frame)
 
-# The suites of a binary that hold the display input lock (SX_DISPLAY_INPUT_PROPERTIES, CMakeLists.txt):
+# The suites of a binary that hold SX_DISPLAY_INPUT_LOCK (see CMakeLists.txt):
 # the runs of the real program and of keys through the test X server, and the
 # suites that check who has the keyboard focus (or, for the category strip, a
 # pop-up menu that goes when the process loses it). Runs of the real program
@@ -54,7 +54,7 @@ function(sx_add_test_binary label folder)
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             TEST_FILTER "${SX_DISPLAY_INPUT_TESTS_${label}}"
-            PROPERTIES LABELS ${label} TIMEOUT 300 ${SX_DISPLAY_INPUT_PROPERTIES})
+            PROPERTIES LABELS ${label} TIMEOUT 300 RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
     else()
         sx_add_suite_tests(test_${label} LABELS ${label})
     endif()

@@ -12,7 +12,7 @@ function(sx_add_app_window_check)
         # It clicks through the test X server's pointer, which the other input tests
         # take from each other under the same lock.
         set_tests_properties(app.help_menu_repaint PROPERTIES LABELS app TIMEOUT 180
-                             ${SX_DISPLAY_INPUT_PROPERTIES})
+                             RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
     endif()
 endfunction()
 

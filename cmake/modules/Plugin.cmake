@@ -115,7 +115,7 @@ if(SX_BUILD_APP AND SX_BUILD_TESTS)
     sx_link_program(test_plugin_application sx_app)
     add_dependencies(test_plugin_application TessarynPlugin64 plugin_fake_application)
     sx_add_suite_tests(test_plugin_application LABELS plugin TIMEOUT 900
-        PROPERTIES ${SX_DISPLAY_INPUT_PROPERTIES})
+        PROPERTIES RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
 endif()
 
 # The replay through the program, timed; it drives the library with the test
