@@ -37,22 +37,21 @@ function(sx_add_scrambled_shader_text)
 endfunction()
 
 # Writes (only when its text changes) the source that includes every scrambled
-# text of <target> so far, and makes it wait for their generation.
+# text of <target> so far. The texts are sources of the target, so they are
+# generated before it compiles; the compiler's dependency file recompiles the
+# batch when one changes.
 function(sx_write_scrambled_text_batch target)
     get_property(constants GLOBAL PROPERTY SX_SCRAMBLED_TEXTS_${target})
     set(batch ${CMAKE_BINARY_DIR}/generated/${target}ScrambledTexts.cpp)
     set(content "// Generated at configure time: the scrambled shader texts of ${target}.\n")
-    set(outputs)
     foreach(constant IN LISTS constants)
         string(APPEND content "#include \"scrambled/${constant}.cpp\"\n")
-        list(APPEND outputs ${CMAKE_BINARY_DIR}/generated/scrambled/${constant}.cpp)
     endforeach()
     file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
     list(LENGTH constants count)
     if(count EQUAL 1)
         target_sources(${target} PRIVATE ${batch})
     endif()
-    set_source_files_properties(${batch} PROPERTIES OBJECT_DEPENDS "${outputs}")
 endfunction()
 
 # The structure-tensor filters.
