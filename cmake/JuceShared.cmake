@@ -9,7 +9,9 @@ target_link_libraries(juce_shared
         juce::juce_graphics
         juce::juce_gui_basics
         juce::juce_gui_extra
-    PUBLIC
+        # Its one setting here is a Release build's -O3, which the build type
+        # gives every target anyway; kept to the framework, so that test code
+        # can compile at a level of its own (SX_TEST_CODE_OPTIONS).
         juce::juce_recommended_config_flags)
 
 set(SX_JUCE_DEFINITIONS

@@ -13,12 +13,12 @@ find_package(X11 REQUIRED)
 
 add_library(sx_test_support STATIC ${SX_TEST_SUPPORT_SOURCES})
 target_link_libraries(sx_test_support PUBLIC sx_base GTest::gtest GTest::gmock X11::X11 X11::Xcomposite X11::Xtst)
-target_compile_options(sx_test_support PRIVATE ${SX_WARNINGS})
+target_compile_options(sx_test_support PRIVATE ${SX_WARNINGS} ${SX_TEST_CODE_OPTIONS})
 sx_use_framework_pch(sx_test_support)
 
 add_library(sx_test_frame STATIC ${SX_TEST_FRAME_SOURCES})
 target_link_libraries(sx_test_frame PUBLIC sx_app sx_test_support)
-target_compile_options(sx_test_frame PRIVATE ${SX_WARNINGS})
+target_compile_options(sx_test_frame PRIVATE ${SX_WARNINGS} ${SX_TEST_CODE_OPTIONS})
 sx_use_framework_pch(sx_test_frame)
 
 # The suites of a binary that hold SX_DISPLAY_INPUT_LOCK (see CMakeLists.txt):
@@ -40,7 +40,7 @@ function(sx_add_test_binary label folder)
         return()
     endif()
     add_executable(test_${label} ${sources})
-    target_compile_options(test_${label} PRIVATE ${SX_WARNINGS})
+    target_compile_options(test_${label} PRIVATE ${SX_WARNINGS} ${SX_TEST_CODE_OPTIONS})
     sx_link_program(test_${label} ${ARGN} sx_test_support)
     sx_use_framework_pch(test_${label})
     if(DEFINED SX_DISPLAY_INPUT_TESTS_${label})

@@ -52,8 +52,12 @@ function(sx_add_fuzz_programs)
         enable_testing()
         add_executable(fuzz_replay ${SX_FUZZ_TARGET_SOURCES} ${SX_FUZZ_SUPPORT_SOURCES}
                        ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
-        target_compile_options(fuzz_replay PRIVATE ${SX_WARNINGS})
+        target_compile_options(fuzz_replay PRIVATE ${SX_WARNINGS} ${SX_TEST_CODE_OPTIONS})
         sx_link_program(fuzz_replay sx_app)
+        if(SX_UNITY_BUILD)
+            # The other targets' batches are made by now; this one is made here.
+            sx_unity_batches(fuzz_replay)
+        endif()
 
         # Writes the seed corpus with the program's own writers (run by hand).
         add_executable(fuzz_seed_corpus ${CMAKE_SOURCE_DIR}/fuzz/SeedCorpus.cpp
