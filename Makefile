@@ -32,6 +32,12 @@ export CCACHE_BASEDIR    := $(CURDIR)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE    ?= 5G
 export LIBGL_ALWAYS_SOFTWARE := 1
+# The GPU driver keeps the shaders it compiles in the user's cache folder
+# ($XDG_CACHE_HOME/mesa_shader_cache). Set here, the same folder serves every
+# process of a run, the test programs and the real program's runs that the
+# tests start with homes of their own, and the build's thumbnail renders:
+# about a fifth of the test phase is otherwise spent compiling shaders again.
+export MESA_SHADER_CACHE_DIR ?= $(XDG_CACHE_HOME)
 
 XVFB := xvfb-run -a -s "-noreset -screen 0 1920x1080x24"
 CMAKE_COMMON := -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache

@@ -139,7 +139,8 @@ set(SX_UNITY_ALONE
     tests/layers/SplitHalfRenderTest.cpp tests/ui/panels/LayerRowsTest.cpp tests/imaging/effects/PixelColourTest.cpp
     tests/app/BatchRenderTest.cpp tests/app/HandOffRunTest.cpp tests/platform/MissingDisplayTest.cpp
     tests/app/PresetSaveLoadTest.cpp tests/app/PresetStripMainRoadTest.cpp tests/app/ProjectSaveTest.cpp
-    tests/app/CropRoadTest.cpp tests/app/FrameLayoutTest.cpp tests/plugin/FilterPhasesTest.cpp)
+    tests/app/CropRoadTest.cpp tests/app/FrameLayoutTest.cpp tests/plugin/FilterPhasesTest.cpp
+    fuzz/targets/notice_reminder.cpp)
 
 # sx_write_unity_batch(<target> <index> <sources> <variable>): one batch file
 # of the target, rewritten only when its text changes, appended to <variable>.
