@@ -101,7 +101,7 @@ void FrameDialogs::showAboutBox()
     rounded->addAndMakeVisible(picture);
     setBoundsFromExpression(picture, "34, 33, left + 130, top + 130");
 
-    addAboutLabel(*rounded, "AboutBoxNameLabel", frame.getProductName() + " - x64", "174, 53, left + 190, top + 20");
+    addAboutLabel(*rounded, "AboutBoxNameLabel", frame.getProfile().productName + " - x64", "174, 53, left + 190, top + 20");
     addAboutLabel(*rounded, "AboutBoxCompanyLabel", "Korvalin Software", "174, 71, left + 190, top + 20");
     addAboutLabel(*rounded, "AboutBoxVersionLabel", "Version : 1.1.20", "174, 89, left + 190, top + 20");
 }

@@ -340,7 +340,7 @@ bool FrameHandOff::writeHandOffResult(const SxImageRgbaBytes& result, juce::Stri
     }
 
     HandOffResultRecord record;
-    record.applicationName = runningApplicationName(frame.getProductName());
+    record.applicationName = runningApplicationName(frame.getProfile().productName);
     record.settingsText = handOffSettingsText(settings);
     record.rows = std::move(hostResultRows);
     hostResultRows = {};

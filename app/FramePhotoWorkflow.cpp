@@ -87,7 +87,7 @@ bool FramePhotoWorkflow::openImageFile(const juce::File& file, bool refit)
         frame.showImageFileProblem("Open Failed", lastOpenFailure);
         return false;
     }
-    if (frame.limitsSourceImageSize() && ! limitPhotoSide(photo, frame.getLargestImageSide()))
+    if (frame.getProfile().limitsSourceImageSize && ! limitPhotoSide(photo, frame.getLargestImageSide()))
     {
         lastOpenFailure = "There is not enough memory to shrink \"" + file.getFileName() + "\".";
         frame.showImageFileProblem("Open Failed", lastOpenFailure);
@@ -208,7 +208,7 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
 
 SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgbaBytes& source) const
 {
-    const auto box = frame.getPreviewSize();
+    const auto box = frame.getProfile().previewSize;
     SxRect fitted = SxRect::forImage(source.width, source.height);
     aspectFitRect(fitted, SxRect((float) box.getX(), (float) box.getY(), (float) box.getRight(), (float) box.getBottom()));
     const int width = (int) (fitted.right - fitted.left) + 1;
@@ -218,8 +218,8 @@ SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgba
     if (! working->isValid())
         return nullptr;
     working->drawScaled(source, SxRect::forImage(source.width, source.height), SxRect::forImage(width, height),
-                        frame.boxAveragesWorkingImage() ? 3 : 1);
-    if (frame.softensWorkingImage())
+                        frame.getProfile().boxAveragesWorkingImage ? 3 : 1);
+    if (frame.getProfile().softensWorkingImage)
         gaussianBlurRgba(*working, *working, 0.65, 0.65);
     return working;
 }
@@ -498,7 +498,7 @@ SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
     base->setDirty(true);
     frame.layerStack->scaleToFullSize(workingImage.get(), fullInput);
 
-    const bool restores = frame.restoresPreviewAfterFullRender() || frame.usesLayersPanel();
+    const bool restores = frame.getProfile().restoresPreviewAfterFullRender || frame.usesLayersPanel();
     SxImageRgbaBytes* result = nullptr;
     SxImageRgbaBytes* preview = nullptr;
     {

@@ -259,7 +259,7 @@ void FramePresets::showDefaultSettingsSaved()
 juce::File FramePresets::getEffectPresetFolder(Layer* effect)
 {
     // With categories, presets are written into the category shown.
-    if (frame.usesPresetCategories())
+    if (frame.getProfile().usesPresetCategories)
         if (auto* manager = frame.getPresetManager())
             return manager->getEffectPresetFolder();
     if (effect == nullptr)
@@ -290,7 +290,7 @@ void FramePresets::rebuildDefaultPresets()
 
 void FramePresets::installBuiltInPresetsWhereMissing()
 {
-    const int reinstall = frame.getPresetReinstallVersion();
+    const int reinstall = frame.getProfile().presetReinstallVersion;
     const int stored = frame.getSettings().getStoredVersion();
     const bool reinstallAll = reinstall != -1 && stored < reinstall && stored < frame.getSettings().getCurrentVersion();
     for (auto* group : frame.getEffectGroups().groups)
@@ -423,7 +423,7 @@ bool FramePresets::loadPendingLayersPreset()
 
 void FramePresets::pickRandomArchivePreset()
 {
-    const auto groups = frame.getArchivePresetGroups();
+    const auto groups = frame.getProfile().archivePresetGroups;
     if (groups.isEmpty())
         return;
 
@@ -453,7 +453,7 @@ void FramePresets::pickRandomArchivePreset()
         return;
 
     // The category strip shows the category the preset was drawn from.
-    if (frame.usesPresetCategories())
+    if (frame.getProfile().usesPresetCategories)
         if (auto* categories = dynamic_cast<PresetManagerCategory*>(frame.getPresetManager()))
             categories->selectCategoryByName(group);
     frame.setCurrentTool(nullptr);
@@ -475,7 +475,7 @@ void FramePresets::pickRandomArchivePreset()
 
 std::unique_ptr<juce::Component> FramePresets::createPresetStrip()
 {
-    return strip.create(frame.usesPresetCategories(), frame.showsProjectsCategory());
+    return strip.create(frame.getProfile().usesPresetCategories, frame.showsProjectsCategory());
 }
 
 void FramePresets::presetDeleted()
@@ -526,7 +526,7 @@ void FramePresets::updateCurrentToolCursor()
 
 // --- Thumbnails ---
 
-bool FramePresets::rendersPresetThumbnails() const { return frame.rendersPresetThumbnails(); }
+bool FramePresets::rendersPresetThumbnails() const { return frame.getProfile().rendersPresetThumbnails; }
 
 bool FramePresets::isBusyForPresetThumbnails()
 {

@@ -82,24 +82,17 @@ public:
 
     // --- Frame hooks, in slot order ---
     virtual void prepareForShutdown();
-    juce::String getHashTag() const { return profile.hashTag; }
-    int getPresetReinstallVersion() const { return profile.presetReinstallVersion; }
-    int getDataResetVersion() const { return profile.dataResetVersion; }
-    bool isEffectPanelFullHeight() const { return profile.effectPanelFullHeight; }
     virtual juce::String getArchiveName() const;
-    juce::StringArray getArchivePresetGroups() const { return profile.archivePresetGroups; }
     virtual SxPropertySet loadPropertySetFile(const juce::File& file);
     virtual juce::StringArray loadTextFileLines(const juce::File& file);
     virtual int randomEffectIndex() { return effectGroups.randomEffectIndex(); }
     virtual void randomStyle() { effectGroups.randomStyle(); }
     virtual void pickRandomArchivePreset() { presets.pickRandomArchivePreset(); }
-    bool allowsStyleRandomizeWithLayers() const { return profile.allowsStyleRandomizeWithLayers; }
     virtual void runRandomRender() { photoWorkflow.runRandomRender(); }
     virtual void defineCurrentSettingsAsDefaults() { presets.defineCurrentSettingsAsDefaults(); }
     virtual void initialise();
     virtual void applicationNotified();
     virtual void applicationResumed();
-    bool detectsHost() const { return profile.detectsHost; }
     virtual void buildHandOffPaths() { handOff.buildHandOffPaths(); }
     virtual void readHandOffHeader() { handOff.readHandOffHeader(); }
     virtual void postInitialise();
@@ -110,28 +103,15 @@ public:
     LayerCallback* getFrameLayerCallback() override { return this; }
     virtual void createEffects();
     bool usesLayersPanel() const override { return profile.usesLayersPanel; }
-    bool randomizesRandomPreset() const { return profile.randomizesRandomPreset; }
-    bool offersDefaultSettingsCommands() const { return profile.offersDefaultSettingsCommands; }
-    bool supportsProjects() const { return profile.supportsProjects; }
-    bool supportsNewProject() const { return profile.supportsNewProject; }
     virtual void installDefaultLayerPresets(bool force);
-    bool usesPresetCategories() const { return profile.usesPresetCategories; }
     bool showsProjectsCategory() const override { return profile.showsProjectsCategory; }
     int getMaxLayerCount() const override { return profile.maxLayerCount; }
-    bool hasCropButton() const { return profile.hasCropButton; }
     virtual void beforeSave();
     virtual bool isReady() const;
-    juce::String getProductName() const { return profile.productName; }
-    juce::String getMakerName() const { return profile.makerName; }
     juce::String getProductIdentifier() const override { return profile.productIdentifier; }
-    bool offersRevealPresetFolder() const { return profile.offersRevealPresetFolder; }
     virtual bool usesLayersPanelForTools() const;
-    bool drawsCanvasBackground() const { return profile.drawsCanvasBackground; }
     juce::String getProjectExtension() const override { return profile.projectExtension; }
     virtual bool consumeFirstRenderFlag();
-    bool showsBusyAfterUndoLoad() const { return profile.showsBusyAfterUndoLoad; }
-    bool rendersPresetThumbnails() const { return profile.rendersPresetThumbnails; }
-    bool supportsManualRedraw() const { return profile.supportsManualRedraw; }
     virtual void requestRender();
     virtual void renderPreview() { photoWorkflow.renderPreview(); }
     void renderRegion(const SxRect& rect, bool quick) override { photoWorkflow.renderRegion(rect, quick); }
@@ -139,13 +119,8 @@ public:
     virtual void choosePhoto() { photoWorkflow.choosePhoto(); }
     virtual void setUpPhotosMode() { photoWorkflow.setUpPhotosMode(); }
     virtual void openFiles(const juce::StringArray&) {}
-    bool limitsSourceImageSize() const { return profile.limitsSourceImageSize; }
     virtual int getLargestImageSide() const;
-    int getMaxRenderSize() const { return profile.maxRenderSize; }
     virtual bool openImageFile(const juce::File& file, bool refit) { return photoWorkflow.openImageFile(file, refit); }
-    juce::Rectangle<int> getPreviewSize() const { return profile.previewSize; }
-    bool boxAveragesWorkingImage() const { return profile.boxAveragesWorkingImage; }
-    bool softensWorkingImage() const { return profile.softensWorkingImage; }
     virtual void resetEffect() { effectGroups.resetEffect(); }
     virtual bool isRunningForHost() const { return isHost(HostKind::anyHost); }
     virtual void hostProfileToSrgb(SxImageRgbaBytes* image) { handOff.hostProfileToSrgb(image); }
@@ -158,7 +133,6 @@ public:
     virtual void redo() { frameUndo.redo(); }
     virtual void startNoticesCheck() { news.startNoticesCheck(); }
     virtual void startNews() { news.startNews(); }
-    bool hasOriginalButton() const { return profile.hasOriginalButton; }
     bool usesToolTabBar() const override { return profile.usesToolTabBar; }
     SxTool* getPanButton() override { return frameTools.getPanButton(); }
     void hideTooltips() override { frameLayout.hideTooltips(); }
@@ -176,10 +150,7 @@ public:
     virtual void endModalTool() { frameLayout.endModalTool(); }
     virtual void openPublisherProductsPage() { frameCommands.openPublisherProductsPage(); }
     virtual void openProductInfoPage();
-    juce::String getProductInfoUrl() const { return profile.productInfoUrl; }
-    bool hasProductTips() const { return profile.hasProductTips; }
     virtual void showProductTips();
-    bool offersSecondProductTips() const { return profile.offersSecondProductTips; }
     virtual void showSecondProductTips();
     void showSavePresetDialog() override { presets.showSavePresetDialog(); }
     virtual bool savePreset(const juce::String& name, int kind) { return presets.savePreset(name, kind); }
@@ -203,7 +174,6 @@ public:
     bool convertResultForHost(SxImageRgbaBytes& result) { return handOff.convertResultForHost(result); }
     virtual void endProcessForHost(int exitCode) { FrameHandOff::endProcessForHost(exitCode); }
     virtual SxImageRgbaBytes* renderFullResolution() { return photoWorkflow.renderFullResolution(); }
-    bool restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
 
     // --- Projects (FrameProjects) ---
     virtual bool writeOriginalToProject(SxPropertySet& set) { return projects.writeOriginalToProject(set); }

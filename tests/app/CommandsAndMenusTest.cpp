@@ -362,7 +362,7 @@ TEST_F(CommandsTest, HelpCommandsOpenTheFolderAndPagesThroughTheOpener)
         EXPECT_EQ(start.size(), 1) << start.joinIntoString("|");
         targets.add(start.joinIntoString("|"));
     }
-    juce::StringArray expected { presetRoot.getFullPathName(), frame->getProductInfoUrl(),
+    juce::StringArray expected { presetRoot.getFullPathName(), frame->getProfile().productInfoUrl,
                                  FrameLayout::getPublisherProductsAddress() };
     targets.sort(false);
     expected.sort(false);

@@ -411,27 +411,27 @@ TEST_F(FrameStartupTest, QuitWithAHostWaitsForAPendingQuitAndReplacesAnAnsweredA
 TEST_F(FrameStartupTest, HooksAnswerAsTheProductNeeds)
 {
     HostedFrame frame;
-    EXPECT_EQ(frame.getProductName(), "Tessaryn Art");
-    EXPECT_EQ(frame.getHashTag(), "#TessarynArt");
-    EXPECT_TRUE(frame.detectsHost());
+    EXPECT_EQ(frame.getProfile().productName, "Tessaryn Art");
+    EXPECT_EQ(frame.getProfile().hashTag, "#TessarynArt");
+    EXPECT_TRUE(frame.getProfile().detectsHost);
     EXPECT_TRUE(frame.usesToolTabBar());
-    EXPECT_TRUE(frame.softensWorkingImage());
-    EXPECT_TRUE(frame.offersRevealPresetFolder());
-    EXPECT_EQ(frame.getPreviewSize(), juce::Rectangle<int>(0, 0, 1500, 1500));
-    EXPECT_EQ(frame.getPresetReinstallVersion(), -1);
-    EXPECT_EQ(frame.getDataResetVersion(), -1);
+    EXPECT_TRUE(frame.getProfile().softensWorkingImage);
+    EXPECT_TRUE(frame.getProfile().offersRevealPresetFolder);
+    EXPECT_EQ(frame.getProfile().previewSize, juce::Rectangle<int>(0, 0, 1500, 1500));
+    EXPECT_EQ(frame.getProfile().presetReinstallVersion, -1);
+    EXPECT_EQ(frame.getProfile().dataResetVersion, -1);
     EXPECT_EQ(frame.getProjectExtension(), "kvh");
     EXPECT_EQ(frame.getArchiveName(), "Tessaryn Art");
-    EXPECT_EQ(frame.getMakerName(), "Korvalin");
+    EXPECT_EQ(frame.getProfile().makerName, "Korvalin");
     EXPECT_EQ(frame.getMaxLayerCount(), 10);
     EXPECT_FALSE(frame.usesLayersPanel());
-    EXPECT_FALSE(frame.warnsAboutUnsavedProject());
+    EXPECT_FALSE(frame.getProfile().warnsAboutUnsavedProject);
 
     GenericAppComponent generic;
-    EXPECT_EQ(generic.getPreviewSize(), juce::Rectangle<int>(0, 0, 1300, 1300));
-    EXPECT_FALSE(generic.detectsHost());
+    EXPECT_EQ(generic.getProfile().previewSize, juce::Rectangle<int>(0, 0, 1300, 1300));
+    EXPECT_FALSE(generic.getProfile().detectsHost);
     EXPECT_FALSE(generic.usesToolTabBar());
-    EXPECT_TRUE(generic.getHashTag().isEmpty());
+    EXPECT_TRUE(generic.getProfile().hashTag.isEmpty());
 }
 
 TEST_F(FrameStartupTest, HostKindsAnswerTheHostTests)

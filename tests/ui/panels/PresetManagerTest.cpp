@@ -48,7 +48,7 @@ namespace
         void addProductGroup()
         {
             productEffect = std::make_unique<TessarynEffect>();
-            effectGroups.addEffectGroup(getProductName(), {}, { productEffect.get() });
+            effectGroups.addEffectGroup(profile.productName, {}, { productEffect.get() });
         }
 
         void setHostKind(int kind) { handOff.hostKind = hostKindFromNumber(kind); }
