@@ -449,7 +449,7 @@ juce::File FrameCommands::getPresetRootFolder()
 
 bool FrameCommands::revealPresetFolder()
 {
-    const auto folder = frame.getPresetRootFolder();
+    const auto folder = getPresetRootFolder();
     if (folder == juce::File() || ! folder.isDirectory())
         return false;
     return DesktopOpener::open(folder.getFullPathName());
@@ -496,5 +496,5 @@ bool FrameCommands::openMailLink(const juce::String& link)
 
 void FrameCommands::openPublisherProductsPage()
 {
-    frame.openNoticePage(GenericAppComponent::getPublisherProductsAddress());
+    frame.openNoticePage(FrameLayout::getPublisherProductsAddress());
 }

@@ -91,7 +91,7 @@ bool FrameCrop::handleCropControl(juce::Component* control)
 
     if (name == "cropButton")
     {
-        frame.openCropPane();
+        openCropPane();
         return true;
     }
     return false;

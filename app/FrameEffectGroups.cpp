@@ -81,7 +81,7 @@ void FrameEffectGroups::selectGroup(int groupIndex, int effectIndex, bool notify
     if (auto* mainSettings = frame.getSettings().getMainSettings())
         mainSettings->setValue("LastCategory", currentGroup);
 
-    if (auto* strip = frame.getPresetManager())
+    if (auto* strip = frame.getPresets().getPresetManager())
     {
         strip->setCategoryTitle(groups[currentGroup]->name);
         strip->rebuildTabRow();
@@ -138,7 +138,7 @@ void FrameEffectGroups::setEffectLayer(Layer* effect, bool notify)
 void FrameEffectGroups::switchEffect(int effectIndex, bool notify)
 {
     // No photo open: the effect is placed when one is.
-    if (frame.layerStack == nullptr || frame.layerStack->getNumLayers() == 0 || frame.findBaseLayer() == nullptr)
+    if (frame.layerStack == nullptr || frame.layerStack->getNumLayers() == 0 || frame.photoWorkflow.findBaseLayer() == nullptr)
         return;
 
     // An index from a stale tab or an old snapshot is ignored.
@@ -195,7 +195,7 @@ void FrameEffectGroups::switchEffect(int effectIndex, bool notify)
         return;
 
     rebuildEffectPanelFor(layer);
-    if (auto* strip = frame.getPresetManager())
+    if (auto* strip = frame.getPresets().getPresetManager())
         strip->selectEffectByName(layer->getEffectName());
 }
 

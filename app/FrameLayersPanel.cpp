@@ -70,7 +70,7 @@ void FrameLayersPanel::showLayerControls(Layer* layer)
     }
 
     frame.getEffectGroups().detachEffectPages();
-    if (auto* strip = frame.getToolTabStrip())
+    if (auto* strip = frame.getLayout().getToolTabStrip())
         strip->rebuildToolStrip(true, true);
 }
 

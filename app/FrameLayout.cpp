@@ -56,7 +56,7 @@ namespace
     // follows the controls.
     void setPresetListEnabled(GenericAppComponent& frame, bool shouldBeEnabled)
     {
-        if (auto* strip = frame.getPresetManager())
+        if (auto* strip = frame.getPresets().getPresetManager())
             if (auto* list = strip->getPresetImageList())
                 list->setEnabled(shouldBeEnabled);
     }
@@ -598,7 +598,7 @@ void FrameLayout::enableControls()
                         "zoomOutButton", "redoButton", "originalButton", "randomizeButton" })
         enableIfPresent(findFrameChild(name), true);
     enableIfPresent(randomizeEffectButton, true);
-    if (auto* strip = frame.getPresetManager())
+    if (auto* strip = frame.getPresets().getPresetManager())
         strip->setEnabled(true);
     enableIfPresent(toolTabStrip, true);
     frame.frameCommands.menuItemsChanged();
@@ -611,7 +611,7 @@ void FrameLayout::disableControls()
                         "originalButton", "randomizeButton" })
         enableIfPresent(findFrameChild(name), false);
     enableIfPresent(randomizeEffectButton, false);
-    if (auto* strip = frame.getPresetManager())
+    if (auto* strip = frame.getPresets().getPresetManager())
         strip->setEnabled(false);
     enableIfPresent(toolTabStrip, false);
     frame.frameCommands.menuItemsChanged();

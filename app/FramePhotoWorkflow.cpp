@@ -189,7 +189,7 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     // Starts the history again with its first snapshot.
     frame.getUndo().resetUndoHistory();
     // Thumbnails rendered from the previous photo no longer apply.
-    if (auto* strip = frame.getPresetManager())
+    if (auto* strip = frame.getPresets().getPresetManager())
         strip->clearRenderedPreviews();
     frame.requestRender();
 

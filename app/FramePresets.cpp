@@ -41,7 +41,7 @@ public:
         return dialog;
     }
 
-    void nameChosen(const juce::String& name, SxNamingDialog* dialog) override { frame.nameChosen(name, dialog); }
+    void nameChosen(const juce::String& name, SxNamingDialog* dialog) override { frame.getPresets().nameChosen(name, dialog); }
 
 private:
     GenericAppComponent& frame;
@@ -115,7 +115,7 @@ void FramePresets::nameChosen(const juce::String& name, SxNamingDialog* dialog)
     }
 
     auto* stack = frame.getLayerStack();
-    const auto folder = frame.getEffectPresetFolder(stack != nullptr ? stack->firstEffectLayer() : nullptr);
+    const auto folder = getEffectPresetFolder(stack != nullptr ? stack->firstEffectLayer() : nullptr);
     if (folder.getChildFile(name + ".pre").exists() || folder.getChildFile(name + ".prel").exists())
     {
         juce::Component::SafePointer<GenericAppComponent> safeFrame(&frame);
@@ -175,7 +175,7 @@ bool FramePresets::savePreset(const juce::String& name, int kind)
     else if (effect != nullptr)
         effect->saveSettings(set, false);
 
-    const auto folder = frame.getEffectPresetFolder(effect);
+    const auto folder = getEffectPresetFolder(effect);
     const auto extension = kind == 0 ? juce::String(".pre") : juce::String(".prel");
     const auto target = folder.getChildFile(name + extension);
     const bool placed = folder != juce::File() && target.getParentDirectory() == folder;
@@ -260,7 +260,7 @@ juce::File FramePresets::getEffectPresetFolder(Layer* effect)
 {
     // With categories, presets are written into the category shown.
     if (frame.getProfile().usesPresetCategories)
-        if (auto* manager = frame.getPresetManager())
+        if (auto* manager = frame.getPresets().getPresetManager())
             return manager->getEffectPresetFolder();
     if (effect == nullptr)
         if (auto* group = frame.getEffectGroups().getCurrentPresetCategory())
@@ -454,7 +454,7 @@ void FramePresets::pickRandomArchivePreset()
 
     // The category strip shows the category the preset was drawn from.
     if (frame.getProfile().usesPresetCategories)
-        if (auto* categories = dynamic_cast<PresetManagerCategory*>(frame.getPresetManager()))
+        if (auto* categories = dynamic_cast<PresetManagerCategory*>(frame.getPresets().getPresetManager()))
             categories->selectCategoryByName(group);
     frame.setCurrentTool(nullptr);
     SxPropertySet set;

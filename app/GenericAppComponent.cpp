@@ -273,12 +273,6 @@ void GenericAppComponent::enterPanelModalState(juce::Component* component, bool 
     frameLayout.enterPanelModalState(component, panelModal);
 }
 
-void GenericAppComponent::blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                                  const SxImageAlphaByte& mask)
-{
-    handOff.blendResultWithHostMask(result, source, mask);
-}
-
 void GenericAppComponent::requestStackRender(bool showBusy, const SxRect* region)
 {
     photoWorkflow.requestStackRender(showBusy, region);

@@ -167,11 +167,7 @@ public:
     virtual void setEffectLayer(Layer* effect, bool notify) { effectGroups.setEffectLayer(effect, notify); }
     virtual void switchEffect(int index, bool notify) { effectGroups.switchEffect(index, notify); }
     virtual void blendResultWithHostMask() { photoWorkflow.blendResultWithHostMask(); }
-    virtual void blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                         const SxImageAlphaByte& mask);
     virtual void applyHostImage() { handOff.applyHostImage(); }
-    bool loadHostImage(const juce::String& path, bool headerOnly) { return handOff.loadHostImage(path, headerOnly); }
-    bool convertResultForHost(SxImageRgbaBytes& result) { return handOff.convertResultForHost(result); }
     virtual void endProcessForHost(int exitCode) { FrameHandOff::endProcessForHost(exitCode); }
     virtual SxImageRgbaBytes* renderFullResolution() { return photoWorkflow.renderFullResolution(); }
 
@@ -204,8 +200,6 @@ public:
     void segmentChanged(int index, SegmentController* controller) override;
     void paint(juce::Graphics& g) override;
     bool openNoticePage(const juce::String& address) override { return FrameNews::openNoticePage(address); }
-    virtual bool openNewsPage(const juce::String& address) { return FrameNews::openNewsPage(address); }
-    virtual void newsCountChanged(int total, int unread) { news.newsCountChanged(total, unread); }
     void showActivityIndicator(const juce::String& text, bool spin, bool show) override;
     void hideActivityIndicator() override { frameCanvas.hideActivityIndicator(); }
     bool isPanelModal() const noexcept override { return frameLayout.isPanelModal(); }
@@ -236,13 +230,12 @@ public:
     SxImageRgbaBytes* getWorkingImage() override { return photoWorkflow.workingImage.get(); }
     SxImageRgbaBytes* getSourceImage() override { return photoWorkflow.sourceImage.get(); }
     void repaintCanvas() override { photoWorkflow.repaintCanvas(); }
-    bool isPreviewRendering() const noexcept { return photoWorkflow.previewRendering; }
+    bool isPreviewRendering() const noexcept override { return photoWorkflow.previewRendering; }
     virtual juce::File chooseImageFileToOpen() { return photoWorkflow.chooseImageFileToOpen(); }
     virtual juce::File chooseImageFileToSave(const juce::File& suggested);
     virtual void showImageFileProblem(const juce::String& title, const juce::String& message);
     virtual bool isInterestedInImageDrop(const juce::StringArray& paths);
     virtual void imageFilesDropped(const juce::StringArray& paths) { photoWorkflow.imageFilesDropped(paths); }
-    SxImageRgbaBytes* getSourceImage() const noexcept { return photoWorkflow.sourceImage.get(); }
     FrameHandOff& getHandOff() noexcept { return handOff; }
 
     // --- Undo history (FrameUndo) ---
@@ -251,11 +244,11 @@ public:
 
     // --- Effect groups (FrameEffectGroups) and layout ---
     FrameEffectGroups& getEffectGroups() noexcept { return effectGroups; }
-    juce::Array<juce::Image> getGroupIcons() { return effectGroups.getGroupIcons(); }
-    juce::StringArray getGroupNames() { return effectGroups.getGroupNames(); }
-    virtual void selectGroup(int groupIndex, int effectIndex, bool notify);
-    virtual void selectGroupByName(const juce::String& name, int effectIndex, bool notify);
-    virtual void presetCategoryChanged() { effectGroups.presetCategoryChanged(); }
+    juce::Array<juce::Image> getGroupIcons() override { return effectGroups.getGroupIcons(); }
+    juce::StringArray getGroupNames() override { return effectGroups.getGroupNames(); }
+    void selectGroup(int groupIndex, int effectIndex, bool notify) override;
+    void selectGroupByName(const juce::String& name, int effectIndex, bool notify) override;
+    void presetCategoryChanged() override { effectGroups.presetCategoryChanged(); }
     void setCurrentTool(SxTool* tool) override { frameTools.setCurrentTool(tool); }
     bool keyPressed(const juce::KeyPress& key) override { return frameTools.keyPressed(key); }
     bool keyStateChanged(bool isKeyDown) override { return frameTools.keyStateChanged(isKeyDown); }
@@ -263,20 +256,12 @@ public:
     void componentMovedOrResized(juce::Component& component, bool, bool wasResized) override;
     FrameLayout& getLayout() noexcept { return frameLayout; }
     using juce::ComponentListener::componentMovedOrResized;
-    SxToolTabController* getToolTabStrip() const noexcept { return frameLayout.toolTabStrip; }
-    EaseComponentAnimator* getPanelAnimator() const noexcept { return frameLayout.panelAnimator.get(); }
-    void setPreferencesPanel(juce::Component* panel) { frameLayout.setPreferencesPanel(panel); }
-    juce::Component* getPreferencesPanel() const noexcept { return frameLayout.preferencesPanel.get(); }
-    static juce::String getPublisherProductsAddress() { return FrameLayout::getPublisherProductsAddress(); }
 
     // --- Presets ---
     FramePresets& getPresets() noexcept { return presets; }
-    virtual void openSaveLayerPresetDialog() { presets.openSaveLayerPresetDialog(); }
-    virtual void nameChosen(const juce::String& name, SxNamingDialog* dialog) { presets.nameChosen(name, dialog); }
-    virtual void presetChosen(const juce::File& file) { presets.presetChosen(file); }
+    void openSaveLayerPresetDialog() override { presets.openSaveLayerPresetDialog(); }
+    void presetChosen(const juce::File& file) override { presets.presetChosen(file); }
     bool isOverlaySuppressedOnce() const noexcept { return suppressOverlayOnce; }
-    virtual juce::File getEffectPresetFolder(Layer* effect) { return presets.getEffectPresetFolder(effect); }
-    virtual juce::File getLayerPresetFolder() { return presets.getLayerPresetFolder(); }
     virtual void refreshPresetStrip() { presets.getStrip().refresh(); }
     virtual void forgetRenderedPreview(const juce::File& file) { presets.getStrip().forgetRenderedPreview(file); }
     virtual juce::Array<juce::File> listAllPresetFiles() { return presets.getStrip().listAllPresetFiles(); }
@@ -289,7 +274,6 @@ public:
     void filesDropped(const juce::StringArray& files, int, int) override { photoWorkflow.filesDropped(files); }
     FrameDialogs& getDialogs() noexcept { return frameDialogs; }
     virtual void toggleHidePanels() { frameCommands.toggleHidePanels(); }
-    virtual juce::File getPresetRootFolder() { return frameCommands.getPresetRootFolder(); }
     virtual bool openMailLink(const juce::String& link) { return FrameCommands::openMailLink(link); }
     Layer* createLayerFromPrototype(Layer* prototype) override;
     void showLayerControls(Layer* layer) override { frameLayersPanel.showLayerControls(layer); }
@@ -298,18 +282,12 @@ public:
     FrameLayersPanel& getLayersPanel() noexcept { return frameLayersPanel; }
 
     // --- Preset strip ---
-    class PresetManager* getPresetManager() const { return presets.getPresetManager(); }
     void presetDeleted(const juce::File&) override { presets.presetDeleted(); }
     void randomizeEffect() override { presets.randomizeEffect(); }
     void effectChosen(int effectIndex) override { presets.effectChosen(effectIndex); }
     void updateCurrentToolCursor() override { presets.updateCurrentToolCursor(); }
 
     // --- Deferred work, by the area that owns it ---
-    using LayoutCalls = FrameLayout::Calls;
-    using PresetCalls = FramePresets::Calls;
-    LayoutCalls& getLayoutCalls() noexcept { return frameLayout.getCalls(); }
-    PresetCalls& getPresetCalls() noexcept { return presets.getCalls(); }
-    FramePhotoWorkflow::Calls& getImageCalls() noexcept { return photoWorkflow.getCalls(); }
     const FrameProfile& getProfile() const noexcept { return profile; }
 
     // --- Start-up state ---
@@ -319,7 +297,6 @@ public:
     FrameNews& getNews() noexcept { return news; }
 
     // --- Crop (FrameCrop) ---
-    virtual bool openCropPane() { return crop.openCropPane(); }
     FrameCrop& getCrop() noexcept { return crop; }
 
 protected:
@@ -344,7 +321,6 @@ protected:
     FrameDialogs frameDialogs { *this };
     friend class FramePhotoWorkflow;
     FramePhotoWorkflow photoWorkflow { *this };
-    class StaticImageLayer* findBaseLayer() const { return photoWorkflow.findBaseLayer(); }
     std::unique_ptr<juce::TextButton> savePhotoButton;
     friend class FrameUndo;
     FrameUndo frameUndo { *this };

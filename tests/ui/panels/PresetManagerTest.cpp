@@ -65,7 +65,7 @@ namespace
             selectedGroups.add(groupIndex);
             juce::ignoreUnused(effectIndex, notify);
             effectGroups.currentGroup = groupIndex;
-            if (auto* strip = getPresetManager())
+            if (auto* strip = getPresets().getPresetManager())
                 strip->rebuildTabRow();
         }
 
