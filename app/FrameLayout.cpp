@@ -6,6 +6,7 @@
 #include "GenericAppComponentStretchableLayoutResizerBar.h"
 #include "GenericAppDocument.h"
 
+#include "core/SxImageRgbaBytes.h"
 #include "tools/SxToolTabController.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxBoundsExpression.h"

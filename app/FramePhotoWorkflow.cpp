@@ -18,6 +18,7 @@
 #include "core/SxImageStorage.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/panels/PresetManager.h"

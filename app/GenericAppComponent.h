@@ -1,10 +1,6 @@
 #pragma once
 
-#include "core/SxImageAlphaByte.h"
-#include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
-#include "core/SxSettingsFile.h"
-#include "app/DeferredCall.h"
 #include "app/FrameCanvas.h"
 #include "app/FrameCommands.h"
 #include "app/FrameCrop.h"
@@ -25,15 +21,12 @@
 #include "layers/LayerFrame.h"
 #include "layers/LayerManagerCallback.h"
 #include "online/SxAdvertisementCallback.h"
-#include "ui/kit/ColorHistoryAddon.h"
-#include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/panels/LayerControllerDelegate.h"
 #include "ui/panels/SxOverlayCanvasFrame.h"
 #include "ui/panels/SxPresetFrame.h"
 #include "ui/panels/PresetManagerCallback.h"
 
-#include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -42,7 +35,7 @@ class Layer;
 class LayerManager;
 class SxImageRgbaBytes;
 class SxMainLookAndFeel;
-class SxNamingDialog;
+class SxSettingsFile;
 struct SxRect;
 
 // The application frame: one per process, published by its constructor.
@@ -81,6 +74,7 @@ public:
     ~GenericAppComponent() override;
 
     // --- Frame hooks, in slot order ---
+    // The constant answers (names, sizes, switches) are the profile's fields.
     virtual void prepareForShutdown();
     virtual juce::String getArchiveName() const;
     virtual SxPropertySet loadPropertySetFile(const juce::File& file);
@@ -170,8 +164,6 @@ public:
     virtual void applyHostImage() { handOff.applyHostImage(); }
     virtual void endProcessForHost(int exitCode) { FrameHandOff::endProcessForHost(exitCode); }
     virtual SxImageRgbaBytes* renderFullResolution() { return photoWorkflow.renderFullResolution(); }
-
-    // --- Projects (FrameProjects) ---
     virtual bool writeOriginalToProject(SxPropertySet& set) { return projects.writeOriginalToProject(set); }
     virtual bool readOriginalFromProject(const SxPropertySet& set) { return projects.readOriginalFromProject(set); }
     bool writeProjectFile(const juce::File& file) override { return projects.writeProjectFile(file); }
@@ -181,35 +173,34 @@ public:
     virtual void saveProject() { projects.saveProject(); }
     virtual void newProject() { projects.newProject(); }
     juce::String getLastProjectFailure() const override { return projects.getLastProjectFailure(); }
-    FrameProjects& getProjects() noexcept { return projects; }
     virtual juce::ApplicationCommandManager* getCommandManager() { return &frameCommands.getManager(); }
 
-    // --- Operations the widget kit uses ---
+    // --- Further hooks: choosers, drops, the preset strip's files ---
+    virtual juce::Component* getDialogHostComponent();
+    virtual juce::File chooseImageFileToOpen() { return photoWorkflow.chooseImageFileToOpen(); }
+    virtual juce::File chooseImageFileToSave(const juce::File& suggested);
+    virtual void showImageFileProblem(const juce::String& title, const juce::String& message);
+    virtual bool isInterestedInImageDrop(const juce::StringArray& paths);
+    virtual void imageFilesDropped(const juce::StringArray& paths) { photoWorkflow.imageFilesDropped(paths); }
+    virtual void refreshPresetStrip() { presets.getStrip().refresh(); }
+    virtual void forgetRenderedPreview(const juce::File& file) { presets.getStrip().forgetRenderedPreview(file); }
+    virtual juce::Array<juce::File> listAllPresetFiles() { return presets.getStrip().listAllPresetFiles(); }
+    virtual juce::Array<juce::File> listRenderedPreviewFiles() { return presets.getStrip().listRenderedPreviewFiles(); }
+    virtual void setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image);
+    virtual void toggleHidePanels() { frameCommands.toggleHidePanels(); }
+    virtual bool openMailLink(const juce::String& link) { return FrameCommands::openMailLink(link); }
+
+    // --- The widget kit's and the panels' frame (SxFrame, SxPresetFrame, SxOverlayCanvasFrame) ---
     juce::Component* getCanvasComponent() override { return frameCanvas.getCanvasComponent(); }
     juce::Component* getEffectControlComponent() override;
-    virtual juce::Component* getDialogHostComponent();
     SxSettingsFile* getMainSettings() override { return frameSettings.getMainSettings(); }
     float getCanvasZoom() const override { return frameCanvas.getCanvasZoom(); }
     void controlChanged(juce::Component* control) override { frameLayout.controlChanged(control); }
-
-    // --- Callback operations ---
-    void requestStackRender(bool showBusy, const SxRect* region) override;
-    void stackChanged(bool showBusy, const SxRect* region) override;
-    float getRenderScale() override { return photoWorkflow.getRenderScale(); }
-    void buttonClicked(juce::Button* button) override;
-    void segmentChanged(int index, SegmentController* controller) override;
-    void paint(juce::Graphics& g) override;
-    bool openNoticePage(const juce::String& address) override { return FrameNews::openNoticePage(address); }
     void showActivityIndicator(const juce::String& text, bool spin, bool show) override;
     void hideActivityIndicator() override { frameCanvas.hideActivityIndicator(); }
     bool isPanelModal() const noexcept override { return frameLayout.isPanelModal(); }
     bool isQuitRequested() const noexcept override { return quitRequested; }
     void setUsesImageLocation(bool shouldUse) noexcept override { frameSettings.setUsesImageLocation(shouldUse); }
-    SxMainLookAndFeel& getMainLookAndFeel() const noexcept { return *mainLook; }
-
-    // --- Canvas ---
-    FrameCanvas& getCanvas() noexcept { return frameCanvas; }
-    const FrameCanvas& getCanvas() const noexcept { return frameCanvas; }
     SxCanvasView* getCanvasView() const override { return frameCanvas.getCanvasView(); }
     juce::Component& getPopupParent() override { return *this; }
     juce::Image readPresetContainerThumbnail(const juce::File& file) override;
@@ -220,90 +211,75 @@ public:
     void repaintOverlaidCanvasLater() override { frameCanvas.repaintOverlaidCanvasLater(); }
     juce::AffineTransform getCanvasPlacementToView(const SxPlacement& placement,
                                                    const SxImageRgbaBytes& image) const override;
-
-    // --- Tool strip ---
-    FrameTools& getTools() noexcept { return frameTools; }
     juce::Array<SxTool*> getFrameTools() override { return frameTools.getFrameTools(); }
+    LayerManager* getLayerStack() const noexcept override { return layerStack.get(); }
+    void updateCurrentToolCursor() override { presets.updateCurrentToolCursor(); }
 
-    // --- Opening, rendering and saving images ---
-    FramePhotoWorkflow& getPhotoWorkflow() noexcept { return photoWorkflow; }
+    // --- The layer stack's and the layers' callbacks ---
+    void requestStackRender(bool showBusy, const SxRect* region) override;
+    void stackChanged(bool showBusy, const SxRect* region) override;
+    float getRenderScale() override { return photoWorkflow.getRenderScale(); }
     SxImageRgbaBytes* getWorkingImage() override { return photoWorkflow.workingImage.get(); }
     SxImageRgbaBytes* getSourceImage() override { return photoWorkflow.sourceImage.get(); }
     void repaintCanvas() override { photoWorkflow.repaintCanvas(); }
-    bool isPreviewRendering() const noexcept override { return photoWorkflow.previewRendering; }
-    virtual juce::File chooseImageFileToOpen() { return photoWorkflow.chooseImageFileToOpen(); }
-    virtual juce::File chooseImageFileToSave(const juce::File& suggested);
-    virtual void showImageFileProblem(const juce::String& title, const juce::String& message);
-    virtual bool isInterestedInImageDrop(const juce::StringArray& paths);
-    virtual void imageFilesDropped(const juce::StringArray& paths) { photoWorkflow.imageFilesDropped(paths); }
-    FrameHandOff& getHandOff() noexcept { return handOff; }
-
-    // --- Undo history (FrameUndo) ---
     void pushUndoState() override { frameUndo.pushUndoState(); }
-    FrameUndo& getUndo() noexcept { return frameUndo; }
+    void setCurrentTool(SxTool* tool) override { frameTools.setCurrentTool(tool); }
 
-    // --- Effect groups (FrameEffectGroups) and layout ---
-    FrameEffectGroups& getEffectGroups() noexcept { return effectGroups; }
+    // --- The preset strip's and the layers panel's callbacks, the news notices ---
+    bool isPreviewRendering() const noexcept override { return photoWorkflow.previewRendering; }
+    void presetChosen(const juce::File& file) override { presets.presetChosen(file); }
+    void presetDeleted(const juce::File&) override { presets.presetDeleted(); }
+    void randomizeEffect() override { presets.randomizeEffect(); }
+    void effectChosen(int effectIndex) override { presets.effectChosen(effectIndex); }
     juce::Array<juce::Image> getGroupIcons() override { return effectGroups.getGroupIcons(); }
     juce::StringArray getGroupNames() override { return effectGroups.getGroupNames(); }
     void selectGroup(int groupIndex, int effectIndex, bool notify) override;
     void selectGroupByName(const juce::String& name, int effectIndex, bool notify) override;
     void presetCategoryChanged() override { effectGroups.presetCategoryChanged(); }
-    void setCurrentTool(SxTool* tool) override { frameTools.setCurrentTool(tool); }
-    bool keyPressed(const juce::KeyPress& key) override { return frameTools.keyPressed(key); }
-    bool keyStateChanged(bool isKeyDown) override { return frameTools.keyStateChanged(isKeyDown); }
-    void resized() override;
-    void componentMovedOrResized(juce::Component& component, bool, bool wasResized) override;
-    FrameLayout& getLayout() noexcept { return frameLayout; }
-    using juce::ComponentListener::componentMovedOrResized;
-
-    // --- Presets ---
-    FramePresets& getPresets() noexcept { return presets; }
-    void openSaveLayerPresetDialog() override { presets.openSaveLayerPresetDialog(); }
-    void presetChosen(const juce::File& file) override { presets.presetChosen(file); }
-    bool isOverlaySuppressedOnce() const noexcept { return suppressOverlayOnce; }
-    virtual void refreshPresetStrip() { presets.getStrip().refresh(); }
-    virtual void forgetRenderedPreview(const juce::File& file) { presets.getStrip().forgetRenderedPreview(file); }
-    virtual juce::Array<juce::File> listAllPresetFiles() { return presets.getStrip().listAllPresetFiles(); }
-    virtual juce::Array<juce::File> listRenderedPreviewFiles() { return presets.getStrip().listRenderedPreviewFiles(); }
-    virtual void setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image);
-
-    // --- Commands and menus ---
-    FrameCommands& getCommands() noexcept { return frameCommands; }
-    bool isInterestedInFileDrag(const juce::StringArray& files) override;
-    void filesDropped(const juce::StringArray& files, int, int) override { photoWorkflow.filesDropped(files); }
-    FrameDialogs& getDialogs() noexcept { return frameDialogs; }
-    virtual void toggleHidePanels() { frameCommands.toggleHidePanels(); }
-    virtual bool openMailLink(const juce::String& link) { return FrameCommands::openMailLink(link); }
     Layer* createLayerFromPrototype(Layer* prototype) override;
     void showLayerControls(Layer* layer) override { frameLayersPanel.showLayerControls(layer); }
     void fillAddLayerPopover(SxPopoverComboBox* popover) override { frameLayersPanel.fillAddLayerPopover(popover); }
     void addLayerOfStyle(SxPopoverComboBox* popover, int index) override;
-    FrameLayersPanel& getLayersPanel() noexcept { return frameLayersPanel; }
+    void openSaveLayerPresetDialog() override { presets.openSaveLayerPresetDialog(); }
+    bool openNoticePage(const juce::String& address) override { return FrameNews::openNoticePage(address); }
 
-    // --- Preset strip ---
-    void presetDeleted(const juce::File&) override { presets.presetDeleted(); }
-    void randomizeEffect() override { presets.randomizeEffect(); }
-    void effectChosen(int effectIndex) override { presets.effectChosen(effectIndex); }
-    void updateCurrentToolCursor() override { presets.updateCurrentToolCursor(); }
+    // --- The component, its listeners and drops ---
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override { return frameTools.keyPressed(key); }
+    bool keyStateChanged(bool isKeyDown) override { return frameTools.keyStateChanged(isKeyDown); }
+    void buttonClicked(juce::Button* button) override;
+    void segmentChanged(int index, SegmentController* controller) override;
+    void componentMovedOrResized(juce::Component& component, bool, bool wasResized) override;
+    using juce::ComponentListener::componentMovedOrResized;
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int, int) override { photoWorkflow.filesDropped(files); }
 
-    // --- Deferred work, by the area that owns it ---
+    // --- The frame's parts and its own state ---
     const FrameProfile& getProfile() const noexcept { return profile; }
-
-    // --- Start-up state ---
-    FrameSettings& getSettings() noexcept { return frameSettings; }
-    LayerManager* getLayerStack() const noexcept override { return layerStack.get(); }
-    void suppressNextBusyOverlay() noexcept { suppressOverlayOnce = true; }
-    FrameNews& getNews() noexcept { return news; }
-
-    // --- Crop (FrameCrop) ---
     FrameCrop& getCrop() noexcept { return crop; }
+    FrameNews& getNews() noexcept { return news; }
+    FrameEffectGroups& getEffectGroups() noexcept { return effectGroups; }
+    FrameSettings& getSettings() noexcept { return frameSettings; }
+    FrameCommands& getCommands() noexcept { return frameCommands; }
+    FrameDialogs& getDialogs() noexcept { return frameDialogs; }
+    FramePhotoWorkflow& getPhotoWorkflow() noexcept { return photoWorkflow; }
+    FrameUndo& getUndo() noexcept { return frameUndo; }
+    FrameTools& getTools() noexcept { return frameTools; }
+    FrameHandOff& getHandOff() noexcept { return handOff; }
+    FrameLayout& getLayout() noexcept { return frameLayout; }
+    FrameLayersPanel& getLayersPanel() noexcept { return frameLayersPanel; }
+    FramePresets& getPresets() noexcept { return presets; }
+    FrameProjects& getProjects() noexcept { return projects; }
+    FrameCanvas& getCanvas() noexcept { return frameCanvas; }
+    const FrameCanvas& getCanvas() const noexcept { return frameCanvas; }
+    SxMainLookAndFeel& getMainLookAndFeel() const noexcept { return *mainLook; }
+    bool isOverlaySuppressedOnce() const noexcept { return suppressOverlayOnce; }
+    void suppressNextBusyOverlay() noexcept { suppressOverlayOnce = true; }
 
 protected:
     friend class FrameCrop;
     FrameCrop crop { *this };
-
-protected:
     // Filled once by the product frame's constructor; test frames set fields.
     FrameProfile profile;
     bool quitRequested = false;
@@ -316,7 +292,6 @@ protected:
     FrameEffectGroups effectGroups { *this };
     std::unique_ptr<LayerManager> layerStack;
     FrameSettings frameSettings { *this };
-    friend class FrameCommands;
     FrameCommands frameCommands { *this };
     FrameDialogs frameDialogs { *this };
     friend class FramePhotoWorkflow;

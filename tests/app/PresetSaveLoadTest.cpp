@@ -9,6 +9,7 @@
 #include "layers/LayerManager.h"
 #include "layers/effect/PresetResourceV2.h"
 #include "layers/effect/TessarynEffect.h"
+#include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxMainLookAndFeel.h"
 #include "ui/kit/SxNamingDialog.h"
