@@ -41,7 +41,7 @@ void FrameSettings::openSettingsFiles()
         useImageLocation = mainSettings->getBoolValue("useImageLocation", true);
         storedVersion = mainSettings->getIntValue("lastVersionNumber", 0);
     }
-    currentVersion = GenericAppComponent::programVersionNumber;
+    currentVersion = programVersionNumber;
     if (mainSettings != nullptr)
         mainSettings->setValue("lastVersionNumber", currentVersion);
 

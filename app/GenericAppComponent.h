@@ -66,10 +66,6 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxAdvertisementCallback
 {
 public:
-    // The version written as "lastVersionNumber": 1.1.20 as
-    // major << 16 | minor << 8 | patch.
-    static constexpr int programVersionNumber = (1 << 16) | (1 << 8) | 20;
-
     GenericAppComponent();
     ~GenericAppComponent() override;
 
@@ -278,7 +274,6 @@ public:
     void suppressNextBusyOverlay() noexcept { suppressOverlayOnce = true; }
 
 protected:
-    friend class FrameCrop;
     FrameCrop crop { *this };
     // Filled once by the product frame's constructor; test frames set fields.
     FrameProfile profile;
@@ -288,7 +283,6 @@ protected:
     // The news button, the news list and the notices: made by
     // buildUserInterface, taken down at fixed moments of the destructor.
     FrameNews news { *this };
-    friend class FrameEffectGroups;
     FrameEffectGroups effectGroups { *this };
     std::unique_ptr<LayerManager> layerStack;
     FrameSettings frameSettings { *this };
@@ -297,15 +291,12 @@ protected:
     friend class FramePhotoWorkflow;
     FramePhotoWorkflow photoWorkflow { *this };
     std::unique_ptr<juce::TextButton> savePhotoButton;
-    friend class FrameUndo;
     FrameUndo frameUndo { *this };
-    friend class FrameTools;
     FrameTools frameTools { *this };
     friend class FrameHandOff;
     FrameHandOff handOff { *this };
     friend class FrameLayout;
     FrameLayout frameLayout { *this };
-    friend class FrameLayersPanel;
     FrameLayersPanel frameLayersPanel { *this };
     friend class FramePresets;
     FramePresets presets { *this };
