@@ -19,7 +19,7 @@ bool genericFrameIsHost(HostKind kind)
 bool genericFrameDrawsCanvasBackground()
 {
     auto* frame = getGenericAppComponent();
-    return frame == nullptr || frame->drawsCanvasBackground();
+    return frame == nullptr || frame->getProfile().drawsCanvasBackground;
 }
 
 FrameCanvas::FrameCanvas(GenericAppComponent& owner) : frame(owner) {}

@@ -199,7 +199,7 @@ void FrameCommands::getCommandInfo(juce::CommandID commandID, juce::ApplicationC
             result.addDefaultKeypress(juce::KeyPress::tabKey, 0);
             break;
         case aboutCommand:
-            set("About " + frame.getProductName(), {}, true);
+            set("About " + frame.getProfile().productName, {}, true);
             break;
         case productInfoCommand:
             set("Korvalin Info", {}, true);
@@ -312,12 +312,12 @@ juce::PopupMenu FrameCommands::getMenuForIndex(int topLevelMenuIndex, const juce
             add(getPhotoCommand);
             add(savePhotoCommand);
             menu.addSeparator();
-            if (frame.supportsProjects())
+            if (frame.getProfile().supportsProjects)
             {
                 add(openProjectCommand);
                 add(saveProjectCommand);
             }
-            if (frame.supportsNewProject())
+            if (frame.getProfile().supportsNewProject)
                 add(newProjectCommand);
             menu.addSeparator();
             add(savePresetCommand);
@@ -348,21 +348,21 @@ juce::PopupMenu FrameCommands::getMenuForIndex(int topLevelMenuIndex, const juce
         case 3:
             add(aboutCommand);
             menu.addSeparator();
-            if (frame.usesLayersPanel() || frame.offersRevealPresetFolder())
+            if (frame.usesLayersPanel() || frame.getProfile().offersRevealPresetFolder)
             {
                 add(revealPresetFolderCommand);
                 menu.addSeparator();
             }
-            if (frame.offersDefaultSettingsCommands())
+            if (frame.getProfile().offersDefaultSettingsCommands)
             {
                 add(defineDefaultSettingsCommand);
                 add(resetDefaultSettingsCommand);
                 menu.addSeparator();
             }
             add(productInfoCommand);
-            if (frame.hasProductTips())
+            if (frame.getProfile().hasProductTips)
                 add(productTipsCommand);
-            if (frame.offersSecondProductTips())
+            if (frame.getProfile().offersSecondProductTips)
                 add(secondProductTipsCommand);
             add(publisherProductsCommand);
             break;
@@ -441,7 +441,7 @@ void FrameCommands::passPenGestureToSelectedLayer()
 
 juce::File FrameCommands::getPresetRootFolder()
 {
-    const auto productName = frame.getProductName();
+    const auto productName = frame.getProfile().productName;
     if (! isPlainFileName(productName))
         return {};
     return KnownFolders::applicationData().getChildFile(productName).getChildFile("EffectPresets");
@@ -449,7 +449,7 @@ juce::File FrameCommands::getPresetRootFolder()
 
 bool FrameCommands::revealPresetFolder()
 {
-    const auto folder = frame.getPresetRootFolder();
+    const auto folder = getPresetRootFolder();
     if (folder == juce::File() || ! folder.isDirectory())
         return false;
     return DesktopOpener::open(folder.getFullPathName());
@@ -496,5 +496,5 @@ bool FrameCommands::openMailLink(const juce::String& link)
 
 void FrameCommands::openPublisherProductsPage()
 {
-    frame.openNoticePage(GenericAppComponent::getPublisherProductsAddress());
+    frame.openNoticePage(FrameLayout::getPublisherProductsAddress());
 }

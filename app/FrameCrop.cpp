@@ -91,7 +91,7 @@ bool FrameCrop::handleCropControl(juce::Component* control)
 
     if (name == "cropButton")
     {
-        frame.openCropPane();
+        openCropPane();
         return true;
     }
     return false;
@@ -101,11 +101,13 @@ bool FrameCrop::openCropPane()
 {
     // Disabled controls mean a pane, a busy overlay or no photo.
     auto* button = frame.getLayout().findFrameChild("cropButton");
-    if (isCropPaneOpen() || ! frame.getLayout().areControlsEnabled() || frame.photoWorkflow.sourceImage == nullptr || button == nullptr)
+    if (isCropPaneOpen() || ! frame.getLayout().areControlsEnabled() || frame.getPhotoWorkflow().sourceImage == nullptr
+        || button == nullptr)
         return false;
 
     SxOwned<SxImageRgbaBytes> original(new (std::nothrow) SxImageRgbaBytes());
-    const bool readable = frame.photoWorkflow.hasRawCopy() && original != nullptr && original->loadRawFile(rawCopyFileName, false);
+    const bool readable = frame.getPhotoWorkflow().hasRawCopy() && original != nullptr
+                          && original->loadRawFile(rawCopyFileName, false);
     const bool sizeKnown = cropOriginalWidth > 0 && cropOriginalHeight > 0;
     const bool matches = readable
                          && (! sizeKnown || (original->width == cropOriginalWidth && original->height == cropOriginalHeight));
@@ -167,7 +169,7 @@ void FrameCrop::applyCrop()
     }
 
     // The render still working on the old images ends first.
-    frame.photoWorkflow.finishRunningRender();
+    frame.getPhotoWorkflow().finishRunningRender();
 
     SxRect rect;
     int option = 0;
@@ -185,7 +187,7 @@ void FrameCrop::applyCrop()
 
     cropRect = rect;
     cropOption = option;
-    frame.photoWorkflow.sourceImage = std::move(cut);
+    frame.getPhotoWorkflow().sourceImage = std::move(cut);
     closeCropBox();
     frame.resetForNewImage(true);
 }

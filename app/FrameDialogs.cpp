@@ -50,7 +50,7 @@ FrameDialogs::~FrameDialogs() = default;
 
 void FrameDialogs::showPreferences()
 {
-    if (frame.getPreferencesPanel() != nullptr)
+    if (frame.getLayout().getPreferencesPanel() != nullptr)
         return;
 
     auto* panel = new SxPreferenceComponent();
@@ -62,13 +62,13 @@ void FrameDialogs::showPreferences()
     // too, so the slide starts from the right place whatever the
     // expression's reading of it.
     panel->setBounds((frame.getWidth() / 2) - (450 / 2), -236, 450, 235);
-    frame.setPreferencesPanel(panel);
+    frame.getLayout().setPreferencesPanel(panel);
 
     // The animator moves it from here on.
     panel->setPositioner(nullptr);
     const auto start = panel->getBounds();
     const auto end = start.withY(start.getY() + start.getHeight() - preferencesHiddenPart);
-    if (auto* animator = frame.getPanelAnimator())
+    if (auto* animator = frame.getLayout().getPanelAnimator())
         animator->animateComponent(panel, end, 1.0f, preferencesSlideMs, false, 0.5, 0.5, 10);
     else
         panel->setBounds(end);
@@ -101,7 +101,7 @@ void FrameDialogs::showAboutBox()
     rounded->addAndMakeVisible(picture);
     setBoundsFromExpression(picture, "34, 33, left + 130, top + 130");
 
-    addAboutLabel(*rounded, "AboutBoxNameLabel", frame.getProductName() + " - x64", "174, 53, left + 190, top + 20");
+    addAboutLabel(*rounded, "AboutBoxNameLabel", frame.getProfile().productName + " - x64", "174, 53, left + 190, top + 20");
     addAboutLabel(*rounded, "AboutBoxCompanyLabel", "Korvalin Software", "174, 71, left + 190, top + 20");
     addAboutLabel(*rounded, "AboutBoxVersionLabel", "Version : 1.1.20", "174, 89, left + 190, top + 20");
 }

@@ -81,7 +81,7 @@ void FrameEffectGroups::selectGroup(int groupIndex, int effectIndex, bool notify
     if (auto* mainSettings = frame.getSettings().getMainSettings())
         mainSettings->setValue("LastCategory", currentGroup);
 
-    if (auto* strip = frame.getPresetManager())
+    if (auto* strip = frame.getPresets().getPresetManager())
     {
         strip->setCategoryTitle(groups[currentGroup]->name);
         strip->rebuildTabRow();
@@ -104,12 +104,12 @@ void FrameEffectGroups::selectGroupByName(const juce::String& name, int effectIn
 void FrameEffectGroups::presetCategoryChanged()
 {
     // No thumbnail renderer runs in frames that show stored thumbnails.
-    frame.presets.getCalls().presetThumbnails.start(500);
+    frame.getPresets().getCalls().presetThumbnails.start(500);
 }
 
 void FrameEffectGroups::setEffectLayer(Layer* effect, bool notify)
 {
-    if (effect == nullptr || frame.layerStack == nullptr)
+    if (effect == nullptr || frame.getLayerStack() == nullptr)
         return;
 
     Layer* placed = effect;
@@ -119,17 +119,17 @@ void FrameEffectGroups::setEffectLayer(Layer* effect, bool notify)
         if (placed == nullptr)
             return;
         placed->randomize();
-        placed->manager = frame.layerStack.get();
+        placed->manager = frame.getLayerStack();
         placed->layerCallback = &frame;
-        frame.layerStack->appendLayer(placed);
+        frame.getLayerStack()->appendLayer(placed);
         placed->sourceImageChanged(frame.getWorkingImage(), false);
     }
     else
     {
-        placed->manager = frame.layerStack.get();
+        placed->manager = frame.getLayerStack();
         placed->layerCallback = &frame;
-        frame.layerStack->replaceEffectLayer(placed, false);
-        frame.layerStack->selectLayer(placed, true);
+        frame.getLayerStack()->replaceEffectLayer(placed, false);
+        frame.getLayerStack()->selectLayer(placed, true);
     }
     placed->setDirty(true);
     frame.stackChanged(notify, nullptr);
@@ -138,7 +138,8 @@ void FrameEffectGroups::setEffectLayer(Layer* effect, bool notify)
 void FrameEffectGroups::switchEffect(int effectIndex, bool notify)
 {
     // No photo open: the effect is placed when one is.
-    if (frame.layerStack == nullptr || frame.layerStack->getNumLayers() == 0 || frame.findBaseLayer() == nullptr)
+    auto* stack = frame.getLayerStack();
+    if (stack == nullptr || stack->getNumLayers() == 0 || frame.getPhotoWorkflow().findBaseLayer() == nullptr)
         return;
 
     // An index from a stale tab or an old snapshot is ignored.
@@ -150,11 +151,11 @@ void FrameEffectGroups::switchEffect(int effectIndex, bool notify)
         return;
 
     const bool layersMode = frame.usesLayersPanel();
-    if (! layersMode && frame.layerStack->firstEffectLayer() == prototype)
+    if (! layersMode && frame.getLayerStack()->firstEffectLayer() == prototype)
         return;
 
-    auto* leaving = layersMode ? frame.layerStack->getSelectedLayer() : frame.layerStack->firstEffectLayer();
-    auto* tabs = frame.frameLayout.mainTabController;
+    auto* leaving = layersMode ? frame.getLayerStack()->getSelectedLayer() : frame.getLayerStack()->firstEffectLayer();
+    auto* tabs = frame.getLayout().mainTabController;
     const bool leavingOwnsPanel = tabs != nullptr && tabs->getPagesOwner() == leaving;
     detachEffectPages();
     if (leaving != nullptr && ! leavingOwnsPanel)
@@ -174,34 +175,34 @@ void FrameEffectGroups::switchEffect(int effectIndex, bool notify)
         if (layer == nullptr)
             return;
         layer->randomize();
-        layer->manager = frame.layerStack.get();
+        layer->manager = frame.getLayerStack();
         layer->layerCallback = &frame;
         layer->sourceImageChanged(frame.getWorkingImage(), false);
-        frame.layerStack->appendLayer(layer);
+        frame.getLayerStack()->appendLayer(layer);
     }
     else
     {
-        layer->manager = frame.layerStack.get();
+        layer->manager = frame.getLayerStack();
         layer->layerCallback = &frame;
-        frame.layerStack->replaceEffectLayer(layer, false);
+        frame.getLayerStack()->replaceEffectLayer(layer, false);
     }
 
-    frame.layerStack->selectLayer(layer, true);
+    frame.getLayerStack()->selectLayer(layer, true);
     layer->setDirty(true);
     frame.stackChanged(notify, nullptr);
 
     // Replaying a recorded host action: the panel is left alone.
-    if (frame.handOff.replaying || frame.handOff.hostActionLength != 0)
+    if (frame.getHandOff().replaying || frame.getHandOff().hostActionLength != 0)
         return;
 
     rebuildEffectPanelFor(layer);
-    if (auto* strip = frame.getPresetManager())
+    if (auto* strip = frame.getPresets().getPresetManager())
         strip->selectEffectByName(layer->getEffectName());
 }
 
 void FrameEffectGroups::detachEffectPages()
 {
-    auto& layout = frame.frameLayout;
+    auto& layout = frame.getLayout();
     if (layout.mainTabController == nullptr)
         return;
 
@@ -231,7 +232,7 @@ void FrameEffectGroups::detachEffectPages()
 
 void FrameEffectGroups::rebuildEffectPanelFor(Layer* layer)
 {
-    auto& layout = frame.frameLayout;
+    auto& layout = frame.getLayout();
     if (layer == nullptr || layout.effectPanel == nullptr)
         return;
 
@@ -326,14 +327,14 @@ void FrameEffectGroups::randomStyle()
     }
 
     frame.switchEffect(frame.randomEffectIndex(), false);
-    if (frame.layerStack != nullptr)
+    if (frame.getLayerStack() != nullptr)
     {
-        frame.layerStack->randomizeAll();
-        frame.layerStack->markAllDirty();
+        frame.getLayerStack()->randomizeAll();
+        frame.getLayerStack()->markAllDirty();
     }
     frame.requestRender();
     frame.pushUndoState();
-    frame.presets.getCalls().presetThumbnails.start(2000);
+    frame.getPresets().getCalls().presetThumbnails.start(2000);
 }
 
 void FrameEffectGroups::resetEffect()

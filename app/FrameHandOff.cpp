@@ -268,7 +268,7 @@ void FrameHandOff::editInsteadOfReplaying()
     if (auto* layer = frame.getTools().getActiveLayer())
     {
         frame.getEffectGroups().rebuildEffectPanelFor(layer);
-        if (auto* strip = frame.getPresetManager())
+        if (auto* strip = frame.getPresets().getPresetManager())
             strip->selectEffectByName(layer->getEffectName());
     }
     frame.requestRender();
@@ -313,7 +313,7 @@ bool FrameHandOff::convertResultForHost(SxImageRgbaBytes& result)
         SxOwned<SxImageAlphaByte> maskCopy(workflow.hostMask->clone());
         if (maskCopy == nullptr)
             return false;
-        frame.blendResultWithHostMask(result, *workflow.sourceImage, *maskCopy);
+        blendResultWithHostMask(result, *workflow.sourceImage, *maskCopy);
     }
     frame.srgbToHostProfile(&result);
     static const SxImageAlphaByte noMask;
@@ -340,7 +340,7 @@ bool FrameHandOff::writeHandOffResult(const SxImageRgbaBytes& result, juce::Stri
     }
 
     HandOffResultRecord record;
-    record.applicationName = runningApplicationName(frame.getProductName());
+    record.applicationName = runningApplicationName(frame.getProfile().productName);
     record.settingsText = handOffSettingsText(settings);
     record.rows = std::move(hostResultRows);
     hostResultRows = {};

@@ -37,7 +37,7 @@ FrameLayersPanel::~FrameLayersPanel() = default;
 void FrameLayersPanel::build(juce::Component& effectPanel)
 {
     layersPanelFrame = std::make_unique<FrameLayersPanelLink>(frame);
-    layersPanel = new LayerController(frame.layerStack.get(), &frame, layersPanelFrame.get());
+    layersPanel = new LayerController(frame.getLayerStack(), &frame, layersPanelFrame.get());
     layersPanel->setName("layerContainer");
     layersPanel->setComponentID("layerContainer");
     effectPanel.addAndMakeVisible(layersPanel);
@@ -54,7 +54,7 @@ Layer* FrameLayersPanel::createLayerFromPrototype(Layer* prototype)
     if (layer == nullptr)
         return nullptr;
     layer->randomize();
-    layer->manager = frame.layerStack.get();
+    layer->manager = frame.getLayerStack();
     layer->layerCallback = &frame;
     layer->sourceImageChanged(frame.getWorkingImage(), false);
     layer->markDirty();
@@ -70,7 +70,7 @@ void FrameLayersPanel::showLayerControls(Layer* layer)
     }
 
     frame.getEffectGroups().detachEffectPages();
-    if (auto* strip = frame.getToolTabStrip())
+    if (auto* strip = frame.getLayout().getToolTabStrip())
         strip->rebuildToolStrip(true, true);
 }
 
@@ -93,7 +93,8 @@ void FrameLayersPanel::fillAddLayerPopover(SxPopoverComboBox* popover)
 
 void FrameLayersPanel::addLayerOfStyle(SxPopoverComboBox* popover, int index)
 {
-    if (popover == nullptr || frame.layerStack == nullptr || ! juce::isPositiveAndBelow(index, popover->getItemCount()))
+    auto* stack = frame.getLayerStack();
+    if (popover == nullptr || stack == nullptr || ! juce::isPositiveAndBelow(index, popover->getItemCount()))
         return;
 
     const auto text = popover->getItemText(index);
@@ -107,7 +108,7 @@ void FrameLayersPanel::addLayerOfStyle(SxPopoverComboBox* popover, int index)
                 // Through the panel, above the selected layer with its row
                 // selected; a frame without the panel puts it on top.
                 if (layersPanel == nullptr)
-                    frame.layerStack->appendLayer(layer);
+                    frame.getLayerStack()->appendLayer(layer);
                 else if (layersPanel->addLayerRow(layer, -1) == nullptr)
                 {
                     delete layer;
@@ -121,12 +122,12 @@ void FrameLayersPanel::addLayerOfStyle(SxPopoverComboBox* popover, int index)
 
 void FrameLayersPanel::detachLayersBeforeReload()
 {
-    if (! frame.usesLayersPanel() || frame.layerStack == nullptr)
+    if (! frame.usesLayersPanel() || frame.getLayerStack() == nullptr)
         return;
     frame.setCurrentTool(nullptr);
     frame.getEffectGroups().detachEffectPages();
-    for (int i = 1; i < frame.layerStack->getNumLayers(); ++i)
-        if (auto* layer = frame.layerStack->getLayer(i))
+    for (int i = 1; i < frame.getLayerStack()->getNumLayers(); ++i)
+        if (auto* layer = frame.getLayerStack()->getLayer(i))
             layer->aboutToBeRemoved();
 }
 

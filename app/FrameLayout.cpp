@@ -6,6 +6,7 @@
 #include "GenericAppComponentStretchableLayoutResizerBar.h"
 #include "GenericAppDocument.h"
 
+#include "core/SxImageRgbaBytes.h"
 #include "tools/SxToolTabController.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxBoundsExpression.h"
@@ -56,7 +57,7 @@ namespace
     // follows the controls.
     void setPresetListEnabled(GenericAppComponent& frame, bool shouldBeEnabled)
     {
-        if (auto* strip = frame.getPresetManager())
+        if (auto* strip = frame.getPresets().getPresetManager())
             if (auto* list = strip->getPresetImageList())
                 list->setEnabled(shouldBeEnabled);
     }
@@ -194,7 +195,7 @@ void FrameLayout::buildTopBar()
         setBoundsFromExpression(apply, "15, 5, left + 130, top + 24");
     }
 
-    if (frame.supportsManualRedraw())
+    if (frame.getProfile().supportsManualRedraw)
     {
         auto* mainSettings = frame.getSettings().getMainSettings();
         auto* checkbox = addLayoutComponent(new SxCheckbox("renderingModeCheckbox", "Auto Render", &frame), &frame);
@@ -223,7 +224,7 @@ void FrameLayout::buildTopBar()
     {
         if (frame.usesToolTabBar())
         {
-            const int b = frame.supportsManualRedraw() ? 200 : 140;
+            const int b = frame.getProfile().supportsManualRedraw ? 200 : 140;
             return "(parent.width / 2 - 25) - " + juce::String(centredOffset) + " + " + juce::String(b)
                    + ", 1, left + 50, top + 30";
         }
@@ -235,7 +236,7 @@ void FrameLayout::buildTopBar()
     auto* document = frame.getCanvas().getDocument();
     juce::Button::Listener* zoomListener = document != nullptr ? static_cast<juce::Button::Listener*>(document) : &frame;
 
-    if (standalone && frame.hasCropButton())
+    if (standalone && frame.getProfile().hasCropButton)
         addMenuButton("cropButton", "topbar_crop", "Cut off unwanted areas around the image.",
                       groupExpression(-188, 0, 320), &frame)
             ->setEnabled(false);
@@ -246,7 +247,7 @@ void FrameLayout::buildTopBar()
                   groupExpression(-20, 80, 80), zoomListener);
     addMenuButton("redoButton", "topbar_redo", "Redo the last edit that was undone.", groupExpression(22, 100, 140),
                   &frame);
-    if (frame.hasOriginalButton())
+    if (frame.getProfile().hasOriginalButton)
         addMenuButton("originalButton", "topbar_original",
                       "Hold down to view the original image for a quick comparison.", groupExpression(64, 120, 20), &frame)
             ->reportsPressAndRelease = true;
@@ -264,7 +265,7 @@ void FrameLayout::buildTopBar()
                                     "Randomizes the Styles. This feature creates thousands of variations by switching "
                                     "'Styles' and adjusting their settings.",
                                     "parent.width - 68, 1, left + 50, top + 30", &frame);
-    if (frame.usesLayersPanel() && ! frame.allowsStyleRandomizeWithLayers())
+    if (frame.usesLayersPanel() && ! frame.getProfile().allowsStyleRandomizeWithLayers)
         randomize->setEnabled(false);
 }
 
@@ -277,12 +278,12 @@ void FrameLayout::buildEffectPanel()
     frame.addAndMakeVisible(presetStrip.get());
 
     const bool tallStrip = frame.getEffectGroups().groups.size() > 1 && ! (frame.getHandOff().isExchangeHost());
-    const juce::String stripWidth = frame.isEffectPanelFullHeight() ? "left + parent.width - 256" : "left + parent.width";
+    const juce::String stripWidth = frame.getProfile().effectPanelFullHeight ? "left + parent.width - 256" : "left + parent.width";
     setBoundsFromExpression(presetStrip.get(),
                             "0, parent.height, " + stripWidth + ", top + " + juce::String(tallStrip ? 185 : 155));
 
     effectPanel = addLayoutComponent(makeColourPanel("effectControlComponent", 52), &frame);
-    setBoundsFromExpression(effectPanel, frame.isEffectPanelFullHeight()
+    setBoundsFromExpression(effectPanel, frame.getProfile().effectPanelFullHeight
                                              ? "parent.width, topBar.height, left + 256, parent.height"
                                              : closedPanelExpression);
 
@@ -598,7 +599,7 @@ void FrameLayout::enableControls()
                         "zoomOutButton", "redoButton", "originalButton", "randomizeButton" })
         enableIfPresent(findFrameChild(name), true);
     enableIfPresent(randomizeEffectButton, true);
-    if (auto* strip = frame.getPresetManager())
+    if (auto* strip = frame.getPresets().getPresetManager())
         strip->setEnabled(true);
     enableIfPresent(toolTabStrip, true);
     frame.frameCommands.menuItemsChanged();
@@ -611,7 +612,7 @@ void FrameLayout::disableControls()
                         "originalButton", "randomizeButton" })
         enableIfPresent(findFrameChild(name), false);
     enableIfPresent(randomizeEffectButton, false);
-    if (auto* strip = frame.getPresetManager())
+    if (auto* strip = frame.getPresets().getPresetManager())
         strip->setEnabled(false);
     enableIfPresent(toolTabStrip, false);
     frame.frameCommands.menuItemsChanged();
@@ -698,7 +699,7 @@ void FrameLayout::controlChanged(juce::Component* control)
         frame.redo();
     else if (name == "infoButton")
     {
-        if (frame.hasProductTips())
+        if (frame.getProfile().hasProductTips)
             frame.showProductTips();
         else
             frame.openProductInfoPage();

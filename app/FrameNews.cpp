@@ -17,13 +17,13 @@ namespace
     }
 }
 
-// Passes the controller's reports on to the frame's hooks.
+// Passes the controller's reports on to the news part.
 struct FrameNews::ControllerReports final : SxNewsControllerCallback
 {
     explicit ControllerReports(GenericAppComponent& owner) : frame(owner) {}
 
-    void newsCountChanged(int total, int unread) override { frame.newsCountChanged(total, unread); }
-    bool openNewsPage(const juce::String& address) override { return frame.openNewsPage(address); }
+    void newsCountChanged(int total, int unread) override { frame.getNews().newsCountChanged(total, unread); }
+    bool openNewsPage(const juce::String& address) override { return FrameNews::openNewsPage(address); }
 
     GenericAppComponent& frame;
 };

@@ -18,6 +18,7 @@
 #include "core/SxImageStorage.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/panels/PresetManager.h"
@@ -87,7 +88,7 @@ bool FramePhotoWorkflow::openImageFile(const juce::File& file, bool refit)
         frame.showImageFileProblem("Open Failed", lastOpenFailure);
         return false;
     }
-    if (frame.limitsSourceImageSize() && ! limitPhotoSide(photo, frame.getLargestImageSide()))
+    if (frame.getProfile().limitsSourceImageSize && ! limitPhotoSide(photo, frame.getLargestImageSide()))
     {
         lastOpenFailure = "There is not enough memory to shrink \"" + file.getFileName() + "\".";
         frame.showImageFileProblem("Open Failed", lastOpenFailure);
@@ -189,7 +190,7 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     // Starts the history again with its first snapshot.
     frame.getUndo().resetUndoHistory();
     // Thumbnails rendered from the previous photo no longer apply.
-    if (auto* strip = frame.getPresetManager())
+    if (auto* strip = frame.getPresets().getPresetManager())
         strip->clearRenderedPreviews();
     frame.requestRender();
 
@@ -208,7 +209,7 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
 
 SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgbaBytes& source) const
 {
-    const auto box = frame.getPreviewSize();
+    const auto box = frame.getProfile().previewSize;
     SxRect fitted = SxRect::forImage(source.width, source.height);
     aspectFitRect(fitted, SxRect((float) box.getX(), (float) box.getY(), (float) box.getRight(), (float) box.getBottom()));
     const int width = (int) (fitted.right - fitted.left) + 1;
@@ -218,8 +219,8 @@ SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgba
     if (! working->isValid())
         return nullptr;
     working->drawScaled(source, SxRect::forImage(source.width, source.height), SxRect::forImage(width, height),
-                        frame.boxAveragesWorkingImage() ? 3 : 1);
-    if (frame.softensWorkingImage())
+                        frame.getProfile().boxAveragesWorkingImage ? 3 : 1);
+    if (frame.getProfile().softensWorkingImage)
         gaussianBlurRgba(*working, *working, 0.65, 0.65);
     return working;
 }
@@ -498,7 +499,7 @@ SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
     base->setDirty(true);
     frame.layerStack->scaleToFullSize(workingImage.get(), fullInput);
 
-    const bool restores = frame.restoresPreviewAfterFullRender() || frame.usesLayersPanel();
+    const bool restores = frame.getProfile().restoresPreviewAfterFullRender || frame.usesLayersPanel();
     SxImageRgbaBytes* result = nullptr;
     SxImageRgbaBytes* preview = nullptr;
     {

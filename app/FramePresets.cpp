@@ -41,7 +41,7 @@ public:
         return dialog;
     }
 
-    void nameChosen(const juce::String& name, SxNamingDialog* dialog) override { frame.nameChosen(name, dialog); }
+    void nameChosen(const juce::String& name, SxNamingDialog* dialog) override { frame.getPresets().nameChosen(name, dialog); }
 
 private:
     GenericAppComponent& frame;
@@ -115,7 +115,7 @@ void FramePresets::nameChosen(const juce::String& name, SxNamingDialog* dialog)
     }
 
     auto* stack = frame.getLayerStack();
-    const auto folder = frame.getEffectPresetFolder(stack != nullptr ? stack->firstEffectLayer() : nullptr);
+    const auto folder = getEffectPresetFolder(stack != nullptr ? stack->firstEffectLayer() : nullptr);
     if (folder.getChildFile(name + ".pre").exists() || folder.getChildFile(name + ".prel").exists())
     {
         juce::Component::SafePointer<GenericAppComponent> safeFrame(&frame);
@@ -175,7 +175,7 @@ bool FramePresets::savePreset(const juce::String& name, int kind)
     else if (effect != nullptr)
         effect->saveSettings(set, false);
 
-    const auto folder = frame.getEffectPresetFolder(effect);
+    const auto folder = getEffectPresetFolder(effect);
     const auto extension = kind == 0 ? juce::String(".pre") : juce::String(".prel");
     const auto target = folder.getChildFile(name + extension);
     const bool placed = folder != juce::File() && target.getParentDirectory() == folder;
@@ -259,8 +259,8 @@ void FramePresets::showDefaultSettingsSaved()
 juce::File FramePresets::getEffectPresetFolder(Layer* effect)
 {
     // With categories, presets are written into the category shown.
-    if (frame.usesPresetCategories())
-        if (auto* manager = frame.getPresetManager())
+    if (frame.getProfile().usesPresetCategories)
+        if (auto* manager = frame.getPresets().getPresetManager())
             return manager->getEffectPresetFolder();
     if (effect == nullptr)
         if (auto* group = frame.getEffectGroups().getCurrentPresetCategory())
@@ -290,7 +290,7 @@ void FramePresets::rebuildDefaultPresets()
 
 void FramePresets::installBuiltInPresetsWhereMissing()
 {
-    const int reinstall = frame.getPresetReinstallVersion();
+    const int reinstall = frame.getProfile().presetReinstallVersion;
     const int stored = frame.getSettings().getStoredVersion();
     const bool reinstallAll = reinstall != -1 && stored < reinstall && stored < frame.getSettings().getCurrentVersion();
     for (auto* group : frame.getEffectGroups().groups)
@@ -423,7 +423,7 @@ bool FramePresets::loadPendingLayersPreset()
 
 void FramePresets::pickRandomArchivePreset()
 {
-    const auto groups = frame.getArchivePresetGroups();
+    const auto groups = frame.getProfile().archivePresetGroups;
     if (groups.isEmpty())
         return;
 
@@ -453,8 +453,8 @@ void FramePresets::pickRandomArchivePreset()
         return;
 
     // The category strip shows the category the preset was drawn from.
-    if (frame.usesPresetCategories())
-        if (auto* categories = dynamic_cast<PresetManagerCategory*>(frame.getPresetManager()))
+    if (frame.getProfile().usesPresetCategories)
+        if (auto* categories = dynamic_cast<PresetManagerCategory*>(frame.getPresets().getPresetManager()))
             categories->selectCategoryByName(group);
     frame.setCurrentTool(nullptr);
     SxPropertySet set;
@@ -475,7 +475,7 @@ void FramePresets::pickRandomArchivePreset()
 
 std::unique_ptr<juce::Component> FramePresets::createPresetStrip()
 {
-    return strip.create(frame.usesPresetCategories(), frame.showsProjectsCategory());
+    return strip.create(frame.getProfile().usesPresetCategories, frame.showsProjectsCategory());
 }
 
 void FramePresets::presetDeleted()
@@ -526,7 +526,7 @@ void FramePresets::updateCurrentToolCursor()
 
 // --- Thumbnails ---
 
-bool FramePresets::rendersPresetThumbnails() const { return frame.rendersPresetThumbnails(); }
+bool FramePresets::rendersPresetThumbnails() const { return frame.getProfile().rendersPresetThumbnails; }
 
 bool FramePresets::isBusyForPresetThumbnails()
 {

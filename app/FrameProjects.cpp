@@ -202,7 +202,7 @@ bool FrameProjects::readProjectFile(const juce::File& file)
     frame.getLayersPanel().refreshLayersPanel(false);
 
     frame.getUndo().resetUndoHistory();
-    if (auto* strip = frame.getPresetManager())
+    if (auto* strip = frame.getPresets().getPresetManager())
         strip->clearRenderedPreviews();
     frame.requestRender();
     return true;

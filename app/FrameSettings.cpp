@@ -41,7 +41,7 @@ void FrameSettings::openSettingsFiles()
         useImageLocation = mainSettings->getBoolValue("useImageLocation", true);
         storedVersion = mainSettings->getIntValue("lastVersionNumber", 0);
     }
-    currentVersion = GenericAppComponent::programVersionNumber;
+    currentVersion = programVersionNumber;
     if (mainSettings != nullptr)
         mainSettings->setValue("lastVersionNumber", currentVersion);
 
@@ -58,7 +58,7 @@ void FrameSettings::saveIfNeeded()
 
 bool FrameSettings::clearApplicationData()
 {
-    const auto productName = frame.getProductName();
+    const auto productName = frame.getProfile().productName;
     if (! isPlainFileName(productName))
         return false;
 
@@ -70,7 +70,7 @@ bool FrameSettings::clearApplicationData()
 
 juce::File FrameSettings::getMainSettingsFile() const
 {
-    const auto name = frame.getProductName();
+    const auto name = frame.getProfile().productName;
     if (! isPlainFileName(name))
         return {};
     return KnownFolders::applicationData().getChildFile(name).getChildFile(name + ".plist");
@@ -78,7 +78,7 @@ juce::File FrameSettings::getMainSettingsFile() const
 
 juce::File FrameSettings::getDefaultLayerSettingsFile() const
 {
-    const auto name = frame.getProductName();
+    const auto name = frame.getProfile().productName;
     if (! isPlainFileName(name))
         return {};
     return KnownFolders::applicationData().getChildFile(name).getChildFile(name + "_DefaultLayerSettings.plist");
@@ -94,7 +94,7 @@ std::unique_ptr<SxSettingsFile> FrameSettings::openSettingsFile(const juce::File
     juce::PropertiesFile::Options options;
     options.applicationName = file.getFileNameWithoutExtension();
     options.filenameSuffix = "plist";
-    options.folderName = frame.getProductName();
+    options.folderName = frame.getProfile().productName;
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;

@@ -17,6 +17,10 @@ class GenericAppComponent;
 class FrameSettings
 {
 public:
+    // The version written as "lastVersionNumber": 1.1.20 as
+    // major << 16 | minor << 8 | patch.
+    static constexpr int programVersionNumber = (1 << 16) | (1 << 8) | 20;
+
     explicit FrameSettings(GenericAppComponent& frame);
     ~FrameSettings();
 

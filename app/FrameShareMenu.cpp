@@ -82,7 +82,7 @@ void FrameShareMenu::showSaveMenu(juce::Component* clicked)
         shareDialog->buildShareList(clicked);
         shareDialog->addHeading("Save");
         shareDialog->addItem("Save", {}, 0);
-        if (frame.supportsProjects())
+        if (frame.getProfile().supportsProjects)
             shareDialog->addItem("Save Project", {}, 1);
         shareDialog->addItem("Save Preset", {}, 2);
         shareDialog->addHeading("Social");
@@ -145,7 +145,7 @@ void FrameShareMenu::closeShareDialog()
 juce::String FrameShareMenu::makeSupportMailSubject() const
 {
     const auto note = sendToAppController != nullptr ? sendToAppController->getPlatformNote() : juce::String();
-    return "Request For Service : " + frame.getProductName() + "  Platform : " + getSxOperatingSystemName() + " "
+    return "Request For Service : " + frame.getProfile().productName + "  Platform : " + getSxOperatingSystemName() + " "
            + note;
 }
 

@@ -62,8 +62,8 @@ public:
     void showSendingIndicator() override;
     void hideSendingIndicator() override;
 
-    // The publisher's addresses the menu opens (its products page is the
-    // frame's getPublisherProductsAddress).
+    // The publisher's addresses the menu opens (its products page is
+    // FrameLayout::getPublisherProductsAddress).
     static juce::String getSocialPageUrl();
     static juce::String getNewsletterSignupUrl();
     static juce::String getSupportMailAddress();

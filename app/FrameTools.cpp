@@ -52,9 +52,10 @@ void FrameTools::buildPanTool()
 
 Layer* FrameTools::getActiveLayer() const
 {
-    if (frame.layerStack == nullptr)
+    auto* stack = frame.getLayerStack();
+    if (stack == nullptr)
         return nullptr;
-    return frame.usesLayersPanel() ? frame.layerStack->getSelectedLayer() : frame.layerStack->firstEffectLayer();
+    return frame.usesLayersPanel() ? stack->getSelectedLayer() : stack->firstEffectLayer();
 }
 
 bool FrameTools::keyPressed(const juce::KeyPress& key)
@@ -68,7 +69,7 @@ bool FrameTools::keyPressed(const juce::KeyPress& key)
         return true;
     if (auto* layer = getActiveLayer(); layer != nullptr && layer->keyPressed(key))
         return true;
-    if (currentTool != nullptr && currentTool->isActive() && ! frame.photoWorkflow.previewRendering)
+    if (currentTool != nullptr && currentTool->isActive() && ! frame.getPhotoWorkflow().previewRendering)
         return currentTool->keyPressed(key);
     return false;
 }
@@ -134,7 +135,7 @@ void FrameTools::passKeyStateToLayerAndTool(bool isKeyDown)
 {
     if (auto* layer = getActiveLayer(); layer != nullptr && layer->keyStateChanged(isKeyDown))
         return;
-    if (currentTool != nullptr && currentTool->isActive() && ! frame.photoWorkflow.previewRendering)
+    if (currentTool != nullptr && currentTool->isActive() && ! frame.getPhotoWorkflow().previewRendering)
         currentTool->keyStateChanged(isKeyDown);
 }
 

@@ -23,15 +23,15 @@ void FrameUndo::pushUndoState()
         return;
 
     SxPropertySet snapshot;
-    if (frame.layerStack != nullptr)
+    if (frame.getLayerStack() != nullptr)
     {
         if (frame.usesLayersPanel())
         {
-            frame.layerStack->saveToPropertySet(snapshot, false);
-            if (frame.layerStack->getSelectedLayers().size() == 1)
-                snapshot.setInt("ActiveUndoLayer", frame.layerStack->getSelectedIndex());
+            frame.getLayerStack()->saveToPropertySet(snapshot, false);
+            if (frame.getLayerStack()->getSelectedLayers().size() == 1)
+                snapshot.setInt("ActiveUndoLayer", frame.getLayerStack()->getSelectedIndex());
         }
-        else if (auto* effect = frame.layerStack->firstEffectLayer())
+        else if (auto* effect = frame.getLayerStack()->firstEffectLayer())
         {
             effect->saveSettings(snapshot, false);
             snapshot.setString("currentEffectName", effect->getClassKey());
@@ -74,18 +74,18 @@ void FrameUndo::redo()
 
 void FrameUndo::restoreUndoSnapshot(const SxPropertySet& snapshot)
 {
-    if (holdsNothing(snapshot) || frame.layerStack == nullptr)
+    if (holdsNothing(snapshot) || frame.getLayerStack() == nullptr)
         return;
 
     if (frame.usesLayersPanel())
     {
         frame.getLayersPanel().detachLayersBeforeReload();
-        for (int i = 1; i < frame.layerStack->getNumLayers(); ++i)
-            if (auto* layer = frame.layerStack->getLayer(i))
+        for (int i = 1; i < frame.getLayerStack()->getNumLayers(); ++i)
+            if (auto* layer = frame.getLayerStack()->getLayer(i))
                 layer->releaseControls();
-        frame.layerStack->loadFromPropertySet(snapshot, &frame, false, true);
+        frame.getLayerStack()->loadFromPropertySet(snapshot, &frame, false, true);
         frame.getLayersPanel().refreshLayersPanel(true);
-        if (auto* selected = frame.layerStack->getSelectedLayer())
+        if (auto* selected = frame.getLayerStack()->getSelectedLayer())
             frame.showLayerControls(selected);
         return;
     }
@@ -103,7 +103,7 @@ void FrameUndo::restoreUndoSnapshot(const SxPropertySet& snapshot)
             }
 
     frame.switchEffect(effectIndex, false);
-    if (auto* effect = frame.layerStack->firstEffectLayer())
+    if (auto* effect = frame.getLayerStack()->firstEffectLayer())
         effect->loadSettings(snapshot, false);
     frame.requestRender();
 }

@@ -59,7 +59,7 @@ GenericAppComponent::GenericAppComponent()
     registerFrame(this);
     registerLayerFrame(this);
     registerLayerBrushMaker(&sxBrushToolMaker());
-    setProductNameSource([this] { return getProductName(); });
+    setProductNameSource([this] { return profile.productName; });
 
     addKeyListener(frameCommands.getManager().getKeyMappings());
     frameCommands.registerCommands();
@@ -115,7 +115,7 @@ void GenericAppComponent::prepareForShutdown()
     frameSettings.saveIfNeeded();
 }
 
-juce::String GenericAppComponent::getArchiveName() const { return getProductName(); }
+juce::String GenericAppComponent::getArchiveName() const { return profile.productName; }
 
 SxPropertySet GenericAppComponent::loadPropertySetFile(const juce::File& file)
 {
@@ -138,7 +138,7 @@ juce::StringArray GenericAppComponent::loadTextFileLines(const juce::File& file)
 
 void GenericAppComponent::initialise()
 {
-    if (detectsHost())
+    if (profile.detectsHost)
         handOff.detectHost();
 
     frameSettings.openSettingsFiles();
@@ -151,12 +151,12 @@ void GenericAppComponent::initialise()
     frameSettings.getColorHistory().loadColours();
 
     const int storedVersion = frameSettings.getStoredVersion();
-    if (getDataResetVersion() != -1 && storedVersion < getDataResetVersion())
+    if (profile.dataResetVersion != -1 && storedVersion < profile.dataResetVersion)
         clearApplicationData();
 
     if (usesLayersPanel())
     {
-        const int reinstall = getPresetReinstallVersion();
+        const int reinstall = profile.presetReinstallVersion;
         installDefaultLayerPresets(reinstall != -1 && storedVersion < reinstall
                                    && storedVersion < frameSettings.getCurrentVersion());
     }
@@ -255,7 +255,7 @@ juce::Component* GenericAppComponent::getDialogHostComponent() { return this; }
 void GenericAppComponent::stackChanged(bool showBusy, const SxRect* region)
 {
     auto* mainSettings = frameSettings.getMainSettings();
-    if (! supportsManualRedraw() || mainSettings == nullptr || ! mainSettings->getBoolValue("manualRedraw", false))
+    if (! profile.supportsManualRedraw || mainSettings == nullptr || ! mainSettings->getBoolValue("manualRedraw", false))
         requestStackRender(showBusy, region);
 }
 
@@ -271,12 +271,6 @@ void GenericAppComponent::paint(juce::Graphics& g) { g.fillAll(juce::Colour(120,
 void GenericAppComponent::enterPanelModalState(juce::Component* component, bool panelModal)
 {
     frameLayout.enterPanelModalState(component, panelModal);
-}
-
-void GenericAppComponent::blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                                  const SxImageAlphaByte& mask)
-{
-    handOff.blendResultWithHostMask(result, source, mask);
 }
 
 void GenericAppComponent::requestStackRender(bool showBusy, const SxRect* region)

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "core/SxImageAlphaByte.h"
-#include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
-#include "core/SxSettingsFile.h"
-#include "app/DeferredCall.h"
 #include "app/FrameCanvas.h"
 #include "app/FrameCommands.h"
 #include "app/FrameCrop.h"
@@ -25,15 +21,12 @@
 #include "layers/LayerFrame.h"
 #include "layers/LayerManagerCallback.h"
 #include "online/SxAdvertisementCallback.h"
-#include "ui/kit/ColorHistoryAddon.h"
-#include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/panels/LayerControllerDelegate.h"
 #include "ui/panels/SxOverlayCanvasFrame.h"
 #include "ui/panels/SxPresetFrame.h"
 #include "ui/panels/PresetManagerCallback.h"
 
-#include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -42,7 +35,7 @@ class Layer;
 class LayerManager;
 class SxImageRgbaBytes;
 class SxMainLookAndFeel;
-class SxNamingDialog;
+class SxSettingsFile;
 struct SxRect;
 
 // The application frame: one per process, published by its constructor.
@@ -73,33 +66,23 @@ class GenericAppComponent : public juce::ImageComponent,
                             public SxAdvertisementCallback
 {
 public:
-    // The version written as "lastVersionNumber": 1.1.20 as
-    // major << 16 | minor << 8 | patch.
-    static constexpr int programVersionNumber = (1 << 16) | (1 << 8) | 20;
-
     GenericAppComponent();
     ~GenericAppComponent() override;
 
     // --- Frame hooks, in slot order ---
+    // The constant answers (names, sizes, switches) are the profile's fields.
     virtual void prepareForShutdown();
-    juce::String getHashTag() const { return profile.hashTag; }
-    int getPresetReinstallVersion() const { return profile.presetReinstallVersion; }
-    int getDataResetVersion() const { return profile.dataResetVersion; }
-    bool isEffectPanelFullHeight() const { return profile.effectPanelFullHeight; }
     virtual juce::String getArchiveName() const;
-    juce::StringArray getArchivePresetGroups() const { return profile.archivePresetGroups; }
     virtual SxPropertySet loadPropertySetFile(const juce::File& file);
     virtual juce::StringArray loadTextFileLines(const juce::File& file);
     virtual int randomEffectIndex() { return effectGroups.randomEffectIndex(); }
     virtual void randomStyle() { effectGroups.randomStyle(); }
     virtual void pickRandomArchivePreset() { presets.pickRandomArchivePreset(); }
-    bool allowsStyleRandomizeWithLayers() const { return profile.allowsStyleRandomizeWithLayers; }
     virtual void runRandomRender() { photoWorkflow.runRandomRender(); }
     virtual void defineCurrentSettingsAsDefaults() { presets.defineCurrentSettingsAsDefaults(); }
     virtual void initialise();
     virtual void applicationNotified();
     virtual void applicationResumed();
-    bool detectsHost() const { return profile.detectsHost; }
     virtual void buildHandOffPaths() { handOff.buildHandOffPaths(); }
     virtual void readHandOffHeader() { handOff.readHandOffHeader(); }
     virtual void postInitialise();
@@ -110,28 +93,15 @@ public:
     LayerCallback* getFrameLayerCallback() override { return this; }
     virtual void createEffects();
     bool usesLayersPanel() const override { return profile.usesLayersPanel; }
-    bool randomizesRandomPreset() const { return profile.randomizesRandomPreset; }
-    bool offersDefaultSettingsCommands() const { return profile.offersDefaultSettingsCommands; }
-    bool supportsProjects() const { return profile.supportsProjects; }
-    bool supportsNewProject() const { return profile.supportsNewProject; }
     virtual void installDefaultLayerPresets(bool force);
-    bool usesPresetCategories() const { return profile.usesPresetCategories; }
     bool showsProjectsCategory() const override { return profile.showsProjectsCategory; }
     int getMaxLayerCount() const override { return profile.maxLayerCount; }
-    bool hasCropButton() const { return profile.hasCropButton; }
     virtual void beforeSave();
     virtual bool isReady() const;
-    juce::String getProductName() const { return profile.productName; }
-    juce::String getMakerName() const { return profile.makerName; }
     juce::String getProductIdentifier() const override { return profile.productIdentifier; }
-    bool offersRevealPresetFolder() const { return profile.offersRevealPresetFolder; }
     virtual bool usesLayersPanelForTools() const;
-    bool drawsCanvasBackground() const { return profile.drawsCanvasBackground; }
     juce::String getProjectExtension() const override { return profile.projectExtension; }
     virtual bool consumeFirstRenderFlag();
-    bool showsBusyAfterUndoLoad() const { return profile.showsBusyAfterUndoLoad; }
-    bool rendersPresetThumbnails() const { return profile.rendersPresetThumbnails; }
-    bool supportsManualRedraw() const { return profile.supportsManualRedraw; }
     virtual void requestRender();
     virtual void renderPreview() { photoWorkflow.renderPreview(); }
     void renderRegion(const SxRect& rect, bool quick) override { photoWorkflow.renderRegion(rect, quick); }
@@ -139,13 +109,8 @@ public:
     virtual void choosePhoto() { photoWorkflow.choosePhoto(); }
     virtual void setUpPhotosMode() { photoWorkflow.setUpPhotosMode(); }
     virtual void openFiles(const juce::StringArray&) {}
-    bool limitsSourceImageSize() const { return profile.limitsSourceImageSize; }
     virtual int getLargestImageSide() const;
-    int getMaxRenderSize() const { return profile.maxRenderSize; }
     virtual bool openImageFile(const juce::File& file, bool refit) { return photoWorkflow.openImageFile(file, refit); }
-    juce::Rectangle<int> getPreviewSize() const { return profile.previewSize; }
-    bool boxAveragesWorkingImage() const { return profile.boxAveragesWorkingImage; }
-    bool softensWorkingImage() const { return profile.softensWorkingImage; }
     virtual void resetEffect() { effectGroups.resetEffect(); }
     virtual bool isRunningForHost() const { return isHost(HostKind::anyHost); }
     virtual void hostProfileToSrgb(SxImageRgbaBytes* image) { handOff.hostProfileToSrgb(image); }
@@ -158,7 +123,6 @@ public:
     virtual void redo() { frameUndo.redo(); }
     virtual void startNoticesCheck() { news.startNoticesCheck(); }
     virtual void startNews() { news.startNews(); }
-    bool hasOriginalButton() const { return profile.hasOriginalButton; }
     bool usesToolTabBar() const override { return profile.usesToolTabBar; }
     SxTool* getPanButton() override { return frameTools.getPanButton(); }
     void hideTooltips() override { frameLayout.hideTooltips(); }
@@ -176,10 +140,7 @@ public:
     virtual void endModalTool() { frameLayout.endModalTool(); }
     virtual void openPublisherProductsPage() { frameCommands.openPublisherProductsPage(); }
     virtual void openProductInfoPage();
-    juce::String getProductInfoUrl() const { return profile.productInfoUrl; }
-    bool hasProductTips() const { return profile.hasProductTips; }
     virtual void showProductTips();
-    bool offersSecondProductTips() const { return profile.offersSecondProductTips; }
     virtual void showSecondProductTips();
     void showSavePresetDialog() override { presets.showSavePresetDialog(); }
     virtual bool savePreset(const juce::String& name, int kind) { return presets.savePreset(name, kind); }
@@ -196,16 +157,9 @@ public:
     virtual void setEffectLayer(Layer* effect, bool notify) { effectGroups.setEffectLayer(effect, notify); }
     virtual void switchEffect(int index, bool notify) { effectGroups.switchEffect(index, notify); }
     virtual void blendResultWithHostMask() { photoWorkflow.blendResultWithHostMask(); }
-    virtual void blendResultWithHostMask(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                         const SxImageAlphaByte& mask);
     virtual void applyHostImage() { handOff.applyHostImage(); }
-    bool loadHostImage(const juce::String& path, bool headerOnly) { return handOff.loadHostImage(path, headerOnly); }
-    bool convertResultForHost(SxImageRgbaBytes& result) { return handOff.convertResultForHost(result); }
     virtual void endProcessForHost(int exitCode) { FrameHandOff::endProcessForHost(exitCode); }
     virtual SxImageRgbaBytes* renderFullResolution() { return photoWorkflow.renderFullResolution(); }
-    bool restoresPreviewAfterFullRender() const { return profile.restoresPreviewAfterFullRender; }
-
-    // --- Projects (FrameProjects) ---
     virtual bool writeOriginalToProject(SxPropertySet& set) { return projects.writeOriginalToProject(set); }
     virtual bool readOriginalFromProject(const SxPropertySet& set) { return projects.readOriginalFromProject(set); }
     bool writeProjectFile(const juce::File& file) override { return projects.writeProjectFile(file); }
@@ -215,37 +169,34 @@ public:
     virtual void saveProject() { projects.saveProject(); }
     virtual void newProject() { projects.newProject(); }
     juce::String getLastProjectFailure() const override { return projects.getLastProjectFailure(); }
-    FrameProjects& getProjects() noexcept { return projects; }
     virtual juce::ApplicationCommandManager* getCommandManager() { return &frameCommands.getManager(); }
 
-    // --- Operations the widget kit uses ---
+    // --- Further hooks: choosers, drops, the preset strip's files ---
+    virtual juce::Component* getDialogHostComponent();
+    virtual juce::File chooseImageFileToOpen() { return photoWorkflow.chooseImageFileToOpen(); }
+    virtual juce::File chooseImageFileToSave(const juce::File& suggested);
+    virtual void showImageFileProblem(const juce::String& title, const juce::String& message);
+    virtual bool isInterestedInImageDrop(const juce::StringArray& paths);
+    virtual void imageFilesDropped(const juce::StringArray& paths) { photoWorkflow.imageFilesDropped(paths); }
+    virtual void refreshPresetStrip() { presets.getStrip().refresh(); }
+    virtual void forgetRenderedPreview(const juce::File& file) { presets.getStrip().forgetRenderedPreview(file); }
+    virtual juce::Array<juce::File> listAllPresetFiles() { return presets.getStrip().listAllPresetFiles(); }
+    virtual juce::Array<juce::File> listRenderedPreviewFiles() { return presets.getStrip().listRenderedPreviewFiles(); }
+    virtual void setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image);
+    virtual void toggleHidePanels() { frameCommands.toggleHidePanels(); }
+    virtual bool openMailLink(const juce::String& link) { return FrameCommands::openMailLink(link); }
+
+    // --- The widget kit's and the panels' frame (SxFrame, SxPresetFrame, SxOverlayCanvasFrame) ---
     juce::Component* getCanvasComponent() override { return frameCanvas.getCanvasComponent(); }
     juce::Component* getEffectControlComponent() override;
-    virtual juce::Component* getDialogHostComponent();
     SxSettingsFile* getMainSettings() override { return frameSettings.getMainSettings(); }
     float getCanvasZoom() const override { return frameCanvas.getCanvasZoom(); }
     void controlChanged(juce::Component* control) override { frameLayout.controlChanged(control); }
-
-    // --- Callback operations ---
-    void requestStackRender(bool showBusy, const SxRect* region) override;
-    void stackChanged(bool showBusy, const SxRect* region) override;
-    float getRenderScale() override { return photoWorkflow.getRenderScale(); }
-    void buttonClicked(juce::Button* button) override;
-    void segmentChanged(int index, SegmentController* controller) override;
-    void paint(juce::Graphics& g) override;
-    bool openNoticePage(const juce::String& address) override { return FrameNews::openNoticePage(address); }
-    virtual bool openNewsPage(const juce::String& address) { return FrameNews::openNewsPage(address); }
-    virtual void newsCountChanged(int total, int unread) { news.newsCountChanged(total, unread); }
     void showActivityIndicator(const juce::String& text, bool spin, bool show) override;
     void hideActivityIndicator() override { frameCanvas.hideActivityIndicator(); }
     bool isPanelModal() const noexcept override { return frameLayout.isPanelModal(); }
     bool isQuitRequested() const noexcept override { return quitRequested; }
     void setUsesImageLocation(bool shouldUse) noexcept override { frameSettings.setUsesImageLocation(shouldUse); }
-    SxMainLookAndFeel& getMainLookAndFeel() const noexcept { return *mainLook; }
-
-    // --- Canvas ---
-    FrameCanvas& getCanvas() noexcept { return frameCanvas; }
-    const FrameCanvas& getCanvas() const noexcept { return frameCanvas; }
     SxCanvasView* getCanvasView() const override { return frameCanvas.getCanvasView(); }
     juce::Component& getPopupParent() override { return *this; }
     juce::Image readPresetContainerThumbnail(const juce::File& file) override;
@@ -256,107 +207,74 @@ public:
     void repaintOverlaidCanvasLater() override { frameCanvas.repaintOverlaidCanvasLater(); }
     juce::AffineTransform getCanvasPlacementToView(const SxPlacement& placement,
                                                    const SxImageRgbaBytes& image) const override;
-
-    // --- Tool strip ---
-    FrameTools& getTools() noexcept { return frameTools; }
     juce::Array<SxTool*> getFrameTools() override { return frameTools.getFrameTools(); }
+    LayerManager* getLayerStack() const noexcept override { return layerStack.get(); }
+    void updateCurrentToolCursor() override { presets.updateCurrentToolCursor(); }
 
-    // --- Opening, rendering and saving images ---
-    FramePhotoWorkflow& getPhotoWorkflow() noexcept { return photoWorkflow; }
+    // --- The layer stack's and the layers' callbacks ---
+    void requestStackRender(bool showBusy, const SxRect* region) override;
+    void stackChanged(bool showBusy, const SxRect* region) override;
+    float getRenderScale() override { return photoWorkflow.getRenderScale(); }
     SxImageRgbaBytes* getWorkingImage() override { return photoWorkflow.workingImage.get(); }
     SxImageRgbaBytes* getSourceImage() override { return photoWorkflow.sourceImage.get(); }
     void repaintCanvas() override { photoWorkflow.repaintCanvas(); }
-    bool isPreviewRendering() const noexcept { return photoWorkflow.previewRendering; }
-    virtual juce::File chooseImageFileToOpen() { return photoWorkflow.chooseImageFileToOpen(); }
-    virtual juce::File chooseImageFileToSave(const juce::File& suggested);
-    virtual void showImageFileProblem(const juce::String& title, const juce::String& message);
-    virtual bool isInterestedInImageDrop(const juce::StringArray& paths);
-    virtual void imageFilesDropped(const juce::StringArray& paths) { photoWorkflow.imageFilesDropped(paths); }
-    SxImageRgbaBytes* getSourceImage() const noexcept { return photoWorkflow.sourceImage.get(); }
-    FrameHandOff& getHandOff() noexcept { return handOff; }
-
-    // --- Undo history (FrameUndo) ---
     void pushUndoState() override { frameUndo.pushUndoState(); }
-    FrameUndo& getUndo() noexcept { return frameUndo; }
-
-    // --- Effect groups (FrameEffectGroups) and layout ---
-    FrameEffectGroups& getEffectGroups() noexcept { return effectGroups; }
-    juce::Array<juce::Image> getGroupIcons() { return effectGroups.getGroupIcons(); }
-    juce::StringArray getGroupNames() { return effectGroups.getGroupNames(); }
-    virtual void selectGroup(int groupIndex, int effectIndex, bool notify);
-    virtual void selectGroupByName(const juce::String& name, int effectIndex, bool notify);
-    virtual void presetCategoryChanged() { effectGroups.presetCategoryChanged(); }
     void setCurrentTool(SxTool* tool) override { frameTools.setCurrentTool(tool); }
-    bool keyPressed(const juce::KeyPress& key) override { return frameTools.keyPressed(key); }
-    bool keyStateChanged(bool isKeyDown) override { return frameTools.keyStateChanged(isKeyDown); }
-    void resized() override;
-    void componentMovedOrResized(juce::Component& component, bool, bool wasResized) override;
-    FrameLayout& getLayout() noexcept { return frameLayout; }
-    using juce::ComponentListener::componentMovedOrResized;
-    SxToolTabController* getToolTabStrip() const noexcept { return frameLayout.toolTabStrip; }
-    EaseComponentAnimator* getPanelAnimator() const noexcept { return frameLayout.panelAnimator.get(); }
-    void setPreferencesPanel(juce::Component* panel) { frameLayout.setPreferencesPanel(panel); }
-    juce::Component* getPreferencesPanel() const noexcept { return frameLayout.preferencesPanel.get(); }
-    static juce::String getPublisherProductsAddress() { return FrameLayout::getPublisherProductsAddress(); }
 
-    // --- Presets ---
-    FramePresets& getPresets() noexcept { return presets; }
-    virtual void openSaveLayerPresetDialog() { presets.openSaveLayerPresetDialog(); }
-    virtual void nameChosen(const juce::String& name, SxNamingDialog* dialog) { presets.nameChosen(name, dialog); }
-    virtual void presetChosen(const juce::File& file) { presets.presetChosen(file); }
-    bool isOverlaySuppressedOnce() const noexcept { return suppressOverlayOnce; }
-    virtual juce::File getEffectPresetFolder(Layer* effect) { return presets.getEffectPresetFolder(effect); }
-    virtual juce::File getLayerPresetFolder() { return presets.getLayerPresetFolder(); }
-    virtual void refreshPresetStrip() { presets.getStrip().refresh(); }
-    virtual void forgetRenderedPreview(const juce::File& file) { presets.getStrip().forgetRenderedPreview(file); }
-    virtual juce::Array<juce::File> listAllPresetFiles() { return presets.getStrip().listAllPresetFiles(); }
-    virtual juce::Array<juce::File> listRenderedPreviewFiles() { return presets.getStrip().listRenderedPreviewFiles(); }
-    virtual void setPresetThumbnail(const juce::File& file, SxImageRgbaBytes* image);
-
-    // --- Commands and menus ---
-    FrameCommands& getCommands() noexcept { return frameCommands; }
-    bool isInterestedInFileDrag(const juce::StringArray& files) override;
-    void filesDropped(const juce::StringArray& files, int, int) override { photoWorkflow.filesDropped(files); }
-    FrameDialogs& getDialogs() noexcept { return frameDialogs; }
-    virtual void toggleHidePanels() { frameCommands.toggleHidePanels(); }
-    virtual juce::File getPresetRootFolder() { return frameCommands.getPresetRootFolder(); }
-    virtual bool openMailLink(const juce::String& link) { return FrameCommands::openMailLink(link); }
+    // --- The preset strip's and the layers panel's callbacks, the news notices ---
+    bool isPreviewRendering() const noexcept override { return photoWorkflow.previewRendering; }
+    void presetChosen(const juce::File& file) override { presets.presetChosen(file); }
+    void presetDeleted(const juce::File&) override { presets.presetDeleted(); }
+    void randomizeEffect() override { presets.randomizeEffect(); }
+    void effectChosen(int effectIndex) override { presets.effectChosen(effectIndex); }
+    juce::Array<juce::Image> getGroupIcons() override { return effectGroups.getGroupIcons(); }
+    juce::StringArray getGroupNames() override { return effectGroups.getGroupNames(); }
+    void selectGroup(int groupIndex, int effectIndex, bool notify) override;
+    void selectGroupByName(const juce::String& name, int effectIndex, bool notify) override;
+    void presetCategoryChanged() override { effectGroups.presetCategoryChanged(); }
     Layer* createLayerFromPrototype(Layer* prototype) override;
     void showLayerControls(Layer* layer) override { frameLayersPanel.showLayerControls(layer); }
     void fillAddLayerPopover(SxPopoverComboBox* popover) override { frameLayersPanel.fillAddLayerPopover(popover); }
     void addLayerOfStyle(SxPopoverComboBox* popover, int index) override;
-    FrameLayersPanel& getLayersPanel() noexcept { return frameLayersPanel; }
+    void openSaveLayerPresetDialog() override { presets.openSaveLayerPresetDialog(); }
+    bool openNoticePage(const juce::String& address) override { return FrameNews::openNoticePage(address); }
 
-    // --- Preset strip ---
-    class PresetManager* getPresetManager() const { return presets.getPresetManager(); }
-    void presetDeleted(const juce::File&) override { presets.presetDeleted(); }
-    void randomizeEffect() override { presets.randomizeEffect(); }
-    void effectChosen(int effectIndex) override { presets.effectChosen(effectIndex); }
-    void updateCurrentToolCursor() override { presets.updateCurrentToolCursor(); }
+    // --- The component, its listeners and drops ---
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override { return frameTools.keyPressed(key); }
+    bool keyStateChanged(bool isKeyDown) override { return frameTools.keyStateChanged(isKeyDown); }
+    void buttonClicked(juce::Button* button) override;
+    void segmentChanged(int index, SegmentController* controller) override;
+    void componentMovedOrResized(juce::Component& component, bool, bool wasResized) override;
+    using juce::ComponentListener::componentMovedOrResized;
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int, int) override { photoWorkflow.filesDropped(files); }
 
-    // --- Deferred work, by the area that owns it ---
-    using LayoutCalls = FrameLayout::Calls;
-    using PresetCalls = FramePresets::Calls;
-    LayoutCalls& getLayoutCalls() noexcept { return frameLayout.getCalls(); }
-    PresetCalls& getPresetCalls() noexcept { return presets.getCalls(); }
-    FramePhotoWorkflow::Calls& getImageCalls() noexcept { return photoWorkflow.getCalls(); }
+    // --- The frame's parts and its own state ---
     const FrameProfile& getProfile() const noexcept { return profile; }
-
-    // --- Start-up state ---
-    FrameSettings& getSettings() noexcept { return frameSettings; }
-    LayerManager* getLayerStack() const noexcept override { return layerStack.get(); }
-    void suppressNextBusyOverlay() noexcept { suppressOverlayOnce = true; }
-    FrameNews& getNews() noexcept { return news; }
-
-    // --- Crop (FrameCrop) ---
-    virtual bool openCropPane() { return crop.openCropPane(); }
     FrameCrop& getCrop() noexcept { return crop; }
+    FrameNews& getNews() noexcept { return news; }
+    FrameEffectGroups& getEffectGroups() noexcept { return effectGroups; }
+    FrameSettings& getSettings() noexcept { return frameSettings; }
+    FrameCommands& getCommands() noexcept { return frameCommands; }
+    FrameDialogs& getDialogs() noexcept { return frameDialogs; }
+    FramePhotoWorkflow& getPhotoWorkflow() noexcept { return photoWorkflow; }
+    FrameUndo& getUndo() noexcept { return frameUndo; }
+    FrameTools& getTools() noexcept { return frameTools; }
+    FrameHandOff& getHandOff() noexcept { return handOff; }
+    FrameLayout& getLayout() noexcept { return frameLayout; }
+    FrameLayersPanel& getLayersPanel() noexcept { return frameLayersPanel; }
+    FramePresets& getPresets() noexcept { return presets; }
+    FrameProjects& getProjects() noexcept { return projects; }
+    FrameCanvas& getCanvas() noexcept { return frameCanvas; }
+    const FrameCanvas& getCanvas() const noexcept { return frameCanvas; }
+    SxMainLookAndFeel& getMainLookAndFeel() const noexcept { return *mainLook; }
+    bool isOverlaySuppressedOnce() const noexcept { return suppressOverlayOnce; }
+    void suppressNextBusyOverlay() noexcept { suppressOverlayOnce = true; }
 
 protected:
-    friend class FrameCrop;
     FrameCrop crop { *this };
-
-protected:
     // Filled once by the product frame's constructor; test frames set fields.
     FrameProfile profile;
     bool quitRequested = false;
@@ -365,26 +283,20 @@ protected:
     // The news button, the news list and the notices: made by
     // buildUserInterface, taken down at fixed moments of the destructor.
     FrameNews news { *this };
-    friend class FrameEffectGroups;
     FrameEffectGroups effectGroups { *this };
     std::unique_ptr<LayerManager> layerStack;
     FrameSettings frameSettings { *this };
-    friend class FrameCommands;
     FrameCommands frameCommands { *this };
     FrameDialogs frameDialogs { *this };
     friend class FramePhotoWorkflow;
     FramePhotoWorkflow photoWorkflow { *this };
-    class StaticImageLayer* findBaseLayer() const { return photoWorkflow.findBaseLayer(); }
     std::unique_ptr<juce::TextButton> savePhotoButton;
-    friend class FrameUndo;
     FrameUndo frameUndo { *this };
-    friend class FrameTools;
     FrameTools frameTools { *this };
     friend class FrameHandOff;
     FrameHandOff handOff { *this };
     friend class FrameLayout;
     FrameLayout frameLayout { *this };
-    friend class FrameLayersPanel;
     FrameLayersPanel frameLayersPanel { *this };
     friend class FramePresets;
     FramePresets presets { *this };

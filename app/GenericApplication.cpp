@@ -159,7 +159,7 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
     mainWindow.reset();
     mainWindow = std::make_unique<KorvMainWindow>(*this);
     if (frame != nullptr)
-        mainWindow->setName(frame->getProductName());
+        mainWindow->setName(frame->getProfile().productName);
 
     handleCommandLine(mainWindow.get(), commandLine);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SxImageAlphaByte.h"
 #include "layers/Layer.h"
 
 // The base of the frame's stack: shows an image it does not own (the working

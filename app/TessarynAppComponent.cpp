@@ -62,7 +62,7 @@ void TessarynAppComponent::createEffects()
         registerEffectLayerPrototype(effect);
         effects.add(effect);
     }
-    effectGroups.addEffectGroup(getProductName(), makeGroupIcon(), effects);
+    effectGroups.addEffectGroup(profile.productName, makeGroupIcon(), effects);
 }
 
 void TessarynAppComponent::buildUserInterface() { GenericAppComponent::buildUserInterface(); }
@@ -111,7 +111,7 @@ void TessarynAppComponent::setupTooltips()
     }
 }
 
-void TessarynAppComponent::openProductInfoPage() { openWebAddressInBrowser(getProductInfoUrl()); }
+void TessarynAppComponent::openProductInfoPage() { openWebAddressInBrowser(profile.productInfoUrl); }
 
 // --- Overrides of the frame ---
 
@@ -119,7 +119,7 @@ bool TessarynAppComponent::openImageFile(const juce::File& file, bool refit)
 {
     auto* settings = getMainSettings();
     const bool fresh = settings == nullptr || settings->getBoolValue("freshProject", true);
-    if (fresh || ! warnsAboutUnsavedProject())
+    if (fresh || ! profile.warnsAboutUnsavedProject)
         return GenericAppComponent::openImageFile(file, refit);
 
     getProjects().askToSaveBeforeOpening(file, false);
@@ -166,7 +166,7 @@ void TessarynAppComponent::controlChanged(juce::Component* control)
 
     const auto name = control->getName();
     const bool standalone = isHost(HostKind::none);
-    if (name == "getPhotoButton" && supportsProjects() && standalone)
+    if (name == "getPhotoButton" && profile.supportsProjects && standalone)
     {
         shareMenu.showOpenChoice(control);
         return;
@@ -176,7 +176,7 @@ void TessarynAppComponent::controlChanged(juce::Component* control)
         showSaveMenu(control);
         return;
     }
-    if (name == "infoButton" && hasProductTips())
+    if (name == "infoButton" && profile.hasProductTips)
     {
         showProductTips();
         return;
@@ -204,7 +204,7 @@ void TessarynAppComponent::filesDropped(const juce::StringArray& files, int x, i
         return;
 
     const auto extension = getProjectExtension();
-    if (supportsProjects() && extension.isNotEmpty() && path.endsWithIgnoreCase("." + extension))
+    if (profile.supportsProjects && extension.isNotEmpty() && path.endsWithIgnoreCase("." + extension))
     {
         const juce::File project(path);
         if (project.existsAsFile())

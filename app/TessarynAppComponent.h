@@ -27,7 +27,6 @@ public:
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     // --- Own operations ---
-    bool warnsAboutUnsavedProject() const { return profile.warnsAboutUnsavedProject; }
     // The deferred project save: writes the project to projectPath on a
     // worker behind the busy overlay.
     virtual void writeProjectBehindOverlay();

@@ -5,6 +5,7 @@
 // effect panel alone (the area a slide frame changes).
 #include "app/GenericAppDocument.h"
 #include "app/TessarynAppComponent.h"
+#include "core/SxImageRgbaBytes.h"
 #include "tests/support/MessageLoopWait.h"
 
 #include <benchmark/benchmark.h>

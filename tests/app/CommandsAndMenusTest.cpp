@@ -241,7 +241,7 @@ namespace
     struct FramePanels
     {
         explicit FramePanels(CommandsFrame& f)
-            : frame(f), strip(f.getPresetManager()), panel(f.getEffectControlComponent())
+            : frame(f), strip(f.getPresets().getPresetManager()), panel(f.getEffectControlComponent())
         {
         }
 
@@ -253,8 +253,8 @@ namespace
             return ! strip->isSliding() && ! frame.getLayout().getEffectPanelAnimator()->isAnimating()
                    && ! strip->isTimerRunning(PresetManager::parkedTimer)
                    && ! strip->isTimerRunning(PresetManager::dockedTimer)
-                   && ! frame.getLayoutCalls().openEffectPanel.isPending()
-                   && ! frame.getLayoutCalls().closeEffectPanel.isPending();
+                   && ! frame.getLayout().getCalls().openEffectPanel.isPending()
+                   && ! frame.getLayout().getCalls().closeEffectPanel.isPending();
         }
 
         bool settle() const { return runUntil([this] { return atRest(); }, 5000); }
@@ -362,7 +362,7 @@ TEST_F(CommandsTest, HelpCommandsOpenTheFolderAndPagesThroughTheOpener)
         EXPECT_EQ(start.size(), 1) << start.joinIntoString("|");
         targets.add(start.joinIntoString("|"));
     }
-    juce::StringArray expected { presetRoot.getFullPathName(), frame->getProductInfoUrl(),
+    juce::StringArray expected { presetRoot.getFullPathName(), frame->getProfile().productInfoUrl,
                                  FrameLayout::getPublisherProductsAddress() };
     targets.sort(false);
     expected.sort(false);

@@ -95,7 +95,7 @@ TEST_F(CommandsTest, PreferencesSlideDownAndAwayAndTheControlsComeBack)
     frame->controlChanged(done);
     // It slides up first and goes when the close timer fires.
     ASSERT_NE(safePanel.getComponent(), nullptr);
-    EXPECT_TRUE(frame->getLayoutCalls().closePreferences.isPending());
+    EXPECT_TRUE(frame->getLayout().getCalls().closePreferences.isPending());
     runUntil([&] { return safePanel.getComponent() == nullptr; }, 20000);
     EXPECT_EQ(safePanel.getComponent(), nullptr);
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);

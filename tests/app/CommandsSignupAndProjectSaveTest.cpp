@@ -166,9 +166,9 @@ TEST_F(SignupTest, ReturnSendsTheTypedAddressOnceAndTheDialogGoes)
 
     EXPECT_TRUE(juce::String(server.head).startsWith("GET /style/js/newsletterparams.php?")) << server.head;
     const juce::StringArray expected { juce::String("email=" + address),
-                                       juce::String("message=InApp Email Signup:" + frame->getProductName()) };
+                                       juce::String("message=InApp Email Signup:" + frame->getProfile().productName) };
     EXPECT_EQ(decodedQuery(server.head).joinIntoString("\n"), expected.joinIntoString("\n"));
-    EXPECT_EQ(frame->getProductName(), "Tessaryn Art");
+    EXPECT_EQ(frame->getProfile().productName, "Tessaryn Art");
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 

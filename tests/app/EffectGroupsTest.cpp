@@ -175,8 +175,8 @@ TEST_F(EffectGroupsTest, SwitchingPlacesTheOtherPrototypeAndRebuildsThePanel)
     auto* subToolBar = frame->getLayout().getSubToolBar();
     EXPECT_EQ(getBoundsExpression(subToolBar), "0, 33, effectControlComponent.left, top+30");
     EXPECT_TRUE(subToolBar->isVisible());
-    ASSERT_NE(frame->getToolTabStrip(), nullptr);
-    EXPECT_NE(frame->getToolTabStrip()->getDivider(), nullptr);
+    ASSERT_NE(frame->getLayout().getToolTabStrip(), nullptr);
+    EXPECT_NE(frame->getLayout().getToolTabStrip()->getDivider(), nullptr);
 
     // Back and forth reuses the same objects with their settings.
     second.value = 7;

@@ -262,13 +262,13 @@ namespace
         // that put their bounds expressions back have run.
         bool panelsAtRest() const
         {
-            auto* strip = frame->getPresetManager();
+            auto* strip = frame->getPresets().getPresetManager();
             auto* animator = frame->getLayout().getEffectPanelAnimator();
             return strip != nullptr && animator != nullptr && ! strip->isSliding() && ! animator->isAnimating()
                    && ! strip->isTimerRunning(PresetManager::parkedTimer)
                    && ! strip->isTimerRunning(PresetManager::dockedTimer)
-                   && ! frame->getLayoutCalls().openEffectPanel.isPending()
-                   && ! frame->getLayoutCalls().closeEffectPanel.isPending();
+                   && ! frame->getLayout().getCalls().openEffectPanel.isPending()
+                   && ! frame->getLayout().getCalls().closeEffectPanel.isPending();
         }
         bool settlePanels() const
         {
@@ -324,7 +324,7 @@ TEST_F(FrameRealKeysTest, TabShowsBothPanelsWhenBothAreHiddenElseHidesOnlyTheSho
     EXPECT_FALSE(stripShown());
 
     // Only the strip shown: the same the other way round.
-    frame->getPresetManager()->showBrowser();
+    frame->getPresets().getPresetManager()->showBrowser();
     ASSERT_TRUE(settlePanels());
     ASSERT_TRUE(stripShown());
     ASSERT_TRUE(tapKey(tabKey));

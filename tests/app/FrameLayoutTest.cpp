@@ -369,7 +369,8 @@ TEST_F(FrameLayoutTest, EnablingNeedsAPhotoAndNoModalToolAndDisablingKeepsGetPho
         auto* strip = dynamic_cast<PresetManager*>(frame->getLayout().getPresetStripComponent());
         return strip != nullptr && strip->isStripEnabled() == enabled
                && frame->child("subToolInsideControlComponent") != nullptr
-               && frame->getToolTabStrip() != nullptr && frame->getToolTabStrip()->isEnabled() == enabled;
+               && frame->getLayout().getToolTabStrip() != nullptr
+               && frame->getLayout().getToolTabStrip()->isEnabled() == enabled;
     };
 
     // No photo yet: enabling does nothing.

@@ -259,7 +259,7 @@ TEST_F(FrameStartupTest, TheDefaultSettingsTimerShowsOneBoxEachTimeItIsStarted)
     frame.initialise();
     closeAlerts("Default Settings");
 
-    frame.getPresetCalls().defaultSettingsSaved.start(200);
+    frame.getPresets().getCalls().defaultSettingsSaved.start(200);
     DeferredCall marker { [] {} };
     marker.start(10);
     EXPECT_TRUE(testloop::runUntil([&] {
@@ -272,7 +272,7 @@ TEST_F(FrameStartupTest, TheDefaultSettingsTimerShowsOneBoxEachTimeItIsStarted)
     EXPECT_FALSE(marker.isPending());
     closeAlerts("Default Settings");
 
-    frame.getPresetCalls().defaultSettingsSaved.start(200);
+    frame.getPresets().getCalls().defaultSettingsSaved.start(200);
     EXPECT_TRUE(testloop::runUntil([&] { return ! alertWindowsTitled("Default Settings").isEmpty(); }));
     runLoop(300);
     EXPECT_EQ(alertWindowsTitled("Default Settings").size(), 1);
@@ -411,27 +411,27 @@ TEST_F(FrameStartupTest, QuitWithAHostWaitsForAPendingQuitAndReplacesAnAnsweredA
 TEST_F(FrameStartupTest, HooksAnswerAsTheProductNeeds)
 {
     HostedFrame frame;
-    EXPECT_EQ(frame.getProductName(), "Tessaryn Art");
-    EXPECT_EQ(frame.getHashTag(), "#TessarynArt");
-    EXPECT_TRUE(frame.detectsHost());
+    EXPECT_EQ(frame.getProfile().productName, "Tessaryn Art");
+    EXPECT_EQ(frame.getProfile().hashTag, "#TessarynArt");
+    EXPECT_TRUE(frame.getProfile().detectsHost);
     EXPECT_TRUE(frame.usesToolTabBar());
-    EXPECT_TRUE(frame.softensWorkingImage());
-    EXPECT_TRUE(frame.offersRevealPresetFolder());
-    EXPECT_EQ(frame.getPreviewSize(), juce::Rectangle<int>(0, 0, 1500, 1500));
-    EXPECT_EQ(frame.getPresetReinstallVersion(), -1);
-    EXPECT_EQ(frame.getDataResetVersion(), -1);
+    EXPECT_TRUE(frame.getProfile().softensWorkingImage);
+    EXPECT_TRUE(frame.getProfile().offersRevealPresetFolder);
+    EXPECT_EQ(frame.getProfile().previewSize, juce::Rectangle<int>(0, 0, 1500, 1500));
+    EXPECT_EQ(frame.getProfile().presetReinstallVersion, -1);
+    EXPECT_EQ(frame.getProfile().dataResetVersion, -1);
     EXPECT_EQ(frame.getProjectExtension(), "kvh");
     EXPECT_EQ(frame.getArchiveName(), "Tessaryn Art");
-    EXPECT_EQ(frame.getMakerName(), "Korvalin");
+    EXPECT_EQ(frame.getProfile().makerName, "Korvalin");
     EXPECT_EQ(frame.getMaxLayerCount(), 10);
     EXPECT_FALSE(frame.usesLayersPanel());
-    EXPECT_FALSE(frame.warnsAboutUnsavedProject());
+    EXPECT_FALSE(frame.getProfile().warnsAboutUnsavedProject);
 
     GenericAppComponent generic;
-    EXPECT_EQ(generic.getPreviewSize(), juce::Rectangle<int>(0, 0, 1300, 1300));
-    EXPECT_FALSE(generic.detectsHost());
+    EXPECT_EQ(generic.getProfile().previewSize, juce::Rectangle<int>(0, 0, 1300, 1300));
+    EXPECT_FALSE(generic.getProfile().detectsHost);
     EXPECT_FALSE(generic.usesToolTabBar());
-    EXPECT_TRUE(generic.getHashTag().isEmpty());
+    EXPECT_TRUE(generic.getProfile().hashTag.isEmpty());
 }
 
 TEST_F(FrameStartupTest, HostKindsAnswerTheHostTests)
@@ -468,18 +468,18 @@ TEST_F(FrameStartupTest, TheNewsButtonShowsWhileThereIsNews)
 {
     HostedFrame frame;
     frame.setSize(1024, 601);
-    frame.newsCountChanged(1, 12); // no button yet: nothing happens
+    frame.getNews().newsCountChanged(1, 12); // no button yet: nothing happens
     frame.buildUserInterface();
     auto* button = frame.getNews().getNewsButton();
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isVisible());
 
-    frame.newsCountChanged(1, 12);
+    frame.getNews().newsCountChanged(1, 12);
     EXPECT_TRUE(button->isVisible());
     EXPECT_EQ(button->getCount(), 9);
-    frame.newsCountChanged(3, 2);
+    frame.getNews().newsCountChanged(3, 2);
     EXPECT_EQ(button->getCount(), 2);
-    frame.newsCountChanged(0, 0);
+    frame.getNews().newsCountChanged(0, 0);
     EXPECT_FALSE(button->isVisible());
     EXPECT_FALSE(button->getBadge()->isVisible());
 }
@@ -598,6 +598,6 @@ TEST(WebAddresses, OnlyHttpAndHttpsAddressesAreOpened)
         EXPECT_FALSE(openWebAddressInBrowser(refused)) << refused;
         GenericAppComponent frame;
         EXPECT_FALSE(frame.openNoticePage(refused)) << refused;
-        EXPECT_FALSE(frame.openNewsPage(refused)) << refused;
+        EXPECT_FALSE(frame.getNews().openNewsPage(refused)) << refused;
     }
 }

@@ -59,7 +59,7 @@ namespace
         bool load(const HandOffFixture& fixture)
         {
             EXPECT_TRUE(fixture.writeTo(record));
-            return frame.loadHostImage(record.getFullPathName(), false);
+            return frame.getHandOff().loadHostImage(record.getFullPathName(), false);
         }
 
         std::vector<uint8_t> handBack(const HandOffFixture& fixture, Argb resultPixel)
@@ -74,7 +74,7 @@ namespace
                                                (uint8_t) resultPixel.g, (uint8_t) resultPixel.b };
                     result.setPixelBytes(bytes, x, y);
                 }
-            EXPECT_TRUE(frame.convertResultForHost(result));
+            EXPECT_TRUE(frame.getHandOff().convertResultForHost(result));
             return frame.getHandOff().hostResultRows;
         }
 
@@ -228,7 +228,7 @@ TEST_F(HandOffExchangeTest, ProtectedPixelsRoundTripAndAResultOfAnotherSizeIsRef
         EXPECT_EQ(rows[s * 2] | (rows[s * 2 + 1] << 8), expected[s % 3]);
 
     SxImageRgbaBytes other(5, 3);
-    EXPECT_FALSE(frame.convertResultForHost(other));
+    EXPECT_FALSE(frame.getHandOff().convertResultForHost(other));
 }
 
 namespace

@@ -80,7 +80,7 @@ TEST_F(HandOffResultWriteTest, AResultThatDoesNotFitOnDiskLeavesNoCompletionSign
 {
     const auto fixture = HandOffFixture::image(64, 48, 3, 3, 200, { 10, 20, 30 }, 0xEE);
     ASSERT_TRUE(fixture.writeTo(exchange(".KorvImg.dat")));
-    ASSERT_TRUE(frame.loadHostImage(exchange(".KorvImg.dat").getFullPathName(), false));
+    ASSERT_TRUE(frame.getHandOff().loadHostImage(exchange(".KorvImg.dat").getFullPathName(), false));
     const SxImageRgbaBytes result(*frame.getSourceImage());
 
     juce::String failure;

@@ -140,7 +140,7 @@ TEST_F(LayersPanelFrameTest, ALoadedLayerPresetShowsItsRows)
     for (auto* layer : layers)
         stack().selectLayer(layer, false);
     ASSERT_TRUE(frame->savePreset("Pair", 1));
-    const auto file = frame->getEffectPresetFolder(stack().firstEffectLayer()).getChildFile("Pair.prel");
+    const auto file = frame->getPresets().getEffectPresetFolder(stack().firstEffectLayer()).getChildFile("Pair.prel");
     ASSERT_TRUE(file.existsAsFile());
 
     frame->presetChosen(file);

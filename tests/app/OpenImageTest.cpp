@@ -50,7 +50,7 @@ TEST_F(OpenImageTest, WorkingImagesFillThePreviewBoxInInclusiveBounds)
         EXPECT_EQ(frame->getWorkingImage()->height, c.workingHeight) << c.width << " x " << c.height;
 
         // The base layer and the canvas show the working image.
-        auto* base = frame->findBaseLayer();
+        auto* base = frame->getPhotoWorkflow().findBaseLayer();
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(frame->getLayerStack()->getLayer(0), base);
         EXPECT_EQ(base->getImage(), frame->getWorkingImage());
@@ -183,17 +183,17 @@ TEST_F(OpenImageTest, ACommandLineOpenIsFittedAgainByItsTimer)
     frame->getCanvas().getDocument()->setBounds(0, 0, 800, 600);
     auto file = jpeg("cmd.jpg", 400, 300);
     ASSERT_TRUE(frame->openImageFile(file, true));
-    EXPECT_TRUE(frame->getImageCalls().fitImage.isPending());
+    EXPECT_TRUE(frame->getPhotoWorkflow().getCalls().fitImage.isPending());
     const float fitted = frame->getCanvasZoom();
     frame->getCanvas().getDocument()->setZoom(fitted * 3.0f, false);
     ASSERT_NE(frame->getCanvasZoom(), fitted);
 
-    EXPECT_TRUE(runUntil([&] { return ! frame->getImageCalls().fitImage.isPending(); }, 20000));
+    EXPECT_TRUE(runUntil([&] { return ! frame->getPhotoWorkflow().getCalls().fitImage.isPending(); }, 20000));
     EXPECT_FLOAT_EQ(frame->getCanvasZoom(), fitted);
 
     // A chooser open asks for no second fit.
     ASSERT_TRUE(frame->openImageFile(file, false));
-    EXPECT_FALSE(frame->getImageCalls().fitImage.isPending());
+    EXPECT_FALSE(frame->getPhotoWorkflow().getCalls().fitImage.isPending());
 }
 
 TEST_F(OpenImageTest, DropsOpenTheFirstAcceptedPhotoAndHostModesRefuseThem)
@@ -270,7 +270,7 @@ TEST_F(OpenImageTest, AFailedOpenLeavesTheDocumentAsItWas)
         EXPECT_EQ(frame->getSourceImage(), source) << bad.getFullPathName();
         ASSERT_EQ(frame->getWorkingImage(), working) << bad.getFullPathName();
         EXPECT_TRUE(sameBytes(*frame->getWorkingImage(), *workingCopy));
-        EXPECT_EQ(frame->findBaseLayer()->getImage(), working);
+        EXPECT_EQ(frame->getPhotoWorkflow().findBaseLayer()->getImage(), working);
         EXPECT_EQ(frame->getCanvas().getDocument()->getShownImage(), working);
         EXPECT_EQ(frame->getPhotoWorkflow().getImagePath(), good.getFullPathName());
         EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionX(), 300.0f);
@@ -362,7 +362,7 @@ TEST_F(OpenImageTest, RenderScaleFollowsTheBaseLayersImage)
     // At full size the base layer holds the source.
     SxImageRgbaBytes big(6000, 4000);
     ASSERT_TRUE(big.isValid());
-    frame->findBaseLayer()->setImage(&big);
+    frame->getPhotoWorkflow().findBaseLayer()->setImage(&big);
     EXPECT_NEAR(frame->getRenderScale(), 5.859f, 0.001f);
-    frame->findBaseLayer()->setImage(frame->getWorkingImage());
+    frame->getPhotoWorkflow().findBaseLayer()->setImage(frame->getWorkingImage());
 }

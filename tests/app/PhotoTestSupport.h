@@ -424,7 +424,6 @@ namespace phototest
         bool hasBatchFailed() const noexcept { return photoWorkflow.batchFailed; }
         bool hasFullSizeResult() const noexcept { return photoWorkflow.fullSizeResult != nullptr; }
         bool wasQuitRequested() const noexcept { return quitRequested; }
-        using GenericAppComponent::findBaseLayer;
 
         juce::File fileToOpen, fileToSave, suggestedSaveFile;
         juce::StringArray problems;

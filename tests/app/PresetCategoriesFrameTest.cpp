@@ -105,7 +105,7 @@ namespace
 
         PresetManagerCategory* categoryStrip() const
         {
-            return dynamic_cast<PresetManagerCategory*>(frame->getPresetManager());
+            return dynamic_cast<PresetManagerCategory*>(frame->getPresets().getPresetManager());
         }
 
         // A frame with projects, its interface, and a photo open.
@@ -185,7 +185,7 @@ TEST_F(PresetCategoriesFrameTest, TheHooksChooseTheStripAndItsProjectsTab)
         ASSERT_TRUE(category("a").createDirectory());
         frame->buildInterface();
 
-        auto* strip = frame->getPresetManager();
+        auto* strip = frame->getPresets().getPresetManager();
         ASSERT_NE(strip, nullptr);
         EXPECT_EQ(strip->getComponentID(), "presetControlComponent");
         EXPECT_EQ(categoryStrip() != nullptr, c.categoryStrip);

@@ -9,6 +9,7 @@
 #include "layers/LayerManager.h"
 #include "layers/effect/PresetResourceV2.h"
 #include "layers/effect/TessarynEffect.h"
+#include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxMainLookAndFeel.h"
 #include "ui/kit/SxNamingDialog.h"
@@ -338,15 +339,15 @@ TEST_F(PresetSaveLoadTest, EmptyNamesAndOlderDialogsWriteNothing)
     auto* newer = frame.getPresets().getCurrentNamingDialog();
     ASSERT_NE(older.getComponent(), newer);
 
-    frame.nameChosen("FromOlder", older);
-    frame.nameChosen("", newer);
+    frame.getPresets().nameChosen("FromOlder", older);
+    frame.getPresets().nameChosen("", newer);
     runLoop(100);
     EXPECT_EQ(before, presetFolder().getNumberOfChildFiles(juce::File::findFiles));
 
     // The layers dialog's name is never acted on here.
     frame.openSaveLayerPresetDialog();
     EXPECT_EQ(juce::String("PresetLayersSaveDialog"), frame.getPresets().getCurrentNamingDialog()->getName());
-    frame.nameChosen("Layers", frame.getPresets().getCurrentNamingDialog());
+    frame.getPresets().nameChosen("Layers", frame.getPresets().getCurrentNamingDialog());
     EXPECT_FALSE(presetFolder().getChildFile("Layers.pre").exists());
 }
 
@@ -675,7 +676,7 @@ TEST_F(PresetSaveLoadTest, ThumbnailRendererPreviewsEachUncachedPresetOnce)
     }
 
     // A write stops the renderer first.
-    frame.getPresetCalls().presetThumbnails.start(1);
+    frame.getPresets().getCalls().presetThumbnails.start(1);
     runLoopUntil([&] { return frame.getPresets().getPresetThumbnailThread() != nullptr; }, 2000);
     ASSERT_TRUE(frame.savePreset("d", 0));
     EXPECT_EQ(nullptr, frame.getPresets().getPresetThumbnailThread());

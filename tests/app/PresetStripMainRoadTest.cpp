@@ -96,7 +96,7 @@ TEST(PresetStripMainRoadTest, BuiltInsPickAStyleSaveOneAndOpenTheNextPhoto)
     ASSERT_TRUE(phototest::writeJpeg(secondPhoto, 60, 80));
 
     MainRoadFrame frame;
-    auto* strip = frame.getPresetManager();
+    auto* strip = frame.getPresets().getPresetManager();
     ASSERT_NE(strip, nullptr);
     auto* list = strip->getPresetImageList();
     ASSERT_NE(list, nullptr);
@@ -177,7 +177,7 @@ TEST(PresetStripMainRoadTest, RebuildingTheDefaultsBringsBackADeletedBuiltIn)
 {
     TemporaryHome home;
     MainRoadFrame frame;
-    auto* strip = frame.getPresetManager();
+    auto* strip = frame.getPresets().getPresetManager();
     ASSERT_NE(strip, nullptr);
     auto* list = strip->getPresetImageList();
     ASSERT_NE(list, nullptr);

@@ -55,7 +55,7 @@ namespace
             EXPECT_EQ(frame->getSourceImage()->height, photoPixels.height);
             EXPECT_TRUE(frame->getSourceImage()->isEqualTo(photoPixels)) << "the photo, pixel for pixel";
             EXPECT_EQ(frame->getCanvas().getDocument()->getShownImage(), frame->getWorkingImage());
-            EXPECT_EQ(frame->findBaseLayer()->getImage(), frame->getWorkingImage());
+            EXPECT_EQ(frame->getPhotoWorkflow().findBaseLayer()->getImage(), frame->getWorkingImage());
             EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionX(), resolution);
             EXPECT_FLOAT_EQ(frame->getPhotoWorkflow().getResolutionY(), resolution);
             EXPECT_EQ(setting("ImagePath"), project.getFullPathName());

@@ -175,7 +175,7 @@ TEST_F(RenderPreviewTest, AFullSizeRenderKeepsThePreviewOnTheCanvasAndRestoresTh
     EXPECT_NE(shownMeanwhile, frame->getSourceImage());
 
     // Afterwards the stack and the canvas are back on the preview.
-    EXPECT_EQ(frame->findBaseLayer()->getImage(), frame->getWorkingImage());
+    EXPECT_EQ(frame->getPhotoWorkflow().findBaseLayer()->getImage(), frame->getWorkingImage());
     EXPECT_FALSE(frame->getLayerStack()->finalRender);
     EXPECT_FALSE(frame->getCanvas().getDocument()->hidesToolMarks());
     EXPECT_EQ(frame->getCanvas().getDocument()->getShownImage(), frame->getPhotoWorkflow().getPreviewResult());

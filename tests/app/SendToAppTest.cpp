@@ -9,6 +9,7 @@
 #include "platform/KnownFolders.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TemporaryHome.h"
+#include "ui/kit/SxActivityContainer.h"
 
 #include <gtest/gtest.h>
 

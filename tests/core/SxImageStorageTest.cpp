@@ -463,7 +463,7 @@ protected:
 TEST_F(SxImageFiles, TheFrameNamesTheApplicationFolder)
 {
     EXPECT_EQ(getGenericAppComponent(), &frame);
-    EXPECT_EQ(getGenericAppComponent()->getProductName(), "Tessaryn Art");
+    EXPECT_EQ(getGenericAppComponent()->getProfile().productName, "Tessaryn Art");
 }
 
 TEST_F(SxImageFiles, RawFileIsSidesThenPixelsInTheApplicationFolder)

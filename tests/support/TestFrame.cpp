@@ -52,15 +52,15 @@ SxSettingsFile* TestFrame::getMainSettings()
             return nullptr;
 
         juce::PropertiesFile::Options options;
-        options.applicationName = getProductName();
+        options.applicationName = profile.productName;
         options.filenameSuffix = "plist";
-        options.folderName = getProductName();
+        options.folderName = profile.productName;
         options.osxLibrarySubFolder = "Application Support";
         options.commonToAllUsers = false;
         options.ignoreCaseOfKeyNames = false;
         options.storageFormat = juce::PropertiesFile::storeAsXML;
         mainSettings = std::make_unique<SxSettingsFile>(
-            folder.getChildFile(getProductName()).withFileExtension("plist"), options);
+            folder.getChildFile(profile.productName).withFileExtension("plist"), options);
     }
     return mainSettings.get();
 }

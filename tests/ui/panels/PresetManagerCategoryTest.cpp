@@ -331,7 +331,7 @@ TEST_F(PresetManagerCategoryTest, TabClickStoresItShowsTheFolderAndTellsTheFrame
     EXPECT_EQ(manager.getEffectPresetFolder(), category("b"));
     EXPECT_EQ(frame->categoryChanges, 1);
     // The frame refreshes its thumbnail state half a second later.
-    EXPECT_TRUE(frame->getPresetCalls().presetThumbnails.isPending());
+    EXPECT_TRUE(frame->getPresets().getCalls().presetThumbnails.isPending());
 
     // Saved at once, on disk.
     juce::PropertiesFile::Options options;

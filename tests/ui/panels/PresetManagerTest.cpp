@@ -48,7 +48,7 @@ namespace
         void addProductGroup()
         {
             productEffect = std::make_unique<TessarynEffect>();
-            effectGroups.addEffectGroup(getProductName(), {}, { productEffect.get() });
+            effectGroups.addEffectGroup(profile.productName, {}, { productEffect.get() });
         }
 
         void setHostKind(int kind) { handOff.hostKind = hostKindFromNumber(kind); }
@@ -65,7 +65,7 @@ namespace
             selectedGroups.add(groupIndex);
             juce::ignoreUnused(effectIndex, notify);
             effectGroups.currentGroup = groupIndex;
-            if (auto* strip = getPresetManager())
+            if (auto* strip = getPresets().getPresetManager())
                 strip->rebuildTabRow();
         }
 
