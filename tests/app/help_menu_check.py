@@ -19,6 +19,7 @@ from PIL import ImageChops, ImageGrab
 
 HELP_ITEM = (210, 12)          # "Help" in the menu bar
 ABOUT_ITEM = (230, 37)         # the menu's first item
+ABOUT_ITEM_ROW = (200, 31, 360, 43)  # most of that item's row
 MENU_LOWER_PART = (190, 80, 370, 128)  # the last two items: never under the mouse
 
 
@@ -84,10 +85,20 @@ def main():
         if not wait_for(lambda: share_differing(grab(at(MENU_LOWER_PART)), before) > 0.5, 20):
             print("help menu check: the Help menu did not open", file=sys.stderr)
             return 1
-        time.sleep(0.5)
+        # The menu has finished drawing when two grabs a moment apart agree.
+        previous[0] = grab(at((0, 0, width, height)))
+        wait_for(settled, 30)
         menu = grab(at(MENU_LOWER_PART))
 
-        xdotool("mousemove", str(left + ABOUT_ITEM[0]), str(top + ABOUT_ITEM[1]), "click", "1")
+        # A menu acts on a click only over the item it has lit, and it lights the
+        # item under the pointer on its own next turn: wait for that, then click.
+        about = at(ABOUT_ITEM_ROW)
+        unlit = grab(about)
+        xdotool("mousemove", str(left + ABOUT_ITEM[0]), str(top + ABOUT_ITEM[1]))
+        if not wait_for(lambda: share_differing(grab(about), unlit) > 0.2, 20):
+            print("help menu check: the menu's first item did not light up under the pointer", file=sys.stderr)
+            return 1
+        xdotool("click", "1")
         if not wait_for(lambda: share_differing(grab(middle), canvas) > 0.05, 20):
             print("help menu check: the about box did not open", file=sys.stderr)
             return 1
