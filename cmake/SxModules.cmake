@@ -9,8 +9,8 @@
 
 set(SX_WARNINGS -Wall -Wextra -Wno-dangling-pointer)
 
-# Test code (the test programs, their support libraries and helpers, the fuzz
-# replay) compiles at -O1 in a Release build: a test's own code is seldom where
+# Test code (the test programs, their support libraries, the fuzz replay)
+# compiles at -O1 in a Release build: a test's own code is seldom where
 # its time goes, the libraries under test keep the build type's -O3, and -O1
 # takes about a third off compiling the tests, the larger half of the build.
 # Given after the build type's flags, it is the level that counts.

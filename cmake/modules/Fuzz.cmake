@@ -55,7 +55,7 @@ function(sx_add_fuzz_programs)
         target_compile_options(fuzz_replay PRIVATE ${SX_WARNINGS} ${SX_TEST_CODE_OPTIONS})
         sx_link_program(fuzz_replay sx_app)
         if(SX_UNITY_BUILD)
-            # The other targets' batches are made by now; this one is made here.
+            # This runs once the project is read, so the batches can be made at once.
             sx_unity_batches(fuzz_replay)
         endif()
 
