@@ -44,15 +44,10 @@ namespace
 
     bool isFiniteValue(float v) noexcept { return std::isfinite(v); }
 
-    bool isFiniteRect(const SxRect& r) noexcept
-    {
-        return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
-    }
-
     // A rectangle that cannot be clipped stands for the whole image.
     const SxRect* usableRect(const SxRect* rect) noexcept
     {
-        return rect != nullptr && isFiniteRect(*rect) ? rect : nullptr;
+        return rect != nullptr && rect->isFinite() ? rect : nullptr;
     }
 }
 
@@ -601,7 +596,7 @@ void GenericAppDocument::resized()
 
 void GenericAppDocument::repaintImageRect(const SxRect& imageRect)
 {
-    if (shownImage == nullptr || ! isFiniteRect(imageRect))
+    if (shownImage == nullptr || ! imageRect.isFinite())
         return;
 
     setResultImage(nullptr);

@@ -11,7 +11,7 @@
 
 namespace
 {
-    constexpr int boxAverage = 3;
+    constexpr int previewBoxAverage = 3;
 }
 
 RenderPresetImagePreviewsThread::RenderPresetImagePreviewsThread(GenericAppComponent& frameToTell,
@@ -24,7 +24,7 @@ RenderPresetImagePreviewsThread::RenderPresetImagePreviewsThread(GenericAppCompo
 {
     previewImage.reset(workingImage.clone());
     constexpr float last = (float) (previewSide - 1);
-    if (previewImage != nullptr && ! previewImage->fitIntoRect(SxRect(0.0f, 0.0f, last, last), boxAverage))
+    if (previewImage != nullptr && ! previewImage->fitIntoRect(SxRect(0.0f, 0.0f, last, last), previewBoxAverage))
         previewImage.reset();
 
     const float scale = previewImage != nullptr ? (float) juce::jmax(previewImage->width, previewImage->height) / 1024.0f

@@ -112,35 +112,13 @@ endfunction()
 # our own and include their sources by paths relative to the build folder, so
 # a fresh clone at another path writes the same batches and the shared
 # compiler cache serves them (CMake's own batches name absolute paths). A batch
-# shares one file scope, so the files listed here compile on their own: each
-# has a file-scope helper named like one of another file of its library, or
-# asks the framework for headers the others must not see.
+# shares one file scope, so no two sources of a library may give a file-scope
+# helper the same name; the files listed here compile on their own because
+# they include the X headers, whose macros (None, KeyPress, Bool, ...) would
+# break the files after them.
 option(SX_UNITY_BUILD "Compile each library's sources in batches" OFF)
 set(SX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
-set(SX_UNITY_ALONE
-    core/SxImageDrawing.cpp core/SxResampling.cpp core/SxPointList.cpp core/SxSettingsFile.cpp
-    core/SxPublisherFetch.cpp core/SxImageFormatRegistry.cpp core/SxPixelOps.cpp
-    gpu/ops/TensorSmoothingOps.cpp gpu/ops/GuidedSmoothingOps.cpp gpu/ops/WetPaintOps.cpp
-    gpu/ops/BumpLightingOps.cpp gpu/ops/MultiPassOps.cpp gpu/ops/ColourOps.cpp gpu/ops/ResizeOps.cpp
-    ui/kit/SxPreferenceComponent.cpp ui/kit/CategoryImageList.cpp ui/kit/SxPanelComponent.cpp
-    extras/wizards/SxColorPaletteList.cpp extras/wizards/SxColorSelectorPro.cpp
-    extras/wizards/SxLabelImageListSlider.cpp extras/wizards/SxLabelColorPickerWithColorHistory.cpp
-    layers/LayerCompositing.cpp layers/effect/TessarynEffect.cpp
-    ui/panels/LayerItem.cpp ui/panels/LayerControllerDrag.cpp ui/panels/SelectSourceWizard.cpp
-    ui/panels/PresetManager.cpp ui/panels/PresetManagerCategory.cpp
-    app/RenderPresetImagePreviewsThread.cpp app/GenericAppComponentProjects.cpp
-    app/GenericAppDocumentFlush.cpp
-    tests/core/ImageJpegFormatTest.cpp tests/core/ImageJraGifFormatTest.cpp tests/core/SxImageStorageTest.cpp
-    tests/gpu/FilterVariantsTest.cpp tests/gpu/filters/MotionBlurTest.cpp tests/gpu/filters/OrientedSmoothingTest.cpp
-    tests/gpu/ops/FractalNoiseOpsTest.cpp tests/gpu/ops/RoughenNoiseTest.cpp
-    tests/ui/kit/SxComboBoxTest.cpp tests/ui/kit/SxSliderVariantsTest.cpp tests/ui/kit/SxSliderTest.cpp
-    tests/ui/kit/SxCustomImageComponentTest.cpp tests/ui/kit/SxThreeImageButtonTest.cpp
-    tests/extras/wizards/SxLabelImageListSliderTest.cpp tests/extras/wizards/SxLabelColorPickerWithColorHistoryTest.cpp
-    tests/layers/SplitHalfRenderTest.cpp tests/ui/panels/LayerRowsTest.cpp tests/imaging/effects/PixelColourTest.cpp
-    tests/app/BatchRenderTest.cpp tests/app/HandOffRunTest.cpp tests/platform/MissingDisplayTest.cpp
-    tests/app/PresetSaveLoadTest.cpp tests/app/PresetStripMainRoadTest.cpp tests/app/ProjectSaveTest.cpp
-    tests/app/CropRoadTest.cpp tests/app/FrameLayoutTest.cpp tests/plugin/FilterPhasesTest.cpp
-    fuzz/targets/notice_reminder.cpp)
+set(SX_UNITY_ALONE app/GenericAppDocumentFlush.cpp tests/platform/MissingDisplayTest.cpp)
 
 # sx_write_unity_batch(<target> <index> <sources> <variable>): one batch file
 # of the target, rewritten only when its text changes, appended to <variable>.

@@ -3,6 +3,8 @@
 // Rectangles, points and the fit modes by which a point or size is carried
 // from one image size to another.
 
+#include <cmath>
+
 class SxSegment;
 
 struct SxPoint
@@ -17,6 +19,8 @@ struct SxPoint
     SxPoint() = default;
     SxPoint(float px, float py) : x(px), y(py) {}
     SxPoint(float px, float py, float w) : x(px), y(py), weight(w) {}
+
+    bool isFinite() const noexcept { return std::isfinite(x) && std::isfinite(y); }
 };
 
 // Inclusive pixel bounds: a whole w x h image is (0, 0, w - 1, h - 1).
@@ -29,6 +33,11 @@ struct SxRect
 
     SxRect() = default;
     SxRect(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
+
+    bool isFinite() const noexcept
+    {
+        return std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom);
+    }
 
     // The start value of a bound grown point by point.
     static const SxRect emptyStart;

@@ -44,12 +44,6 @@ namespace
     bool hasPixels(const SxImageRgbaBytes& image) noexcept { return image.pixels != nullptr && image.width > 0 && image.height > 0; }
     bool hasPixels(const SxImageAlphaByte& mask) noexcept { return mask.pixels != nullptr && mask.width > 0 && mask.height > 0; }
 
-    void unpackColour(uint32_t colour, uint8_t* bytes) noexcept
-    {
-        for (int c = 0; c < 4; ++c)
-            bytes[c] = (uint8_t) ((colour >> (8 * c)) & 0xff);
-    }
-
     // Opacities and mix weights outside 0..1 (or NaN) are brought into range.
     float unitRange(float v) noexcept
     {
@@ -75,13 +69,6 @@ namespace
     {
         return truncCoordinate(std::floor(std::max(-1.0e9, std::min(1.0e9, v))));
     }
-
-    bool isFiniteRect(const SxRect& r) noexcept
-    {
-        return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
-    }
-
-    bool isFinitePoint(const SxPoint& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y); }
 
     template <typename Fn>
     void visit(SxImageRgbaBytes& dst, const SxPixelSpan& span, Fn&& fn)
@@ -746,7 +733,7 @@ SxImageRgbaBytes* SxImageRgbaBytes::rotated180() const
 
 void SxImageRgbaBytes::copyRectFrom(const SxImageRgbaBytes& source, const SxRect& rect, const SxPoint& point) noexcept
 {
-    if (! hasPixels(*this) || ! hasPixels(source) || ! isFiniteRect(rect) || ! isFinitePoint(point))
+    if (! hasPixels(*this) || ! hasPixels(source) || ! rect.isFinite() || ! point.isFinite())
         return;
 
     const long long px = truncCoordinate(point.x), py = truncCoordinate(point.y);
@@ -778,7 +765,7 @@ void SxImageRgbaBytes::copyRectFrom(const SxImageRgbaBytes& source, const SxRect
 
 void SxImageRgbaBytes::blitRect(const SxImageRgbaBytes& source, const SxRect& rect, const SxPoint& point) noexcept
 {
-    if (! hasPixels(*this) || ! hasPixels(source) || ! isFiniteRect(rect) || ! isFinitePoint(point))
+    if (! hasPixels(*this) || ! hasPixels(source) || ! rect.isFinite() || ! point.isFinite())
         return;
 
     const long long sourceLeft = truncCoordinate(rect.left);
@@ -815,7 +802,7 @@ void SxImageRgbaBytes::clearRect(SxRect rect) noexcept
 
 void SxImageRgbaBytes::copyRectFromMask(const SxImageAlphaByte& mask, const SxRect& rect, const SxPoint& point) noexcept
 {
-    if (! hasPixels(*this) || ! hasPixels(mask) || ! isFiniteRect(rect) || ! isFinitePoint(point))
+    if (! hasPixels(*this) || ! hasPixels(mask) || ! rect.isFinite() || ! point.isFinite())
         return;
 
     const long long maskLeft = truncCoordinate(rect.left);

@@ -1,4 +1,5 @@
 #include "SxImageAlphaByte.h"
+#include "SxPixelOps.h"
 #include "SxImageRgbaBytes.h"
 
 #include <algorithm>
@@ -8,17 +9,13 @@
 
 namespace
 {
-    bool isFinite(const SxPoint& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-    inline void storeWord(uint8_t* p, uint32_t v) noexcept { std::memcpy(p, &v, 4); }
-
     // Endpoints are truncated; the walk visits only the part of the line's
     // bounding box inside the w x h raster, so far-out coordinates cost no
     // more than the raster's size. Products are taken in 64 bits.
     template <typename Put>
     void walkLine(int w, int h, const SxPoint& from, const SxPoint& to, Put&& put) noexcept
     {
-        if (w <= 0 || h <= 0 || ! isFinite(from) || ! isFinite(to))
+        if (w <= 0 || h <= 0 || ! from.isFinite() || ! to.isFinite())
             return;
 
         auto toIndex = [](float v) { return (long long) std::clamp(v, -1.0e9f, 1.0e9f); };
@@ -153,7 +150,7 @@ namespace
     CircleSetup setUpCircle(const SxPoint& centre, float radius, int w, int h) noexcept
     {
         CircleSetup c;
-        if (w <= 0 || h <= 0 || ! isFinite(centre) || ! std::isfinite(radius))
+        if (w <= 0 || h <= 0 || ! centre.isFinite() || ! std::isfinite(radius))
             return c;
         if (std::abs(radius) > circleLimit || std::abs(centre.x) > 2 * circleLimit || std::abs(centre.y) > 2 * circleLimit)
             return c;
@@ -245,7 +242,7 @@ void SxImageRgbaBytes::drawLine(const SxPoint& from, const SxPoint& to, uint32_t
         return;
     walkLine(width, height, from, to, [this, value](long long x, long long y)
     {
-        storeWord(getRow((int) y) + (size_t) x * 4, value);
+        storePixelWord(getRow((int) y) + (size_t) x * 4, value);
     });
 }
 
@@ -261,7 +258,7 @@ void SxImageRgbaBytes::drawCircle(const SxPoint& centre, float radius, uint32_t 
     {
         const long long column = (long long) x, row = (long long) y;
         if (column >= 0 && row >= 0 && column < width && row < height)
-            storeWord(getRow((int) row) + (size_t) column * 4, value);
+            storePixelWord(getRow((int) row) + (size_t) column * 4, value);
     };
 
     const float r = (float) c.r;
@@ -342,7 +339,7 @@ void SxImageRgbaBytes::fillCircle(const SxPoint& centre, float radius, uint32_t 
     {
         uint8_t* p = getRow((int) row);
         for (long long x = left; x <= right; ++x)
-            storeWord(p + (size_t) x * 4, value);
+            storePixelWord(p + (size_t) x * 4, value);
     });
 }
 

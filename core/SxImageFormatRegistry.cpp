@@ -10,7 +10,7 @@ namespace
 {
     constexpr int fileReadBufferSize = 65536;
 
-    void setReason(juce::String* target, const juce::String& reason)
+    void setFailureReason(juce::String* target, const juce::String& reason)
     {
         if (target != nullptr)
             *target = reason;
@@ -23,7 +23,7 @@ namespace
         auto fileStream = std::make_unique<juce::FileInputStream>(file);
         if (! fileStream->openedOk() || file.isDirectory())
         {
-            setReason(failureReason, "The file \"" + file.getFileName() + "\" could not be opened.");
+            setFailureReason(failureReason, "The file \"" + file.getFileName() + "\" could not be opened.");
             return nullptr;
         }
         return std::make_unique<juce::BufferedInputStream>(fileStream.release(), fileReadBufferSize, true);
@@ -89,14 +89,14 @@ juce::Image SxImageFormatRegistry::loadFrom(juce::InputStream& input, juce::Stri
     auto* format = findFormatForStream(input);
     if (format == nullptr)
     {
-        setReason(failureReason, unknownFormat);
+        setFailureReason(failureReason, unknownFormat);
         return {};
     }
 
     juce::String reason;
     auto image = format->decodeImageWithReason(input, reason);
     if (! image.isValid())
-        setReason(failureReason, reason.isNotEmpty() ? reason : describeDamagedImage(format->getFormatName()));
+        setFailureReason(failureReason, reason.isNotEmpty() ? reason : describeDamagedImage(format->getFormatName()));
     return image;
 }
 
@@ -110,7 +110,7 @@ juce::Image SxImageFormatRegistry::loadFrom(const void* data, size_t numBytes, j
 {
     if (data == nullptr || numBytes == 0)
     {
-        setReason(failureReason, noImageData);
+        setFailureReason(failureReason, noImageData);
         return {};
     }
 
@@ -124,14 +124,14 @@ SxImageRgbaBytes* SxImageFormatRegistry::loadRasterFrom(juce::InputStream& input
     auto* format = findFormatForStream(input);
     if (format == nullptr)
     {
-        setReason(failureReason, unknownFormat);
+        setFailureReason(failureReason, unknownFormat);
         return nullptr;
     }
 
     juce::String reason;
     auto* raster = format->decodeRasterWithReason(input, reason, properties);
     if (raster == nullptr)
-        setReason(failureReason, reason.isNotEmpty() ? reason : describeDamagedImage(format->getFormatName()));
+        setFailureReason(failureReason, reason.isNotEmpty() ? reason : describeDamagedImage(format->getFormatName()));
     return raster;
 }
 
@@ -148,7 +148,7 @@ SxImageRgbaBytes* SxImageFormatRegistry::loadRasterFrom(const void* data, size_t
 {
     if (data == nullptr || numBytes == 0)
     {
-        setReason(failureReason, noImageData);
+        setFailureReason(failureReason, noImageData);
         return nullptr;
     }
 

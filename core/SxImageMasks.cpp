@@ -14,19 +14,12 @@ namespace
     // so the conversion stays defined (callers reject NaN before).
     long long truncIndex(double v) noexcept { return (long long) std::clamp(v, -coordinateLimit, coordinateLimit); }
 
-    bool isFinite(const SxRect& r) noexcept
-    {
-        return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
-    }
-
-    bool isFinite(const SxPoint& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y); }
-
     // Rows trunc(top)..trunc(bottom), columns trunc(left)..trunc(right),
     // clipped to a w x h mask; the null-rect rule does not apply here.
     SxPixelSpan literalSpan(const SxRect& rect, int w, int h) noexcept
     {
         SxPixelSpan span;
-        if (w <= 0 || h <= 0 || ! isFinite(rect))
+        if (w <= 0 || h <= 0 || ! rect.isFinite())
             return span;
         const long long left = std::max(truncIndex(rect.left), 0LL);
         const long long top = std::max(truncIndex(rect.top), 0LL);
@@ -131,7 +124,7 @@ void SxImageAlphaByte::copyPixelsFrom(const SxImageAlphaByte& source) noexcept
 
 void SxImageAlphaByte::copyRectFrom(const SxImageAlphaByte& source, SxRect& rect, const SxPoint& point) noexcept
 {
-    if (! isFinite(rect) || ! isFinite(point))
+    if (! rect.isFinite() || ! point.isFinite())
         return;
 
     rect = { std::trunc(rect.left), std::trunc(rect.top), std::trunc(rect.right), std::trunc(rect.bottom) };
@@ -237,7 +230,7 @@ bool SxImageAlphaByte::rotate270() { return turnMask(*this, Turn::threeQuarters)
 
 void SxImageAlphaByte::drawThickLine(const SxPoint& from, const SxPoint& to, uint8_t value, float lineWidth) noexcept
 {
-    if (pixels == nullptr || ! isFinite(from) || ! isFinite(to) || ! std::isfinite(lineWidth))
+    if (pixels == nullptr || ! from.isFinite() || ! to.isFinite() || ! std::isfinite(lineWidth))
         return;
 
     if (lineWidth == 1.0f)

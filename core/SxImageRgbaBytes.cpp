@@ -1,4 +1,5 @@
 #include "SxImageRgbaBytes.h"
+#include "SxPixelOps.h"
 
 #include "SxApplicationFolder.h"
 #include "SxImageAlphaByte.h"
@@ -15,15 +16,6 @@ namespace
 {
     // Atomic so that images made on two threads never share a swap file name.
     std::atomic<int> nextIdentifier { 1 };
-
-    inline uint32_t loadWord(const uint8_t* p) noexcept
-    {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-
-    inline void storeWord(uint8_t* p, uint32_t v) noexcept { std::memcpy(p, &v, 4); }
 
     int channelOffset(int channel) noexcept
     {
@@ -109,12 +101,12 @@ uint32_t SxImageRgbaBytes::getPixel(int x, int y) const noexcept
 {
     if (pixels == nullptr || ! isInside(x, y))
         return 0;
-    return loadWord(getRow(y) + (size_t) x * 4);
+    return loadPixelWord(getRow(y) + (size_t) x * 4);
 }
 
 void SxImageRgbaBytes::getPixelBytes(uint8_t* out, int x, int y) const noexcept
 {
-    storeWord(out, getPixel(x, y));
+    storePixelWord(out, getPixel(x, y));
 }
 
 void SxImageRgbaBytes::readPixelIfInside(uint8_t* out, int x, int y) const noexcept
@@ -125,7 +117,7 @@ void SxImageRgbaBytes::readPixelIfInside(uint8_t* out, int x, int y) const noexc
 
 void SxImageRgbaBytes::setPixel(uint32_t value, int x, int y) noexcept
 {
-    storeWord(getRow(y) + (size_t) x * 4, value);
+    storePixelWord(getRow(y) + (size_t) x * 4, value);
 }
 
 void SxImageRgbaBytes::setPixelBytes(const uint8_t* bytes, int x, int y) noexcept
@@ -154,7 +146,7 @@ void SxImageRgbaBytes::getColumnPixels(uint32_t* destination, int x) const noexc
 void SxImageRgbaBytes::getColumnPixels(uint8_t* destination, int x) const noexcept
 {
     for (int y = 0; y < height; ++y)
-        storeWord(destination + (size_t) y * 4, getPixel(x, y));
+        storePixelWord(destination + (size_t) y * 4, getPixel(x, y));
 }
 
 void SxImageRgbaBytes::setColumnPixels(const uint32_t* source, int x) noexcept
@@ -170,7 +162,7 @@ void SxImageRgbaBytes::setColumnPixels(const uint8_t* source, int x) noexcept
     if (x < 0 || x >= width)
         return;
     for (int y = 0; y < height; ++y)
-        setPixel(loadWord(source + (size_t) y * 4), x, y);
+        setPixel(loadPixelWord(source + (size_t) y * 4), x, y);
 }
 
 void SxImageRgbaBytes::getChannel(SxImageAlphaByte& destination, int channel) const noexcept
@@ -205,7 +197,7 @@ void SxImageRgbaBytes::fill(uint32_t value) noexcept
         return;
     const size_t count = (size_t) width * height;
     for (size_t i = 0; i < count; ++i)
-        storeWord(pixels + i * 4, value);
+        storePixelWord(pixels + i * 4, value);
 }
 
 void SxImageRgbaBytes::fillRect(SxRect& rect, uint32_t value) noexcept
@@ -218,7 +210,7 @@ void SxImageRgbaBytes::fillRect(SxRect& rect, uint32_t value) noexcept
     {
         uint8_t* row = getRow(y);
         for (int x = span.left; x <= span.right; ++x)
-            storeWord(row + (size_t) x * 4, value);
+            storePixelWord(row + (size_t) x * 4, value);
     }
 }
 

@@ -5,16 +5,6 @@
 
 #include <algorithm>
 
-namespace
-{
-    // Colour bytes in pixel order: alpha, red, green, blue.
-    void unpackColour(uint32_t colour, uint8_t* bytes) noexcept
-    {
-        for (int c = 0; c < 4; ++c)
-            bytes[c] = (uint8_t) ((colour >> (8 * c)) & 0xff);
-    }
-}
-
 void mixPixelTowardColour(uint8_t* pixel, uint32_t colour, float weight) noexcept
 {
     uint8_t target[4];

@@ -10,6 +10,23 @@ class SxImageAlphaByte;
 // Single-pixel operations on A, R, G, B pixels with straight alpha, and the
 // two over rules every compositing operation is built on.
 
+// A pixel's four bytes read and written as one packed word.
+inline uint32_t loadPixelWord(const uint8_t* p) noexcept
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void storePixelWord(uint8_t* p, uint32_t v) noexcept { std::memcpy(p, &v, 4); }
+
+// A packed colour's bytes in pixel order: alpha, red, green, blue.
+inline void unpackColour(uint32_t colour, uint8_t* bytes) noexcept
+{
+    for (int c = 0; c < 4; ++c)
+        bytes[c] = (uint8_t) ((colour >> (8 * c)) & 0xff);
+}
+
 // Moves one pixel toward a packed colour: every channel becomes
 // colour x weight + pixel x (1 - weight), truncated and clamped to 0..255.
 void mixPixelTowardColour(uint8_t* pixel, uint32_t colour, float weight) noexcept;

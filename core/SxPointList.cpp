@@ -11,7 +11,7 @@
 
 namespace
 {
-    constexpr uint32_t white = 0xffffffffu;
+    constexpr uint32_t opaqueWhite = 0xffffffffu;
 
     // Pixel positions far beyond any raster are held here so that integer
     // products of two coordinate differences stay within 64 bits.
@@ -20,11 +20,6 @@ namespace
     int64_t toPixel(float v) noexcept
     {
         return (int64_t) std::clamp(v, -pixelLimit, pixelLimit);
-    }
-
-    bool isFinitePoint(const SxPoint& p) noexcept
-    {
-        return std::isfinite(p.x) && std::isfinite(p.y);
     }
 
     SxPoint pointWithValuesOf(float x, float y, const SxPoint& valuesFrom) noexcept
@@ -365,7 +360,7 @@ namespace
 
 void fillPolygonMask(SxPointList& list, SxImageAlphaByte& mask, uint8_t value)
 {
-    if (list.empty() || ! std::all_of(list.begin(), list.end(), isFinitePoint))
+    if (list.empty() || ! std::all_of(list.begin(), list.end(), [](const SxPoint& p) { return p.isFinite(); }))
         return;
     if (list.front().x != list.back().x || list.front().y != list.back().y)
         list.push_back(list.front());
@@ -418,7 +413,7 @@ namespace
 
 void drawPointListLines(const SxPointList& list, SxImageRgbaBytes& image)
 {
-    drawThinnedSegments(list, [&image](const SxPoint& a, const SxPoint& b) { image.drawLine(a, b, white); });
+    drawThinnedSegments(list, [&image](const SxPoint& a, const SxPoint& b) { image.drawLine(a, b, opaqueWhite); });
 }
 
 void drawPointListMask(const SxPointList& list, SxImageAlphaByte& mask)
@@ -428,7 +423,7 @@ void drawPointListMask(const SxPointList& list, SxImageAlphaByte& mask)
 
 void plotMaskLine(SxImageAlphaByte& mask, const SxPoint& from, const SxPoint& to, uint8_t value) noexcept
 {
-    if (! mask.isValid() || ! isFinitePoint(from) || ! isFinitePoint(to))
+    if (! mask.isValid() || ! from.isFinite() || ! to.isFinite())
         return;
 
     const int64_t x1 = toPixel(from.x), y1 = toPixel(from.y);

@@ -6,7 +6,7 @@
 
 namespace
 {
-    constexpr int readChunkBytes = 32 * 1024;
+    constexpr int fetchChunkBytes = 32 * 1024;
 
     SxFetchResult failed(SxFetchOutcome outcome, int statusCode = 0)
     {
@@ -81,7 +81,7 @@ SxFetchResult SxPublisherFetch::read(juce::WebInputStream& stream, const SxFetch
 
     SxFetchResult result;
     result.statusCode = status;
-    juce::HeapBlock<char> chunk(readChunkBytes);
+    juce::HeapBlock<char> chunk(fetchChunkBytes);
     for (;;)
     {
         if (juce::Time::getMillisecondCounter() - startMs > (juce::uint32) juce::jmax(0, limits.transferTimeoutMs))
@@ -89,7 +89,7 @@ SxFetchResult SxPublisherFetch::read(juce::WebInputStream& stream, const SxFetch
         if (cancelled.load())
             return failed(SxFetchOutcome::cancelled, status);
 
-        const auto wanted = (int) juce::jmin((size_t) readChunkBytes, limits.maxBytes + 1 - result.body.getSize());
+        const auto wanted = (int) juce::jmin((size_t) fetchChunkBytes, limits.maxBytes + 1 - result.body.getSize());
         const auto got = stream.read(chunk.get(), wanted);
         if (got < 0 || stream.isError())
             return failed(SxFetchOutcome::noConnection, status);

@@ -28,31 +28,19 @@ float interpolateFourPoints(float t, float p0, float p1, float p2, float p3) noe
 
 namespace
 {
-    constexpr double coordinateLimit = 1.0e12;
+    constexpr double sampleCoordinateLimit = 1.0e12;
 
     // trunc toward zero into 64 bits; NaN gives 0 and far-out values are
     // clamped, so no conversion is ever undefined.
-    long long truncIndex(double v) noexcept
+    long long truncSampleIndex(double v) noexcept
     {
         if (! (v == v))
             return 0;
-        return (long long) std::clamp(v, -coordinateLimit, coordinateLimit);
+        return (long long) std::clamp(v, -sampleCoordinateLimit, sampleCoordinateLimit);
     }
 
     // The largest integer below v (v itself bounded by a raster side).
-    long long lastBelow(double v) noexcept { return truncIndex(std::ceil(v)) - 1; }
-
-    bool isFinite(const SxRect& r) noexcept
-    {
-        return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
-    }
-
-    inline uint32_t loadWord(const uint8_t* p) noexcept
-    {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
+    long long lastBelow(double v) noexcept { return truncSampleIndex(std::ceil(v)) - 1; }
 
     inline uint8_t roundToByte(float v) noexcept
     {
@@ -81,7 +69,7 @@ namespace
 
     IndexRange visibleRange(float from, float to, int size) noexcept
     {
-        return { std::max(truncIndex(from), 0LL), std::min(truncIndex(to), (long long) size - 1) };
+        return { std::max(truncSampleIndex(from), 0LL), std::min(truncSampleIndex(to), (long long) size - 1) };
     }
 
     // The source pixels of one box: indexes first..last, of which those from
@@ -98,7 +86,7 @@ namespace
         if (! (start < end))
             end = start + 1.0f;
         BoxSpan span;
-        span.first = truncIndex(start);
+        span.first = truncSampleIndex(start);
         span.last = lastBelow(std::min((double) sourceSize, (double) end));
         return span;
     }
@@ -195,10 +183,10 @@ uint8_t* SxImageRgbaBytes::sample(uint8_t* out, float x, float y, int mode) cons
         const int r1 = r0 < height - 1 ? r0 + 1 : r0;
         uint8_t bottom[4];
         std::memcpy(out, at(c0, r0), 4);
-        mixPixelTowardColour(out, loadWord(at(c1, r0)), fx);
+        mixPixelTowardColour(out, loadPixelWord(at(c1, r0)), fx);
         std::memcpy(bottom, at(c0, r1), 4);
-        mixPixelTowardColour(bottom, loadWord(at(c1, r1)), fx);
-        mixPixelTowardColour(out, loadWord(bottom), fy);
+        mixPixelTowardColour(bottom, loadPixelWord(at(c1, r1)), fx);
+        mixPixelTowardColour(out, loadPixelWord(bottom), fy);
         return out;
     }
 
@@ -237,11 +225,11 @@ uint8_t* SxImageRgbaBytes::sample(uint8_t* out, float x, float y, int mode) cons
 
 void SxImageRgbaBytes::drawScaled(const SxImageRgbaBytes& source, const SxRect& s, const SxRect& d, int mode) noexcept
 {
-    if (pixels == nullptr || source.pixels == nullptr || ! isFinite(s) || ! isFinite(d))
+    if (pixels == nullptr || source.pixels == nullptr || ! s.isFinite() || ! d.isFinite())
         return;
 
-    const long long extentX = truncIndex(d.right - d.left), extentY = truncIndex(d.bottom - d.top);
-    if (extentX == truncIndex(s.right - s.left) && extentY == truncIndex(s.bottom - s.top))
+    const long long extentX = truncSampleIndex(d.right - d.left), extentY = truncSampleIndex(d.bottom - d.top);
+    if (extentX == truncSampleIndex(s.right - s.left) && extentY == truncSampleIndex(s.bottom - s.top))
     {
         copyRectFrom(source, { s.left, s.top, s.left + (float) extentX, s.top + (float) extentY },
                      { d.left, d.top, 1.0f });
@@ -264,8 +252,10 @@ void SxImageRgbaBytes::drawScaled(const SxImageRgbaBytes& source, const SxRect& 
         return;
 
     // Extents with +1; an empty or inverted destination divides by 1.
-    const float scaleX = (float) truncIndex(s.right - s.left + 1.0f) / (float) std::max(truncIndex(d.right - d.left + 1.0f), 1LL);
-    const float scaleY = (float) truncIndex(s.bottom - s.top + 1.0f) / (float) std::max(truncIndex(d.bottom - d.top + 1.0f), 1LL);
+    const float scaleX = (float) truncSampleIndex(s.right - s.left + 1.0f)
+                         / (float) std::max(truncSampleIndex(d.right - d.left + 1.0f), 1LL);
+    const float scaleY = (float) truncSampleIndex(s.bottom - s.top + 1.0f)
+                         / (float) std::max(truncSampleIndex(d.bottom - d.top + 1.0f), 1LL);
 
     if (kind == Resampler::box)
     {
@@ -325,10 +315,10 @@ bool SxImageRgbaBytes::resize(int newWidth, int newHeight, int mode)
 
 bool SxImageRgbaBytes::fitIntoRect(const SxRect& rect, int mode)
 {
-    if (! isFinite(rect))
+    if (! rect.isFinite())
         return false;
 
-    const long long rw = truncIndex(rect.right - rect.left + 1.0f), rh = truncIndex(rect.bottom - rect.top + 1.0f);
+    const long long rw = truncSampleIndex(rect.right - rect.left + 1.0f), rh = truncSampleIndex(rect.bottom - rect.top + 1.0f);
     if (rw <= 0 || rh <= 0 || rw > INT32_MAX || rh > INT32_MAX)
         return false;
     SxImageRgbaBytes fitted((int) rw, (int) rh);
@@ -356,7 +346,7 @@ bool SxImageRgbaBytes::fitIntoRect(const SxRect& rect, int mode)
 
 bool SxImageRgbaBytes::shrinkToFit(const SxRect& rect)
 {
-    if (pixels == nullptr || ! isFinite(rect))
+    if (pixels == nullptr || ! rect.isFinite())
         return pixels != nullptr;
 
     const long long dw = width - 1, dh = height - 1;
@@ -364,8 +354,8 @@ bool SxImageRgbaBytes::shrinkToFit(const SxRect& rect)
         return true;
 
     constexpr long long sideLimit = 1LL << 31;
-    const long long rw = std::clamp(truncIndex(rect.right - rect.left), -sideLimit, sideLimit);
-    const long long rh = std::clamp(truncIndex(rect.bottom - rect.top), -sideLimit, sideLimit);
+    const long long rw = std::clamp(truncSampleIndex(rect.right - rect.left), -sideLimit, sideLimit);
+    const long long rh = std::clamp(truncSampleIndex(rect.bottom - rect.top), -sideLimit, sideLimit);
     const long long fh = dh * rw / dw;
     long long newWidth, newHeight;
     if (rh < fh)
@@ -388,7 +378,7 @@ bool SxImageRgbaBytes::shrinkToFit(const SxRect& rect)
 
 bool SxImageRgbaBytes::shrinkIntoRect(const SxRect& rect)
 {
-    if (pixels == nullptr || ! isFinite(rect))
+    if (pixels == nullptr || ! rect.isFinite())
         return pixels != nullptr;
 
     const float rectWidth = rect.right - rect.left + 1.0f, rectHeight = rect.bottom - rect.top + 1.0f;
@@ -399,13 +389,13 @@ bool SxImageRgbaBytes::shrinkIntoRect(const SxRect& rect)
     long long newWidth, newHeight;
     if (aspect > 1.0f)
     {
-        newHeight = truncIndex(rectHeight);
-        newWidth = truncIndex((float) newHeight * aspect);
+        newHeight = truncSampleIndex(rectHeight);
+        newWidth = truncSampleIndex((float) newHeight * aspect);
     }
     else
     {
-        newWidth = truncIndex(rectWidth);
-        newHeight = truncIndex((float) newWidth / aspect);
+        newWidth = truncSampleIndex(rectWidth);
+        newHeight = truncSampleIndex((float) newWidth / aspect);
     }
 
     if (newWidth > width || newHeight > height || newWidth < 1 || newHeight < 1)
@@ -430,14 +420,14 @@ void SxImageRgbaBytes::fillWithScaledTiles(const SxImageRgbaBytes& source, float
 
 void SxImageRgbaBytes::drawNineSlice(juce::Array<const SxImageRgbaBytes*> slices, float scale, const SxRect& rect) noexcept
 {
-    if (pixels == nullptr || slices.size() < 9 || ! std::isfinite(scale) || ! isFinite(rect))
+    if (pixels == nullptr || slices.size() < 9 || ! std::isfinite(scale) || ! rect.isFinite())
         return;
     for (int i = 0; i < 9; ++i)
         if (i != 4 && (slices[i] == nullptr || slices[i]->pixels == nullptr))
             return;
 
-    auto scaledWidth = [&](int i) { return (float) truncIndex((float) slices[i]->width * scale); };
-    auto scaledHeight = [&](int i) { return (float) truncIndex((float) slices[i]->height * scale); };
+    auto scaledWidth = [&](int i) { return (float) truncSampleIndex((float) slices[i]->width * scale); };
+    auto scaledHeight = [&](int i) { return (float) truncSampleIndex((float) slices[i]->height * scale); };
     const float l = std::trunc(rect.left), t = std::trunc(rect.top), r = std::trunc(rect.right), b = std::trunc(rect.bottom);
 
     enum { topLeft, top, topRight, left, centre, right, bottomLeft, bottom, bottomRight };
@@ -511,7 +501,7 @@ uint8_t* SxImageAlphaByte::sample(uint8_t* out, float x, float y, int mode) cons
 
 void SxImageAlphaByte::drawScaled(const SxImageAlphaByte& source, SxRect& s, SxRect& d, int mode) noexcept
 {
-    if (! isFinite(s) || ! isFinite(d))
+    if (! s.isFinite() || ! d.isFinite())
         return;
 
     s = { std::trunc(s.left), std::trunc(s.top), std::trunc(s.right), std::trunc(s.bottom) };

@@ -16,7 +16,7 @@ namespace
     const char* const nameAttribute = "name";
     const char* const valueAttribute = "val";
     // Settings hold values three levels deep at most.
-    constexpr int maxXmlNesting = 256;
+    constexpr int maxSettingsXmlNesting = 256;
 
     // The byte stream's pairs (a count, then NUL-terminated UTF-8 keys and
     // values), stopping at the first pair that is not complete: a file cut
@@ -114,7 +114,7 @@ bool SxSettingsFile::loadAsBinary(const juce::MemoryBlock& bytes)
 bool SxSettingsFile::loadAsXml(const juce::MemoryBlock& bytes)
 {
     const auto text = SxUntrustedText::fromTextFileBytes(bytes.getData(), bytes.getSize());
-    if (! SxUntrustedText::isSafeForXmlParser(text, maxXmlNesting))
+    if (! SxUntrustedText::isSafeForXmlParser(text, maxSettingsXmlNesting))
         return false;
     auto document = juce::parseXMLIfTagMatches(text, fileTag);
     if (document == nullptr)
@@ -146,7 +146,7 @@ bool SxSettingsFile::writeXml(juce::OutputStream& output)
         // does; one read from a file may be text its parser must not see, which
         // stays a value.
         const auto& value = properties.getAllValues()[i];
-        if (auto child = SxUntrustedText::isSafeForXmlParser(value, maxXmlNesting) ? juce::parseXML(value) : nullptr)
+        if (auto child = SxUntrustedText::isSafeForXmlParser(value, maxSettingsXmlNesting) ? juce::parseXML(value) : nullptr)
             element->addChildElement(child.release());
         else
             element->setAttribute(valueAttribute, value);

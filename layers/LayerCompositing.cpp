@@ -8,7 +8,7 @@
 
 namespace
 {
-    bool hasPixels(const SxImageRgbaBytes* image) noexcept
+    bool holdsPixels(const SxImageRgbaBytes* image) noexcept
     {
         return image != nullptr && image->isValid();
     }
@@ -17,7 +17,7 @@ namespace
 void Layer::composite(const LayerRenderContext& context, SxImageRgbaBytes* top, SxImageRgbaBytes* destination)
 {
     SxImageRgbaBytes* below = context.imageBelow;
-    if (! hasPixels(top) || ! hasPixels(destination) || ! hasPixels(below))
+    if (! holdsPixels(top) || ! holdsPixels(destination) || ! holdsPixels(below))
         return;
 
     // The region clipped to the top image; none means the whole top image. A

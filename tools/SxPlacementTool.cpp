@@ -23,13 +23,6 @@ namespace
     constexpr int noRememberedIndex = INT_MIN;
     int rememberedIndex = noRememberedIndex;
 
-    bool isFinitePoint(const SxPoint& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-    bool isFiniteRect(const SxRect& r) noexcept
-    {
-        return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
-    }
-
     SxPoint unitVector(const SxPoint& from, const SxPoint& to) noexcept
     {
         const float dx = to.x - from.x, dy = to.y - from.y;
@@ -75,7 +68,7 @@ namespace
 
 bool isUsablePlacement(const SxPlacement& placement) noexcept
 {
-    return isFinitePoint(placement.centre) && std::isfinite(placement.orientation) && std::isfinite(placement.size.x)
+    return placement.centre.isFinite() && std::isfinite(placement.orientation) && std::isfinite(placement.size.x)
            && std::isfinite(placement.size.y) && placement.size.x > 0.0f && placement.size.y > 0.0f;
 }
 
@@ -206,7 +199,7 @@ SxRect SxPlacementTool::getBoundsOfPlacements(SxPlacementList list)
         if (p == nullptr || ! isUsablePlacement(*p))
             continue;
         const SxRect r = p->getBoundingRect();
-        if (isFiniteRect(r))
+        if (r.isFinite())
             unionDirtyRect(bounds, r);
     }
     return bounds;
@@ -307,7 +300,7 @@ void SxPlacementTool::buttonClicked(juce::Button* button) { SxTool::buttonClicke
 
 void SxPlacementTool::requestRender(const SxRect& imageRect, bool quick)
 {
-    if (imageRect == SxRect::emptyStart || ! isFiniteRect(imageRect))
+    if (imageRect == SxRect::emptyStart || ! imageRect.isFinite())
         return;
     if (auto* frame = getRegisteredLayerFrame())
         frame->renderRegion(imageRect, quick);
@@ -316,10 +309,10 @@ void SxPlacementTool::requestRender(const SxRect& imageRect, bool quick)
 void SxPlacementTool::repaintImageRect(const SxRect& imageRect)
 {
     auto* canvas = getDocument();
-    if (canvas == nullptr || imageRect == SxRect::emptyStart || ! isFiniteRect(imageRect))
+    if (canvas == nullptr || imageRect == SxRect::emptyStart || ! imageRect.isFinite())
         return;
     const SxRect v = canvas->imageToViewRect(imageRect);
-    if (! isFiniteRect(v) || std::abs(v.left) > 1.0e7f || std::abs(v.right) > 1.0e7f || std::abs(v.top) > 1.0e7f
+    if (! v.isFinite() || std::abs(v.left) > 1.0e7f || std::abs(v.right) > 1.0e7f || std::abs(v.top) > 1.0e7f
         || std::abs(v.bottom) > 1.0e7f)
     {
         canvas->repaint();
@@ -1179,7 +1172,7 @@ void SxPlacementTool::paintHandleButtons(juce::Graphics& g, const SxRect&, SxPla
         if (! picture.isValid())
             continue;
         const SxPoint position = getHandleButtonPosition(placement, button);
-        if (! isFinitePoint(position))
+        if (! position.isFinite())
             continue;
         g.drawImage(picture, (int) (position.x - 11.0f), (int) (position.y - 11.0f), 23, 23, 0, 0, picture.getWidth(),
                     picture.getHeight());

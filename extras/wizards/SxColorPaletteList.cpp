@@ -16,7 +16,7 @@ namespace
     constexpr int slideOutMs = 500;
     constexpr int firstRowY = 10;
     constexpr int nameGap = 15;
-    const char* const closeButtonName = "closeButton";
+    const char* const paletteCloseButtonName = "closeButton";
     const char* const deleteBadgeKind = "deleteBadge";
 
     juce::Component* effectControls()
@@ -108,7 +108,7 @@ void SxColorPaletteList::showPaletteList(SxColorPaletteListCallback* owner)
     setBoundsFromExpression(content, "0, 0, left + parent.width, top + parent.height - 33");
     buildPaletteItems();
 
-    auto* close = new SxThreeImageButton(closeButtonName, "Close", false);
+    auto* close = new SxThreeImageButton(paletteCloseButtonName, "Close", false);
     closeButton = close;
     addAndMakeVisible(close);
     setBoundsFromExpression(close, "(parent.width / 2) - (100 / 2), parent.height - 30, left + 100, top + 23");

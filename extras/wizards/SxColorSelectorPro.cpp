@@ -13,8 +13,8 @@
 
 namespace
 {
-    const char* const swatchPrefix = "colorButton";
-    const char* const sliderNames[] = { "redSlider", "greenSlider", "blueSlider" };
+    const char* const selectorSwatchPrefix = "colorButton";
+    const char* const rgbSliderNames[] = { "redSlider", "greenSlider", "blueSlider" };
     const char* const sliderCaptions[] = { "Red", "Green", "Blue" };
     const char* const sliderBounds[] = { "0, 220, parent.width, top + 23", "0, 248, parent.width, top + 23",
                                          "0, 276, parent.width, top + 23" };
@@ -46,7 +46,8 @@ SxColorSelectorPro::SxColorSelectorPro(const juce::String& componentName, ColorH
 
     for (int i = 0; i < swatchCount; ++i)
     {
-        auto* swatch = new SxColorButton(swatchPrefix + juce::String(i), sxUnpackColour(entry(i)), juce::Colours::black, true);
+        auto* swatch = new SxColorButton(selectorSwatchPrefix + juce::String(i), sxUnpackColour(entry(i)),
+                                         juce::Colours::black, true);
         addAndMakeVisible(swatch);
         swatch->setBounds(10 + 26 * (i % 7), 160 + 28 * (i / 7), 23, 23);
         swatch->addListener(this);
@@ -55,7 +56,7 @@ SxColorSelectorPro::SxColorSelectorPro(const juce::String& componentName, ColorH
 
     for (int i = 0; i < 3; ++i)
     {
-        auto* slider = new SxLabelSliderPro(sliderNames[i], nullptr, sliderCaptions[i]);
+        auto* slider = new SxLabelSliderPro(rgbSliderNames[i], nullptr, sliderCaptions[i]);
         addAndMakeVisible(slider);
         setBoundsFromExpression(slider, sliderBounds[i]);
         slider->setValuePointer(&channelValues[i]);
@@ -157,9 +158,9 @@ void SxColorSelectorPro::sliderValueChanged(juce::Slider*)
 void SxColorSelectorPro::buttonClicked(juce::Button* button)
 {
     const auto name = button->getName();
-    if (name.startsWith(swatchPrefix))
+    if (name.startsWith(selectorSwatchPrefix))
     {
-        const int index = name.substring((int) std::strlen(swatchPrefix)).getIntValue();
+        const int index = name.substring((int) std::strlen(selectorSwatchPrefix)).getIntValue();
         if (history == nullptr || ! juce::isPositiveAndBelow(index, history->getColours().size()))
             return;
         historyColourPicked = true;

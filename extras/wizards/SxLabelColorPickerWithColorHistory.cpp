@@ -18,11 +18,11 @@ const char* const SxLabelColorPickerWithColorHistory::paletteLabelPrefix = "Colo
 
 namespace
 {
-    const char* const swatchPrefix = "colorButton";
+    const char* const historySwatchPrefix = "colorButton";
     constexpr int swatchesPerRow = 9;
     constexpr int paletteFadeMs = 600;
 
-    SxLabel* addCaption(juce::Component& parent, const juce::String& name, const juce::String& text,
+    SxLabel* addPickerCaption(juce::Component& parent, const juce::String& name, const juce::String& text,
                         const juce::String& boundsText)
     {
         auto* label = new SxLabel(name, text);
@@ -58,8 +58,8 @@ SxLabelColorPickerWithColorHistory::SxLabelColorPickerWithColorHistory(const juc
     setBoundsFromExpression(swatchContainer, "0, 0, left + parent.width, top + parent.height");
     swatchContainer->setInterceptsMouseClicks(false, true);
 
-    addCaption(*this, "SxLabelColorPickerWithColorHistoryLabel", captionText, "0, 0, left + 150, top + 23");
-    addCaption(*this, "SxLabelColorPickerWithColorHistoryPaletteLabel", "Color Palettes", "100, 0, left + 150, top + 23");
+    addPickerCaption(*this, "SxLabelColorPickerWithColorHistoryLabel", captionText, "0, 0, left + 150, top + 23");
+    addPickerCaption(*this, "SxLabelColorPickerWithColorHistoryPaletteLabel", "Color Palettes", "100, 0, left + 150, top + 23");
 
     picker = new SxColorPicker(componentName + "Color", juce::Colours::black, juce::Colours::black, false, inWindow);
     addAndMakeVisible(picker);
@@ -70,13 +70,14 @@ SxLabelColorPickerWithColorHistory::SxLabelColorPickerWithColorHistory(const juc
     if (auto* selector = picker->getSelector())
         selector->delegate = this;
 
-    paletteLabel = addCaption(*swatchContainer, "brushSize", paletteLabelPrefix, "0, 64, left + 190, top + 23");
+    paletteLabel = addPickerCaption(*swatchContainer, "brushSize", paletteLabelPrefix, "0, 64, left + 190, top + 23");
     paletteLabel->setSize(190, 23);
 
     for (int i = 0; i < swatchCount; ++i)
     {
         const auto value = entry(i);
-        auto* swatch = new SxColorButton(swatchPrefix + juce::String(i), sxUnpackColour(value), frameColourFor(value), true);
+        auto* swatch = new SxColorButton(historySwatchPrefix + juce::String(i), sxUnpackColour(value),
+                                         frameColourFor(value), true);
         swatchContainer->addAndMakeVisible(swatch);
         setBoundsFromExpression(swatch, juce::String::formatted("%d, %d, left + 20, top + 20",
                                                                 10 + 24 * (i % swatchesPerRow),
@@ -186,8 +187,8 @@ void SxLabelColorPickerWithColorHistory::hideMarker()
 void SxLabelColorPickerWithColorHistory::buttonClicked(juce::Button* button)
 {
     const auto name = button->getName();
-    if (name.startsWith(swatchPrefix))
-        swatchClicked(name.substring((int) std::strlen(swatchPrefix)).getIntValue());
+    if (name.startsWith(historySwatchPrefix))
+        swatchClicked(name.substring((int) std::strlen(historySwatchPrefix)).getIntValue());
     else if (name == "addColorButton")
     {
         if (history != nullptr && boundColour != nullptr)

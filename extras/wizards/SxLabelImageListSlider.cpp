@@ -30,7 +30,7 @@ GenericImageList* makeStyleFlagList(bool styleFlag)
     return new GenericImageList(styleFlag, false, styleFlagPanelBounds, false);
 }
 
-SxImageListRowSettings settingsFor(const juce::String& componentName, const juce::String& title,
+SxImageListRowSettings sliderRowSettingsFor(const juce::String& componentName, const juce::String& title,
                                    bool showNumbers = true, bool showSelectionFrame = true)
 {
     return { componentName, title, showNumbers, showSelectionFrame };
@@ -73,7 +73,7 @@ SxColorChipImageListSlider::SxColorChipImageListSlider(const juce::String& name,
     chip->callback = this;
     chip->setCurrentColour(sxPackColour(juce::Colour(135, 206, 250)));
     list = makeStyleFlagList(styleFlag);
-    sxSetUpRowList(*this, *list, items, settingsFor({}, title), "parent.width - 50 - 5, 10, left + 50, top + 50");
+    sxSetUpRowList(*this, *list, items, sliderRowSettingsFor({}, title), "parent.width - 50 - 5, 10, left + 50, top + 50");
 }
 
 void SxColorChipImageListSlider::setSelectedName(const juce::String& name)
@@ -135,7 +135,7 @@ SxLabelImageListSlider::SxLabelImageListSlider(const juce::String& name, juce::C
     setBoundsFromExpression(this, compact ? "0, 3, left + parent.width, top + 50" : fullRowBounds);
     caption = addRowCaption(*this, "SxLabelImageListSliderLabel", captionText, 0, compact ? 10 : 5, compact ? 95 : 190);
     list = new GenericImageList(slideOverFrame, openInPanel, panelBounds, false);
-    sxSetUpRowList(*this, *list, items, settingsFor(name, title, showNumbers, showSelectionFrame),
+    sxSetUpRowList(*this, *list, items, sliderRowSettingsFor(name, title, showNumbers, showSelectionFrame),
                    compact ? "parent.width - 50 - 1, 0, left + 50, top + 50"
                            : "parent.width - 50 - 1, 10, left + 50, top + 50");
     // The compact slider's right edge is a position, not a width.
@@ -195,10 +195,10 @@ SxLabelDualImageListSlider::SxLabelDualImageListSlider(const juce::String& name,
     caption = addRowCaption(*this, "SxLabelSliderLabel", captionText, 0, 10);
     setBoundsFromExpression(slider, "5, 20, left + parent.width - 10 - 60 - 60 - 2, top + 34");
     firstList = makeStyleFlagList(styleFlag);
-    sxSetUpRowList(*this, *firstList, firstItems, settingsFor({}, firstTitle),
+    sxSetUpRowList(*this, *firstList, firstItems, sliderRowSettingsFor({}, firstTitle),
                    "parent.width - 50 - 65, 10, left + 50, top + 50");
     secondList = makeStyleFlagList(styleFlag);
-    sxSetUpRowList(*this, *secondList, secondItems, settingsFor({}, secondTitle),
+    sxSetUpRowList(*this, *secondList, secondItems, sliderRowSettingsFor({}, secondTitle),
                    "parent.width - 50 - 5, 10, left + 50, top + 50");
 }
 
@@ -226,7 +226,7 @@ SxLabelMultiSelectionImageListSlider::SxLabelMultiSelectionImageListSlider(
     caption = addRowCaption(*this, "SxLabelImageListSliderLabel", captionText, 0, 5);
     list = new MultiSelectionImageList({}, slideOverFrame, openInPanel, panelBounds);
     sxSetUpRowList(*this, *list, SxImageListItems::fromTables(itemCount, images, itemNames, sizes),
-                   settingsFor(name, title, showNumbers, showSelectionFrame),
+                   sliderRowSettingsFor(name, title, showNumbers, showSelectionFrame),
                    "parent.width - 50 - 1, 10, left + 50, top + 50");
     setBoundsFromExpression(slider, "5, 18, left + parent.width - 50 - 10, top + 34");
 }
@@ -259,7 +259,7 @@ SxLabelImageListSliderWithColorPickerInImageList::SxLabelImageListSliderWithColo
     caption = addRowCaption(*this, "SxLabelImageListSliderWithColorPickerInImageListLabel", captionText, 0, 5);
     list = new SxColorPickerImageList({}, colourCaption, colourValue, slideOverFrame, openInPanel, panelBounds);
     sxSetUpRowList(*this, *list, SxImageListItems::fromTables(itemCount, images, itemNames, sizes),
-                   settingsFor(name, title), "parent.width - 50 - 5, 10, left + 50, top + 50");
+                   sliderRowSettingsFor(name, title), "parent.width - 50 - 5, 10, left + 50, top + 50");
     setBoundsFromExpression(slider, "5, 18, left + parent.width - 50 - 15, top + 34");
 }
 
@@ -324,7 +324,7 @@ SxLabelImageListTwoSliders::SxLabelImageListTwoSliders(const juce::String& name,
     secondSlider->setScrollWheelEnabled(true);
 
     list = makeStyleFlagList(styleFlag);
-    sxSetUpRowList(*this, *list, items, settingsFor(name, title), "parent.width - 50 - 1, 7, left + 50, top + 50");
+    sxSetUpRowList(*this, *list, items, sliderRowSettingsFor(name, title), "parent.width - 50 - 1, 7, left + 50, top + 50");
     setBoundsFromExpression(slider, "5, 22, left + (parent.width / 2) - 26 - 5, top + 30");
     setBoundsFromExpression(secondSlider, "(parent.width / 2) - 26, 22, left + (parent.width/2) - 26, top + 30");
 }

@@ -7,7 +7,7 @@
 
 namespace
 {
-    class FuzzProduct : public SxAdvertisementCallback
+    class ReminderFuzzProduct : public SxAdvertisementCallback
     {
     public:
         bool openNoticePage(const juce::String&) override { return false; }
@@ -18,7 +18,7 @@ namespace
 SX_FUZZ_TARGET(notice_reminder)
 {
     SxFuzz::initialiseOnce();
-    FuzzProduct product;
+    ReminderFuzzProduct product;
     SxKorvNotification notice({}, &product, nullptr);
     if (notice.readReminderText(SxUntrustedText::fromTextFileBytes(data, size)))
     {

@@ -18,11 +18,12 @@
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    // Half a turn, in radians.
+    constexpr double halfTurn = 3.14159265358979323846;
     const char* const programKey = "bumpLighting";
 
-    int rectWidth(const SxRect& r) { return (int) r.right - (int) r.left + 1; }
-    int rectHeight(const SxRect& r) { return (int) r.bottom - (int) r.top + 1; }
+    int pixelWidth(const SxRect& r) { return (int) r.right - (int) r.left + 1; }
+    int pixelHeight(const SxRect& r) { return (int) r.bottom - (int) r.top + 1; }
 
     // The light record of one tile: a white directional light whose direction
     // is the plan's.
@@ -150,7 +151,7 @@ namespace
     // The map's pixels under the rectangle, zero where the map does not reach.
     SxOwned<SxImageAlphaByte> cropBump(const SxImageAlphaByte& bump, const SxRect& rect)
     {
-        const int left = (int) rect.left, top = (int) rect.top, w = rectWidth(rect), h = rectHeight(rect);
+        const int left = (int) rect.left, top = (int) rect.top, w = pixelWidth(rect), h = pixelHeight(rect);
         SxOwned<SxImageAlphaByte> crop(new SxImageAlphaByte(w, h));
         if (! crop->isValid())
             return nullptr;
@@ -254,8 +255,8 @@ bool planBumpLighting(int width, int height, int bumpWidth, int bumpHeight, int 
     made.columns = counts.columns;
     made.rows = counts.rows;
 
-    const double a = (azimuth - 90.0) / 360.0 * 2.0 * pi;
-    const double e = (elevation / 360.0) * pi * 0.5;
+    const double a = (azimuth - 90.0) / 360.0 * 2.0 * halfTurn;
+    const double e = (elevation / 360.0) * halfTurn * 0.5;
     float v[3] = { (float) (std::cos(e) * std::cos(a)), (float) (std::cos(e) * std::sin(a)), (float) std::sin(e) };
     normalizeVector3(v);
     made.lightNormal = { v[0], v[1], v[2] };
@@ -281,7 +282,7 @@ SxBumpTile bumpTileFor(const SxBumpLightingPlan& plan, int width, int height, in
         tile.bumpMapResolution = SxPoint((float) bumpWidth, (float) bumpHeight);
     }
     else
-        tile.bumpMapResolution = SxPoint((float) rectWidth(tile.readRect), (float) rectHeight(tile.readRect));
+        tile.bumpMapResolution = SxPoint((float) pixelWidth(tile.readRect), (float) pixelHeight(tile.readRect));
     return tile;
 }
 

@@ -16,7 +16,7 @@
 namespace
 {
     // Beyond this a length reads nothing more than any image holds.
-    constexpr double largestReach = 100000.0;
+    constexpr double largestSmoothReach = 100000.0;
 
     // One axis of a field tile: the image tile grid scaled by the axis' ratio.
     void fieldAxis(int fieldLength, int fieldSide, int index, int margin, float& first, float& last)
@@ -72,11 +72,11 @@ namespace
     bool acceptsSettings(const SxImageRgbaBytes& field, float smoothLength, float docScale)
     {
         return field.isValid() && std::isfinite(smoothLength) && std::isfinite(docScale)
-               && std::abs((double) smoothLength) <= largestReach && std::abs((double) docScale) <= largestReach;
+               && std::abs((double) smoothLength) <= largestSmoothReach && std::abs((double) docScale) <= largestSmoothReach;
     }
 
-    juce::String describe(const char* what, const SxImageRgbaBytes& field, float smoothLength, float docScale,
-                          int passes)
+    juce::String describeGuidedSmoothing(const char* what, const SxImageRgbaBytes& field, float smoothLength,
+                                         float docScale, int passes)
     {
         return juce::String(what) + " refused: field " + juce::String(field.width) + " x " + juce::String(field.height)
                + ", length " + juce::String(smoothLength) + ", scale " + juce::String(docScale) + ", passes "
@@ -91,14 +91,15 @@ namespace
     {
         return runGpuImageOperation(
             image, acceptsSettings(field, smoothLength, docScale),
-            [&] { return describe(what, field, smoothLength, docScale, passes); },
+            [&] { return describeGuidedSmoothing(what, field, smoothLength, docScale, passes); },
             [&]
             {
                 SxGuidedSmoothingPlan plan;
                 if (! planGuidedSmoothing(image.width, image.height, field.width, field.height, smoothLength, docScale,
                                           passes, stepScale, queryMaxTextureSize(), plan))
                 {
-                    logGpuFailure(describe(what, field, smoothLength, docScale, passes) + ": no tile fits the limit");
+                    logGpuFailure(describeGuidedSmoothing(what, field, smoothLength, docScale, passes)
+                                  + ": no tile fits the limit");
                     return false;
                 }
                 OwnedGpuNode<Filter> filter(new Filter());

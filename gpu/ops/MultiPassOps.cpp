@@ -38,7 +38,7 @@ namespace
     }
 
     // How far one pass reads from the pixel it writes, in pixels.
-    double reachPerPass(SxMultiPassKind kind, float diffuse)
+    double reachPerMultiPass(SxMultiPassKind kind, float diffuse)
     {
         switch (kind)
         {
@@ -105,7 +105,7 @@ bool planMultiPass(SxMultiPassKind kind, int width, int height, float diffuse, u
         return false;
     const int longest = std::max(std::max(width, height), 0);
     const double k = (double) longest / 1024.0;
-    const double passReach = (double) std::max(passes, 1u) * reachPerPass(kind, diffuse);
+    const double passReach = (double) std::max(passes, 1u) * reachPerMultiPass(kind, diffuse);
     const double margin = std::max(std::trunc(ownMargin(kind, diffuse, k)), passReach);
     plan.margin = (int) std::min(margin, (double) longest);
     plan.tileLimit = kind == SxMultiPassKind::neighbour ? 1024 : maxTileSide;

@@ -131,7 +131,7 @@ namespace
         int count = 0;
     };
 
-    bool paintColour(WetDrawer& drawer, uint32_t colour, int k, int colourCount, const WetSettings& settings)
+    bool paintWetColour(WetDrawer& drawer, uint32_t colour, int k, int colourCount, const WetSettings& settings)
     {
         const float s = 1.0f - regionColourBrightness(colour);
         const float colourId = (float) k / 255.0f;
@@ -224,7 +224,7 @@ namespace
                                          readRect, usedTensorRect));
         const int colours = run.palette.size();
         for (int k = 1; k <= std::min(colours, 255); ++k)
-            if (! paintColour(drawer, run.palette.getUnchecked(k - 1), k, colours, run.settings))
+            if (! paintWetColour(drawer, run.palette.getUnchecked(k - 1), k, colours, run.settings))
                 return false;
 
         glFinish();

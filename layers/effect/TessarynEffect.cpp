@@ -27,7 +27,7 @@ namespace
     using RgbaPtr = SxOwned<SxImageRgbaBytes>;
     using MaskPtr = SxOwned<SxImageAlphaByte>;
 
-    bool sameSize(const SxImageRgbaBytes* a, const SxImageRgbaBytes* b) noexcept
+    bool sameRasterSize(const SxImageRgbaBytes* a, const SxImageRgbaBytes* b) noexcept
     {
         return a != nullptr && b != nullptr && a->width == b->width && a->height == b->height;
     }
@@ -240,10 +240,10 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
         return false;
 
     Layer::render(context);
-    if (! sameSize(outputImage.get(), source))
+    if (! sameRasterSize(outputImage.get(), source))
         return false;
 
-    if (! sameSize(strokeResultImage.get(), source))
+    if (! sameRasterSize(strokeResultImage.get(), source))
     {
         strokeResultImage.reset();
         strokeResultImage.reset(new SxImageRgbaBytes(source->width, source->height));
@@ -350,7 +350,7 @@ SxImageRgbaBytes* TessarynEffect::renderIfNeeded(LayerRenderContext& context)
     const bool keptImagesMissing = ! context.finalRender
                                    && (strokeResultImage == nullptr || brushSourceImage == nullptr);
 
-    if (dirty || keptImagesMissing || ! sameSize(outputImage.get(), source))
+    if (dirty || keptImagesMissing || ! sameRasterSize(outputImage.get(), source))
     {
         render(context);
         if (! lastRenderSucceeded)

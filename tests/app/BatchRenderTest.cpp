@@ -4,9 +4,9 @@
 #include "app/PhotoFileReader.h"
 #include "platform/SingleInstanceChannel.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/PrivateXServer.h"
 
-#include <X11/Xlib.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -249,16 +249,6 @@ TEST_F(BatchRenderTest, AWindowStartWithoutADisplaySaysSoAndEnds)
 
 namespace
 {
-    bool displayZeroAnswers()
-    {
-        if (auto* display = XOpenDisplay(":0"))
-        {
-            XCloseDisplay(display);
-            return true;
-        }
-        return false;
-    }
-
     // An X server on display ":0" for the length of a test: the one already
     // there, or one started here and ended with the test.
     class DisplayZeroServer
@@ -266,7 +256,7 @@ namespace
     public:
         DisplayZeroServer()
         {
-            if (displayZeroAnswers())
+            if (PrivateXServer::answers(":0"))
             {
                 running = true;
                 return;
@@ -278,7 +268,7 @@ namespace
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (! running && server.isRunning() && std::chrono::steady_clock::now() < deadline)
             {
-                running = displayZeroAnswers();
+                running = PrivateXServer::answers(":0");
                 if (! running)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }

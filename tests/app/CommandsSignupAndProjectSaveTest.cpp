@@ -67,7 +67,7 @@ namespace
     };
 
     // The request line's query as decoded name=value pairs, in order.
-    juce::StringArray decodedQuery(const std::string& head)
+    juce::StringArray decodedRequestLineQuery(const std::string& head)
     {
         const auto requestLine = juce::String(head).upToFirstOccurrenceOf("\r\n", false, false);
         const auto target = requestLine.fromFirstOccurrenceOf(" ", false, false).upToLastOccurrenceOf(" ", false, false);
@@ -167,7 +167,7 @@ TEST_F(SignupTest, ReturnSendsTheTypedAddressOnceAndTheDialogGoes)
     EXPECT_TRUE(juce::String(server.head).startsWith("GET /style/js/newsletterparams.php?")) << server.head;
     const juce::StringArray expected { juce::String("email=" + address),
                                        juce::String("message=InApp Email Signup:" + frame->getProfile().productName) };
-    EXPECT_EQ(decodedQuery(server.head).joinIntoString("\n"), expected.joinIntoString("\n"));
+    EXPECT_EQ(decodedRequestLineQuery(server.head).joinIntoString("\n"), expected.joinIntoString("\n"));
     EXPECT_EQ(frame->getProfile().productName, "Tessaryn Art");
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }

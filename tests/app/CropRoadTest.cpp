@@ -221,7 +221,7 @@ namespace
         HoldingLayer* holdingLayer = nullptr;
     };
 
-    constexpr int ctrl = juce::ModifierKeys::commandModifier;
+    constexpr int commandKeyModifier = juce::ModifierKeys::commandModifier;
 }
 
 TEST_F(CropRoadTest, TheCropButtonOpensThePaneAtTheButtonOverTheRawCopyAndHoldsTheFrame)
@@ -251,7 +251,7 @@ TEST_F(CropRoadTest, TheCropButtonOpensThePaneAtTheButtonOverTheRawCopyAndHoldsT
     EXPECT_TRUE(frame->isModalToolOpen());
     EXPECT_FALSE(cropButton()->isEnabled());
     EXPECT_FALSE(frame->getLayout().areControlsEnabled());
-    frame->getCommandManager()->getKeyMappings()->keyPressed(juce::KeyPress('o', ctrl, 0), frame.get());
+    frame->getCommandManager()->getKeyMappings()->keyPressed(juce::KeyPress('o', commandKeyModifier, 0), frame.get());
     ASSERT_TRUE(testloop::runPostedMessages());
     EXPECT_EQ(frame->chooserOpens, 0);
     for (juce::CommandID id : { 0x3001, 0x3002, 0x3003, 0x3004 })

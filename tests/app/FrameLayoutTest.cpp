@@ -54,7 +54,7 @@ namespace
         return client != nullptr ? client->getTooltip() : juce::String("(no tooltip client)");
     }
 
-    bool runUntil(std::function<bool()> predicate, int timeoutMs = 20000)
+    bool waitUntil(std::function<bool()> predicate, int timeoutMs = 20000)
     {
         return phototest::runUntil(predicate, timeoutMs);
     }
@@ -68,7 +68,7 @@ namespace
         auto* panel = frame.getEffectPanel();
         auto* animator = frame.getLayout().getEffectPanelAnimator();
         // The arrows fade beside the panel and may end later on a loaded machine.
-        return runUntil([&] {
+        return waitUntil([&] {
             return getBoundsExpression(panel) == expression && ! animator->isAnimating(panel)
                    && ! animator->isAnimating(frame.getRightArrow()) && ! animator->isAnimating(frame.getLeftArrow());
         });
@@ -324,7 +324,7 @@ TEST_F(FrameLayoutTest, GetPhotoOpensTheChooserOnTheNextLoopTurn)
     makeFrame();
     frame->controlChanged(frame->button("getPhotoButton"));
     EXPECT_EQ(frame->chooserOpens, 0);
-    ASSERT_TRUE(runUntil([&] { return frame->chooserOpens > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return frame->chooserOpens > 0; }));
     EXPECT_EQ(frame->chooserOpens, 1);
 }
 

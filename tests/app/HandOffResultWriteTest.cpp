@@ -37,9 +37,9 @@ namespace
 
     // Lowers the file-size limit for one scope; an overlong write then fails
     // with EFBIG instead of ending the process.
-    struct ScopedFileSizeLimit
+    struct LoweredFileSizeLimit
     {
-        explicit ScopedFileSizeLimit(rlim_t bytes)
+        explicit LoweredFileSizeLimit(rlim_t bytes)
         {
             ::getrlimit(RLIMIT_FSIZE, &saved);
             previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -47,7 +47,7 @@ namespace
             lowered.rlim_cur = bytes;
             ::setrlimit(RLIMIT_FSIZE, &lowered);
         }
-        ~ScopedFileSizeLimit()
+        ~LoweredFileSizeLimit()
         {
             ::setrlimit(RLIMIT_FSIZE, &saved);
             std::signal(SIGXFSZ, previousHandler);
@@ -85,7 +85,7 @@ TEST_F(HandOffResultWriteTest, AResultThatDoesNotFitOnDiskLeavesNoCompletionSign
 
     juce::String failure;
     {
-        ScopedFileSizeLimit limit(4000);
+        LoweredFileSizeLimit limit(4000);
         EXPECT_FALSE(frame.writeHandOffResult(result, failure));
     }
     EXPECT_TRUE(failure.isNotEmpty());

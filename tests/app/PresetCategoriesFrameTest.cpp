@@ -50,7 +50,7 @@ namespace
         juce::String overlayTextAtWrite;
     };
 
-    juce::AlertWindow* findAlert(const juce::String& title)
+    juce::AlertWindow* visibleAlert(const juce::String& title)
     {
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
@@ -64,9 +64,9 @@ namespace
     // Clicks the alert's button once it shows; the click is delivered later.
     bool clickAlertButton(const juce::String& title, const juce::String& buttonText)
     {
-        if (! phototest::runUntil([&] { return findAlert(title) != nullptr; }, 20000))
+        if (! phototest::runUntil([&] { return visibleAlert(title) != nullptr; }, 20000))
             return false;
-        for (auto* child : findAlert(title)->getChildren())
+        for (auto* child : visibleAlert(title)->getChildren())
             if (auto* button = dynamic_cast<juce::Button*>(child))
                 if (button->getButtonText() == buttonText)
                 {
@@ -76,13 +76,13 @@ namespace
         return false;
     }
 
-    bool answerAlert(const juce::String& title, const juce::String& buttonText)
+    bool answerAlertAndWaitForClose(const juce::String& title, const juce::String& buttonText)
     {
         return clickAlertButton(title, buttonText)
-               && phototest::runUntil([&] { return findAlert(title) == nullptr; }, 20000);
+               && phototest::runUntil([&] { return visibleAlert(title) == nullptr; }, 20000);
     }
 
-    juce::MemoryBlock bytesOf(const juce::File& file)
+    juce::MemoryBlock fileBytes(const juce::File& file)
     {
         juce::MemoryBlock block;
         file.loadFileAsData(block);
@@ -269,35 +269,35 @@ TEST_F(PresetCategoriesFrameTest, SavingAProjectOnTheProjectsTab)
     EXPECT_FALSE(trip.exists());
     ASSERT_TRUE(waitForSave(strip));
     ASSERT_TRUE(trip.existsAsFile());
-    const auto written = bytesOf(trip);
+    const auto written = fileBytes(trip);
     ASSERT_GE(written.getSize(), 4u);
     EXPECT_EQ(juce::String((const char*) written.getData(), 4), "VER3");
     // The list shows it, with the thumbnail the project holds.
     auto* list = strip.getPresetImageList();
     ASSERT_EQ(list->getPresetFiles(), juce::Array<juce::File>({ trip }));
     EXPECT_TRUE(list->findPicture(trip).isValid());
-    EXPECT_EQ(findAlert("Project Not Saved"), nullptr);
+    EXPECT_EQ(visibleAlert("Project Not Saved"), nullptr);
 
     // The name again: asked first; Cancel leaves the file and starts nothing.
     frametest::changeEffectSetting(*frame->effect(), "strokeLength", 0.9f);
     saveThroughStrip(strip, "Trip");
-    auto* alert = findAlert("Replace Project?");
-    ASSERT_TRUE(phototest::runUntil([&] { return (alert = findAlert("Replace Project?")) != nullptr; }, 20000));
+    auto* alert = visibleAlert("Replace Project?");
+    ASSERT_TRUE(phototest::runUntil([&] { return (alert = visibleAlert("Replace Project?")) != nullptr; }, 20000));
     EXPECT_EQ(alert->getDescription(),
               "Replace Project?. You already have a project named \"Trip\". Would you like to replace it?");
-    ASSERT_TRUE(answerAlert("Replace Project?", "Cancel"));
+    ASSERT_TRUE(answerAlertAndWaitForClose("Replace Project?", "Cancel"));
     EXPECT_FALSE(strip.isTimerRunning(PresetManagerCategory::projectSaveTimer));
     EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
-    EXPECT_EQ(bytesOf(trip), written);
+    EXPECT_EQ(fileBytes(trip), written);
 
     // OK replaces it with the changed document, written behind the overlay.
     frame->overlayTextAtWrite = {};
     saveThroughStrip(strip, "Trip");
     ASSERT_TRUE(clickAlertButton("Replace Project?", "OK"));
-    ASSERT_TRUE(phototest::runUntil([&] { return findAlert("Replace Project?") == nullptr; }, 20000));
+    ASSERT_TRUE(phototest::runUntil([&] { return visibleAlert("Replace Project?") == nullptr; }, 20000));
     ASSERT_TRUE(waitForSave(strip));
     EXPECT_EQ(frame->overlayTextAtWrite, "Saving Project...");
-    EXPECT_NE(bytesOf(trip), written);
+    EXPECT_NE(fileBytes(trip), written);
     EXPECT_EQ(list->getPresetFiles().size(), 1);
 }
 
@@ -317,7 +317,7 @@ TEST_F(PresetCategoriesFrameTest, OpeningAProjectFromItsThumbnail)
     frametest::changeEffectSetting(*frame->effect(), "strokeLength", 0.5f);
     strip.presetClicked(shortProject);
     EXPECT_EQ(frame->overlayText(), "Laoding Project...");
-    ASSERT_TRUE(answerAlert("Save Project?", "No"));
+    ASSERT_TRUE(answerAlertAndWaitForClose("Save Project?", "No"));
     ASSERT_TRUE(frame->waitForRender());
     EXPECT_NEAR(frametest::effectSetting(*frame->effect(), "strokeLength"), 0.2f, 1e-4);
     EXPECT_EQ(frame->openedProjects, juce::Array<juce::File>({ shortProject }));
@@ -331,7 +331,7 @@ TEST_F(PresetCategoriesFrameTest, OpeningAProjectFromItsThumbnail)
     ASSERT_TRUE(phototest::runUntil([&] { return ! frame->openedProjects.isEmpty(); }, 20000));
     ASSERT_TRUE(frame->waitForRender());
     EXPECT_EQ(frame->openedProjects, juce::Array<juce::File>({ longProject }));
-    EXPECT_EQ(findAlert("Save Project?"), nullptr);
+    EXPECT_EQ(visibleAlert("Save Project?"), nullptr);
     EXPECT_NEAR(frametest::effectSetting(*frame->effect(), "strokeLength"), 0.8f, 1e-4);
     ASSERT_TRUE(phototest::runUntil([&] { return frame->getCanvas().getActivityIndicator() == nullptr; }, 20000));
 }
@@ -361,9 +361,9 @@ TEST_F(PresetCategoriesFrameTest, AFailedProjectWriteIsToldKeepsWhatWasThereAndT
     ASSERT_TRUE(taken.getChildFile("inside.txt").create());
 
     saveThroughStrip(strip, "Trip");
-    ASSERT_TRUE(answerAlert("Replace Project?", "OK"));
+    ASSERT_TRUE(answerAlertAndWaitForClose("Replace Project?", "OK"));
     ASSERT_TRUE(waitForSave(strip));
-    EXPECT_TRUE(answerAlert("Project Not Saved", "OK"));
+    EXPECT_TRUE(answerAlertAndWaitForClose("Project Not Saved", "OK"));
     EXPECT_TRUE(taken.getChildFile("inside.txt").existsAsFile());
     EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
 }

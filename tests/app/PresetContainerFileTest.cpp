@@ -54,7 +54,7 @@ namespace
                && std::abs(c.b - expected.b) <= tolerance;
     }
 
-    int32_t intAt(const juce::MemoryBlock& bytes, size_t offset)
+    int32_t littleEndianIntAt(const juce::MemoryBlock& bytes, size_t offset)
     {
         return (int32_t) juce::ByteOrder::littleEndianInt(static_cast<const char*>(bytes.getData()) + offset);
     }
@@ -109,7 +109,7 @@ TEST_F(PresetContainerFileTest, WrittenFileHasTheVer3LayoutAndReadsBack)
     EXPECT_EQ(0, std::memcmp(bytes.getData(), "VER3", 4));
 
     const auto streamLength = (int32_t) settings.toMemoryBlock().getSize();
-    const int32_t thumbnailOffset = intAt(bytes, 4), thumbnailLength = intAt(bytes, 8);
+    const int32_t thumbnailOffset = littleEndianIntAt(bytes, 4), thumbnailLength = littleEndianIntAt(bytes, 8);
     EXPECT_EQ(12 + streamLength, thumbnailOffset);
     EXPECT_EQ((int64_t) bytes.getSize(), (int64_t) thumbnailOffset + thumbnailLength);
 
@@ -136,7 +136,7 @@ TEST_F(PresetContainerFileTest, EmptySetGivesOffsetSixteenAndAppliesNothing)
     const auto file = writeSample("Empty.pre", {});
     juce::MemoryBlock bytes;
     ASSERT_TRUE(file.loadFileAsData(bytes));
-    EXPECT_EQ(16, intAt(bytes, 4));
+    EXPECT_EQ(16, littleEndianIntAt(bytes, 4));
 
     SxPropertySet read;
     juce::String text;
@@ -215,7 +215,7 @@ TEST_F(PresetContainerFileTest, ReadersOfEveryForm)
     const auto settings = sampleSettings();
     juce::MemoryBlock ver3;
     ASSERT_TRUE(writeSample("source.pre", settings).loadFileAsData(ver3));
-    const int32_t thumbnailOffset = intAt(ver3, 4);
+    const int32_t thumbnailOffset = littleEndianIntAt(ver3, 4);
     const auto streamLength = (size_t) thumbnailOffset - 12;
 
     juce::MemoryBlock damagedJpeg(ver3);
@@ -306,7 +306,7 @@ TEST_F(PresetContainerFileTest, HostileCountsAndHeadersGiveNothingWithoutGiantAl
     ASSERT_TRUE(file.loadFileAsData(bytes));
     auto* data = static_cast<uint8_t*>(bytes.getData());
     bool patched = false;
-    for (size_t i = (size_t) intAt(bytes, 4); i + 8 < bytes.getSize(); ++i)
+    for (size_t i = (size_t) littleEndianIntAt(bytes, 4); i + 8 < bytes.getSize(); ++i)
         if (data[i] == 0xff && (data[i + 1] == 0xc0 || data[i + 1] == 0xc2))
         {
             data[i + 5] = 0xfd;

@@ -20,7 +20,7 @@
 
 namespace
 {
-    void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+    void runLoopFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
     // Runs the loop until the condition holds or the time is up.
     bool runLoopUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
@@ -30,7 +30,7 @@ namespace
         {
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
-            runLoop(10);
+            runLoopFor(10);
         }
         return true;
     }
@@ -179,7 +179,7 @@ namespace
         {
             while (auto* alert = findAnyAlert())
                 alert->exitModalState(0);
-            runLoop(20);
+            runLoopFor(20);
             home.deleteRecursively();
         }
 
@@ -295,7 +295,7 @@ TEST_F(PresetSaveLoadTest, TheReplaceQuestionIsDrawnInTheProgramsLook)
     typeIntoDialog(frame.getPresets().getCurrentNamingDialog(), "Sketch");
     ASSERT_TRUE(runLoopUntil([] { return findAlert("Replace Preset?") != nullptr; }));
     auto* alert = findAlert("Replace Preset?");
-    runLoop(20);
+    runLoopFor(20);
     const auto pixels = alert->createComponentSnapshot(alert->getLocalBounds(), true, 1.0f);
 
     int buttonsTop = alert->getHeight();
@@ -341,7 +341,7 @@ TEST_F(PresetSaveLoadTest, EmptyNamesAndOlderDialogsWriteNothing)
 
     frame.getPresets().nameChosen("FromOlder", older);
     frame.getPresets().nameChosen("", newer);
-    runLoop(100);
+    runLoopFor(100);
     EXPECT_EQ(before, presetFolder().getNumberOfChildFiles(juce::File::findFiles));
 
     // The layers dialog's name is never acted on here.
@@ -475,7 +475,7 @@ TEST_F(PresetSaveLoadTest, ChoicesWithoutAPhotoOrDuringARender)
     // Remembered, nothing loads.
     frame.hasPhoto = false;
     frame.presetChosen(first);
-    runLoop(250);
+    runLoopFor(250);
     EXPECT_EQ(first, frame.getPresets().getPendingPresetFile());
     EXPECT_FLOAT_EQ(0.125f, effect->smoothing);
     EXPECT_EQ(0, frame.undoSnapshots);
@@ -485,12 +485,12 @@ TEST_F(PresetSaveLoadTest, ChoicesWithoutAPhotoOrDuringARender)
     frame.setPreviewRendering(true);
     frame.presetChosen(first);
     frame.presetChosen(second);
-    runLoop(300);
+    runLoopFor(300);
     EXPECT_FLOAT_EQ(0.125f, effect->smoothing);
     EXPECT_EQ(0, frame.undoSnapshots);
     frame.setPreviewRendering(false);
     ASSERT_TRUE(runLoopUntil([&] { return frame.undoSnapshots > 0; }, 30000));
-    runLoop(250);
+    runLoopFor(250);
     EXPECT_FLOAT_EQ(0.625f, effect->smoothing);
     EXPECT_EQ(1, frame.undoSnapshots);
     EXPECT_EQ(1, frame.renderRequests);
@@ -586,7 +586,7 @@ TEST_F(PresetSaveLoadTest, LayersModeAppendsReplacesAndRefusesTooManyLayers)
     frame.showSavePresetDialog();
     typeIntoDialog(frame.getPresets().getCurrentNamingDialog(), "Stack");
     ASSERT_TRUE(runLoopUntil([&] { return presetFolder().getChildFile("Stack.pre").existsAsFile(); }));
-    runLoop(50);
+    runLoopFor(50);
     ASSERT_EQ(1, frame.saveThreads.size());
     EXPECT_EQ(juce::String("Activity Window"), frame.saveThreads[0]);
 
@@ -626,7 +626,7 @@ TEST_F(PresetSaveLoadTest, LayersModeAppendsReplacesAndRefusesTooManyLayers)
     runLoopUntil([&] { return ! findExceeded()->getAnimator().isAnimating(findExceeded()); }, 30000);
     findExceeded()->getOkButton()->triggerClick();
     EXPECT_TRUE(runLoopUntil([&] { return findExceeded() == nullptr; }, 30000));
-    runLoop(800);
+    runLoopFor(800);
 
     // Any other preset replaces the stack.
     frame.presetChosen(presetFolder().getChildFile("Stack.pre"));
@@ -656,14 +656,14 @@ TEST_F(PresetSaveLoadTest, ThumbnailRendererPreviewsEachUncachedPresetOnce)
     ASSERT_TRUE(frame.savePreset("c", 0));
     frame.presetFiles.add(presetFolder().getChildFile("c.pre"));
     EXPECT_EQ(nullptr, frame.getPresets().getPresetThumbnailThread());
-    runLoop(1500);
+    runLoopFor(1500);
     if (juce::Time::getMillisecondCounter() - saveStarted < 1950)
     {
         EXPECT_EQ(nullptr, frame.getPresets().getPresetThumbnailThread());
     }
     // Each preview is a full effect render: seconds apiece on a loaded machine.
     ASSERT_TRUE(runLoopUntil([&] { return frame.thumbnails.size() >= 3; }, 180000));
-    runLoop(200);
+    runLoopFor(200);
 
     EXPECT_EQ(3u, frame.thumbnails.size());
     for (const auto* name : { "a.pre", "b.pre", "c.pre" })

@@ -47,7 +47,7 @@ namespace
         }
     };
 
-    std::vector<double> parametersOf(const TessarynEffect& e)
+    std::vector<double> effectParameters(const TessarynEffect& e)
     {
         return { e.preSharpen, (double) e.preSharpenSize, e.colorizeEdges, e.strokeLength, e.sharpen, e.brightenLight,
                  e.smoothing, e.postSharpen, e.saturation, e.contrast, (double) e.strokeStyle };
@@ -61,7 +61,7 @@ namespace
         TessarynEffect fresh;
         if (readContainerSettings(preset, set, text) == ContainerContents::settings)
             fresh.loadSettings(set, false);
-        return parametersOf(fresh);
+        return effectParameters(fresh);
     }
 
     juce::Image decode(const juce::File& file) { return SxImageFormatRegistry::getInstance().loadFrom(file); }
@@ -127,9 +127,9 @@ TEST(PresetStripMainRoadTest, BuiltInsPickAStyleSaveOneAndOpenTheNextPhoto)
     const auto firstPreset = first->presetFile;
     const auto expected = parametersIn(firstPreset);
     frame.effect()->contrast = (float) expected[9] + 0.25f;
-    ASSERT_NE(parametersOf(*frame.effect()), expected);
+    ASSERT_NE(effectParameters(*frame.effect()), expected);
     first->triggerClick();
-    ASSERT_TRUE(phototest::runUntil([&] { return parametersOf(*frame.effect()) == expected; }, 20000));
+    ASSERT_TRUE(phototest::runUntil([&] { return effectParameters(*frame.effect()) == expected; }, 20000));
     ASSERT_TRUE(frame.waitForRender());
     auto* highlight = list->getHighlight();
     ASSERT_NE(highlight, nullptr);

@@ -15,7 +15,7 @@ namespace
     // A real layer on top of the stack that passes the image below through.
     // On a worker it can hold the render open and notes what the canvas shows
     // meanwhile; on the message thread it only counts.
-    class HoldingLayer : public Layer
+    class RecordingHoldingLayer : public Layer
     {
     public:
         SxImageRgbaBytes* renderIfNeeded(LayerRenderContext& context) override
@@ -78,7 +78,7 @@ namespace
 TEST_F(RenderPreviewTest, ARequestDuringARenderIsDroppedAndTheNewestSettingsAreShown)
 {
     openPhoto(320, 240);
-    auto* holding = new HoldingLayer();
+    auto* holding = new RecordingHoldingLayer();
     frame->getLayerStack()->appendLayer(holding);
     ASSERT_NE(effect(), nullptr);
 
@@ -144,7 +144,7 @@ TEST_F(RenderPreviewTest, RegionRendersRunOnTheMessageThreadWhenNoThreadRuns)
     openPhoto(200, 150);
     frame->requestRender();
     ASSERT_TRUE(waitForRenderEnd());
-    auto* holding = new HoldingLayer();
+    auto* holding = new RecordingHoldingLayer();
     frame->getLayerStack()->appendLayer(holding);
     frame->renderRegion(SxRect(10, 10, 40, 40), true);
     EXPECT_EQ(holding->messageThreadRenders, 1);
@@ -159,7 +159,7 @@ TEST_F(RenderPreviewTest, AFullSizeRenderKeepsThePreviewOnTheCanvasAndRestoresTh
     ASSERT_NE(preview, nullptr);
     SxOwned<SxImageRgbaBytes> previewCopy(preview->clone());
 
-    auto* holding = new HoldingLayer();
+    auto* holding = new RecordingHoldingLayer();
     frame->getLayerStack()->appendLayer(holding);
     SxOwned<SxImageRgbaBytes> result(frame->renderFullResolution());
     ASSERT_NE(result, nullptr);

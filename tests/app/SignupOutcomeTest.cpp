@@ -23,7 +23,7 @@ namespace
         return pairs;
     }
 
-    LoopbackHttpServer::Answer answer(int status, bool stall = false)
+    LoopbackHttpServer::Answer signupAnswer(int status, bool stall = false)
     {
         LoopbackHttpServer::Answer a;
         a.status = status;
@@ -41,7 +41,7 @@ namespace
             if (std::getenv("DISPLAY") == nullptr)
                 GTEST_SKIP() << "needs an X server";
             ASSERT_TRUE(server.start());
-            server.route(signupPath, answer(200));
+            server.route(signupPath, signupAnswer(200));
             open();
             usePublisher(server.getBaseAddress());
             frame->getMainSettings()->setValue(SxPublisherServer::connectTimeoutKey, 1000);
@@ -143,7 +143,7 @@ TEST_F(SignupOutcomeTest, AnErrorStatusARefusedConnectionOrAStallIsReportedAsNot
         else
         {
             usePublisher(server.getBaseAddress());
-            server.route(signupPath, answer(c.status, c.stall));
+            server.route(signupPath, signupAnswer(c.status, c.stall));
         }
         signUp("someone@example.org");
         ASSERT_TRUE(waitForOutcomes(++outcomes)) << c.what;
@@ -164,7 +164,7 @@ TEST_F(SignupOutcomeTest, WhileTheRequestStallsTheLoopRunsAndQuittingEndsIt)
     // Only a cancel ends this request.
     frame->getMainSettings()->setValue(SxPublisherServer::transferTimeoutKey, 600000);
     frame->getMainSettings()->setValue(SxPublisherServer::connectTimeoutKey, 600000);
-    server.route(signupPath, answer(200, true));
+    server.route(signupPath, signupAnswer(200, true));
     signUp("someone@example.org");
     ASSERT_TRUE(runUntil([this] { return server.getRequestCount() == 1; }));
     bool posted = false;

@@ -40,6 +40,14 @@ def wait_for(condition, seconds):
     return False
 
 
+def click_until(condition, attempts, seconds_each):
+    for _ in range(attempts):
+        xdotool("click", "1")
+        if wait_for(condition, seconds_each):
+            return True
+    return False
+
+
 def share_differing(a, b):
     difference = ImageChops.difference(a, b).convert("L").point(lambda v: 255 if v > 16 else 0)
     return difference.histogram()[255] / float(a.width * a.height)
@@ -81,8 +89,12 @@ def main():
         before = grab(at(MENU_LOWER_PART))
         canvas = grab(middle)
 
-        xdotool("mousemove", str(left + HELP_ITEM[0]), str(top + HELP_ITEM[1]), "click", "1")
-        if not wait_for(lambda: share_differing(grab(at(MENU_LOWER_PART)), before) > 0.5, 20):
+        # A click that reaches the program before its menu bar takes mouse
+        # input is lost: click again while the menu stays closed.
+        def menu_open():
+            return share_differing(grab(at(MENU_LOWER_PART)), before) > 0.5
+        xdotool("mousemove", str(left + HELP_ITEM[0]), str(top + HELP_ITEM[1]))
+        if not click_until(menu_open, attempts=6, seconds_each=10):
             print("help menu check: the Help menu did not open", file=sys.stderr)
             return 1
         # The menu has finished drawing when two grabs a moment apart agree.

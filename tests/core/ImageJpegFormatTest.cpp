@@ -24,12 +24,12 @@ namespace
 
     Bytes text(const char* s, size_t n) { return Bytes(s, s + n); }
 
-    juce::Image decode(const Bytes& bytes, juce::String* reason = nullptr)
+    juce::Image decodeJpeg(const Bytes& bytes, juce::String* reason = nullptr)
     {
         return SxImageFormatRegistry::getInstance().loadFrom(bytes.data(), bytes.size(), reason);
     }
 
-    Bytes encode(const juce::Image& image)
+    Bytes encodeJpeg(const juce::Image& image)
     {
         juce::MemoryOutputStream out;
         EXPECT_TRUE(SxJpegImageFormat().writeImageToStream(image, out));
@@ -47,11 +47,11 @@ namespace
     {
         void operator()(SxImageRgbaBytes* raster) const { raster->release(); }
     };
-    using Raster = std::unique_ptr<SxImageRgbaBytes, RasterRelease>;
+    using ReleasingRaster = std::unique_ptr<SxImageRgbaBytes, RasterRelease>;
 
-    Raster decodeRaster(const Bytes& bytes, juce::String* reason = nullptr, juce::NamedValueSet* properties = nullptr)
+    ReleasingRaster decodeRaster(const Bytes& bytes, juce::String* reason = nullptr, juce::NamedValueSet* properties = nullptr)
     {
-        return Raster(SxImageFormatRegistry::getInstance().loadRasterFrom(bytes.data(), bytes.size(), reason,
+        return ReleasingRaster(SxImageFormatRegistry::getInstance().loadRasterFrom(bytes.data(), bytes.size(), reason,
                                                                           properties));
     }
 
@@ -136,7 +136,7 @@ TEST(ImageJpegFormat, DensityGivesTheResolution)
         options.densityUnit = c.unit;
         options.densityX = c.x;
         options.densityY = c.y;
-        const auto image = decode(makeJpeg(8, 8, options, flatGrey));
+        const auto image = decodeJpeg(makeJpeg(8, 8, options, flatGrey));
         ASSERT_TRUE(image.isValid());
         EXPECT_EQ(image.getFormat(), juce::Image::RGB);
         const auto* properties = image.getProperties();
@@ -147,7 +147,7 @@ TEST(ImageJpegFormat, DensityGivesTheResolution)
 
     JpegOptions noJfif;
     noJfif.writeJfif = false;
-    const auto bare = decode(makeJpeg(8, 8, noJfif, flatGrey));
+    const auto bare = decodeJpeg(makeJpeg(8, 8, noJfif, flatGrey));
     EXPECT_EQ((int) bare.getProperties()->getWithDefault("resX", -1), 72);
     EXPECT_FALSE(bare.getProperties()->contains("markerCount"));
 }
@@ -168,7 +168,7 @@ TEST(ImageJpegFormat, WriterRoundsTheResolutionToTheNearestDensity)
             image.getProperties()->set("resX", c.resolution);
             image.getProperties()->set("resY", c.resolution);
         }
-        const auto markers = listJpegMarkers(encode(image));
+        const auto markers = listJpegMarkers(encodeJpeg(image));
         ASSERT_FALSE(markers.empty());
         ASSERT_EQ(markers[0].code, 0xe0);
         const auto& jfif = markers[0].payload;
@@ -186,7 +186,7 @@ TEST(ImageJpegFormat, MarkersAreKeptInOrderAndWrittenBack)
     JpegOptions options;
     options.densityX = options.densityY = 240;
     options.markers = { { 0xe1, exif }, { 0xfe, comment } };
-    const auto image = decode(makeJpeg(16, 16, options, flatGrey));
+    const auto image = decodeJpeg(makeJpeg(16, 16, options, flatGrey));
     ASSERT_TRUE(image.isValid());
 
     const auto* properties = image.getProperties();
@@ -198,7 +198,7 @@ TEST(ImageJpegFormat, MarkersAreKeptInOrderAndWrittenBack)
     EXPECT_EQ(markerData(image, 1), exif);
     EXPECT_EQ(markerData(image, 2), comment);
 
-    const auto written = encode(image);
+    const auto written = encodeJpeg(image);
     ASSERT_GE(written.size(), 4u);
     EXPECT_EQ(written[2], 0xff); // the writer's JFIF header right after SOI
     EXPECT_EQ(written[3], 0xe0);
@@ -242,7 +242,7 @@ TEST(ImageJpegFormat, WriterDropsOnlyHeadersItReplaces)
 
         int found = 0;
         int jfifHeaders = 0;
-        for (const auto& marker : listJpegMarkers(encode(image)))
+        for (const auto& marker : listJpegMarkers(encodeJpeg(image)))
         {
             if (marker.code == c.code && marker.payload == c.payload)
                 ++found;
@@ -258,7 +258,7 @@ TEST(ImageJpegFormat, GreyAndCmykDecodeToRgbAndWriterUnpremultiplies)
 {
     JpegOptions grey;
     grey.greyscale = true;
-    const auto image = decode(makeJpeg(8, 8, grey, [](int, int, uint8_t* p) { p[0] = 200; }));
+    const auto image = decodeJpeg(makeJpeg(8, 8, grey, [](int, int, uint8_t* p) { p[0] = 200; }));
     ASSERT_TRUE(image.isValid());
     EXPECT_EQ(image.getFormat(), juce::Image::RGB);
     const auto pixel = image.getPixelAt(3, 3);
@@ -268,7 +268,7 @@ TEST(ImageJpegFormat, GreyAndCmykDecodeToRgbAndWriterUnpremultiplies)
 
     JpegOptions cmyk;
     cmyk.invertedCmyk = true;
-    const auto fromCmyk = decode(makeJpeg(8, 8, cmyk, [](int, int, uint8_t* p) { p[0] = 230; p[1] = 120; p[2] = 20; }));
+    const auto fromCmyk = decodeJpeg(makeJpeg(8, 8, cmyk, [](int, int, uint8_t* p) { p[0] = 230; p[1] = 120; p[2] = 20; }));
     ASSERT_TRUE(fromCmyk.isValid());
     EXPECT_EQ(fromCmyk.getFormat(), juce::Image::RGB);
     EXPECT_NEAR(fromCmyk.getPixelAt(4, 4).getRed(), 230, 4);
@@ -277,7 +277,7 @@ TEST(ImageJpegFormat, GreyAndCmykDecodeToRgbAndWriterUnpremultiplies)
 
     juce::Image translucent(juce::Image::ARGB, 8, 8, true);
     translucent.clear(translucent.getBounds(), juce::Colour::fromRGBA(240, 40, 40, 100));
-    const auto back = decode(encode(translucent));
+    const auto back = decodeJpeg(encodeJpeg(translucent));
     EXPECT_NEAR(back.getPixelAt(4, 4).getRed(), 240, 6);
     EXPECT_NEAR(back.getPixelAt(4, 4).getGreen(), 40, 6);
 }
@@ -286,7 +286,7 @@ TEST(ImageJpegFormat, DamagedFilesGiveNull)
 {
     JpegOptions options;
     const auto good = makeJpeg(64, 64, options, [](int x, int y, uint8_t* p) { p[0] = (uint8_t) (x * y); p[1] = (uint8_t) x; p[2] = (uint8_t) y; });
-    ASSERT_TRUE(decode(good).isValid());
+    ASSERT_TRUE(decodeJpeg(good).isValid());
 
     const Bytes cases[] = {
         Bytes(good.begin(), good.begin() + 3),
@@ -297,12 +297,12 @@ TEST(ImageJpegFormat, DamagedFilesGiveNull)
     for (const auto& bytes : cases)
     {
         juce::String reason;
-        EXPECT_FALSE(decode(bytes, &reason).isValid()) << bytes.size();
+        EXPECT_FALSE(decodeJpeg(bytes, &reason).isValid()) << bytes.size();
         EXPECT_TRUE(reason.isNotEmpty());
     }
 
     // Only the end-of-image marker missing: every scanline is there.
-    EXPECT_TRUE(decode(Bytes(good.begin(), good.end() - 2)).isValid());
+    EXPECT_TRUE(decodeJpeg(Bytes(good.begin(), good.end() - 2)).isValid());
 }
 
 // The raster decode writes libjpeg's output straight into the raster; it must
@@ -334,7 +334,7 @@ TEST(ImageJpegFormat, RasterDecodeGivesThePixelsOfTheFrameworkImageRoad)
         ASSERT_EQ(raster->width, c.width) << c.what;
         ASSERT_EQ(raster->height, c.height) << c.what;
 
-        const auto image = decode(jpeg);
+        const auto image = decodeJpeg(jpeg);
         ASSERT_TRUE(image.isValid()) << c.what;
         const SxImageRgbaBytes viaFrameworkImage(image);
         EXPECT_EQ(firstDifference(*raster, viaFrameworkImage), "") << c.what;
@@ -365,7 +365,7 @@ TEST(ImageJpegFormat, RasterDecodeKeepsThePropertiesWhenAskedFor)
     juce::NamedValueSet properties;
     properties.set("left over", 1); // replaced, not merged
     ASSERT_NE(decodeRaster(jpeg, nullptr, &properties), nullptr);
-    EXPECT_EQ(properties, *decode(jpeg).getProperties());
+    EXPECT_EQ(properties, *decodeJpeg(jpeg).getProperties());
     EXPECT_FALSE(properties.contains("left over"));
     EXPECT_EQ((int) properties["resX"], 240);
     EXPECT_EQ((int) properties["markerCount"], 3);

@@ -20,12 +20,12 @@ namespace
         rgba[3] = (uint8_t) (255 - y * 30);
     }
 
-    juce::Image decode(const Bytes& bytes, juce::String* reason = nullptr)
+    juce::Image decodePng(const Bytes& bytes, juce::String* reason = nullptr)
     {
         return SxImageFormatRegistry::getInstance().loadFrom(bytes.data(), bytes.size(), reason);
     }
 
-    Bytes encode(const juce::Image& image)
+    Bytes encodePng(const juce::Image& image)
     {
         juce::MemoryOutputStream out;
         EXPECT_TRUE(SxPngImageFormat().writeImageToStream(image, out));
@@ -79,7 +79,7 @@ TEST(ImagePngFormat, ResolutionRoundTripsThroughPhys)
         options.physChunk = c.phys;
         options.pixelsPerUnitX = options.pixelsPerUnitY = c.ppm;
         options.physUnit = c.unit;
-        const auto image = decode(makePng(4, 3, options, gradient));
+        const auto image = decodePng(makePng(4, 3, options, gradient));
         ASSERT_TRUE(image.isValid()) << c.ppm;
 
         const auto* properties = image.getProperties();
@@ -90,7 +90,7 @@ TEST(ImagePngFormat, ResolutionRoundTripsThroughPhys)
             EXPECT_NEAR((double) properties->getWithDefault("resY", 0), c.dpi, 0.001);
         }
 
-        const auto phys = readPhys(encode(image));
+        const auto phys = readPhys(encodePng(image));
         ASSERT_TRUE(phys.present);
         EXPECT_EQ(phys.unit, PNG_RESOLUTION_METER);
         EXPECT_EQ(phys.x, c.written) << c.ppm;
@@ -117,14 +117,14 @@ TEST(ImagePngFormat, AlphaAndTransparencyDecideTheFormat)
 
     for (const auto& c : cases)
     {
-        const auto image = decode(makePng(3, 2, c.options, [](int x, int, uint8_t* p) { p[0] = (uint8_t) (x % 4); p[3] = 255; }));
+        const auto image = decodePng(makePng(3, 2, c.options, [](int x, int, uint8_t* p) { p[0] = (uint8_t) (x % 4); p[3] = 255; }));
         ASSERT_TRUE(image.isValid()) << c.what;
         EXPECT_EQ(image.getFormat(), c.alpha ? juce::Image::ARGB : juce::Image::RGB) << c.what;
         EXPECT_EQ((bool) image.getProperties()->getWithDefault("originalImageHadAlpha", ! c.alpha), c.alpha) << c.what;
     }
 
     // Index 0 of the palette is red and fully transparent.
-    const auto transparent = decode(makePng(2, 1, paletteWithTrns, [](int x, int, uint8_t* p) { p[0] = (uint8_t) x; }));
+    const auto transparent = decodePng(makePng(2, 1, paletteWithTrns, [](int x, int, uint8_t* p) { p[0] = (uint8_t) x; }));
     EXPECT_EQ(transparent.getPixelAt(0, 0).getAlpha(), 0);
     EXPECT_EQ(transparent.getPixelAt(1, 0), juce::Colour(0, 255, 0));
 }
@@ -154,7 +154,7 @@ TEST(ImagePngFormat, EveryColourTypeAndDepthDecodesToTheSamePicture)
         options.colourType = c.colourType;
         options.bitDepth = c.bitDepth;
         options.interlaced = c.interlaced;
-        const auto image = decode(makePng(9, 7, options, blackWhite));
+        const auto image = decodePng(makePng(9, 7, options, blackWhite));
         ASSERT_TRUE(image.isValid()) << c.colourType << "/" << c.bitDepth;
         ASSERT_EQ(image.getWidth(), 9);
         ASSERT_EQ(image.getHeight(), 7);
@@ -173,7 +173,7 @@ TEST(ImagePngFormat, WriterKeepsStraightColoursOfPremultipliedImages)
     image.setPixelAt(0, 0, juce::Colour::fromRGBA(200, 100, 50, 255));
     image.setPixelAt(1, 0, juce::Colour::fromRGBA(0, 0, 255, 128));
 
-    const auto back = decode(encode(image));
+    const auto back = decodePng(encodePng(image));
     ASSERT_TRUE(back.isValid());
     EXPECT_EQ(back.getPixelAt(0, 0), juce::Colour::fromRGBA(200, 100, 50, 255));
     EXPECT_EQ(back.getPixelAt(1, 0).getAlpha(), 128);
@@ -197,7 +197,7 @@ TEST(ImagePngFormat, DamagedFilesGiveNullWithAReason)
     for (const auto& bytes : damaged)
     {
         juce::String reason;
-        EXPECT_FALSE(decode(bytes, &reason).isValid()) << bytes.size();
+        EXPECT_FALSE(decodePng(bytes, &reason).isValid()) << bytes.size();
         EXPECT_TRUE(reason.isNotEmpty());
     }
 }

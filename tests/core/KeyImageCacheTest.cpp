@@ -6,7 +6,7 @@
 
 namespace
 {
-juce::Image makeImage(juce::Colour colour, int width = 4, int height = 3)
+juce::Image markedImage(juce::Colour colour, int width = 4, int height = 3)
 {
     juce::Image image(juce::Image::ARGB, width, height, true);
     image.clear(image.getBounds(), colour);
@@ -40,11 +40,11 @@ TEST(KeyImageCacheTest, LookupsByKey)
     EXPECT_EQ(cache.getNumEntries(), 0);
     EXPECT_FALSE(cache.isTimerRunning());
 
-    const auto older = makeImage(juce::Colours::blue);
-    const auto newer = makeImage(juce::Colours::green);
+    const auto older = markedImage(juce::Colours::blue);
+    const auto newer = markedImage(juce::Colours::green);
     cache.addWithKey(older, "k");
     cache.addWithKey(newer, "k");
-    cache.addWithKey(makeImage(juce::Colours::white), "");
+    cache.addWithKey(markedImage(juce::Colours::white), "");
     EXPECT_TRUE(cache.isTimerRunning());
     EXPECT_EQ(cache.findByKey("k"), newer);
     EXPECT_FALSE(cache.findByKey("K").isValid());
@@ -55,7 +55,7 @@ TEST(KeyImageCacheTest, ReleaseKeyKeepsImagesSomebodyHolds)
 {
     SxKeyedImageList cache(5000);
     {
-        auto held = makeImage(juce::Colours::blue);
+        auto held = markedImage(juce::Colours::blue);
         cache.addWithKey(held, "k");
         cache.releaseKey("k");
         EXPECT_EQ(cache.findByKey("k"), held);
@@ -71,9 +71,9 @@ TEST(KeyImageCacheTest, PurgeDropsUnheldEntriesAfterTheTimeout)
     SxKeyedImageList cache(5000);
     cache.setClock(clock.function());
 
-    auto held = makeImage(juce::Colours::blue);
+    auto held = markedImage(juce::Colours::blue);
     cache.addWithKey(held, "held");
-    cache.addWithKey(makeImage(juce::Colours::green), "free");
+    cache.addWithKey(markedImage(juce::Colours::green), "free");
 
     struct Step { juce::uint32 advance; bool dropHeld; int entriesAfter; bool timerAfter; };
     // +5000 is not yet past the time-out; +5001 is. The held entry's time is
@@ -103,7 +103,7 @@ TEST(KeyImageCacheTest, PurgeHandlesTheWrappedCounter)
     clock.now = 0xffffff00u;
     SxKeyedImageList cache(5000);
     cache.setClock(clock.function());
-    cache.addWithKey(makeImage(juce::Colours::blue), "k");
+    cache.addWithKey(markedImage(juce::Colours::blue), "k");
 
     // Crossing the wrap by less than the time-out keeps the entry.
     clock.now = 100;
@@ -111,7 +111,7 @@ TEST(KeyImageCacheTest, PurgeHandlesTheWrappedCounter)
     EXPECT_EQ(cache.getNumEntries(), 1);
 
     // A last-use time more than 1000 ms ahead of now means the counter wrapped.
-    cache.addWithKey(makeImage(juce::Colours::green), "ahead");
+    cache.addWithKey(markedImage(juce::Colours::green), "ahead");
     clock.now = 100 - 1001;
     cache.purge();
     EXPECT_FALSE(cache.findByKey("ahead").isValid());
@@ -122,7 +122,7 @@ TEST(KeyImageCacheTest, SharedCacheUsesTheFiveSecondTimeout)
 {
     auto& cache = SxKeyImageCache::getInstance();
     EXPECT_EQ(cache.getCacheTimeout(), 5000);
-    const auto image = makeImage(juce::Colours::blue);
+    const auto image = markedImage(juce::Colours::blue);
     SxKeyImageCache::addImageWithKey(image, "KeyImageCacheTest.shared");
     EXPECT_EQ(SxKeyImageCache::getFromKey("KeyImageCacheTest.shared"), image);
     SxKeyImageCache::releaseKeyedImage("KeyImageCacheTest.shared");
@@ -146,7 +146,7 @@ TEST_F(ImageCacheFileTest, PurgedImagesReadBackFromTheirFile)
     const auto folder = cache->getCacheFolder();
     EXPECT_EQ(folder, home.getConfigFolder().getChildFile("Tessaryn Art").getChildFile("ImageCache"));
 
-    const auto original = makeImage(juce::Colours::blue.withAlpha(0.5f), 7, 5);
+    const auto original = markedImage(juce::Colours::blue.withAlpha(0.5f), 7, 5);
     {
         auto copy = original.createCopy();
         cache->addImage(copy, "thumb 1");
@@ -170,7 +170,7 @@ TEST_F(ImageCacheFileTest, PurgedImagesReadBackFromTheirFile)
 
     // A corrupt file reads as nothing.
     cache->releaseUnusedImages();
-    cache->addImage(makeImage(juce::Colours::green), "corrupt");
+    cache->addImage(markedImage(juce::Colours::green), "corrupt");
     cache->getFileForKey("corrupt").replaceWithText("JRA garbage");
     cache->releaseUnusedImages();
     EXPECT_FALSE(cache->getFromKey("corrupt").isValid());
@@ -191,8 +191,8 @@ TEST_F(ImageCacheFileTest, HostileKeysStayInsideTheFolder)
     const auto before = parent.findChildFiles(juce::File::findFilesAndDirectories, false).size();
 
     for (const char* key : { "../x", "a/b", "", "..", "/etc/x", "a\\b", "..%2Fx", "~" })
-        cache.addImage(makeImage(juce::Colours::blue), juce::String::fromUTF8(key));
-    cache.addImage(makeImage(juce::Colours::blue), juce::String::repeatedString("long", 300));
+        cache.addImage(markedImage(juce::Colours::blue), juce::String::fromUTF8(key));
+    cache.addImage(markedImage(juce::Colours::blue), juce::String::repeatedString("long", 300));
 
     for (const auto& file : folder.findChildFiles(juce::File::findFilesAndDirectories, true))
     {

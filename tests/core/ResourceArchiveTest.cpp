@@ -25,7 +25,7 @@ public:
     ArchiveTestFrame() { profile.productName = "SxArchiveTest-" + juce::String((int) getpid()); }
 };
 
-std::vector<uint8_t> bytesOf(const std::string& text)
+std::vector<uint8_t> textBytes(const std::string& text)
 {
     return { text.begin(), text.end() };
 }
@@ -111,15 +111,15 @@ TEST_F(ResourceArchiveTest, MissingArchiveFindsNothingAndLoadsAgainOnTheNextCall
 
     // Written now, without reloading by hand: the next lookup finds it.
     ASSERT_TRUE(SxArchiveWriter::writeFile(archiveFile.getFullPathName().toStdString(),
-                                           SxArchiveWriter::build({ itemGroup("tex", { { "a", bytesOf("A") } }) })));
+                                           SxArchiveWriter::build({ itemGroup("tex", { { "a", textBytes("A") } }) })));
     EXPECT_EQ(getResourceArchiveGroupCount("tex"), 1);
     EXPECT_EQ(readItem("tex", "a"), "A");
 }
 
 TEST_F(ResourceArchiveTest, ItemsMatchByStoredAndShortName)
 {
-    writeGroups({ itemGroup("tex", { { "Canvas 1.jpg", bytesOf("one") }, { "tex\\Canvas 2.jpg", bytesOf("two") },
-                                     { "dir.v2\\plain", bytesOf("three") } }) });
+    writeGroups({ itemGroup("tex", { { "Canvas 1.jpg", textBytes("one") }, { "tex\\Canvas 2.jpg", textBytes("two") },
+                                     { "dir.v2\\plain", textBytes("three") } }) });
 
     struct Case { const char* wanted; const char* expected; };
     for (const auto& c : { Case { "Canvas 1.jpg", "one" }, Case { "Canvas 1", "one" }, Case { "tex\\Canvas 2.jpg", "two" },
@@ -138,7 +138,7 @@ TEST_F(ResourceArchiveTest, VersionDecidesWhetherTheMaskIsUndone)
     for (char c : payload)
         masked.push_back((uint8_t) ((uint8_t) c ^ sxResourceArchiveMask));
 
-    writeGroups({ itemGroup("g", { { "item", bytesOf(payload) } }) }, 1);
+    writeGroups({ itemGroup("g", { { "item", textBytes(payload) } }) }, 1);
     juce::MemoryBlock block;
     appendResourceArchiveItem("g", "item", block);
     EXPECT_EQ(block, juce::MemoryBlock(payload.data(), payload.size()));
@@ -157,8 +157,8 @@ TEST_F(ResourceArchiveTest, VersionDecidesWhetherTheMaskIsUndone)
 
 TEST_F(ResourceArchiveTest, GroupsOfOneNameAreAllListedButOnlyTheFirstCounted)
 {
-    writeGroups({ itemGroup("tex", { { "a", bytesOf("1") }, { "b", bytesOf("2") } }), itemGroup("other", { { "x", bytesOf("x") } }),
-                  itemGroup("tex", { { "c", bytesOf("3") } }) });
+    writeGroups({ itemGroup("tex", { { "a", textBytes("1") }, { "b", textBytes("2") } }), itemGroup("other", { { "x", textBytes("x") } }),
+                  itemGroup("tex", { { "c", textBytes("3") } }) });
 
     EXPECT_EQ(*listResourceArchiveGroup("tex", true), juce::StringArray({ "a", "b", "c" }));
     EXPECT_EQ(getResourceArchiveGroupCount("tex"), 2);
@@ -181,7 +181,7 @@ TEST_F(ResourceArchiveTest, OptionValuesFollowTheirKeyToken)
 
 TEST_F(ResourceArchiveTest, ImageItemsDecodeIntoRastersAndMasks)
 {
-    writeGroups({ itemGroup("img", { { "dot.png", smallPng() }, { "junk.png", bytesOf("not an image") } }) });
+    writeGroups({ itemGroup("img", { { "dot.png", smallPng() }, { "junk.png", textBytes("not an image") } }) });
 
     const auto image = loadResourceArchiveImage("img", "dot");
     ASSERT_TRUE(image.isValid());
@@ -238,7 +238,7 @@ std::vector<uint8_t> archiveWithItem(int location, int size)
 
 TEST_F(ResourceArchiveTest, MalformedArchivesGiveEmptyResults)
 {
-    const auto good = SxArchiveWriter::build({ itemGroup("g", { { "a", bytesOf("abcd") } }) });
+    const auto good = SxArchiveWriter::build({ itemGroup("g", { { "a", textBytes("abcd") } }) });
     const auto indexOffset = (size_t) getInt(good, 0);
 
     struct Case { const char* what; std::function<std::vector<uint8_t>()> make; };

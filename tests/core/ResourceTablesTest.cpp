@@ -17,7 +17,7 @@ namespace
         "24 Colorize Detail", "25 Light Detail", "26 Sharp Detail", "27 Very Detailed",
     };
 
-    juce::Image decode(const void* data, int size)
+    juce::Image decodeEmbedded(const void* data, int size)
     {
         return SxImageFormatRegistry::getInstance().loadFrom(data, (size_t) size);
     }
@@ -62,7 +62,7 @@ TEST(ResourceTables, ProductTableHoldsThePresetsInOrder)
         EXPECT_EQ(std::string(thumbnail.name), std::string(presetNames[i]) + ".jpg");
         EXPECT_EQ(std::string(preset.name), std::string(presetNames[i]) + ".pre");
 
-        const auto image = decode(thumbnail.data, thumbnail.numBytes);
+        const auto image = decodeEmbedded(thumbnail.data, thumbnail.numBytes);
         ASSERT_TRUE(image.isValid()) << thumbnail.name;
         EXPECT_EQ(image.getWidth(), 200);
         EXPECT_EQ(image.getHeight(), 200);
@@ -121,7 +121,7 @@ TEST(ResourceTables, InterfaceArtLookups)
         const auto& entry = interfaceImageTable[i];
         for (int j = 0; j < i; ++j)
             ASSERT_STRNE(entry.name, interfaceImageTable[j].name);
-        EXPECT_TRUE(decode(entry.data, entry.numBytes).isValid()) << entry.name;
+        EXPECT_TRUE(decodeEmbedded(entry.data, entry.numBytes).isValid()) << entry.name;
     }
 
     std::unique_ptr<SxImageRgbaBytes> arrow(loadEmbeddedImage("ui_arrow-up"));
@@ -166,7 +166,7 @@ TEST(ResourceTables, GeneratedIconByHash)
     ASSERT_NE(icon, nullptr);
     ASSERT_GT(size, 8);
     EXPECT_EQ(0, std::memcmp(icon, "\x89PNG", 4));
-    const auto image = decode(icon, size);
+    const auto image = decodeEmbedded(icon, size);
     EXPECT_EQ(image.getWidth(), 256);
     EXPECT_EQ(image.getHeight(), 256);
 

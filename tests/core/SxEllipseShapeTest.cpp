@@ -18,7 +18,7 @@ namespace
         return e;
     }
 
-    void expectPoint(const SxPoint& p, float x, float y, float tolerance = 1e-4f)
+    void expectShapePoint(const SxPoint& p, float x, float y, float tolerance = 1e-4f)
     {
         EXPECT_NEAR(p.x, x, tolerance);
         EXPECT_NEAR(p.y, y, tolerance);
@@ -48,18 +48,18 @@ TEST(SxEllipseShape, HandlesFollowTheTurnedBox)
     for (int i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(i);
-        expectPoint(flat.getHandlePoint(i), expected[i].x, expected[i].y);
+        expectShapePoint(flat.getHandlePoint(i), expected[i].x, expected[i].y);
         EXPECT_FLOAT_EQ(flat.getHandlePoint(i).weight, 1.0f);
     }
-    expectPoint(flat.getHandlePoint(4), 0, 0);
-    expectPoint(flat.getCornerPoint(3), 70, 60);
+    expectShapePoint(flat.getHandlePoint(4), 0, 0);
+    expectShapePoint(flat.getCornerPoint(3), 70, 60);
 
     const SxEllipseShape turned = ellipseAt50(M_PI / 2);
-    expectPoint(turned.getHandlePoint(0), 60, 50);
+    expectShapePoint(turned.getHandlePoint(0), 60, 50);
     const SxPoint unit = turned.toUnitCoordinates({ 60, 50 });
-    expectPoint(unit, 0, -1);
-    expectPoint(turned.fromUnitCoordinates(unit), 60, 50);
-    expectPoint(turned.pointAtAngle(0.0f), 50, 70);
+    expectShapePoint(unit, 0, -1);
+    expectShapePoint(turned.fromUnitCoordinates(unit), 60, 50);
+    expectShapePoint(turned.pointAtAngle(0.0f), 50, 70);
 }
 
 TEST(SxEllipseShape, RescaleScalesRadiiWithoutTheCentringOffset)

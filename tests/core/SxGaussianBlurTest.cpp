@@ -10,7 +10,7 @@
 
 namespace
 {
-    void fillRandom(SxImageRgbaBytes& image, uint32_t seed)
+    void fillNoise(SxImageRgbaBytes& image, uint32_t seed)
     {
         for (size_t i = 0; i < (size_t) image.width * image.height * 4; ++i)
         {
@@ -82,7 +82,7 @@ TEST(SxGaussianBlur, EvenBoxWidthsStaySymmetric)
 TEST(SxGaussianBlur, AmountCombinesSourceAndBlur)
 {
     SxImageRgbaBytes source(23, 17);
-    fillRandom(source, 4);
+    fillNoise(source, 4);
 
     for (double radius : { 0.65, 4.0, 10.5 })
     {
@@ -128,7 +128,7 @@ TEST(SxGaussianBlur, InPlaceEqualsIntoAnotherRaster)
     for (double radius : { 0.65, 10.5 })
     {
         SxImageRgbaBytes source(31, 19);
-        fillRandom(source, 12);
+        fillNoise(source, 12);
         const auto separate = blurred(source, radius, 0.65);
         ASSERT_TRUE(gaussianBlurRgba(source, source, radius, 0.65));
         EXPECT_TRUE(source.isEqualTo(*separate)) << radius;
@@ -140,7 +140,7 @@ TEST(SxGaussianBlur, OnePixelWideImagesUseTheShortLineRule)
     // A 1 x 40 column is blurred only vertically (each one-pixel row keeps its
     // value), so it equals the transposed blur of the 40 x 1 row.
     SxImageRgbaBytes column(1, 40), row(40, 1);
-    fillRandom(column, 17);
+    fillNoise(column, 17);
     for (int i = 0; i < 40; ++i)
         row.setPixel(column.getPixel(0, i), i, 0);
     const auto blurredColumn = blurred(column, 0.65, -1.0);
@@ -164,7 +164,7 @@ TEST(SxGaussianBlur, OnePixelWideImagesUseTheShortLineRule)
 TEST(SxGaussianBlur, RefusesMismatchedOrUnusableInput)
 {
     SxImageRgbaBytes source(8, 8), other(8, 9), empty;
-    fillRandom(source, 1);
+    fillNoise(source, 1);
     SxImageRgbaBytes destination(8, 8);
     destination.fill(0x11223344u);
     SxImageRgbaBytes before(destination);

@@ -12,30 +12,30 @@
 
 namespace
 {
-    using Bytes = std::array<uint8_t, 4>;   // alpha, red, green, blue
+    using ArgbBytes = std::array<uint8_t, 4>;   // alpha, red, green, blue
 
-    uint32_t pack(const Bytes& b)
+    uint32_t packBytes(const ArgbBytes& b)
     {
         return (uint32_t) b[0] | ((uint32_t) b[1] << 8) | ((uint32_t) b[2] << 16) | ((uint32_t) b[3] << 24);
     }
 
-    Bytes bytesAt(const SxImageRgbaBytes& image, int x, int y)
+    ArgbBytes bytesAt(const SxImageRgbaBytes& image, int x, int y)
     {
-        Bytes b {};
+        ArgbBytes b {};
         image.getPixelBytes(b.data(), x, y);
         return b;
     }
 
-    std::string describe(const Bytes& b)
+    std::string describe(const ArgbBytes& b)
     {
         return "(" + std::to_string(b[0]) + ", " + std::to_string(b[1]) + ", " + std::to_string(b[2]) + ", "
              + std::to_string(b[3]) + ")";
     }
 
-    SxImageRgbaBytes filled(int w, int h, const Bytes& b)
+    SxImageRgbaBytes filled(int w, int h, const ArgbBytes& b)
     {
         SxImageRgbaBytes image(w, h);
-        image.fill(pack(b));
+        image.fill(packBytes(b));
         return image;
     }
 
@@ -52,15 +52,15 @@ namespace
         for (int y = 0; y < source.height; ++y)
             for (int x = 0; x < source.width; ++x)
             {
-                source.setPixel(pack({ (uint8_t) x, (uint8_t) (x * 7 + y), (uint8_t) (255 - x), (uint8_t) (y * 60) }), x, y);
-                dest.setPixel(pack({ (uint8_t) (y * 85), (uint8_t) (x * 3), (uint8_t) (y * 40 + x), (uint8_t) (x ^ 0x55) }), x, y);
+                source.setPixel(packBytes({ (uint8_t) x, (uint8_t) (x * 7 + y), (uint8_t) (255 - x), (uint8_t) (y * 60) }), x, y);
+                dest.setPixel(packBytes({ (uint8_t) (y * 85), (uint8_t) (x * 3), (uint8_t) (y * 40 + x), (uint8_t) (x ^ 0x55) }), x, y);
             }
     }
 
     struct PixelCase
     {
         const char* what;
-        Bytes source, dest, expected;
+        ArgbBytes source, dest, expected;
     };
 
     void expectPixelCases(const std::vector<PixelCase>& cases,
@@ -102,8 +102,8 @@ TEST(SxCompositing, WholeRowsGiveTheSinglePixelResultForEveryAlphaPair)
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
         {
-            source.setPixel(pack({ (uint8_t) x, (uint8_t) (x * 7 + y), (uint8_t) (255 - y), (uint8_t) (x ^ y) }), x, y);
-            dest.setPixel(pack({ (uint8_t) y, (uint8_t) (y * 3 + x), (uint8_t) (x + 31), (uint8_t) (255 - x) }), x, y);
+            source.setPixel(packBytes({ (uint8_t) x, (uint8_t) (x * 7 + y), (uint8_t) (255 - y), (uint8_t) (x ^ y) }), x, y);
+            dest.setPixel(packBytes({ (uint8_t) y, (uint8_t) (y * 3 + x), (uint8_t) (x + 31), (uint8_t) (255 - x) }), x, y);
         }
 
     struct Case { float opacity; int opacityByte; };
@@ -125,7 +125,7 @@ TEST(SxCompositing, WholeRowsGiveTheSinglePixelResultForEveryAlphaPair)
                 const uint32_t sourcePixel = source.getPixel(x, y);
                 const int t = (int) (sourcePixel & 0xff) * c.opacityByte + 128;
                 const uint32_t scaledAlpha = (uint32_t) ((t + (t >> 8)) >> 8);
-                Bytes pixel = bytesAt(dest, x, y);
+                ArgbBytes pixel = bytesAt(dest, x, y);
                 if (x > 0)
                     compositePixelOver(pixel.data(), (sourcePixel & 0xffffff00u) | scaledAlpha);
                 ASSERT_EQ(bytesAt(whole, x, y), pixel) << "opacity " << c.opacity << " at " << x << ", " << y;
@@ -199,7 +199,7 @@ TEST(SxCompositing, UnderWithOpacity)
 
 TEST(SxCompositing, MaskedOver)
 {
-    struct Case { const char* what; uint8_t mask; Bytes source, dest, expected; };
+    struct Case { const char* what; uint8_t mask; ArgbBytes source, dest, expected; };
     const Case cases[] = {
         { "mask 0 changes nothing", 0, { 255, 9, 9, 9 }, { 40, 1, 2, 3 }, { 40, 1, 2, 3 } },
         { "mask 255, opaque source: colours, alpha 255", 255, { 255, 10, 20, 30 }, { 0, 9, 9, 9 }, { 255, 10, 20, 30 } },
@@ -238,19 +238,19 @@ TEST(SxCompositing, MaskedOverWithOpacity)
 
     auto half = filled(1, 1, { 255, 100, 255, 0 });
     half.compositeOverMaskedWithOpacity(filled(1, 1, { 255, 200, 0, 255 }), maskOf(1, 1, 255), 0.5f);
-    EXPECT_EQ(bytesAt(half, 0, 0), (Bytes { 255, 150, 128, 127 })) << describe(bytesAt(half, 0, 0));
+    EXPECT_EQ(bytesAt(half, 0, 0), (ArgbBytes { 255, 150, 128, 127 })) << describe(bytesAt(half, 0, 0));
 }
 
 namespace
 {
     // The double-precision rule as written: coverage m, e = (255 - d) x m / 255 + d,
     // alpha trunc(e), colours trunc((source x m + dest x (e - m)) x (1 / e) + 0.5).
-    Bytes coverageRule(const Bytes& dest, const Bytes& source, int m)
+    ArgbBytes coverageRule(const ArgbBytes& dest, const ArgbBytes& source, int m)
     {
         if (m <= 0)
             return dest;
         const double e = (double) ((255 - dest[0]) * m) / 255.0 + dest[0];
-        Bytes out;
+        ArgbBytes out;
         out[0] = (uint8_t) (int) e;
         for (int c = 1; c < 4; ++c)
             out[(size_t) c] = (uint8_t) (int) ((source[(size_t) c] * m + dest[(size_t) c] * (e - m)) * (1.0 / e) + 0.5);
@@ -296,10 +296,10 @@ TEST(SxCompositing, MaskedRowsFollowTheDoublePrecisionRuleForEveryCoverage)
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
         {
-            alphaSource.setPixel(pack({ (uint8_t) y, (uint8_t) (x * 3), (uint8_t) (255 - x), (uint8_t) (x ^ y) }), x, y);
-            alphaDest.setPixel(pack({ (uint8_t) (x * 5 + y), (uint8_t) y, (uint8_t) (x + y), (uint8_t) (200 - x) }), x, y);
-            opaqueSource.setPixel(pack({ 255, (uint8_t) (x + 7), (uint8_t) (y * 3), (uint8_t) (x * y) }), x, y);
-            varyingDest.setPixel(pack({ (uint8_t) y, (uint8_t) (255 - y), (uint8_t) (x * 9), (uint8_t) (y + x) }), x, y);
+            alphaSource.setPixel(packBytes({ (uint8_t) y, (uint8_t) (x * 3), (uint8_t) (255 - x), (uint8_t) (x ^ y) }), x, y);
+            alphaDest.setPixel(packBytes({ (uint8_t) (x * 5 + y), (uint8_t) y, (uint8_t) (x + y), (uint8_t) (200 - x) }), x, y);
+            opaqueSource.setPixel(packBytes({ 255, (uint8_t) (x + 7), (uint8_t) (y * 3), (uint8_t) (x * y) }), x, y);
+            varyingDest.setPixel(packBytes({ (uint8_t) y, (uint8_t) (255 - y), (uint8_t) (x * 9), (uint8_t) (y + x) }), x, y);
         }
 
     struct Sweep { const char* what; const SxImageRgbaBytes* source; const SxImageRgbaBytes* dest; };
@@ -317,8 +317,8 @@ TEST(SxCompositing, MaskedRowsFollowTheDoublePrecisionRuleForEveryCoverage)
             for (int y = 0; y < 256; ++y)
                 for (int x = 0; x < 256; ++x)
                 {
-                    const Bytes source = bytesAt(*sweep.source, x, y), dest = bytesAt(*sweep.dest, x, y);
-                    const Bytes expected = x == 0 ? dest : coverageRule(dest, source, coverageFor(k.kind, x, source[0], k.opacity));
+                    const ArgbBytes source = bytesAt(*sweep.source, x, y), dest = bytesAt(*sweep.dest, x, y);
+                    const ArgbBytes expected = x == 0 ? dest : coverageRule(dest, source, coverageFor(k.kind, x, source[0], k.opacity));
                     ASSERT_EQ(bytesAt(result, x, y), expected)
                         << k.what << ", " << sweep.what << " at " << x << ", " << y << ": got " << describe(bytesAt(result, x, y));
                 }
@@ -329,8 +329,8 @@ TEST(SxCompositing, MaskedRowsFollowTheDoublePrecisionRuleForEveryCoverage)
 
 TEST(SxCompositing, ColourThroughMasks)
 {
-    const uint32_t red = pack({ 255, 255, 0, 0 });
-    struct Case { const char* what; uint8_t mask; Bytes dest, expected; };
+    const uint32_t red = packBytes({ 255, 255, 0, 0 });
+    struct Case { const char* what; uint8_t mask; ArgbBytes dest, expected; };
     const Case cases[] = {
         { "mask 255 gives the colour", 255, { 10, 1, 2, 3 }, { 255, 255, 0, 0 } },
         { "mask 0 changes nothing", 0, { 10, 1, 2, 3 }, { 10, 1, 2, 3 } },
@@ -351,7 +351,7 @@ TEST(SxCompositing, ColourThroughMasks)
 
 TEST(SxCompositing, ColourThroughAShiftedMaskLandsInsideOnly)
 {
-    const uint32_t colour = pack({ 255, 1, 2, 3 });
+    const uint32_t colour = packBytes({ 255, 1, 2, 3 });
     struct Case { int ox, oy; std::vector<std::pair<int, int>> painted; };
     const Case cases[] = {
         { 0, 0, { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } } },
@@ -384,15 +384,15 @@ TEST(SxCompositing, ColourThroughAShiftedMaskLandsInsideOnly)
 
 TEST(SxCompositing, FlattenOntoColour)
 {
-    const Bytes colour { 77, 10, 20, 30 };
+    const ArgbBytes colour { 77, 10, 20, 30 };
     SxImageRgbaBytes image(3, 1);
-    image.setPixel(pack({ 0, 200, 200, 200 }), 0, 0);
-    image.setPixel(pack({ 255, 1, 2, 3 }), 1, 0);
-    image.setPixel(pack({ 128, 255, 0, 0 }), 2, 0);
-    image.flattenOntoColour(pack(colour));
+    image.setPixel(packBytes({ 0, 200, 200, 200 }), 0, 0);
+    image.setPixel(packBytes({ 255, 1, 2, 3 }), 1, 0);
+    image.setPixel(packBytes({ 128, 255, 0, 0 }), 2, 0);
+    image.flattenOntoColour(packBytes(colour));
 
     EXPECT_EQ(bytesAt(image, 0, 0), colour) << "transparent becomes the colour exactly, alpha included";
-    EXPECT_EQ(bytesAt(image, 1, 0), (Bytes { 255, 1, 2, 3 }));
+    EXPECT_EQ(bytesAt(image, 1, 0), (ArgbBytes { 255, 1, 2, 3 }));
 
     auto expected = filled(1, 1, colour);
     expected.compositeOver(filled(1, 1, { 128, 255, 0, 0 }));
@@ -411,23 +411,23 @@ TEST(SxCompositing, MixingTruncatesEveryChannel)
         [](SxImageRgbaBytes& d, const SxImageRgbaBytes& s) { d.mixWith(s, 0.5f); });
 
     auto image = filled(1, 1, { 10, 20, 30, 40 });
-    image.mixTowardColour(pack({ 255, 255, 255, 255 }), 0.0f);
-    EXPECT_EQ(bytesAt(image, 0, 0), (Bytes { 10, 20, 30, 40 }));
-    image.mixTowardColour(pack({ 250, 0, 100, 200 }), 1.0f);
-    EXPECT_EQ(bytesAt(image, 0, 0), (Bytes { 250, 0, 100, 200 }));
+    image.mixTowardColour(packBytes({ 255, 255, 255, 255 }), 0.0f);
+    EXPECT_EQ(bytesAt(image, 0, 0), (ArgbBytes { 10, 20, 30, 40 }));
+    image.mixTowardColour(packBytes({ 250, 0, 100, 200 }), 1.0f);
+    EXPECT_EQ(bytesAt(image, 0, 0), (ArgbBytes { 250, 0, 100, 200 }));
 
     auto masked = filled(2, 1, { 0, 0, 0, 0 });
     SxImageAlphaByte mask(2, 1);
     mask.pixels[0] = 255;
     mask.pixels[1] = 0;
     masked.mixWithMasked(filled(2, 1, { 200, 100, 50, 25 }), mask, 1.0f);
-    EXPECT_EQ(bytesAt(masked, 0, 0), (Bytes { 200, 100, 50, 25 }));
-    EXPECT_EQ(bytesAt(masked, 1, 0), (Bytes { 0, 0, 0, 0 }));
+    EXPECT_EQ(bytesAt(masked, 0, 0), (ArgbBytes { 200, 100, 50, 25 }));
+    EXPECT_EQ(bytesAt(masked, 1, 0), (ArgbBytes { 0, 0, 0, 0 }));
 }
 
 TEST(SxCompositing, MixPixelTowardColour)
 {
-    struct Case { Bytes pixel; Bytes colour; float weight; Bytes expected; };
+    struct Case { ArgbBytes pixel; ArgbBytes colour; float weight; ArgbBytes expected; };
     const Case cases[] = {
         { { 11, 11, 11, 11 }, { 10, 10, 10, 10 }, 0.5f, { 10, 10, 10, 10 } },
         { { 10, 10, 10, 10 }, { 11, 11, 11, 11 }, 0.5f, { 10, 10, 10, 10 } },
@@ -438,8 +438,8 @@ TEST(SxCompositing, MixPixelTowardColour)
     };
     for (const auto& c : cases)
     {
-        Bytes pixel = c.pixel;
-        mixPixelTowardColour(pixel.data(), pack(c.colour), c.weight);
+        ArgbBytes pixel = c.pixel;
+        mixPixelTowardColour(pixel.data(), packBytes(c.colour), c.weight);
         EXPECT_EQ(pixel, c.expected) << describe(c.pixel) << " toward " << describe(c.colour) << " by " << c.weight
                                      << ": got " << describe(pixel);
     }
@@ -449,10 +449,10 @@ TEST(SxCompositing, AlphaOperations)
 {
     auto image = filled(2, 1, { 255, 1, 2, 3 });
     image.multiplyAlphaBy(filled(2, 1, { 128, 9, 9, 9 }));
-    EXPECT_EQ(bytesAt(image, 1, 0), (Bytes { 128, 1, 2, 3 }));
+    EXPECT_EQ(bytesAt(image, 1, 0), (ArgbBytes { 128, 1, 2, 3 }));
 
     image.multiplyAlphaByMask(maskOf(2, 1, 0));
-    EXPECT_EQ(bytesAt(image, 0, 0), (Bytes { 0, 1, 2, 3 }));
+    EXPECT_EQ(bytesAt(image, 0, 0), (ArgbBytes { 0, 1, 2, 3 }));
 
     image.mixAlphaTowardOpaque(0.5f);
     EXPECT_EQ(bytesAt(image, 0, 0)[0], 127);
@@ -473,8 +473,8 @@ TEST(SxCompositing, InvertAndChannelOrder)
     const SxImageRgbaBytes before(image);
 
     image.invertColours();
-    const Bytes p = bytesAt(before, 10, 1), q = bytesAt(image, 10, 1);
-    EXPECT_EQ(q, (Bytes { p[0], (uint8_t) (255 - p[1]), (uint8_t) (255 - p[2]), (uint8_t) (255 - p[3]) }));
+    const ArgbBytes p = bytesAt(before, 10, 1), q = bytesAt(image, 10, 1);
+    EXPECT_EQ(q, (ArgbBytes { p[0], (uint8_t) (255 - p[1]), (uint8_t) (255 - p[2]), (uint8_t) (255 - p[3]) }));
     image.invertColours();
     EXPECT_TRUE(image.isEqualTo(before));
 
@@ -482,7 +482,7 @@ TEST(SxCompositing, InvertAndChannelOrder)
     one.convertArgbToRgba();
     EXPECT_EQ(std::memcmp(one.getPixels(), "\x02\x03\x04\x01", 4), 0);
     one.convertRgbaToArgb();
-    EXPECT_EQ(bytesAt(one, 0, 0), (Bytes { 1, 2, 3, 4 }));
+    EXPECT_EQ(bytesAt(one, 0, 0), (ArgbBytes { 1, 2, 3, 4 }));
 
     image.convertArgbToRgba();
     EXPECT_FALSE(image.isEqualTo(before));
@@ -498,14 +498,14 @@ TEST(SxCompositing, GreyFromAlpha)
 
     auto same = filled(2, 2, { 9, 9, 9, 9 });
     setGreyFromAlpha(same, mask);
-    EXPECT_EQ(bytesAt(same, 1, 0), (Bytes { 255, 50, 50, 50 }));
-    EXPECT_EQ(bytesAt(same, 0, 1), (Bytes { 255, 100, 100, 100 }));
+    EXPECT_EQ(bytesAt(same, 1, 0), (ArgbBytes { 255, 50, 50, 50 }));
+    EXPECT_EQ(bytesAt(same, 0, 1), (ArgbBytes { 255, 100, 100, 100 }));
 
     auto wider = filled(3, 1, { 9, 9, 9, 9 });
     setGreyFromAlpha(wider, mask);
-    EXPECT_EQ(bytesAt(wider, 0, 0), (Bytes { 255, 0, 0, 0 }));
-    EXPECT_EQ(bytesAt(wider, 1, 0), (Bytes { 255, 50, 50, 50 }));
-    EXPECT_EQ(bytesAt(wider, 2, 0), (Bytes { 9, 9, 9, 9 })) << "outside the common area: unchanged";
+    EXPECT_EQ(bytesAt(wider, 0, 0), (ArgbBytes { 255, 0, 0, 0 }));
+    EXPECT_EQ(bytesAt(wider, 1, 0), (ArgbBytes { 255, 50, 50, 50 }));
+    EXPECT_EQ(bytesAt(wider, 2, 0), (ArgbBytes { 9, 9, 9, 9 })) << "outside the common area: unchanged";
 }
 
 TEST(SxCompositing, QuarterTurns)
@@ -671,7 +671,7 @@ TEST(SxRectangleCopies, CopyRectFromMaskWritesTheMaskValueIntoAllFourBytes)
         for (const auto& w : c.written)
         {
             const uint8_t v = mask.pixels[w[2]];
-            EXPECT_EQ(bytesAt(dest, w[0], w[1]), (Bytes { v, v, v, v })) << c.what;
+            EXPECT_EQ(bytesAt(dest, w[0], w[1]), (ArgbBytes { v, v, v, v })) << c.what;
         }
     }
 }
@@ -688,23 +688,23 @@ TEST(SxRectangleCopies, CopyFromAFrameworkImageRemovesPremultiplication)
 
     auto dest = filled(3, 1, { 9, 9, 9, 9 });
     dest.copyRectFromJuceImage(image);
-    EXPECT_EQ(bytesAt(dest, 0, 0), (Bytes { 128, 199, 99, 49 }));
-    EXPECT_EQ(bytesAt(dest, 1, 0), (Bytes { 0, 0, 0, 0 })) << "alpha 0 gives all four bytes 0";
-    EXPECT_EQ(bytesAt(dest, 2, 0), (Bytes { 255, 255, 255, 255 }));
+    EXPECT_EQ(bytesAt(dest, 0, 0), (ArgbBytes { 128, 199, 99, 49 }));
+    EXPECT_EQ(bytesAt(dest, 1, 0), (ArgbBytes { 0, 0, 0, 0 })) << "alpha 0 gives all four bytes 0";
+    EXPECT_EQ(bytesAt(dest, 2, 0), (ArgbBytes { 255, 255, 255, 255 }));
 
     auto part = filled(3, 1, { 9, 9, 9, 9 });
     part.copyRectFromJuceImage(image, SxRect(2, 0, 40, 0));
-    EXPECT_EQ(bytesAt(part, 1, 0), (Bytes { 9, 9, 9, 9 }));
-    EXPECT_EQ(bytesAt(part, 2, 0), (Bytes { 255, 255, 255, 255 }));
+    EXPECT_EQ(bytesAt(part, 1, 0), (ArgbBytes { 9, 9, 9, 9 }));
+    EXPECT_EQ(bytesAt(part, 2, 0), (ArgbBytes { 255, 255, 255, 255 }));
 
     auto fromRgb = filled(3, 1, { 9, 9, 9, 9 });
     fromRgb.copyRectFromJuceImage(juce::Image(juce::Image::RGB, 3, 1, true));
-    EXPECT_EQ(bytesAt(fromRgb, 0, 0), (Bytes { 9, 9, 9, 9 })) << "other pixel formats copy nothing";
+    EXPECT_EQ(bytesAt(fromRgb, 0, 0), (ArgbBytes { 9, 9, 9, 9 })) << "other pixel formats copy nothing";
 
     auto larger = filled(5, 2, { 9, 9, 9, 9 });
     larger.copyRectFromJuceImage(image);
-    EXPECT_EQ(bytesAt(larger, 2, 0), (Bytes { 255, 255, 255, 255 }));
-    EXPECT_EQ(bytesAt(larger, 3, 0), (Bytes { 9, 9, 9, 9 })) << "only where the image has pixels";
+    EXPECT_EQ(bytesAt(larger, 2, 0), (ArgbBytes { 255, 255, 255, 255 }));
+    EXPECT_EQ(bytesAt(larger, 3, 0), (ArgbBytes { 9, 9, 9, 9 })) << "only where the image has pixels";
 }
 
 // --- Bad rectangles and mismatched rasters -------------------------------------------
@@ -781,7 +781,7 @@ TEST(SxCompositingBounds, LoopsStayInsideSmallerSourcesAndMasks)
             if (! op.needsNoPartner)
             {
                 for (const auto& p : { std::make_pair(8, 0), std::make_pair(0, 6), std::make_pair(8, 6) })
-                    EXPECT_EQ(bytesAt(dest, p.first, p.second), (Bytes { 255, 10, 20, 30 }))
+                    EXPECT_EQ(bytesAt(dest, p.first, p.second), (ArgbBytes { 255, 10, 20, 30 }))
                         << op.name << " at " << p.first << ", " << p.second;
             }
         }
@@ -792,8 +792,8 @@ TEST(SxCompositingBounds, LoopsStayInsideSmallerSourcesAndMasks)
     dest.mixWithMasked(source, mask, 1.0f);
     dest.multiplyAlphaByMask(maskOf(3, 3, 0));
     setGreyFromAlpha(dest, maskOf(1, 1, 7));
-    EXPECT_EQ(bytesAt(dest, 8, 6), (Bytes { 255, 10, 20, 30 }));
-    EXPECT_EQ(bytesAt(dest, 0, 0), (Bytes { 255, 7, 7, 7 }));
+    EXPECT_EQ(bytesAt(dest, 8, 6), (ArgbBytes { 255, 10, 20, 30 }));
+    EXPECT_EQ(bytesAt(dest, 0, 0), (ArgbBytes { 255, 7, 7, 7 }));
 
     // Empty rasters on either side do nothing.
     SxImageRgbaBytes empty;

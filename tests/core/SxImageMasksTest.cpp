@@ -10,14 +10,14 @@
 namespace
 {
     // A mask whose every byte differs from its neighbours.
-    void fillPattern(SxImageAlphaByte& mask)
+    void fillMaskPattern(SxImageAlphaByte& mask)
     {
         for (int y = 0; y < mask.height; ++y)
             for (int x = 0; x < mask.width; ++x)
                 mask.getRowPointer(y)[x] = (uint8_t) (x * 16 + y * 3 + 1);
     }
 
-    std::vector<uint8_t> bytesOf(const SxImageAlphaByte& mask)
+    std::vector<uint8_t> maskBytes(const SxImageAlphaByte& mask)
     {
         return { mask.pixels, mask.pixels + (size_t) mask.width * mask.height };
     }
@@ -26,13 +26,13 @@ namespace
 TEST(SxImageMasks, InvertingTwiceRestoresAndOnlyTheClippedRectIsInverted)
 {
     SxImageAlphaByte mask(7, 5);
-    fillPattern(mask);
-    const auto original = bytesOf(mask);
+    fillMaskPattern(mask);
+    const auto original = maskBytes(mask);
 
     mask.invertInRect();
     EXPECT_EQ(mask.getValue(2, 3), 255 - original[3 * 7 + 2]);
     mask.invertInRect();
-    EXPECT_EQ(bytesOf(mask), original);
+    EXPECT_EQ(maskBytes(mask), original);
 
     SxRect partly { 5.0f, 3.0f, 40.0f, 40.0f };
     mask.invertInRect(&partly);
@@ -54,12 +54,12 @@ TEST(SxImageMasks, RectanglesThatMissTheMaskChangeNothing)
     for (const auto& rect : misses)
     {
         SxImageAlphaByte mask(7, 5);
-        fillPattern(mask);
-        const auto original = bytesOf(mask);
+        fillMaskPattern(mask);
+        const auto original = maskBytes(mask);
         SxRect r = rect;
         mask.invertInRect(&r);
         mask.fillRect(rect, 0);
-        EXPECT_EQ(bytesOf(mask), original) << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom;
+        EXPECT_EQ(maskBytes(mask), original) << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom;
     }
 }
 
@@ -119,7 +119,7 @@ TEST(SxImageMasks, BoundsAboveThreshold)
 TEST(SxImageMasks, CopyPixelsFromCopiesTheCommonArea)
 {
     SxImageAlphaByte source(6, 5), destination(4, 3), larger(9, 7);
-    fillPattern(source);
+    fillMaskPattern(source);
     destination.copyPixelsFrom(source);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
@@ -132,7 +132,7 @@ TEST(SxImageMasks, CopyPixelsFromCopiesTheCommonArea)
 
     SxImageAlphaByte same(6, 5);
     same.copyPixelsFrom(source);
-    EXPECT_EQ(bytesOf(same), bytesOf(source));
+    EXPECT_EQ(maskBytes(same), maskBytes(source));
 }
 
 TEST(SxImageMasks, CopyRectFromTruncatesTheCallersRectAndClipsToBothMasks)
@@ -154,7 +154,7 @@ TEST(SxImageMasks, CopyRectFromTruncatesTheCallersRectAndClipsToBothMasks)
     for (const auto& c : cases)
     {
         SxImageAlphaByte source(6, 5), destination(5, 4);
-        fillPattern(source);
+        fillMaskPattern(source);
         SxRect rect = c.rect;
         destination.copyRectFrom(source, rect, c.point);
         EXPECT_EQ(rect, c.truncated);
@@ -169,25 +169,25 @@ TEST(SxImageMasks, CopyRectFromTruncatesTheCallersRectAndClipsToBothMasks)
 
     // Wholly outside the source or the destination: nothing.
     SxImageAlphaByte source(6, 5), destination(5, 4);
-    fillPattern(source);
+    fillMaskPattern(source);
     SxRect outside { 10.0f, 10.0f, 12.0f, 12.0f };
     destination.copyRectFrom(source, outside, { 0.0f, 0.0f });
     SxRect inside { 0.0f, 0.0f, 2.0f, 2.0f };
     destination.copyRectFrom(source, inside, { 9.0f, -9.0f });
-    EXPECT_EQ(bytesOf(destination), std::vector<uint8_t>(20, 0));
+    EXPECT_EQ(maskBytes(destination), std::vector<uint8_t>(20, 0));
 }
 
 TEST(SxImageMasks, CloneIsAnIndependentCopy)
 {
     SxImageAlphaByte mask(5, 3);
-    fillPattern(mask);
+    fillMaskPattern(mask);
     SxImageAlphaByte* copy = mask.clone();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getReferenceCount(), 1);
-    EXPECT_EQ(bytesOf(*copy), bytesOf(mask));
+    EXPECT_EQ(maskBytes(*copy), maskBytes(mask));
     copy->clear();
-    EXPECT_NE(bytesOf(*copy), bytesOf(mask));
-    EXPECT_EQ(bytesOf(*copy), std::vector<uint8_t>(15, 0));
+    EXPECT_NE(maskBytes(*copy), maskBytes(mask));
+    EXPECT_EQ(maskBytes(*copy), std::vector<uint8_t>(15, 0));
     copy->release();
 }
 
@@ -200,7 +200,7 @@ TEST(SxImageMasks, QuarterTurnsFollowTheIndexRules)
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
                 mask.getRowPointer(y)[x] = (uint8_t) (10 * y + x + 1);
-        return bytesOf(mask);
+        return maskBytes(mask);
     };
     struct Case
     {
@@ -225,13 +225,13 @@ TEST(SxImageMasks, QuarterTurnsFollowTheIndexRules)
         EXPECT_TRUE((mask.*c.turn)());
         EXPECT_EQ(mask.width, c.width) << c.name;
         EXPECT_EQ(mask.height, c.height) << c.name;
-        EXPECT_EQ(bytesOf(mask), c.expected) << c.name;
+        EXPECT_EQ(maskBytes(mask), c.expected) << c.name;
     }
 
     SxImageAlphaByte turnedFour(3, 2);
-    fillPattern(turnedFour);
-    const auto original = bytesOf(turnedFour);
+    fillMaskPattern(turnedFour);
+    const auto original = maskBytes(turnedFour);
     for (int i = 0; i < 4; ++i)
         turnedFour.rotate90();
-    EXPECT_EQ(bytesOf(turnedFour), original);
+    EXPECT_EQ(maskBytes(turnedFour), original);
 }

@@ -1,3 +1,5 @@
+#include "ImageTestFixtures.h"
+
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxImageRgbaFloat.h"
@@ -43,14 +45,6 @@ namespace
 
     private:
         bool& deleted;
-    };
-
-    // Restores the process-wide pixel limit after a test lowered it.
-    struct ScopedPixelLimit
-    {
-        explicit ScopedPixelLimit(int64_t limit) : saved(SxPixelLimit::getMaxPixels()) { SxPixelLimit::setMaxPixels(limit); }
-        ~ScopedPixelLimit() { SxPixelLimit::setMaxPixels(saved); }
-        int64_t saved;
     };
 
     const char* freshProcessVariable = "SX_RASTER_FRESH_PROCESS";

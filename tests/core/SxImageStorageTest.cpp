@@ -40,7 +40,7 @@ namespace
         return bytesOf(block);
     }
 
-    void writeFile(const juce::File& file, const Bytes& bytes)
+    void overwriteFile(const juce::File& file, const Bytes& bytes)
     {
         file.deleteFile();
         juce::FileOutputStream output(file);
@@ -54,7 +54,7 @@ namespace
         return a;
     }
 
-    Bytes deflate(const Bytes& bytes, int level)
+    Bytes deflated(const Bytes& bytes, int level)
     {
         juce::MemoryOutputStream output;
         {
@@ -64,7 +64,7 @@ namespace
         return bytesOf(output.getMemoryBlock());
     }
 
-    Bytes inflate(const uint8_t* data, size_t size)
+    Bytes inflated(const uint8_t* data, size_t size)
     {
         juce::MemoryInputStream input(data, size, false);
         juce::GZIPDecompressorInputStream zlib(input);
@@ -120,7 +120,7 @@ namespace
     SxPropertySet setWithPayload(const Bytes& payloadBytes, const juce::String& prefix = "img")
     {
         SxPropertySet set;
-        set.setString(prefix + "_data", memoryBlockText(deflate(payloadBytes, 9)));
+        set.setString(prefix + "_data", memoryBlockText(deflated(payloadBytes, 9)));
         return set;
     }
 
@@ -155,7 +155,7 @@ TEST(SxImagePropertySetForm, CompressedFormIsOneDataKeyHoldingAZlibPayload)
     ASSERT_GT(compressed.size(), 2u);
     EXPECT_EQ(compressed[0], 0x78);
     EXPECT_EQ(compressed[1], 0xDA);
-    EXPECT_EQ(inflate(compressed.data(), compressed.size()), payload(0, 3, 2, pixelsOf(*image)));
+    EXPECT_EQ(inflated(compressed.data(), compressed.size()), payload(0, 3, 2, pixelsOf(*image)));
 
     const ImagePtr back(loadImageFromPropertySet(set, "propertyImage0"));
     ASSERT_NE(back, nullptr);
@@ -172,7 +172,7 @@ TEST(SxImagePropertySetForm, MaskCompressedFormUsesOneByteAPixel)
 
     EXPECT_EQ(set.getAllProperties().getAllKeys(), juce::StringArray({ "propertyAlphaImage0_data" }));
     const auto compressed = decodeMemoryBlockText(set.getValue("propertyAlphaImage0_data"));
-    EXPECT_EQ(inflate(compressed.data(), compressed.size()), payload(0, 4, 3, pixelsOf(*mask)));
+    EXPECT_EQ(inflated(compressed.data(), compressed.size()), payload(0, 4, 3, pixelsOf(*mask)));
 
     const MaskPtr back(loadAlphaImageFromPropertySet(set, "propertyAlphaImage0"));
     ASSERT_NE(back, nullptr);
@@ -235,17 +235,17 @@ TEST(SxImagePropertySetForm, DamagedCompressedDataGivesNull)
 {
     struct Case { const char* name; juce::String text; };
     const Case cases[] = {
-        { "width 0", memoryBlockText(deflate(payload(0, 0, 1, {}), 9)) },
-        { "height 0", memoryBlockText(deflate(payload(0, 1, 0, {}), 9)) },
-        { "negative width", memoryBlockText(deflate(payload(0, -1, 1, pattern(16, 1)), 9)) },
-        { "negative height", memoryBlockText(deflate(payload(0, 1, -2, pattern(16, 1)), 9)) },
-        { "tiny data claims 32767 x 32767", memoryBlockText(deflate(payload(0, 32767, 32767, pattern(16, 1)), 9)) },
-        { "tiny data claims 20000 x 20000", memoryBlockText(deflate(payload(0, 20000, 20000, pattern(16, 1)), 9)) },
-        { "pixels cut short", memoryBlockText(deflate(payload(0, 10, 10, pattern(99, 1)), 9)) },
-        { "header cut short", memoryBlockText(deflate({ 0, 4, 0, 4 }, 9)) },
-        { "empty payload", memoryBlockText(deflate({}, 9)) },
+        { "width 0", memoryBlockText(deflated(payload(0, 0, 1, {}), 9)) },
+        { "height 0", memoryBlockText(deflated(payload(0, 1, 0, {}), 9)) },
+        { "negative width", memoryBlockText(deflated(payload(0, -1, 1, pattern(16, 1)), 9)) },
+        { "negative height", memoryBlockText(deflated(payload(0, 1, -2, pattern(16, 1)), 9)) },
+        { "tiny data claims 32767 x 32767", memoryBlockText(deflated(payload(0, 32767, 32767, pattern(16, 1)), 9)) },
+        { "tiny data claims 20000 x 20000", memoryBlockText(deflated(payload(0, 20000, 20000, pattern(16, 1)), 9)) },
+        { "pixels cut short", memoryBlockText(deflated(payload(0, 10, 10, pattern(99, 1)), 9)) },
+        { "header cut short", memoryBlockText(deflated({ 0, 4, 0, 4 }, 9)) },
+        { "empty payload", memoryBlockText(deflated({}, 9)) },
         { "not zlib", memoryBlockText({ 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd' }) },
-        { "zlib cut short", [] { auto z = deflate(payload(0, 4, 4, pattern(15, 3)), 9); z.resize(z.size() / 2); return memoryBlockText(z); }() },
+        { "zlib cut short", [] { auto z = deflated(payload(0, 4, 4, pattern(15, 3)), 9); z.resize(z.size() / 2); return memoryBlockText(z); }() },
         { "count beyond the text", "2000000000.AAAA" },
         { "count a little beyond the text", "100.AAAA" },
         { "negative count", "-5.AAAA" },
@@ -352,7 +352,7 @@ TEST(SxImageBlock, IsTagLengthAndLevelOneZlibOfThePayload)
     EXPECT_EQ((size_t) length, bytes.size() - 8);
     EXPECT_EQ(bytes[8], 0x78);
     EXPECT_EQ(bytes[9], 0x01);
-    EXPECT_EQ(inflate(bytes.data() + 8, (size_t) length), payload(0, 2, 2, pixelsOf(*image)));
+    EXPECT_EQ(inflated(bytes.data() + 8, (size_t) length), payload(0, 2, 2, pixelsOf(*image)));
 }
 
 TEST(SxImageBlock, ReadingConsumesExactlyTheBlock)
@@ -374,7 +374,7 @@ TEST(SxImageBlock, ReadingConsumesExactlyTheBlock)
 TEST(SxImageBlock, ReadsABareZlibStreamFromTheSamePosition)
 {
     const auto image = makeImage(2, 3, 17);
-    const auto bytes = concat({ 0xEE, 0xEE, 0xEE }, deflate(payload(0, 2, 3, pixelsOf(*image)), 6));
+    const auto bytes = concat({ 0xEE, 0xEE, 0xEE }, deflated(payload(0, 2, 3, pixelsOf(*image)), 6));
 
     juce::MemoryInputStream input(bytes.data(), bytes.size(), false);
     input.setPosition(3);
@@ -385,7 +385,7 @@ TEST(SxImageBlock, ReadsABareZlibStreamFromTheSamePosition)
 
 TEST(SxImageBlock, DamagedBlocksGiveNull)
 {
-    const auto good = deflate(payload(0, 2, 2, pattern(16, 1)), 1);
+    const auto good = deflated(payload(0, 2, 2, pattern(16, 1)), 1);
     const Bytes tag { 'I', 'M', 'A', 'G' };
     const auto block = [&](int length, const Bytes& data)
     {
@@ -404,9 +404,9 @@ TEST(SxImageBlock, DamagedBlocksGiveNull)
         { "length one beyond the data", block((int) good.size() + 1, good) },
         { "zlib cut short", block((int) good.size() / 2, cut(good, good.size() / 2)) },
         { "not zlib", block(6, { 1, 2, 3, 4, 5, 6 }) },
-        { "width 0", block((int) deflate(payload(0, 0, 2, {}), 1).size(), deflate(payload(0, 0, 2, {}), 1)) },
-        { "claims 30000 x 30000", block((int) deflate(payload(0, 30000, 30000, pattern(64, 1)), 1).size(),
-                                        deflate(payload(0, 30000, 30000, pattern(64, 1)), 1)) },
+        { "width 0", block((int) deflated(payload(0, 0, 2, {}), 1).size(), deflated(payload(0, 0, 2, {}), 1)) },
+        { "claims 30000 x 30000", block((int) deflated(payload(0, 30000, 30000, pattern(64, 1)), 1).size(),
+                                        deflated(payload(0, 30000, 30000, pattern(64, 1)), 1)) },
         { "bare stream cut short", cut(good, good.size() - 6) },
         { "bare garbage", { 0x13, 0x37, 0x00, 0x42, 0x99 } },
     };
@@ -495,7 +495,7 @@ TEST_F(SxImageFiles, RawFileIsSidesThenPixelsInTheApplicationFolder)
 TEST_F(SxImageFiles, SavingReplacesALongerFile)
 {
     appFolder().createDirectory();
-    writeFile(rawFile(), pattern(100, 1));
+    overwriteFile(rawFile(), pattern(100, 1));
 
     const auto image = makeImage(1, 1);
     ASSERT_TRUE(image->saveRawFile("origBeforeEdit.tmp"));
@@ -534,7 +534,7 @@ TEST_F(SxImageFiles, DamagedRawFilesAreRefusedWithoutPixels)
     appFolder().createDirectory();
     for (const auto& c : cases)
     {
-        writeFile(rawFile(), c.bytes);
+        overwriteFile(rawFile(), c.bytes);
         auto image = makeImage(2, 2);
         EXPECT_FALSE(image->loadRawFile("origBeforeEdit.tmp", true)) << c.name;
         EXPECT_EQ(image->pixels, nullptr) << c.name;
@@ -546,7 +546,7 @@ TEST_F(SxImageFiles, DamagedRawFilesAreRefusedWithoutPixels)
 TEST_F(SxImageFiles, RawFileNamesMustBePlainNames)
 {
     const auto outside = home.getConfigFolder().getChildFile("escape.tmp");
-    writeFile(outside, { 1, 0, 1, 0, 9, 9, 9, 9 });
+    overwriteFile(outside, { 1, 0, 1, 0, 9, 9, 9, 9 });
     const auto image = makeImage(1, 1);
 
     for (const auto* name : { "../escape.tmp", "sub/x.tmp", "..", ".", "", "a\\b" })
@@ -611,7 +611,7 @@ TEST_F(SxImageFiles, SwappingAgainNeedsForce)
     const auto image = makeImage(2, 2, 4);
     ASSERT_TRUE(image->swapToDisk(false, false));
     const auto file = image->getSwapFile();
-    writeFile(file, { 9 });   // marks the file so a rewrite would show
+    overwriteFile(file, { 9 });   // marks the file so a rewrite would show
 
     EXPECT_FALSE(image->swapToDisk(false, false));
     EXPECT_EQ(fileBytes(file), Bytes({ 9 }));
@@ -661,7 +661,7 @@ TEST_F(SxImageFiles, RestoringKeepsOrRemovesTheFileAndTheMark)
     EXPECT_FALSE(file.exists());
 
     // The mark is gone, so destroying the image deletes nothing of that name.
-    writeFile(file, { 1 });
+    overwriteFile(file, { 1 });
     image.reset();
     EXPECT_TRUE(file.existsAsFile());
 }
@@ -683,7 +683,7 @@ TEST_F(SxImageFiles, ADamagedSwapFileIsNotRestored)
     const auto file = image->getSwapFile();
     auto bytes = fileBytes(file);
     bytes.resize(bytes.size() - 1);
-    writeFile(file, bytes);
+    overwriteFile(file, bytes);
 
     EXPECT_FALSE(image->restoreFromSwap(true));
     EXPECT_EQ(image->pixels, nullptr);

@@ -8,7 +8,7 @@
 
 namespace
 {
-    void expectPoint(const SxPoint& p, float x, float y, float tolerance = 1e-3f)
+    void expectPointNear(const SxPoint& p, float x, float y, float tolerance = 1e-3f)
     {
         EXPECT_NEAR(p.x, x, tolerance);
         EXPECT_NEAR(p.y, y, tolerance);
@@ -24,7 +24,7 @@ TEST(SxPlacement, ConstructsWithCornersAndNoSelection)
 {
     const SxPlacement p({ 10, 20 }, { 40, 30 }, 0.0);
     EXPECT_FALSE(p.selected);
-    expectPoint(p.corners[0], -10, 5);
+    expectPointNear(p.corners[0], -10, 5);
     EXPECT_TRUE(p.containsPoint({ 10, 20 }));
 }
 
@@ -37,8 +37,8 @@ TEST(SxPlacement, RemapFollowsItsParent)
 
     SxPlacement child({ 25, 0 }, { 10, 10 }, 0.0);
     child.remapBetween(newParent, oldParent);
-    expectPoint(child.centre, 50, 0);
-    expectPoint(child.size, 20, 10);
+    expectPointNear(child.centre, 50, 0);
+    expectPointNear(child.size, 20, 10);
 
     SxTransform turnedParent({ 0, 0 }, 0.5, { 100, 100 });
     turnedParent.updateCorners();
@@ -70,8 +70,8 @@ TEST(SxPlacement, SavesInTheReferenceSpace)
 
     SxPlacement loaded;
     loaded.loadFromPropertySet(set, "placement", { 4000, 2000 }, SxPlacement::saveModeReference);
-    expectPoint(loaded.centre, 2000, 1000);
-    expectPoint(loaded.size, 400, 200);
+    expectPointNear(loaded.centre, 2000, 1000);
+    expectPointNear(loaded.size, 400, 200);
     EXPECT_NEAR(loaded.orientation, 0.25, 1e-6);
     EXPECT_TRUE(loaded.selected);
     EXPECT_TRUE(loaded.containsPoint({ 2000, 1000 })) << "loading updates the corners";
@@ -86,8 +86,8 @@ TEST(SxPlacement, LoadsImagePixelsFittedIntoANewSize)
 
     SxPlacement loaded;
     loaded.loadFromPropertySet(set, "placement", { 1000, 1000 }, 0);
-    expectPoint(loaded.centre, 500, 500);
-    expectPoint(loaded.size, 100, 50);
+    expectPointNear(loaded.centre, 500, 500);
+    expectPointNear(loaded.size, 100, 50);
 }
 
 TEST(SxPlacement, MissingPlacementLoadsAsZeroSizeInEveryMode)
@@ -99,7 +99,7 @@ TEST(SxPlacement, MissingPlacementLoadsAsZeroSizeInEveryMode)
         SxPlacement loaded({ 5, 5 }, { 50, 50 }, 1.0);
         loaded.selected = true;
         loaded.loadFromPropertySet(empty, "placement", { 3000, 1000 }, mode);
-        expectPoint(loaded.size, 0, 0);
+        expectPointNear(loaded.size, 0, 0);
         EXPECT_FALSE(loaded.selected);
         EXPECT_DOUBLE_EQ(loaded.orientation, 0.0);
         EXPECT_FALSE(loaded.containsPoint(loaded.centre));
@@ -139,7 +139,7 @@ TEST(SxPlacement, BadNumbersNeverReachTheFile)
     holder.setPropertySetValue("placement", stored);
     SxPlacement loaded;
     loaded.loadFromPropertySet(holder, "placement", { 1000, 1000 }, 0);
-    expectPoint(loaded.centre, -20, 0);
-    expectPoint(loaded.size, 0, 0);
+    expectPointNear(loaded.centre, -20, 0);
+    expectPointNear(loaded.size, 0, 0);
     EXPECT_DOUBLE_EQ(loaded.orientation, 0.0);
 }

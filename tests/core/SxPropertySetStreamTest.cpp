@@ -11,7 +11,7 @@ namespace
 {
     using Bytes = std::vector<uint8_t>;
 
-    Bytes bytesOf(const juce::MemoryBlock& block)
+    Bytes blockBytes(const juce::MemoryBlock& block)
     {
         const auto* p = static_cast<const uint8_t*>(block.getData());
         return Bytes(p, p + block.getSize());
@@ -21,7 +21,7 @@ namespace
     {
         juce::MemoryOutputStream output;
         EXPECT_TRUE(set.writeToStream(output));
-        return bytesOf(output.getMemoryBlock());
+        return blockBytes(output.getMemoryBlock());
     }
 
     SxPropertySet readBytes(const Bytes& bytes, SxPropertySet set = {})
@@ -31,23 +31,23 @@ namespace
         return set;
     }
 
-    Bytes fileBytes(const juce::File& file)
+    Bytes fileContents(const juce::File& file)
     {
         juce::MemoryBlock block;
         file.loadFileAsData(block);
-        return bytesOf(block);
+        return blockBytes(block);
     }
 
-    Bytes inflate(const uint8_t* data, size_t size)
+    Bytes decompressed(const uint8_t* data, size_t size)
     {
         juce::MemoryInputStream input(data, size, false);
         juce::GZIPDecompressorInputStream zlib(input);
         juce::MemoryBlock out;
         zlib.readIntoMemoryBlock(out);
-        return bytesOf(out);
+        return blockBytes(out);
     }
 
-    Bytes concat(Bytes a, const Bytes& b)
+    Bytes joined(Bytes a, const Bytes& b)
     {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -68,8 +68,8 @@ TEST(SxPropertySetStream, WritesCountThenNulTerminatedPairs)
 {
     EXPECT_EQ(streamBytes(sampleSet()), sampleStream);
     EXPECT_EQ(streamBytes(SxPropertySet()), Bytes({ 0, 0, 0, 0 }));
-    EXPECT_EQ(bytesOf(sampleSet().toMemoryBlock()), sampleStream);
-    EXPECT_EQ(bytesOf(SxPropertySet().toMemoryBlock()), Bytes({ 0, 0, 0, 0 }));
+    EXPECT_EQ(blockBytes(sampleSet().toMemoryBlock()), sampleStream);
+    EXPECT_EQ(blockBytes(SxPropertySet().toMemoryBlock()), Bytes({ 0, 0, 0, 0 }));
 }
 
 TEST(SxPropertySetStream, ReadsWhatItWrote)
@@ -82,7 +82,7 @@ TEST(SxPropertySetStream, ReadsWhatItWrote)
 
 TEST(SxPropertySetStream, ReadingLeavesTheSourceJustAfterThePairs)
 {
-    auto bytes = concat(sampleStream, { 'N', 'E', 'X', 'T' });
+    auto bytes = joined(sampleStream, { 'N', 'E', 'X', 'T' });
     bytes.resize(300000, 0xEE);   // more than the read buffer holds
     juce::MemoryInputStream input(bytes.data(), bytes.size(), false);
 
@@ -184,7 +184,7 @@ TEST_F(SxPropertySetFile, PlainFileIsThePropTagThenTheStream)
 {
     const auto file = folder.getChildFile("plain.bin");
     ASSERT_TRUE(sampleSet().saveBinaryFile(file, false));
-    EXPECT_EQ(fileBytes(file), concat({ 'P', 'R', 'O', 'P' }, sampleStream));
+    EXPECT_EQ(fileContents(file), joined({ 'P', 'R', 'O', 'P' }, sampleStream));
     EXPECT_EQ(SxPropertySet::loadBinaryFile(file).getValue("a"), "1");
 }
 
@@ -193,10 +193,10 @@ TEST_F(SxPropertySetFile, CompressedFileIsTheCprpTagThenZlibOfTheStream)
     const auto file = folder.getChildFile("compressed.bin");
     ASSERT_TRUE(sampleSet().saveBinaryFile(file, true));
 
-    const auto bytes = fileBytes(file);
+    const auto bytes = fileContents(file);
     ASSERT_GT(bytes.size(), 6u);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 6), Bytes({ 'C', 'P', 'R', 'P', 0x78, 0xDA }));
-    EXPECT_EQ(inflate(bytes.data() + 4, bytes.size() - 4), sampleStream);
+    EXPECT_EQ(decompressed(bytes.data() + 4, bytes.size() - 4), sampleStream);
 
     const auto read = SxPropertySet::loadBinaryFile(file);
     EXPECT_EQ(read.getValue("a"), "1");
@@ -206,7 +206,7 @@ TEST_F(SxPropertySetFile, CompressedFileIsTheCprpTagThenZlibOfTheStream)
 TEST_F(SxPropertySetFile, AnyOtherTagIsReadAsThePlainForm)
 {
     const auto file = folder.getChildFile("other.bin");
-    const auto bytes = concat({ 'J', 'U', 'N', 'K' }, sampleStream);
+    const auto bytes = joined({ 'J', 'U', 'N', 'K' }, sampleStream);
     file.replaceWithData(bytes.data(), bytes.size());
     EXPECT_EQ(SxPropertySet::loadBinaryFile(file).getValue("a"), "1");
 }
@@ -231,7 +231,7 @@ TEST_F(SxPropertySetFile, MissingAndDamagedFilesGiveWhatCouldBeRead)
         big.setString("key" + juce::String(i), juce::Uuid().toString());
     const auto whole = folder.getChildFile("whole.bin");
     ASSERT_TRUE(big.saveBinaryFile(whole, true));
-    auto bytes = fileBytes(whole);
+    auto bytes = fileContents(whole);
     bytes.resize(bytes.size() / 2);
     const auto cut = folder.getChildFile("cut.bin");
     cut.replaceWithData(bytes.data(), bytes.size());
@@ -248,7 +248,7 @@ TEST_F(SxPropertySetFile, SavingReplacesTheTargetAndLeavesNoTemporaryFile)
     file.replaceWithText("older content that is longer than the new one");
     ASSERT_TRUE(sampleSet().saveBinaryFile(file, false));
 
-    EXPECT_EQ(fileBytes(file), concat({ 'P', 'R', 'O', 'P' }, sampleStream));
+    EXPECT_EQ(fileContents(file), joined({ 'P', 'R', 'O', 'P' }, sampleStream));
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, "*"), 1);
 }
 

@@ -36,7 +36,7 @@ namespace
         return set;
     }
 
-    SxImageRgbaBytes* makeImage(int width, int height, uint8_t seed)
+    SxImageRgbaBytes* newImage(int width, int height, uint8_t seed)
     {
         auto* image = new SxImageRgbaBytes(width, height);
         for (int i = 0; i < width * height * 4; ++i)
@@ -44,7 +44,7 @@ namespace
         return image;
     }
 
-    SxImageAlphaByte* makeMask(int width, int height, uint8_t seed)
+    SxImageAlphaByte* newMask(int width, int height, uint8_t seed)
     {
         auto* mask = new SxImageAlphaByte(width, height);
         for (int i = 0; i < width * height; ++i)
@@ -178,7 +178,7 @@ TEST(SxPropertySetXml, ReadingEdgeCases)
 
 TEST(SxPropertySetXml, ReadingReplacesThePairsButKeepsTheImages)
 {
-    auto* image = makeImage(1, 1, 1);
+    auto* image = newImage(1, 1, 1);
     SxPropertySet set;
     set.setString("old", "1");
     set.addImage(image, "kept");
@@ -195,9 +195,9 @@ TEST(SxPropertySetXml, ReadingReplacesThePairsButKeepsTheImages)
 
 TEST(SxPropertySetXml, ImagesAreWrittenAfterTheExistingKeysAndTheSetIsUnchanged)
 {
-    auto* x = makeImage(3, 2, 10);
-    auto* y = makeImage(1, 4, 20);
-    auto* m = makeMask(2, 2, 30);
+    auto* x = newImage(3, 2, 10);
+    auto* y = newImage(1, 4, 20);
+    auto* m = newMask(2, 2, 30);
 
     SxPropertySet set;
     set.setString("first", "1");
@@ -239,7 +239,7 @@ TEST(SxPropertySetXml, ImagesAreWrittenAfterTheExistingKeysAndTheSetIsUnchanged)
 
 TEST(SxPropertySetXml, ImagesRoundTripThroughANestedValue)
 {
-    auto* x = makeImage(5, 3, 99);
+    auto* x = newImage(5, 3, 99);
     SxPropertySet child;
     child.addImage(x, "photo");
     SxPropertySet parent;

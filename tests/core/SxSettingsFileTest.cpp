@@ -1,3 +1,5 @@
+#include "ImageTestFixtures.h"
+
 #include "core/SxInflationLimit.h"
 #include "core/SxPixelLimit.h"
 #include "core/SxPropertySet.h"
@@ -31,7 +33,7 @@ namespace
         settings.setValue("text with <markup> & \"quotes\"", juce::String::fromUTF8("caf\xc3\xa9"));
     }
 
-    juce::MemoryBlock bytesOf(const juce::File& file)
+    juce::MemoryBlock fileBlock(const juce::File& file)
     {
         juce::MemoryBlock block;
         file.loadFileAsData(block);
@@ -54,16 +56,6 @@ namespace
         }
     };
 
-    class ScopedPixelLimit
-    {
-    public:
-        explicit ScopedPixelLimit(int64_t limit) : saved(SxPixelLimit::getMaxPixels()) { SxPixelLimit::setMaxPixels(limit); }
-        ~ScopedPixelLimit() { SxPixelLimit::setMaxPixels(saved); }
-
-    private:
-        int64_t saved;
-    };
-
     class SxSettingsFileTest : public ::testing::TestWithParam<juce::PropertiesFile::StorageFormat>
     {
     protected:
@@ -84,7 +76,7 @@ TEST_P(SxSettingsFileTest, ReadsAndWritesTheFrameworksBytesExactly)
         fillSample(framework);
         ASSERT_TRUE(framework.save());
     }
-    const auto frameworkBytes = bytesOf(file);
+    const auto frameworkBytes = fileBlock(file);
 
     {
         SxSettingsFile settings(file, optionsFor(GetParam()));
@@ -95,7 +87,7 @@ TEST_P(SxSettingsFileTest, ReadsAndWritesTheFrameworksBytesExactly)
         file.deleteFile();
         ASSERT_TRUE(settings.save());
     }
-    EXPECT_TRUE(bytesOf(file) == frameworkBytes);
+    EXPECT_TRUE(fileBlock(file) == frameworkBytes);
 }
 
 TEST_P(SxSettingsFileTest, AFullDiskFailsTheSaveAndLeavesTheOldFile)
@@ -105,7 +97,7 @@ TEST_P(SxSettingsFileTest, AFullDiskFailsTheSaveAndLeavesTheOldFile)
         fillSample(settings);
         ASSERT_TRUE(settings.save());
     }
-    const auto before = bytesOf(file);
+    const auto before = fileBlock(file);
 
     {
         SxSettingsFile settings(file, optionsFor(GetParam()));
@@ -117,7 +109,7 @@ TEST_P(SxSettingsFileTest, AFullDiskFailsTheSaveAndLeavesTheOldFile)
             EXPECT_FALSE(settings.saveIfNeeded());
         }
         EXPECT_FALSE(settings.getLastFailureReason().isEmpty());
-        EXPECT_TRUE(bytesOf(file) == before);
+        EXPECT_TRUE(fileBlock(file) == before);
         EXPECT_EQ(filesInFolder(), 1);
         EXPECT_TRUE(settings.needsToBeSaved());
     }
@@ -139,7 +131,7 @@ TEST_P(SxSettingsFileTest, AFileCutAnywhereLoadsAsDefaultsOrWhatItHoldsAndTheNex
     // What the whole file holds (an XML value is stored as an element, without its header).
     written = SxSettingsFile(file, optionsFor(GetParam())).getAllProperties();
     ASSERT_EQ(written.size(), 25);
-    const auto whole = bytesOf(file);
+    const auto whole = fileBlock(file);
     const size_t size = whole.getSize();
     const size_t cuts[] = { 0, 1, 3, 4, 5, 7, 8, 16, 40, size / 3, size / 2, size - 40, size - 2, size - 1 };
 

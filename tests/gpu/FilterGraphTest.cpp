@@ -17,7 +17,7 @@ namespace
                                    "uniform float level;\n"
                                    "void main() { gl_FragColor = vec4(level / 255.0); }\n";
 
-    uint32_t pixelAt(const SxImageRgbaBytes& image, int x, int y)
+    uint32_t packedPixelAt(const SxImageRgbaBytes& image, int x, int y)
     {
         uint32_t value;
         std::memcpy(&value, image.getRow(y) + (size_t) x * 4, 4);
@@ -63,7 +63,7 @@ TEST(GpuFilterGraph, RotationModesMoveThePixelsAsTheTableSays)
             {
                 int sx = 0, sy = 0;
                 sourceOf(mode, n, x, y, sx, sy);
-                ASSERT_EQ(pixelAt(*result, x, y), pixelAt(*image, sx, sy)) << x << ", " << y;
+                ASSERT_EQ(packedPixelAt(*result, x, y), packedPixelAt(*image, sx, sy)) << x << ", " << y;
             }
     }
 }

@@ -25,7 +25,7 @@ namespace
         return image;
     }
 
-    uint32_t pixelAt(const SxImageRgbaBytes& image, int x, int y)
+    uint32_t pixelBitsAt(const SxImageRgbaBytes& image, int x, int y)
     {
         uint32_t value;
         std::memcpy(&value, image.getRow(y) + (size_t) x * 4, 4);
@@ -174,7 +174,7 @@ TEST(GpuFilterVariants, ConvolutionKernelRunsRowByRowFromTheTopLeft)
     ASSERT_NE(moved, nullptr);
     for (int y = 1; y < 6; ++y)
         for (int x = 1; x < 7; ++x)
-            ASSERT_EQ(pixelAt(*moved, x, y), pixelAt(*image, x - 1, y - 1)) << x << ", " << y;
+            ASSERT_EQ(pixelBitsAt(*moved, x, y), pixelBitsAt(*image, x - 1, y - 1)) << x << ", " << y;
 }
 
 TEST(GpuFilterVariants, OverriddenTexelWidthHoldsAcrossSizeChanges)
@@ -196,7 +196,7 @@ TEST(GpuFilterVariants, OverriddenTexelWidthHoldsAcrossSizeChanges)
     ASSERT_NE(moved, nullptr);
     EXPECT_FLOAT_EQ(filter->texelWidth, 0.25f);
     for (int x = 4; x < 16; ++x)
-        ASSERT_EQ(pixelAt(*moved, x, 1), pixelAt(*wide, x - 4, 1)) << x;
+        ASSERT_EQ(pixelBitsAt(*moved, x, 1), pixelBitsAt(*wide, x - 4, 1)) << x;
 }
 
 TEST(GpuFilterVariants, TwoPassSamplingStepsDownThenAcross)
@@ -214,5 +214,5 @@ TEST(GpuFilterVariants, TwoPassSamplingStepsDownThenAcross)
     ASSERT_NE(result, nullptr);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
-            ASSERT_EQ(pixelAt(*result, x, y), pixelAt(*image, x + 1, y + 1)) << x << ", " << y;
+            ASSERT_EQ(pixelBitsAt(*result, x, y), pixelBitsAt(*image, x + 1, y + 1)) << x << ", " << y;
 }

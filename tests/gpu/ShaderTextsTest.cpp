@@ -13,7 +13,7 @@
 
 namespace
 {
-    std::string bytesOf(std::initializer_list<int> values)
+    std::string byteString(std::initializer_list<int> values)
     {
         std::string bytes;
         for (int v : values)
@@ -91,8 +91,8 @@ TEST(GpuShaderTexts, Base64DecodesGroupsAndStopsAtTheFirstForeignCharacter)
         { "TWFu\nTWFu", "Man" },       // stops at a line break
         { "TWFu*TWFu", "Man" },        // stops at any other character
         { "", "" },
-        { "////", bytesOf({ 0xff, 0xff, 0xff }) },
-        { "AAAA", bytesOf({ 0, 0, 0 }) },
+        { "////", byteString({ 0xff, 0xff, 0xff }) },
+        { "AAAA", byteString({ 0, 0, 0 }) },
     };
     for (const auto& c : cases)
         EXPECT_EQ(base64Decode(c.text), c.bytes) << '"' << c.text << '"';

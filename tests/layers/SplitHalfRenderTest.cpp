@@ -12,7 +12,7 @@
 
 namespace
 {
-    uint32_t argb(int a, int r, int g, int b)
+    uint32_t pixelFromArgb(int a, int r, int g, int b)
     {
         return (uint32_t) a | ((uint32_t) r << 8) | ((uint32_t) g << 16) | ((uint32_t) b << 24);
     }
@@ -84,7 +84,7 @@ namespace
             if (marksRows)
                 for (int y = 0; y < work->height; ++y)
                     for (int x = 0; x < work->width; ++x)
-                        work->setPixel(argb(255, mark, y, blueOf(work->getPixel(x, y))), x, y);
+                        work->setPixel(pixelFromArgb(255, mark, y, blueOf(work->getPixel(x, y))), x, y);
             r.ran = true;
         }
 
@@ -97,11 +97,11 @@ namespace
         auto image = std::make_unique<SxImageRgbaBytes>(width, height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                image->setPixel(argb(255, 0, 0, y), x, y);
+                image->setPixel(pixelFromArgb(255, 0, 0, y), x, y);
         return image;
     }
 
-    LayerRenderContext contextOver(SxImageRgbaBytes* below, float scale = 1.0f)
+    LayerRenderContext scaledContextOver(SxImageRgbaBytes* below, float scale = 1.0f)
     {
         LayerRenderContext context;
         context.imageBelow = below;
@@ -114,7 +114,7 @@ TEST(SplitHalfRender, BandsOverlapAndPasteBackAtTheSeam)
 {
     auto below = rowNumbered(7, 100);
     RecordingSplitLayer layer;
-    auto context = contextOver(below.get());
+    auto context = scaledContextOver(below.get());
     ASSERT_TRUE(renderInTwoHalves(&layer, context));
 
     EXPECT_EQ(layer.prepareCount, 1);
@@ -155,7 +155,7 @@ TEST(SplitHalfRender, OverlapFollowsScaleAndZeroGivesExactHalves)
         auto below = rowNumbered(3, c.height);
         RecordingSplitLayer layer;
         layer.overlap = c.overlap;
-        auto context = contextOver(below.get(), c.scale);
+        auto context = scaledContextOver(below.get(), c.scale);
         ASSERT_TRUE(renderInTwoHalves(&layer, context));
         EXPECT_EQ(layer.top.rows, c.topRows) << c.overlap << " x " << c.scale;
         EXPECT_EQ(layer.bottom.rows, c.bottomRows) << c.overlap << " x " << c.scale;
@@ -168,7 +168,7 @@ TEST(SplitHalfRender, BothBandsRunAtOnceOnTheNamedWorkersAndTheCallerWaits)
     auto below = rowNumbered(4, 40);
     RecordingSplitLayer layer;
     layer.waitsForTheOtherBand = true;
-    auto context = contextOver(below.get());
+    auto context = scaledContextOver(below.get());
     ASSERT_TRUE(renderInTwoHalves(&layer, context));
 
     EXPECT_TRUE(layer.top.ran);
@@ -185,7 +185,7 @@ TEST(SplitHalfRender, SmallImagesHoldTheOverlapInside)
     auto below = rowNumbered(5, 3);
     RecordingSplitLayer layer;
     layer.overlap = 10.0f;
-    auto context = contextOver(below.get());
+    auto context = scaledContextOver(below.get());
     ASSERT_TRUE(renderInTwoHalves(&layer, context));
     EXPECT_EQ(layer.top.rows, 2);
     EXPECT_EQ(layer.bottom.rows, 3);
@@ -205,7 +205,7 @@ TEST(SplitHalfRender, SmallImagesHoldTheOverlapInside)
     auto oneRow = rowNumbered(5, 1);
     RecordingSplitLayer single;
     single.overlap = 10.0f;
-    auto singleContext = contextOver(oneRow.get());
+    auto singleContext = scaledContextOver(oneRow.get());
     ASSERT_TRUE(renderInTwoHalves(&single, singleContext));
     EXPECT_EQ(single.top.rows, 1);
     EXPECT_FALSE(single.bottom.ran);
@@ -218,12 +218,12 @@ TEST(SplitHalfRender, UntouchedBandsPasteBackTheTargetAndMissingImagesRenderNoth
     auto below = rowNumbered(6, 31);
     RecordingSplitLayer layer;
     layer.marksRows = false;
-    auto context = contextOver(below.get());
+    auto context = scaledContextOver(below.get());
     ASSERT_TRUE(renderInTwoHalves(&layer, context));
     EXPECT_TRUE(layer.getOutputImage()->isEqualTo(*below));
 
     RecordingSplitLayer nothingBelow;
-    auto emptyContext = contextOver(nullptr);
+    auto emptyContext = scaledContextOver(nullptr);
     EXPECT_FALSE(renderInTwoHalves(&nothingBelow, emptyContext));
     EXPECT_FALSE(nothingBelow.top.ran);
     EXPECT_FALSE(renderInTwoHalves(nullptr, emptyContext));

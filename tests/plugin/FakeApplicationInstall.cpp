@@ -19,7 +19,7 @@ extern char** environ;
 
 namespace
 {
-    int removeEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
+    int removeInstallFolderEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
 
     std::string temporaryFolder(const char* prefix)
     {
@@ -59,7 +59,7 @@ FakeApplicationInstall::FakeApplicationInstall() : folder(temporaryFolder("plugi
 FakeApplicationInstall::~FakeApplicationInstall()
 {
     setOrUnset(HandOffNames::programsFolderVariable, hadVariable ? previousVariable.c_str() : nullptr);
-    nftw(folder.c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    nftw(folder.c_str(), &removeInstallFolderEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 std::string FakeApplicationInstall::applicationPath() const

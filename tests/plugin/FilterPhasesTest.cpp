@@ -15,16 +15,16 @@
 
 namespace
 {
-    constexpr int16_t untouched = 77;
+    constexpr int16_t unchangedResult = 77;
     constexpr size_t hiPlaneOffset = 4 + 9 + 4; // product word, then the action count 0
 
-    bool allZero(const HostRect16& rect) { return rect.top == 0 && rect.left == 0 && rect.bottom == 0 && rect.right == 0; }
+    bool isZeroRect(const HostRect16& rect) { return rect.top == 0 && rect.left == 0 && rect.bottom == 0 && rect.right == 0; }
     bool sameRect(const HostRect16& a, const HostRect16& b)
     {
         return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
     }
 
-    int32_t int32At(const Bytes& bytes, size_t offset)
+    int32_t recordInt32At(const Bytes& bytes, size_t offset)
     {
         return int32_t(uint32_t(bytes.at(offset)) | uint32_t(bytes.at(offset + 1)) << 8
                        | uint32_t(bytes.at(offset + 2)) << 16 | uint32_t(bytes.at(offset + 3)) << 24);
@@ -49,7 +49,7 @@ namespace
         bool rectanglesCleared()
         {
             const FilterRecord& r = host.record();
-            return allZero(r.inRect) && allZero(r.outRect) && allZero(r.maskRect);
+            return isZeroRect(r.inRect) && isZeroRect(r.outRect) && isZeroRect(r.maskRect);
         }
 
         PluginGlobals* globals() { return static_cast<PluginGlobals*>(host.handleMemory(host.dataSlot())); }
@@ -72,7 +72,7 @@ TEST_F(FilterPhasesTest, AnyMissingCallbackStopsStartBeforeAnythingHappens)
         *callbacks[missing] = false;
         host.prepareRecord();
         host.record().inRect = host.record().outRect = host.record().maskRect = { 1, 1, 2, 2 };
-        EXPECT_EQ(host.call(pluginSelectorStart, untouched), pluginResultUserCancelled) << missing;
+        EXPECT_EQ(host.call(pluginSelectorStart, unchangedResult), pluginResultUserCancelled) << missing;
         EXPECT_TRUE(rectanglesCleared()) << missing;
         EXPECT_EQ(host.callbackCounts().total(), 0) << missing;
         EXPECT_TRUE(home.entries().empty()) << missing; // no exchange file, no lock, no child's record
@@ -84,11 +84,11 @@ TEST_F(FilterPhasesTest, StartAdvancesOnceAsPassedThenRequestsTheWholeImage)
     host.document() = documentWithSelection();
     const FakeMode mode("exit");
     host.prepareRecord();
-    ASSERT_EQ(host.call(pluginSelectorStart, untouched), pluginResultSuccess);
+    ASSERT_EQ(host.call(pluginSelectorStart, unchangedResult), pluginResultSuccess);
 
     const auto& log = host.advanceStateLog();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_TRUE(allZero(log[0].inRect) && allZero(log[0].outRect) && allZero(log[0].maskRect));
+    EXPECT_TRUE(isZeroRect(log[0].inRect) && isZeroRect(log[0].outRect) && isZeroRect(log[0].maskRect));
 
     const FilterRecord& request = log[1];
     const HostRect16 whole { 0, 0, 6, 8 };
@@ -114,7 +114,7 @@ TEST_F(FilterPhasesTest, ARefusedFourPlaneRequestIsAskedAgainWithThreePlanes)
     host.requests.refuseAbovePlanes = 3;
     const FakeMode mode("exit");
     host.prepareRecord();
-    ASSERT_EQ(host.call(pluginSelectorStart, untouched), pluginResultSuccess);
+    ASSERT_EQ(host.call(pluginSelectorStart, unchangedResult), pluginResultSuccess);
 
     const auto& log = host.advanceStateLog();
     ASSERT_EQ(log.size(), 3u);
@@ -123,7 +123,7 @@ TEST_F(FilterPhasesTest, ARefusedFourPlaneRequestIsAskedAgainWithThreePlanes)
     EXPECT_EQ(host.record().planes, 3);
     const auto record = readFileBytes(home.file(".KorvImg.dat"));
     ASSERT_TRUE(record.has_value());
-    EXPECT_EQ(int32At(*record, hiPlaneOffset), 2);
+    EXPECT_EQ(recordInt32At(*record, hiPlaneOffset), 2);
 }
 
 TEST_F(FilterPhasesTest, ARequestRefusedTwiceReturnsTheHostsCodeAndWritesNothing)
@@ -132,7 +132,7 @@ TEST_F(FilterPhasesTest, ARequestRefusedTwiceReturnsTheHostsCodeAndWritesNothing
     host.requests.refusalCode = -30;
     const FakeMode mode("exit");
     host.prepareRecord();
-    EXPECT_EQ(host.call(pluginSelectorStart, untouched), -30);
+    EXPECT_EQ(host.call(pluginSelectorStart, unchangedResult), -30);
     EXPECT_EQ(host.advanceStateLog().size(), 3u);
     EXPECT_TRUE(home.entries().empty());
 }
@@ -146,7 +146,7 @@ TEST_F(FilterPhasesTest, WhileAnotherRunHoldsTheHandOffStartWritesNothing)
 
     const FakeMode mode("result");
     host.prepareRecord();
-    EXPECT_EQ(host.call(pluginSelectorStart, untouched), pluginResultUserCancelled);
+    EXPECT_EQ(host.call(pluginSelectorStart, unchangedResult), pluginResultUserCancelled);
     EXPECT_TRUE(rectanglesCleared());
     EXPECT_EQ(home.entries(), std::vector<std::string> { ".KorvHandOff.lock" });
 
@@ -165,9 +165,9 @@ TEST_F(FilterPhasesTest, ContinueCopiesTheResultIntoTheDocumentOnce)
     const Bytes original = host.document().pixels;
     const FakeMode mode("result");
     host.prepareRecord();
-    ASSERT_EQ(host.call(pluginSelectorStart, untouched), pluginResultSuccess);
+    ASSERT_EQ(host.call(pluginSelectorStart, unchangedResult), pluginResultSuccess);
     const size_t advancesBefore = host.advanceStateLog().size();
-    ASSERT_EQ(host.call(pluginSelectorContinue, untouched), pluginResultSuccess);
+    ASSERT_EQ(host.call(pluginSelectorContinue, unchangedResult), pluginResultSuccess);
 
     const auto& log = host.advanceStateLog();
     ASSERT_EQ(log.size(), advancesBefore + 1);
@@ -184,7 +184,7 @@ TEST_F(FilterPhasesTest, ContinueCopiesTheResultIntoTheDocumentOnce)
 
     // A second continue changes and calls nothing.
     const FilterRecord before = host.record();
-    EXPECT_EQ(host.call(pluginSelectorContinue, untouched), untouched);
+    EXPECT_EQ(host.call(pluginSelectorContinue, unchangedResult), unchangedResult);
     EXPECT_EQ(host.advanceStateLog().size(), advancesBefore + 1);
     EXPECT_EQ(host.document().pixels, inverted);
     EXPECT_EQ(std::memcmp(&before, &host.record(), sizeof before), 0);
@@ -220,16 +220,16 @@ TEST_F(FilterPhasesTest, PhasesOutOfOrderReportNoResultAndTouchNothing)
 {
     const Bytes original = host.document().pixels;
     host.prepareRecord();
-    EXPECT_EQ(host.call(pluginSelectorContinue, untouched), pluginResultUserCancelled);
+    EXPECT_EQ(host.call(pluginSelectorContinue, unchangedResult), pluginResultUserCancelled);
     EXPECT_TRUE(rectanglesCleared());
-    EXPECT_EQ(host.call(pluginSelectorFinish, untouched), untouched);
-    EXPECT_EQ(host.call(pluginSelectorFinish, untouched), untouched);
+    EXPECT_EQ(host.call(pluginSelectorFinish, unchangedResult), unchangedResult);
+    EXPECT_EQ(host.call(pluginSelectorFinish, unchangedResult), unchangedResult);
 
     // A data file left from elsewhere without a start: the host gave no
     // output buffer, so nothing is read into it.
     ASSERT_TRUE(writeFileBytes(home.file(".KorvData.dat"), RecordBytes().int32(32).bytes()));
     host.prepareRecord();
-    EXPECT_EQ(host.call(pluginSelectorContinue, untouched), pluginResultUserCancelled);
+    EXPECT_EQ(host.call(pluginSelectorContinue, unchangedResult), pluginResultUserCancelled);
     EXPECT_EQ(host.document().pixels, original);
     EXPECT_EQ(host.callbackCounts().advanceState, 0);
     EXPECT_TRUE(zombieChildren().empty());

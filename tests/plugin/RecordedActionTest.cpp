@@ -16,7 +16,7 @@ namespace
 {
     constexpr DescriptorKey settingsKey = 0x61655341; // 'aeSA'
     constexpr DescriptorKey otherKey = 0x61626364;    // 'abcd'
-    constexpr int16_t untouched = 77;
+    constexpr int16_t untouchedResult = 77;
     constexpr size_t actionFieldOffset = 4 + 9;       // after the product word
 
     Bytes actionField(const Bytes& record, size_t length)
@@ -198,7 +198,7 @@ TEST(FinishWithARunningApplication, EndsItAsCancelDoes)
     // finish then finds still running.
     TestHost host(&runPluginEntry, TestDocument::counting(4, 2, hostImageModeRgb, 3));
     host.prepareRecord();
-    int16_t result = untouched;
+    int16_t result = untouchedResult;
     PluginCall& call = currentPluginCall();
     call.result = &result;
     call.paths = HandOffPaths::fromEnvironment();

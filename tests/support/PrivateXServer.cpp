@@ -55,6 +55,16 @@ PrivateXServer::~PrivateXServer()
     stop();
 }
 
+bool PrivateXServer::answers(const std::string& displayName)
+{
+    if (auto* display = XOpenDisplay(displayName.c_str()))
+    {
+        XCloseDisplay(display);
+        return true;
+    }
+    return false;
+}
+
 bool PrivateXServer::launch()
 {
     // The server writes its display number, once it takes connections, into

@@ -37,6 +37,9 @@ public:
     // Why the server did not start, for the test's failure message.
     const std::string& getFailure() const noexcept { return failure; }
 
+    // True when an X server takes connections on displayName (":0", ...).
+    static bool answers(const std::string& displayName);
+
 private:
     bool launch();
     bool readDisplayNumber(int descriptor);

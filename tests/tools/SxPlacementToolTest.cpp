@@ -243,7 +243,7 @@ struct PlacementCanvas
     std::unique_ptr<ModifiedPointer> pointer;
 };
 
-#define SKIP_WITHOUT_DISPLAY() \
+#define SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY() \
     if (! hasDisplay()) GTEST_SKIP() << "needs an X display"
 
 void expectCentre(const SxPlacement& p, float x, float y, float tolerance = 0.01f)
@@ -271,7 +271,7 @@ void expectChannels(juce::Colour c, int r, int g, int b, int tolerance, const ch
 //==============================================================================
 TEST(SxPlacementToolPress, FirstPressSelectsWithoutMovingAndTheNextMoves)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     auto* p = c.owner.add(200.0f, 200.0f, 100.0f, 100.0f);
 
@@ -287,7 +287,7 @@ TEST(SxPlacementToolPress, FirstPressSelectsWithoutMovingAndTheNextMoves)
 
 TEST(SxPlacementToolPress, TheCentreKnobWinsOverANearCorner)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     auto* p = c.owner.add(100.0f, 100.0f, 20.0f, 20.0f, true);
     // 9.9 px from the centre, 4.2 px from corner 3.
@@ -298,7 +298,7 @@ TEST(SxPlacementToolPress, TheCentreKnobWinsOverANearCorner)
 
 TEST(SxPlacementToolPress, HandleTolerancesAreViewPixels)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     struct Case
     {
         float zoom;
@@ -318,7 +318,7 @@ TEST(SxPlacementToolPress, HandleTolerancesAreViewPixels)
 //==============================================================================
 TEST(SxPlacementToolCorner, TurnsAndScalesByThePointerAboutTheCentre)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     struct Case
     {
         const char* what;
@@ -360,7 +360,7 @@ TEST(SxPlacementToolCorner, TurnsAndScalesByThePointerAboutTheCentre)
 
 TEST(SxPlacementToolEdge, EdgeDragsKeepTheOppositeEdgeOrTheCentreAndTheMinimum)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     struct Case
     {
         const char* what;
@@ -393,7 +393,7 @@ TEST(SxPlacementToolEdge, EdgeDragsKeepTheOppositeEdgeOrTheCentreAndTheMinimum)
 //==============================================================================
 TEST(SxPlacementToolReports, DragStepsReportTheLastStateAndRenderQuickTheReleaseReportsThePress)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     auto* p = c.owner.add(100.0f, 100.0f, 100.0f, 100.0f, true);
     c.press(100.0f, 100.0f);
@@ -422,7 +422,7 @@ TEST(SxPlacementToolReports, DragStepsReportTheLastStateAndRenderQuickTheRelease
 
 TEST(SxPlacementToolReports, WithoutLiveRenderOnlyTheReleaseRenders)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     c.owner.liveRender = false;
     c.owner.add(100.0f, 100.0f, 100.0f, 100.0f, true);
@@ -434,7 +434,7 @@ TEST(SxPlacementToolReports, WithoutLiveRenderOnlyTheReleaseRenders)
 
 TEST(SxPlacementToolReports, APressWithoutAMoveReportsNothingAndRendersOnce)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     c.owner.add(100.0f, 100.0f, 100.0f, 100.0f, true);
     c.click(100.0f, 100.0f);
@@ -463,7 +463,7 @@ struct GroupCanvas : PlacementCanvas
 
 TEST(SxPlacementToolGroup, CtrlClickAddsAndTheFrameFitsTheSelection)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     GroupCanvas c;
     c.selectBoth();
     EXPECT_TRUE(c.a->selected);
@@ -479,7 +479,7 @@ TEST(SxPlacementToolGroup, CtrlClickAddsAndTheFrameFitsTheSelection)
 
 TEST(SxPlacementToolGroup, MovingTheGroupMovesEveryMemberAndReportsTheFrameOnce)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     GroupCanvas c;
     c.selectBoth();
     RecordingObserver observer;
@@ -506,7 +506,7 @@ TEST(SxPlacementToolGroup, MovingTheGroupMovesEveryMemberAndReportsTheFrameOnce)
 
 TEST(SxPlacementToolGroup, AFrameCornerDragScalesMembersAndTheirDistancesFromTheCentre)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     GroupCanvas c;
     c.selectBoth();
     const SxPoint centre = c.tool->groupFrame.centre;
@@ -524,7 +524,7 @@ TEST(SxPlacementToolGroup, AFrameCornerDragScalesMembersAndTheirDistancesFromThe
 
 TEST(SxPlacementToolGroup, AFrameCornerStepThatWouldShrinkTooFarOrLandsOnTheCentreScalesNothing)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     GroupCanvas c;
     c.selectBoth();
     const SxPoint centre = c.tool->groupFrame.centre;
@@ -555,7 +555,7 @@ TEST(SxPlacementToolGroup, AFrameCornerStepThatWouldShrinkTooFarOrLandsOnTheCent
 
 TEST(SxPlacementToolGroup, CtrlClickOnASelectedMemberDeselectsItWithoutADrag)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     GroupCanvas c;
     c.selectBoth();
     c.press(300.0f, 100.0f, ctrl);
@@ -569,7 +569,7 @@ TEST(SxPlacementToolGroup, CtrlClickOnASelectedMemberDeselectsItWithoutADrag)
 
 TEST(SxPlacementToolGroup, RubberBandSelectsWhatItMeets)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     GroupCanvas c;
     c.tool->rubberBandSelection = true;
     c.dragThrough(0.0f, 0.0f, { { 80.0f, 80.0f }, { 160.0f, 160.0f } });
@@ -581,7 +581,7 @@ TEST(SxPlacementToolGroup, RubberBandSelectsWhatItMeets)
 
 TEST(SxPlacementToolGroup, AnObserverAnsweringTrueStopsTheRest)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     c.owner.add(100.0f, 100.0f, 100.0f, 100.0f, true);
     RecordingObserver first(true), second;
@@ -595,7 +595,7 @@ TEST(SxPlacementToolGroup, AnObserverAnsweringTrueStopsTheRest)
 //==============================================================================
 TEST(SxPlacementToolKeys, ANudgeBurstReportsFromItsStartAndEndsOnTheTimer)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     auto* p = c.owner.add(100.0f, 100.0f, 100.0f, 100.0f, true);
     for (int i = 0; i < 21; ++i)
@@ -628,7 +628,7 @@ TEST(SxPlacementToolKeys, ANudgeBurstReportsFromItsStartAndEndsOnTheTimer)
 
 TEST(SxPlacementToolKeys, ArrowsAreTakenAndDeleteGoesToTheOwner)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     c.owner.add(100.0f, 100.0f, 100.0f, 100.0f, false);
     for (int key : { juce::KeyPress::leftKey, juce::KeyPress::rightKey, juce::KeyPress::upKey, juce::KeyPress::downKey })
@@ -644,7 +644,7 @@ TEST(SxPlacementToolKeys, ArrowsAreTakenAndDeleteGoesToTheOwner)
 
 TEST(SxPlacementToolKeys, DeletingDuringABurstEndsItFirstAndForgetsFreedPlacements)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     c.owner.add(400.0f, 300.0f, 100.0f, 100.0f, false);
     c.owner.add(100.0f, 100.0f, 100.0f, 100.0f, true);
@@ -676,7 +676,7 @@ TEST(SxPlacementToolKeys, DeletingDuringABurstEndsItFirstAndForgetsFreedPlacemen
 
 TEST(SxPlacementToolKeys, AnOwnerFreeingThePlacementOnItsCloseButtonLeavesTheToolNothingStale)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     struct FreeingOwner : RecordingOwner
     {
@@ -705,7 +705,7 @@ TEST(SxPlacementToolKeys, AnOwnerFreeingThePlacementOnItsCloseButtonLeavesTheToo
 //==============================================================================
 TEST(SxPlacementToolEdgeCases, ClicksOnEmptyCanvasToggleTheSelection)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     c.tool->toggleSelectionOnEmptyClick = true;
     auto* p = c.owner.add(100.0f, 100.0f, 100.0f, 100.0f, true);
@@ -718,7 +718,7 @@ TEST(SxPlacementToolEdgeCases, ClicksOnEmptyCanvasToggleTheSelection)
 
 TEST(SxPlacementToolEdgeCases, NothingMovesWhileTwoPointersAreDown)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     auto* p = c.owner.add(100.0f, 100.0f, 100.0f, 100.0f, true);
     c.press(100.0f, 100.0f);
@@ -739,7 +739,7 @@ TEST(SxPlacementToolEdgeCases, NothingMovesWhileTwoPointersAreDown)
 
 TEST(SxPlacementToolEdgeCases, WithoutACallbackOrPlacementsTheToolIgnoresInputAndPaintsNothing)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     for (bool withCallback : { false, true })
     {
         PlacementCanvas c;
@@ -765,7 +765,7 @@ TEST(SxPlacementToolEdgeCases, WithoutACallbackOrPlacementsTheToolIgnoresInputAn
 // non-finite zoom never reaches it, the canvas keeps the zoom it had.
 TEST(SxPlacementToolEdgeCases, AZoomTheCanvasRefusesLeavesTheToolAtTheZoomItHad)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     for (float bad : { 0.0f, -1.0f, nan, inf })
@@ -784,7 +784,7 @@ TEST(SxPlacementToolEdgeCases, AZoomTheCanvasRefusesLeavesTheToolAtTheZoomItHad)
 
 TEST(SxPlacementToolEdgeCases, PlacementsWithoutAUsableSizeAreNeitherHitNorDrawn)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case
@@ -812,7 +812,7 @@ TEST(SxPlacementToolEdgeCases, PlacementsWithoutAUsableSizeAreNeitherHitNorDrawn
 //==============================================================================
 TEST(SxPlacementToolPainting, ASelectedPlacementShowsItsOutlineAndKnobs)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     c.owner.add(100.0f, 100.0f, 100.0f, 100.0f, true);
     const auto picture = paintCanvas(c.canvas());
@@ -831,7 +831,7 @@ TEST(SxPlacementToolPainting, ASelectedPlacementShowsItsOutlineAndKnobs)
 
 TEST(SxPlacementToolPainting, HandleButtonsSitOverTheTopEdge)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     PlacementCanvas c;
     auto* p = c.owner.add(100.0f, 100.0f, 100.0f, 100.0f, true);
     auto position = [&c, p](int button)
@@ -868,7 +868,7 @@ TEST(SxPlacementToolPainting, HandleButtonsSitOverTheTopEdge)
 
 TEST(SxPlacementToolPainting, RubberBandAndGroupColours)
 {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_PLACEMENT_TEST_WITHOUT_DISPLAY();
     {
         GroupCanvas c;
         c.tool->rubberBandSelection = true;

@@ -13,7 +13,7 @@
 
 namespace
 {
-const juce::Colour captionColour(250, 250, 250);
+const juce::Colour preferenceCaptionColour(250, 250, 250);
 const char* const useImageLocationKey = "useImageLocation";
 const char* const showToolTipsKey = "showToolTips";
 
@@ -27,7 +27,7 @@ juce::Label* makeCaption(const juce::String& name, const juce::String& text, juc
 {
     auto* label = new juce::Label(name, text);
     label->setFont(juce::Font(12.0f, juce::Font::plain));
-    label->setColour(juce::Label::textColourId, captionColour);
+    label->setColour(juce::Label::textColourId, preferenceCaptionColour);
     label->setJustificationType(justification);
     label->setSize(190, 23);
     return label;

@@ -37,8 +37,6 @@ namespace
     const juce::Colour panelColour(65, 65, 65);
     const juce::Colour listColour(77, 77, 77);
     const juce::Colour menuTextColour(250, 250, 250);
-    constexpr int slideMs = 150;
-    constexpr int fadeDelayMs = 175;
     constexpr int subLayerEntryPitch = 37;
 
     enum DuplicateChoice
@@ -290,10 +288,10 @@ void LayerController::animateRowsIntoPlace()
         row->animateSubRows();
         setBoundsFromExpression(row, {});
         const int h = row->rowHeight();
-        animator.animateComponent(row, { 0, y, row->getWidth(), h }, row->getAlpha(), slideMs, false, 0.5, 0.5, 0);
+        animator.animateComponent(row, { 0, y, row->getWidth(), h }, row->getAlpha(), LayerItem::slideMs, false, 0.5, 0.5, 0);
         y += h + 1;
     }
-    startTimer(fadeTimerId, fadeDelayMs);
+    startTimer(fadeTimerId, LayerItem::fadeDelayMs);
 }
 
 void LayerController::bringRowsToFront()

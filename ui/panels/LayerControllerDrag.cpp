@@ -19,7 +19,6 @@ namespace
 {
     constexpr int holdToArmMs = 400;
     constexpr int reorderRenderDelayMs = 160;
-    constexpr int slideMs = 150;
     constexpr int shadowHeight = 15;
     constexpr int autoScrollBorder = 15;
     constexpr int autoScrollSpeed = 30;
@@ -224,7 +223,7 @@ void LayerController::timerCallback(int timerID)
     else if (timerID == fadeTimerId)
     {
         for (auto* row : rows)
-            animator.fadeIn(row, slideMs);
+            animator.fadeIn(row, LayerItem::slideMs);
     }
     else if (timerID == reorderRenderTimerId)
         renderAfterReorder();
@@ -308,7 +307,7 @@ void LayerController::moveOneRow(int targetIndex)
     }
     for (int i = 0; i < rows.size(); ++i)
         if (auto* other = rows.getUnchecked(i); other != dragRow)
-            animator.animateComponent(other, slotOf(i), 1.0f, slideMs, false, 0.5, 0.5, 0);
+            animator.animateComponent(other, slotOf(i), 1.0f, LayerItem::slideMs, false, 0.5, 0.5, 0);
 }
 
 void LayerController::moveBlock()
@@ -367,7 +366,7 @@ void LayerController::moveBlock()
         if (row == dragRow)
             pastDragRow = true;
         else if (! isSelected(row))
-            animator.animateComponent(row, { 0, s, row->getWidth(), rowHeight }, 1.0f, slideMs, false, 0.5, 0.5, 0);
+            animator.animateComponent(row, { 0, s, row->getWidth(), rowHeight }, 1.0f, LayerItem::slideMs, false, 0.5, 0.5, 0);
         else if (! pastDragRow)
         {
             animator.cancelAnimation(row, false);

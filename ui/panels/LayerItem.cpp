@@ -23,8 +23,6 @@ namespace
     const char* const subRowContainerName = "ItemLayerContainer";
     const juce::Colour highlightColour(142, 210, 219);
     const juce::Rectangle<int> gripArea(88, 2, 163 - 88 + 1, 10 - 2 + 1);
-    constexpr int slideMs = 150;
-    constexpr int fadeDelayMs = 175;
 
     // The source button belongs to frames that show the layers panel.
     bool frameUsesLayers()

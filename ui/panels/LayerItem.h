@@ -39,6 +39,11 @@ class LayerItem : public SxComponent,
                   public SelectSourceDelegate
 {
 public:
+    // Rows slide into their places in slideMs; the fade that follows a
+    // rearrangement starts fadeDelayMs after it.
+    static constexpr int slideMs = 150;
+    static constexpr int fadeDelayMs = 175;
+
     explicit LayerItem(Layer* layer);
     ~LayerItem() override;
 

@@ -21,11 +21,6 @@ namespace
         static juce::Component::SafePointer<PresetImageListButton> owner;
         return owner;
     }
-
-    juce::uint32 packed(juce::uint8 red, juce::uint8 green, juce::uint8 blue)
-    {
-        return juce::Colour(red, green, blue).getARGB();
-    }
 }
 
 // --- Hover pop-up ---
@@ -35,10 +30,10 @@ PresetImageButtonHoverOverComponent::PresetImageButtonHoverOverComponent(PresetI
 {
     setName("hoverOverComponent");
     setSize(size, size);
-    setColour(packed(52, 52, 52));
+    setColour(juce::Colour(52, 52, 52).getARGB());
 
     auto* backing = new SxColorComponent();
-    backing->setColour(packed(52, 52, 52));
+    backing->setColour(juce::Colour(52, 52, 52).getARGB());
     addAndMakeVisible(backing);
     setBoundsFromExpression(backing, "0, 0, parent.width, parent.height");
 

@@ -20,11 +20,6 @@ namespace
     int pendingEffectIndex = 0;
     int pendingGroupIndex = 0;
 
-    juce::uint32 packed(juce::uint8 red, juce::uint8 green, juce::uint8 blue)
-    {
-        return juce::Colour(red, green, blue).getARGB();
-    }
-
     juce::String centredExpression(int width, int height)
     {
         return "(parent.width / 2) - (width / 2), 0, left + " + juce::String(width) + ", top + "
@@ -301,7 +296,7 @@ void PresetManager::build()
     const bool applicationLook = hasApplicationRow();
 
     background = new SxColorComponent();
-    background->setColour(touch ? packed(52, 52, 52) : packed(77, 77, 77));
+    background->setColour(touch ? juce::Colour(52, 52, 52).getARGB() : juce::Colour(77, 77, 77).getARGB());
     background->setOpaque(true);
     addAndMakeVisible(background);
     setBoundsFromExpression(background, "0, 0, left + parent.width, top + parent.height");
@@ -309,7 +304,7 @@ void PresetManager::build()
     if (applicationLook)
     {
         auto* titleBand = new SxColorComponent();
-        titleBand->setColour(packed(65, 65, 65));
+        titleBand->setColour(juce::Colour(65, 65, 65).getARGB());
         background->addAndMakeVisible(titleBand);
         setBoundsFromExpression(titleBand, "0, 0, left + parent.width, top + 30");
     }
@@ -422,7 +417,7 @@ void PresetManager::buildApplicationRow(juce::Component& parent)
 {
     applicationRowParent = new SxColorComponent();
     applicationRowParent->setComponentID("appSelectionScrollerParent");
-    applicationRowParent->setColour(packed(77, 77, 77));
+    applicationRowParent->setColour(juce::Colour(77, 77, 77).getARGB());
     applicationRowParent->setOpaque(true);
     parent.addAndMakeVisible(applicationRowParent);
     setBoundsFromExpression(applicationRowParent, "60, 0, left + parent.width-60-110, top + 30");

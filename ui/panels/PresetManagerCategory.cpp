@@ -12,11 +12,6 @@ namespace
     const char* const savingText = "Saving Project...";
     // The caption users of this strip have always seen.
     const char* const loadingText = "Laoding Project...";
-
-    juce::uint32 packed(juce::uint8 red, juce::uint8 green, juce::uint8 blue)
-    {
-        return juce::Colour(red, green, blue).getARGB();
-    }
 }
 
 PresetManagerCategory::PresetManagerCategory() = default;
@@ -104,8 +99,8 @@ void PresetManagerCategory::buildGroupChoice(juce::Component&)
     // A button with a pop-up menu takes the application row's place.
     auto* button = new SxRoundRectangleButton("changeAppButton", "Change App",
                                               "Choose which application you would like to use.", 0,
-                                              packed(79, 195, 212), packed(129, 129, 129), packed(49, 49, 49),
-                                              packed(59, 59, 59));
+                                              juce::Colour(79, 195, 212).getARGB(), juce::Colour(129, 129, 129).getARGB(),
+                                              juce::Colour(49, 49, 49).getARGB(), juce::Colour(59, 59, 59).getARGB());
     button->addListener(this);
     addAndMakeVisible(button);
     setBoundsFromExpression(button, "50, 3, left + 120, top + 22");

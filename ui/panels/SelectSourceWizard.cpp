@@ -16,7 +16,7 @@
 
 namespace
 {
-    LayerCallback* frameLayerCallback() { return dynamic_cast<LayerCallback*>(getRegisteredFrame()); }
+    LayerCallback* registeredFrameAsLayerCallback() { return dynamic_cast<LayerCallback*>(getRegisteredFrame()); }
 
     // An image far larger than its place (a camera picture over the working
     // image) is drawn from a copy reduced to twice the placed size, so that
@@ -32,7 +32,7 @@ namespace
 
     void clearCurrentTool()
     {
-        if (auto* frame = frameLayerCallback())
+        if (auto* frame = registeredFrameAsLayerCallback())
             frame->setCurrentTool(nullptr);
     }
 }
@@ -142,7 +142,7 @@ void SelectSourceWizard::createPlacementTool()
     placementTool->toggleSelectionOnEmptyClick = true;
     auto* overlay = canvas();
     placementTool->setDocument(overlay != nullptr ? overlay->getOverlayToolCanvas() : nullptr);
-    if (auto* frame = frameLayerCallback())
+    if (auto* frame = registeredFrameAsLayerCallback())
         frame->setCurrentTool(placementTool.get());
 }
 
@@ -204,7 +204,7 @@ void SelectSourceWizard::customImageClosed() { imageRemoved(); }
 
 void SelectSourceWizard::imageLoaded(SxImageRgbaBytes* image, const juce::String&)
 {
-    auto* frame = frameLayerCallback();
+    auto* frame = registeredFrameAsLayerCallback();
     auto* working = frame != nullptr ? frame->getWorkingImage() : nullptr;
     if (image == nullptr || ! image->isValid() || working == nullptr || ! working->isValid())
         return;

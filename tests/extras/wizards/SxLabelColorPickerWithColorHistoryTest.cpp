@@ -34,7 +34,7 @@ SxColourList startingHistory()
     return list;
 }
 
-struct CountingControlCallback : SxControlChangedCallback
+struct RecordingRowOwner : SxControlChangedCallback
 {
     void controlChanged(juce::Component* control) override { controls.add(control); }
     juce::Array<juce::Component*> controls;
@@ -103,7 +103,7 @@ struct ColourHistoryRowTest : ::testing::Test
     TestPeerMouse mouse { window };
     ColorHistoryAddon history;
     uint32_t bound = sxPackColour(255, 1, 2, 3);
-    CountingControlCallback owner;
+    RecordingRowOwner owner;
     std::unique_ptr<SxLabelColorPickerWithColorHistory> row;
 };
 }

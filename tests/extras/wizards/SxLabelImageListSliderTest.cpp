@@ -42,7 +42,7 @@ struct CountingSliderListener : juce::Slider::Listener
     juce::Array<juce::Slider*> sliders;
 };
 
-struct RecordingCallback : GenericImageListCallback
+struct ChosenIndexRecorder : GenericImageListCallback
 {
     void imageChosen(GenericImageList*, int index) override { indices.add(index); }
     juce::Array<int> indices;
@@ -208,7 +208,7 @@ TEST_F(ImageListSliderTest, MultiSelectionRowTogglesKeysWithoutReporting)
                                              primaries.sizes, "Layers", false, false, {}, true, true);
     parent.addAndMakeVisible(row);
     auto* list = row.getList();
-    RecordingCallback callback;
+    ChosenIndexRecorder callback;
     list->listCallback = &callback;
     EXPECT_EQ(list->getName(), "multi");
     EXPECT_EQ(list->getAutoCloseCheckbox(), nullptr);

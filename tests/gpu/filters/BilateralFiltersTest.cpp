@@ -19,7 +19,7 @@ namespace
     }
 
     template <typename Filter>
-    NodePtr<Filter> makeFilter(float radius, float rangeSigma, float blurMultiply, int passes = 1)
+    NodePtr<Filter> makeBilateralFilter(float radius, float rangeSigma, float blurMultiply, int passes = 1)
     {
         NodePtr<Filter> filter(new Filter());
         EXPECT_TRUE(filter->initialize());
@@ -35,7 +35,7 @@ namespace
     RasterPtr runFilter(const SxImageRgbaBytes& image, float radius, float rangeSigma, float blurMultiply,
                         int passes = 1)
     {
-        auto filter = makeFilter<Filter>(radius, rangeSigma, blurMultiply, passes);
+        auto filter = makeBilateralFilter<Filter>(radius, rangeSigma, blurMultiply, passes);
         return renderOnce(image, filter.get(), filter.get());
     }
 

@@ -6,7 +6,7 @@
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    constexpr double twoPi = 2.0 * 3.14159265358979323846;
 
     template <typename LevelAt>
     RasterPtr makeGreyImage(int width, int height, double noise, uint32_t seed, LevelAt levelAt)
@@ -74,7 +74,7 @@ RasterPtr makeStripeImage(int width, int height, double angle, double period, do
     // Distance across the stripes: along the normal (-sin, cos) of their direction.
     const double nx = -std::sin(angle), ny = std::cos(angle);
     return makeGreyImage(width, height, noise, seed, [&](int x, int y) {
-        return 128.0 + 100.0 * std::sin(2.0 * pi * (nx * x + ny * y) / period);
+        return 128.0 + 100.0 * std::sin(twoPi * (nx * x + ny * y) / period);
     });
 }
 
@@ -82,7 +82,7 @@ RasterPtr makeRingImage(int width, int height, double period, double noise, uint
 {
     const double cx = width / 2.0, cy = height / 2.0;
     return makeGreyImage(width, height, noise, seed, [&](int x, int y) {
-        return 128.0 + 100.0 * std::sin(2.0 * pi * std::hypot(x - cx, y - cy) / period);
+        return 128.0 + 100.0 * std::sin(twoPi * std::hypot(x - cx, y - cy) / period);
     });
 }
 

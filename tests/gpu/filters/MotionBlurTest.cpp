@@ -10,7 +10,7 @@
 
 namespace
 {
-    constexpr float pi = 3.14159265f;
+    constexpr float halfTurn = 3.14159265f;
 
     NodePtr<GPUImageMotionBlur> makeMotionBlur(float length, int kind, float angle, int iterations)
     {
@@ -83,12 +83,12 @@ TEST(GpuMotionBlur, SpreadsAlongItsAngleWithinItsLength)
         EXPECT_EQ(brightOutside(*along, [&](int, int y) { return std::abs(y - c) <= 1; }), 0);
         EXPECT_EQ(channelAt(*along, c + 3, c, 0), 255); // alpha kept
 
-        blur->setAngle(pi / 2.0f);
+        blur->setAngle(halfTurn / 2.0f);
         auto down = blurred(*spike, *blur);
         EXPECT_GE(litReach(*down, c, c, 0, 1), 4);
         EXPECT_EQ(brightOutside(*down, [&](int x, int) { return std::abs(x - c) <= 1; }), 0);
 
-        blur->setAngle(pi / 4.0f);
+        blur->setAngle(halfTurn / 4.0f);
         auto diagonal = blurred(*spike, *blur);
         EXPECT_GE(litReach(*diagonal, c, c, 1, 1), 2);
         EXPECT_GE(litReach(*diagonal, c, c, -1, -1), 2);
@@ -99,12 +99,12 @@ TEST(GpuMotionBlur, SpreadsAlongItsAngleWithinItsLength)
 TEST(GpuMotionBlur, AngleSetsItsUniforms)
 {
     GpuTestSession session;
-    auto blur = makeMotionBlur(8.0f, 0, pi / 2.0f, 1);
+    auto blur = makeMotionBlur(8.0f, 0, halfTurn / 2.0f, 1);
     for (const auto* list : { &blur->floatUniforms, &blur->secondStageFloatUniforms })
     {
         EXPECT_NEAR(storedFloat(*list, "cosa"), 0.0f, 1.0e-6f);
         EXPECT_NEAR(storedFloat(*list, "sina"), -1.0f, 1.0e-6f);
-        EXPECT_NEAR(storedFloat(*list, "angle"), -pi / 2.0f, 1.0e-6f);
+        EXPECT_NEAR(storedFloat(*list, "angle"), -halfTurn / 2.0f, 1.0e-6f);
     }
     EXPECT_EQ(blur->iterations, 1);
 }
@@ -145,7 +145,7 @@ TEST(GpuAngledBlur, TapsAlongItsAngle)
 
     NodePtr<GPUImageAngledBlur> blur(new GPUImageAngledBlur());
     ASSERT_TRUE(blur->initialize());
-    ASSERT_TRUE(blur->setAngle(pi / 2.0f));
+    ASSERT_TRUE(blur->setAngle(halfTurn / 2.0f));
     auto result = copyOf(*spike);
     ASSERT_TRUE(runTiledFilterChain(*result, blur.get(), blur.get(), 0.0f, 2000));
     EXPECT_GE(litReach(*result, c, c, 0, 1), 4);

@@ -14,7 +14,7 @@
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    constexpr double quarterTurn = 3.14159265358979323846 / 2.0;
 
     // The orientation image that the structure-tensor chain makes of the image.
     RasterPtr orientationOf(const SxImageRgbaBytes& image)
@@ -45,7 +45,7 @@ namespace
         return result;
     }
 
-    RasterPtr run(const SxImageRgbaBytes& image, GPUImageFilter& filter)
+    RasterPtr filtered(const SxImageRgbaBytes& image, GPUImageFilter& filter)
     {
         auto result = copyOf(image);
         EXPECT_TRUE(runTiledFilterChain(*result, &filter, &filter, 0.0f, 2000));
@@ -113,7 +113,7 @@ TEST(GpuOrientedSmoothing, SmoothsAlongTheStripesAndKeepsThemApart)
 {
     GpuTestSession session;
     const int margin = 12;
-    const auto stripes = makeStripeImage(96, 72, pi / 2.0, 24.0, 30.0, 17);
+    const auto stripes = makeStripeImage(96, 72, quarterTurn, 24.0, 30.0, 17);
     const auto guide = orientationOf(*stripes);
     const auto before = columnStatistics(*stripes, margin);
     ASSERT_GT(before.noiseVariance, 200.0);
@@ -134,7 +134,7 @@ TEST(GpuOrientedSmoothing, ReachGrowsWithLengthAndDocumentScale)
     GpuTestSession session;
     const int size = 41, c = 20;
     const auto spike = makeSpikeImage(size, size, c, c);
-    const auto guide = encodedField(size, size, [](double, double) { return pi / 2.0; }); // down the columns
+    const auto guide = encodedField(size, size, [](double, double) { return quarterTurn; }); // down the columns
 
     auto reachDown = [&](float length, float scale) {
         const auto result = smoothed(*spike, *guide, length, scale);
@@ -201,7 +201,7 @@ TEST(GpuEdgeFlow, PassCountIsTheNumberOfPassesDrawn)
     auto flowResult = [&](const SxImageRgbaBytes& input, int passes) {
         NodePtr<GPUImageEdgeFlow> flow(new GPUImageEdgeFlow());
         EXPECT_TRUE(flow->initWithOrientation(guide.get(), 6.0f, passes, 1.0f));
-        return run(input, *flow);
+        return filtered(input, *flow);
     };
 
     const auto one = flowResult(*image, 1);
@@ -240,7 +240,7 @@ TEST(GpuEdgeFlow, EdgeAwareSigmaDecidesHowMuchCrossesAnEdge)
     auto darkSideNearEdge = [&](float sigma) {
         NodePtr<GPUImageEdgeFlowEdgeAware> flow(new GPUImageEdgeFlowEdgeAware());
         EXPECT_TRUE(flow->initWithOrientation(guide.get(), &edges, 8.0f, sigma, 1.0f));
-        const auto result = run(*image, *flow);
+        const auto result = filtered(*image, *flow);
         EXPECT_TRUE(alphaKept(*result, *image));
         return channelAt(*result, edge - 2, height / 2, 1);
     };
@@ -260,5 +260,5 @@ TEST(GpuEdgeFlow, EdgeAwareSigmaDecidesHowMuchCrossesAnEdge)
         smallEdges.getRowPointer(y)[edge / 4] = 255;
     NodePtr<GPUImageEdgeFlowEdgeAware> flow(new GPUImageEdgeFlowEdgeAware());
     ASSERT_TRUE(flow->initWithOrientation(guide.get(), &smallEdges, 8.0f, 0.05f, 1.0f));
-    EXPECT_LT(channelAt(*run(*image, *flow), edge - 2, height / 2, 1), through);
+    EXPECT_LT(channelAt(*filtered(*image, *flow), edge - 2, height / 2, 1), through);
 }

@@ -33,7 +33,7 @@ namespace
         return { offset[0], offset[1] };
     }
 
-    std::unique_ptr<FloatPlane> makePlane(int width, int height, const std::function<float(int, int)>& height_at)
+    std::unique_ptr<FloatPlane> makeHeightPlane(int width, int height, const std::function<float(int, int)>& height_at)
     {
         auto plane = std::make_unique<FloatPlane>(width, height);
         for (int y = 0; y < height; ++y)
@@ -63,7 +63,7 @@ TEST(GpuShadowFilters, DepthBytesAndDistanceFollowTheMapsRange)
 
     // Samples 0 and 10: range 10, step 10 / 255, bytes 0 and 254 in single
     // precision, paper distance 1.0 x strength.
-    const auto ramp = makePlane(2, 1, [](int x, int) { return x == 0 ? 0.0f : 10.0f; });
+    const auto ramp = makeHeightPlane(2, 1, [](int x, int) { return x == 0 ? 0.0f : 10.0f; });
     NodePtr<GPUImageRenderShadowPaper> paper(new GPUImageRenderShadowPaper());
     ASSERT_TRUE(paper->initWithDepth(*ramp, shading, 0, strength));
     EXPECT_EQ(depthByteAt(*paper, 0, 0), 0);
@@ -76,14 +76,14 @@ TEST(GpuShadowFilters, DepthBytesAndDistanceFollowTheMapsRange)
     EXPECT_FLOAT_EQ(keptFloat(*paper, "maxDepth"), 1.0f);
 
     // All samples above 16384 keep the start value as minimum.
-    const auto high = makePlane(2, 1, [](int x, int) { return x == 0 ? 20000.0f : 20010.0f; });
+    const auto high = makeHeightPlane(2, 1, [](int x, int) { return x == 0 ? 20000.0f : 20010.0f; });
     NodePtr<GPUImageRenderShadowPaper> highPaper(new GPUImageRenderShadowPaper());
     ASSERT_TRUE(highPaper->initWithDepth(*high, shading, 0, 1.0f));
     EXPECT_EQ(depthByteAt(*highPaper, 0, 0), 254);
     EXPECT_EQ(depthByteAt(*highPaper, 1, 0), 254);
 
     // The drop shadow on 2048 x 1024 doubles the paper distance.
-    const auto wide = makePlane(2048, 1024, [](int x, int) { return x == 0 ? 0.0f : (x == 1 ? 10.0f : 5.0f); });
+    const auto wide = makeHeightPlane(2048, 1024, [](int x, int) { return x == 0 ? 0.0f : (x == 1 ? 10.0f : 5.0f); });
     NodePtr<GPUImageRenderShadowPaper> widePaper(new GPUImageRenderShadowPaper());
     NodePtr<GPUImageDropShadow> drop(new GPUImageDropShadow());
     ASSERT_TRUE(widePaper->initWithDepth(*wide, shading, 0, strength));
@@ -104,8 +104,8 @@ TEST(GpuShadowFilters, DualDepthLengthClosenessAndSecondMap)
 {
     GpuTestSession session;
     SxShading shading;
-    const auto first = makePlane(3, 1, [](int x, int) { return (float) x * 5.0f; });
-    const auto second = makePlane(3, 1, [](int x, int) { return x == 0 ? 5.0f : (x == 1 ? 20.0f : -1.0f); });
+    const auto first = makeHeightPlane(3, 1, [](int x, int) { return (float) x * 5.0f; });
+    const auto second = makeHeightPlane(3, 1, [](int x, int) { return x == 0 ? 5.0f : (x == 1 ? 20.0f : -1.0f); });
 
     NodePtr<GPUImageRenderShadowPaperDualDepth> dual(new GPUImageRenderShadowPaperDualDepth());
     ASSERT_TRUE(dual->initWithDepth(*first, *second, shading, 0, 2.0f, 1.5f));
@@ -130,7 +130,7 @@ TEST(GpuShadowFilters, DualDepthLengthClosenessAndSecondMap)
     EXPECT_EQ(depthByteAt(*dual, 2, 0, 1), 254);
 
     // A second map smaller than the first is refused.
-    const auto narrow = makePlane(2, 1, [](int, int) { return 1.0f; });
+    const auto narrow = makeHeightPlane(2, 1, [](int, int) { return 1.0f; });
     NodePtr<GPUImageRenderShadowPaperDualDepth> refused(new GPUImageRenderShadowPaperDualDepth());
     EXPECT_FALSE(refused->initWithDepth(*first, *narrow, shading, 0, 1.0f, 1.0f));
 }
@@ -139,7 +139,7 @@ TEST(GpuShadowFilters, AFlatMapHasDepthZeroAndNoDisplacement)
 {
     GpuTestSession session;
     SxShading shading;
-    const auto flat = makePlane(4, 4, [](int, int) { return 7.0f; });
+    const auto flat = makeHeightPlane(4, 4, [](int, int) { return 7.0f; });
 
     NodePtr<GPUImageRenderShadowPaper> paper(new GPUImageRenderShadowPaper());
     ASSERT_TRUE(paper->initWithDepth(*flat, shading, 0, 3.0f));
@@ -167,9 +167,9 @@ TEST(GpuShadowFilters, ARaisedSquareCastsOnlyAwayFromTheLightWithinItsDisplaceme
     GpuTestSession session;
     SxShading shading; // light from the upper left: the displacement points up and left
     constexpr int side = 64, low = 24, high = 39;
-    const auto square = makePlane(side, side, [&](int x, int y)
+    const auto square = makeHeightPlane(side, side, [&](int x, int y)
                                   { return x >= low && x <= high && y >= low && y <= high ? 10.0f : 0.0f; });
-    const auto flat = makePlane(side, side, [](int, int) { return 3.0f; });
+    const auto flat = makeHeightPlane(side, side, [](int, int) { return 3.0f; });
 
     struct FilterCase
     {

@@ -13,7 +13,7 @@
 
 namespace
 {
-    int maxMaskDifference(const SxImageAlphaByte& a, const SxImageAlphaByte& b)
+    int largestMaskDifference(const SxImageAlphaByte& a, const SxImageAlphaByte& b)
     {
         int worst = 0;
         for (int y = 0; y < a.height; ++y)
@@ -149,8 +149,8 @@ TEST(GpuFractalNoiseOps, MaskRepeatsChangesWithTheSeedAndTilesContinue)
     ASSERT_TRUE(generateFractalNoiseMaskGpu(first, 2.0f, 0.3f, 5.0f));
     ASSERT_TRUE(generateFractalNoiseMaskGpu(again, 2.0f, 0.3f, 5.0f));
     ASSERT_TRUE(generateFractalNoiseMaskGpu(other, 2.0f, 0.3f, 6.0f));
-    EXPECT_EQ(maxMaskDifference(first, again), 0);
-    EXPECT_GT(maxMaskDifference(first, other), 30);
+    EXPECT_EQ(largestMaskDifference(first, again), 0);
+    EXPECT_GT(largestMaskDifference(first, other), 30);
 
     int lowest = 255, highest = 0;
     for (int x = 0; x < first.width; ++x)
@@ -168,7 +168,7 @@ TEST(GpuFractalNoiseOps, MaskRepeatsChangesWithTheSeedAndTilesContinue)
     const LoweredTextureLimit lowered(1024);
     SxImageAlphaByte tiled(2400, 48);
     ASSERT_TRUE(generateFractalNoiseMaskGpu(tiled, 2.0f, 0.3f, 5.0f));
-    EXPECT_LE(maxMaskDifference(tiled, first), 1);
+    EXPECT_LE(largestMaskDifference(tiled, first), 1);
     const int side = computeTileSide(1024, maxTileSide, 9);
     EXPECT_FALSE(sameColumns(tiled, 0, side, side));
 }

@@ -12,7 +12,7 @@
 
 namespace
 {
-    RasterPtr makeField(const SxImageRgbaBytes& image)
+    RasterPtr makeFullSizeField(const SxImageRgbaBytes& image)
     {
         auto field = copyOf(image);
         if (! computeStructureTensorAngles(*field, 1.0f, 15.0f, true))
@@ -77,7 +77,7 @@ TEST(GpuGuidedSmoothingOps, TilesMatchOneTile)
 {
     GpuTestSession session;
     const auto input = makePhotoLikeImage(1800, 1200, 12, 8);
-    const auto field = makeField(*input);
+    const auto field = makeFullSizeField(*input);
     ASSERT_NE(field, nullptr);
     const auto mask = makeEdgeMask(*input, input->height);
 
@@ -115,7 +115,7 @@ TEST(GpuGuidedSmoothingOps, EdgeMaskBeyondItsReachCountsAsZero)
 {
     GpuTestSession session;
     const auto input = makePhotoLikeImage(600, 400, 10, 9);
-    const auto field = makeField(*input);
+    const auto field = makeFullSizeField(*input);
     ASSERT_NE(field, nullptr);
 
     const auto shortMask = makeEdgeMask(*input, 250);

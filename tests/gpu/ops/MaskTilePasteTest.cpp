@@ -20,7 +20,7 @@ namespace
         return bytes;
     }
 
-    std::vector<uint8_t> bytesOf(const SxImageAlphaByte& mask)
+    std::vector<uint8_t> maskBytes(const SxImageAlphaByte& mask)
     {
         return std::vector<uint8_t>(mask.pixels, mask.pixels + (size_t) mask.width * mask.height);
     }
@@ -59,7 +59,7 @@ TEST(GpuMaskTilePaste, OnePixelReadsTheRedByteOfTheRightTilePixel)
     pasteTileInnerRedIntoMask(inner, tile.data(), 6 * 4, SxRect(1.0f, 1.0f, 6.0f, 5.0f), SxRect(2.0f, 1.0f, 3.0f, 3.0f));
     EXPECT_EQ(inner.getValue(3, 2), 12);
     int written = 0;
-    for (uint8_t v : bytesOf(inner))
+    for (uint8_t v : maskBytes(inner))
         written += v != 0 ? 1 : 0;
     EXPECT_EQ(written, 1);
 }
@@ -86,7 +86,7 @@ TEST(GpuMaskTilePaste, RectanglesCopyRowsAndStayInsideTheMask)
         SxImageAlphaByte untouched(8, 8);
         pasteTileRedIntoMask(untouched, tile.data(), 6 * 4, c.rect);
         pasteTileInnerRedIntoMask(untouched, tile.data(), 6 * 4, c.rect, SxRect());
-        EXPECT_EQ(bytesOf(untouched), std::vector<uint8_t>(64, 0));
+        EXPECT_EQ(maskBytes(untouched), std::vector<uint8_t>(64, 0));
     }
 
     // Reaching past the right and bottom of a 4 x 4 mask and above and left of

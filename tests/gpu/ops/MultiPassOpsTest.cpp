@@ -11,12 +11,12 @@
 
 namespace
 {
-    using Operation = std::function<bool(SxImageRgbaBytes&, uint32_t)>;
+    using PassCountOperation = std::function<bool(SxImageRgbaBytes&, uint32_t)>;
 
     struct NamedOperation
     {
         const char* name;
-        Operation run;
+        PassCountOperation run;
     };
 
     std::vector<NamedOperation> allOperations()

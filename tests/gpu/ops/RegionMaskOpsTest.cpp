@@ -60,7 +60,7 @@ namespace
         return std::max(dx, dy);
     }
 
-    int maxMaskDifference(const SxImageAlphaByte& a, const SxImageAlphaByte& b)
+    int maxMaskByteDifference(const SxImageAlphaByte& a, const SxImageAlphaByte& b)
     {
         int most = 0;
         for (size_t i = 0; i < (size_t) a.width * (size_t) a.height; ++i)
@@ -70,8 +70,8 @@ namespace
 
     bool sameMasks(const Masks& a, const Masks& b)
     {
-        return maxMaskDifference(*a.tone, *b.tone) == 0 && maxMaskDifference(*a.id, *b.id) == 0
-               && maxMaskDifference(*a.edge, *b.edge) == 0;
+        return maxMaskByteDifference(*a.tone, *b.tone) == 0 && maxMaskByteDifference(*a.id, *b.id) == 0
+               && maxMaskByteDifference(*a.edge, *b.edge) == 0;
     }
 
     const uint32_t black = 0x000000ffu;
@@ -194,9 +194,9 @@ TEST(GpuRegionMasks, TilesAtALoweredLimitMatchTheWholeImage)
         const LoweredTextureLimit limit(1024);
         ASSERT_TRUE(build(tiled, *source, palette));
     }
-    EXPECT_LE(maxMaskDifference(*whole.tone, *tiled.tone), 2);
-    EXPECT_LE(maxMaskDifference(*whole.id, *tiled.id), 2);
-    EXPECT_LE(maxMaskDifference(*whole.edge, *tiled.edge), 2);
+    EXPECT_LE(maxMaskByteDifference(*whole.tone, *tiled.tone), 2);
+    EXPECT_LE(maxMaskByteDifference(*whole.id, *tiled.id), 2);
+    EXPECT_LE(maxMaskByteDifference(*whole.edge, *tiled.edge), 2);
     EXPECT_EQ(whole.at(800, 300)[1], 1);
     EXPECT_EQ(whole.at(687, 687)[1], 3);
 }

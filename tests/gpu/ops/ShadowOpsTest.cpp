@@ -34,7 +34,7 @@ namespace
         return makeFilledImage(width, height, 255, density, 0, 0);
     }
 
-    std::array<int, 4> bytesOf(const SxImageRgbaBytes& image, int x, int y)
+    std::array<int, 4> channelsAt(const SxImageRgbaBytes& image, int x, int y)
     {
         const uint8_t* p = pixelAt(image, x, y);
         return { p[0], p[1], p[2], p[3] };
@@ -117,7 +117,7 @@ TEST(GpuShadowOps, ShadowOverTheImageAsATableOfPixels)
         auto image = makeFilledImage(1, 1, (uint8_t) pixel[0], (uint8_t) pixel[1], (uint8_t) pixel[2], (uint8_t) pixel[3]);
         layShadowOverImage(*image, *densityImage(1, 1, c.mask), colour, c.strength);
         const int alpha = (int) ((float) c.mask / 255.0f * (float) c.strength);
-        const auto out = bytesOf(*image, 0, 0);
+        const auto out = channelsAt(*image, 0, 0);
         if (alpha == 0)
             EXPECT_EQ(out, pixel);
         else if (alpha == 255)
@@ -146,7 +146,7 @@ TEST(GpuShadowOps, ImageOverTheShadowAsATableOfPixels)
         layImageOverShadow(*image, *densityImage(1, 1, c.density), colour, c.strength);
         const int k = (int) std::lround(c.density * c.strength / 255.0);
         const std::array<int, 4> shade { k, 0x60, 0x50, 0x40 };
-        const auto out = bytesOf(*image, 0, 0);
+        const auto out = channelsAt(*image, 0, 0);
         if (c.pixel[0] == 255)
             EXPECT_EQ(out, c.pixel);
         else if (c.pixel[0] == 0)
@@ -197,19 +197,19 @@ TEST(GpuShadowOps, DropShadowsOfThreeLightsLieUnderEachOtherAndUnderTheImage)
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
         {
-            const auto before = bytesOf(*destination, x, y);
+            const auto before = channelsAt(*destination, x, y);
             if (before[0] == 255)
             {
-                ASSERT_EQ(bytesOf(*all, x, y), before) << "the opaque image stays on top, unchanged";
+                ASSERT_EQ(channelsAt(*all, x, y), before) << "the opaque image stays on top, unchanged";
                 for (const auto& single : alone)
-                    ASSERT_EQ(bytesOf(*single, x, y), before);
+                    ASSERT_EQ(channelsAt(*single, x, y), before);
                 continue;
             }
             // Lights gathered first to last, each later one under the earlier ones.
             std::array<int, 4> gathered { 0, 0, 0, 0 };
             for (const auto& single : alone)
             {
-                const auto shade = bytesOf(*single, x, y);
+                const auto shade = channelsAt(*single, x, y);
                 if (shade[0] > 0)
                 {
                     ASSERT_EQ((uint32_t) shade[1] | (uint32_t) shade[2] << 8 | (uint32_t) shade[3] << 16,
@@ -221,7 +221,7 @@ TEST(GpuShadowOps, DropShadowsOfThreeLightsLieUnderEachOtherAndUnderTheImage)
                     gathered = overByHand(gathered, gathered[0], shade);
             }
             shadowed += gathered[0] > 0 ? 1 : 0;
-            ASSERT_EQ(bytesOf(*all, x, y), gathered) << x << ", " << y;
+            ASSERT_EQ(channelsAt(*all, x, y), gathered) << x << ", " << y;
         }
     EXPECT_GT(shadowed, 100);
 }
@@ -243,7 +243,7 @@ TEST(GpuShadowOps, ADropShadowPlaneSmallerThanTheImageLiftsTheImageAtItsScale)
     EXPECT_GT(channelAt(*image, 62, 62, 0), 100) << "the shadow falls beside the square, lower right";
     EXPECT_EQ(channelAt(*image, 30, 30, 0), 0) << "nothing on the lit side";
     EXPECT_EQ(channelAt(*image, 20, 70, 0), 0);
-    EXPECT_EQ(bytesOf(*image, 45, 45), bytesOf(*destination, 45, 45));
+    EXPECT_EQ(channelsAt(*image, 45, 45), channelsAt(*destination, 45, 45));
 }
 
 TEST(GpuShadowOps, PaperShadowReplacesByTheColourWhereFullAndKeepsTheLit)
@@ -258,16 +258,16 @@ TEST(GpuShadowOps, PaperShadowReplacesByTheColourWhereFullAndKeepsTheLit)
     auto image = makeFilledImage(side, side, 255, 200, 200, 200);
     ASSERT_TRUE(renderPaperShadowGpu(*image, *square, shading, 0, 20.0f));
     // Close behind the square (lower right) the shadow is full: the colour as stored.
-    EXPECT_EQ(bytesOf(*image, 41, 41), (std::array<int, 4> { 255, 0x33, 0x22, 0x11 }));
+    EXPECT_EQ(channelsAt(*image, 41, 41), (std::array<int, 4> { 255, 0x33, 0x22, 0x11 }));
     // On the lit side and on top nothing changes.
-    EXPECT_EQ(bytesOf(*image, 20, 20), (std::array<int, 4> { 255, 200, 200, 200 }));
-    EXPECT_EQ(bytesOf(*image, 30, 30), (std::array<int, 4> { 255, 200, 200, 200 }));
+    EXPECT_EQ(channelsAt(*image, 20, 20), (std::array<int, 4> { 255, 200, 200, 200 }));
+    EXPECT_EQ(channelsAt(*image, 30, 30), (std::array<int, 4> { 255, 200, 200, 200 }));
 
     // Half-size plane on this image: the shadow is enlarged to the image.
     const auto small = makePlane(side / 2, side / 2, [](int x, int y) { return insideSquare(x, y, 12, 12, 8) ? 10.0f : 0.0f; });
     auto enlarged = makeFilledImage(side, side, 255, 200, 200, 200);
     ASSERT_TRUE(renderPaperShadowGpu(*enlarged, *small, shading, 0, 20.0f * 32.0f / 64.0f));
-    EXPECT_EQ(bytesOf(*enlarged, 20, 20), (std::array<int, 4> { 255, 200, 200, 200 }));
+    EXPECT_EQ(channelsAt(*enlarged, 20, 20), (std::array<int, 4> { 255, 200, 200, 200 }));
     EXPECT_LT(channelAt(*enlarged, 43, 43, 1), 100) << "the shadow lies at the image's scale";
 }
 

@@ -11,7 +11,7 @@
 
 namespace
 {
-    uint32_t argb(int a, int r, int g, int b)
+    uint32_t packedArgb(int a, int r, int g, int b)
     {
         return (uint32_t) a | ((uint32_t) r << 8) | ((uint32_t) g << 16) | ((uint32_t) b << 24);
     }
@@ -99,25 +99,25 @@ TEST(PixelColour, RoundedAndChannelForms)
     EXPECT_EQ(hueToChannel360(0.0, 1.0, 390.0), 128);      // wraps once
     EXPECT_EQ(hueToChannel360(0.25, 1.0, 300.0), 64);
 
-    EXPECT_EQ(pixelLightness(argb(0, 255, 0, 10)), 127);
-    EXPECT_EQ(pixelLightness(argb(9, 3, 4, 8)), 5);
+    EXPECT_EQ(pixelLightness(packedArgb(0, 255, 0, 10)), 127);
+    EXPECT_EQ(pixelLightness(packedArgb(9, 3, 4, 8)), 5);
 }
 
 TEST(PixelColour, OverlayGrayOnPixel)
 {
     uint8_t destination[4] = { 255, 10, 20, 30 };
-    overlayGrayOnPixel(destination, argb(0, 200, 100, 50), 128);
+    overlayGrayOnPixel(destination, packedArgb(0, 200, 100, 50), 128);
     EXPECT_EQ(destination[1], 10); // colour alpha 0 leaves the pixel
     EXPECT_EQ(destination[2], 20);
     EXPECT_EQ(destination[3], 30);
 
     // Grey 128: below 128 the channel becomes 2 x 128 x c / 255, from 128 on 255 - 2 x 127 x (255 - c) / 255.
-    overlayGrayOnPixel(destination, argb(255, 100, 200, 0), 128);
+    overlayGrayOnPixel(destination, packedArgb(255, 100, 200, 0), 128);
     EXPECT_EQ(destination[0], 255);
     EXPECT_EQ(destination[1], 100); // 2 x 128 x 100 / 255 = 100.4
     EXPECT_EQ(destination[2], 201); // 255 - 2 x 127 x 55 / 255 = 255 - 54.8
     EXPECT_EQ(destination[3], 0);
-    overlayGrayOnPixel(destination, argb(255, 60, 128, 255), 200);
+    overlayGrayOnPixel(destination, packedArgb(255, 60, 128, 255), 200);
     EXPECT_EQ(destination[1], 94);  // 2 x 200 x 60 / 255
     EXPECT_EQ(destination[2], 201); // 255 - 2 x 55 x 127 / 255
     EXPECT_EQ(destination[3], 255);
@@ -126,36 +126,36 @@ TEST(PixelColour, OverlayGrayOnPixel)
 TEST(PixelColour, MixChannelsToGray)
 {
     SxImageRgbaBytes source(4, 3);
-    source.fill(argb(200, 100, 50, 200));
+    source.fill(packedArgb(200, 100, 50, 200));
 
     SxImageRgbaBytes copy(4, 3);
     mixChannelsToGray(copy, source, 0.3f, 0.59f, 0.11f, 0.0f, nullptr);
     EXPECT_TRUE(copy.isEqualTo(source));
 
     SxImageRgbaBytes greyed(4, 3);
-    greyed.fill(argb(1, 2, 3, 4));
+    greyed.fill(packedArgb(1, 2, 3, 4));
     const SxRect rect { 1.0f, 1.0f, 2.0f, 9.0f };
     mixChannelsToGray(greyed, source, 0.3f, 0.59f, 0.11f, 1.0f, &rect);
     const int g = (int) (100 * 0.3f + 50 * 0.59f + 200 * 0.11f); // 81.5
-    EXPECT_EQ(greyed.getPixel(1, 1), argb(200, g, g, g));
-    EXPECT_EQ(greyed.getPixel(2, 2), argb(200, g, g, g));
-    EXPECT_EQ(greyed.getPixel(0, 1), argb(1, 2, 3, 4));
-    EXPECT_EQ(greyed.getPixel(3, 2), argb(1, 2, 3, 4));
-    EXPECT_EQ(greyed.getPixel(1, 0), argb(1, 2, 3, 4));
+    EXPECT_EQ(greyed.getPixel(1, 1), packedArgb(200, g, g, g));
+    EXPECT_EQ(greyed.getPixel(2, 2), packedArgb(200, g, g, g));
+    EXPECT_EQ(greyed.getPixel(0, 1), packedArgb(1, 2, 3, 4));
+    EXPECT_EQ(greyed.getPixel(3, 2), packedArgb(1, 2, 3, 4));
+    EXPECT_EQ(greyed.getPixel(1, 0), packedArgb(1, 2, 3, 4));
 
     SxImageRgbaBytes untouched(4, 3);
-    untouched.fill(argb(1, 2, 3, 4));
+    untouched.fill(packedArgb(1, 2, 3, 4));
     const SxRect outside { 10.0f, 10.0f, 20.0f, 20.0f };
     mixChannelsToGray(untouched, source, 0.3f, 0.59f, 0.11f, 1.0f, &outside);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            ASSERT_EQ(untouched.getPixel(x, y), argb(1, 2, 3, 4));
+            ASSERT_EQ(untouched.getPixel(x, y), packedArgb(1, 2, 3, 4));
 
     // In place: each pixel is read before it is written.
     SxImageRgbaBytes inPlace(source);
     mixChannelsToGray(inPlace, inPlace, 0.3f, 0.59f, 0.11f, 1.0f, nullptr);
     EXPECT_TRUE(inPlace.isEqualTo(greyed) == false);
-    EXPECT_EQ(inPlace.getPixel(0, 0), argb(200, g, g, g));
+    EXPECT_EQ(inPlace.getPixel(0, 0), packedArgb(200, g, g, g));
 }
 
 TEST(PixelColour, ConversionsAndGreyMixRunOnTwoThreadsAtOnce)
@@ -163,7 +163,7 @@ TEST(PixelColour, ConversionsAndGreyMixRunOnTwoThreadsAtOnce)
     SxImageRgbaBytes source(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            source.setPixel(argb(255, x * 4, y * 4, (x * y) & 255), x, y);
+            source.setPixel(packedArgb(255, x * 4, y * 4, (x * y) & 255), x, y);
 
     SxImageRgbaBytes expected(64, 64);
     mixChannelsToGray(expected, source, 0.3f, 0.59f, 0.11f, 0.6f, nullptr);

@@ -66,7 +66,7 @@ namespace
         return folder.getFullPathName().toStdString();
     }
 
-    uint32_t argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b)
+    uint32_t packedArgb(uint8_t a, uint8_t r, uint8_t g, uint8_t b)
     {
         return (uint32_t) a | (uint32_t) r << 8 | (uint32_t) g << 16 | (uint32_t) b << 24;
     }
@@ -94,7 +94,7 @@ namespace
                     r = 90, g = 60, b = 45;
                 else if (std::abs(v - 0.45f) < 0.05f && std::abs(u) < 0.35f)
                     r = 170, g = 70, b = 70;
-                image->setPixel(argb(255, (uint8_t) (r * shade), (uint8_t) (g * shade), (uint8_t) (b * shade)), x, y);
+                image->setPixel(packedArgb(255, (uint8_t) (r * shade), (uint8_t) (g * shade), (uint8_t) (b * shade)), x, y);
             }
         return image;
     }
@@ -102,7 +102,7 @@ namespace
     TestRaster flatGrey(int width, int height)
     {
         TestRaster image(new SxImageRgbaBytes(width, height));
-        image->fill(argb(255, 128, 128, 128));
+        image->fill(packedArgb(255, 128, 128, 128));
         return image;
     }
 
@@ -116,7 +116,7 @@ namespace
                 const bool dot = std::hypot(x - width * 0.25f, y - height * 0.5f) < height * 0.08f;
                 const bool white = x > width * 0.45f + (y - height * 0.5f) * 0.4f || dot;
                 const uint8_t v = white ? 255 : 0;
-                image->setPixel(argb(255, v, v, v), x, y);
+                image->setPixel(packedArgb(255, v, v, v), x, y);
             }
         return image;
     }
@@ -131,11 +131,11 @@ namespace
             for (int x = 0; x < width; ++x)
             {
                 if (y >= height * 3 / 4 && y < height * 3 / 4 + cell / 2)
-                    image->setPixel(argb(0, 0, 0, 0), x, y);
+                    image->setPixel(packedArgb(0, 0, 0, 0), x, y);
                 else if (((x / cell) + (y / cell)) % 2 == 0)
-                    image->setPixel(argb(255, 235, 140, 40), x, y);
+                    image->setPixel(packedArgb(255, 235, 140, 40), x, y);
                 else
-                    image->setPixel(argb(96, 30, 160, 170), x, y);
+                    image->setPixel(packedArgb(96, 30, 160, 170), x, y);
             }
         return image;
     }
@@ -397,7 +397,7 @@ TEST(TessarynReferenceFiles, AMissingOrUnreadableReferenceFails)
     const auto folder = juce::File::createTempFile("effect-reference-files");
     ASSERT_TRUE(folder.createDirectory());
     TestRaster render(new SxImageRgbaBytes(8, 8));
-    render->fill(argb(255, 10, 20, 30));
+    render->fill(packedArgb(255, 10, 20, 30));
 
     const auto missing = folder.getChildFile("missing.png").getFullPathName().toStdString();
     const auto stem = folder.getChildFile("out").getFullPathName().toStdString();
@@ -439,11 +439,11 @@ TEST(TessarynReferenceFiles, TheMeasureCountsColourAndAlphaAsStated)
     EXPECT_NEAR(deltaE76(black, red), std::sqrt(53.2408 * 53.2408 + 80.0925 * 80.0925 + 67.2032 * 67.2032), 0.01);
 
     TestRaster a(new SxImageRgbaBytes(100, 10)), b(new SxImageRgbaBytes(100, 10));
-    a->fill(argb(255, 100, 100, 100));
-    b->fill(argb(255, 100, 100, 100));
+    a->fill(packedArgb(255, 100, 100, 100));
+    b->fill(packedArgb(255, 100, 100, 100));
     // Four pixels of 1000 differ strongly: below the 99.5th percentile.
     for (int x = 0; x < 4; ++x)
-        b->setPixel(argb(255, 130, 130, 130), x, 0);
+        b->setPixel(packedArgb(255, 130, 130, 130), x, 0);
     auto result = measureAgainst(*a, *b, {});
     EXPECT_TRUE(result.passed) << result.message;
     EXPECT_EQ(result.percentileDeltaE, 0.0);
@@ -451,13 +451,13 @@ TEST(TessarynReferenceFiles, TheMeasureCountsColourAndAlphaAsStated)
 
     // Six are above it.
     for (int x = 0; x < 6; ++x)
-        b->setPixel(argb(255, 130, 130, 130), x, 0);
+        b->setPixel(packedArgb(255, 130, 130, 130), x, 0);
     result = measureAgainst(*a, *b, {});
     EXPECT_FALSE(result.passed);
 
     // One pixel of another alpha fails alone.
-    b->fill(argb(255, 100, 100, 100));
-    b->setPixel(argb(254, 100, 100, 100), 50, 5);
+    b->fill(packedArgb(255, 100, 100, 100));
+    b->setPixel(packedArgb(254, 100, 100, 100), 50, 5);
     result = measureAgainst(*a, *b, {});
     EXPECT_FALSE(result.passed);
     EXPECT_EQ(result.alphaMismatches, 1);

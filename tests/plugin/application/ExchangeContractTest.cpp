@@ -21,7 +21,7 @@
 
 namespace
 {
-    constexpr DescriptorKey settingsKey = 0x61655341; // 'aeSA'
+    constexpr DescriptorKey settingsDescriptorKey = 0x61655341; // 'aeSA'
 
     class ExchangeContractTest : public ::testing::Test
     {
@@ -70,7 +70,7 @@ TEST_F(ExchangeContractTest, WhatTheLibraryWritesIsWhatTheProgramReads)
         TestHost host { library.main, c.document };
         host.document().selection = c.selection;
         host.document().profile = c.profile;
-        host.setDescriptor({ { settingsKey, c.replayed.value_or("") } });
+        host.setDescriptor({ { settingsDescriptorKey, c.replayed.value_or("") } });
         host.descriptorParameters().playInfo = c.replayed ? 0 : playInfoShowDialog;
         host.prepareRecord();
         ASSERT_EQ(host.call(pluginSelectorStart, 0), pluginResultSuccess) << c.what;
@@ -151,6 +151,6 @@ TEST_F(ExchangeContractTest, WhatTheProgramWritesBackIsWhatTheLibraryTakesAndRec
             << "row " << y;
     const auto recorded = host.currentDescriptor();
     ASSERT_TRUE(recorded.has_value());
-    EXPECT_EQ(*recorded, (DescriptorEntries { { settingsKey, settingsText } }));
+    EXPECT_EQ(*recorded, (DescriptorEntries { { settingsDescriptorKey, settingsText } }));
     EXPECT_TRUE(zombieChildren().empty());
 }

@@ -12,7 +12,7 @@ namespace
         return false;
     }
 
-    juce::Image drawItem(SxComboBoxLookAndFeel& look, const juce::String& text, int width = 200, int height = 17)
+    juce::Image drawTextItem(SxComboBoxLookAndFeel& look, const juce::String& text, int width = 200, int height = 17)
     {
         juce::Image image(juce::Image::ARGB, width, height, true);
         juce::Graphics g(image);
@@ -21,7 +21,7 @@ namespace
         return image;
     }
 
-    bool sameImages(const juce::Image& a, const juce::Image& b)
+    bool samePixels(const juce::Image& a, const juce::Image& b)
     {
         for (int y = 0; y < a.getHeight(); ++y)
             for (int x = 0; x < a.getWidth(); ++x)
@@ -107,9 +107,9 @@ TEST(SxComboBoxLookAndFeelTest, FontPreviewDrawsInstalledFamiliesInTheirOwnFont)
     // menu font.
     if (hasInstalledFont("DejaVu Serif"))
     {
-        const auto previewed = drawItem(look, "DejaVu Serif");
+        const auto previewed = drawTextItem(look, "DejaVu Serif");
         look.setFontPreview(false);
-        EXPECT_FALSE(sameImages(previewed, drawItem(look, "DejaVu Serif")));
+        EXPECT_FALSE(samePixels(previewed, drawTextItem(look, "DejaVu Serif")));
     }
 }
 

@@ -34,7 +34,7 @@ namespace
         juce::ComboBox* last = nullptr;
     };
 
-    bool hasInstalledFont(const juce::String& name)
+    bool installedFontsInclude(const juce::String& name)
     {
         for (const auto& font : sxGetInstalledFonts())
             if (font.getTypefaceName() == name)
@@ -42,7 +42,7 @@ namespace
         return false;
     }
 
-    void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+    void waitForStrayCallbacks(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 }
 
 TEST(SxComboBoxTest, FirstSelectionIsSilentLaterOnesAnnounceOnceEach)
@@ -91,8 +91,8 @@ TEST(SxComboBoxTest, ColoursOfTheDarkComboAndItsList)
 
 TEST(SxComboBoxTest, TextIsShownInSeventeenPixelsOfTheItemsOwnFace)
 {
-    const juce::String face = hasInstalledFont("DejaVu Serif") ? "DejaVu Serif" : "DejaVu Sans";
-    ASSERT_TRUE(hasInstalledFont(face)) << "fonts-dejavu-core is needed";
+    const juce::String face = installedFontsInclude("DejaVu Serif") ? "DejaVu Serif" : "DejaVu Sans";
+    ASSERT_TRUE(installedFontsInclude(face)) << "fonts-dejavu-core is needed";
 
     SxComboBox box("textFontComboBox", 250, true);
     box.setSize(200, 24);
@@ -134,14 +134,14 @@ TEST(SxComboBoxTest, ArrowKeysSelectThroughTheKitSelection)
     EXPECT_TRUE(box.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
     EXPECT_EQ(box.getLastSelectedId(), 3); // the disabled item is skipped
     EXPECT_TRUE(testloop::runUntil([&] { return counter.calls >= 1; }));
-    runLoop(20);
+    waitForStrayCallbacks(20);
     EXPECT_EQ(counter.calls, 1);
     EXPECT_TRUE(box.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
     EXPECT_EQ(box.getLastSelectedId(), 3);
     EXPECT_TRUE(box.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
     EXPECT_EQ(box.getLastSelectedId(), 1);
     EXPECT_TRUE(testloop::runUntil([&] { return counter.calls >= 2; }));
-    runLoop(20);
+    waitForStrayCallbacks(20);
     EXPECT_EQ(counter.calls, 2);
     box.removeListener(&counter);
 }
@@ -217,7 +217,7 @@ TEST_F(ComboWindowTest, PopupListIsLimitedScrollsAndPicksThroughTheKitSelection)
     EXPECT_FLOAT_EQ(box->getTextLabel()->getFont().getHeight(), 17.0f);
     EXPECT_FALSE(box->isPopupActive());
     EXPECT_TRUE(testloop::runUntil([&] { return counter.calls >= 1 && box->getPopupList() == nullptr; }));
-    runLoop(30);
+    waitForStrayCallbacks(30);
     EXPECT_EQ(counter.calls, 1);
     EXPECT_EQ(box->getPopupList(), nullptr);
     EXPECT_TRUE(frame.areMainControlsEnabled());
@@ -237,7 +237,7 @@ TEST_F(ComboWindowTest, OutsideClickClosesTheListWithoutAPick)
     EXPECT_FALSE(list->isVisible());
     EXPECT_FALSE(box->isPopupActive());
     EXPECT_TRUE(testloop::runUntil([&] { return box->getPopupList() == nullptr; }));
-    runLoop(30);
+    waitForStrayCallbacks(30);
     EXPECT_EQ(box->getLastSelectedId(), 1);
     EXPECT_EQ(counter.calls, 0);
 }
@@ -281,7 +281,7 @@ TEST(SxLabelComboBoxTest, ComboStartsAfterTheCaptionAndReportsChanges)
     EXPECT_EQ(row->getSelectedItemIndex(), 1);
     row->setSelectedId(1);
     EXPECT_TRUE(testloop::runUntil([&] { return callback.calls >= 1; }));
-    runLoop(20);
+    waitForStrayCallbacks(20);
     EXPECT_EQ(callback.calls, 1); // the first selection was silent
     EXPECT_EQ(callback.last, combo);
 

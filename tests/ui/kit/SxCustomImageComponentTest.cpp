@@ -103,7 +103,7 @@ juce::Image makePlainImage(int width, int height, juce::Colour colour)
 
 bool hasDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
-void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+void drainMessagesFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
 
 class ImageWell : public ::testing::Test
@@ -362,5 +362,5 @@ TEST_F(ImageWell, CancellingTheDialogTellsEveryListener)
     EXPECT_TRUE(testloop::runUntil([&] { return well.getFileChooser() == nullptr && log.size() >= 2; }));
     EXPECT_EQ(log.joinIntoString(", "), juce::String("a cancelled, b cancelled"));
     EXPECT_EQ(well.getFileChooser(), nullptr);
-    runLoop(20);
+    drainMessagesFor(20);
 }

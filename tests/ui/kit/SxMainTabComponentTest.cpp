@@ -7,7 +7,7 @@
 
 namespace
 {
-    juce::Image solidImage(int w, int h)
+    juce::Image redImage(int w, int h)
     {
         juce::Image image(juce::Image::ARGB, w, h, true);
         image.clear(image.getBounds(), juce::Colours::red);
@@ -45,7 +45,7 @@ TEST(SxMainTabComponentTest, NameSetsTabAndPageTitleAndNewImagesMakeANewButton)
     EXPECT_EQ(page.getPageTitle(), "Adjust");
     EXPECT_EQ(home->tabTitle, "Adjust");
 
-    page.setTabImages(solidImage(60, 40), solidImage(60, 40), solidImage(60, 40));
+    page.setTabImages(redImage(60, 40), redImage(60, 40), redImage(60, 40));
     auto* replaced = page.getTabButton();
     ASSERT_NE(replaced, nullptr);
     EXPECT_EQ(replaced->getName(), "SxHomeTabButton");
@@ -65,7 +65,7 @@ TEST(SxMainTabComponentTest, ATabButtonAStripTookIsTheStripsAndAnUntakenOneGoesW
         taken.reset(page.getTabButton());
         taken->takenByStrip = true; // as the tab strip marks what it takes
         strip.addChildComponent(taken.get());
-        page.setTabImages(solidImage(60, 40), solidImage(60, 40), solidImage(60, 40));
+        page.setTabImages(redImage(60, 40), redImage(60, 40), redImage(60, 40));
         untaken = page.getTabButton();
         ASSERT_NE(untaken.getComponent(), nullptr);
     }

@@ -14,7 +14,7 @@ namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
 
-struct CountingControlCallback : SxControlChangedCallback
+struct RecordingPadOwner : SxControlChangedCallback
 {
     void controlChanged(juce::Component* control) override { controls.add(control); }
     juce::Array<juce::Component*> controls;
@@ -122,7 +122,7 @@ TEST_F(OffsetControlTest, BubbleShowsWholeDegreesFromStraightUp)
 
 TEST_F(OffsetControlTest, MouseUpTellsTheCallbackOnceAndDeletesTheBubble)
 {
-    CountingControlCallback callback;
+    RecordingPadOwner callback;
     pad.changeCallback = &callback;
     pad.showPopup = true;
     pad.popupParent = &frame;

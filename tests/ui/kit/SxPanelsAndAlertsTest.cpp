@@ -10,7 +10,7 @@
 
 namespace
 {
-juce::Image paintInto(juce::Component& component)
+juce::Image paintedImageOf(juce::Component& component)
 {
     juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
     juce::Graphics g(image);
@@ -29,7 +29,7 @@ ColorComponent* findFill(SxPanelComponent& panel)
     return nullptr;
 }
 
-struct RecordingListener : SxControlChangedCallback
+struct ControlChangeRecorder : SxControlChangedCallback
 {
     void controlChanged(juce::Component* control) override
     {
@@ -58,14 +58,14 @@ TEST(DecorativeComponentsTest, FillsAndOutlines)
 {
     ColorComponent fresh;
     fresh.setSize(10, 10);
-    EXPECT_EQ(paintInto(fresh).getPixelAt(5, 5).getAlpha(), 0);
+    EXPECT_EQ(paintedImageOf(fresh).getPixelAt(5, 5).getAlpha(), 0);
     fresh.colour = juce::Colour(10, 20, 30);
-    EXPECT_EQ(paintInto(fresh).getPixelAt(5, 5), juce::Colour(10, 20, 30));
+    EXPECT_EQ(paintedImageOf(fresh).getPixelAt(5, 5), juce::Colour(10, 20, 30));
 
     const juce::Colour turquoise(78, 191, 208);
     WhiteTurquoiseBorderComponent thin;
     thin.setSize(20, 20);
-    const auto thinImage = paintInto(thin);
+    const auto thinImage = paintedImageOf(thin);
     EXPECT_EQ(thinImage.getPixelAt(0, 0), juce::Colours::white);
     EXPECT_EQ(thinImage.getPixelAt(19, 19), juce::Colours::white);
     EXPECT_EQ(thinImage.getPixelAt(1, 1), turquoise);
@@ -73,7 +73,7 @@ TEST(DecorativeComponentsTest, FillsAndOutlines)
 
     WhiteTurquoiseThickBorderComponent thick;
     thick.setSize(20, 20);
-    const auto thickImage = paintInto(thick);
+    const auto thickImage = paintedImageOf(thick);
     EXPECT_EQ(thickImage.getPixelAt(1, 1), juce::Colours::white);
     EXPECT_EQ(thickImage.getPixelAt(2, 2), turquoise);
     EXPECT_EQ(thickImage.getPixelAt(3, 3), turquoise);
@@ -121,7 +121,7 @@ TEST(SxPanelComponentTest, ChromeFollowsTheFlagsAndTheSize)
     EXPECT_EQ(findFill(bare)->getBounds(), juce::Rectangle<int>(5, 23, 290, 173));
 
     // The chrome paints: the fill shows in the middle.
-    EXPECT_EQ(paintInto(panel).getPixelAt(200, 150), juce::Colour(32, 32, 32));
+    EXPECT_EQ(paintedImageOf(panel).getPixelAt(200, 150), juce::Colour(32, 32, 32));
 }
 
 namespace
@@ -132,7 +132,7 @@ struct AlertTest : ::testing::Test
     TestFrame frame;
     TestMainWindow window { frame };
     TestPeerMouse mouse { window };
-    RecordingListener listener;
+    ControlChangeRecorder listener;
 };
 
 void clickButton(TestPeerMouse& mouse, juce::Button& button)
@@ -194,7 +194,7 @@ TEST_F(AlertTest, AlertWithoutListenerStillGoesAway)
     auto* alert = new SxAlertComponent("notice", "Title", juce::String::repeatedString("word ", 200), nullptr);
     juce::Component::SafePointer<SxAlertComponent> safe(alert);
     // A long message paints inside its area without trouble.
-    paintInto(*alert->getMessageArea());
+    paintedImageOf(*alert->getMessageArea());
     finishAnimations(alert->getAnimator());
     alert->buttonClicked(alert->getOkButton());
     alert->timerCallback(SxAlertComponent::tellListenerTimer);

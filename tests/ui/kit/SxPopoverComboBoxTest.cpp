@@ -39,7 +39,7 @@ namespace
 
     const juce::Colour captionColour(250, 250, 250);
 
-    void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+    void runDeferredDeletes(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
     // The frame's get-photo menu: a pop-over opened at a button of the test
     // frame's top bar, clicked through the window's peer.
@@ -49,7 +49,7 @@ namespace
         ~PopoverWindowTest() override
         {
             recorder.owned.reset();
-            runLoop(20);
+            runDeferredDeletes(20);
         }
 
         SxPopoverComboBox& makePopover(int rows, int maximumHeight = 150)
@@ -151,7 +151,7 @@ TEST_F(PopoverWindowTest, OwnersMayDeleteThePopoverWhileItAnswers)
     clickCanvas();
     EXPECT_EQ(recorder.dismissals, 1);
     EXPECT_EQ(recorder.owned, nullptr);
-    runLoop(20);
+    runDeferredDeletes(20);
 
     auto& again = makePopover(2);
     again.showPopover(&target());
@@ -245,7 +245,7 @@ TEST_F(PopoverWindowTest, AnEmptyPopoverShowsAnEmptyBoxAndStillCloses)
     clickCanvas();
     EXPECT_EQ(recorder.dismissals, 1);
     recorder.owned.reset();
-    runLoop(10);
+    runDeferredDeletes(10);
 }
 
 TEST_F(PopoverWindowTest, ImageRowsAndADeletedOpenPopover)

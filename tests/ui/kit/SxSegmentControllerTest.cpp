@@ -60,7 +60,7 @@ namespace
         return self || children;
     }
 
-    bool sameImages(const juce::Image& a, const juce::Image& b)
+    bool sameBitmaps(const juce::Image& a, const juce::Image& b)
     {
         if (a.getBounds() != b.getBounds())
             return false;
@@ -272,7 +272,7 @@ TEST(SxSegmentButtonTest, ArtFollowsFormHeightAndStateAndFadesWhileTheRowIsDisab
             SCOPED_TRACE(juce::String(enabled ? "enabled " : "disabled ") + (selected ? "selected" : "normal"));
             owner.setEnabled(enabled);
             const auto [painted, expected] = paintedAndExpected(selected);
-            EXPECT_TRUE(sameImages(painted, expected));
+            EXPECT_TRUE(sameBitmaps(painted, expected));
             if (! enabled)
             {
                 const auto alpha = painted.getPixelAt(30, 11).getAlpha();

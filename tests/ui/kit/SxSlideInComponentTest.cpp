@@ -33,7 +33,7 @@ namespace
         int downs = 0;
     };
 
-    void finishAnimations(EaseComponentAnimator& animator)
+    void finishSlideAnimations(EaseComponentAnimator& animator)
     {
         juce::uint32 now = juce::Time::getMillisecondCounter() + 1;
         animator.setClock([&now] { return now; });
@@ -45,7 +45,7 @@ namespace
         animator.setClock({});
     }
 
-    void runLoop(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
+    void runTimersFor(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
     struct SlideInWindowTest : ::testing::Test
     {
@@ -57,7 +57,7 @@ namespace
             auto* content = new juce::Component("content");
             panel->openPanel("Placement", content, "Done", overMainTabs);
             panel->timerCallback(SxSlideInComponent::slideInTimer);
-            finishAnimations(panel->getAnimator());
+            finishSlideAnimations(panel->getAnimator());
             panel->timerCallback(SxSlideInComponent::settleTimer);
             return panel;
         }
@@ -98,7 +98,7 @@ TEST_F(SlideInWindowTest, BuildsItsPartsAndRestsOverTheEffectArea)
     EXPECT_EQ(panel->getAnimator().getComponentDestination(panel).getX(), area->getWidth() + 1);
     // The panel goes 550 ms after the close: still there 400 ms in, unless
     // a stalled loop has already run past that.
-    runLoop(400);
+    runTimersFor(400);
     if (juce::Time::getMillisecondCounter() - closeStarted < 500)
     {
         EXPECT_NE(safe.getComponent(), nullptr);
@@ -126,7 +126,7 @@ TEST_F(SlideInWindowTest, OutsideClickDismissesOnceHoweverTheClicksCome)
     EXPECT_EQ(owner.dismissed, 1);
     EXPECT_EQ(owner.closed, 0);
     EXPECT_TRUE(frame.areMainControlsEnabled());
-    runLoop(700); // no timer of the gone panel fires
+    runTimersFor(700); // no timer of the gone panel fires
     EXPECT_EQ(owner.dismissed + owner.closed, 1);
     frame.getCanvasComponent()->removeMouseListener(&counter);
 }

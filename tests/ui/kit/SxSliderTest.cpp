@@ -17,7 +17,7 @@ struct TextCase
     double expectedValue;
 };
 
-class CountingListener : public juce::Slider::Listener
+class SliderChangeCounter : public juce::Slider::Listener
 {
 public:
     void sliderValueChanged(juce::Slider*) override { ++changes; }
@@ -83,7 +83,7 @@ TEST(SxSliderTest, UpdateComponentMovesTheSliderWithoutNotifying)
 {
     TestFrame frame;
     SxSlider holder("opacity");
-    CountingListener listener;
+    SliderChangeCounter listener;
     holder.addSliderListener(&listener);
     holder.addSliderListener(nullptr);
     float bound = 0.25f;

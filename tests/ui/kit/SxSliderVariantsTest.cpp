@@ -19,13 +19,13 @@
 
 namespace
 {
-struct CountingControlCallback : SxControlChangedCallback
+struct RecordingRowOwner : SxControlChangedCallback
 {
     void controlChanged(juce::Component* control) override { controls.add(control); }
     juce::Array<juce::Component*> controls;
 };
 
-juce::Component* childNamed(juce::Component& parent, const juce::String& name)
+juce::Component* findChildByName(juce::Component& parent, const juce::String& name)
 {
     for (auto* child : parent.getChildren())
         if (child->getName() == name)
@@ -60,7 +60,7 @@ TEST_F(SliderRowTest, DualRoundRowRoutesByTheReportingChip)
         uint32_t first = 0, second = 0;
         auto& row = add(std::make_unique<SxLabelSliderDualColorPickerRoundSlider>(name, nullptr, "Glow", &first,
                                                                                   &second, false));
-        CountingControlCallback owner;
+        RecordingRowOwner owner;
         row.controlChangedCallback = &owner;
         EXPECT_EQ(row.getSecondPicker()->getName(), juce::String(name) + "Color2");
         EXPECT_EQ(row.getOffsetControl()->getComponentID(), "rotarySlider");
@@ -121,7 +121,7 @@ TEST_F(SliderRowTest, ZeroCentredSliderShowsMinusAHundredToAHundred)
     EXPECT_EQ(slider.getTextFromValue(slider.getValue()), "0");
     EXPECT_EQ(slider.getTextFromValue(slider.getMinimum()), "-100");
     EXPECT_EQ(slider.getTextFromValue(slider.getMaximum()), "100");
-    EXPECT_NE(childNamed(row, "SxNegativeToOneLabelSliderLabel2"), nullptr);
+    EXPECT_NE(findChildByName(row, "SxNegativeToOneLabelSliderLabel2"), nullptr);
 }
 
 TEST_F(SliderRowTest, ThreeSlidersShareTheRowInThirds)
@@ -136,7 +136,7 @@ TEST_F(SliderRowTest, ThreeSlidersShareTheRowInThirds)
     {
         EXPECT_EQ(sliders[i]->getX(), xs[i]) << i;
         EXPECT_EQ(sliders[i]->getWidth(), widths[i]) << i;
-        auto* caption = childNamed(row, captions[i]);
+        auto* caption = findChildByName(row, captions[i]);
         ASSERT_NE(caption, nullptr) << captions[i];
         EXPECT_EQ(caption->getX(), captionXs[i]) << captions[i];
     }
@@ -144,7 +144,7 @@ TEST_F(SliderRowTest, ThreeSlidersShareTheRowInThirds)
 
 TEST_F(SliderRowTest, ButtonRowsPassClicksOnAndAnEmptyCaptionBuildsThePlainSlider)
 {
-    CountingControlCallback owner;
+    RecordingRowOwner owner;
     auto& blackWhite = add(std::make_unique<SxBlackAndWhiteButtonSlider>("ink", nullptr, "Ink"));
     blackWhite.controlChangedCallback = &owner;
     blackWhite.buttonClicked(blackWhite.getBlackButton());

@@ -27,7 +27,7 @@ namespace
 
     // A layer class that offers the composite-mode row and counts the
     // changes that reach it.
-    class ModeLayer : public Layer
+    class CountingModeLayer : public Layer
     {
     public:
         bool usesCompositeModeRow() override { return true; }
@@ -83,7 +83,7 @@ TEST(CompositeModeLayerItem, PreselectsTheLayersMode)
     const Case cases[] = { { 0, 1, "Normal" }, { 11, 12, "Linear Light" }, { 12, 0, "" }, { -1, 0, "" } };
     for (const auto& c : cases)
     {
-        ModeLayer layer;
+        CountingModeLayer layer;
         layer.compositeMode = c.mode;
         auto built = buildRowFor(layer);
         ASSERT_NE(built.combo, nullptr);
@@ -99,7 +99,7 @@ TEST(CompositeModeLayerItem, PreselectsTheLayersMode)
 
 TEST(CompositeModeLayerItem, ListsTheTwelveModesThenTheExtraEntries)
 {
-    ModeLayer layer;
+    CountingModeLayer layer;
     std::unique_ptr<LayerItem> item(createLayerItem(layer));
     auto* row = dynamic_cast<CompositeModeLayerItem*>(item.get());
     ASSERT_NE(row, nullptr);
@@ -125,7 +125,7 @@ TEST(CompositeModeLayerItem, ListsTheTwelveModesThenTheExtraEntries)
 TEST(CompositeModeLayerItem, PickingAModeSetsItWithoutARender)
 {
     CountingManager manager;
-    ModeLayer layer;
+    CountingModeLayer layer;
     layer.manager = &manager;
     auto built = buildRowFor(layer);
 
@@ -139,7 +139,7 @@ TEST(CompositeModeLayerItem, PickingAModeSetsItWithoutARender)
 
 TEST(CompositeModeLayerItem, ComboPlacementLooksAndRowSize)
 {
-    ModeLayer layer;
+    CountingModeLayer layer;
     auto built = buildRowFor(layer);
     auto* combo = built.combo;
     EXPECT_EQ(combo->getName(), "paintComboBox");
@@ -173,7 +173,7 @@ TEST(CompositeModeLayerItem, PlainRowsAndTheVisibilityBox)
     EXPECT_EQ(hiddenBoxes, 1); // always-rendered layers hide it
 
     CountingManager manager;
-    ModeLayer layer;
+    CountingModeLayer layer;
     layer.manager = &manager;
     auto built = buildRowFor(layer);
     juce::Component* box = nullptr;
