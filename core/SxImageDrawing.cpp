@@ -1,6 +1,6 @@
 #include "SxImageAlphaByte.h"
-#include "SxPixelOps.h"
 #include "SxImageRgbaBytes.h"
+#include "SxPixelOps.h"
 
 #include <algorithm>
 #include <cmath>

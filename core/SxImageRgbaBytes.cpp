@@ -1,9 +1,9 @@
 #include "SxImageRgbaBytes.h"
-#include "SxPixelOps.h"
 
 #include "SxApplicationFolder.h"
 #include "SxImageAlphaByte.h"
 #include "SxPixelLimit.h"
+#include "SxPixelOps.h"
 #include "platform/LargeBlockAllocation.h"
 
 #include <atomic>
