@@ -1,5 +1,7 @@
 #include "ui/kit/SxMainLookAndFeel.h"
 #include "ui/kit/SxMainWindowLookAndFeel.h"
+#include "tests/support/MessageLoopWait.h"
+#include "tests/support/SharedKeyboardFocusLock.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestPeerMouse.h"
 
@@ -312,10 +314,15 @@ TEST_F(AlertSoundTest, OutsideClickOnAFrameworkModalComponentBeepsOnlyWhenPanelM
 
 TEST(TestMainWindowLooks, MenuBarOfTheMainWindowIsDark)
 {
+    // The window enables its menu bar only while it is the active window, and
+    // test processes share one display: hold its keyboard focus meanwhile.
+    SharedKeyboardFocusLock focusLock;
     TestFrame frame;
     TestMainWindow window(frame);
     auto* bar = window.getMenuBarComponent();
     ASSERT_NE(bar, nullptr);
+    window.toFront(true);
+    ASSERT_TRUE(testloop::runUntil([&] { return window.isActiveWindow() && bar->isEnabled(); }));
     EXPECT_NE(dynamic_cast<SxMainWindowLookAndFeel*>(&bar->getLookAndFeel()), nullptr);
     EXPECT_EQ(&frame.getLookAndFeel(), &frame.getMainLookAndFeel());
 
