@@ -15,6 +15,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageFileLoader.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxResampling.h"
 #include "core/SxImageStorage.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -219,7 +220,8 @@ SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgba
     if (! working->isValid())
         return nullptr;
     working->drawScaled(source, SxRect::forImage(source.width, source.height), SxRect::forImage(width, height),
-                        frame.getProfile().boxAveragesWorkingImage ? 3 : 1);
+                        frame.getProfile().boxAveragesWorkingImage ? SxResampleMode::boxAverage
+                                                                          : SxResampleMode::bilinear);
     if (frame.getProfile().softensWorkingImage)
         gaussianBlurRgba(*working, *working, 0.65, 0.65);
     return working;

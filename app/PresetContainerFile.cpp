@@ -5,6 +5,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxImageStorage.h"
 #include "core/SxJpegImageFormat.h"
+#include "core/SxResampling.h"
 #include "core/SxUntrustedText.h"
 #include "platform/AtomicFileWriter.h"
 
@@ -15,7 +16,6 @@ namespace
 {
     constexpr uint32_t opaqueBlack = 0x000000ffu;
     constexpr uint32_t opaqueGrey = 0x7f7f7fffu;
-    constexpr int boxAverage = 3;
 
     // Four bytes as a little-endian value; 0 when the input cannot supply them.
     int32_t readTag(juce::InputStream& input)
@@ -166,7 +166,7 @@ SxImageRgbaBytes* makeContainerThumbnail(const SxImageRgbaBytes* stackImage)
 
     drawn->fill(opaqueBlack);
     if (w > 0 && h > 0 && stackImage->isValid())
-        drawn->drawScaled(*stackImage, source, cover, boxAverage);
+        drawn->drawScaled(*stackImage, source, cover, SxResampleMode::boxAverage);
 
     thumbnail->fill(opaqueGrey);
     thumbnail->compositeOver(*drawn);

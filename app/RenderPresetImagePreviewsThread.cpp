@@ -6,13 +6,9 @@
 #include "StaticImageLayer.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxResampling.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
-
-namespace
-{
-    constexpr int previewBoxAverage = 3;
-}
 
 RenderPresetImagePreviewsThread::RenderPresetImagePreviewsThread(GenericAppComponent& frameToTell,
                                                                  const SxImageRgbaBytes& workingImage,
@@ -24,7 +20,8 @@ RenderPresetImagePreviewsThread::RenderPresetImagePreviewsThread(GenericAppCompo
 {
     previewImage.reset(workingImage.clone());
     constexpr float last = (float) (previewSide - 1);
-    if (previewImage != nullptr && ! previewImage->fitIntoRect(SxRect(0.0f, 0.0f, last, last), previewBoxAverage))
+    const SxRect previewBox(0.0f, 0.0f, last, last);
+    if (previewImage != nullptr && ! previewImage->fitIntoRect(previewBox, SxResampleMode::boxAverage))
         previewImage.reset();
 
     const float scale = previewImage != nullptr ? (float) juce::jmax(previewImage->width, previewImage->height) / 1024.0f

@@ -13,6 +13,13 @@
 // interpolation; masks 0 nearest, 1 bilinear in 8.8 fixed point, 3 clamped
 // nearest, any other value bicubic.
 
+// The modes callers name.
+namespace SxResampleMode
+{
+    constexpr int bilinear = 1;
+    constexpr int boxAverage = 3;
+}
+
 // Weight of the Keys cubic convolution kernel with a = -0.5 at distance t
 // (callers pass 0..2; there is no cut-off at 2).
 float cubicKernel(float t) noexcept;

@@ -4,6 +4,7 @@
 #include "core/SxImageBridges.h"
 #include "core/SxImageFileLoader.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxResampling.h"
 #include "core/SxSmartPtr.h"
 #include "core/SxPixelOps.h"
 #include "ui/kit/SxBorderComponent.h"
@@ -14,8 +15,6 @@
 namespace
 {
 constexpr int reductionSide = 300;
-constexpr int boxAverage = 3;
-constexpr int bilinear = 1;
 
 using OwnedRaster = SxOwned<SxImageRgbaBytes>;
 using OwnedMask = SxOwned<SxImageAlphaByte>;
@@ -107,7 +106,7 @@ void SxCustomImageComponent::setImage(SxImageRgbaBytes* image)
         return;
     hasImage = true;
     thumbnail->drawScaled(*image, SxRect::forImage(image->width, image->height),
-                          coverRect(image->width, image->height), boxAverage);
+                          coverRect(image->width, image->height), SxResampleMode::boxAverage);
     showPicture(toJuceImage(*thumbnail));
     closeButton->setVisible(true);
 }
@@ -127,7 +126,7 @@ void SxCustomImageComponent::setMaskImage(SxImageAlphaByte* mask)
     hasImage = true;
     auto sourceRect = SxRect::forImage(mask->width, mask->height);
     auto destRect = coverRect(mask->width, mask->height);
-    scaled->drawScaled(*mask, sourceRect, destRect, boxAverage);
+    scaled->drawScaled(*mask, sourceRect, destRect, SxResampleMode::boxAverage);
     setGreyFromAlpha(*grey, *scaled);
     showPicture(toJuceImage(*grey));
     closeButton->setVisible(true);
@@ -205,7 +204,7 @@ void SxCustomImageComponent::loadFromFile(const juce::File& file, bool notify)
         if (reduced->isValid())
         {
             reduced->drawScaled(*image, SxRect::forImage(image->width, image->height),
-                                SxRect::forImage(size.x, size.y), bilinear);
+                                SxRect::forImage(size.x, size.y), SxResampleMode::bilinear);
             setImage(reduced.get());
         }
 
