@@ -248,7 +248,11 @@ bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, float sm
     const int grownMargin = plan.imageMargin + strokeFieldAlignmentAllowance;
     int side = computeTileSide(glTextureLimit, maxTileSide, grownMargin);
     // A field larger than the image has larger tiles; they must fit as well.
-    if (plan.fieldScale > 1.0f)
+    // No read rectangle reaches beyond the image, so no tile's part of the
+    // field is larger than the whole field: one that fits the limit (that of
+    // a tiny image, enlarged to the field's working size) fits every tile.
+    const bool wholeFieldFits = fieldWidth <= glTextureLimit - 2;
+    if (plan.fieldScale > 1.0f && ! wholeFieldFits)
         side = (int) std::min((double) side, std::floor((double) (glTextureLimit - 2) / (double) plan.fieldScale)
                                                  - 2.0 * grownMargin);
     if (side < 1)

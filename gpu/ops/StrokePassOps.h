@@ -21,7 +21,8 @@ constexpr int strokeFieldAlignmentAllowance = 16;
 // Works out the plan for an image width, a field width and the GL texture
 // limit. The side is at most 2000 and 95 % of the limit, shrunk until the
 // image and the field tiles with their margins (and the alignment allowance)
-// fit the limit. False for
+// fit the limit; no tile's part of the field is larger than the whole field,
+// so a field that fits the limit whole bounds nothing. False for
 // widths below 1, settings that are not finite or negative, a document scale
 // of 0 or below, or when no tile fits.
 bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, float smoothLength, float motionLength,

@@ -41,7 +41,9 @@ namespace
     {
         const bool finite = std::isfinite(s.amplitude) && std::isfinite(s.spatialStep) && std::isfinite(s.angleStep)
                             && std::isfinite(s.gaussPrecision) && std::isfinite(s.startAngle);
-        return finite && s.amplitude >= 0.0f && (s.form == StreamlineForm::singlePass || s.angleStep > 0.0f);
+        // The rotating form takes the angle steps its CPU form takes.
+        return finite && s.amplitude >= 0.0f
+               && (s.form == StreamlineForm::singlePass || s.angleStep >= smallestAnisotropicAngleStep);
     }
 
     juce::String describe(const char* what, const StreamlineSettings& s)
@@ -230,9 +232,9 @@ namespace
     // The CPU form: the field at the image's size, no mask.
     bool smoothOnCpu(SxImageRgbaBytes& image, const StreamlineSettings& s, const CImg<float>* tensorField)
     {
-        if (! (s.spatialStep > 0.0f) || ! (s.angleStep >= 1.0f))
+        if (! (s.spatialStep > 0.0f))
         {
-            logGpuFailure(describe("CPU tensor smoothing", s) + ": it needs a step above 0 and an angle step of 1 or more");
+            logGpuFailure(describe("CPU tensor smoothing", s) + ": it needs a step above 0");
             return false;
         }
         try

@@ -81,9 +81,9 @@ bool lineIntegralSmooth(CImg<unsigned char>& image, const CImg<float>& tensors, 
     const int channels = image.spectrum();
     if (w <= 0 || h <= 0 || tensors.width() <= 0 || tensors.height() <= 0 || tensors.spectrum() < 3)
         return false;
-    // A step of zero never ends a streamline, an angle step below one never
-    // ends the directions.
-    if (! (step > 0.0f) || ! (angleStepDegrees >= 1.0f) || ! std::isfinite(amplitude) || amplitude < 0.0f)
+    // A step of zero never ends a streamline.
+    if (! (step > 0.0f) || ! (angleStepDegrees >= smallestAnisotropicAngleStep) || ! std::isfinite(amplitude)
+        || amplitude < 0.0f)
         return false;
     if (strength != nullptr && (strength->width != w || strength->height != h || ! strength->isValid()))
         return false;

@@ -14,12 +14,19 @@ class SxImageRgbaBytes;
 // result; null for an empty mask or when memory runs out.
 cimg_library::CImg<float>* makeDiffusionTensorsFromMask(const SxImageAlphaByte& mask);
 
+// The smallest angle step, in degrees, between the directions of a
+// smoothing, on the CPU and on the GPU: the directions start at a whole
+// number of degrees, and a finer step multiplies the work (0.001 would be
+// 360,000 directions).
+constexpr float smallestAnisotropicAngleStep = 1.0f;
+
 // Averages each pixel along streamlines of the field, one streamline per
 // direction (angles angleStep apart), and writes the mean of the directions
 // into image. The path length is the direction's length x sqrt(2 amplitude)
 // x lengthFactor (x strength / 255 with a strength mask). Returns false and
-// leaves image unchanged for a step or angle step that would never finish, an
-// empty image or field, or a strength mask of another size.
+// leaves image unchanged for a step of 0 or below (it would never finish),
+// an angle step below smallestAnisotropicAngleStep, an empty image or field,
+// or a strength mask of another size.
 bool lineIntegralSmooth(cimg_library::CImg<unsigned char>& image, const cimg_library::CImg<float>& tensors,
                         float amplitude, float step, float angleStepDegrees, float lengthFactor,
                         const SxImageAlphaByte* strength);

@@ -153,6 +153,65 @@ TEST_F(BatchRenderTest, WritesTheStyledPhotoAtFullSizeUnderTheNextFreeName)
     EXPECT_FALSE(result.image->isEqualTo(*source.image)) << "the effect ran";
 }
 
+namespace
+{
+    // A photo of a few pixels as PIL writes it: an image of PIL's mode and
+    // the size, with a different value in every pixel, saved with the
+    // further arguments of `save` (Python text).
+    struct TinyPhotoCase
+    {
+        const char* name;
+        int width, height;
+        const char* mode;
+        const char* save;
+    };
+
+    bool writeTinyPhoto(const juce::File& file, const TinyPhotoCase& c)
+    {
+        const juce::String size = "(" + juce::String(c.width) + ", " + juce::String(c.height) + ")";
+        const auto script = juce::String("from PIL import Image\n")
+                            + "im = Image.new('" + c.mode + "', " + size + ")\n"
+                            + "for i in range(" + juce::String(c.width * c.height) + "):\n"
+                            + "    im.putpixel((i % " + juce::String(c.width) + ", i // " + juce::String(c.width)
+                            + "), (60 + 37 * i) % 256 if im.mode in ('L', 'P') else ((60 + 37 * i) % 256, 120, 200))\n"
+                            + "if im.mode == 'P':\n"
+                            + "    im.putpalette([v for k in range(256) for v in (k, 255 - k, 90)])\n"
+                            + "im.save('" + file.getFullPathName() + "'" + c.save + ")\n";
+        juce::String output;
+        return runPillow(script, output) == 0 && file.existsAsFile();
+    }
+}
+
+// Photos of a few pixels, of every kind the readers take, render at their
+// size: the effect's settings scale down to fractions of a pixel there and
+// its orientation field is far larger than the photo.
+TEST_F(BatchRenderTest, PhotosOfAFewPixelsRenderAtTheirSize)
+{
+    const TinyPhotoCase cases[] = {
+        { "grey.png", 1, 1, "L", "" },
+        { "palette-trns.png", 2, 1, "P", ", transparency=0" },
+        { "grey-trns.png", 1, 2, "L", ", transparency=60" },
+        { "rgb-trns.png", 1, 7, "RGB", ", transparency=(60, 120, 200)" },
+        { "two-pages.tif", 3, 3, "RGB", ", save_all=True, append_images=[im.rotate(90)]" },
+        { "rgb.png", 16, 16, "RGB", "" },
+        { "strip.jpg", 17, 1500, "RGB", ", quality=90" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto input = root.getChildFile(c.name);
+        ASSERT_TRUE(writeTinyPhoto(input, c));
+        const auto output = root.getChildFile(juce::String("styled-") + c.name).withFileExtension("png");
+        EXPECT_EQ(runBatch(input.getFullPathName(), output.getFullPathName()), 0) << lastOutput;
+        EXPECT_TRUE(failureLines().isEmpty()) << lastOutput;
+
+        SxOpenedPhoto result;
+        ASSERT_TRUE(readPhotoFile(output, result)) << lastOutput;
+        EXPECT_EQ(result.image->width, c.width);
+        EXPECT_EQ(result.image->height, c.height);
+    }
+}
+
 TEST_F(BatchRenderTest, AJfifDensityOutsideTheExifBlockSurvivesTheBatch)
 {
     auto input = root.getChildFile("outside.jpg");

@@ -257,6 +257,29 @@ TEST_F(SaveImageTest, JpegIsFlattenedOntoWhiteAndPngCarriesTheResolution)
     EXPECT_EQ(static_cast<const uint8_t*>(phys.getData())[8], 1);
 }
 
+// The window's save renders the photo again at its full size: photos of one
+// or two pixels, whose working copy is enlarged to the preview box, save at
+// their own size.
+TEST_F(SaveImageTest, PhotosOfOneOrTwoPixelsSaveAtTheirSize)
+{
+    struct Size
+    {
+        int width, height;
+    };
+    for (const auto& size : { Size { 1, 1 }, Size { 2, 1 }, Size { 1, 2 } })
+    {
+        const juce::String name = juce::String(size.width) + "x" + juce::String(size.height);
+        SCOPED_TRACE(name);
+        open(pngWithAlpha(name + ".png", size.width, size.height));
+        const auto target = photos.getChildFile("styled-" + name + ".png");
+        ASSERT_TRUE(save(target)) << frame->getPhotoWorkflow().getLastSaveFailure();
+        SxOpenedPhoto saved;
+        ASSERT_TRUE(readPhotoFile(target, saved));
+        EXPECT_EQ(saved.image->width, size.width);
+        EXPECT_EQ(saved.image->height, size.height);
+    }
+}
+
 TEST_F(SaveImageTest, ANameWithoutExtensionTakesThePhotosAndTheStoredPathFollowsTheSetting)
 {
     frame->setUsesImageLocation(true);

@@ -69,6 +69,37 @@ TEST(GpuStrokePass, PlanMarginsAndFieldTiles)
     EXPECT_FALSE(planStrokePass(3000, 1000, 2 * grown, 10.0f, 12.0f, 1.5f, 7.5f, 1.5f, plan)) << "margins fill the limit";
 }
 
+// The field of a tiny image is enlarged to its working size, hundreds of
+// times the image: the one tile such an image needs reads the whole field,
+// which fits the texture limit. A field too large for the limit still
+// bounds the tiles.
+TEST(GpuStrokePass, AFieldLargerThanATinyImageIsPlannedAsOneTile)
+{
+    struct Case
+    {
+        int imageWidth, fieldWidth, textureLimit;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { 1, 1000, 16384, true }, { 2, 1000, 16384, true }, { 2, 500, 16384, true },
+        { 16, 1000, 2048, true }, { 3, 1000, 1024, true },  { 1, 3000, 1024, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.imageWidth) + " wide, field " + juce::String(c.fieldWidth) + ", limit "
+                     + juce::String(c.textureLimit));
+        const float scale = (float) c.imageWidth / 1024.0f;
+        SxStrokePassPlan plan;
+        ASSERT_EQ(planStrokePass(c.imageWidth, c.fieldWidth, c.textureLimit, 5.5f, 13.125f * scale, 1.5f * scale,
+                                 7.5f * scale, scale, plan),
+                  c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_GE(plan.side, c.imageWidth);
+        }
+    }
+}
+
 // Images tiled anyway get tiles whose read rectangle keeps to the memory side;
 // one that fits a tile keeps its one tile, and large margins keep a usable tile.
 TEST(GpuStrokePass, TiledImagesKeepTheirTilesToTheMemorySide)
@@ -218,6 +249,39 @@ TEST(GpuStrokePass, BadArgumentsAreRefusedAndLeaveTheDestination)
 
     SxImageRgbaBytes emptyDestination, emptySource;
     EXPECT_TRUE(runPass(emptyDestination, emptySource, *field, good));
+}
+
+// Images of one or a few pixels, with their field at its working size (1000
+// pixels on the longer side), are drawn whole: a uniform one keeps its colour,
+// as at any size. Also under lower texture limits.
+TEST(GpuStrokePass, TinyImagesAreDrawnWholeWithTheirEnlargedField)
+{
+    GpuTestSession session;
+    struct Case
+    {
+        int width, height;
+        int textureLimit;   // 0: the driver's
+    };
+    const Case cases[] = { { 1, 1, 0 }, { 2, 1, 0 }, { 1, 2, 0 }, { 2, 2, 0 }, { 16, 16, 2048 }, { 1, 7, 1024 } };
+    const float angles[] = { effectPass(1.0f, 1).angle, effectPass(1.0f, 7).angle };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.width) + " x " + juce::String(c.height) + ", limit "
+                     + juce::String(c.textureLimit));
+        RasterPtr source(new SxImageRgbaBytes(c.width, c.height));
+        source->fill(0xffu | 200u << 8 | 100u << 16 | 50u << 24);   // A, R, G, B bytes
+        const auto field = makeField(*source, false);
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(std::max(field->width, field->height), 1000);
+
+        const LoweredTextureLimit limit(c.textureLimit);
+        const PassSettings settings = effectPass((float) std::max(c.width, c.height) / 1024.0f, 1);
+        auto destination = makeNoiseImage(c.width, c.height, 3);
+        ASSERT_TRUE(renderStrokePassesGpu(*destination, *source, *field, settings.smooth, settings.length, angles, 2,
+                                          settings.sharpRadius, settings.sharpAmount, settings.lightRadius,
+                                          settings.lightAmount, settings.scale));
+        EXPECT_LE(maxByteDifference(*destination, *source), 2);
+    }
 }
 
 // The passes merged on the GPU give, byte for byte, what one pass per angle

@@ -192,3 +192,44 @@ TEST(GpuTensorSmoothingOps, BadArgumentsAreRefusedAndLeaveTheImage)
     EXPECT_TRUE(smoothAnisotropicTensorGpu(empty, 10.0f, 0.8f, 30.0f, 2.0f, nullptr, nullptr));
     EXPECT_TRUE(smoothAnisotropicSinglePassGpu(empty, 10.0f, 0.8f, 2.0f, nullptr, nullptr, 0.0f));
 }
+
+// The GPU form takes the angle steps its CPU form takes, 1 degree and up: a
+// finer step would run hundreds of thousands of passes. The CPU form runs
+// below a texture limit of 2000.
+TEST(GpuTensorSmoothingOps, BothFormsTakeTheSameAngleSteps)
+{
+    GpuTestSession session;
+    const auto input = makePhotoLikeImage(48, 32, 10, 8);
+    const Field field = fieldOf(*input);
+    const SxOwned<SxImageRgbaFloat> tensor(makeTensorImage(*field));
+    const auto mask = makeFilledMask(48, 32, 255);
+    const int zero = 0;
+
+    struct Step
+    {
+        float degrees;
+        bool accepted;
+    };
+    const Step steps[] = { { 0.001f, false }, { 0.5f, false }, { 0.999f, false }, { 1.0f, true }, { 90.0f, true } };
+    for (const int textureLimit : { 0, 1024 })
+    {
+        const LoweredTextureLimit limit(textureLimit);
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE(juce::String(step.degrees) + " degrees, limit " + juce::String(textureLimit));
+            auto image = copyOf(*input);
+            EXPECT_EQ(smoothAnisotropicTensorGpu(*image, 10.0f, 0.8f, step.degrees, 2.0f, field.get(), nullptr),
+                      step.accepted);
+            EXPECT_EQ(! sameBytes(*image, *input), step.accepted);
+        }
+    }
+    // The one-tile form of the GPU smoothing keeps to the same range.
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(juce::String(step.degrees) + " degrees, one tile");
+        auto image = copyOf(*input);
+        EXPECT_EQ(smoothAnisotropicTileGpu(*image, 10.0f, 0.8f, step.degrees, 2.0f, *tensor, mask.get(), &zero, &zero,
+                                           64),
+                  step.accepted);
+    }
+}

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,61 @@ TEST_F(TessarynRenderFixture, OutputKeepsTheSizeAndIsOpaqueInBothModes)
         EXPECT_TRUE(allOpaque(*out));
         EXPECT_FALSE(effect.isDirty());
         EXPECT_TRUE(contextIsReleased());
+    }
+}
+
+// Images of a few pixels, whose settings scale down to fractions of a pixel
+// and whose orientation field is hundreds of times their size, render at
+// their size in both modes. A uniform one gets the colour a larger one gets;
+// a scene under random settings (as a batch gives) renders opaque.
+TEST_F(TessarynRenderFixture, ImagesOfAFewPixelsRenderAtTheirSizeAsLargerOnesDo)
+{
+    const uint32_t colour = 0xffu | 200u << 8 | 100u << 16 | 50u << 24;   // A, R, G, B bytes
+    const auto render = [this](SxImageRgbaBytes& source, bool final) -> const SxImageRgbaBytes*
+    {
+        effect.markDirty();
+        const float scale = (float) std::max(source.width, source.height) / 1024.0f;
+        auto context = final ? finalContext(source, scale) : previewContext(source, scale);
+        return effect.renderIfNeeded(context);
+    };
+
+    struct Size
+    {
+        int width, height;
+    };
+    const Size sizes[] = { { 1, 1 }, { 2, 1 }, { 1, 2 }, { 1, 7 }, { 3, 3 }, { 16, 16 }, { 17, 1500 } };
+    for (bool final : { false, true })
+    {
+        effect.setStartValues();
+        auto large = makeImage(64, 64, colour);
+        const auto* largeOutput = render(*large, final);
+        ASSERT_NE(largeOutput, nullptr);
+        uint32_t largePixel = 0;
+        std::memcpy(&largePixel, largeOutput->getRow(32) + 32 * 4, 4);
+
+        juce::Random random(7);
+        for (const auto& size : sizes)
+        {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height)
+                         + (final ? ", final" : ", preview"));
+            effect.setStartValues();
+            auto uniform = makeImage(size.width, size.height, colour);
+            const auto* output = render(*uniform, final);
+            ASSERT_NE(output, nullptr);
+            ASSERT_EQ(output->width, size.width);
+            ASSERT_EQ(output->height, size.height);
+            auto expectedAtSize = makeImage(size.width, size.height, largePixel);
+            EXPECT_LE(maxByteDifference(*output, *expectedAtSize), 2);
+
+            effect.randomizeSettings(random);
+            auto scene = makeScene(size.width, size.height, (uint32_t) (size.width * 31 + size.height));
+            output = render(*scene, final);
+            ASSERT_NE(output, nullptr);
+            EXPECT_EQ(output->width, size.width);
+            EXPECT_EQ(output->height, size.height);
+            EXPECT_TRUE(allOpaque(*output));
+            EXPECT_TRUE(contextIsReleased());
+        }
     }
 }
 
