@@ -7,6 +7,7 @@
 #include "GenericAppDocument.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxPropertySet.h"
 #include "tools/SxToolTabController.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxBoundsExpression.h"
@@ -379,9 +380,10 @@ void FrameLayout::buildEffectPanel()
     tabSegmentController->setMainTabController(mainTabController);
 
     auto* mainSettings = frame.getSettings().getMainSettings();
-    const double layersShare = mainSettings != nullptr ? mainSettings->getDoubleValue("layerSplitterBarSize", 0.25) : 0.25;
+    const double layersShare =
+        mainSettings != nullptr ? SxPropertySet::readNumber(*mainSettings, "layerSplitterBarSize", 0.25) : 0.25;
     const double controlsShare =
-        mainSettings != nullptr ? mainSettings->getDoubleValue("controlSplitterBarSize", 0.75) : 0.75;
+        mainSettings != nullptr ? SxPropertySet::readNumber(*mainSettings, "controlSplitterBarSize", 0.75) : 0.75;
     splitterLayout.setItemLayout(0, -0.25, -0.8, -layersShare);
     splitterLayout.setItemLayout(1, 8, 8, 8);
     splitterLayout.setItemLayout(2, -0.25, -0.8, -controlsShare);

@@ -15,6 +15,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageFileLoader.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxPropertySet.h"
 #include "core/SxResampling.h"
 #include "core/SxImageStorage.h"
 #include "layers/Layer.h"
@@ -202,7 +203,7 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     }
 
     if (auto* mainSettings = frame.getSettings().getMainSettings();
-        mainSettings != nullptr && mainSettings->getIntValue("currentSaveCount_v2", 0) > 5)
+        mainSettings != nullptr && SxPropertySet::readInt(*mainSettings, "currentSaveCount_v2", 0) > 5)
         frame.startNoticesCheck();
 
     frame.presets.getCalls().presetThumbnails.start(100);

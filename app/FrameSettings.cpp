@@ -3,6 +3,7 @@
 #include "GenericAppComponent.h"
 
 #include "core/SxApplicationFolder.h"
+#include "core/SxPropertySet.h"
 #include "platform/KnownFolders.h"
 
 namespace
@@ -39,7 +40,7 @@ void FrameSettings::openSettingsFiles()
     if (mainSettings != nullptr)
     {
         useImageLocation = mainSettings->getBoolValue("useImageLocation", true);
-        storedVersion = mainSettings->getIntValue("lastVersionNumber", 0);
+        storedVersion = SxPropertySet::readInt(*mainSettings, "lastVersionNumber", 0);
     }
     currentVersion = programVersionNumber;
     if (mainSettings != nullptr)

@@ -2,6 +2,7 @@
 
 #include "GenericAppComponent.h"
 
+#include "core/SxPropertySet.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 
@@ -41,7 +42,7 @@ void FrameUndo::pushUndoState()
 
     if (auto* mainSettings = frame.getSettings().getMainSettings())
     {
-        const int countBefore = mainSettings->getIntValue("freshProjectUndoCount", 0);
+        const int countBefore = SxPropertySet::readInt(*mainSettings, "freshProjectUndoCount", 0);
         mainSettings->setValue("freshProjectUndoCount", countBefore + 1);
         if (countBefore > 0)
             mainSettings->setValue("freshProject", juce::String());

@@ -7,6 +7,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxPropertySet.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "ui/kit/SxTool.h"
@@ -634,10 +635,10 @@ juce::Colour GenericAppDocument::readBackgroundColour() const
     if (auto* frame = getGenericAppComponent())
         if (auto* settings = frame->getMainSettings())
         {
-            red = settings->getIntValue("backgroundColor.red", 255);
-            green = settings->getIntValue("backgroundColor.green", 255);
-            blue = settings->getIntValue("backgroundColor.blue", 255);
-            alpha = settings->getIntValue("backgroundColor.alpha", 0);
+            red = SxPropertySet::readInt(*settings, "backgroundColor.red", 255);
+            green = SxPropertySet::readInt(*settings, "backgroundColor.green", 255);
+            blue = SxPropertySet::readInt(*settings, "backgroundColor.blue", 255);
+            alpha = SxPropertySet::readInt(*settings, "backgroundColor.alpha", 0);
         }
     auto toByte = [](int v) { return (juce::uint8) juce::jlimit(0, 255, v); };
     return juce::Colour(toByte(red), toByte(green), toByte(blue), toByte(alpha));

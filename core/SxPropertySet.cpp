@@ -228,12 +228,28 @@ void SxPropertySet::setColourValue(juce::StringRef key, uint32_t colour)
 
 int SxPropertySet::readInt(juce::StringRef key, int fallback) const
 {
-    return containsKey(key) ? SxUntrustedText::readInt(getValue(key)) : fallback;
+    return readInt(*this, key, fallback);
 }
 
 double SxPropertySet::readNumber(juce::StringRef key, double fallback) const
 {
-    return containsKey(key) ? SxUntrustedText::readNumber(getValue(key)) : fallback;
+    return readNumber(*this, key, fallback);
+}
+
+int SxPropertySet::readInt(const juce::PropertySet& set, juce::StringRef key, int fallback)
+{
+    if (set.containsKey(key))
+        return SxUntrustedText::readInt(set.getValue(key));
+    const auto* further = set.getFallbackPropertySet();
+    return further != nullptr ? readInt(*further, key, fallback) : fallback;
+}
+
+double SxPropertySet::readNumber(const juce::PropertySet& set, juce::StringRef key, double fallback)
+{
+    if (set.containsKey(key))
+        return SxUntrustedText::readNumber(set.getValue(key));
+    const auto* further = set.getFallbackPropertySet();
+    return further != nullptr ? readNumber(*further, key, fallback) : fallback;
 }
 
 uint32_t SxPropertySet::getColourValue(juce::StringRef key, uint32_t defaultColour) const

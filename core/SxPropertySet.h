@@ -47,9 +47,15 @@ public:
 
     // A stored number read through SxUntrustedText's readers (a value past the
     // range saturates, a long exponent is bounded); the fallback when the key
-    // is missing. For numbers that size, count or place anything.
+    // is missing. Every number read from a file or the network goes through
+    // these, never through the framework's getIntValue or getDoubleValue.
     int readInt(juce::StringRef key, int fallback) const;
     double readNumber(juce::StringRef key, double fallback) const;
+    // The same for any framework property set (settings files among them),
+    // which, as the framework's getters do, asks its fallback set for a key
+    // it does not hold.
+    static int readInt(const juce::PropertySet& set, juce::StringRef key, int fallback);
+    static double readNumber(const juce::PropertySet& set, juce::StringRef key, double fallback);
 
     // Images kept by path ---------------------------------------------------
     // Adding a path that is already listed does nothing.

@@ -1,5 +1,8 @@
 #include "core/SxPublisherServer.h"
 
+#include "core/SxPropertySet.h"
+#include "core/SxUntrustedText.h"
+
 namespace
 {
     bool isDottedQuad(const juce::String& host, int& firstOctet)
@@ -11,10 +14,10 @@ namespace
         for (int i = 0; i < 4; ++i)
         {
             const auto& part = parts[i];
-            if (part.isEmpty() || part.length() > 3 || ! part.containsOnly("0123456789") || part.getIntValue() > 255)
+            if (part.isEmpty() || part.length() > 3 || ! part.containsOnly("0123456789") || SxUntrustedText::readInt(part) > 255)
                 return false;
         }
-        firstOctet = parts[0].getIntValue();
+        firstOctet = SxUntrustedText::readInt(parts[0]);
         return true;
     }
 
@@ -28,14 +31,14 @@ namespace
     bool isPort(const juce::String& text)
     {
         return text.isNotEmpty() && text.length() <= 5 && text.containsOnly("0123456789")
-               && text.getIntValue() >= 1 && text.getIntValue() <= 65535;
+               && SxUntrustedText::readInt(text) >= 1 && SxUntrustedText::readInt(text) <= 65535;
     }
 
     int readTimeout(const juce::PropertySet* settings, const char* key, int fallback)
     {
         if (settings == nullptr || ! settings->containsKey(key))
             return fallback;
-        const auto value = settings->getIntValue(key, fallback);
+        const auto value = SxPropertySet::readInt(*settings, key, fallback);
         return value > 0 ? juce::jmin(value, 600000) : fallback;
     }
 }
@@ -96,7 +99,7 @@ juce::String SxPublisherServer::acceptedBase(const juce::String& text)
     if (scheme == "http" && ! isLoopbackHost(host))
         return {};
 
-    return scheme + "://" + host + (port.isNotEmpty() ? ":" + juce::String(port.getIntValue()) : juce::String());
+    return scheme + "://" + host + (port.isNotEmpty() ? ":" + juce::String(SxUntrustedText::readInt(port)) : juce::String());
 }
 
 SxPublisherServer SxPublisherServer::fromSettings(const juce::PropertySet* settings)

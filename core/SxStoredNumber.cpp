@@ -6,11 +6,15 @@
 
 float readStoredFloat(const SxPropertySet& set, const juce::String& key, bool nonNegative)
 {
-    const double value = set.readNumber(key, 0.0);
+    const float value = readStoredFloatOr(set, key, 0.0f);
+    return nonNegative && value < 0.0f ? 0.0f : value;
+}
+
+float readStoredFloatOr(const SxPropertySet& set, const juce::String& key, float fallback)
+{
+    const double value = set.readNumber(key, (double) fallback);
     if (! std::isfinite(value) || std::fabs(value) > (double) std::numeric_limits<float>::max())
-        return 0.0f;
-    if (nonNegative && value < 0.0)
-        return 0.0f;
+        return fallback;
     return (float) value;
 }
 

@@ -9,5 +9,10 @@ class SxPropertySet;
 // counts as missing too.
 float readStoredFloat(const SxPropertySet& set, const juce::String& key, bool nonNegative = false);
 
+// The number stored under a key as a float, or fallback when the key is
+// missing or its text reads as a number no float holds (not finite, or past
+// the float range, where the conversion would be undefined).
+float readStoredFloatOr(const SxPropertySet& set, const juce::String& key, float fallback);
+
 // The value itself when finite, else 0: what saving writes, never "inf" or "nan".
 float finiteOrZero(float value) noexcept;

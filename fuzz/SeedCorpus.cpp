@@ -16,6 +16,7 @@
 #include "core/SxImageStorage.h"
 #include "core/SxPlistDocument.h"
 #include "core/SxPropertySet.h"
+#include "core/SxSettingsFile.h"
 #include "layers/LayerPersistence.h"
 #include "online/SxNewsObject.h"
 #include "platform/SingleInstanceChannel.h"
@@ -87,6 +88,41 @@ namespace
         set.setInt("brushSize", 12);
         set.setBool("enabled", true);
         set.setColourValue("paperColour", 0xf0e0d0ffu);
+        return set;
+    }
+
+    // Numbers the framework's readers get wrong or undefined: an exponent
+    // longer than an int adds up, NaN, infinities, a double no float holds
+    // and whole numbers past the int's range.
+    const char* const unreadableNumbers[] = { "1e4294967297", "-1e-99999999999", "nan", "inf", "-inf",
+                                              "1e300", "4294967297", "-99999999999999999999" };
+
+    // Every value of a layer, the product effect's parameters among them,
+    // stored as the number at index (wrapping round the list).
+    SxPropertySet settingsOfUnreadableNumbers(size_t first)
+    {
+        const char* const keys[] = { "layerOpacity", "visible", "compositeMode", "preSharpen", "preSharpenSize",
+                                     "colorizeEdges", "strokeLength", "sharpen", "brightenLight", "smoothing",
+                                     "postSharpen", "saturation", "contrast", "strokeStyle" };
+        constexpr size_t numberCount = sizeof(unreadableNumbers) / sizeof(unreadableNumbers[0]);
+        SxPropertySet set;
+        size_t index = first;
+        for (const char* key : keys)
+            set.setString(key, unreadableNumbers[index++ % numberCount]);
+        return set;
+    }
+
+    SxPropertySet storedStackOfUnreadableNumbers()
+    {
+        SxPropertySet set;
+        set.setString("LayerCount", "4294967297");
+        set.setString("SelectedLayer", "-99999999999999999999");
+        set.setString("ActiveUndoLayer", "4294967297");
+        set.setString("ClassName1", "TessarynEffect");
+        writeChildSetAsText(settingsOfUnreadableNumbers(0), set, "EffectDictionary1");
+        set.setString("SubLayerCount1", "99999999999");
+        set.setString("SubLayerClassName1Sub1", "FuzzSubLayer");
+        writeChildSetAsText(settingsOfUnreadableNumbers(3), set, "SubLayerEffectDictionary1Sub1");
         return set;
     }
 
@@ -189,6 +225,13 @@ namespace
         SxPropertySet undoStep = storedStack();
         undoStep.setInt("ActiveUndoLayer", 1);
         writeSeed("layer_text", "undo-step.bin", undoStep.toMemoryBlock());
+        writeSeed("layer_text", "unreadable-numbers.bin", storedStackOfUnreadableNumbers().toMemoryBlock());
+        for (size_t first : { 0, 4 })
+        {
+            const auto name = "unreadable-numbers-" + juce::String((int) first);
+            writeSeed("preset_container", name + ".ver2", HostSettingsStream::write(settingsOfUnreadableNumbers(first)));
+            writeSeed("preset_container", name + ".xml", settingsOfUnreadableNumbers(first).toPlistXml({})->toString());
+        }
 
         writeSeed("property_xml", "settings.xml",
                   settings.toPlistXml({})->toString(juce::XmlElement::TextFormat().singleLine()));
@@ -318,7 +361,59 @@ namespace
         older.write(xml.toRawUTF8(), xml.getNumBytesAsUTF8() + 1);
         writeImageBlockToStream(*photo, older);
         writeSeed("project_file", "older-layout.kvr", older.getMemoryBlock());
+
+        for (size_t i = 0; i < sizeof(unreadableNumbers) / sizeof(unreadableNumbers[0]); i += 2)
+        {
+            SxPropertySet unreadable = storedStackOfUnreadableNumbers();
+            photo->saveToPropertySet(unreadable, "ORIG_IMAGE", false);
+            unreadable.setString("doc_WidthDPI", unreadableNumbers[i]);
+            unreadable.setString("doc_HeightDPI", unreadableNumbers[i + 1]);
+            writeSeed("project_file", "unreadable-numbers-" + juce::String((int) i) + ".kvh",
+                      HostSettingsStream::write(unreadable));
+        }
         photo->release();
+    }
+
+    // The main settings file as the program writes it (XML), with the
+    // numbers the frame and the panels read from it.
+    void settingsSeeds()
+    {
+        const auto scratch = juce::File::createTempFile(".plist");
+        const auto write = [&scratch](const juce::String& name, const juce::StringPairArray& values,
+                                      juce::PropertiesFile::StorageFormat format)
+        {
+            scratch.deleteFile();
+            {
+                juce::PropertiesFile::Options options;
+                options.storageFormat = format;
+                SxSettingsFile settings(scratch, options);
+                for (const auto& key : values.getAllKeys())
+                    settings.setValue(key, values[key]);
+                settings.save();
+            }
+            copySeed("settings_file", name, scratch);
+        };
+
+        juce::StringPairArray plain;
+        plain.set("layerSplitterBarSize", "0.25");
+        plain.set("controlSplitterBarSize", "0.75");
+        plain.set("currentSaveCount_v2", "2");
+        plain.set("lastVersionNumber", "65812");
+        plain.set("backgroundColor.red", "10");
+        plain.set("LastPresetCategory", "1");
+        plain.set("PublisherConnectTimeoutMs", "5000");
+        write("settings.plist", plain, juce::PropertiesFile::storeAsXML);
+        write("settings.prop", plain, juce::PropertiesFile::storeAsBinary);
+
+        const char* const numberKeys[] = { "layerSplitterBarSize", "controlSplitterBarSize", "currentSaveCount_v2",
+                                           "lastVersionNumber", "freshProjectUndoCount", "backgroundColor.red",
+                                           "backgroundColor.alpha", "LastPresetCategory" };
+        juce::StringPairArray unreadable;
+        size_t index = 0;
+        for (const char* key : numberKeys)
+            unreadable.set(key, unreadableNumbers[index++]);
+        write("unreadable-numbers.plist", unreadable, juce::PropertiesFile::storeAsXML);
+        scratch.deleteFile();
     }
 
     void messageSeeds()
@@ -397,6 +492,7 @@ int main(int argc, char** argv)
     propertySetSeeds();
     archiveSeeds();
     projectSeeds();
+    settingsSeeds();
     messageSeeds();
     newsSeeds();
     noticeSeeds();

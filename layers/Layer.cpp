@@ -10,6 +10,7 @@
 #include "core/SxApplicationFolder.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
+#include "core/SxStoredNumber.h"
 #include "platform/AtomicFileWriter.h"
 #include "ui/kit/SxTool.h"
 #include "ui/kit/SxComponent.h"
@@ -380,9 +381,9 @@ void Layer::loadSettings(const SxPropertySet& set, const bool& childSetForm)
         addon->loadSettings(set, childSetForm);
 
     layerName = set.getValue(layerNameKey, {});
-    layerOpacity = (float) set.getDoubleValue(layerOpacityKey, 1.0);
-    visible = set.getIntValue(visibleKey, 1) != 0;
-    compositeMode = set.getIntValue(compositeModeKey, 0);
+    layerOpacity = readStoredFloatOr(set, layerOpacityKey, 1.0f);
+    visible = set.readInt(visibleKey, 1) != 0;
+    compositeMode = set.readInt(compositeModeKey, 0);
 
     setDirty(true);
 }

@@ -54,7 +54,7 @@ namespace
     void loadSubLayers(Layer& layer, const SxPropertySet& set, int index, LayerManager* manager,
                        LayerCallback* layerCallback)
     {
-        const int storedCount = set.getIntValue(keys::subLayerCount(index), 0);
+        const int storedCount = set.readInt(keys::subLayerCount(index), 0);
         for (int j : findStoredIndices(set, keys::subLayerPrefix(index), storedCount, 0))
         {
             auto* subLayer = createLayerByClassName(set.getValue(keys::subLayerClassName(index, j), {}));
@@ -103,8 +103,8 @@ void LayerManager::saveToPropertySet(SxPropertySet& set, const bool& childSetFor
 bool LayerManager::loadFromPropertySet(const SxPropertySet& set, LayerCallback* layerCallback,
                                        const bool& childSetForm, bool renderAfter)
 {
-    const int storedSelection = set.getIntValue(keys::selectedLayer, -1);
-    const int storedCount = juce::jmax(0, set.getIntValue(keys::layerCount, 0));
+    const int storedSelection = set.readInt(keys::selectedLayer, -1);
+    const int storedCount = juce::jmax(0, set.readInt(keys::layerCount, 0));
 
     if (tryReloadSingleLayer(set, storedSelection, storedCount, childSetForm))
         return true;
@@ -153,10 +153,10 @@ bool LayerManager::loadFromPropertySet(const SxPropertySet& set, LayerCallback* 
 bool LayerManager::tryReloadSingleLayer(const SxPropertySet& set, int storedSelection, int storedCount,
                                         const bool& childSetForm)
 {
-    if (! childSetForm || layers.size() != storedCount + 1 || storedSelection != getSelectedIndex())
+    if (! childSetForm || storedCount != layers.size() - 1 || storedSelection != getSelectedIndex())
         return false;
 
-    const int active = set.getIntValue(keys::activeUndoLayer, -1);
+    const int active = set.readInt(keys::activeUndoLayer, -1);
     if (active < 0 || active >= layers.size())
         return false;
 
@@ -201,7 +201,7 @@ void LayerManager::saveLayerPreset(SxPropertySet& set)
 
 bool LayerManager::loadLayerPreset(const SxPropertySet& set, LayerCallback* layerCallback)
 {
-    const int storedCount = juce::jmax(0, set.getIntValue(keys::layerCount, 0));
+    const int storedCount = juce::jmax(0, set.readInt(keys::layerCount, 0));
     const auto entries = findLoadableEntries(set, storedCount, 0);
 
     if (exceedsLimit(juce::jmax(0, layers.size() - 1) + entries.size()))

@@ -1,5 +1,7 @@
 #include "LayerPersistence.h"
 
+#include "core/SxUntrustedText.h"
+
 #include <algorithm>
 
 namespace
@@ -53,7 +55,7 @@ juce::Array<int> findStoredIndices(const juce::PropertySet& set, const juce::Str
         const auto number = key.substring(prefix.length());
         if (! isWrittenIndex(number))
             continue;
-        const int index = number.getIntValue();
+        const int index = SxUntrustedText::readInt(number);
         if (index >= firstIndex && index < end)
             indices.addIfNotAlreadyThere(index);
     }

@@ -121,7 +121,7 @@ void SxNewsController::removeStaleNewsFiles(const juce::Array<int>& listedIds)
     {
         const auto stem = file.getFileNameWithoutExtension();
         const bool listed = stem.isNotEmpty() && stem.length() <= 9 && stem.containsOnly("0123456789")
-                            && listedIds.contains(stem.getIntValue());
+                            && listedIds.contains(SxUntrustedText::readInt(stem));
         if (! listed)
             file.deleteFile();
     }

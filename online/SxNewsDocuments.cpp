@@ -100,7 +100,7 @@ std::optional<int> newsItemIdFromAddress(const juce::String& address)
     const auto stem = segment.containsChar('.') ? segment.upToFirstOccurrenceOf(".", false, false) : segment;
     if (stem.isEmpty() || stem.length() > 9 || ! stem.containsOnly("0123456789"))
         return std::nullopt;
-    return stem.getIntValue();
+    return SxUntrustedText::readInt(stem);
 }
 
 juce::StringArray readNewsListLines(const juce::MemoryBlock& answer)

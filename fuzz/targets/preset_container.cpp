@@ -1,8 +1,10 @@
 // Preset containers ("VER3", "VER2" or property-set XML): the settings from
-// memory and from a file, and the "VER3" thumbnail.
+// memory and from a file, applied to the product effect as a loaded preset
+// is, and the "VER3" thumbnail.
 #include "fuzz/FuzzTarget.h"
 
 #include "app/PresetContainerFile.h"
+#include "layers/effect/TessarynEffect.h"
 
 SX_FUZZ_TARGET(preset_container)
 {
@@ -10,6 +12,8 @@ SX_FUZZ_TARGET(preset_container)
     {
         SxPropertySet set;
         readContainerSettings(data, size, set);
+        TessarynEffect effect;
+        effect.loadSettings(set, false);
     }
     const auto file = SxFuzz::writeScratchFile("input.kvp", data, size);
     SxPropertySet set;

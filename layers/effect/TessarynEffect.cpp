@@ -6,6 +6,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelLimit.h"
 #include "core/SxPropertySet.h"
+#include "core/SxStoredNumber.h"
 #include "core/SxUtilities.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 
@@ -148,9 +149,9 @@ void TessarynEffect::loadSettings(const SxPropertySet& set, const bool& childSet
     for (const auto* parameter : parametersInSaveOrder())
     {
         if (parameter->kind == TessarynParameterKind::unitFloat)
-            this->*(parameter->unitField) = (float) set.getDoubleValue(parameter->key, parameter->startValue);
+            this->*(parameter->unitField) = readStoredFloatOr(set, parameter->key, parameter->startValue);
         else
-            this->*(parameter->indexField) = set.getIntValue(parameter->key, (int) parameter->startValue);
+            this->*(parameter->indexField) = set.readInt(parameter->key, (int) parameter->startValue);
     }
 
     // Stored files are not trusted: a huge length or smoothing would make the

@@ -338,6 +338,19 @@ TEST_F(PreferencesPanel, StoredColourBytesAreClampedLikeTheCanvasReadsThem)
     EXPECT_EQ(canvasBackground(), juce::Colour(255, 0, 0));
 }
 
+// Past the int's range a stored byte stops at the end of the range: the
+// framework's reader would wrap 4294967296 round to 0 and 4294967306 to 10.
+TEST_F(PreferencesPanel, StoredColourBytesPastTheIntRangeAreClampedToo)
+{
+    settings().setValue("backgroundColor.red", "4294967296");
+    settings().setValue("backgroundColor.green", "4294967306");
+    settings().setValue("backgroundColor.blue", "-99999999999");
+    settings().setValue("backgroundColor.alpha", "255");
+    auto& prefs = openPanel();
+    EXPECT_EQ(prefs.getBackgroundColour(), sxPackColour(255, 255, 255, 0));
+    EXPECT_EQ(canvasBackground(), juce::Colour(255, 255, 0));
+}
+
 TEST_F(PreferencesPanel, ASettingsFileThatCannotBeSavedChangesNothingOnDisk)
 {
     settings().setValue("useImageLocation", true);

@@ -197,6 +197,34 @@ namespace
             return entry != nullptr ? entry->getStringAttribute("val") : juce::String();
         }
 
+        bool waitForSetting(const juce::String& key, const juce::String& value)
+        {
+            return testloop::runUntil([&] { return settingsValue(key) == value; }, 120000);
+        }
+
+        // A wide strip: its working copy (the longer side enlarged to the
+        // preview box) keeps the program's renders quick.
+        static void writeStripPhoto(const juce::File& photo)
+        {
+            juce::Image picture(juce::Image::RGB, 64, 4, true);
+            juce::Graphics(picture).fillAll(juce::Colours::orange);
+            juce::FileOutputStream out(photo);
+            ASSERT_TRUE(juce::JPEGImageFormat().writeImageToStream(picture, out));
+        }
+
+        // A project of the "VER2" form: a photo and no layers.
+        static void writePhotoOnlyProject(const juce::File& project)
+        {
+            SxPropertySet set;
+            SxImageRgbaBytes raster(40, 3);
+            raster.fill(0x204060ffu);
+            raster.saveToPropertySet(set, "ORIG_IMAGE");
+            set.setInt("doc_WidthDPI", 300);
+            set.setInt("doc_HeightDPI", 300);
+            juce::String reason;
+            ASSERT_TRUE(HostSettingsStream::writeToFile(set, project, reason)) << reason.toStdString();
+        }
+
         std::unique_ptr<PrivateXServer> server;
         juce::File root, home, runtime;
         std::deque<ProgramRun> runs; // references stay valid as runs are added
@@ -268,34 +296,36 @@ TEST_F(ProgramRunTest, ALaterStartWithAProjectOpensItInTheRunningProgram)
     const auto folder = root.getChildFile("work");
     ASSERT_TRUE(folder.createDirectory());
     const auto photo = folder.getChildFile("p.jpg");
-    {
-        // Wide strips: their working copies (the longer side enlarged to the
-        // preview box) keep the program's renders quick.
-        juce::Image picture(juce::Image::RGB, 64, 4, true);
-        juce::Graphics(picture).fillAll(juce::Colours::orange);
-        juce::FileOutputStream out(photo);
-        ASSERT_TRUE(juce::JPEGImageFormat().writeImageToStream(picture, out));
-    }
-    // A project of the "VER2" form: a photo and no layers.
+    ASSERT_NO_FATAL_FAILURE(writeStripPhoto(photo));
     const auto project = folder.getChildFile("x.kvh");
-    {
-        SxPropertySet set;
-        SxImageRgbaBytes raster(40, 3);
-        raster.fill(0x204060ffu);
-        raster.saveToPropertySet(set, "ORIG_IMAGE");
-        set.setInt("doc_WidthDPI", 300);
-        set.setInt("doc_HeightDPI", 300);
-        juce::String reason;
-        ASSERT_TRUE(HostSettingsStream::writeToFile(set, project, reason)) << reason.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(writePhotoOnlyProject(project));
 
     // The window takes the photo's name, so the photo's path in the settings
     // tells that the program is up.
     auto& first = startProgram({ photo.getFullPathName().toStdString() }, runtime);
-    const auto waitForSetting = [this](const juce::String& key, const juce::String& value) {
-        return testloop::runUntil([&] { return settingsValue(key) == value; }, 120000);
-    };
     ASSERT_TRUE(waitForSetting("ImagePath", photo.getFullPathName())) << first.text();
+
+    auto& later = startProgram({ project.getFullPathName().toStdString() }, runtime);
+    ASSERT_TRUE(later.waitForEnd(60000));
+    EXPECT_EQ(later.status, 0);
+    EXPECT_TRUE(waitForSetting("ImagePath", project.getFullPathName())) << first.text();
+    EXPECT_TRUE(first.isRunning());
+}
+
+// The first start hands its file to the photo open, project or not, which
+// refuses a project as no image; the same file from a later start opens as a
+// project. A project read stores its path at once, so by the time the first
+// start is ready its path would be in the settings.
+TEST_F(ProgramRunTest, AFirstStartRefusesAProjectThatALaterStartOpens)
+{
+    const auto folder = root.getChildFile("work");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto project = folder.getChildFile("trip.kvh");
+    ASSERT_NO_FATAL_FAILURE(writePhotoOnlyProject(project));
+
+    auto& first = startProgram({ project.getFullPathName().toStdString() }, runtime);
+    ASSERT_TRUE(testloop::runUntil([&] { return first.text().contains(startupReadyLine); }, 120000)) << first.text();
+    EXPECT_NE(settingsValue("ImagePath"), project.getFullPathName());
 
     auto& later = startProgram({ project.getFullPathName().toStdString() }, runtime);
     ASSERT_TRUE(later.waitForEnd(60000));

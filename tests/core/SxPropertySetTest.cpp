@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
     juce::StringArray keysOf(SxPropertySet& set) { return set.getAllProperties().getAllKeys(); }
@@ -94,6 +97,47 @@ TEST(SxPropertySetValues, ColourFallsBackChannelByChannel)
 }
 
 // Images and copies -----------------------------------------------------------
+
+// The guarded readers serve any framework property set (settings files
+// are ones): the stored text as SxUntrustedText reads it, the fallback set
+// asked for a key the set does not hold, as the framework's getters ask it.
+TEST(SxPropertySetValues, AnyPropertySetReadsItsNumbersThroughTheGuardedReaders)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    juce::PropertySet further;
+    further.setValue("onlyFurther", "7");
+    further.setValue("both", "8");
+    juce::PropertySet settings;
+    settings.setFallbackPropertySet(&further);
+    settings.setValue("both", "1");
+    settings.setValue("exponent", "1e4294967297");
+    settings.setValue("tinyExponent", "-1e-4294967297");
+    settings.setValue("wide", "4294967297");
+    settings.setValue("notANumber", "nan");
+
+    struct Case { const char* key; double number; int whole; };
+    const Case cases[] = {
+        { "both", 1.0, 1 },
+        { "onlyFurther", 7.0, 7 },
+        { "missing", -3.0, -3 },
+        { "exponent", infinity, 1 },
+        { "tinyExponent", 0.0, -1 },
+        { "wide", 4294967297.0, std::numeric_limits<int>::max() },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(SxPropertySet::readNumber(settings, c.key, -3.0), c.number) << c.key;
+        EXPECT_EQ(SxPropertySet::readInt(settings, c.key, -3), c.whole) << c.key;
+    }
+    EXPECT_TRUE(std::isnan(SxPropertySet::readNumber(settings, "notANumber", 0.0)));
+
+    SxPropertySet set;
+    set.setString("exponent", "1e4294967297");
+    set.setString("wide", "-4294967297");
+    EXPECT_EQ(set.readNumber("exponent", 0.0), infinity);
+    EXPECT_EQ(set.readInt("wide", 0), std::numeric_limits<int>::min());
+    EXPECT_EQ(set.readInt("missing", 5), 5);
+}
 
 TEST(SxPropertySetImages, CopyingAddsOneReferencePerImageAndDestroyingTakesItBack)
 {

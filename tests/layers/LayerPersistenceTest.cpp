@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     struct PersistenceFixture : public ::testing::Test
@@ -120,6 +122,11 @@ TEST(LayerSettings, ReadsMissingAndOddValuesAsThisTableSays)
         { "compositeMode", "11", true, 11 },
         { "compositeMode", "12", true, 12 },
         { "compositeMode", "x", true, 0 },
+        // Past the int's range a number stops at its end; the framework
+        // wraps round (4294967296 would read as 0, 4294967298 as 2).
+        { "visible", "4294967296", true, 0 },
+        { "compositeMode", "4294967298", true, std::numeric_limits<int>::max() },
+        { "compositeMode", "-99999999999", true, std::numeric_limits<int>::min() },
     };
 
     for (const auto& c : cases)
@@ -140,6 +147,34 @@ TEST(LayerSettings, ReadsMissingAndOddValuesAsThisTableSays)
         EXPECT_FLOAT_EQ(layer.layerOpacity, 1.0f) << label;
         EXPECT_EQ(layer.visible, c.expectedVisible) << label;
         EXPECT_EQ(layer.compositeMode, c.expectedMode) << label;
+    }
+}
+
+// An opacity no float holds reads as the default; the framework's reader
+// would take 1e4294967297 for 10 and 1e-4294967297 for 0.1.
+TEST(LayerSettings, AnOpacityNoFloatHoldsReadsAsTheDefault)
+{
+    struct Case
+    {
+        const char* text;
+        float expected;
+    };
+    const Case cases[] = {
+        { "0.5", 0.5f },
+        { "1e4294967297", 1.0f },
+        { "1e-4294967297", 0.0f },
+        { "1e300", 1.0f },
+        { "nan", 1.0f },
+        { "-inf", 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SxPropertySet set;
+        set.setString("layerOpacity", c.text);
+        Layer layer;
+        layer.layerOpacity = 0.1f;
+        layer.loadSettings(set, false);
+        EXPECT_EQ(layer.layerOpacity, c.expected) << c.text;
     }
 }
 
@@ -246,6 +281,10 @@ TEST_F(PersistenceFixture, TheFastPathNeedsEveryConditionOtherwiseTheStackIsRebu
         { "another selection", [](SxPropertySet& s) { s.setInt("SelectedLayer", 0); }, true },
         { "another class", [](SxPropertySet& s) { s.setString("ClassName1", "OtherTestLayer"); }, true },
         { "text form", [](SxPropertySet&) {}, false },
+        // The framework would read both as 1 and take the fast path.
+        { "a layer count past the range", [](SxPropertySet& s) { s.setString("LayerCount", "4294967297"); }, true },
+        { "ActiveUndoLayer past the range",
+          [](SxPropertySet& s) { s.setString("ActiveUndoLayer", "4294967297"); }, true },
     };
 
     for (const auto& c : cases)

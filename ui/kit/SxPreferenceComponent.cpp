@@ -1,5 +1,6 @@
 #include "ui/kit/SxPreferenceComponent.h"
 
+#include "core/SxPropertySet.h"
 #include "ui/kit/SxFrame.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCheckbox.h"
@@ -51,7 +52,7 @@ SxPreferenceComponent::~SxPreferenceComponent() { deleteAllChildren(); }
 juce::uint8 SxPreferenceComponent::readColourByte(SxSettingsFile* settings, const juce::String& key,
                                                    int fallback)
 {
-    const int value = settings != nullptr ? settings->getIntValue(key, fallback) : fallback;
+    const int value = settings != nullptr ? SxPropertySet::readInt(*settings, key, fallback) : fallback;
     return (juce::uint8) juce::jlimit(0, 255, value);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/panels/PresetManagerCategory.h"
 
 #include "core/SxApplicationFolder.h"
+#include "core/SxPropertySet.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxScroller.h"
 #include "ui/kit/SxThreeImageButton.h"
@@ -129,7 +130,7 @@ void PresetManagerCategory::restoreLastCategory()
         return;
     auto* settings = getSettings();
     const int tabCount = tabRow->getNumSegments();
-    int index = settings != nullptr ? settings->getIntValue(lastCategoryKey, 0) : 0;
+    int index = settings != nullptr ? SxPropertySet::readInt(*settings, lastCategoryKey, 0) : 0;
     if (! juce::isPositiveAndBelow(index, tabCount))
         index = 0;
     if (index > 0)
@@ -186,7 +187,7 @@ void PresetManagerCategory::storeLastCategory(int index)
     auto* settings = getSettings();
     if (settings == nullptr)
         return;
-    if (! settings->containsKey(lastCategoryKey) || settings->getIntValue(lastCategoryKey) != index)
+    if (! settings->containsKey(lastCategoryKey) || SxPropertySet::readInt(*settings, lastCategoryKey, 0) != index)
     {
         settings->setValue(lastCategoryKey, index);
         settings->saveIfNeeded();

@@ -471,6 +471,15 @@ TEST(TessarynEffectSettings, StoredValuesAreBroughtIntoRange)
         { "preSharpenSize", "soft", 0.0f },
         { "strokeStyle", "5", 1.0f },
         { "strokeStyle", "-2", 0.0f },
+        // Exponents and whole numbers past what the framework's readers can
+        // add up: they read as infinity or zero, or stop at the int's range,
+        // where the framework wraps round.
+        { "strokeLength", "1e4294967297", 0.5f },
+        { "smoothing", "1e-4294967297", 0.0f },
+        { "contrast", "1e300", 0.25f },          // past the float range
+        { "saturation", "-1e300", 0.25f },
+        { "preSharpenSize", "4294967296", 2.0f },
+        { "strokeStyle", "-4294967295", 0.0f },
     };
 
     const auto valueOf = [](const TessarynEffect& e, const std::string& key) -> float

@@ -269,12 +269,14 @@ TEST_F(PresetManagerCategoryTest, StoredCategoryIsSelectedInLayersMode)
 {
     struct Case
     {
-        int stored;
+        const char* stored;
         int tabs;
         int selected;
     };
-    // A narrow strip, so the tab row scrolls.
-    const Case cases[] = { { 5, 3, 0 }, { -1, 3, 0 }, { 2, 3, 2 }, { 1, 3, 1 }, { 2, 6, 2 } };
+    // A narrow strip, so the tab row scrolls. A number past the int's range
+    // is past every tab (the framework would wrap 4294967297 round to 1).
+    const Case cases[] = { { "5", 3, 0 }, { "-1", 3, 0 }, { "2", 3, 2 }, { "1", 3, 1 }, { "2", 6, 2 },
+                           { "4294967297", 3, 0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(juce::String(c.stored) + " of " + juce::String(c.tabs));
