@@ -384,7 +384,7 @@ void FrameHandOff::handOffResultToHost()
     SxOwned<SxImageRgbaBytes> result(frame.renderFullResolution());
     if (result == nullptr)
     {
-        handOffFailed("The image could not be rendered at full size.");
+        handOffFailed(frame.photoWorkflow.describeFullSizeRenderFailure());
         return;
     }
     juce::String failure;

@@ -471,6 +471,7 @@ void FramePhotoWorkflow::repaintCanvas()
 
 SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
 {
+    lastRenderFailure = {};
     auto* base = findBaseLayer();
     if (sourceImage == nullptr || workingImage == nullptr || frame.layerStack == nullptr || base == nullptr)
         return nullptr;
@@ -512,6 +513,7 @@ SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
         worker.runWithOverlay(juce::Thread::Priority::normal);
         result = worker.takeFullSizeResult();
         preview = worker.getPreviewResult();
+        lastRenderFailure = result == nullptr ? worker.getFailureReason() : juce::String();
     }
 
     if (fullInput != sourceImage.get())
@@ -532,6 +534,14 @@ SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
     previewRendering = false;
     frame.renderComplete();
     return result;
+}
+
+juce::String FramePhotoWorkflow::describeFullSizeRenderFailure() const
+{
+    const juce::String sentence = "The image could not be rendered at full size";
+    if (lastRenderFailure.isEmpty())
+        return sentence + ".";
+    return sentence + ": " + lastRenderFailure + ".";
 }
 
 // --- Saving images ---
@@ -615,7 +625,7 @@ void FramePhotoWorkflow::saveImage()
     fullSizeResult.reset(frame.renderFullResolution());
     if (fullSizeResult == nullptr)
     {
-        lastSaveFailure = "The image could not be rendered at full size.";
+        lastSaveFailure = describeFullSizeRenderFailure();
         frame.showImageFileProblem("Save Failed", lastSaveFailure);
         frame.ready = true;
         return;
@@ -679,7 +689,7 @@ bool FramePhotoWorkflow::runSaveBackToOpenedFile()
     fullSizeResult.reset(frame.renderFullResolution());
     if (fullSizeResult == nullptr)
     {
-        lastSaveFailure = "The image could not be rendered at full size.";
+        lastSaveFailure = describeFullSizeRenderFailure();
         frame.showImageFileProblem("Save Failed", lastSaveFailure);
         return false;
     }

@@ -79,6 +79,9 @@ public:
     // The stack rendered at the source's full size, owned by the caller
     // (release it); null when there is no photo or the render failed.
     SxImageRgbaBytes* renderFullResolution();
+    // What the user reads when renderFullResolution gave no image: the
+    // reason its operations stated, in plain words, where there was one.
+    juce::String describeFullSizeRenderFailure() const;
     // The stack's base layer, made on the first open.
     StaticImageLayer* findBaseLayer() const;
 
@@ -136,6 +139,8 @@ public:
     bool batchFailed = false;
     juce::String lastSaveFailure;
     juce::String lastOpenFailure;
+    // Why the last full-size render failed; empty after a success.
+    juce::String lastRenderFailure;
     // Host kind photos: the host's settings file, loaded once after the
     // first preview render has completed and written back after the photo.
     juce::String hostSettingsPath;

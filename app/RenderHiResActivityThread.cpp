@@ -4,6 +4,7 @@
 #include "StaticImageLayer.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 #include "layers/LayerManager.h"
 
 #if defined(__GLIBC__)
@@ -48,7 +49,11 @@ SxImageRgbaBytes* RenderHiResActivityThread::takeFullSizeResult() noexcept
 
 void RenderHiResActivityThread::run()
 {
+    sxTakeOperationError();
     fullSizeResult = stack.renderStack(nullptr, false, true);
+    const auto reason = sxTakeOperationError();
+    if (fullSizeResult == nullptr)
+        failureReason = reason;
     stack.scaleToPreviewSize(workingImage, fullSizeImage);
     giveFreedMemoryBack();
 
@@ -58,6 +63,8 @@ void RenderHiResActivityThread::run()
         if (auto* base = dynamic_cast<StaticImageLayer*>(stack.getLayer(0)))
             base->setImage(workingImage);
         previewResult = stack.renderStack(nullptr, false, false);
+        // A failed preview shows as the working image; its reasons belong to no save.
+        sxTakeOperationError();
     }
     juce::ignoreUnused(frame);
 }

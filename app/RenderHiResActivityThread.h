@@ -29,6 +29,10 @@ public:
     SxImageRgbaBytes* takeFullSizeResult() noexcept;
     SxImageRgbaBytes* getPreviewResult() const noexcept { return previewResult; }
 
+    // Why the full-size render gave no result, as its operations stated it
+    // on the worker; empty when it succeeded or no reason was given.
+    const juce::String& getFailureReason() const noexcept { return failureReason; }
+
 private:
     // Hands memory freed by a full-size render back to the system.
     static void giveFreedMemoryBack() noexcept;
@@ -40,4 +44,5 @@ private:
     SxImageRgbaBytes* fullSizeImage = nullptr;
     SxImageRgbaBytes* fullSizeResult = nullptr;
     SxImageRgbaBytes* previewResult = nullptr;
+    juce::String failureReason;
 };

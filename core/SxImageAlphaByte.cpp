@@ -1,6 +1,7 @@
 #include "SxImageAlphaByte.h"
 
 #include "SxImageRgbaBytes.h"
+#include "SxOperationError.h"
 #include "SxPixelLimit.h"
 
 #include <algorithm>
@@ -39,11 +40,17 @@ bool SxImageAlphaByte::allocate(int newWidth, int newHeight)
     width = height = 0;
 
     if (! SxPixelLimit::isAcceptableSize(newWidth, newHeight))
+    {
+        noteImageAllocationFailure(newWidth, newHeight);
         return false;
+    }
 
     pixels = static_cast<uint8_t*>(std::calloc((size_t) newWidth * (size_t) newHeight, 1));
     if (pixels == nullptr)
+    {
+        noteImageAllocationFailure(newWidth, newHeight);
         return false;
+    }
 
     width = newWidth;
     height = newHeight;

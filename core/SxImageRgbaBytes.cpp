@@ -2,6 +2,7 @@
 
 #include "SxApplicationFolder.h"
 #include "SxImageAlphaByte.h"
+#include "SxOperationError.h"
 #include "SxPixelLimit.h"
 #include "SxPixelOps.h"
 #include "platform/LargeBlockAllocation.h"
@@ -75,12 +76,18 @@ bool SxImageRgbaBytes::allocate(int newWidth, int newHeight)
     width = height = 0;
 
     if (! SxPixelLimit::isAcceptableSize(newWidth, newHeight))
+    {
+        noteImageAllocationFailure(newWidth, newHeight);
         return false;
+    }
 
     const size_t bytes = (size_t) newWidth * (size_t) newHeight * 4;
     pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
     if (pixels == nullptr)
+    {
+        noteImageAllocationFailure(newWidth, newHeight);
         return false;
+    }
     LargeBlockAllocation::adviseHugePages(pixels, bytes);
 
     width = newWidth;

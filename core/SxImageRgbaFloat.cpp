@@ -1,5 +1,6 @@
 #include "SxImageRgbaFloat.h"
 
+#include "SxOperationError.h"
 #include "SxPixelLimit.h"
 
 #include <algorithm>
@@ -29,10 +30,16 @@ SxImageRgbaFloat* SxImageRgbaFloat::clone() const { return new (std::nothrow) Sx
 bool SxImageRgbaFloat::allocate(int w, int h)
 {
     if (! SxPixelLimit::isAcceptableSize(w, h))
+    {
+        noteImageAllocationFailure(w, h);
         return false;
+    }
     pixels = static_cast<float*>(std::calloc((size_t) w * (size_t) h * 4, sizeof(float)));
     if (pixels == nullptr)
+    {
+        noteImageAllocationFailure(w, h);
         return false;
+    }
     width = w;
     height = h;
     ownsPixels = true;

@@ -21,6 +21,16 @@ namespace
             default: return "unknown GL error";
         }
     }
+
+    const char* describeGlErrorPlainly(GLenum error)
+    {
+        switch (error)
+        {
+            case GL_OUT_OF_MEMORY: return "the graphics driver had not enough memory";
+            case GL_INVALID_FRAMEBUFFER_OPERATION: return "the graphics driver could not draw into an image";
+            default: return "the graphics driver refused a step";
+        }
+    }
 }
 
 void clearGLErrors()
@@ -38,7 +48,7 @@ bool checkGLErrors(const juce::String& step)
         const GLenum error = glGetError();
         if (error == GL_NO_ERROR)
             break;
-        logGpuFailure(step + ": " + glErrorName(error));
+        logGpuFailure(step + ": " + glErrorName(error), step + ": " + describeGlErrorPlainly(error));
         ok = false;
     }
     return ok;

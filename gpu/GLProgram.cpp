@@ -73,7 +73,8 @@ GLuint GLProgram::compileShader(GLenum type, const juce::String& text, bool& ok)
     ok = status == GL_TRUE;
     if (! ok)
         logGpuFailure(juce::String(type == GL_VERTEX_SHADER ? "vertex" : "fragment")
-                      + " shader did not compile: " + shaderLog(shader));
+                          + " shader did not compile: " + shaderLog(shader),
+                      "the graphics driver could not build a shader");
     return shader;
 }
 
@@ -108,7 +109,7 @@ bool GLProgram::link()
     glGetProgramiv(program, GL_LINK_STATUS, &status);
     if (status != GL_TRUE)
     {
-        logGpuFailure("program did not link: " + programLog());
+        logGpuFailure("program did not link: " + programLog(), "the graphics driver could not build a shader");
         return false;
     }
 

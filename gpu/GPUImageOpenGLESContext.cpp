@@ -1,5 +1,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 
+#include "core/SxOperationError.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
@@ -42,9 +44,22 @@ namespace
         return "EGL error 0x" + juce::String::toHexString((int) error);
     }
 
+    juce::String describeEglErrorPlainly(EGLint error)
+    {
+        switch (error)
+        {
+            case EGL_BAD_ALLOC: return "the graphics driver had not enough memory";
+            case EGL_CONTEXT_LOST: return "the graphics context was lost";
+            case EGL_NOT_INITIALIZED:
+            case EGL_BAD_DISPLAY: return "no graphics display could be opened";
+            default: return "the graphics context could not be set up";
+        }
+    }
+
     void logEglFailure(const juce::String& step)
     {
-        logGpuFailure(step + " failed (" + eglErrorText(eglGetError()) + ")");
+        const EGLint error = eglGetError();
+        logGpuFailure(step + " failed (" + eglErrorText(error) + ")", describeEglErrorPlainly(error));
     }
 
     EGLDisplay openEglDisplay()
@@ -356,5 +371,11 @@ int queryMaxTextureSize()
 
 void logGpuFailure(const juce::String& what)
 {
+    logGpuFailure(what, what);
+}
+
+void logGpuFailure(const juce::String& what, const juce::String& plainWords)
+{
     juce::Logger::writeToLog("GPU: " + what);
+    sxSetOperationError(plainWords);
 }

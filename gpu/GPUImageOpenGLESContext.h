@@ -81,5 +81,9 @@ void releaseSharedGLContextFully();
 // 0 when no context is current.
 int queryMaxTextureSize();
 
-// Logs a GPU failure in one recognisable form.
+// Logs a GPU failure in one recognisable form and states it as the calling
+// thread's operation error (core/SxOperationError.h).
 void logGpuFailure(const juce::String& what);
+
+// The same where the log line names driver codes: the user reads plainWords.
+void logGpuFailure(const juce::String& what, const juce::String& plainWords);

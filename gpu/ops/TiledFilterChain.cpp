@@ -123,7 +123,8 @@ bool createTextureFramebuffer(int width, int height, GLuint& framebuffer, GLuint
         return true;
 
     if (status != GL_FRAMEBUFFER_COMPLETE)
-        logGpuFailure("texture framebuffer incomplete (0x" + juce::String::toHexString((int) status) + ")");
+        logGpuFailure("texture framebuffer incomplete (0x" + juce::String::toHexString((int) status) + ")",
+                      "the graphics driver could not draw into an image");
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &texture);
     framebuffer = texture = 0;

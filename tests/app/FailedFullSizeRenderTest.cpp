@@ -2,6 +2,7 @@
 
 #include "app/PhotoFileWriter.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxPixelLimit.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
 #include "layers/effect/TessarynGpuOperations.h"
@@ -98,4 +99,91 @@ TEST_F(FailedFullSizeRenderTest, AFailureSavesNothingAndLeavesTheOldFile)
     frame->saveImage();
     EXPECT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->getPhotoWorkflow().getLastSaveFailure();
     EXPECT_TRUE(fresh.existsAsFile());
+}
+
+namespace
+{
+    // The stroke passes refused by the real unsharp mask, so that the render
+    // fails with the reason a real operation states.
+    class RefusingOperation : public TessarynGpuOperations
+    {
+    public:
+        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes&, const SxImageRgbaBytes&, float,
+                                float, const float*, int, float, float, float, float, float) override
+        {
+            return real().applyUnsharpMask(result, -2.0f, 1.0f);
+        }
+    };
+
+    const juce::String refusedRenderMessage =
+        "The image could not be rendered at full size: unsharp mask refused: radius -2, amount 1.";
+}
+
+// The user reads why the full-size render failed, in the save's alert and on
+// the batch's error stream; a success after it, and a failure that states no
+// reason, carry nothing of the earlier one.
+TEST_F(FailedFullSizeRenderTest, TheReasonOfAFailedRenderReachesTheUserAndDoesNotOutliveIt)
+{
+    auto photo = jpeg("photo.jpg", 160, 120, {});
+    ASSERT_TRUE(openWithoutRender(photo));
+    ASSERT_NE(effect(), nullptr);
+    auto target = photos.getChildFile("styled.png");
+    frame->fileToSave = target;
+
+    RefusingOperation refusing;
+    effect()->gpuOperations = &refusing;
+    frame->saveImage();
+    EXPECT_EQ(frame->getPhotoWorkflow().getLastSaveFailure(), refusedRenderMessage);
+    ASSERT_EQ(frame->problems.size(), 1);
+    EXPECT_EQ(frame->problems[0], "Save Failed: " + refusedRenderMessage);
+
+    effect()->gpuOperations = &TessarynGpuOperations::real();
+    frame->saveImage();
+    EXPECT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->getPhotoWorkflow().getLastSaveFailure();
+    EXPECT_TRUE(frame->getPhotoWorkflow().getLastSaveFailure().isEmpty());
+
+    PartWayFailure silent(PartWayFailure::Where::colour);
+    effect()->gpuOperations = &silent;
+    frame->saveImage();
+    EXPECT_EQ(frame->getPhotoWorkflow().getLastSaveFailure(), "The image could not be rendered at full size.");
+    effect()->gpuOperations = &TessarynGpuOperations::real();
+}
+
+// A raster the full-size render cannot have is named with its size.
+TEST_F(FailedFullSizeRenderTest, ARenderWithoutMemoryForItsImagesSaysSo)
+{
+    auto photo = jpeg("photo.jpg", 160, 120, {});
+    ASSERT_TRUE(openWithoutRender(photo));
+    frame->fileToSave = photos.getChildFile("styled.png");
+
+    const auto previous = SxPixelLimit::getMaxPixels();
+    SxPixelLimit::setMaxPixels(160 * 120 - 1);
+    frame->saveImage();
+    SxPixelLimit::setMaxPixels(previous);
+
+    const juce::String timesSign(juce::CharPointer_UTF8("\xc3\x97"));
+    EXPECT_EQ(frame->getPhotoWorkflow().getLastSaveFailure(),
+              "The image could not be rendered at full size: a 160 " + timesSign
+                  + " 120 image is larger than the program can hold.");
+    EXPECT_FALSE(frame->getPhotoWorkflow().didLastSaveWrite());
+}
+
+// The batch prints the same reason on its one error line.
+TEST_F(FailedFullSizeRenderTest, TheBatchPrintsTheReasonOfAFailedRender)
+{
+    auto photo = jpeg("photo.jpg", 160, 120, {});
+    auto output = photos.getChildFile("batch.png");
+    frame->setBatch(photo.getFullPathName(), output.getFullPathName());
+    ASSERT_TRUE(openWithoutRender(photo));
+
+    RefusingOperation refusing;
+    effect()->gpuOperations = &refusing;
+    testing::internal::CaptureStderr();
+    frame->runRandomRender();
+    const juce::String printed(testing::internal::GetCapturedStderr());
+    effect()->gpuOperations = &TessarynGpuOperations::real();
+
+    EXPECT_TRUE(frame->hasBatchFailed());
+    EXPECT_TRUE(printed.contains("the batch render failed: " + refusedRenderMessage)) << printed;
+    EXPECT_FALSE(output.exists());
 }

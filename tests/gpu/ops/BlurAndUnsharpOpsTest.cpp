@@ -1,6 +1,7 @@
 #include "OpsTestSupport.h"
 
 #include "core/SxImageAlphaByte.h"
+#include "core/SxOperationError.h"
 #include "gpu/ops/BlurOps.h"
 #include "gpu/ops/UnsharpMaskOps.h"
 
@@ -145,6 +146,23 @@ TEST(GpuBlurAndUnsharpOps, BadSettingsAreRefusedAndLeaveTheImage)
 
     SxImageAlphaByte mask(8, 8);
     EXPECT_FALSE(gaussianBlurGpu(mask, nan, false));
+}
+
+// A refused operation states why on its thread, for whoever shows the
+// failure; one that succeeds states nothing.
+TEST(GpuBlurAndUnsharpOps, ARefusalStatesItsReasonAndASuccessNothing)
+{
+    GpuTestSession session;
+    const auto input = makeNoiseImage(64, 48, 11);
+    sxTakeOperationError();
+
+    auto refused = copyOf(*input);
+    EXPECT_FALSE(applyUnsharpMaskGpu(*refused, -2.0f, 1.0f));
+    EXPECT_EQ(sxTakeOperationError(), "unsharp mask refused: radius -2, amount 1");
+
+    auto sharpened = copyOf(*input);
+    EXPECT_TRUE(applyUnsharpMaskGpu(*sharpened, 2.0f, 1.0f));
+    EXPECT_TRUE(sxTakeOperationError().isEmpty());
 }
 
 TEST(GpuBlurAndUnsharpOps, EmptyImageIsANoOpSuccess)
