@@ -20,6 +20,10 @@ foreach(countingBench IN ITEMS bench_geometry bench_raster_ops)
     target_sources(${countingBench} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support/AllocationCounter.cpp)
 endforeach()
 
+# The imaging benchmark runs OpenCV's table look-up and row bands beside ours.
+target_link_libraries(bench_imaging_core PRIVATE ${OpenCV_LIBS})
+target_include_directories(bench_imaging_core PRIVATE ${OpenCV_INCLUDE_DIRS})
+
 foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plugin_replay)
     if(TARGET ${pluginBench})
         list(APPEND SX_BENCHMARKS ${pluginBench})

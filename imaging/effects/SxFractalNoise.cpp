@@ -1,5 +1,7 @@
 #include "imaging/effects/SxFractalNoise.h"
 
+#include <cmath>
+
 namespace
 {
 const uint8_t latticeTable1[256] = {
@@ -77,6 +79,34 @@ const uint8_t latticeTable4[256] = {
     24, 141, 28, 25, 231, 89, 226, 234, 118, 209, 188, 206, 2, 82, 237, 110,
     17, 126, 35, 156, 99, 170, 147, 255, 230, 151, 54, 245, 127, 191, 47, 86,
 };
+// 1 / 65535 as the noise has always scaled it.
+constexpr float latticeValueScale = 1.52590219e-05f;
+
+float smoothStep(float t) noexcept { return t * t * (3.0f - 2.0f * t); }
+
+float interpolate(float from, float to, float t) noexcept { return from + (to - from) * t; }
+
+// Lattice coordinates a 32-bit cell index can hold (the float just below 2^31).
+bool fitsTheLattice(float scaled) noexcept { return std::abs(scaled) < 2147483520.0f; }
+
+bool usableScale(float value) noexcept { return std::isfinite(value) && value > 0.0f; }
+
+// A cell index and the fraction within the cell; step one cell back for a
+// negative coordinate when stepsBackWhenNegative (which the caller decides
+// on x itself or on f x, as each evaluation does).
+struct LatticeStep
+{
+    int cell;
+    float fraction;
+};
+
+LatticeStep latticeStep(float scaled, bool stepsBack) noexcept
+{
+    int cell = (int) scaled;
+    if (stepsBack)
+        cell -= 1;
+    return { cell, scaled - (float) cell };
+}
 } // namespace
 
 int hashLatticePoint(uint32_t a, uint32_t b) noexcept
@@ -89,6 +119,18 @@ int hashLatticePoint(uint32_t a, uint32_t b) noexcept
     return high * 256 + low;
 }
 
+const uint8_t* latticePermutationTable(int number) noexcept
+{
+    switch (number)
+    {
+        case 1: return latticeTable1;
+        case 2: return latticeTable2;
+        case 3: return latticeTable3;
+        case 4: return latticeTable4;
+        default: return nullptr;
+    }
+}
+
 FractalNoise::FractalNoise(int seedValue) : seed((float) seedValue)
 {
     buildOctaveTables();
@@ -96,18 +138,25 @@ FractalNoise::FractalNoise(int seedValue) : seed((float) seedValue)
 
 void FractalNoise::setScale(float newScale)
 {
+    // scale / frequency must be a finite cell count for the tables.
+    if (! usableScale(newScale))
+        return;
     scale = newScale;
     buildOctaveTables();
 }
 
 void FractalNoise::setPersistence(float newPersistence)
 {
+    if (std::isnan(newPersistence))
+        return;
     persistence = newPersistence;
     buildOctaveTables();
 }
 
 void FractalNoise::setFrequency(float newFrequency)
 {
+    if (! usableScale(newFrequency))
+        return;
     frequency = newFrequency;
     buildOctaveTables();
 }
@@ -146,4 +195,118 @@ void FractalNoise::buildOctaveTables()
 
     for (int i = 0; i < octaves; ++i)
         amplitudes[i] /= total;
+}
+
+int FractalNoise::rowKey(int row) const noexcept
+{
+    const int seedKey = (int) seed;
+    return (int) ((float) hashLatticePoint((uint32_t) seedKey, (uint32_t) row) + seed);
+}
+
+int FractalNoise::latticeValue(int key, int column) const noexcept
+{
+    return hashLatticePoint((uint32_t) key, (uint32_t) column);
+}
+
+float FractalNoise::evaluate(float x, float y) const noexcept
+{
+    int accumulator = 0;
+    for (int i = 0; i < usedOctaves(); ++i)
+    {
+        const float f = latticeFrequencies[i];
+        if (! fitsTheLattice(f * x) || ! fitsTheLattice(f * y))
+            return 0.0f;
+        const auto column = latticeStep(f * x, x < 0.0f);
+        const auto row = latticeStep(f * y, y < 0.0f);
+        const int key0 = rowKey(row.cell), key1 = rowKey(row.cell + 1);
+        const float sx = smoothStep(column.fraction), sy = smoothStep(row.fraction);
+
+        const float top = interpolate((float) latticeValue(key0, column.cell),
+                                      (float) latticeValue(key0, column.cell + 1), sx);
+        const float bottom = interpolate((float) latticeValue(key1, column.cell),
+                                         (float) latticeValue(key1, column.cell + 1), sx);
+        const float value = interpolate(top, bottom, sy);
+        // The running sum is cut to a whole number after every octave.
+        accumulator = (int) (value * amplitudes[i] + (float) accumulator);
+    }
+    return (float) accumulator * latticeValueScale;
+}
+
+float FractalNoise::evaluateTurbulence(float x, float y) const noexcept
+{
+    const auto unit = [](int value) { return (float) ((double) value / 65535.0); };
+    float sum = 0.0f;
+    for (int i = 0; i < usedOctaves(); ++i)
+    {
+        const float f = latticeFrequencies[i];
+        if (! fitsTheLattice(f * x) || ! fitsTheLattice(f * y))
+            return 0.0f;
+        const auto column = latticeStep(f * x, f * x < 0.0f);
+        const auto row = latticeStep(f * y, f * y < 0.0f);
+        const int key0 = rowKey(row.cell), key1 = rowKey(row.cell + 1);
+        const float sx = smoothStep(column.fraction), sy = smoothStep(row.fraction);
+
+        const float top = interpolate(unit(latticeValue(key0, column.cell)),
+                                      unit(latticeValue(key0, column.cell + 1)), sx);
+        const float bottom = interpolate(unit(latticeValue(key1, column.cell)),
+                                         unit(latticeValue(key1, column.cell + 1)), sx);
+        const float t = (interpolate(top, bottom, sy) - 0.5f) * 2.0f;
+        sum += std::abs(t) * amplitudes[i];
+    }
+    return sum;
+}
+
+float FractalNoise::evaluateWrapY(float x, float y) const noexcept
+{
+    float sum = 0.0f;
+    for (int i = 0; i < usedOctaves(); ++i)
+    {
+        const float f = latticeFrequencies[i];
+        const int period = cellCounts[i];
+        if (! fitsTheLattice(f * x) || ! fitsTheLattice(f * y) || period < 1)
+            return 0.0f;
+        const auto column = latticeStep(f * x, false);
+        const auto row = latticeStep(f * y, false);
+        const int y0 = row.cell % period, y1 = (y0 + 1) % period;
+        const int key0 = (int) ((float) column.cell + seed);
+        const int key1 = (int) ((float) (column.cell + 1) + seed);
+        const float sx = smoothStep(column.fraction), sy = smoothStep(row.fraction);
+
+        const float left = interpolate((float) hashLatticePoint((uint32_t) key0, (uint32_t) y0),
+                                       (float) hashLatticePoint((uint32_t) key0, (uint32_t) y1), sy)
+                           * amplitudes[i];
+        const float right = interpolate((float) hashLatticePoint((uint32_t) key1, (uint32_t) y0),
+                                        (float) hashLatticePoint((uint32_t) key1, (uint32_t) y1), sy)
+                            * amplitudes[i];
+        sum += interpolate(left, right, sx);
+    }
+    return sum * latticeValueScale;
+}
+
+float FractalNoise::evaluateWarped(float x, float y, int type) const noexcept
+{
+    if (type != 1 && type != 2 && type != 5)
+        return 0.0f;
+    const float shift = evaluate(x, y) * frequency;
+    if (type == 2)
+        return evaluate(x, 6.0f * y + shift);
+    return evaluate(x + shift, y + shift);
+}
+
+float FractalNoise::evaluate1D(float x) const noexcept
+{
+    constexpr float period = 65536.0f;
+    if (! std::isfinite(x))
+        return 0.0f;
+    x = std::fmod(x, period);
+    if (x < 0.0f)
+        x += period;
+    if (! (x < period))
+        x = 0.0f;
+
+    const int seedKey = (int) seed;
+    const int cell = (int) x;
+    const float p = (float) hashLatticePoint((uint32_t) seedKey, (uint32_t) cell) * latticeValueScale;
+    const float q = (float) hashLatticePoint((uint32_t) seedKey, (uint32_t) (cell + 1)) * latticeValueScale;
+    return interpolate(p, q, smoothStep(x - (float) cell));
 }

@@ -6,6 +6,10 @@
 // permutation tables (the same in every run).
 int hashLatticePoint(uint32_t a, uint32_t b) noexcept;
 
+// One of the four permutation tables of the hash (1 to 4), 256 entries; null
+// for any other number.
+const uint8_t* latticePermutationTable(int number) noexcept;
+
 // Settings of a multi-octave value noise: per octave a lattice cell count, a
 // normalised amplitude and the factor by which it multiplies coordinates.
 // Every setter except setSeed rebuilds the octave tables.
@@ -16,6 +20,8 @@ public:
 
     explicit FractalNoise(int seed);
 
+    // A scale or frequency that is not a finite number above 0, and a NaN
+    // persistence, are ignored: the last tables stay.
     void setScale(float newScale);
     void setPersistence(float newPersistence);
     void setFrequency(float newFrequency);
@@ -24,6 +30,26 @@ public:
     void setSeed(int newSeed) noexcept { seed = (float) newSeed; }
 
     void buildOctaveTables();
+
+    // The evaluations, each in [0, 1]. The two-dimensional ones answer 0 with
+    // fewer than one octave, and for coordinates that are not finite or too
+    // far out for the lattice; one object may be evaluated from several
+    // threads while no setter runs.
+
+    // Multi-octave value noise at (x, y), usually a pixel's column and row.
+    float evaluate(float x, float y) const noexcept;
+    // A variant that repeats in y every scale / k units (k: the correction
+    // of a first cell count raised to 2), for y of 0 and above.
+    float evaluateWrapY(float x, float y) const noexcept;
+    // The sum of each octave's distance from the middle grey, doubled.
+    float evaluateTurbulence(float x, float y) const noexcept;
+    // evaluate at a point moved by a first evaluate at (x, y), times the
+    // frequency: types 1 and 5 move both coordinates, type 2 moves y after
+    // stretching it six times; any other type answers 0.
+    float evaluateWarped(float x, float y, int type) const noexcept;
+    // One octave of one-dimensional noise from the seed alone, repeating
+    // every 65536 units (x is wrapped into 0 .. 65536).
+    float evaluate1D(float x) const noexcept;
 
     float getSeed() const noexcept { return seed; }
     float getPersistence() const noexcept { return persistence; }
@@ -35,6 +61,11 @@ public:
     float getLatticeFrequency(int octave) const noexcept { return latticeFrequencies[octave]; }
 
 private:
+    int usedOctaves() const noexcept { return octaves < maxOctaves ? octaves : maxOctaves; }
+    // V(X, Y) of the lattice: the row key of Y, then the column X.
+    int latticeValue(int rowKey, int column) const noexcept;
+    int rowKey(int row) const noexcept;
+
     float seed;
     float persistence = 0.5f;
     float scale = 10.0f;
