@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace
@@ -162,25 +162,25 @@ TEST_F(FilterPhasesTest, WhileAnotherRunHoldsTheHandOffStartWritesNothing)
     EXPECT_FALSE(fileExists(lockPath));
 }
 
-// A run that locked the file just as the run before deleted it holds a file
-// nobody else can find: it locks the one at the path instead.
-TEST_F(FilterPhasesTest, ALockFileDeletedUnderTheRunIsTakenAgainAtThePath)
+// A run deletes the lock file it holds and nothing else: a symbolic link at
+// the path is neither followed nor taken for the lock, and stays; a holder
+// that has deleted its file on its way out no longer stands in the way.
+TEST_F(FilterPhasesTest, ARunDeletesOnlyTheLockFileItHolds)
 {
     const std::string lockPath = home.file(".KorvHandOff.lock");
-    const int stale = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(stale, 0);
-    ASSERT_EQ(unlink(lockPath.c_str()), 0);
     ASSERT_EQ(symlink("/nonexistent-lock-target", lockPath.c_str()), 0);
-
-    // A symbolic link at the path is never followed nor taken for the lock.
     const FakeMode mode("result");
     host.prepareRecord();
     EXPECT_EQ(host.call(pluginSelectorStart, unchangedResult), pluginResultUserCancelled);
     EXPECT_EQ(home.entries(), std::vector<std::string> { ".KorvHandOff.lock" });
     ASSERT_EQ(unlink(lockPath.c_str()), 0);
-    close(stale);
 
+    const int leaving = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(leaving, 0);
+    ASSERT_EQ(flock(leaving, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(unlink(lockPath.c_str()), 0);
     const auto calls = host.runFilter();
+    close(leaving);
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[2].second, pluginResultSuccess);
     EXPECT_FALSE(fileExists(lockPath));
