@@ -7,12 +7,12 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxPropertySet.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "platform/HostProcess.h"
 #include "platform/KnownFolders.h"
 #include "ui/kit/SxAlertComponent.h"
-#include "ui/panels/PresetManager.h"
 
 #include <csignal>
 #include <cstdio>
@@ -254,49 +254,52 @@ void FrameHandOff::applyHostImage()
     replaying = hostActionLength != 0;
     frame.resetForNewImage(true);
     frame.afterImageShown();
-    if (replaying && ! replayHostAction())
-        editInsteadOfReplaying();
+    if (replaying)
+        replayHostAction();
 }
 
-void FrameHandOff::editInsteadOfReplaying()
+SxPropertySet FrameHandOff::readReplaySettings()
 {
-    // Settings that name no effect of ours: the user edits instead. While the
-    // replay was expected the effect's panel stayed unbuilt and the preview
-    // render was dropped: both come now, as for an edit from the start.
-    replaying = false;
-    hostActionLength = 0;
-    if (auto* layer = frame.getTools().getActiveLayer())
-    {
-        frame.getEffectGroups().rebuildEffectPanelFor(layer);
-        if (auto* strip = frame.getPresets().getPresetManager())
-            strip->selectEffectByName(layer->getEffectName());
-    }
-    frame.requestRender();
+    const juce::File file(exchangeActionPath);
+    if (file.existsAsFile() && juce::XmlDocument::parse(file) != nullptr)
+        return frame.loadPropertySetFile(file);
+
+    // A host replaying an action waits for the result and has no one to ask:
+    // the effect runs with its start values.
+    const char* const problem = file.existsAsFile() ? "are not XML" : "are missing";
+    std::fprintf(stderr, "The recorded settings in %s %s: the effect is applied with its start values.\n",
+                 file.getFullPathName().toRawUTF8(), problem);
+    std::fflush(stderr);
+    return {};
 }
 
-bool FrameHandOff::replayHostAction()
+int FrameHandOff::replayEffectIndex(const juce::String& effectName) const
 {
-    frame.selectGroupByName(hostWord, 0, true);
-    const auto settings = frame.loadPropertySetFile(juce::File(exchangeActionPath));
-    const auto effectName = settings.getValue("EffectName", {});
     const auto& effectGroups = frame.getEffectGroups();
-    if (effectName.isEmpty() || ! juce::isPositiveAndBelow(effectGroups.currentGroup, effectGroups.groups.size()))
-        return false;
+    if (! juce::isPositiveAndBelow(effectGroups.currentGroup, effectGroups.groups.size()))
+        return 0;
     const auto& effects = effectGroups.groups[effectGroups.currentGroup]->effects;
     for (int index = 0; index < effects.size(); ++index)
         if (effects[index] != nullptr && effects[index]->getEffectName() == effectName)
-        {
-            frame.switchEffect(index, false);
-            if (auto* effect = frame.layerStack != nullptr ? frame.layerStack->firstEffectLayer() : nullptr)
-                effect->loadSettings(settings, false);
-            // The result must not wait for the window.
-            juce::MessageManager::callAsync([safe = juce::Component::SafePointer<GenericAppComponent>(&frame)] {
-                if (safe != nullptr)
-                    safe->saveImage();
-            });
-            return true;
-        }
-    return false;
+            return index;
+    return 0;
+}
+
+void FrameHandOff::replayHostAction()
+{
+    // The host waits behind its dialog for the result whatever the settings
+    // name: settings of no effect of ours go to the first effect, which takes
+    // the keys it knows and starts the others from their start values.
+    frame.selectGroupByName(hostWord, 0, true);
+    const auto settings = readReplaySettings();
+    frame.switchEffect(replayEffectIndex(settings.getValue("EffectName", {})), false);
+    if (auto* effect = frame.layerStack != nullptr ? frame.layerStack->firstEffectLayer() : nullptr)
+        effect->loadSettings(settings, false);
+    // The result must not wait for the window.
+    juce::MessageManager::callAsync([safe = juce::Component::SafePointer<GenericAppComponent>(&frame)] {
+        if (safe != nullptr)
+            safe->saveImage();
+    });
 }
 
 bool FrameHandOff::convertResultForHost(SxImageRgbaBytes& result)

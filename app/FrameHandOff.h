@@ -12,6 +12,7 @@
 class GenericAppComponent;
 class SxImageAlphaByte;
 class SxImageRgbaBytes;
+class SxPropertySet;
 
 // The program the application works for and the hand-off with it: the host
 // kind found at start-up, the exchange files the photo comes in and the
@@ -106,8 +107,13 @@ public:
     Calls& getCalls() noexcept { return calls; }
 
 private:
-    bool replayHostAction();
-    void editInsteadOfReplaying();
+    // Applies the recorded settings and hands the result back at once.
+    void replayHostAction();
+    // The settings of ".KorvActionData.dat"; none (start values) when the
+    // file is missing or not XML, which is said on stderr.
+    SxPropertySet readReplaySettings();
+    // The current group's effect of that name, else the first.
+    int replayEffectIndex(const juce::String& effectName) const;
     void handOffFailed(const juce::String& failure);
 
     GenericAppComponent& frame;

@@ -35,14 +35,17 @@ namespace
 }
 
 KorvMainWindow::KorvMainWindow(GenericApplication& application)
-    : juce::DocumentWindow("KorvMainWindow", juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow("KorvMainWindow", juce::Colours::lightgrey, juce::DocumentWindow::allButtons, false)
 {
     setResizable(true, false);
     setResizeLimits(1024, 660, 15000, 15000);
     setTitleBarHeight(22);
 
     // The window's own look and the native title bar come first, so that
-    // the content keeps the size given below.
+    // the content keeps the size given below. Off the desktop, switching the
+    // title bar creates no native window yet: on the desktop it would show
+    // one at once, before the frame's start-up has decided whether the
+    // program goes on (a host's start without its exchange files ends there).
     windowLook = std::make_unique<SxMainWindowLookAndFeel>();
     setLookAndFeel(windowLook.get());
     setUsingNativeTitleBar(true);
@@ -64,6 +67,10 @@ KorvMainWindow::KorvMainWindow(GenericApplication& application)
         setContentOwned(frame, true);
         centreWithSize(getWidth(), getHeight());
     }
+
+    // Hidden until the end: the saved state below is restored on the
+    // desktop, where the native frame's size is known.
+    addToDesktop();
 
     if (frame != nullptr)
         if (auto* settings = frame->getMainSettings())

@@ -1,5 +1,6 @@
 #include "ExchangeFile.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -76,6 +77,28 @@ bool ExchangeFile::readBytes(void* bytes, size_t count)
 bool ExchangeFile::skip(int64_t count)
 {
     return stream != nullptr && fseeko(stream, static_cast<off_t>(count), SEEK_CUR) == 0;
+}
+
+bool ExchangeFile::readToEnd(std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    if (stream == nullptr)
+        return false;
+    // The length is only a hint for the first allocation, one byte more so
+    // that the end shows without growing: the file may have changed since.
+    if (const int64_t expected = length() - position(); expected > 0)
+        bytes.reserve(static_cast<size_t>(expected) + 1);
+    constexpr size_t minimumRead = size_t(1) << 16;
+    for (;;)
+    {
+        const size_t filled = bytes.size();
+        const size_t wanted = std::max(bytes.capacity() - filled, minimumRead);
+        bytes.resize(filled + wanted);
+        const size_t got = std::fread(bytes.data() + filled, 1, wanted, stream);
+        bytes.resize(filled + got);
+        if (got < wanted)
+            return ! std::ferror(stream);
+    }
 }
 
 int64_t ExchangeFile::length() const

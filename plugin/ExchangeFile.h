@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // One exchange file opened through C stdio as a plain byte stream. Integers
 // are little-endian int32s; a string is a count (text length + 1), the text
@@ -32,6 +33,10 @@ public:
     bool readInt32(int32_t& value);
     bool readBytes(void* bytes, size_t count);
     bool skip(int64_t count);
+    // Everything from the position to the end of the file as it is read, not
+    // as its length said earlier; false on a read error. Without memory it
+    // throws std::bad_alloc.
+    bool readToEnd(std::vector<unsigned char>& bytes);
 
     // The file's length in bytes, -1 when it cannot be told.
     int64_t length() const;

@@ -16,7 +16,7 @@ enum class HandOffReadStatus
 {
     read,
     missingFile,
-    malformed,   // a count is negative or passes the end of the file
+    malformed,   // a count is negative or passes the end of what was read
     badOutputArea,
     noMemory,
     readFailed
@@ -28,10 +28,11 @@ enum class HandOffReadStatus
 class HandOffResultRecord
 {
 public:
-    // Checks every count against the file's length before the first byte
-    // reaches the host's buffer; on any failure the buffer is untouched. Copies
-    // never more than the output area holds, row by row when the output's row
-    // bytes differ from the block's.
+    // Reads the whole file into memory and checks every count against what
+    // was read before the first byte reaches the host's buffer, so a file
+    // that changes meanwhile cannot leave the buffer half written: on any
+    // failure it is untouched. Copies never more than the output area holds,
+    // row by row when the output's row bytes differ from the block's.
     HandOffReadStatus readInto(const std::string& path, int64_t blockRowBytes, const HostOutputArea& area);
 
     // The settings string field's bytes (its NUL included), as many as its count.

@@ -1,8 +1,8 @@
 // The hand-off with the real program, each run on an X server of its own: a
-// replayed action hands the result back by itself, or fails to and says so;
-// a replay that names no effect of ours opens for editing, where Ctrl+S or
-// the quit alert's Apply hands the result back, Quit ends with nothing handed
-// back and Cancel goes on editing; the plug-in's Cancel (SIGTERM) ends a
+// replayed action hands the result back by itself, whatever effect its
+// settings name, or fails to and says so; a hand-off without an action opens
+// for editing, where Ctrl+S or the quit alert's Apply hands the result back,
+// Quit ends with nothing handed back and Cancel goes on editing; the plug-in's Cancel (SIGTERM) ends a
 // hand-off with 175; a start without the plug-in's flag file ends with 174
 // before any window shows; and a hand-off and an ordinary start beside each
 // other never hand their arguments to one another.
@@ -15,6 +15,7 @@
 #include "layers/effect/TessarynEffect.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/ProgramWindow.h"
+#include "tests/support/TopLevelMapWatch.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -57,6 +58,12 @@ namespace
     constexpr int hostRowBytes = 608;
     constexpr int hostPixelBytes = hostWidth * 3;
     constexpr size_t hostRowsSize = (size_t) hostRowBytes * hostHeight;
+
+    constexpr int hostModeGrey = 1;
+    constexpr int hostModeGrey16 = 10;
+    // A start, the full-size render on the software renderer and the
+    // hand-back, on a loaded machine.
+    constexpr int replayEndsWithinMs = 120000;
 
     // What the frame logs once a render has finished.
     const char* const renderCompleteLine = "Render Complete Total : ";
@@ -252,9 +259,13 @@ namespace
             return block;
         }
 
-        static juce::String effectSettingsText()
+        // A new effect's settings are drawn at random; with startValues, the
+        // effect's start values.
+        static juce::String effectSettingsText(bool startValues = false)
         {
             TessarynEffect effect;
+            if (startValues)
+                effect.setStartValues();
             SxPropertySet settings;
             effect.saveSettings(settings, false);
             settings.setString("EffectName", effect.getEffectName());
@@ -278,6 +289,51 @@ namespace
             ASSERT_TRUE(fixture.writeTo(home.getChildFile(".KorvImg.dat")));
             ASSERT_TRUE(home.getChildFile(".KorvFlag.dat").replaceWithData("\x20\0\0\0", 4));
             ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").replaceWithText(actionText, false, false, "\r\n"));
+        }
+
+        // A grey host image, 8-bit or 16-bit (the host's range 0..32768), of
+        // varied samples and padded rows, replayed with the action "dummy".
+        static HandOffFixture greyFixture(int mode)
+        {
+            const int sampleBytes = mode == hostModeGrey16 ? 2 : 1;
+            const int rowBytes = hostWidth * sampleBytes + 8;
+            auto fixture = HandOffFixture::image(hostWidth, hostHeight, mode, 1, rowBytes, { 0 }, 0xEE);
+            for (int y = 0; y < hostHeight; ++y)
+                for (int x = 0; x < hostWidth; ++x)
+                {
+                    const int grey = (x * 7 + y * 13 + (x / 25) * 60) & 0xff;
+                    auto* at = fixture.rows.data() + (size_t) y * rowBytes + (size_t) x * sampleBytes;
+                    if (sampleBytes == 1)
+                        at[0] = (uint8_t) grey;
+                    else
+                    {
+                        at[0] = (uint8_t) ((grey * 128) & 0xff);
+                        at[1] = (uint8_t) ((grey * 128) >> 8);
+                    }
+                }
+            fixture.actionText = "dummy";
+            return fixture;
+        }
+
+        // The rows block of the handed-back record, after the program's name
+        // and the settings text; empty when the record is not laid out so.
+        juce::MemoryBlock handedBackRows(size_t expectedSize) const
+        {
+            const auto result = contentOf(".KorvImg.dat");
+            size_t at = 0;
+            for (int field = 0; field < 2; ++field)
+            {
+                if (at + 4 > result.getSize())
+                    return {};
+                const int32_t count = intAt(result, at);
+                if (count <= 0 || at + 4 + (size_t) count > result.getSize())
+                    return {};
+                at += 4 + (size_t) count;
+            }
+            if (at + 4 > result.getSize() || intAt(result, at) != (int32_t) expectedSize
+                || at + 4 + expectedSize != result.getSize())
+                return {};
+            return juce::MemoryBlock(static_cast<const char*>(result.getData()) + at + 4, expectedSize);
         }
 
         // Waits until the hand-off maps a top-level window; false when it ends
@@ -437,45 +493,60 @@ TEST_F(HandOffRunTest, AReplayWhoseResultCannotBeHandedBackSaysSoOnceAndEndsWith
     }
 }
 
-TEST_F(HandOffRunTest, AReplayThatNamesNoEffectOfOursOpensForEditingUnsaved)
+// A host replaying a recorded action waits for its result: settings that
+// name no effect of ours, or none, or that cannot be read at all, still give
+// one, from the first effect with the keys it knows and start values for the
+// rest: the result of the effect's own start values, saved under its name.
+TEST_F(HandOffRunTest, AReplayHandsTheResultBackWhateverItsSettingsName)
 {
+    const juce::String noEffectNamed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist><dict/></plist>";
+    const juce::String notXml = "settings, but not as XML";
+    const auto namedSettings = effectSettingsText(true);
     struct Case
     {
         const char* what;
+        int mode;
         std::optional<juce::String> actionText;
+        bool saysStartValues;
     };
     const Case cases[] = {
-        { "no action file", std::nullopt },
-        { "an action file that is not XML", juce::String("settings, but not as XML") },
-        { "an effect name of no effect", effectSettingsText().replace("<string>Tessaryn</string>",
-                                                                      "<string>Nonesuch</string>") },
+        { "8-bit grey, settings that name our effect", hostModeGrey, namedSettings, false },
+        { "8-bit grey, settings that name no effect", hostModeGrey, noEffectNamed, false },
+        { "8-bit grey, an effect name of no effect",
+          hostModeGrey, namedSettings.replace("<string>Tessaryn</string>", "<string>Nonesuch</string>"), false },
+        { "8-bit grey, settings that are not XML", hostModeGrey, notXml, true },
+        { "8-bit grey, no settings file", hostModeGrey, std::nullopt, true },
+        { "16-bit grey, settings that name our effect", hostModeGrey16, namedSettings, false },
+        { "16-bit grey, settings that name no effect", hostModeGrey16, noEffectNamed, false },
     };
+    std::map<int, juce::MemoryBlock> namedResultRows;
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.what);
         startAfresh();
-        writeExchangeFiles(replayFixture(255), c.actionText.value_or(""));
+        const auto fixture = greyFixture(c.mode);
+        writeExchangeFiles(fixture, c.actionText.value_or(""));
         if (! c.actionText)
         {
             ASSERT_TRUE(home.getChildFile(".KorvActionData.dat").deleteFile());
         }
 
         startHandOff();
-        ProgramWindow window(server->getConnection());
-        ASSERT_TRUE(waitForWindow(window)) << c.what << ", status " << status;
-        // Edit mode: the host image was taken (and its file deleted), its
-        // preview renders, and the program waits for the user rather than
-        // handing anything back.
-        ASSERT_TRUE(waitForEndOr([&] { return ! home.getChildFile(".KorvImg.dat").exists(); }, 60000))
-            << c.what << ", status " << status << ", the program wrote:\n" << errorOutput().loadFileAsString();
-        EXPECT_TRUE(waitForEndOr([&] { return errorOutput().loadFileAsString().contains(renderCompleteLine); },
-                                 120000))
-            << c.what << ", status " << status;
-        EXPECT_FALSE(ended) << c.what << ", status " << status;
-        ::kill(pid, SIGTERM);
-        ASSERT_TRUE(waitForEnd(60000)) << c.what;
-        EXPECT_EQ(status, 175) << c.what;
-        EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists()) << c.what;
-        EXPECT_FALSE(home.getChildFile(".KorvImg.dat").exists()) << c.what;
+        ASSERT_TRUE(waitForEnd(replayEndsWithinMs)) << "the program wrote:\n" << errorOutput().loadFileAsString();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(home.getChildFile(".KorvActionData.dat").exists(), c.actionText.has_value());
+        EXPECT_EQ(contentOf(".KorvData.dat"), juce::MemoryBlock("\x20\0\0\0", 4));
+        const auto rows = handedBackRows(fixture.rows.size());
+        ASSERT_EQ(rows.getSize(), fixture.rows.size());
+        EXPECT_NE(rows, juce::MemoryBlock(fixture.rows.data(), fixture.rows.size())) << "the effect did not run";
+        if (namedResultRows.count(c.mode) == 0)
+            namedResultRows[c.mode] = rows;
+        else
+            EXPECT_EQ(rows, namedResultRows[c.mode]) << "not the first effect at its start values";
+
+        const bool saidSo = errorOutput().loadFileAsString().contains(
+            ": the effect is applied with its start values.");
+        EXPECT_EQ(saidSo, c.saysStartValues);
     }
 }
 
@@ -567,6 +638,44 @@ TEST_F(HandOffRunTest, WithoutTheFlagFileTheProgramEndsWith174AndLeavesTheRecord
     EXPECT_FALSE(home.getChildFile(".KorvData.dat").exists());
 }
 
+// A host that starts the program without its exchange files sees no window:
+// the program ends with 174 before it maps one. The root window's listener
+// is the test's own connection; a hand-off that goes on shows that it hears
+// the program's window.
+TEST_F(HandOffRunTest, AStartWhoseExchangeFilesAreMissingEndsWith174BeforeMappingAnyWindow)
+{
+    struct Case
+    {
+        const char* what;
+        bool withImageRecord;
+    };
+    for (const auto& c : { Case { "no exchange files", false }, Case { "the image record alone", true } })
+    {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        if (c.withImageRecord)
+        {
+            ASSERT_TRUE(replayFixture(0).writeTo(home.getChildFile(".KorvImg.dat")));
+        }
+        TopLevelMapWatch watch(server->displayName());
+        ASSERT_TRUE(watch.isWatching());
+        startHandOff();
+        ASSERT_TRUE(waitForEnd(60000));
+        EXPECT_EQ(status, 174);
+        EXPECT_EQ(watch.mapsSoFar(), 0);
+    }
+
+    startAfresh();
+    writeEditModeFiles();
+    TopLevelMapWatch watch(server->displayName());
+    ASSERT_TRUE(watch.isWatching());
+    startHandOff();
+    EXPECT_TRUE(waitForEndOr([&] { return watch.mapsSoFar() > 0; }, 60000)) << "status " << status;
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(waitForEnd(60000));
+    EXPECT_EQ(status, 175);
+}
+
 // A hand-off serves no instance channel: an ordinary start beside it, with a
 // photo or without, finds no running program to hand its arguments to and
 // opens its own window, and the hand-off goes on waiting for its user.
@@ -596,7 +705,7 @@ TEST_F(HandOffRunTest, AnOrdinaryStartBesideAHandOffRunsOnItsOwn)
         runtime = root.getNonexistentChildFile("runtime", "");
         ASSERT_TRUE(runtime.createDirectory());
         ::chmod(runtime.getFullPathName().toRawUTF8(), 0700);
-        writeExchangeFiles(replayFixture(255), "settings, but not as XML");
+        writeEditModeFiles();
         startHandOff();
         ProgramWindow window(server->getConnection());
         ASSERT_TRUE(waitForWindow(window)) << "status " << status;

@@ -66,6 +66,7 @@ namespace
             EXPECT_TRUE(zombieChildren().empty());
             for (const FakeStart& start : readFakeStarts(home.path()))
                 EXPECT_FALSE(processExists(start.pid)) << start.pid;
+            EXPECT_FALSE(fileExists(home.file(".KorvHandOff.lock")));
         }
 
         TemporaryHome home;

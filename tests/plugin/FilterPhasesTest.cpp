@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -150,14 +153,90 @@ TEST_F(FilterPhasesTest, WhileAnotherRunHoldsTheHandOffStartWritesNothing)
     EXPECT_TRUE(rectanglesCleared());
     EXPECT_EQ(home.entries(), std::vector<std::string> { ".KorvHandOff.lock" });
 
-    // Once the other run lets go, a run goes through and then lets go itself.
+    // Once the other run lets go, a run goes through and then lets go itself,
+    // taking the lock file with it.
     close(other);
     const auto calls = host.runFilter();
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[2].second, pluginResultSuccess);
-    const int after = open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
-    EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0);
-    close(after);
+    EXPECT_FALSE(fileExists(lockPath));
+}
+
+// A run deletes the lock file it holds and nothing else: a symbolic link at
+// the path is neither followed nor taken for the lock, and stays; a holder
+// that has deleted its file on its way out no longer stands in the way.
+TEST_F(FilterPhasesTest, ARunDeletesOnlyTheLockFileItHolds)
+{
+    const std::string lockPath = home.file(".KorvHandOff.lock");
+    ASSERT_EQ(symlink("/nonexistent-lock-target", lockPath.c_str()), 0);
+    const FakeMode mode("result");
+    host.prepareRecord();
+    EXPECT_EQ(host.call(pluginSelectorStart, unchangedResult), pluginResultUserCancelled);
+    EXPECT_EQ(home.entries(), std::vector<std::string> { ".KorvHandOff.lock" });
+    ASSERT_EQ(unlink(lockPath.c_str()), 0);
+
+    const int leaving = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(leaving, 0);
+    ASSERT_EQ(flock(leaving, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(unlink(lockPath.c_str()), 0);
+    const auto calls = host.runFilter();
+    close(leaving);
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[2].second, pluginResultSuccess);
+    EXPECT_FALSE(fileExists(lockPath));
+}
+
+TEST_F(FilterPhasesTest, EveryEndOfARunLeavesNoLockFile)
+{
+    struct Case { const char* mode; int16_t continueResult; };
+    const Case cases[] = {
+        { "result", pluginResultSuccess },
+        { "noData", pluginResultUserCancelled },
+        { "truncated", pluginResultUserCancelled },
+        { "missingImage", pluginResultUserCancelled },
+    };
+    for (const Case& c : cases)
+    {
+        const FakeMode mode(c.mode);
+        const auto calls = host.runFilter();
+        ASSERT_EQ(calls.size(), 5u) << c.mode;
+        EXPECT_EQ(calls[3].second, c.continueResult) << c.mode;
+        EXPECT_FALSE(fileExists(home.file(".KorvHandOff.lock"))) << c.mode;
+    }
+
+    // A start that fails after taking the lock (its record cannot be
+    // written: a folder stands where it goes) lets go of it as well.
+    ASSERT_EQ(mkdir(home.file(".KorvImg.dat").c_str(), 0700), 0);
+    const FakeMode mode("result");
+    host.prepareRecord();
+    EXPECT_EQ(host.call(pluginSelectorStart, unchangedResult), pluginResultUserCancelled);
+    EXPECT_FALSE(fileExists(home.file(".KorvHandOff.lock")));
+    EXPECT_TRUE(zombieChildren().empty());
+}
+
+// The host is ended with SIGTERM while the application runs: it still ends
+// by that signal, and its lock file goes with it.
+TEST_F(FilterPhasesTest, AHostEndedBySigtermWhileWaitingLeavesNoLockFile)
+{
+    const FakeMode mode("wait");
+    const pid_t hostProcess = fork();
+    ASSERT_GE(hostProcess, 0);
+    if (hostProcess == 0)
+    {
+        execl(TESSARYN_PLUGIN_TEST_HOST, TESSARYN_PLUGIN_TEST_HOST, TESSARYN_PLUGIN_LIBRARY, nullptr);
+        _exit(127);
+    }
+    const std::string lockPath = home.file(".KorvHandOff.lock");
+    const bool waiting = waitUntil([&] { return fileExists(lockPath) && ! readFakeStarts(home.path()).empty(); });
+    EXPECT_TRUE(waiting);
+    kill(hostProcess, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(hostProcess, &status, 0), hostProcess);
+    for (const FakeStart& start : readFakeStarts(home.path()))
+        kill(start.pid, SIGKILL);
+    ASSERT_TRUE(waiting);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_FALSE(fileExists(lockPath));
 }
 
 TEST_F(FilterPhasesTest, ContinueCopiesTheResultIntoTheDocumentOnce)

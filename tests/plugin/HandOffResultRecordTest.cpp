@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
 namespace
 {
     const std::string settingsText = std::string(39, 's'); // with its NUL, a 40-byte text
@@ -108,6 +115,69 @@ TEST_F(HandOffResultRecordTest, ABrokenOrMissingRecordLeavesTheHostBufferUntouch
     Bytes host(8, 0xEE);
     EXPECT_EQ(result.readInto(paths.image, 4, { host.data(), 2, 4 }), HandOffReadStatus::missingFile);
     EXPECT_EQ(host, Bytes(8, 0xEE));
+}
+
+// The file is cut short and written out again, over and over, while it is
+// read: every read either hands over all the rows or leaves the host's buffer
+// exactly as it was, never a part of the rows.
+TEST_F(HandOffResultRecordTest, ARecordThatShrinksWhileItIsReadNeverHalfWritesTheHostBuffer)
+{
+    constexpr int64_t rowBytes = 4096;
+    constexpr int64_t rows = 2048;
+    const Bytes rowBytesOfRecord = rowsOf(size_t(rowBytes * rows), 3);
+    const Bytes full = resultRecord(rowBytesOfRecord);
+    ASSERT_TRUE(writeFileBytes(paths.image, full));
+    // On a page boundary: cutting inside a page zeroes the rest of that page,
+    // which a read under way could take for the record's bytes.
+    const off_t cutLength = off_t(full.size() / 2) & ~off_t(65535);
+
+    const int descriptor = open(paths.image.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    std::atomic<bool> stop { false };
+    std::thread changer([&] {
+        // The same bytes every time: what is there is always the record's
+        // start, only its length changes. The whole record stays a moment
+        // each time, about as long as a read takes, so that reads begin on
+        // it and are cut short.
+        while (! stop.load())
+        {
+            for (size_t written = 0; written < full.size();)
+            {
+                const ssize_t wrote = pwrite(descriptor, full.data() + written, full.size() - written, off_t(written));
+                if (wrote <= 0)
+                    return;
+                written += size_t(wrote);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            if (ftruncate(descriptor, cutLength) != 0)
+                return;
+        }
+    });
+
+    constexpr int wantedRefusals = 200;
+    constexpr int mostReads = 20000;
+    int refusals = 0, handedOver = 0, halfWritten = 0;
+    Bytes host(size_t(rowBytes * rows));
+    for (int read = 0; read < mostReads && refusals < wantedRefusals; ++read)
+    {
+        std::fill(host.begin(), host.end(), 0xEE);
+        if (result.readInto(paths.image, rowBytes, { host.data(), rows, rowBytes }) == HandOffReadStatus::read)
+        {
+            ++handedOver;
+            halfWritten += host == rowBytesOfRecord ? 0 : 1;
+        }
+        else
+        {
+            ++refusals;
+            halfWritten += std::all_of(host.begin(), host.end(), [](uint8_t b) { return b == 0xEE; }) ? 0 : 1;
+        }
+    }
+    stop.store(true);
+    changer.join();
+    close(descriptor);
+
+    EXPECT_EQ(halfWritten, 0) << "of " << handedOver << " reads handed over and " << refusals << " refused";
+    EXPECT_EQ(refusals, wantedRefusals) << "the file was never caught short";
 }
 
 TEST_F(HandOffResultRecordTest, AnOutputAreaWithoutRoomIsRefused)

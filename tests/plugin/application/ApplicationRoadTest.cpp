@@ -146,7 +146,7 @@ TEST_F(ApplicationRoadTest, AReplayHandsBackTheEffectsResultAndRecordsTheProgram
                                               [](uint8_t a, uint8_t b) { return size_t(a != b); });
     EXPECT_GT(differing, input.size() / 4);
 
-    for (const char* gone : { ".KorvImg.dat", ".KorvFlag.dat", ".KorvData.dat" })
+    for (const char* gone : { ".KorvImg.dat", ".KorvFlag.dat", ".KorvData.dat", ".KorvHandOff.lock" })
         EXPECT_FALSE(fileExists(home.file(gone))) << gone;
     EXPECT_EQ(host.record().haveMask, 0);
     EXPECT_EQ(host.descriptorParameters().recordInfo, 0);
