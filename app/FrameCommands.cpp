@@ -491,7 +491,9 @@ bool FrameCommands::openMailLink(const juce::String& link)
     // openNoticePage, which takes web addresses alone.
     if (! link.startsWith("mailto:") || link.containsAnyOf(" \t\r\n\"'<>\\`"))
         return false;
-    return DesktopOpener::open(link);
+    const auto address = juce::URL::removeEscapeChars(link.fromFirstOccurrenceOf("mailto:", false, false)
+                                                           .upToFirstOccurrenceOf("?", false, false));
+    return openLinkOrTellUser(link, "Mail Unavailable", "No mail program could be opened. The address is " + address);
 }
 
 void FrameCommands::openPublisherProductsPage()

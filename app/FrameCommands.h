@@ -96,7 +96,8 @@ public:
     void discardTextList();
     static juce::StringArray getTextList() { return {}; }
     // Hands a program-made mailto: link to the mail program; true when the
-    // desktop's opener was started.
+    // desktop's opener was started. When no mail program could be opened,
+    // the program's alert says so, with the mail address.
     static bool openMailLink(const juce::String& link);
     void openPublisherProductsPage();
 

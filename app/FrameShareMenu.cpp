@@ -6,6 +6,7 @@
 #include "online/SxEmailSignupDialog.h"
 #include "online/SxNewsletterSignupWorker.h"
 #include "ui/kit/SxCallOutBox.h"
+#include "ui/kit/SxInterfaceArt.h"
 
 namespace
 {
@@ -13,6 +14,13 @@ namespace
     constexpr int shareMenuMaxHeight = 450;
     constexpr int firstSendToItem = 100;
     constexpr int lastSendToItem = 199;
+
+    // The pictures of the menu's own items.
+    const char* const shareSaveArt = "share_save";
+    const char* const sharePresetArt = "share_preset";
+    const char* const shareFollowArt = "share_follow";
+    const char* const shareNewsletterArt = "share_newsletter";
+    const char* const shareSupportArt = "share_support";
 
     const char* const openChoiceName = "openProjectImageComboBox";
     const char* const saveChoiceName = "saveProjectImageComboBox";
@@ -79,16 +87,17 @@ void FrameShareMenu::showSaveMenu(juce::Component* clicked)
 
     if (! shareDialog->isBuilt())
     {
+        const auto saveIcon = sxGetInterfaceArt(shareSaveArt);
         shareDialog->buildShareList(clicked);
         shareDialog->addHeading("Save");
-        shareDialog->addItem("Save", {}, 0);
+        shareDialog->addItem("Save", saveIcon, 0);
         if (frame.getProfile().supportsProjects)
-            shareDialog->addItem("Save Project", {}, 1);
-        shareDialog->addItem("Save Preset", {}, 2);
+            shareDialog->addItem("Save Project", saveIcon, 1);
+        shareDialog->addItem("Save Preset", sxGetInterfaceArt(sharePresetArt), 2);
         shareDialog->addHeading("Social");
-        shareDialog->addItem("Follow Us", {}, 8);
-        shareDialog->addItem("Newsletter Signup", {}, 9);
-        shareDialog->addItem("Email Support", {}, 10);
+        shareDialog->addItem("Follow Us", sxGetInterfaceArt(shareFollowArt), 8);
+        shareDialog->addItem("Newsletter Signup", sxGetInterfaceArt(shareNewsletterArt), 9);
+        shareDialog->addItem("Email Support", sxGetInterfaceArt(shareSupportArt), 10);
         addSendToItems();
     }
     shareDialog->setSize(shareMenuWidth, juce::jmin(shareMenuMaxHeight, shareDialog->getNextY()));

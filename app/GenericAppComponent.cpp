@@ -31,6 +31,16 @@ namespace
 {
     std::atomic<GenericAppComponent*> theFrame { nullptr };
 
+    const char* const linkAlertId = "linkAlert";
+
+    void showLinkNotOpenedAlert(const juce::String& title, const juce::String& message)
+    {
+        auto* frame = getGenericAppComponent();
+        if (frame == nullptr || frame->findChildWithID(linkAlertId) != nullptr)
+            return;
+        auto* alert = new SxAlertComponent(linkAlertId, title, message, nullptr);
+        alert->setComponentID(linkAlertId);
+    }
 }
 
 GenericAppComponent* getGenericAppComponent() noexcept { return theFrame.load(); }
@@ -50,7 +60,20 @@ bool openWebAddressInBrowser(const juce::String& address)
         || ! text.startsWithIgnoreCase(scheme + "://"))
         return false;
     // The framework's launcher hands the address to a shell.
-    return DesktopOpener::open(text);
+    return openLinkOrTellUser(text, "Browser Unavailable", "No web browser could be opened. The page is at " + text);
+}
+
+bool openLinkOrTellUser(const juce::String& target, const juce::String& title, const juce::String& message)
+{
+    auto tellUser = [title, message] { showLinkNotOpenedAlert(title, message); };
+    // A failure found later is reported by the opener's collecting thread.
+    if (DesktopOpener::open(target, [tellUser](bool failed) {
+            if (failed)
+                juce::MessageManager::callAsync(tellUser);
+        }))
+        return true;
+    tellUser();
+    return false;
 }
 
 GenericAppComponent::GenericAppComponent()

@@ -314,5 +314,12 @@ private:
 GenericAppComponent* getGenericAppComponent() noexcept;
 
 // Opens the address in the default browser when it is an http or https
-// address with a host; false for anything else.
+// address with a host; false for anything else. When no browser could be
+// opened, the program's alert says so, with the address.
 bool openWebAddressInBrowser(const juce::String& address);
+
+// Hands a checked web address or mail link to the desktop's opener. When it
+// could not be started, or ended in failure (no browser or mail program),
+// the program's alert shows the title and message, once: a second such
+// alert is not stacked on one still showing. True when the opener started.
+bool openLinkOrTellUser(const juce::String& target, const juce::String& title, const juce::String& message);

@@ -1,6 +1,7 @@
 #include "SxImageFileLoader.h"
 
 #include "SxExifOrientation.h"
+#include "SxFileOpenDialog.h"
 #include "SxImageBridges.h"
 #include "SxImageFileFormat.h"
 #include "SxImageFormatRegistry.h"
@@ -227,7 +228,13 @@ SxImageRgbaBytes* loadImageFile(const juce::File& file, juce::String* failureRea
 
 juce::File chooseImageFile(bool useNativeDialog)
 {
-    juce::FileChooser chooser("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif", useNativeDialog);
+    const juce::String title("Image Selection"), patterns("*.jpg;*.jpeg;*.png;*.tiff;*.tif");
+    // Without a desktop dialog the framework would show its own, in which a
+    // typed path to a photo only moves to the photo's folder.
+    if (! useNativeDialog || ! juce::FileChooser::isPlatformDialogAvailable())
+        return SxFileOpenDialog::chooseFile(title, juce::File(), patterns);
+
+    juce::FileChooser chooser(title, juce::File(), patterns, true);
     if (chooser.browseForFileToOpen())
         return chooser.getResult();
     return {};

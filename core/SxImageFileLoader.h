@@ -23,7 +23,8 @@ bool hasTiffFileName(const juce::File& file);
 bool hasJpegFileName(const juce::File& file);
 
 // The "Image Selection" open dialog; an empty File when the user cancels.
-// useNativeDialog false forces the framework's own dialog.
+// useNativeDialog false, or a desktop without a native dialog, gives the
+// program's own (SxFileOpenDialog), where a typed path to a photo opens it.
 juce::File chooseImageFile(bool useNativeDialog = true);
 SxImageRgbaBytes* chooseAndLoadImageFile();
 

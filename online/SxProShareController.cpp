@@ -58,8 +58,9 @@ void SxProShareController::buildShareList(juce::Component*)
     scroller->setScrollBarsShown(true, false);
     scroller->setScrollBarThickness(10);
 
+    // Transparent: the call-out box's own fill shows through.
     auto* content = new SxColorComponent();
-    content->setColour(0x00ffffffu);
+    content->setColour(sxPackColour(juce::Colours::transparentWhite));
     scroller->setViewedComponent(content, true);
     sizeContent();
     grabKeyboardFocus();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/SxComponent.h"
+#include "ui/kit/SxInterfaceArt.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,8 +23,11 @@ public:
 // One item of the share list.
 struct ProShareObject
 {
+    // The picture of an item that was given none of its own.
+    static constexpr const char* defaultArt = "share_item";
+
     juce::String text { "Blank" };
-    juce::Image image;
+    juce::Image image { sxGetInterfaceArt(defaultArt) };
     int id = 0;
 };
 

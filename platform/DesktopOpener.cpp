@@ -2,6 +2,7 @@
 
 #include "platform/ProcessServices.h"
 
+#include <cerrno>
 #include <thread>
 
 #include <sys/wait.h>
@@ -32,7 +33,7 @@ juce::File DesktopOpener::findOpener()
     return {};
 }
 
-bool DesktopOpener::open(const juce::String& target)
+bool DesktopOpener::open(const juce::String& target, EndHandler whenOpenerEnded)
 {
     // A leading "-" would be read as an option of the opener.
     if (target.isEmpty() || target.length() > 8192 || hasControlCharacters(target) || target.startsWithChar('-'))
@@ -48,11 +49,15 @@ bool DesktopOpener::open(const juce::String& target)
 
     // Collected on a thread of its own so that no ended opener lingers and
     // nobody waits for the browser.
-    std::thread([processId] {
+    std::thread([processId, whenOpenerEnded = std::move(whenOpenerEnded)] {
         int status = 0;
-        while (::waitpid((pid_t) processId, &status, 0) < 0 && errno == EINTR)
+        pid_t ended = -1;
+        while ((ended = ::waitpid((pid_t) processId, &status, 0)) < 0 && errno == EINTR)
         {
         }
+        const bool failed = ended == (pid_t) processId && ! (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (whenOpenerEnded)
+            whenOpenerEnded(failed);
     }).detach();
     return true;
 }

@@ -381,10 +381,11 @@ namespace
             fill(canvas, unite(polygon({ { cx, cy - s * 0.65f }, { cx + s * 0.65f, cy - s * 0.05f }, { cx - s * 0.65f, cy - s * 0.05f } }),
                                subtract(roundRect(cx - s * 0.45f, cy - s * 0.1f, cx + s * 0.45f, cy + s * 0.6f, s * 0.05f),
                                         roundRect(cx - s * 0.12f, cy + s * 0.2f, cx + s * 0.12f, cy + s * 0.7f, 1))), paint);
-        else if (glyph == "reset" || glyph == "redo")
+        else if (glyph == "reset" || glyph == "redo" || glyph == "undo")
         {
-            // "redo" is "reset" mirrored left to right.
-            const float m = glyph == "redo" ? -s : s;
+            // "reset" and "redo" turn clockwise; "undo" is their mirror image,
+            // turning back.
+            const float m = glyph == "undo" ? -s : s;
             const auto arc = subtract(ring(cx, cy, s * 0.5f, t), polygon({ { cx, cy }, { cx + m, cy - s * 0.2f }, { cx + m, cy - s } }));
             fill(canvas, unite(arc, polygon({ { cx + m * 0.25f, cy - s * 0.75f }, { cx + m * 0.7f, cy - s * 0.6f }, { cx + m * 0.35f, cy - s * 0.25f } })), paint);
         }
@@ -436,6 +437,45 @@ namespace
                                                       { cx + s * 0.6f, cy + s * 0.2f }, { cx, cy + s * 0.55f }, { cx - s * 0.6f, cy + s * 0.2f } }),
                                             circle(cx, cy, 0)));
             fill(canvas, layers, paint);
+        }
+        else if (glyph == "crop")
+        {
+            // Two corner marks overlapping like the frame of a cut-out, clear in the middle.
+            const float near = s * 0.35f, far = s * 0.7f;
+            const auto first = unite(segment(cx - near, cy - far, cx - near, cy + near, t), segment(cx - near, cy + near, cx + far, cy + near, t));
+            const auto second = unite(segment(cx - far, cy - near, cx + near, cy - near, t), segment(cx + near, cy - near, cx + near, cy + far, t));
+            fill(canvas, unite(first, second), paint);
+        }
+        else if (glyph == "person")
+        {
+            const float shoulderLine = cy + s * 0.6f;
+            const auto body = roundRect(cx - s * 0.55f, cy + s * 0.02f, cx + s * 0.55f, cy + s * 1.1f, s * 0.5f);
+            const Shape shoulders = [body, shoulderLine](float x, float y) { return std::max(body(x, y), y - shoulderLine); };
+            fill(canvas, unite(circle(cx, cy - s * 0.32f, s * 0.26f), shoulders), paint);
+        }
+        else if (glyph == "newsletter")
+        {
+            Shape page = subtract(roundRect(cx - s * 0.45f, cy - s * 0.62f, cx + s * 0.45f, cy + s * 0.62f, s * 0.06f),
+                                  roundRect(cx - s * 0.45f + t, cy - s * 0.62f + t, cx + s * 0.45f - t, cy + s * 0.62f - t, 1));
+            for (const float row : { -0.3f, 0.0f, 0.3f })
+                page = unite(page, segment(cx - s * 0.22f, cy + s * row, cx + s * 0.22f, cy + s * row, t * 0.7f));
+            fill(canvas, page, paint);
+        }
+        else if (glyph == "mail")
+        {
+            const auto envelope = subtract(roundRect(cx - s * 0.65f, cy - s * 0.42f, cx + s * 0.65f, cy + s * 0.42f, s * 0.06f),
+                                           roundRect(cx - s * 0.65f + t, cy - s * 0.42f + t, cx + s * 0.65f - t, cy + s * 0.42f - t, 1));
+            const auto flap = unite(segment(cx - s * 0.6f, cy - s * 0.36f, cx, cy + s * 0.06f, t * 0.8f),
+                                    segment(cx, cy + s * 0.06f, cx + s * 0.6f, cy - s * 0.36f, t * 0.8f));
+            fill(canvas, unite(envelope, flap), paint);
+        }
+        else if (glyph == "share")
+        {
+            const float dot = s * 0.17f;
+            Shape nodes = unite(circle(cx + s * 0.4f, cy - s * 0.45f, dot), circle(cx - s * 0.4f, cy, dot));
+            nodes = unite(nodes, circle(cx + s * 0.4f, cy + s * 0.45f, dot));
+            nodes = unite(nodes, segment(cx - s * 0.4f, cy, cx + s * 0.4f, cy - s * 0.45f, t * 0.6f));
+            fill(canvas, unite(nodes, segment(cx - s * 0.4f, cy, cx + s * 0.4f, cy + s * 0.45f, t * 0.6f)), paint);
         }
         else if (glyph == "ellipse")
             fill(canvas, [=](float x, float y) { return (std::hypot((x - cx) / 1.4f, y - cy) - s * 0.4f); }, paint);

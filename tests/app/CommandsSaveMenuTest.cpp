@@ -3,6 +3,7 @@
 #include "core/SxSystemInfo.h"
 #include "ui/kit/SxTool.h"
 #include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxPopoverComboBox.h"
 
@@ -29,6 +30,19 @@ namespace
             if (part.startsWith("subject="))
                 return juce::URL::removeEscapeChars(part.fromFirstOccurrenceOf("=", false, false));
         return {};
+    }
+
+    SxAlertComponent* linkAlertOn(juce::Component& frame)
+    {
+        return dynamic_cast<SxAlertComponent*>(frame.findChildWithID("linkAlert"));
+    }
+
+    int linkAlertsOn(juce::Component& frame)
+    {
+        int count = 0;
+        for (auto* child : frame.getChildren())
+            count += child->getComponentID() == "linkAlert" ? 1 : 0;
+        return count;
     }
 
     class SaveMenuTest : public CommandsTest
@@ -86,6 +100,68 @@ TEST_F(SaveMenuTest, TheSaveButtonOpensTheSaveAndSocialSections)
     runLoop(20);
     openSaveMenu();
     EXPECT_EQ(dialog->getItems().size(), 5);
+    frame->closeShareDialog();
+}
+
+namespace
+{
+    bool hasInk(const juce::Image& picture)
+    {
+        int inked = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                inked += picture.getPixelAt(x, y).getAlpha() > 128 ? 1 : 0;
+        return inked > picture.getWidth() * picture.getHeight() / 50;
+    }
+
+    int brightness(juce::Colour colour) { return (colour.getRed() + colour.getGreen() + colour.getBlue()) / 3; }
+}
+
+TEST_F(SaveMenuTest, EveryItemOfTheMenuShowsItsPicture)
+{
+    open({ true, false });
+    openSaveMenu();
+    auto* dialog = frame->getShareMenu().getShareDialog();
+    ASSERT_EQ(dialog->getItems().size(), 6);
+    for (auto* item : dialog->getItems())
+    {
+        EXPECT_TRUE(item->image.isValid()) << item->text;
+        EXPECT_TRUE(hasInk(item->image)) << item->text;
+        auto* row = dialog->getItemButton(item->id);
+        ASSERT_NE(row, nullptr) << item->text;
+        auto* icon = dynamic_cast<juce::ImageComponent*>(row->getChildComponent(0));
+        ASSERT_NE(icon, nullptr) << item->text;
+        EXPECT_EQ(icon->getImage(), item->image) << item->text;
+    }
+    // An item given no picture has the list's own.
+    EXPECT_TRUE(hasInk(ProShareObject().image));
+    frame->closeShareDialog();
+}
+
+TEST_F(SaveMenuTest, TheMenuShowsLightCaptionsOnTheCallOutsDarkFill)
+{
+    open();
+    openSaveMenu();
+    auto* box = frame->getShareMenu().getShareCallOutBox();
+    auto* dialog = frame->getShareMenu().getShareDialog();
+    ASSERT_NE(box, nullptr);
+    const auto picture = box->createComponentSnapshot(box->getLocalBounds(), true, 1.0f);
+    const auto list = dialog->getBounds();
+
+    // Left of the headings and rows only the list's background shows: the
+    // box's own dark fill, through a list that paints nothing of its own.
+    const auto fill = picture.getPixelAt(list.getX() - 2, list.getCentreY());
+    EXPECT_LT(brightness(fill), 100);
+    for (int y = list.getY(); y < list.getBottom(); ++y)
+        ASSERT_EQ(picture.getPixelAt(list.getX() + 2, y), fill) << y;
+
+    int brightest = 0;
+    auto* caption = dialog->getItemButton(0)->getChildComponent(1);
+    const auto captionArea = box->getLocalArea(caption, caption->getLocalBounds());
+    for (int y = captionArea.getY(); y < captionArea.getBottom(); ++y)
+        for (int x = captionArea.getX(); x < captionArea.getRight(); ++x)
+            brightest = std::max(brightest, brightness(picture.getPixelAt(x, y)));
+    EXPECT_GT(brightest, 200);
     frame->closeShareDialog();
 }
 
@@ -184,6 +260,78 @@ TEST_F(SaveMenuTest, EmailSupportOpensAMailLinkWithTheExactSubject)
     EXPECT_FALSE(link.containsChar(' '));
     EXPECT_EQ(decodedSubjectOf(link),
               "Request For Service : Tessaryn Art  Platform : " + getSxOperatingSystemName() + " ");
+}
+
+TEST_F(SaveMenuTest, LinksThatCannotBeOpenedSayWhereTheyLeadOnce)
+{
+    open();
+    // An opener that finds no program for the link, as the desktop's does
+    // without a browser or mail program; and no opener at all.
+    const auto failingBin = home.getChildFile("failing-bin");
+    ASSERT_TRUE(failingBin.createDirectory());
+    const auto failing = failingBin.getChildFile("xdg-open");
+    ASSERT_TRUE(failing.replaceWithText("#!/bin/sh\nexit 3\n", false, false, "\n"));
+    ASSERT_TRUE(failing.setExecutePermission(true));
+
+    const juce::String webMessage = "No web browser could be opened. The page is at ";
+    struct Case
+    {
+        int item;
+        juce::String title, message;
+    };
+    const Case cases[] = {
+        { 8, "Browser Unavailable", webMessage + FrameShareMenu::getSocialPageUrl() },
+        { 9, "Browser Unavailable", webMessage + FrameShareMenu::getNewsletterSignupUrl() },
+        { 10, "Mail Unavailable",
+          "No mail program could be opened. The address is " + FrameShareMenu::getSupportMailAddress() },
+    };
+    for (const auto* path : { "failing", "none" })
+    {
+        environment.set("PATH", juce::String(path) == "failing" ? failingBin.getFullPathName().toStdString() : "");
+        for (const auto& c : cases)
+        {
+            openSaveMenu();
+            frame->shareItemChosen(c.item);
+            ASSERT_TRUE(runUntil([this] { return linkAlertOn(*frame) != nullptr; })) << path << " " << c.item;
+            runPosted();
+            EXPECT_EQ(frame->getShareMenu().getShareCallOutBox(), nullptr);
+            EXPECT_EQ(linkAlertsOn(*frame), 1) << path << " " << c.item;
+            auto* alert = linkAlertOn(*frame);
+            ASSERT_NE(alert->getMessageArea(), nullptr);
+            EXPECT_EQ(alert->getMessageArea()->text, c.message) << path;
+            bool titled = false;
+            for (auto* child : alert->getChildren())
+                if (auto* label = dynamic_cast<juce::Label*>(child))
+                    titled = titled || label->getText() == c.title;
+            EXPECT_TRUE(titled) << path << " " << c.item;
+
+            // Answered, it goes.
+            ASSERT_TRUE(runUntil([alert] { return ! alert->getAnimator().isAnimating(alert); }));
+            alert->getOkButton()->triggerClick();
+            ASSERT_TRUE(runUntil([this] { return linkAlertOn(*frame) == nullptr; })) << path << " " << c.item;
+        }
+    }
+}
+
+TEST_F(SaveMenuTest, ALinkThatOpensSaysNothing)
+{
+    open();
+    openSaveMenu();
+    frame->shareItemChosen(8);
+    ASSERT_TRUE(opener->waitForStarts(1));
+    // A later link that fails is the only one told about.
+    const auto failingBin = home.getChildFile("failing-bin");
+    ASSERT_TRUE(failingBin.createDirectory());
+    const auto failing = failingBin.getChildFile("xdg-open");
+    ASSERT_TRUE(failing.replaceWithText("#!/bin/sh\nexit 3\n", false, false, "\n"));
+    ASSERT_TRUE(failing.setExecutePermission(true));
+    environment.set("PATH", failingBin.getFullPathName().toStdString());
+    openSaveMenu();
+    frame->shareItemChosen(9);
+    ASSERT_TRUE(runUntil([this] { return linkAlertOn(*frame) != nullptr; }));
+    runPosted();
+    EXPECT_EQ(linkAlertsOn(*frame), 1);
+    EXPECT_TRUE(linkAlertOn(*frame)->getMessageArea()->text.endsWith(FrameShareMenu::getNewsletterSignupUrl()));
 }
 
 TEST_F(SaveMenuTest, SendToItemsNeedTheControllerAndAFoundProgram)

@@ -8,6 +8,8 @@
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxMainLookAndFeel.h"
+#include "ui/kit/SxMainMenuButton.h"
+#include "ui/kit/SxImageComponent.h"
 #include "ui/kit/SxThreeImageButton.h"
 #include "tools/SxToolTabController.h"
 #include "ui/panels/PresetManager.h"
@@ -160,6 +162,130 @@ TEST_F(FrameLayoutTest, TheRedoButtonShowsTheUndoArtMirrored)
         }
     EXPECT_LE(mirroredDifference, 8);
     EXPECT_GT(plainDifference, 100) << "undo and redo must not look the same";
+}
+
+namespace
+{
+    const juce::Image& iconOf(frametest::LayoutFrame& frame, const juce::String& name)
+    {
+        static const juce::Image none;
+        auto* button = dynamic_cast<SxMainMenuButton*>(frame.child(name));
+        if (button == nullptr || button->getIconComponent() == nullptr)
+            return none;
+        return button->getIconComponent()->getImage();
+    }
+
+    bool isInked(const juce::Image& picture, float x, float y)
+    {
+        const int ix = (int) x, iy = (int) y;
+        if (ix < 0 || iy < 0 || ix >= picture.getWidth() || iy >= picture.getHeight())
+            return false;
+        return picture.getPixelAt(ix, iy).getAlpha() > 128;
+    }
+
+    int inkedPixels(const juce::Image& picture)
+    {
+        int count = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                count += isInked(picture, (float) x, (float) y) ? 1 : 0;
+        return count;
+    }
+
+    enum class Turn
+    {
+        clockwise,
+        anticlockwise,
+        unclear
+    };
+
+    // Which way a round arrow about the picture's centre turns on screen: an
+    // arc with a gap, and an arrow head sticking out beyond the arc at the
+    // end of it the arrow travels to.
+    Turn turnOfRoundArrow(const juce::Image& picture)
+    {
+        constexpr int steps = 360;
+        const float cx = (float) picture.getWidth() / 2, cy = (float) picture.getHeight() / 2;
+        const float outer = std::min(cx, cy);
+        auto inkAt = [&](int step, float radius) {
+            const double angle = juce::MathConstants<double>::twoPi * (double) ((step % steps + steps) % steps) / steps;
+            return isInked(picture, cx + radius * (float) std::cos(angle), cy + radius * (float) std::sin(angle));
+        };
+
+        // The arc lies on the circle that the most angles ink.
+        float ringRadius = 0;
+        int mostInked = 0;
+        for (float radius = 2; radius < outer; radius += 0.5f)
+        {
+            int inked = 0;
+            for (int step = 0; step < steps; ++step)
+                inked += inkAt(step, radius) ? 1 : 0;
+            if (inked > mostInked)
+                mostInked = inked, ringRadius = radius;
+        }
+
+        // The gap: the longest run of bare angles on that circle.
+        int gapStart = -1, gapLength = 0;
+        for (int step = 0; step < steps; ++step)
+        {
+            if (inkAt(step, ringRadius) || ! inkAt(step - 1, ringRadius))
+                continue;
+            int length = 0;
+            while (length < steps && ! inkAt(step + length, ringRadius))
+                ++length;
+            if (length > gapLength)
+                gapStart = step, gapLength = length;
+        }
+        if (gapStart < 0)
+            return Turn::unclear;
+
+        // Ink well outside the arc over the 45 degrees beside one end of the gap.
+        auto headInk = [&](int gapEnd, int away) {
+            int inked = 0;
+            for (int k = 1; k <= 45; ++k)
+                for (float radius = ringRadius * 1.3f; radius < outer; radius += 0.5f)
+                    inked += inkAt(gapEnd + away * k, radius) ? 1 : 0;
+            return inked;
+        };
+        const int beforeGap = headInk(gapStart, -1), afterGap = headInk(gapStart + gapLength - 1, 1);
+        if (beforeGap == afterGap)
+            return Turn::unclear;
+        // Angles grow clockwise on screen (y points down): a head where the
+        // arc runs into the gap's start travels towards growing angles.
+        return beforeGap > afterGap ? Turn::clockwise : Turn::anticlockwise;
+    }
+}
+
+TEST_F(FrameLayoutTest, EveryToolBarButtonHasAPicture)
+{
+    makeFrame();
+    for (const char* name : { "getPhotoButton", "savePhotoButton", "cropButton", "zoomInButton", "undoButton",
+                              "redoButton", "zoomOutButton", "originalButton", "newsButton", "infoButton",
+                              "productsButton", "randomizeButton" })
+    {
+        const auto& icon = iconOf(*frame, name);
+        ASSERT_TRUE(icon.isValid()) << name;
+        EXPECT_GT(inkedPixels(icon), icon.getWidth() * icon.getHeight() / 50) << name;
+    }
+}
+
+TEST_F(FrameLayoutTest, TheCropPictureIsCornerMarksAroundAClearMiddle)
+{
+    makeFrame();
+    const auto& crop = iconOf(*frame, "cropButton");
+    ASSERT_TRUE(crop.isValid());
+    const float cx = (float) crop.getWidth() / 2, cy = (float) crop.getHeight() / 2, reach = (float) crop.getHeight() / 4;
+    EXPECT_FALSE(isInked(crop, cx, cy));
+    // One mark's corner at the bottom left of the middle, the other's at its top right.
+    EXPECT_TRUE(isInked(crop, cx - reach * 0.7f, cy + reach * 0.7f));
+    EXPECT_TRUE(isInked(crop, cx + reach * 0.7f, cy - reach * 0.7f));
+}
+
+TEST_F(FrameLayoutTest, UndoTurnsBackAnticlockwiseAndRedoClockwise)
+{
+    makeFrame();
+    EXPECT_EQ(turnOfRoundArrow(iconOf(*frame, "undoButton")), Turn::anticlockwise);
+    EXPECT_EQ(turnOfRoundArrow(iconOf(*frame, "redoButton")), Turn::clockwise);
 }
 
 TEST_F(FrameLayoutTest, HostKindsGiveTheApplyButtonAndDropTheOpenAndCropButtons)

@@ -1,0 +1,58 @@
+#include "core/SxFileOpenDialog.h"
+
+namespace
+{
+    juce::TextEditor* findFileNameBox(juce::FileBrowserComponent& browser)
+    {
+        for (auto* child : browser.getChildren())
+            if (auto* editor = dynamic_cast<juce::TextEditor*>(child))
+                return editor;
+        return nullptr;
+    }
+
+    // What a typed path names, from the browser's folder. A bare name is
+    // left alone: the framework already opens it as a double click would.
+    juce::File fileNamedByTypedPath(const juce::FileBrowserComponent& browser, const juce::String& typed)
+    {
+        if (! typed.containsChar(juce::File::getSeparatorChar()))
+            return {};
+        return browser.getRoot().getChildFile(typed);
+    }
+}
+
+void SxFileOpenDialog::openTypedFilesOnReturn(juce::FileBrowserComponent& browser, juce::FileChooserDialogBox& box)
+{
+    auto* nameBox = findFileNameBox(browser);
+    if (nameBox == nullptr)
+        return;
+
+    auto frameworkReturn = nameBox->onReturnKey;
+    nameBox->onReturnKey = [&browser, &box, nameBox, frameworkReturn] {
+        const auto named = fileNamedByTypedPath(browser, nameBox->getText());
+        // Moves to the folder typed, or to the named file's folder with the
+        // file chosen.
+        if (frameworkReturn)
+            frameworkReturn();
+        // Then closed as its Open button would close it.
+        if (named.existsAsFile() && named.hasReadAccess() && browser.getSelectedFile(0) == named)
+            box.exitModalState(1);
+    };
+}
+
+juce::File SxFileOpenDialog::chooseFile(const juce::String& title, const juce::File& start,
+                                        const juce::String& filePatterns)
+{
+#if JUCE_MODAL_LOOPS_PERMITTED
+    const juce::WildcardFileFilter filter(filePatterns.containsNonWhitespaceChars() ? filePatterns : "*", {}, {});
+    juce::FileBrowserComponent browser(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                       start, &filter, nullptr);
+    juce::FileChooserDialogBox box(title, {}, browser, false,
+                                   browser.findColour(juce::AlertWindow::backgroundColourId));
+    openTypedFilesOnReturn(browser, box);
+    if (box.show() && browser.getNumSelectedFiles() > 0)
+        return browser.getSelectedFile(0);
+#else
+    juce::ignoreUnused(title, start, filePatterns);
+#endif
+    return {};
+}
