@@ -88,6 +88,24 @@ TEST(SxMat4, InverseOfKnownMatrices)
     }
 }
 
+TEST(SxMat4, InverseOfDenseMatrixNeedingPivots)
+{
+    // A zero first element and mixed magnitudes: without pivoting the
+    // elimination divides by 0; a wrong swap gives a product far from I.
+    const float elements[16] = { 0, 3, -1, 2, 4, 0.5f, 7, -3, -2, 6, 1, 0.25f, 5, -1, 2, 8 };
+    SxMat4 m, inverse, product, identity;
+    mat4Fill(&m, elements);
+    ASSERT_EQ(mat4Inverse(&inverse, &m), &inverse);
+    mat4Identity(&identity);
+    mat4Multiply(&product, &m, &inverse);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(product.m[i], identity.m[i], 1e-5f) << "element " << i << ": " << mat4TestText(product);
+    // In place gives the same.
+    SxMat4 inPlace = m;
+    EXPECT_EQ(mat4Inverse(&inPlace, &inPlace), &inPlace);
+    EXPECT_TRUE(mat4TestSameBits(inPlace, inverse));
+}
+
 TEST(SxMat4, InverseOfSingularMatrixIsRefusedAndLeavesTheOutput)
 {
     SxMat4 zeroRow;
