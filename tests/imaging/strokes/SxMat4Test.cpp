@@ -1,3 +1,4 @@
+#include "imaging/strokes/SxMat3.h"
 #include "imaging/strokes/SxMat4.h"
 #include "imaging/strokes/SxPlane.h"
 #include "imaging/strokes/SxScalarMath.h"

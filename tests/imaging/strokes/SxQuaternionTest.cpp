@@ -1,3 +1,4 @@
+#include "imaging/strokes/SxMat3.h"
 #include "imaging/strokes/SxMat4.h"
 #include "imaging/strokes/SxQuaternion.h"
 #include "imaging/strokes/SxScalarMath.h"
