@@ -13,7 +13,7 @@ using cimg_library::CImg;
 
 namespace
 {
-constexpr double degreesToRadians = 3.14159265358979323846 / 180.0;
+constexpr double radiansPerDegree = 3.14159265358979323846 / 180.0;
 
 float decodeDirection(uint8_t stored) noexcept
 {
@@ -105,7 +105,7 @@ bool lineIntegralSmooth(CImg<unsigned char>& image, const CImg<float>& tensors, 
 
         for (float angle = (float) (360 % (int) angleStepDegrees) * 0.5f; angle < 360.0f; angle += angleStepDegrees)
         {
-            makeDirectionField(tensors, angle * degreesToRadians, field);
+            makeDirectionField(tensors, angle * radiansPerDegree, field);
             auto directionAt = [&](int px, int py, float& dx, float& dy) {
                 const int fx = std::min(tw - 1, (int) ((float) px * mx));
                 const int fy = std::min(th - 1, (int) ((float) py * my));
