@@ -124,6 +124,7 @@ bool applyLocalContrastGpu(SxImageRgbaBytes& image, float radius, float intensit
             const int referenceSide = std::max(1, (int) ((float) side * referenceFactor));
 
             OwnedGpuNode<GPUImageContrast> filter(new GPUImageContrast());
+            filter->useProgramCache = true;
             if (! filter->initialize())
                 return false;
             filter->setIntensity(intensity);
