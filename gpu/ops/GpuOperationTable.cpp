@@ -24,7 +24,9 @@
 #include "gpu/ops/WetPaintOps.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <tuple>
 
 namespace
 {
@@ -75,192 +77,323 @@ namespace
 
     using Sample = GpuOperationSample;
 
-    const std::vector<GpuOperationRow> operationRows = {
-        // Bilateral filters
-        { "bilateralFilterGpu",
-          [](Sample& s, Settings w) { return bilateralFilterGpu(*s.image, numberOrNaN(w, 4.0f), 1.0f, 1.0f); }, true },
-        { "bilateralFilterSinglePassGpu",
-          [](Sample& s, Settings w) { return bilateralFilterSinglePassGpu(*s.image, numberOrNaN(w, 4.0f), 1.0f, 1.0f, 2); },
-          true },
-        { "bilateralEdgeFilterGpu",
-          [](Sample& s, Settings w) { return bilateralEdgeFilterGpu(*s.image, numberOrNaN(w, 4.0f), 1.0f, 1.0f, 2); },
-          true },
+    // A row whose call and settings check take the same arguments, made by
+    // `arguments` for the sample and the settings (rasters by reference).
+    template <typename Operation, typename Check, typename Arguments>
+    GpuOperationRow checkedRow(const char* name, Operation operation, Check check, Arguments arguments)
+    {
+        return { name, [=](Sample& s, Settings w) { return std::apply(operation, arguments(s, w)); },
+                 [=](Sample& s, Settings w) { return std::apply(check, arguments(s, w)); } };
+    }
 
-        // Blends
-        { "blendLightenGpu", [](Sample& s, Settings w) { return blendLightenGpu(*s.image, *s.top, numberOrNaN(w, 1.0f)); },
-          true },
-        { "blendWithMaskGpu",
-          [](Sample& s, Settings w) { return blendWithMaskGpu(*s.image, *s.top, *s.map, numberOrNaN(w, 1.0f)); }, true },
-        { "blendOverlayGpu", [](Sample& s, Settings w) { return blendOverlayGpu(*s.image, *s.top, numberOrNaN(w, 1.0f)); },
-          true },
-        { "blendOverlayMultiplyGpu",
-          [](Sample& s, Settings w) { return blendOverlayMultiplyGpu(*s.image, *s.top, numberOrNaN(w, 1.0f)); }, true },
-        { "blendVividLightColorBurnGpu",
-          [](Sample& s, Settings w) { return blendVividLightColorBurnGpu(*s.image, *s.top, numberOrNaN(w, 1.0f)); }, true },
+    // A row of an operation without settings.
+    template <typename Operation>
+    GpuOperationRow plainRow(const char* name, Operation operation)
+    {
+        return { name, [=](Sample& s, Settings) { return operation(*s.image); }, nullptr };
+    }
 
-        // Blurs
-        { "gaussianBlurGpu", [](Sample& s, Settings w) { return gaussianBlurGpu(*s.image, numberOrNaN(w, 3.0f), false); },
-          true },
-        { "gaussianBlurGpu", [](Sample& s, Settings w) { return gaussianBlurGpu(*s.mask, numberOrNaN(w, 3.0f), false); },
-          true },
-        { "boxBlurGpu", [](Sample& s, Settings w) { return boxBlurGpu(*s.image, 3.0f, 1.0f, sampleSetting(w, 1, 0)); },
-          true },
-        { "motionBlurGpu", [](Sample& s, Settings w) { return motionBlurGpu(*s.image, numberOrNaN(w, 10.0f), 0.5f, 0); },
-          true },
+    std::vector<GpuOperationRow> makeOperationRows()
+    {
+        using std::cref;
+        using std::make_tuple;
+        using std::ref;
+        return {
+            // Bilateral filters
+            checkedRow(
+                "bilateralFilterGpu", bilateralFilterGpu,
+                [](auto&&, float radius, float sigma, float multiply)
+                { return bilateralSettingsRefusal(SxBilateralForm::twoStage, radius, sigma, multiply, 1); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 4.0f), 1.0f, 1.0f); }),
+            checkedRow(
+                "bilateralFilterSinglePassGpu", bilateralFilterSinglePassGpu,
+                [](auto&&, float radius, float sigma, float multiply, int passes)
+                { return bilateralSettingsRefusal(SxBilateralForm::singlePass, radius, sigma, multiply, passes); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 4.0f), 1.0f, 1.0f, 2); }),
+            checkedRow(
+                "bilateralEdgeFilterGpu", bilateralEdgeFilterGpu,
+                [](auto&&, float radius, float sigma, float multiply, int passes)
+                { return bilateralSettingsRefusal(SxBilateralForm::edge, radius, sigma, multiply, passes); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 4.0f), 1.0f, 1.0f, 2); }),
 
-        // Lighting, colour and tone
-        { "applyBumpMapLightingGpu",
-          [](Sample& s, Settings w)
-          { return applyBumpMapLightingGpu(*s.image, *s.map, 1.0f, numberOrNaN(w, 0.0f), 45.0f, 5.0f, 1.0f, 1.0f); },
-          true },
-        { "applyFixedBumpMapLightingGpu",
-          [](Sample& s, Settings w)
-          { return applyFixedBumpMapLightingGpu(*s.image, *s.map, numberOrNaN(w, 1.0f), 5.0f, 1.0f, 1.0f); },
-          true },
-        { "applyColourLookupGpu",
-          [](Sample& s, Settings w) { return applyColourLookupGpu(*s.image, *s.lookup, numberOrNaN(w, 1.0f)); }, true },
-        { "applySaturateContrastGammaGpu",
-          [](Sample& s, Settings w)
-          { return applySaturateContrastGammaGpu(*s.image, numberOrNaN(w, 1.5f), 0.2f, 1.0f, lumaWeights); },
-          true },
-        { "applyLocalContrastGpu",
-          [](Sample& s, Settings w) { return applyLocalContrastGpu(*s.image, 20.0f, numberOrNaN(w, 0.5f)); }, true },
-        { "compositeHandTintGpu",
-          [](Sample& s, Settings w) { return compositeHandTintGpu(*s.image, *s.top, sampleSetting(w, 0, 1), 1.0f); },
-          true },
-        { "convertRgbToLabGpu", [](Sample& s, Settings) { return convertRgbToLabGpu(*s.image); }, false },
-        { "convertLabToRgbGpu", [](Sample& s, Settings) { return convertLabToRgbGpu(*s.image); }, false },
-        { "makeToneRangeMaskGpu",
-          [](Sample& s, Settings w) { return makeToneRangeMaskGpu(*s.image, *s.mask, numberOrNaN(w, 0.5f), 0); }, true },
+            // Blends
+            checkedRow("blendLightenGpu", blendLightenGpu, blendLightenRefusal,
+                       [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.top), numberOrNaN(w, 1.0f)); }),
+            checkedRow("blendWithMaskGpu", blendWithMaskGpu, blendWithMaskRefusal,
+                       [](Sample& s, Settings w)
+                       { return make_tuple(ref(*s.image), cref(*s.top), cref(*s.map), numberOrNaN(w, 1.0f)); }),
+            checkedRow("blendOverlayGpu", blendOverlayGpu, blendOverlayRefusal,
+                       [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.top), numberOrNaN(w, 1.0f)); }),
+            checkedRow("blendOverlayMultiplyGpu", blendOverlayMultiplyGpu, blendOverlayMultiplyRefusal,
+                       [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.top), numberOrNaN(w, 1.0f)); }),
+            checkedRow("blendVividLightColorBurnGpu", blendVividLightColorBurnGpu, blendVividLightColorBurnRefusal,
+                       [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.top), numberOrNaN(w, 1.0f)); }),
 
-        // Edge-guided and multi-pass operations, with their mask forms
-        { "applyEdgeJitterGpu",
-          [](Sample& s, Settings w) { return applyEdgeJitterGpu(*s.image, *s.map, 2.0f, 10.0f, numberOrNaN(w, 1.0f), 2); },
-          true },
-        { "applyEdgeDiffuseGpu",
-          [](Sample& s, Settings w) { return applyEdgeDiffuseGpu(*s.image, *s.map, 2.0f, numberOrNaN(w, 1.0f), 2); },
-          true },
-        { "applyEdgeJitterGpu",
-          [](Sample& s, Settings w) { return s.mask->applyEdgeJitterGpu(*s.map, 2.0f, 10.0f, numberOrNaN(w, 1.0f), 2); },
-          true },
-        { "applyEdgeDiffuseGpu",
-          [](Sample& s, Settings w) { return s.mask->applyEdgeDiffuseGpu(*s.map, 2.0f, numberOrNaN(w, 1.0f), 2); },
-          true },
-        { "applyDiffuseGpu", [](Sample& s, Settings w) { return applyDiffuseGpu(*s.image, 2.0f, 2, numberOrNaN(w, 1.0f)); },
-          true },
-        { "applyNeighbourPassesGpu",
-          [](Sample& s, Settings w) { return applyNeighbourPassesGpu(*s.image, sampleSetting(w, 2u, UINT32_MAX)); }, true },
-        { "applyRepeatedPassesGpu",
-          [](Sample& s, Settings w) { return applyRepeatedPassesGpu(*s.image, sampleSetting(w, 2u, UINT32_MAX)); }, true },
-        { "applyDiffuseGpu", [](Sample& s, Settings w) { return s.mask->applyDiffuseGpu(2.0f, 2, numberOrNaN(w, 1.0f)); },
-          true },
-        { "applyNeighbourPassesGpu",
-          [](Sample& s, Settings w) { return s.mask->applyNeighbourPassesGpu(sampleSetting(w, 2u, UINT32_MAX)); }, true },
-        { "applyRepeatedPassesGpu",
-          [](Sample& s, Settings w) { return s.mask->applyRepeatedPassesGpu(sampleSetting(w, 2u, UINT32_MAX)); }, true },
+            // Blurs
+            checkedRow(
+                "gaussianBlurGpu", [](SxImageRgbaBytes& i, float radius, bool weighted) { return gaussianBlurGpu(i, radius, weighted); },
+                [](auto&&, float radius, bool) { return gaussianBlurRefusal(radius); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 3.0f), false); }),
+            checkedRow(
+                "gaussianBlurGpu", [](SxImageAlphaByte& m, float radius, bool weighted) { return gaussianBlurGpu(m, radius, weighted); },
+                [](auto&&, float radius, bool) { return maskGaussianBlurRefusal(radius); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), numberOrNaN(w, 3.0f), false); }),
+            checkedRow(
+                "boxBlurGpu", boxBlurGpu, [](auto&&, float size, float spread, int runs) { return boxBlurRefusal(size, spread, runs); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 3.0f, 1.0f, sampleSetting(w, 1, 0)); }),
+            checkedRow(
+                "motionBlurGpu", motionBlurGpu,
+                [](auto&&, float length, float angle, int) { return motionBlurRefusal(length, angle); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 10.0f), 0.5f, 0); }),
 
-        // Noise
-        { "generateFractalNoiseMaskGpu",
-          [](Sample& s, Settings w) { return generateFractalNoiseMaskGpu(*s.mask, numberOrNaN(w, 2.0f), 0.0f, 1.0f); },
-          true },
-        { "applyFractalNoiseGpu",
-          [](Sample& s, Settings w) { return applyFractalNoiseGpu(*s.image, 2.0f, numberOrNaN(w, 0.5f), 0.0f, 1.0f); },
-          true },
-        { "applyFractalNoise2Gpu",
-          [](Sample& s, Settings w) { return applyFractalNoise2Gpu(*s.image, 2.0f, numberOrNaN(w, 0.5f), 0.0f, 1.0f); },
-          true },
-        { "blurMaskWithNoiseMapGpu",
-          [](Sample& s, Settings w) { return blurMaskWithNoiseMapGpu(*s.mask, *s.map, numberOrNaN(w, 0.0f), 2.0f, false); },
-          true },
-        { "roughenMaskEdgesGpu",
-          [](Sample& s, Settings w)
-          { return roughenMaskEdgesGpu(*s.mask, *s.map, *s.map, numberOrNaN(w, 0.0f), 2.0f, 1.0f); },
-          true },
+            // Lighting, colour and tone
+            checkedRow("applyBumpMapLightingGpu", applyBumpMapLightingGpu, bumpLightingRefusal,
+                       [](Sample& s, Settings w)
+                       {
+                           return make_tuple(ref(*s.image), cref(*s.map), 1.0f, numberOrNaN(w, 0.0f), 45.0f, 5.0f, 1.0f,
+                                             1.0f);
+                       }),
+            checkedRow(
+                "applyFixedBumpMapLightingGpu", applyFixedBumpMapLightingGpu,
+                [](const SxImageRgbaBytes& i, const SxImageAlphaByte& map, float scale, float height, float highlight,
+                   float shadow) { return bumpLightingRefusal(i, map, scale, -45.0f, 55.0f, height, highlight, shadow); },
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.image), cref(*s.map), numberOrNaN(w, 1.0f), 5.0f, 1.0f, 1.0f); }),
+            checkedRow(
+                "applyColourLookupGpu", applyColourLookupGpu,
+                [](auto&&, const SxImageRgbaBytes& lookup, float strength) { return colourLookupRefusal(lookup, strength); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.lookup), numberOrNaN(w, 1.0f)); }),
+            checkedRow(
+                "applySaturateContrastGammaGpu", applySaturateContrastGammaGpu,
+                [](auto&&, float saturation, float contrast, float gamma, const float* weights)
+                { return saturateContrastGammaRefusal(saturation, contrast, gamma, weights); },
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.image), numberOrNaN(w, 1.5f), 0.2f, 1.0f, (const float*) lumaWeights); }),
+            checkedRow("applyLocalContrastGpu", applyLocalContrastGpu, localContrastRefusal,
+                       [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 20.0f, numberOrNaN(w, 0.5f)); }),
+            checkedRow(
+                "compositeHandTintGpu", compositeHandTintGpu,
+                [](auto&&, const SxImageRgbaBytes& source, int mode, float strength)
+                { return handTintRefusal(source, mode, strength); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.top), sampleSetting(w, 0, 1), 1.0f); }),
+            plainRow("convertRgbToLabGpu", convertRgbToLabGpu),
+            plainRow("convertLabToRgbGpu", convertLabToRgbGpu),
+            checkedRow(
+                "makeToneRangeMaskGpu", makeToneRangeMaskGpu,
+                [](const SxImageRgbaBytes& i, const SxImageAlphaByte& m, float amount, int)
+                { return toneRangeMaskRefusal(i, m, amount); },
+                [](Sample& s, Settings w) { return make_tuple(cref(*s.image), ref(*s.mask), numberOrNaN(w, 0.5f), 0); }),
 
-        // Smoothing along fields
-        { "applyAnisotropicSmoothGpu",
-          [](Sample& s, Settings w) { return applyAnisotropicSmoothGpu(*s.image, *s.field, numberOrNaN(w, 5.0f), 1.0f, 1); },
-          true },
-        { "applyEdgeFlowGpu",
-          [](Sample& s, Settings w) { return applyEdgeFlowGpu(*s.image, *s.field, numberOrNaN(w, 5.0f), 1, 1.0f); }, true },
-        { "applyEdgeFlowEdgeAwareGpu",
-          [](Sample& s, Settings w)
-          { return applyEdgeFlowEdgeAwareGpu(*s.image, *s.field, *s.map, 5.0f, numberOrNaN(w, 0.5f), 1.0f, 1); },
-          true },
-        { "applyTensorGuidedPassesGpu",
-          [](Sample& s, Settings w)
-          { return applyTensorGuidedPassesGpu(*s.image, *s.field, 4.0f, numberOrNaN(w, 2.0f), 1.0f, 0.0f, 2); },
-          true },
-        { "smoothAnisotropicTensorGpu",
-          [](Sample& s, Settings w)
-          { return smoothAnisotropicTensorGpu(*s.image, numberOrNaN(w, 10.0f), 0.8f, 30.0f, 2.0f, nullptr, nullptr); },
-          true },
-        { "smoothAnisotropicSinglePassGpu",
-          [](Sample& s, Settings w)
-          { return smoothAnisotropicSinglePassGpu(*s.image, numberOrNaN(w, 10.0f), 0.8f, 2.0f, nullptr, nullptr, 0.0f); },
-          true },
-        { "smoothAnisotropicTileGpu",
-          [](Sample& s, Settings w)
-          {
-              return smoothAnisotropicTileGpu(*s.image, numberOrNaN(w, 10.0f), 0.8f, 30.0f, 2.0f, *s.tensorImage, s.map.get(),
-                                              &firstTile, &firstTile, GpuOperationSample::width);
-          },
-          true },
-        { "computeStructureTensorAngles",
-          [](Sample& s, Settings w) { return computeStructureTensorAngles(*s.image, numberOrNaN(w, 1.0f), 2.0f, true); },
-          true },
+            // Edge-guided and multi-pass operations, with their mask forms
+            checkedRow(
+                "applyEdgeJitterGpu", applyEdgeJitterGpu,
+                [](const SxImageRgbaBytes& i, const SxImageAlphaByte& map, float radius, float difference, float seed,
+                   uint32_t passes) { return edgeJitterRefusal(i.width, i.height, map, radius, difference, seed, passes); },
+                [](Sample& s, Settings w)
+                       { return make_tuple(ref(*s.image), cref(*s.map), 2.0f, 10.0f, numberOrNaN(w, 1.0f), 2u); }),
+            checkedRow(
+                "applyEdgeDiffuseGpu", applyEdgeDiffuseGpu,
+                [](const SxImageRgbaBytes& i, const SxImageAlphaByte& map, float radius, float seed, uint32_t passes)
+                { return edgeDiffuseRefusal(i.width, i.height, map, radius, seed, passes); },
+                [](Sample& s, Settings w)
+                       { return make_tuple(ref(*s.image), cref(*s.map), 2.0f, numberOrNaN(w, 1.0f), 2u); }),
+            checkedRow(
+                "applyEdgeJitterGpu",
+                [](SxImageAlphaByte& m, const SxImageAlphaByte& map, float radius, float difference, float seed,
+                   uint32_t passes) { return m.applyEdgeJitterGpu(map, radius, difference, seed, passes); },
+                [](const SxImageAlphaByte& m, const SxImageAlphaByte& map, float radius, float difference, float seed,
+                   uint32_t passes)
+                { return edgeJitterRefusal(m.width, m.height, map, radius, difference, seed, passes); },
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.mask), cref(*s.map), 2.0f, 10.0f, numberOrNaN(w, 1.0f), 2u); }),
+            checkedRow(
+                "applyEdgeDiffuseGpu",
+                [](SxImageAlphaByte& m, const SxImageAlphaByte& map, float radius, float seed, uint32_t passes)
+                { return m.applyEdgeDiffuseGpu(map, radius, seed, passes); },
+                [](const SxImageAlphaByte& m, const SxImageAlphaByte& map, float radius, float seed, uint32_t passes)
+                { return edgeDiffuseRefusal(m.width, m.height, map, radius, seed, passes); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), cref(*s.map), 2.0f, numberOrNaN(w, 1.0f), 2u); }),
+            checkedRow(
+                "applyDiffuseGpu", applyDiffuseGpu,
+                [](auto&&, float diffuse, uint32_t passes, float seed)
+                { return multiPassRefusal(SxMultiPassKind::diffuse, diffuse, passes, seed); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 2.0f, 2u, numberOrNaN(w, 1.0f)); }),
+            checkedRow(
+                "applyNeighbourPassesGpu", applyNeighbourPassesGpu,
+                [](auto&&, uint32_t passes) { return multiPassRefusal(SxMultiPassKind::neighbour, 0.0f, passes, 0.0f); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), sampleSetting(w, 2u, UINT32_MAX)); }),
+            checkedRow(
+                "applyRepeatedPassesGpu", applyRepeatedPassesGpu,
+                [](auto&&, uint32_t passes) { return multiPassRefusal(SxMultiPassKind::repeated, 0.0f, passes, 0.0f); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), sampleSetting(w, 2u, UINT32_MAX)); }),
+            checkedRow(
+                "applyDiffuseGpu",
+                [](SxImageAlphaByte& m, float diffuse, uint32_t passes, float seed) { return m.applyDiffuseGpu(diffuse, passes, seed); },
+                [](auto&&, float diffuse, uint32_t passes, float seed)
+                { return multiPassRefusal(SxMultiPassKind::diffuse, diffuse, passes, seed); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), 2.0f, 2u, numberOrNaN(w, 1.0f)); }),
+            checkedRow(
+                "applyNeighbourPassesGpu", [](SxImageAlphaByte& m, uint32_t passes) { return m.applyNeighbourPassesGpu(passes); },
+                [](auto&&, uint32_t passes) { return multiPassRefusal(SxMultiPassKind::neighbour, 0.0f, passes, 0.0f); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), sampleSetting(w, 2u, UINT32_MAX)); }),
+            checkedRow(
+                "applyRepeatedPassesGpu", [](SxImageAlphaByte& m, uint32_t passes) { return m.applyRepeatedPassesGpu(passes); },
+                [](auto&&, uint32_t passes) { return multiPassRefusal(SxMultiPassKind::repeated, 0.0f, passes, 0.0f); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), sampleSetting(w, 2u, UINT32_MAX)); }),
 
-        // Sharpening, resizing and the stroke passes
-        { "applyUnsharpMaskGpu", [](Sample& s, Settings w) { return applyUnsharpMaskGpu(*s.image, numberOrNaN(w, 3.0f), 1.0f); },
-          true },
-        { "applyUnsharpMaskChannelGpu",
-          [](Sample& s, Settings w) { return applyUnsharpMaskChannelGpu(*s.image, numberOrNaN(w, 3.0f), 1.0f, 0.0f, 0.0f); },
-          true },
-        { "resizeImageGpu",
-          [](Sample& s, Settings w)
-          { return resizeImageGpu(*s.image, sampleSetting(w, SxPoint(40.0f, 30.0f), SxPoint(0.0f, 30.0f)), 1); },
-          true },
-        { "renderStrokePassGpu",
-          [](Sample& s, Settings w)
-          {
-              return renderStrokePassGpu(*s.image, *s.top, *s.field, 5.0f, 10.0f, 0.3f, 1.5f, numberOrNaN(w, 1.0f), 7.5f,
-                                         0.7f, 1.0f);
-          },
-          true },
-        { "renderStrokePassesGpu",
-          [](Sample& s, Settings w)
-          {
-              return renderStrokePassesGpu(*s.image, *s.top, *s.field, 5.0f, 10.0f, strokeAngles, sampleSetting(w, 2, 0),
-                                           1.5f, 1.0f, 7.5f, 0.7f, 1.0f);
-          },
-          true },
+            // Noise
+            checkedRow(
+                "generateFractalNoiseMaskGpu", generateFractalNoiseMaskGpu,
+                [](auto&&, float scale, float roughness, float seed) { return fractalNoiseMaskRefusal(scale, roughness, seed); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), numberOrNaN(w, 2.0f), 0.0f, 1.0f); }),
+            checkedRow(
+                "applyFractalNoiseGpu", applyFractalNoiseGpu,
+                [](auto&&, float scale, float strength, float roughness, float seed)
+                { return fractalNoiseRefusal(scale, strength, roughness, seed); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 2.0f, numberOrNaN(w, 0.5f), 0.0f, 1.0f); }),
+            checkedRow(
+                "applyFractalNoise2Gpu", applyFractalNoise2Gpu,
+                [](auto&&, float scale, float strength, float roughness, float seed)
+                { return fractalNoiseRefusal(scale, strength, roughness, seed); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 2.0f, numberOrNaN(w, 0.5f), 0.0f, 1.0f); }),
+            checkedRow(
+                "blurMaskWithNoiseMapGpu", blurMaskWithNoiseMapGpu,
+                [](const SxImageAlphaByte& m, const SxImageAlphaByte& map, float seed, float radius, bool)
+                { return noiseMapBlurRefusal(m, map, seed, radius); },
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.mask), cref(*s.map), numberOrNaN(w, 0.0f), 2.0f, false); }),
+            checkedRow("roughenMaskEdgesGpu", roughenMaskEdgesGpu, roughenEdgesRefusal,
+                       [](Sample& s, Settings w)
+                       { return make_tuple(ref(*s.mask), cref(*s.map), cref(*s.map), numberOrNaN(w, 0.0f), 2.0f, 1.0f); }),
 
-        // Shadows and watercolour
-        { "renderPaperShadowGpu",
-          [](Sample& s, Settings w) { return renderPaperShadowGpu(*s.image, s.heights, s.shading, 0, numberOrNaN(w, 1.0f)); },
-          true },
-        { "renderPaperShadowDualDepthGpu",
-          [](Sample& s, Settings w)
-          { return renderPaperShadowDualDepthGpu(*s.image, s.heights, s.heights, s.shading, 0, numberOrNaN(w, 1.0f)); },
-          true },
-        { "renderDropShadowGpu",
-          [](Sample& s, Settings w) { return renderDropShadowGpu(*s.image, s.heights, s.shading, 1.0f, numberOrNaN(w, 1.0f)); },
-          true },
-        { "buildRegionMasksGpu",
-          [](Sample& s, Settings w)
-          {
-              return buildRegionMasksGpu(s.regionMasks[0], s.regionMasks[1], s.regionMasks[2], *s.image, s.palette, 3.0f,
-                                         0.0f, 1.0f, false, sampleSetting(w, 1.0f, 0.0f));
-          },
-          true },
-        { "paintWetRegionsGpu",
-          [](Sample& s, Settings w)
-          {
-              return paintWetRegionsGpu(*s.image, *s.field, *s.map, *s.map, *s.map, s.palette, numberOrNaN(w, 0.5f), 0.5f,
-                                        0.5f, 0, 1.0f);
-          },
-          true },
-    };
+            // Smoothing along fields
+            checkedRow(
+                "applyAnisotropicSmoothGpu", applyAnisotropicSmoothGpu,
+                [](auto&&, const SxImageRgbaBytes& field, float length, float scale, int passes)
+                { return anisotropicSmoothRefusal(field, length, scale, passes); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.field), numberOrNaN(w, 5.0f), 1.0f, 1); }),
+            checkedRow(
+                "applyEdgeFlowGpu", applyEdgeFlowGpu,
+                [](auto&&, const SxImageRgbaBytes& field, float length, int passes, float scale)
+                { return edgeFlowRefusal(field, length, passes, scale); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.field), numberOrNaN(w, 5.0f), 1, 1.0f); }),
+            checkedRow(
+                "applyEdgeFlowEdgeAwareGpu", applyEdgeFlowEdgeAwareGpu,
+                [](auto&&, const SxImageRgbaBytes& field, const SxImageAlphaByte& edges, float length, float sigma,
+                   float scale, int passes) { return edgeFlowEdgeAwareRefusal(field, edges, length, sigma, scale, passes); },
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.image), cref(*s.field), cref(*s.map), 5.0f, numberOrNaN(w, 0.5f), 1.0f, 1); }),
+            checkedRow("applyTensorGuidedPassesGpu", applyTensorGuidedPassesGpu, tensorGuidedPassesRefusal,
+                       [](Sample& s, Settings w)
+                       { return make_tuple(ref(*s.image), cref(*s.field), 4.0f, numberOrNaN(w, 2.0f), 1.0f, 0.0f, 2u); }),
+            checkedRow(
+                "smoothAnisotropicTensorGpu", smoothAnisotropicTensorGpu,
+                [](auto&&, float amplitude, float step, float angleStep, float precision,
+                   const cimg_library::CImg<float>* field, const SxImageAlphaByte*)
+                { return tensorSmoothingRefusal(amplitude, step, angleStep, precision, field); },
+                [](Sample& s, Settings w)
+                {
+                    return make_tuple(ref(*s.image), numberOrNaN(w, 10.0f), 0.8f, 30.0f, 2.0f,
+                                      (const cimg_library::CImg<float>*) nullptr, (const SxImageAlphaByte*) nullptr);
+                }),
+            checkedRow(
+                "smoothAnisotropicSinglePassGpu", smoothAnisotropicSinglePassGpu,
+                [](auto&&, float amplitude, float step, float precision, const cimg_library::CImg<float>* field,
+                   const SxImageAlphaByte*, float startAngle)
+                { return singlePassTensorSmoothingRefusal(amplitude, step, precision, field, startAngle); },
+                [](Sample& s, Settings w)
+                {
+                    return make_tuple(ref(*s.image), numberOrNaN(w, 10.0f), 0.8f, 2.0f,
+                                      (const cimg_library::CImg<float>*) nullptr, (const SxImageAlphaByte*) nullptr, 0.0f);
+                }),
+            checkedRow("smoothAnisotropicTileGpu", smoothAnisotropicTileGpu, tensorSmoothingTileRefusal,
+                       [](Sample& s, Settings w)
+                       {
+                           return make_tuple(ref(*s.image), numberOrNaN(w, 10.0f), 0.8f, 30.0f, 2.0f, cref(*s.tensorImage),
+                                             (const SxImageAlphaByte*) s.map.get(), &firstTile, &firstTile,
+                                             (int) GpuOperationSample::width);
+                       }),
+            checkedRow("computeStructureTensorAngles", computeStructureTensorAngles, structureTensorAnglesRefusal,
+                       [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 1.0f), 2.0f, true); }),
+
+            // Sharpening, resizing and the stroke passes
+            checkedRow(
+                "applyUnsharpMaskGpu", applyUnsharpMaskGpu,
+                [](auto&&, float radius, float amount) { return unsharpMaskRefusal(radius, amount); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 3.0f), 1.0f); }),
+            checkedRow(
+                "applyUnsharpMaskChannelGpu", applyUnsharpMaskChannelGpu,
+                [](auto&&, float radius, float l, float a, float b) { return channelUnsharpMaskRefusal(radius, l, a, b); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 3.0f), 1.0f, 0.0f, 0.0f); }),
+            checkedRow(
+                "resizeImageGpu", resizeImageGpu,
+                [](const SxImageRgbaBytes& i, const SxPoint& size, int) { return resizeRefusal(i, size); },
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.image), sampleSetting(w, SxPoint(40.0f, 30.0f), SxPoint(0.0f, 30.0f)), 1); }),
+            checkedRow(
+                "renderStrokePassGpu", renderStrokePassGpu,
+                [](const SxImageRgbaBytes& d, const SxImageRgbaBytes& source, const SxImageRgbaBytes& field, float smooth,
+                   float motion, float angle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
+                   float lightnessAmount, float scale)
+                {
+                    return strokePassesRefusal(d, source, field, smooth, motion, &angle, 1, sharpenRadius, sharpenAmount,
+                                               lightnessRadius, lightnessAmount, scale);
+                },
+                [](Sample& s, Settings w)
+                {
+                    return make_tuple(ref(*s.image), cref(*s.top), cref(*s.field), 5.0f, 10.0f, 0.3f, 1.5f,
+                                      numberOrNaN(w, 1.0f), 7.5f, 0.7f, 1.0f);
+                }),
+            checkedRow("renderStrokePassesGpu", renderStrokePassesGpu, strokePassesRefusal,
+                       [](Sample& s, Settings w)
+                       {
+                           return make_tuple(ref(*s.image), cref(*s.top), cref(*s.field), 5.0f, 10.0f,
+                                             (const float*) strokeAngles, sampleSetting(w, 2, 0), 1.5f, 1.0f, 7.5f, 0.7f,
+                                             1.0f);
+                       }),
+
+            // Shadows and watercolour
+            checkedRow(
+                "renderPaperShadowGpu", renderPaperShadowGpu,
+                [](const SxImageRgbaBytes& d, const FloatPlane& heights, const SxShading& shading, int, float depth)
+                { return paperShadowRefusal(d, heights, shading, depth); },
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.image), cref(s.heights), cref(s.shading), 0, numberOrNaN(w, 1.0f)); }),
+            checkedRow(
+                "renderPaperShadowDualDepthGpu", renderPaperShadowDualDepthGpu,
+                [](const SxImageRgbaBytes& d, const FloatPlane& heights, const FloatPlane& second,
+                   const SxShading& shading, int, float depth) { return dualDepthShadowRefusal(d, heights, second, shading, depth); },
+                [](Sample& s, Settings w)
+                {
+                    return make_tuple(ref(*s.image), cref(s.heights), cref(s.heights), cref(s.shading), 0,
+                                      numberOrNaN(w, 1.0f));
+                }),
+            checkedRow("renderDropShadowGpu", renderDropShadowGpu, dropShadowRefusal,
+                       [](Sample& s, Settings w)
+                       { return make_tuple(ref(*s.image), cref(s.heights), cref(s.shading), 1.0f, numberOrNaN(w, 1.0f)); }),
+            checkedRow(
+                "buildRegionMasksGpu", buildRegionMasksGpu,
+                [](auto&&, auto&&, auto&&, auto&&, auto&&, float edgeBlur, float toneBand, float seed, bool, float scale)
+                { return regionMasksRefusal(edgeBlur, toneBand, seed, scale); },
+                [](Sample& s, Settings w)
+                {
+                    return make_tuple(ref(s.regionMasks[0]), ref(s.regionMasks[1]), ref(s.regionMasks[2]), cref(*s.image),
+                                      s.palette, 3.0f, 0.0f, 1.0f, false, sampleSetting(w, 1.0f, 0.0f));
+                }),
+            checkedRow(
+                "paintWetRegionsGpu", paintWetRegionsGpu,
+                [](const SxImageRgbaBytes& d, const SxImageRgbaBytes& tensors, const SxImageAlphaByte& tone,
+                   const SxImageAlphaByte& id, const SxImageAlphaByte& edge, auto&&, float wetness, float spread,
+                   float outline, int, float scale)
+                { return wetRegionsRefusal(d, tensors, tone, id, edge, wetness, spread, outline, scale); },
+                [](Sample& s, Settings w)
+                {
+                    return make_tuple(ref(*s.image), cref(*s.field), cref(*s.map), cref(*s.map), cref(*s.map), s.palette,
+                                      numberOrNaN(w, 0.5f), 0.5f, 0.5f, 0, 1.0f);
+                }),
+        };
+    }
+
 }
 
 GpuOperationSample::GpuOperationSample()
@@ -287,5 +420,6 @@ GpuOperationSample::~GpuOperationSample()
 
 const std::vector<GpuOperationRow>& gpuOperationTable()
 {
-    return operationRows;
+    static const std::vector<GpuOperationRow> rows = makeOperationRows();
+    return rows;
 }

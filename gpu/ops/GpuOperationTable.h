@@ -9,6 +9,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 // Every GPU operation of this library, with a sample call on small rasters:
@@ -19,8 +20,10 @@
 // library exports: every exported function whose name ends in "Gpu" needs a
 // row (an overload or a mask form needs one of its own).
 //
-// Adding an operation: one row in GpuOperationTable.cpp; its refused call
-// uses settings that the operation's own settings check refuses.
+// Adding an operation: one row in GpuOperationTable.cpp, with the operation,
+// its settings check (the function that says why it refuses settings, which
+// the operation's body calls) and one argument list for both, taken or with
+// one setting the check refuses.
 
 // The rasters a sample call reads and writes; sample calls change only
 // `image`, `mask` and `regionMasks`, which a test compares before and after.
@@ -59,10 +62,11 @@ struct GpuOperationRow
 {
     // The function's name as the library exports it.
     const char* name;
-    bool (*call)(GpuOperationSample& sample, GpuSampleSettings settings);
-    // False for an operation without settings to refuse (its refused call
-    // is its taken one).
-    bool hasSettings;
+    std::function<bool(GpuOperationSample& sample, GpuSampleSettings settings)> call;
+    // What the operation's settings check answers for the same arguments:
+    // why it refuses them, empty when it takes them. Empty for an operation
+    // without settings (its refused call is its taken one).
+    std::function<juce::String(GpuOperationSample& sample, GpuSampleSettings settings)> refusal;
 };
 
 const std::vector<GpuOperationRow>& gpuOperationTable();

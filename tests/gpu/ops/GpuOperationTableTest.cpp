@@ -115,15 +115,20 @@ TEST(GpuOperationTable, RefusedSettingsFailWithEveryRasterAsItWas)
     for (size_t i = 0; i < table.size(); ++i)
     {
         const auto& row = table[i];
-        if (! row.hasSettings)
+        if (row.refusal == nullptr)
             continue;
         SCOPED_TRACE(traceOf(row, i));
         GpuOperationSample sample;
+        EXPECT_EQ(row.refusal(sample, GpuSampleSettings::taken), juce::String());
+        const juce::String refusal = row.refusal(sample, GpuSampleSettings::refused);
+        EXPECT_TRUE(refusal.contains("refused")) << refusal;
+
+        // The operation answers with its check's refusal, before any work.
         const SampleOutputs before(sample);
         CapturingLogger log;
         EXPECT_FALSE(row.call(sample, GpuSampleSettings::refused));
         EXPECT_TRUE(SampleOutputs(sample) == before);
-        EXPECT_TRUE(log.lines.joinIntoString("\n").contains("refused")) << log.lines.joinIntoString("\n");
+        EXPECT_TRUE(log.lines.joinIntoString("\n").contains(refusal)) << log.lines.joinIntoString("\n");
     }
 }
 
