@@ -118,28 +118,35 @@ namespace
 
             // Blends
             checkedRow("blendLightenGpu", blendLightenGpu, blendLightenRefusal,
-                       [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.top), numberOrNaN(w, 1.0f)); }),
+                       [](Sample& s, Settings w)
+                       { return make_tuple(ref(*s.image), cref(*s.top), numberOrNaN(w, 1.0f)); }),
             checkedRow("blendWithMaskGpu", blendWithMaskGpu, blendWithMaskRefusal,
                        [](Sample& s, Settings w)
                        { return make_tuple(ref(*s.image), cref(*s.top), cref(*s.map), numberOrNaN(w, 1.0f)); }),
             checkedRow("blendOverlayGpu", blendOverlayGpu, blendOverlayRefusal,
-                       [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.top), numberOrNaN(w, 1.0f)); }),
+                       [](Sample& s, Settings w)
+                       { return make_tuple(ref(*s.image), cref(*s.top), numberOrNaN(w, 1.0f)); }),
             checkedRow("blendOverlayMultiplyGpu", blendOverlayMultiplyGpu, blendOverlayMultiplyRefusal,
-                       [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.top), numberOrNaN(w, 1.0f)); }),
+                       [](Sample& s, Settings w)
+                       { return make_tuple(ref(*s.image), cref(*s.top), numberOrNaN(w, 1.0f)); }),
             checkedRow("blendVividLightColorBurnGpu", blendVividLightColorBurnGpu, blendVividLightColorBurnRefusal,
-                       [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.top), numberOrNaN(w, 1.0f)); }),
+                       [](Sample& s, Settings w)
+                       { return make_tuple(ref(*s.image), cref(*s.top), numberOrNaN(w, 1.0f)); }),
 
             // Blurs
             checkedRow(
-                "gaussianBlurGpu", [](SxImageRgbaBytes& i, float radius, bool weighted) { return gaussianBlurGpu(i, radius, weighted); },
+                "gaussianBlurGpu",
+                [](SxImageRgbaBytes& i, float radius, bool weighted) { return gaussianBlurGpu(i, radius, weighted); },
                 [](auto&&, float radius, bool) { return gaussianBlurRefusal(radius); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 3.0f), false); }),
             checkedRow(
-                "gaussianBlurGpu", [](SxImageAlphaByte& m, float radius, bool weighted) { return gaussianBlurGpu(m, radius, weighted); },
+                "gaussianBlurGpu",
+                [](SxImageAlphaByte& m, float radius, bool weighted) { return gaussianBlurGpu(m, radius, weighted); },
                 [](auto&&, float radius, bool) { return maskGaussianBlurRefusal(radius); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), numberOrNaN(w, 3.0f), false); }),
             checkedRow(
-                "boxBlurGpu", boxBlurGpu, [](auto&&, float size, float spread, int runs) { return boxBlurRefusal(size, spread, runs); },
+                "boxBlurGpu", boxBlurGpu,
+                [](auto&&, float size, float spread, int runs) { return boxBlurRefusal(size, spread, runs); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 3.0f, 1.0f, sampleSetting(w, 1, 0)); }),
             checkedRow(
                 "motionBlurGpu", motionBlurGpu,
@@ -156,12 +163,14 @@ namespace
             checkedRow(
                 "applyFixedBumpMapLightingGpu", applyFixedBumpMapLightingGpu,
                 [](const SxImageRgbaBytes& i, const SxImageAlphaByte& map, float scale, float height, float highlight,
-                   float shadow) { return bumpLightingRefusal(i, map, scale, -45.0f, 55.0f, height, highlight, shadow); },
+                   float shadow)
+                { return bumpLightingRefusal(i, map, scale, -45.0f, 55.0f, height, highlight, shadow); },
                 [](Sample& s, Settings w)
                 { return make_tuple(ref(*s.image), cref(*s.map), numberOrNaN(w, 1.0f), 5.0f, 1.0f, 1.0f); }),
             checkedRow(
                 "applyColourLookupGpu", applyColourLookupGpu,
-                [](auto&&, const SxImageRgbaBytes& lookup, float strength) { return colourLookupRefusal(lookup, strength); },
+                [](auto&&, const SxImageRgbaBytes& lookup, float strength)
+                { return colourLookupRefusal(lookup, strength); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.lookup), numberOrNaN(w, 1.0f)); }),
             checkedRow(
                 "applySaturateContrastGammaGpu", applySaturateContrastGammaGpu,
@@ -175,28 +184,31 @@ namespace
                 "compositeHandTintGpu", compositeHandTintGpu,
                 [](auto&&, const SxImageRgbaBytes& source, int mode, float strength)
                 { return handTintRefusal(source, mode, strength); },
-                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.top), sampleSetting(w, 0, 1), 1.0f); }),
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.image), cref(*s.top), sampleSetting(w, 0, 1), 1.0f); }),
             plainRow("convertRgbToLabGpu", convertRgbToLabGpu),
             plainRow("convertLabToRgbGpu", convertLabToRgbGpu),
             checkedRow(
                 "makeToneRangeMaskGpu", makeToneRangeMaskGpu,
                 [](const SxImageRgbaBytes& i, const SxImageAlphaByte& m, float amount, int)
                 { return toneRangeMaskRefusal(i, m, amount); },
-                [](Sample& s, Settings w) { return make_tuple(cref(*s.image), ref(*s.mask), numberOrNaN(w, 0.5f), 0); }),
+                [](Sample& s, Settings w)
+                { return make_tuple(cref(*s.image), ref(*s.mask), numberOrNaN(w, 0.5f), 0); }),
 
             // Edge-guided and multi-pass operations, with their mask forms
             checkedRow(
                 "applyEdgeJitterGpu", applyEdgeJitterGpu,
                 [](const SxImageRgbaBytes& i, const SxImageAlphaByte& map, float radius, float difference, float seed,
-                   uint32_t passes) { return edgeJitterRefusal(i.width, i.height, map, radius, difference, seed, passes); },
+                   uint32_t passes)
+                { return edgeJitterRefusal(i.width, i.height, map, radius, difference, seed, passes); },
                 [](Sample& s, Settings w)
-                       { return make_tuple(ref(*s.image), cref(*s.map), 2.0f, 10.0f, numberOrNaN(w, 1.0f), 2u); }),
+                { return make_tuple(ref(*s.image), cref(*s.map), 2.0f, 10.0f, numberOrNaN(w, 1.0f), 2u); }),
             checkedRow(
                 "applyEdgeDiffuseGpu", applyEdgeDiffuseGpu,
                 [](const SxImageRgbaBytes& i, const SxImageAlphaByte& map, float radius, float seed, uint32_t passes)
                 { return edgeDiffuseRefusal(i.width, i.height, map, radius, seed, passes); },
                 [](Sample& s, Settings w)
-                       { return make_tuple(ref(*s.image), cref(*s.map), 2.0f, numberOrNaN(w, 1.0f), 2u); }),
+                { return make_tuple(ref(*s.image), cref(*s.map), 2.0f, numberOrNaN(w, 1.0f), 2u); }),
             checkedRow(
                 "applyEdgeJitterGpu",
                 [](SxImageAlphaByte& m, const SxImageAlphaByte& map, float radius, float difference, float seed,
@@ -212,7 +224,8 @@ namespace
                 { return m.applyEdgeDiffuseGpu(map, radius, seed, passes); },
                 [](const SxImageAlphaByte& m, const SxImageAlphaByte& map, float radius, float seed, uint32_t passes)
                 { return edgeDiffuseRefusal(m.width, m.height, map, radius, seed, passes); },
-                [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), cref(*s.map), 2.0f, numberOrNaN(w, 1.0f), 2u); }),
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.mask), cref(*s.map), 2.0f, numberOrNaN(w, 1.0f), 2u); }),
             checkedRow(
                 "applyDiffuseGpu", applyDiffuseGpu,
                 [](auto&&, float diffuse, uint32_t passes, float seed)
@@ -220,7 +233,8 @@ namespace
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 2.0f, 2u, numberOrNaN(w, 1.0f)); }),
             checkedRow(
                 "applyNeighbourPassesGpu", applyNeighbourPassesGpu,
-                [](auto&&, uint32_t passes) { return multiPassRefusal(SxMultiPassKind::neighbour, 0.0f, passes, 0.0f); },
+                [](auto&&, uint32_t passes)
+                { return multiPassRefusal(SxMultiPassKind::neighbour, 0.0f, passes, 0.0f); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), sampleSetting(w, 2u, UINT32_MAX)); }),
             checkedRow(
                 "applyRepeatedPassesGpu", applyRepeatedPassesGpu,
@@ -228,34 +242,41 @@ namespace
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), sampleSetting(w, 2u, UINT32_MAX)); }),
             checkedRow(
                 "applyDiffuseGpu",
-                [](SxImageAlphaByte& m, float diffuse, uint32_t passes, float seed) { return m.applyDiffuseGpu(diffuse, passes, seed); },
+                [](SxImageAlphaByte& m, float diffuse, uint32_t passes, float seed)
+                { return m.applyDiffuseGpu(diffuse, passes, seed); },
                 [](auto&&, float diffuse, uint32_t passes, float seed)
                 { return multiPassRefusal(SxMultiPassKind::diffuse, diffuse, passes, seed); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), 2.0f, 2u, numberOrNaN(w, 1.0f)); }),
             checkedRow(
-                "applyNeighbourPassesGpu", [](SxImageAlphaByte& m, uint32_t passes) { return m.applyNeighbourPassesGpu(passes); },
-                [](auto&&, uint32_t passes) { return multiPassRefusal(SxMultiPassKind::neighbour, 0.0f, passes, 0.0f); },
+                "applyNeighbourPassesGpu",
+                [](SxImageAlphaByte& m, uint32_t passes) { return m.applyNeighbourPassesGpu(passes); },
+                [](auto&&, uint32_t passes)
+                { return multiPassRefusal(SxMultiPassKind::neighbour, 0.0f, passes, 0.0f); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), sampleSetting(w, 2u, UINT32_MAX)); }),
             checkedRow(
-                "applyRepeatedPassesGpu", [](SxImageAlphaByte& m, uint32_t passes) { return m.applyRepeatedPassesGpu(passes); },
+                "applyRepeatedPassesGpu",
+                [](SxImageAlphaByte& m, uint32_t passes) { return m.applyRepeatedPassesGpu(passes); },
                 [](auto&&, uint32_t passes) { return multiPassRefusal(SxMultiPassKind::repeated, 0.0f, passes, 0.0f); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), sampleSetting(w, 2u, UINT32_MAX)); }),
 
             // Noise
             checkedRow(
                 "generateFractalNoiseMaskGpu", generateFractalNoiseMaskGpu,
-                [](auto&&, float scale, float roughness, float seed) { return fractalNoiseMaskRefusal(scale, roughness, seed); },
+                [](auto&&, float scale, float roughness, float seed)
+                { return fractalNoiseMaskRefusal(scale, roughness, seed); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), numberOrNaN(w, 2.0f), 0.0f, 1.0f); }),
             checkedRow(
                 "applyFractalNoiseGpu", applyFractalNoiseGpu,
                 [](auto&&, float scale, float strength, float roughness, float seed)
                 { return fractalNoiseRefusal(scale, strength, roughness, seed); },
-                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 2.0f, numberOrNaN(w, 0.5f), 0.0f, 1.0f); }),
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.image), 2.0f, numberOrNaN(w, 0.5f), 0.0f, 1.0f); }),
             checkedRow(
                 "applyFractalNoise2Gpu", applyFractalNoise2Gpu,
                 [](auto&&, float scale, float strength, float roughness, float seed)
                 { return fractalNoiseRefusal(scale, strength, roughness, seed); },
-                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 2.0f, numberOrNaN(w, 0.5f), 0.0f, 1.0f); }),
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.image), 2.0f, numberOrNaN(w, 0.5f), 0.0f, 1.0f); }),
             checkedRow(
                 "blurMaskWithNoiseMapGpu", blurMaskWithNoiseMapGpu,
                 [](const SxImageAlphaByte& m, const SxImageAlphaByte& map, float seed, float radius, bool)
@@ -264,28 +285,38 @@ namespace
                 { return make_tuple(ref(*s.mask), cref(*s.map), numberOrNaN(w, 0.0f), 2.0f, false); }),
             checkedRow("roughenMaskEdgesGpu", roughenMaskEdgesGpu, roughenEdgesRefusal,
                        [](Sample& s, Settings w)
-                       { return make_tuple(ref(*s.mask), cref(*s.map), cref(*s.map), numberOrNaN(w, 0.0f), 2.0f, 1.0f); }),
+                       {
+                           return make_tuple(ref(*s.mask), cref(*s.map), cref(*s.map), numberOrNaN(w, 0.0f), 2.0f,
+                                             1.0f);
+                       }),
 
             // Smoothing along fields
             checkedRow(
                 "applyAnisotropicSmoothGpu", applyAnisotropicSmoothGpu,
                 [](auto&&, const SxImageRgbaBytes& field, float length, float scale, int passes)
                 { return anisotropicSmoothRefusal(field, length, scale, passes); },
-                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.field), numberOrNaN(w, 5.0f), 1.0f, 1); }),
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.image), cref(*s.field), numberOrNaN(w, 5.0f), 1.0f, 1); }),
             checkedRow(
                 "applyEdgeFlowGpu", applyEdgeFlowGpu,
                 [](auto&&, const SxImageRgbaBytes& field, float length, int passes, float scale)
                 { return edgeFlowRefusal(field, length, passes, scale); },
-                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), cref(*s.field), numberOrNaN(w, 5.0f), 1, 1.0f); }),
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.image), cref(*s.field), numberOrNaN(w, 5.0f), 1, 1.0f); }),
             checkedRow(
                 "applyEdgeFlowEdgeAwareGpu", applyEdgeFlowEdgeAwareGpu,
                 [](auto&&, const SxImageRgbaBytes& field, const SxImageAlphaByte& edges, float length, float sigma,
-                   float scale, int passes) { return edgeFlowEdgeAwareRefusal(field, edges, length, sigma, scale, passes); },
+                   float scale, int passes)
+                { return edgeFlowEdgeAwareRefusal(field, edges, length, sigma, scale, passes); },
                 [](Sample& s, Settings w)
-                { return make_tuple(ref(*s.image), cref(*s.field), cref(*s.map), 5.0f, numberOrNaN(w, 0.5f), 1.0f, 1); }),
+                {
+                    return make_tuple(ref(*s.image), cref(*s.field), cref(*s.map), 5.0f, numberOrNaN(w, 0.5f), 1.0f, 1);
+                }),
             checkedRow("applyTensorGuidedPassesGpu", applyTensorGuidedPassesGpu, tensorGuidedPassesRefusal,
                        [](Sample& s, Settings w)
-                       { return make_tuple(ref(*s.image), cref(*s.field), 4.0f, numberOrNaN(w, 2.0f), 1.0f, 0.0f, 2u); }),
+                       {
+                           return make_tuple(ref(*s.image), cref(*s.field), 4.0f, numberOrNaN(w, 2.0f), 1.0f, 0.0f, 2u);
+                       }),
             checkedRow(
                 "smoothAnisotropicTensorGpu", smoothAnisotropicTensorGpu,
                 [](auto&&, float amplitude, float step, float angleStep, float precision,
@@ -304,17 +335,19 @@ namespace
                 [](Sample& s, Settings w)
                 {
                     return make_tuple(ref(*s.image), numberOrNaN(w, 10.0f), 0.8f, 2.0f,
-                                      (const cimg_library::CImg<float>*) nullptr, (const SxImageAlphaByte*) nullptr, 0.0f);
+                                      (const cimg_library::CImg<float>*) nullptr, (const SxImageAlphaByte*) nullptr,
+                                      0.0f);
                 }),
             checkedRow("smoothAnisotropicTileGpu", smoothAnisotropicTileGpu, tensorSmoothingTileRefusal,
                        [](Sample& s, Settings w)
                        {
-                           return make_tuple(ref(*s.image), numberOrNaN(w, 10.0f), 0.8f, 30.0f, 2.0f, cref(*s.tensorImage),
-                                             (const SxImageAlphaByte*) s.map.get(), &firstTile, &firstTile,
-                                             (int) GpuOperationSample::width);
+                           return make_tuple(ref(*s.image), numberOrNaN(w, 10.0f), 0.8f, 30.0f, 2.0f,
+                                             cref(*s.tensorImage), (const SxImageAlphaByte*) s.map.get(), &firstTile,
+                                             &firstTile, (int) GpuOperationSample::width);
                        }),
             checkedRow("computeStructureTensorAngles", computeStructureTensorAngles, structureTensorAnglesRefusal,
-                       [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 1.0f), 2.0f, true); }),
+                       [](Sample& s, Settings w)
+                       { return make_tuple(ref(*s.image), numberOrNaN(w, 1.0f), 2.0f, true); }),
 
             // Sharpening, resizing and the stroke passes
             checkedRow(
@@ -323,21 +356,25 @@ namespace
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 3.0f), 1.0f); }),
             checkedRow(
                 "applyUnsharpMaskChannelGpu", applyUnsharpMaskChannelGpu,
-                [](auto&&, float radius, float l, float a, float b) { return channelUnsharpMaskRefusal(radius, l, a, b); },
-                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 3.0f), 1.0f, 0.0f, 0.0f); }),
+                [](auto&&, float radius, float l, float a, float b)
+                { return channelUnsharpMaskRefusal(radius, l, a, b); },
+                [](Sample& s, Settings w)
+                { return make_tuple(ref(*s.image), numberOrNaN(w, 3.0f), 1.0f, 0.0f, 0.0f); }),
             checkedRow(
                 "resizeImageGpu", resizeImageGpu,
                 [](const SxImageRgbaBytes& i, const SxPoint& size, int) { return resizeRefusal(i, size); },
                 [](Sample& s, Settings w)
-                { return make_tuple(ref(*s.image), sampleSetting(w, SxPoint(40.0f, 30.0f), SxPoint(0.0f, 30.0f)), 1); }),
+                {
+                    return make_tuple(ref(*s.image), sampleSetting(w, SxPoint(40.0f, 30.0f), SxPoint(0.0f, 30.0f)), 1);
+                }),
             checkedRow(
                 "renderStrokePassGpu", renderStrokePassGpu,
-                [](const SxImageRgbaBytes& d, const SxImageRgbaBytes& source, const SxImageRgbaBytes& field, float smooth,
-                   float motion, float angle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
-                   float lightnessAmount, float scale)
+                [](const SxImageRgbaBytes& d, const SxImageRgbaBytes& source, const SxImageRgbaBytes& field,
+                   float smooth, float motion, float angle, float sharpenRadius, float sharpenAmount,
+                   float lightnessRadius, float lightnessAmount, float scale)
                 {
-                    return strokePassesRefusal(d, source, field, smooth, motion, &angle, 1, sharpenRadius, sharpenAmount,
-                                               lightnessRadius, lightnessAmount, scale);
+                    return strokePassesRefusal(d, source, field, smooth, motion, &angle, 1, sharpenRadius,
+                                               sharpenAmount, lightnessRadius, lightnessAmount, scale);
                 },
                 [](Sample& s, Settings w)
                 {
@@ -348,8 +385,8 @@ namespace
                        [](Sample& s, Settings w)
                        {
                            return make_tuple(ref(*s.image), cref(*s.top), cref(*s.field), 5.0f, 10.0f,
-                                             (const float*) strokeAngles, sampleSetting(w, 2, 0), 1.5f, 1.0f, 7.5f, 0.7f,
-                                             1.0f);
+                                             (const float*) strokeAngles, sampleSetting(w, 2, 0), 1.5f, 1.0f, 7.5f,
+                                             0.7f, 1.0f);
                        }),
 
             // Shadows and watercolour
@@ -362,7 +399,8 @@ namespace
             checkedRow(
                 "renderPaperShadowDualDepthGpu", renderPaperShadowDualDepthGpu,
                 [](const SxImageRgbaBytes& d, const FloatPlane& heights, const FloatPlane& second,
-                   const SxShading& shading, int, float depth) { return dualDepthShadowRefusal(d, heights, second, shading, depth); },
+                   const SxShading& shading, int, float depth)
+                { return dualDepthShadowRefusal(d, heights, second, shading, depth); },
                 [](Sample& s, Settings w)
                 {
                     return make_tuple(ref(*s.image), cref(s.heights), cref(s.heights), cref(s.shading), 0,
@@ -370,15 +408,18 @@ namespace
                 }),
             checkedRow("renderDropShadowGpu", renderDropShadowGpu, dropShadowRefusal,
                        [](Sample& s, Settings w)
-                       { return make_tuple(ref(*s.image), cref(s.heights), cref(s.shading), 1.0f, numberOrNaN(w, 1.0f)); }),
+                       {
+                           return make_tuple(ref(*s.image), cref(s.heights), cref(s.shading), 1.0f,
+                                             numberOrNaN(w, 1.0f));
+                       }),
             checkedRow(
                 "buildRegionMasksGpu", buildRegionMasksGpu,
-                [](auto&&, auto&&, auto&&, auto&&, auto&&, float edgeBlur, float toneBand, float seed, bool, float scale)
-                { return regionMasksRefusal(edgeBlur, toneBand, seed, scale); },
+                [](auto&&, auto&&, auto&&, auto&&, auto&&, float edgeBlur, float toneBand, float seed, bool,
+                   float scale) { return regionMasksRefusal(edgeBlur, toneBand, seed, scale); },
                 [](Sample& s, Settings w)
                 {
-                    return make_tuple(ref(s.regionMasks[0]), ref(s.regionMasks[1]), ref(s.regionMasks[2]), cref(*s.image),
-                                      s.palette, 3.0f, 0.0f, 1.0f, false, sampleSetting(w, 1.0f, 0.0f));
+                    return make_tuple(ref(s.regionMasks[0]), ref(s.regionMasks[1]), ref(s.regionMasks[2]),
+                                      cref(*s.image), s.palette, 3.0f, 0.0f, 1.0f, false, sampleSetting(w, 1.0f, 0.0f));
                 }),
             checkedRow(
                 "paintWetRegionsGpu", paintWetRegionsGpu,
@@ -388,12 +429,11 @@ namespace
                 { return wetRegionsRefusal(d, tensors, tone, id, edge, wetness, spread, outline, scale); },
                 [](Sample& s, Settings w)
                 {
-                    return make_tuple(ref(*s.image), cref(*s.field), cref(*s.map), cref(*s.map), cref(*s.map), s.palette,
-                                      numberOrNaN(w, 0.5f), 0.5f, 0.5f, 0, 1.0f);
+                    return make_tuple(ref(*s.image), cref(*s.field), cref(*s.map), cref(*s.map), cref(*s.map),
+                                      s.palette, numberOrNaN(w, 0.5f), 0.5f, 0.5f, 0, 1.0f);
                 }),
         };
     }
-
 }
 
 GpuOperationSample::GpuOperationSample()

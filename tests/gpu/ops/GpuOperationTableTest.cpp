@@ -48,6 +48,14 @@ namespace
         return juce::String(row.name) + " (row " + juce::String((int) index) + ")";
     }
 
+    // The row's call on the sample fails and leaves every raster as it was.
+    void expectFailureLeavingRasters(const GpuOperationRow& row, GpuOperationSample& sample, GpuSampleSettings settings)
+    {
+        const SampleOutputs before(sample);
+        EXPECT_FALSE(row.call(sample, settings));
+        EXPECT_TRUE(SampleOutputs(sample) == before);
+    }
+
     // The name of a function the archive defines, without its parameters
     // and without the raster class's qualifier; empty for anything else.
     std::string exportedFunctionName(const juce::String& nmLine)
@@ -124,10 +132,8 @@ TEST(GpuOperationTable, RefusedSettingsFailWithEveryRasterAsItWas)
         EXPECT_TRUE(refusal.contains("refused")) << refusal;
 
         // The operation answers with its check's refusal, before any work.
-        const SampleOutputs before(sample);
         CapturingLogger log;
-        EXPECT_FALSE(row.call(sample, GpuSampleSettings::refused));
-        EXPECT_TRUE(SampleOutputs(sample) == before);
+        expectFailureLeavingRasters(row, sample, GpuSampleSettings::refused);
         EXPECT_TRUE(log.lines.joinIntoString("\n").contains(refusal)) << log.lines.joinIntoString("\n");
     }
 }
@@ -166,12 +172,9 @@ TEST_F(GpuNoEglOperations, EveryOperationFailsAndLeavesItsRasters)
     const auto& table = gpuOperationTable();
     for (size_t i = 0; i < table.size(); ++i)
     {
-        const auto& row = table[i];
-        SCOPED_TRACE(traceOf(row, i));
+        SCOPED_TRACE(traceOf(table[i], i));
         GpuOperationSample sample;
-        const SampleOutputs before(sample);
-        EXPECT_FALSE(row.call(sample, GpuSampleSettings::taken));
-        EXPECT_TRUE(SampleOutputs(sample) == before);
+        expectFailureLeavingRasters(table[i], sample, GpuSampleSettings::taken);
     }
     EXPECT_FALSE(primeSharedGLContext());
     EXPECT_FALSE(isMaxTextureSizeAtLeast(1));
