@@ -83,7 +83,7 @@ namespace
                + juce::String(passes);
     }
 
-    // The shared run: plan, filter set-up by the caller, tiles through the runner.
+    // What every guided smoothing refuses, with the operation's name.
     juce::String guidedSmoothingRefusal(const char* what, const SxImageRgbaBytes& field, float smoothLength,
                                         float docScale, int passes)
     {
@@ -96,6 +96,7 @@ namespace
     constexpr const char* edgeFlowName = "edge flow";
     constexpr const char* edgeAwareName = "edge-aware edge flow";
 
+    // The shared run: plan, filter set-up by the caller, tiles through the runner.
     template <typename Filter>
     bool runGuided(SxImageRgbaBytes& image, const SxImageRgbaBytes& field, float smoothLength, float docScale,
                    int passes, float stepScale, const char* what, const juce::String& refusal,
