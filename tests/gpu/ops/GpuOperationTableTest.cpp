@@ -146,11 +146,13 @@ TEST(GpuOperationTable, TakenSettingsRunAndCompileNoShaderTwice)
     {
         const auto& row = table[i];
         SCOPED_TRACE(traceOf(row, i));
-        GpuOperationSample first;
-        ASSERT_TRUE(row.call(first, GpuSampleSettings::taken));
+        GpuOperationSample first, second;
+        const bool firstRan = row.call(first, GpuSampleSettings::taken);
+        EXPECT_TRUE(firstRan) << "the taken settings failed";
+        if (! firstRan)
+            continue;
         const int compiled = GLProgram::getCompiledProgramCount();
-        GpuOperationSample second;
-        ASSERT_TRUE(row.call(second, GpuSampleSettings::taken));
+        EXPECT_TRUE(row.call(second, GpuSampleSettings::taken));
         EXPECT_EQ(GLProgram::getCompiledProgramCount(), compiled) << "the same call again compiled a shader";
     }
 }
