@@ -5,11 +5,11 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxImageStorage.h"
 #include "core/SxJpegImageFormat.h"
+#include "core/SxPropertyPairs.h"
 #include "core/SxResampling.h"
 #include "core/SxUntrustedText.h"
 #include "platform/AtomicFileWriter.h"
 
-#include <cstring>
 #include <limits>
 
 namespace
@@ -26,43 +26,14 @@ namespace
         return (int32_t) juce::ByteOrder::littleEndianInt(bytes);
     }
 
-    // The byte stream read from memory: a count, then NUL-terminated keys and
-    // values. Stops at the first entry that is not complete, so a cut file
-    // never gives a shortened value.
-    void readPairs(const char* data, size_t size, SxPropertySet& set)
-    {
-        if (size < 4)
-            return;
-        const auto count = (int32_t) juce::ByteOrder::littleEndianInt(data);
-        size_t position = 4;
-
-        const auto nextString = [&](juce::String& text) {
-            if (position >= size)
-                return false;
-            const auto* start = data + position;
-            const auto* end = static_cast<const char*>(std::memchr(start, 0, size - position));
-            if (end == nullptr)
-                return false;
-            text = SxUntrustedText::fromBytes(start, (size_t) (end - start));
-            position += (size_t) (end - start) + 1;
-            return true;
-        };
-
-        for (int32_t i = 0; i < count; ++i)
-        {
-            juce::String key, value;
-            if (! nextString(key) || ! nextString(value))
-                break;
-            if (key.isNotEmpty())
-                set.setString(key, value);
-        }
-    }
-
+    // The rest of the input as the pair block; a cut file never gives a
+    // shortened value.
     void readPairs(juce::InputStream& input, SxPropertySet& set)
     {
         juce::MemoryBlock rest;
         input.readIntoMemoryBlock(rest);
-        readPairs(static_cast<const char*>(rest.getData()), rest.getSize(), set);
+        SxPropertyPairs::readComplete(static_cast<const char*>(rest.getData()), rest.getSize(),
+                                      [&](const juce::String& key, const juce::String& value) { set.setString(key, value); });
     }
 
     bool fillFromXmlText(const juce::String& text, SxPropertySet& set)

@@ -1,10 +1,10 @@
 #include "SxSettingsFile.h"
 
 #include "SxInflationLimit.h"
+#include "SxPropertyPairs.h"
 #include "SxUntrustedText.h"
 #include "platform/AtomicFileWriter.h"
 
-#include <cstring>
 
 namespace
 {
@@ -17,35 +17,6 @@ namespace
     const char* const valueAttribute = "val";
     // Settings hold values three levels deep at most.
     constexpr int maxSettingsXmlNesting = 256;
-
-    // The byte stream's pairs (a count, then NUL-terminated UTF-8 keys and
-    // values), stopping at the first pair that is not complete: a file cut
-    // by a crash gives the entries before the cut, never a shortened one.
-    void readCompletePairs(const char* data, size_t size, juce::StringPairArray& properties)
-    {
-        if (size < 4)
-            return;
-        const auto count = (int32_t) juce::ByteOrder::littleEndianInt(data);
-        size_t position = 4;
-        const auto nextString = [&](juce::String& text)
-        {
-            const auto* start = data + position;
-            const auto* end = position < size ? static_cast<const char*>(std::memchr(start, 0, size - position)) : nullptr;
-            if (end == nullptr)
-                return false;
-            text = SxUntrustedText::fromBytes(start, (size_t) (end - start));
-            position += (size_t) (end - start) + 1;
-            return true;
-        };
-        for (int32_t i = 0; i < count; ++i)
-        {
-            juce::String key, value;
-            if (! nextString(key) || ! nextString(value))
-                break;
-            if (key.isNotEmpty())
-                properties.set(key, value);
-        }
-    }
 }
 
 SxSettingsFile::SxSettingsFile(const juce::File& settingsFile, const Options& options)
@@ -107,7 +78,9 @@ bool SxSettingsFile::loadAsBinary(const juce::MemoryBlock& bytes)
         return false;
     }
 
-    readCompletePairs(pairs->begin() + start, pairs->getSize() - start, getAllProperties());
+    auto& properties = getAllProperties();
+    SxPropertyPairs::readComplete(pairs->begin() + start, pairs->getSize() - start,
+                                  [&](const juce::String& key, const juce::String& value) { properties.set(key, value); });
     return true;
 }
 

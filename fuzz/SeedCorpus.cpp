@@ -261,6 +261,7 @@ namespace
         copySeed("project_container", "project.ver3", scratch);
         scratch.deleteFile();
         writeSeed("preset_container", "preset.ver2", HostSettingsStream::write(settings));
+        writeSeed("property_pairs", "pairs.bin", settings.toMemoryBlock());
         writeSeed("preset_container", "preset.xml", settings.toPlistXml({})->toString());
         writeSeed("host_settings", "settings.ver2", HostSettingsStream::write(settings));
         writeSeed("host_settings", "stack.ver2", HostSettingsStream::write(storedStack()));

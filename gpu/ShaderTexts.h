@@ -136,13 +136,18 @@ inline const juce::String passthroughFragmentShaderText {
       "}\n"
 };
 
-// The centre and its eight neighbours, one texel ("texelWidth", "texelHeight")
-// apart; top is the row above (minus one texel height).
-inline const juce::String nearbyTexelVertexShaderText {
+// What a vertex text of a texel-sized filter takes: "position",
+// "inputTextureCoordinate" and the texel size ("texelWidth", "texelHeight").
+inline const juce::String texelSizeVertexInputsText {
     "attribute vec4 position;\n"
     "attribute vec4 inputTextureCoordinate;\n"
     "uniform float texelWidth;\n"
     "uniform float texelHeight;\n"
+};
+
+// The coordinates of the centre and its eight neighbours, which the
+// nearby-texel vertex texts write and the fragment texts read.
+inline const juce::String nearbyTexelVaryingsText {
     "varying vec2 textureCoordinate;\n"
     "varying vec2 leftTextureCoordinate;\n"
     "varying vec2 rightTextureCoordinate;\n"
@@ -152,23 +157,35 @@ inline const juce::String nearbyTexelVertexShaderText {
     "varying vec2 bottomTextureCoordinate;\n"
     "varying vec2 bottomLeftTextureCoordinate;\n"
     "varying vec2 bottomRightTextureCoordinate;\n"
-    "void main()\n"
-    "{\n"
-    "    gl_Position = position;\n"
-    "    vec2 widthStep = vec2(texelWidth, 0.0);\n"
-    "    vec2 heightStep = vec2(0.0, texelHeight);\n"
-    "    vec2 diagonalStep = vec2(texelWidth, texelHeight);\n"
-    "    vec2 antiDiagonalStep = vec2(texelWidth, -texelHeight);\n"
-    "    textureCoordinate = inputTextureCoordinate.xy;\n"
-    "    leftTextureCoordinate = textureCoordinate - widthStep;\n"
-    "    rightTextureCoordinate = textureCoordinate + widthStep;\n"
-    "    topTextureCoordinate = textureCoordinate - heightStep;\n"
-    "    topLeftTextureCoordinate = textureCoordinate - diagonalStep;\n"
-    "    topRightTextureCoordinate = textureCoordinate + antiDiagonalStep;\n"
-    "    bottomTextureCoordinate = textureCoordinate + heightStep;\n"
-    "    bottomLeftTextureCoordinate = textureCoordinate - antiDiagonalStep;\n"
-    "    bottomRightTextureCoordinate = textureCoordinate + diagonalStep;\n"
-    "}\n"
+};
+
+// How a nearby-texel vertex text begins: its inputs, the nine coordinates, and
+// main() up to the one-texel steps across and down.
+inline const juce::String nearbyTexelVertexOpeningText {
+    texelSizeVertexInputsText + nearbyTexelVaryingsText
+    + "void main()\n"
+      "{\n"
+      "    gl_Position = position;\n"
+      "    vec2 widthStep = vec2(texelWidth, 0.0);\n"
+      "    vec2 heightStep = vec2(0.0, texelHeight);\n"
+};
+
+// The centre and its eight neighbours, one texel ("texelWidth", "texelHeight")
+// apart; top is the row above (minus one texel height).
+inline const juce::String nearbyTexelVertexShaderText {
+    nearbyTexelVertexOpeningText
+    + "    vec2 diagonalStep = vec2(texelWidth, texelHeight);\n"
+      "    vec2 antiDiagonalStep = vec2(texelWidth, -texelHeight);\n"
+      "    textureCoordinate = inputTextureCoordinate.xy;\n"
+      "    leftTextureCoordinate = textureCoordinate - widthStep;\n"
+      "    rightTextureCoordinate = textureCoordinate + widthStep;\n"
+      "    topTextureCoordinate = textureCoordinate - heightStep;\n"
+      "    topLeftTextureCoordinate = textureCoordinate - diagonalStep;\n"
+      "    topRightTextureCoordinate = textureCoordinate + antiDiagonalStep;\n"
+      "    bottomTextureCoordinate = textureCoordinate + heightStep;\n"
+      "    bottomLeftTextureCoordinate = textureCoordinate - antiDiagonalStep;\n"
+      "    bottomRightTextureCoordinate = textureCoordinate + diagonalStep;\n"
+      "}\n"
 };
 
 // Sum of the nine texels weighted by "convolutionMatrix": [0][0..2] weigh the
@@ -179,28 +196,20 @@ inline const juce::String convolution3x3FragmentShaderText {
     "precision highp float;\n"
     "uniform sampler2D inputImageTexture;\n"
     "uniform mediump mat3 convolutionMatrix;\n"
-    "varying vec2 textureCoordinate;\n"
-    "varying vec2 leftTextureCoordinate;\n"
-    "varying vec2 rightTextureCoordinate;\n"
-    "varying vec2 topTextureCoordinate;\n"
-    "varying vec2 topLeftTextureCoordinate;\n"
-    "varying vec2 topRightTextureCoordinate;\n"
-    "varying vec2 bottomTextureCoordinate;\n"
-    "varying vec2 bottomLeftTextureCoordinate;\n"
-    "varying vec2 bottomRightTextureCoordinate;\n"
-    "void main()\n"
-    "{\n"
-    "    vec4 sum = texture2D(inputImageTexture, topLeftTextureCoordinate) * convolutionMatrix[0][0];\n"
-    "    sum += texture2D(inputImageTexture, topTextureCoordinate) * convolutionMatrix[0][1];\n"
-    "    sum += texture2D(inputImageTexture, topRightTextureCoordinate) * convolutionMatrix[0][2];\n"
-    "    sum += texture2D(inputImageTexture, leftTextureCoordinate) * convolutionMatrix[1][0];\n"
-    "    sum += texture2D(inputImageTexture, textureCoordinate) * convolutionMatrix[1][1];\n"
-    "    sum += texture2D(inputImageTexture, rightTextureCoordinate) * convolutionMatrix[1][2];\n"
-    "    sum += texture2D(inputImageTexture, bottomLeftTextureCoordinate) * convolutionMatrix[2][0];\n"
-    "    sum += texture2D(inputImageTexture, bottomTextureCoordinate) * convolutionMatrix[2][1];\n"
-    "    sum += texture2D(inputImageTexture, bottomRightTextureCoordinate) * convolutionMatrix[2][2];\n"
-    "    gl_FragColor = sum;\n"
-    "}\n"
+    + nearbyTexelVaryingsText
+    + "void main()\n"
+      "{\n"
+      "    vec4 sum = texture2D(inputImageTexture, topLeftTextureCoordinate) * convolutionMatrix[0][0];\n"
+      "    sum += texture2D(inputImageTexture, topTextureCoordinate) * convolutionMatrix[0][1];\n"
+      "    sum += texture2D(inputImageTexture, topRightTextureCoordinate) * convolutionMatrix[0][2];\n"
+      "    sum += texture2D(inputImageTexture, leftTextureCoordinate) * convolutionMatrix[1][0];\n"
+      "    sum += texture2D(inputImageTexture, textureCoordinate) * convolutionMatrix[1][1];\n"
+      "    sum += texture2D(inputImageTexture, rightTextureCoordinate) * convolutionMatrix[1][2];\n"
+      "    sum += texture2D(inputImageTexture, bottomLeftTextureCoordinate) * convolutionMatrix[2][0];\n"
+      "    sum += texture2D(inputImageTexture, bottomTextureCoordinate) * convolutionMatrix[2][1];\n"
+      "    sum += texture2D(inputImageTexture, bottomRightTextureCoordinate) * convolutionMatrix[2][2];\n"
+      "    gl_FragColor = sum;\n"
+      "}\n"
 };
 
 // Decodes standard base64 up to the first "=" or character outside the

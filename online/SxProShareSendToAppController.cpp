@@ -12,9 +12,6 @@
 #include "platform/ProcessServices.h"
 #include "ui/kit/SxFrame.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 namespace
@@ -22,23 +19,10 @@ namespace
     constexpr juce::int64 maxIconFileBytes = 1024 * 1024;
     constexpr int maxIconSide = 512;
 
-    // A regular file (not a link) with an execute bit.
+    // A program the search offers: not a link, and one the send can start.
     bool isProgramFile(const juce::File& file)
     {
-        struct stat info {};
-        if (::lstat(file.getFullPathName().toRawUTF8(), &info) != 0)
-            return false;
-        return S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-    }
-
-    juce::String resolvedPath(const juce::File& file)
-    {
-        char* resolved = ::realpath(file.getFullPathName().toRawUTF8(), nullptr);
-        if (resolved == nullptr)
-            return file.getFullPathName();
-        const auto path = juce::String::fromUTF8(resolved);
-        std::free(resolved);
-        return path;
+        return ! file.isSymbolicLink() && ProcessServices::isExecutableFile(file);
     }
 
     juce::Image loadIcon(const juce::File& program)
@@ -97,13 +81,13 @@ void SxProShareSendToAppController::findApps()
     if (! folder.isDirectory())
         return;
 
-    const auto running = resolvedPath(juce::File::getSpecialLocation(juce::File::currentExecutableFile));
+    const auto running = ProcessServices::canonicalPath(juce::File::getSpecialLocation(juce::File::currentExecutableFile));
     juce::Array<juce::File> programs;
     for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFiles,
                                                            juce::File::FollowSymlinks::no))
     {
         const auto file = entry.getFile();
-        if (isProgramFile(file) && resolvedPath(file) != running)
+        if (isProgramFile(file) && ProcessServices::canonicalPath(file) != running)
             programs.add(file);
     }
     programs.sort();

@@ -55,24 +55,24 @@ namespace
             return 0;
         return (char) text[close + 2];
     }
+}
 
-    bool isExecutableFile(const juce::File& program)
-    {
-        struct stat info {};
-        if (::stat(program.getFullPathName().toRawUTF8(), &info) != 0)
-            return false;
-        return S_ISREG(info.st_mode) && ::access(program.getFullPathName().toRawUTF8(), X_OK) == 0;
-    }
+bool ProcessServices::isExecutableFile(const juce::File& program)
+{
+    struct stat info {};
+    if (::stat(program.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+    return S_ISREG(info.st_mode) && ::access(program.getFullPathName().toRawUTF8(), X_OK) == 0;
+}
 
-    juce::String canonicalPath(const juce::File& file)
-    {
-        char* resolved = ::realpath(file.getFullPathName().toRawUTF8(), nullptr);
-        if (resolved == nullptr)
-            return file.getFullPathName();
-        const auto path = juce::String::fromUTF8(resolved);
-        std::free(resolved);
-        return path;
-    }
+juce::String ProcessServices::canonicalPath(const juce::File& file)
+{
+    char* resolved = ::realpath(file.getFullPathName().toRawUTF8(), nullptr);
+    if (resolved == nullptr)
+        return file.getFullPathName();
+    const auto path = juce::String::fromUTF8(resolved);
+    std::free(resolved);
+    return path;
 }
 
 juce::File ProcessServices::getProcessExecutable(int processId)

@@ -14,6 +14,13 @@ namespace ProcessServices
     // started this one; File() when unknown.
     juce::File getParentProcessExecutable();
 
+    // A regular file (links followed) that this process may execute.
+    bool isExecutableFile(const juce::File& program);
+
+    // The path with links and "." / ".." resolved; the path as given when it
+    // cannot be resolved (a file that does not exist).
+    juce::String canonicalPath(const juce::File& file);
+
     // Starts program (an absolute path to an executable file) with the given
     // arguments, each handed over as one argument exactly as it is: no shell
     // sees them, so blanks, quotes and other shell characters have no meaning.

@@ -5,15 +5,22 @@
 
 set(watercolourShaders gpu/filters/shaders)
 
+# The shadow texts share the march's helpers; the paper and drop shadows also
+# share its single-depth main() (ShadowMarchSingleDepth.glsl) and end it with
+# their own density, in their own file.
 foreach(shadowText IN ITEMS ShadowPaper DropShadow ShadowPaperDualDepth)
     string(SUBSTRING ${shadowText} 0 1 first)
     string(TOLOWER ${first} first)
     string(SUBSTRING ${shadowText} 1 -1 rest)
+    set(shadowSources ${watercolourShaders}/ShadowMarch.glsl)
+    if(NOT shadowText STREQUAL "ShadowPaperDualDepth")
+        list(APPEND shadowSources ${watercolourShaders}/ShadowMarchSingleDepth.glsl)
+    endif()
     sx_add_scrambled_shader_text(
         TARGET sx_gpu
         CONSTANT ${first}${rest}FragmentShaderText
         HEADER gpu/filters/GPUImageRenderShadowPaper.h
-        SOURCES ${watercolourShaders}/ShadowMarch.glsl ${watercolourShaders}/${shadowText}.glsl)
+        SOURCES ${shadowSources} ${watercolourShaders}/${shadowText}.glsl)
 endforeach()
 
 foreach(edgeText IN ITEMS RoughenEdge RoughenEdge2)

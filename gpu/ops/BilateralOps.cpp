@@ -45,14 +45,24 @@ namespace
                + juce::String(blurMultiply) + ", passes " + juce::String(passes);
     }
 
+    const char* nameOf(SxBilateralForm form)
+    {
+        switch (form)
+        {
+            case SxBilateralForm::twoStage: return "bilateral filter";
+            case SxBilateralForm::singlePass: return "single-pass bilateral filter";
+            case SxBilateralForm::edge: break;
+        }
+        return "bilateral edge filter";
+    }
+
     template <typename Filter>
     bool runBilateral(SxImageRgbaBytes& image, SxBilateralForm form, float radius, float rangeSigma,
-                      float blurMultiply, int passes, const char* what)
+                      float blurMultiply, int passes)
     {
-        const bool accepted = isUsableBilateralRadius(radius) && isUsableBilateralRangeSigma(rangeSigma)
-                              && std::isfinite(blurMultiply);
+        const char* what = nameOf(form);
         return runGpuImageOperation(
-            image, accepted, [&] { return juce::String(what) + " refused: " + describeSettings(radius, rangeSigma, blurMultiply, passes); },
+            image, bilateralSettingsRefusal(form, radius, rangeSigma, blurMultiply, passes),
             [&]
             {
                 SxBilateralPlan plan;
@@ -104,21 +114,29 @@ bool planBilateralFilter(SxBilateralForm form, float radius, float blurMultiply,
     return plan.side >= 1;
 }
 
+juce::String bilateralSettingsRefusal(SxBilateralForm form, float radius, float rangeSigma, float blurMultiply,
+                                      int passes)
+{
+    if (isUsableBilateralRadius(radius) && isUsableBilateralRangeSigma(rangeSigma) && std::isfinite(blurMultiply))
+        return {};
+    return juce::String(nameOf(form)) + " refused: " + describeSettings(radius, rangeSigma, blurMultiply, passes);
+}
+
 bool bilateralFilterGpu(SxImageRgbaBytes& image, float radius, float rangeSigma, float blurMultiply)
 {
     return runBilateral<GPUImageBilateralFilter>(image, SxBilateralForm::twoStage, radius, rangeSigma, blurMultiply,
-                                                 1, "bilateral filter");
+                                                 1);
 }
 
 bool bilateralFilterSinglePassGpu(SxImageRgbaBytes& image, float radius, float rangeSigma, float blurMultiply,
                                   int passes)
 {
     return runBilateral<GPUImageSinglePassBilateralFilter>(image, SxBilateralForm::singlePass, radius, rangeSigma,
-                                                           blurMultiply, passes, "single-pass bilateral filter");
+                                                           blurMultiply, passes);
 }
 
 bool bilateralEdgeFilterGpu(SxImageRgbaBytes& image, float radius, float rangeSigma, float blurMultiply, int passes)
 {
     return runBilateral<GPUImageBilateralEdgeFilter>(image, SxBilateralForm::edge, radius, rangeSigma, blurMultiply,
-                                                     passes, "bilateral edge filter");
+                                                     passes);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class SxImageRgbaBytes;
 
 // In-place edge-preserving smoothing of a whole raster on the GPU, tile by
@@ -38,6 +40,11 @@ struct SxBilateralPlan
 // when no tile fits.
 bool planBilateralFilter(SxBilateralForm form, float radius, float blurMultiply, int passes, int glTextureLimit,
                          int cpuCount, SxBilateralPlan& plan);
+
+// Why the form's operation refuses the settings (the refusals above, before
+// the GL limit); empty when it takes them.
+juce::String bilateralSettingsRefusal(SxBilateralForm form, float radius, float rangeSigma, float blurMultiply,
+                                      int passes);
 
 // The separable two-stage filter. A blurMultiply below 1 shrinks the radius
 // (radius x blurMultiply) instead of the sample spacing, which stays at least 1.

@@ -27,11 +27,17 @@ namespace
     constexpr size_t redOffset = 1;
 }
 
+juce::String gaussianBlurRefusal(float radius)
+{
+    if (std::isfinite(radius) && radius >= 0.0f && radius <= largestReach)
+        return {};
+    return "gaussian blur refused: radius " + juce::String(radius);
+}
+
 bool gaussianBlurGpu(SxImageRgbaBytes& image, float radius, bool alphaWeighted)
 {
     return runGpuImageOperation(
-        image, std::isfinite(radius) && radius >= 0.0f && radius <= largestReach,
-        [&] { return "gaussian blur refused: radius " + juce::String(radius); },
+        image, gaussianBlurRefusal(radius),
         [&]
         {
             OwnedGpuNode<GPUImageGaussianBlur> blur(new GPUImageGaussianBlur());
@@ -58,18 +64,19 @@ int boxBlurMarginFor(float boxSize, float blurSpread, int iterations)
     return (int) std::min(reach, (double) largestReach);
 }
 
+juce::String boxBlurRefusal(float boxSize, float blurSpread, int iterations)
+{
+    if (std::isfinite(boxSize) && std::isfinite(blurSpread) && boxSize >= 0.0f && blurSpread >= 0.0f
+        && boxSize <= largestReach && blurSpread <= largestReach && iterations >= 1 && iterations <= 1000)
+        return {};
+    return "box blur refused: size " + juce::String(boxSize) + ", spread " + juce::String(blurSpread) + ", runs "
+           + juce::String(iterations);
+}
+
 bool boxBlurGpu(SxImageRgbaBytes& image, float boxSize, float blurSpread, int iterations)
 {
-    const bool accepted = std::isfinite(boxSize) && std::isfinite(blurSpread) && boxSize >= 0.0f
-                          && blurSpread >= 0.0f && boxSize <= largestReach && blurSpread <= largestReach
-                          && iterations >= 1 && iterations <= 1000;
     return runGpuImageOperation(
-        image, accepted,
-        [&]
-        {
-            return "box blur refused: size " + juce::String(boxSize) + ", spread " + juce::String(blurSpread)
-                   + ", runs " + juce::String(iterations);
-        },
+        image, boxBlurRefusal(boxSize, blurSpread, iterations),
         [&]
         {
             OwnedGpuNode<GPUImageBoxBlur> blur(new GPUImageBoxBlur());
@@ -83,17 +90,18 @@ bool boxBlurGpu(SxImageRgbaBytes& image, float boxSize, float blurSpread, int it
         });
 }
 
+juce::String motionBlurRefusal(float motionLength, float motionAngle)
+{
+    if (std::isfinite(motionLength) && std::isfinite(motionAngle) && motionLength >= 0.0f
+        && motionLength <= largestReach)
+        return {};
+    return "motion blur refused: length " + juce::String(motionLength) + ", angle " + juce::String(motionAngle);
+}
+
 bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, int kind)
 {
-    const bool accepted = std::isfinite(motionLength) && std::isfinite(motionAngle) && motionLength >= 0.0f
-                          && motionLength <= largestReach;
     return runGpuImageOperation(
-        image, accepted,
-        [&]
-        {
-            return "motion blur refused: length " + juce::String(motionLength) + ", angle "
-                   + juce::String(motionAngle);
-        },
+        image, motionBlurRefusal(motionLength, motionAngle),
         [&]
         {
             OwnedGpuNode<GPUImageMotionBlur> blur(new GPUImageMotionBlur());
@@ -107,11 +115,19 @@ bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngl
         });
 }
 
+juce::String maskGaussianBlurRefusal(float radius)
+{
+    if (std::isfinite(radius) && radius >= 0.0f)
+        return {};
+    return "mask gaussian blur refused: radius " + juce::String(radius);
+}
+
 bool gaussianBlurGpu(SxImageAlphaByte& mask, float radius, bool alphaWeighted)
 {
-    if (! std::isfinite(radius) || radius < 0.0f)
+    const juce::String refusal = maskGaussianBlurRefusal(radius);
+    if (refusal.isNotEmpty())
     {
-        logGpuFailure("mask gaussian blur refused: radius " + juce::String(radius));
+        logGpuFailure(refusal);
         return false;
     }
     if (mask.width <= 0 || mask.height <= 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class SxImageAlphaByte;
 class SxImageRgbaBytes;
 
@@ -28,6 +30,12 @@ bool boxBlurGpu(SxImageRgbaBytes& image, float boxSize, float blurSpread, int it
 // along motionAngle (radians, x right, y down). Margin 2 x motionLength;
 // tiles of at most 2000 and 95 % of the limit (1000 below 2 logical CPUs).
 bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, int kind);
+
+// Why each blur refuses its settings; empty when it takes them.
+juce::String gaussianBlurRefusal(float radius);
+juce::String maskGaussianBlurRefusal(float radius);
+juce::String boxBlurRefusal(float boxSize, float blurSpread, int iterations);
+juce::String motionBlurRefusal(float motionLength, float motionAngle);
 
 // The blur size boxBlurGpu uses for its settings.
 float boxBlurSizeFor(float boxSize, float blurSpread);

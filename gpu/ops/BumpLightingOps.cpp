@@ -286,21 +286,26 @@ SxBumpTile bumpTileFor(const SxBumpLightingPlan& plan, int width, int height, in
     return tile;
 }
 
+juce::String bumpLightingRefusal(const SxImageRgbaBytes& image, const SxImageAlphaByte& bumpMap, float textureScale,
+                                 float azimuth, float elevation, float reliefHeight, float highlightGain,
+                                 float shadowGain)
+{
+    if (std::isfinite(textureScale) && std::isfinite(azimuth) && std::isfinite(elevation) && std::isfinite(reliefHeight)
+        && std::isfinite(highlightGain) && std::isfinite(shadowGain)
+        && (image.width <= 0 || image.height <= 0 || bumpMap.isValid()))
+        return {};
+    return "bump lighting refused: scale " + juce::String(textureScale) + ", azimuth " + juce::String(azimuth)
+           + ", elevation " + juce::String(elevation) + ", height " + juce::String(reliefHeight) + ", gains "
+           + juce::String(highlightGain) + " / " + juce::String(shadowGain)
+           + (bumpMap.isValid() ? "" : ", no bump map");
+}
+
 bool applyBumpMapLightingGpu(SxImageRgbaBytes& image, const SxImageAlphaByte& bumpMap, float textureScale,
                              float azimuth, float elevation, float reliefHeight, float highlightGain, float shadowGain)
 {
-    const bool accepted = std::isfinite(textureScale) && std::isfinite(azimuth) && std::isfinite(elevation)
-                          && std::isfinite(reliefHeight) && std::isfinite(highlightGain) && std::isfinite(shadowGain)
-                          && (image.width <= 0 || image.height <= 0 || bumpMap.isValid());
     return runGpuImageOperation(
-        image, accepted,
-        [&]
-        {
-            return "bump lighting refused: scale " + juce::String(textureScale) + ", azimuth " + juce::String(azimuth)
-                   + ", elevation " + juce::String(elevation) + ", height " + juce::String(reliefHeight) + ", gains "
-                   + juce::String(highlightGain) + " / " + juce::String(shadowGain)
-                   + (bumpMap.isValid() ? "" : ", no bump map");
-        },
+        image,
+        bumpLightingRefusal(image, bumpMap, textureScale, azimuth, elevation, reliefHeight, highlightGain, shadowGain),
         [&]
         {
             return lightInTiles(image, bumpMap, textureScale, azimuth, elevation, reliefHeight, highlightGain,

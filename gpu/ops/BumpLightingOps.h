@@ -2,6 +2,8 @@
 
 #include "core/SxGeometry.h"
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 
 class SxImageRgbaBytes;
@@ -46,6 +48,13 @@ struct SxBumpTile
 
 SxBumpTile bumpTileFor(const SxBumpLightingPlan& plan, int width, int height, int bumpWidth, int bumpHeight,
                        int column, int row);
+
+// Why the lighting refuses its settings before any GPU work (a setting that
+// is not finite, or no bump map for an image with pixels); empty when it
+// takes them.
+juce::String bumpLightingRefusal(const SxImageRgbaBytes& image, const SxImageAlphaByte& bumpMap, float textureScale,
+                                 float azimuth, float elevation, float reliefHeight, float highlightGain,
+                                 float shadowGain);
 
 bool applyBumpMapLightingGpu(SxImageRgbaBytes& image, const SxImageAlphaByte& bumpMap, float textureScale,
                              float azimuth, float elevation, float reliefHeight, float highlightGain,

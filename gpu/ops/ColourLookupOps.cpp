@@ -8,18 +8,19 @@
 
 #include <cmath>
 
+juce::String colourLookupRefusal(const SxImageRgbaBytes& lookupImage, float strength)
+{
+    if (std::isfinite(strength) && lookupImage.isValid() && lookupImage.width == GPUImageColourLookupFilter::lookupSide
+        && lookupImage.height == GPUImageColourLookupFilter::lookupSide)
+        return {};
+    return "colour lookup refused: lookup image " + juce::String(lookupImage.width) + " x "
+           + juce::String(lookupImage.height) + " (512 x 512 wanted), strength " + juce::String(strength);
+}
+
 bool applyColourLookupGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& lookupImage, float strength)
 {
-    const bool accepted = std::isfinite(strength) && lookupImage.isValid()
-                          && lookupImage.width == GPUImageColourLookupFilter::lookupSide
-                          && lookupImage.height == GPUImageColourLookupFilter::lookupSide;
     return runGpuImageOperation(
-        image, accepted,
-        [&]
-        {
-            return "colour lookup refused: lookup image " + juce::String(lookupImage.width) + " x "
-                   + juce::String(lookupImage.height) + " (512 x 512 wanted), strength " + juce::String(strength);
-        },
+        image, colourLookupRefusal(lookupImage, strength),
         [&]
         {
             OwnedGpuNode<GPUImageColourLookupFilter> lookup(new GPUImageColourLookupFilter());

@@ -62,19 +62,21 @@ namespace
     };
 }
 
+juce::String saturateContrastGammaRefusal(float saturation, float contrast, float gamma, const float* lumaWeights)
+{
+    if (lumaWeights == nullptr)
+        return "saturation, contrast and gamma refused: no luma weights";
+    if (std::isfinite(saturation) && std::isfinite(contrast) && std::isfinite(gamma) && std::isfinite(lumaWeights[1])
+        && std::isfinite(lumaWeights[2]) && std::isfinite(lumaWeights[3]))
+        return {};
+    return "saturation, contrast and gamma refused: a setting is not a number";
+}
+
 bool applySaturateContrastGammaGpu(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
                                    const float* lumaWeights)
 {
-    if (lumaWeights == nullptr)
-    {
-        logGpuFailure("saturation, contrast and gamma refused: no luma weights");
-        return false;
-    }
-    const bool accepted = std::isfinite(saturation) && std::isfinite(contrast) && std::isfinite(gamma)
-                          && std::isfinite(lumaWeights[1]) && std::isfinite(lumaWeights[2])
-                          && std::isfinite(lumaWeights[3]);
     return runGpuImageOperation(
-        image, accepted, [] { return juce::String("saturation, contrast and gamma refused: a setting is not a number"); },
+        image, saturateContrastGammaRefusal(saturation, contrast, gamma, lumaWeights),
         [&]
         {
             // Per pixel, so the tiles may be as large as the GL limit.
@@ -103,16 +105,23 @@ bool planLocalContrast(int width, int height, float radius, SxLocalContrastPlan&
     return true;
 }
 
-bool applyLocalContrastGpu(SxImageRgbaBytes& image, float radius, float intensity)
+juce::String localContrastRefusal(const SxImageRgbaBytes& image, float radius, float intensity)
 {
     SxLocalContrastPlan plan;
-    const bool accepted = std::isfinite(intensity)
-                          && planLocalContrast(std::max(image.width, 1), std::max(image.height, 1), radius, plan);
+    if (std::isfinite(intensity) && planLocalContrast(std::max(image.width, 1), std::max(image.height, 1), radius, plan))
+        return {};
+    return "local contrast refused: radius " + juce::String(radius) + ", intensity " + juce::String(intensity);
+}
+
+bool applyLocalContrastGpu(SxImageRgbaBytes& image, float radius, float intensity)
+{
     return runGpuImageOperation(
-        image, accepted,
-        [&] { return "local contrast refused: radius " + juce::String(radius) + ", intensity " + juce::String(intensity); },
+        image, localContrastRefusal(image, radius, intensity),
         [&]
         {
+            SxLocalContrastPlan plan;
+            if (! planLocalContrast(image.width, image.height, radius, plan))
+                return false;
             OwnedRaster reference(image.clone());
             if (reference == nullptr || ! reference->isValid()
                 || ! resizeImageGpu(*reference, SxPoint((float) plan.referenceWidth, (float) plan.referenceHeight), 1)
@@ -124,6 +133,7 @@ bool applyLocalContrastGpu(SxImageRgbaBytes& image, float radius, float intensit
             const int referenceSide = std::max(1, (int) ((float) side * referenceFactor));
 
             OwnedGpuNode<GPUImageContrast> filter(new GPUImageContrast());
+            filter->useProgramCache = true;
             if (! filter->initialize())
                 return false;
             filter->setIntensity(intensity);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class SxImageRgbaBytes;
 
 // Whole-image colour adjustments on the GPU, in place and tile by tile (per
@@ -15,6 +17,8 @@ class SxImageRgbaBytes;
 // read). Tiles of min(2000, GL limit). A null lumaWeights is refused.
 bool applySaturateContrastGammaGpu(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
                                    const float* lumaWeights);
+// Why it refuses the settings; empty when it takes them.
+juce::String saturateContrastGammaRefusal(float saturation, float contrast, float gamma, const float* lumaWeights);
 
 // What applyLocalContrastGpu does for an image and a radius.
 struct SxLocalContrastPlan
@@ -31,3 +35,5 @@ bool planLocalContrast(int width, int height, float radius, SxLocalContrastPlan&
 // intensity. Tiles of at most 2000 and 95 % of the GL limit (1000 below 2
 // logical CPUs); each tile reads the matching part of the reference.
 bool applyLocalContrastGpu(SxImageRgbaBytes& image, float radius, float intensity);
+// Why it refuses the settings for the image; empty when it takes them.
+juce::String localContrastRefusal(const SxImageRgbaBytes& image, float radius, float intensity);

@@ -27,23 +27,31 @@ namespace
         std::function<void(GPUImageFilter&)> setUniforms;
     };
 
+    constexpr const char* jitterName = "edgeJitter";
+    constexpr const char* diffuseName = "edgeDiffuse";
+
+    juce::String edgePassRefusal(const char* name, int width, int height, const SxImageAlphaByte& edgeMap,
+                                 float radius, float seed, uint32_t passes, float edgeDifference)
+    {
+        int margin = 0;
+        if (std::isfinite(seed) && std::isfinite(edgeDifference) && passes <= (uint32_t) INT_MAX
+            && planEdgeGuidedMargin(width, height, radius, passes, margin)
+            && (width <= 0 || height <= 0 || edgeMap.isValid()))
+            return {};
+        return juce::String(name) + " refused: radius " + juce::String(radius) + ", seed " + juce::String(seed)
+               + ", passes " + juce::String((juce::int64) passes) + (edgeMap.isValid() ? "" : ", no edge map");
+    }
+
     bool runEdgePasses(SxImageRgbaBytes& image, const SxImageAlphaByte& edgeMap, const EdgePass& pass, float seed,
                        uint32_t passes, float edgeDifference)
     {
-        int margin = 0;
-        const bool accepted = std::isfinite(seed) && std::isfinite(edgeDifference) && passes <= (uint32_t) INT_MAX
-                              && planEdgeGuidedMargin(image.width, image.height, pass.radius, passes, margin)
-                              && (image.width <= 0 || image.height <= 0 || edgeMap.isValid());
         return runGpuImageOperation(
-            image, accepted,
+            image, edgePassRefusal(pass.name, image.width, image.height, edgeMap, pass.radius, seed, passes, edgeDifference),
             [&]
             {
-                return juce::String(pass.name) + " refused: radius " + juce::String(pass.radius) + ", seed "
-                       + juce::String(seed) + ", passes " + juce::String((juce::int64) passes)
-                       + (edgeMap.isValid() ? "" : ", no edge map");
-            },
-            [&]
-            {
+                int margin = 0;
+                if (! planEdgeGuidedMargin(image.width, image.height, pass.radius, passes, margin))
+                    return false;
                 const int side = computeTileSide(queryMaxTextureSize(), maxTileSide, margin);
                 if (side < 1)
                     return false;
@@ -77,10 +85,22 @@ bool planEdgeGuidedMargin(int width, int height, float radius, uint32_t passes, 
     return true;
 }
 
+juce::String edgeJitterRefusal(int width, int height, const SxImageAlphaByte& edgeMap, float jitterRadius,
+                               float edgeDifference, float seed, uint32_t passes)
+{
+    return edgePassRefusal(jitterName, width, height, edgeMap, jitterRadius, seed, passes, edgeDifference);
+}
+
+juce::String edgeDiffuseRefusal(int width, int height, const SxImageAlphaByte& edgeMap, float diffuseRadius, float seed,
+                                uint32_t passes)
+{
+    return edgePassRefusal(diffuseName, width, height, edgeMap, diffuseRadius, seed, passes, 0.0f);
+}
+
 bool applyEdgeJitterGpu(SxImageRgbaBytes& image, const SxImageAlphaByte& edgeMap, float jitterRadius,
                         float edgeDifference, float seed, uint32_t passes)
 {
-    const EdgePass pass { edgeJitterFragmentShaderText, "edgeJitter", jitterRadius, [&](GPUImageFilter& filter)
+    const EdgePass pass { edgeJitterFragmentShaderText, jitterName, jitterRadius, [&](GPUImageFilter& filter)
                           {
                               filter.setFloat(jitterRadius, "jitterRadius");
                               filter.setFloat(edgeDifference, "edgeDifference");
@@ -91,7 +111,7 @@ bool applyEdgeJitterGpu(SxImageRgbaBytes& image, const SxImageAlphaByte& edgeMap
 bool applyEdgeDiffuseGpu(SxImageRgbaBytes& image, const SxImageAlphaByte& edgeMap, float diffuseRadius, float seed,
                          uint32_t passes)
 {
-    const EdgePass pass { edgeDiffuseFragmentShaderText, "edgeDiffuse", diffuseRadius,
+    const EdgePass pass { edgeDiffuseFragmentShaderText, diffuseName, diffuseRadius,
                           [&](GPUImageFilter& filter) { filter.setFloat(diffuseRadius, "diffuseRadius"); } };
     return runEdgePasses(image, edgeMap, pass, seed, passes, 0.0f);
 }

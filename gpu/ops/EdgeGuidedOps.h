@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdint>
 
 class SxImageRgbaBytes;
@@ -17,6 +19,13 @@ class SxImageAlphaByte;
 // max(trunc(2 x radius x k), passes x rounded radius), k = max side / 1024,
 // at most the longer side; false for a radius that is not finite or negative.
 bool planEdgeGuidedMargin(int width, int height, float radius, uint32_t passes, int& margin);
+
+// Why each (and its mask form) refuses its settings for a raster of the size
+// and the edge map; empty when it takes them.
+juce::String edgeJitterRefusal(int width, int height, const SxImageAlphaByte& edgeMap, float jitterRadius,
+                               float edgeDifference, float seed, uint32_t passes);
+juce::String edgeDiffuseRefusal(int width, int height, const SxImageAlphaByte& edgeMap, float diffuseRadius, float seed,
+                                uint32_t passes);
 
 bool applyEdgeJitterGpu(SxImageRgbaBytes& image, const SxImageAlphaByte& edgeMap, float jitterRadius,
                         float edgeDifference, float seed, uint32_t passes);

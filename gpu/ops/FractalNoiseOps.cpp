@@ -62,13 +62,32 @@ namespace
     bool applyNoise(SxImageRgbaBytes& image, const juce::String& scrambledText, float scale, float strength,
                     float roughness, float seed)
     {
-        SxFractalNoisePlan plan;
-        const bool accepted = std::isfinite(strength) && std::isfinite(seed)
-                              && planFractalNoise(image.width, image.height, scale, roughness, plan);
         return runGpuImageOperation(
-            image, accepted, [&] { return refusal(scale, roughness, strength); },
-            [&] { return drawNoise(image, scrambledText, plan, seed, &strength); }, GpuImageNeeds::pixels);
+            image, fractalNoiseRefusal(scale, strength, roughness, seed),
+            [&]
+            {
+                SxFractalNoisePlan plan;
+                return planFractalNoise(image.width, image.height, scale, roughness, plan)
+                       && drawNoise(image, scrambledText, plan, seed, &strength);
+            },
+            GpuImageNeeds::pixels);
     }
+}
+
+juce::String fractalNoiseRefusal(float scale, float strength, float roughness, float seed)
+{
+    SxFractalNoisePlan plan;
+    if (std::isfinite(strength) && std::isfinite(seed) && planFractalNoise(1, 1, scale, roughness, plan))
+        return {};
+    return refusal(scale, roughness, strength);
+}
+
+juce::String fractalNoiseMaskRefusal(float scale, float roughness, float seed)
+{
+    SxFractalNoisePlan plan;
+    if (std::isfinite(seed) && planFractalNoise(1, 1, scale, roughness, plan))
+        return {};
+    return refusal(scale, roughness, seed);
 }
 
 bool planFractalNoise(int width, int height, float scale, float roughness, SxFractalNoisePlan& plan)
@@ -101,22 +120,23 @@ bool planFractalNoise(int width, int height, float scale, float roughness, SxFra
 
 bool generateFractalNoiseMaskGpu(SxImageAlphaByte& mask, float scale, float roughness, float seed)
 {
-    SxFractalNoisePlan plan;
-    if (! std::isfinite(seed) || ! planFractalNoise(mask.width, mask.height, scale, roughness, plan))
+    const juce::String refused = fractalNoiseMaskRefusal(scale, roughness, seed);
+    if (refused.isNotEmpty())
     {
-        logGpuFailure(refusal(scale, roughness, seed));
+        logGpuFailure(refused);
         return false;
     }
     if (mask.width <= 0 || mask.height <= 0)
         return true;
-    if (! mask.isValid())
+    SxFractalNoisePlan plan;
+    if (! mask.isValid() || ! planFractalNoise(mask.width, mask.height, scale, roughness, plan))
         return false;
 
     SxOwned<SxImageRgbaBytes> working(new SxImageRgbaBytes(mask.width, mask.height));
     if (! working->isValid())
         return false;
     const bool drawn = runGpuImageOperation(
-        *working, true, [] { return juce::String(); },
+        *working, {},
         [&] { return drawNoise(*working, fractalNoiseFragmentShaderText, plan, seed, nullptr); },
         GpuImageNeeds::pixels);
     if (! drawn)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 
 class SxImageRgbaBytes;
@@ -26,6 +28,11 @@ struct SxFractalNoisePlan
 // False for a scale, roughness or weight sum that is not finite, a negative
 // scale or a weight sum that is not above 0.
 bool planFractalNoise(int width, int height, float scale, float roughness, SxFractalNoisePlan& plan);
+
+// Why the image forms, and the mask form, refuse their settings; empty when
+// they take them.
+juce::String fractalNoiseRefusal(float scale, float strength, float roughness, float seed);
+juce::String fractalNoiseMaskRefusal(float scale, float roughness, float seed);
 
 // Every pixel of the mask becomes noise (only its size is read).
 bool generateFractalNoiseMaskGpu(SxImageAlphaByte& mask, float scale, float roughness, float seed);

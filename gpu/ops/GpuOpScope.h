@@ -50,10 +50,10 @@ private:
     SharedContextHold context;
 };
 
-// How an operation on an image begins: settings it refuses are logged (the
-// refusal gives the line) and fail, an image without pixels to change is done
-// at once, and the work runs under the render scope, false when the shared
-// context cannot be had.
+// How an operation on an image begins: settings its check refuses (the
+// refusal says why; empty when they are taken) are logged and fail, an image
+// without pixels to change is done at once, and the work runs under the
+// render scope, false when the shared context cannot be had.
 enum class GpuImageNeeds
 {
     anySize,
@@ -61,13 +61,13 @@ enum class GpuImageNeeds
     pixels
 };
 
-template <typename Refusal, typename Work>
-bool runGpuImageOperation(const SxImageRgbaBytes& image, bool settingsAccepted, Refusal&& refusal, Work&& work,
+template <typename Work>
+bool runGpuImageOperation(const SxImageRgbaBytes& image, const juce::String& refusal, Work&& work,
                           GpuImageNeeds needs = GpuImageNeeds::anySize)
 {
-    if (! settingsAccepted)
+    if (refusal.isNotEmpty())
     {
-        logGpuFailure(refusal());
+        logGpuFailure(refusal);
         return false;
     }
     if (image.width <= 0 || image.height <= 0)

@@ -83,15 +83,28 @@ namespace
                + juce::String(passes);
     }
 
+    // What every guided smoothing refuses, with the operation's name.
+    juce::String guidedSmoothingRefusal(const char* what, const SxImageRgbaBytes& field, float smoothLength,
+                                        float docScale, int passes)
+    {
+        if (acceptsSettings(field, smoothLength, docScale))
+            return {};
+        return describeGuidedSmoothing(what, field, smoothLength, docScale, passes);
+    }
+
+    constexpr const char* anisotropicName = "anisotropic smoothing";
+    constexpr const char* edgeFlowName = "edge flow";
+    constexpr const char* edgeAwareName = "edge-aware edge flow";
+
     // The shared run: plan, filter set-up by the caller, tiles through the runner.
     template <typename Filter>
     bool runGuided(SxImageRgbaBytes& image, const SxImageRgbaBytes& field, float smoothLength, float docScale,
-                   int passes, float stepScale, const char* what, const std::function<bool(Filter&)>& initialise,
+                   int passes, float stepScale, const char* what, const juce::String& refusal,
+                   const std::function<bool(Filter&)>& initialise,
                    const std::function<bool(Filter&, SxImageRgbaBytes&, const SxTileStep&)>& perTile)
     {
         return runGpuImageOperation(
-            image, acceptsSettings(field, smoothLength, docScale),
-            [&] { return describeGuidedSmoothing(what, field, smoothLength, docScale, passes); },
+            image, refusal,
             [&]
             {
                 SxGuidedSmoothingPlan plan;
@@ -168,11 +181,32 @@ bool planGuidedSmoothing(int imageWidth, int imageHeight, int fieldWidth, int fi
     return true;
 }
 
+juce::String anisotropicSmoothRefusal(const SxImageRgbaBytes& orientationField, float smoothLength, float docScale,
+                                      int passes)
+{
+    return guidedSmoothingRefusal(anisotropicName, orientationField, smoothLength, docScale, passes);
+}
+
+juce::String edgeFlowRefusal(const SxImageRgbaBytes& orientationField, float smoothLength, int passes, float docScale)
+{
+    return guidedSmoothingRefusal(edgeFlowName, orientationField, smoothLength, docScale, passes);
+}
+
+juce::String edgeFlowEdgeAwareRefusal(const SxImageRgbaBytes& orientationField, const SxImageAlphaByte& edgeMask,
+                                      float smoothLength, float sigma, float docScale, int passes)
+{
+    if (! std::isfinite(sigma) || ! edgeMask.isValid())
+        return "edge-aware edge flow refused: sigma " + juce::String(sigma) + ", edge mask "
+               + juce::String(edgeMask.width) + " x " + juce::String(edgeMask.height);
+    return guidedSmoothingRefusal(edgeAwareName, orientationField, smoothLength, docScale, passes);
+}
+
 bool applyAnisotropicSmoothGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& orientationField,
                                float smoothLength, float docScale, int passes)
 {
     return runGuided<GPUImageAnisotropicSmooth>(
-        image, orientationField, smoothLength, docScale, passes, 1.0f, "anisotropic smoothing",
+        image, orientationField, smoothLength, docScale, passes, 1.0f, anisotropicName,
+        anisotropicSmoothRefusal(orientationField, smoothLength, docScale, passes),
         [&](GPUImageAnisotropicSmooth& filter)
         {
             if (! filter.initWithOrientation(const_cast<SxImageRgbaBytes*>(&orientationField), smoothLength, docScale))
@@ -191,7 +225,8 @@ bool applyEdgeFlowGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& orientati
                       int passes, float docScale)
 {
     return runGuided<GPUImageEdgeFlow>(
-        image, orientationField, smoothLength, docScale, passes, 1.0f, "edge flow",
+        image, orientationField, smoothLength, docScale, passes, 1.0f, edgeFlowName,
+        edgeFlowRefusal(orientationField, smoothLength, passes, docScale),
         [&](GPUImageEdgeFlow& filter)
         {
             return filter.initWithOrientation(const_cast<SxImageRgbaBytes*>(&orientationField), smoothLength,
@@ -208,13 +243,6 @@ bool applyEdgeFlowEdgeAwareGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& 
                                const SxImageAlphaByte& edgeMask, float smoothLength, float sigma, float docScale,
                                int passes)
 {
-    if (! std::isfinite(sigma) || ! edgeMask.isValid())
-    {
-        logGpuFailure("edge-aware edge flow refused: sigma " + juce::String(sigma) + ", edge mask "
-                      + juce::String(edgeMask.width) + " x " + juce::String(edgeMask.height));
-        return false;
-    }
-
     // Its steps are field pixels: over a smaller field each reaches further in the image.
     const double smallerScale = std::min((double) orientationField.width / std::max(image.width, 1),
                                          (double) orientationField.height / std::max(image.height, 1));
@@ -222,7 +250,8 @@ bool applyEdgeFlowEdgeAwareGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& 
 
     SxOwned<SxImageAlphaByte> maskTile;
     return runGuided<GPUImageEdgeFlowEdgeAware>(
-        image, orientationField, smoothLength, docScale, passes, stepScale, "edge-aware edge flow",
+        image, orientationField, smoothLength, docScale, passes, stepScale, edgeAwareName,
+        edgeFlowEdgeAwareRefusal(orientationField, edgeMask, smoothLength, sigma, docScale, passes),
         [&](GPUImageEdgeFlowEdgeAware&) { return true; },
         [&](GPUImageEdgeFlowEdgeAware& filter, SxImageRgbaBytes& fieldTile, const SxTileStep& step)
         {

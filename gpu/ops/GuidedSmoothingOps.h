@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class SxImageAlphaByte;
 class SxImageRgbaBytes;
 
@@ -52,6 +54,16 @@ bool applyEdgeFlowGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& orientati
 bool applyEdgeFlowEdgeAwareGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& orientationField,
                                const SxImageAlphaByte& edgeMask, float smoothLength, float sigma, float docScale,
                                int passes);
+
+// Why each refuses its settings before any GPU work (a field without pixels,
+// a length or scale that is not finite or beyond any image's reach; for the
+// edge-aware form also a sigma that is not finite or an empty edge mask);
+// empty when it takes them.
+juce::String anisotropicSmoothRefusal(const SxImageRgbaBytes& orientationField, float smoothLength, float docScale,
+                                      int passes);
+juce::String edgeFlowRefusal(const SxImageRgbaBytes& orientationField, float smoothLength, int passes, float docScale);
+juce::String edgeFlowEdgeAwareRefusal(const SxImageRgbaBytes& orientationField, const SxImageAlphaByte& edgeMask,
+                                      float smoothLength, float sigma, float docScale, int passes);
 
 // Makes the shared context current and releases it again: the first call in
 // a process creates the context. False when it cannot be made current.

@@ -9,16 +9,18 @@
 #include <algorithm>
 #include <cmath>
 
+juce::String handTintRefusal(const SxImageRgbaBytes& source, int tintMode, float strength)
+{
+    if (tintMode == 0 && std::isfinite(strength) && source.isValid())
+        return {};
+    return "hand tint refused: tint mode " + juce::String(tintMode) + ", strength " + juce::String(strength)
+           + (source.isValid() ? "" : ", no source image");
+}
+
 bool compositeHandTintGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& source, int tintMode, float strength)
 {
-    const bool accepted = tintMode == 0 && std::isfinite(strength) && source.isValid();
     return runGpuImageOperation(
-        image, accepted,
-        [&]
-        {
-            return "hand tint refused: tint mode " + juce::String(tintMode) + ", strength " + juce::String(strength)
-                   + (source.isValid() ? "" : ", no source image");
-        },
+        image, handTintRefusal(source, tintMode, strength),
         [&]
         {
             const int limit = queryMaxTextureSize();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class SxImageRgbaBytes;
 
 // Tints the image in place toward the source image's colour, by the image's
@@ -11,4 +13,7 @@ class SxImageRgbaBytes;
 // image byte-identical, for another tint mode, a strength that is not finite,
 // a missing source, an image or source beyond the GL texture limit, or any
 // GPU failure.
+// Why it refuses the settings before any GPU work; empty when it takes them.
+juce::String handTintRefusal(const SxImageRgbaBytes& source, int tintMode, float strength);
+
 bool compositeHandTintGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& source, int tintMode, float strength);

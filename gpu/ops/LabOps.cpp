@@ -19,7 +19,7 @@ namespace
     bool convertInTiles(SxImageRgbaBytes& image, const char* what)
     {
         return runGpuImageOperation(
-            image, true, [] { return juce::String(); },
+            image, {},
             [&]
             {
                 const int side = labConversionTileSide(getCachedCpuCount(), queryMaxTextureSize());
@@ -100,17 +100,22 @@ bool buildToneRangeTable(int range, float amount, std::array<uint8_t, 256>& tabl
     return true;
 }
 
-bool makeToneRangeMaskGpu(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, float amount, int range)
+juce::String toneRangeMaskRefusal(const SxImageRgbaBytes& image, const SxImageAlphaByte& mask, float amount)
 {
     if (! std::isfinite(amount))
-    {
-        logGpuFailure("tone mask refused: amount is not a number");
-        return false;
-    }
+        return "tone mask refused: amount is not a number";
     if (mask.width != image.width || mask.height != image.height)
+        return "tone mask refused: mask " + juce::String(mask.width) + " x " + juce::String(mask.height)
+               + " for an image of " + juce::String(image.width) + " x " + juce::String(image.height);
+    return {};
+}
+
+bool makeToneRangeMaskGpu(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, float amount, int range)
+{
+    const juce::String refusal = toneRangeMaskRefusal(image, mask, amount);
+    if (refusal.isNotEmpty())
     {
-        logGpuFailure("tone mask refused: mask " + juce::String(mask.width) + " x " + juce::String(mask.height)
-                      + " for an image of " + juce::String(image.width) + " x " + juce::String(image.height));
+        logGpuFailure(refusal);
         return false;
     }
     std::array<uint8_t, 256> table {};

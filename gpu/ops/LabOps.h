@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <cstdint>
 
@@ -36,6 +38,9 @@ bool buildToneRangeTable(int range, float amount, std::array<uint8_t, 256>& tabl
 // must have the image's size. A range that is none of the three leaves the
 // mask as it is and succeeds.
 bool makeToneRangeMaskGpu(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, float amount, int range);
+// Why it refuses the arguments (an amount that is not finite, a mask of
+// another size); empty when it takes them.
+juce::String toneRangeMaskRefusal(const SxImageRgbaBytes& image, const SxImageAlphaByte& mask, float amount);
 
 // 1 - sqrt(0.241 r^2 + 0.691 g^2 + 0.068 b^2) of a pixel's A, R, G, B bytes.
 float perceivedDarkness(const uint8_t* pixel) noexcept;

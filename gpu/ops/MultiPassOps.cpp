@@ -62,17 +62,13 @@ namespace
 
     bool runPasses(SxImageRgbaBytes& image, SxMultiPassKind kind, float diffuse, uint32_t passes, float seed)
     {
-        SxMultiPassPlan plan;
-        const bool accepted = std::isfinite(seed) && planMultiPass(kind, image.width, image.height, diffuse, passes, plan);
         return runGpuImageOperation(
-            image, accepted,
+            image, multiPassRefusal(kind, diffuse, passes, seed),
             [&]
             {
-                return "multi-pass operation refused: diffuse " + juce::String(diffuse) + ", passes "
-                       + juce::String((juce::int64) passes) + ", seed " + juce::String(seed);
-            },
-            [&]
-            {
+                SxMultiPassPlan plan;
+                if (! planMultiPass(kind, image.width, image.height, diffuse, passes, plan))
+                    return false;
                 const int side = computeTileSide(queryMaxTextureSize(), plan.tileLimit, plan.margin);
                 if (side < 1)
                 {
@@ -110,6 +106,15 @@ bool planMultiPass(SxMultiPassKind kind, int width, int height, float diffuse, u
     plan.margin = (int) std::min(margin, (double) longest);
     plan.tileLimit = kind == SxMultiPassKind::neighbour ? 1024 : maxTileSide;
     return true;
+}
+
+juce::String multiPassRefusal(SxMultiPassKind kind, float diffuse, uint32_t passes, float seed)
+{
+    SxMultiPassPlan plan;
+    if (std::isfinite(seed) && planMultiPass(kind, 1, 1, diffuse, passes, plan))
+        return {};
+    return "multi-pass operation refused: diffuse " + juce::String(diffuse) + ", passes "
+           + juce::String((juce::int64) passes) + ", seed " + juce::String(seed);
 }
 
 bool applyDiffuseGpu(SxImageRgbaBytes& image, float diffuse, uint32_t passes, float seed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdint>
 
 class SxImageRgbaBytes;
@@ -30,6 +32,11 @@ struct SxMultiPassPlan
 // or negative, or a pass count beyond the int range.
 bool planMultiPass(SxMultiPassKind kind, int width, int height, float diffuse, uint32_t passes,
                    SxMultiPassPlan& plan);
+
+// Why the kind's operation (and its mask form) refuses the settings: what
+// planMultiPass refuses, or a seed that is not finite; empty when it takes
+// them. The neighbour and repeated passes have no diffuse or seed (pass 0).
+juce::String multiPassRefusal(SxMultiPassKind kind, float diffuse, uint32_t passes, float seed);
 
 bool applyDiffuseGpu(SxImageRgbaBytes& image, float diffuse, uint32_t passes, float seed);
 bool applyNeighbourPassesGpu(SxImageRgbaBytes& image, uint32_t passes);

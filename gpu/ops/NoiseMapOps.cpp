@@ -51,9 +51,9 @@ namespace
 
     // The tiled run over the grey image: side from the margin and the limit.
     template <typename Work>
-    bool runOnMask(SxImageAlphaByte& mask, bool accepted, const juce::String& refusal, int margin, Work&& work)
+    bool runOnMask(SxImageAlphaByte& mask, const juce::String& refusal, int margin, Work&& work)
     {
-        if (! accepted)
+        if (refusal.isNotEmpty())
         {
             logGpuFailure(refusal);
             return false;
@@ -62,7 +62,7 @@ namespace
                                   [&](SxImageRgbaBytes& grey)
                                   {
                                       return runGpuImageOperation(
-                                          grey, true, [] { return juce::String(); },
+                                          grey, {},
                                           [&]
                                           {
                                               const int side = computeTileSide(queryMaxTextureSize(), maxTileSide,
@@ -87,16 +87,32 @@ int roughenEdgesMargin(int width, int height, float firstRadius, float secondRad
                          width, height);
 }
 
+juce::String noiseMapBlurRefusal(const SxImageAlphaByte& mask, const SxImageAlphaByte& noiseMap, float seed,
+                                 float radius)
+{
+    if (std::isfinite(seed) && usableRadius(radius) && (mask.width <= 0 || mask.height <= 0 || noiseMap.isValid()))
+        return {};
+    return "noise-map blur refused: seed " + juce::String(seed) + ", radius " + juce::String(radius)
+           + (noiseMap.isValid() ? "" : ", no noise map");
+}
+
+juce::String roughenEdgesRefusal(const SxImageAlphaByte& mask, const SxImageAlphaByte& firstNoiseMap,
+                                 const SxImageAlphaByte& secondNoiseMap, float seed, float firstRadius,
+                                 float secondRadius)
+{
+    if (std::isfinite(seed) && usableRadius(firstRadius) && usableRadius(secondRadius)
+        && (mask.width <= 0 || mask.height <= 0 || (firstNoiseMap.isValid() && secondNoiseMap.isValid())))
+        return {};
+    return "edge roughening refused: seed " + juce::String(seed) + ", radii " + juce::String(firstRadius) + " / "
+           + juce::String(secondRadius);
+}
+
 bool blurMaskWithNoiseMapGpu(SxImageAlphaByte& mask, const SxImageAlphaByte& noiseMap, float seed, float radius,
                              bool variant)
 {
-    const bool accepted = std::isfinite(seed) && usableRadius(radius)
-                          && (mask.width <= 0 || mask.height <= 0 || noiseMap.isValid());
-    const int margin = accepted ? noiseMapBlurMargin(mask.width, mask.height, radius) : 0;
-    return runOnMask(mask, accepted,
-                     "noise-map blur refused: seed " + juce::String(seed) + ", radius " + juce::String(radius)
-                         + (noiseMap.isValid() ? "" : ", no noise map"),
-                     margin,
+    const juce::String refusal = noiseMapBlurRefusal(mask, noiseMap, seed, radius);
+    const int margin = refusal.isEmpty() ? noiseMapBlurMargin(mask.width, mask.height, radius) : 0;
+    return runOnMask(mask, refusal, margin,
                      [&](SxImageRgbaBytes& grey, int side)
                      {
                          auto blur = makeBlur(radius, 2);
@@ -115,14 +131,9 @@ bool blurMaskWithNoiseMapGpu(SxImageAlphaByte& mask, const SxImageAlphaByte& noi
 bool roughenMaskEdgesGpu(SxImageAlphaByte& mask, const SxImageAlphaByte& firstNoiseMap,
                          const SxImageAlphaByte& secondNoiseMap, float seed, float firstRadius, float secondRadius)
 {
-    const bool accepted = std::isfinite(seed) && usableRadius(firstRadius) && usableRadius(secondRadius)
-                          && (mask.width <= 0 || mask.height <= 0
-                              || (firstNoiseMap.isValid() && secondNoiseMap.isValid()));
-    const int margin = accepted ? roughenEdgesMargin(mask.width, mask.height, firstRadius, secondRadius) : 0;
-    return runOnMask(mask, accepted,
-                     "edge roughening refused: seed " + juce::String(seed) + ", radii " + juce::String(firstRadius)
-                         + " / " + juce::String(secondRadius),
-                     margin,
+    const juce::String refusal = roughenEdgesRefusal(mask, firstNoiseMap, secondNoiseMap, seed, firstRadius, secondRadius);
+    const int margin = refusal.isEmpty() ? roughenEdgesMargin(mask.width, mask.height, firstRadius, secondRadius) : 0;
+    return runOnMask(mask, refusal, margin,
                      [&](SxImageRgbaBytes& grey, int side)
                      {
                          auto firstBlur = makeBlur(firstRadius, 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class SxImageAlphaByte;
 
 // Soft mask edges broken up by noise maps on the GPU: the mask is blurred,
@@ -15,6 +17,13 @@ class SxImageAlphaByte;
 // longer side.
 int noiseMapBlurMargin(int width, int height, float radius);
 int roughenEdgesMargin(int width, int height, float firstRadius, float secondRadius);
+
+// Why each refuses its arguments for the mask; empty when it takes them.
+juce::String noiseMapBlurRefusal(const SxImageAlphaByte& mask, const SxImageAlphaByte& noiseMap, float seed,
+                                 float radius);
+juce::String roughenEdgesRefusal(const SxImageAlphaByte& mask, const SxImageAlphaByte& firstNoiseMap,
+                                 const SxImageAlphaByte& secondNoiseMap, float seed, float firstRadius,
+                                 float secondRadius);
 
 // Blur with the radius (two iterations), then the noise pass; variant hardens
 // the edge after it. "noiseMapSize" is the whole noise map's size.

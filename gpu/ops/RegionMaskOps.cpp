@@ -329,14 +329,22 @@ bool planWatercolourTiles(int width, int height, int glTextureLimit, SxWatercolo
     return true;
 }
 
+juce::String regionMasksRefusal(float edgeBlurRadius, float toneBand, float seed, float scale)
+{
+    if (areFinite({ edgeBlurRadius, toneBand, seed, scale }) && scale > 0.0f)
+        return {};
+    return "region masks refused: edge blur " + juce::String(edgeBlurRadius) + ", tone band " + juce::String(toneBand)
+           + ", seed " + juce::String(seed) + ", scale " + juce::String(scale);
+}
+
 bool buildRegionMasksGpu(SxImageAlphaByte*& toneMask, SxImageAlphaByte*& idMask, SxImageAlphaByte*& edgeToneMask,
                          const SxImageRgbaBytes& source, juce::Array<uint32_t> palette, float edgeBlurRadius,
                          float toneBand, float seed, bool fineEdges, float scale)
 {
-    if (! areFinite({ edgeBlurRadius, toneBand, seed, scale }) || ! (scale > 0.0f))
+    const juce::String refusal = regionMasksRefusal(edgeBlurRadius, toneBand, seed, scale);
+    if (refusal.isNotEmpty())
     {
-        logGpuFailure("region masks refused: edge blur " + juce::String(edgeBlurRadius) + ", tone band "
-                      + juce::String(toneBand) + ", seed " + juce::String(seed) + ", scale " + juce::String(scale));
+        logGpuFailure(refusal);
         return false;
     }
     if (source.width <= 0 || source.height <= 0)

@@ -30,6 +30,8 @@ class SxImageRgbaBytes;
 bool buildRegionMasksGpu(SxImageAlphaByte*& toneMask, SxImageAlphaByte*& idMask, SxImageAlphaByte*& edgeToneMask,
                          const SxImageRgbaBytes& source, juce::Array<uint32_t> palette, float edgeBlurRadius,
                          float toneBand, float seed, bool fineEdges, float scale);
+// Why it refuses the settings; empty when it takes them.
+juce::String regionMasksRefusal(float edgeBlurRadius, float toneBand, float seed, float scale);
 
 // The tiling of the watercolour passes: side T = (int) min(3000, (limit - 300)
 // x 0.95), shrunk until T + 2 x 150 fits the limit; "tiled" with more than one

@@ -184,14 +184,21 @@ bool planResize(int oldWidth, int oldHeight, const SxPoint& newSize, int glTextu
     return planAxis(oldWidth, plan.width, glTextureLimit, plan.x) && planAxis(oldHeight, plan.height, glTextureLimit, plan.y);
 }
 
-bool resizeImageGpu(SxImageRgbaBytes& image, const SxPoint& newSize, int resizeType)
+juce::String resizeRefusal(const SxImageRgbaBytes& image, const SxPoint& newSize)
 {
     SxResizePlan plan;
+    if (planResize(std::max(image.width, 1), std::max(image.height, 1), newSize, 16384, plan))
+        return {};
+    return "resize refused: new size " + juce::String(newSize.x) + " x " + juce::String(newSize.y);
+}
+
+bool resizeImageGpu(SxImageRgbaBytes& image, const SxPoint& newSize, int resizeType)
+{
     return runGpuImageOperation(
-        image, planResize(std::max(image.width, 1), std::max(image.height, 1), newSize, 16384, plan),
-        [&] { return "resize refused: new size " + juce::String(newSize.x) + " x " + juce::String(newSize.y); },
+        image, resizeRefusal(image, newSize),
         [&]
         {
+            SxResizePlan plan;
             bool ok = planResize(image.width, image.height, newSize, queryMaxTextureSize(), plan);
             if (! ok)
                 logGpuFailure("resize: no tile fits the GL texture limit");

@@ -41,3 +41,5 @@ bool planResize(int oldWidth, int oldHeight, const SxPoint& newSize, int glTextu
 // False for a new width or height below 1 or not finite, or any GPU
 // failure; the image is then as it was.
 bool resizeImageGpu(SxImageRgbaBytes& image, const SxPoint& newSize, int resizeType);
+// Why it refuses the new size; empty when it takes it.
+juce::String resizeRefusal(const SxImageRgbaBytes& image, const SxPoint& newSize);

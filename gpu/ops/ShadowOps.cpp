@@ -283,15 +283,27 @@ namespace
                + juce::String(heights.height) + " plane";
     }
 
-    template <typename Work>
-    bool runShadowOperation(const char* what, SxImageRgbaBytes& destination, const FloatPlane& heights,
-                            const SxShading& shading, bool accepted, Work&& work)
+    // What every shadow operation checks beside its own settings.
+    juce::String shadowRefusal(const char* what, const SxImageRgbaBytes& destination, const FloatPlane& heights,
+                               const SxShading& shading, bool settingsTaken)
     {
-        accepted = accepted && planeIsUsable(heights) && lightsAreUsable(shading)
-                   && (destination.isValid() || destination.width <= 0 || destination.height <= 0);
-        if (! accepted)
+        if (settingsTaken && planeIsUsable(heights) && lightsAreUsable(shading)
+            && (destination.isValid() || destination.width <= 0 || destination.height <= 0))
+            return {};
+        return describePlanes(what, destination, heights);
+    }
+
+    constexpr const char* paperShadowName = "paper shadow";
+    constexpr const char* dualDepthShadowName = "dual-depth paper shadow";
+    constexpr const char* dropShadowName = "drop shadow";
+
+    template <typename Work>
+    bool runShadowOperation(const juce::String& refusal, SxImageRgbaBytes& destination, const FloatPlane& heights,
+                            const SxShading& shading, Work&& work)
+    {
+        if (refusal.isNotEmpty())
         {
-            logGpuFailure(describePlanes(what, destination, heights));
+            logGpuFailure(refusal);
             return false;
         }
         if (nothingToDo(destination, heights, shading))
@@ -441,12 +453,34 @@ void layImageOverShadows(SxImageRgbaBytes& image, const SxImageRgbaBytes& shadow
 
 // Operations -------------------------------------------------------------------
 
+juce::String paperShadowRefusal(const SxImageRgbaBytes& destination, const FloatPlane& heights, const SxShading& shading,
+                                float depthScale)
+{
+    return shadowRefusal(paperShadowName, destination, heights, shading, isFinite(depthScale));
+}
+
+juce::String dualDepthShadowRefusal(const SxImageRgbaBytes& destination, const FloatPlane& heights,
+                                    const FloatPlane& secondHeights, const SxShading& shading, float depthScale)
+{
+    const bool secondCovers = ! hasSamples(heights)
+                              || (secondHeights.data != nullptr && secondHeights.width >= heights.width
+                                  && secondHeights.height >= heights.height);
+    return shadowRefusal(dualDepthShadowName, destination, heights, shading, isFinite(depthScale) && secondCovers);
+}
+
+juce::String dropShadowRefusal(const SxImageRgbaBytes& destination, const FloatPlane& heights, const SxShading& shading,
+                               float displacementScale, float scale)
+{
+    return shadowRefusal(dropShadowName, destination, heights, shading,
+                         isFinite(displacementScale) && isFinite(scale) && scale >= 0.0f);
+}
+
 bool renderPaperShadowGpu(SxImageRgbaBytes& destination, const FloatPlane& heights, const SxShading& shading,
                           int lightIndex, float depthScale)
 {
-    const char* what = "paper shadow";
+    const char* what = paperShadowName;
     return runShadowOperation(
-        what, destination, heights, shading, isFinite(depthScale),
+        paperShadowRefusal(destination, heights, shading, depthScale), destination, heights, shading,
         [&]
         {
             ShadowJob job;
@@ -471,12 +505,9 @@ bool renderPaperShadowDualDepthGpu(SxImageRgbaBytes& destination, const FloatPla
                                    const FloatPlane& secondHeights, const SxShading& shading, int lightIndex,
                                    float depthScale)
 {
-    const char* what = "dual-depth paper shadow";
-    const bool secondCovers = ! hasSamples(heights)
-                              || (secondHeights.data != nullptr && secondHeights.width >= heights.width
-                                  && secondHeights.height >= heights.height);
+    const char* what = dualDepthShadowName;
     return runShadowOperation(
-        what, destination, heights, shading, isFinite(depthScale) && secondCovers,
+        dualDepthShadowRefusal(destination, heights, secondHeights, shading, depthScale), destination, heights, shading,
         [&]
         {
             ShadowJob job;
@@ -502,9 +533,9 @@ bool renderPaperShadowDualDepthGpu(SxImageRgbaBytes& destination, const FloatPla
 bool renderDropShadowGpu(SxImageRgbaBytes& destination, const FloatPlane& heights, const SxShading& shading,
                          float displacementScale, float scale)
 {
-    const char* what = "drop shadow";
+    const char* what = dropShadowName;
     return runShadowOperation(
-        what, destination, heights, shading, isFinite(displacementScale) && isFinite(scale) && scale >= 0.0f,
+        dropShadowRefusal(destination, heights, shading, displacementScale, scale), destination, heights, shading,
         [&]
         {
             FloatPlaneRange range;

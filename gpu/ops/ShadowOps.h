@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdint>
 
 class FloatPlane;
@@ -37,6 +39,15 @@ bool renderPaperShadowDualDepthGpu(SxImageRgbaBytes& destination, const FloatPla
 // light's under the earlier ones'.
 bool renderDropShadowGpu(SxImageRgbaBytes& destination, const FloatPlane& heights, const SxShading& shading,
                          float displacementScale, float scale);
+
+// Why each refuses its arguments before any GPU work; empty when it takes
+// them.
+juce::String paperShadowRefusal(const SxImageRgbaBytes& destination, const FloatPlane& heights, const SxShading& shading,
+                                float depthScale);
+juce::String dualDepthShadowRefusal(const SxImageRgbaBytes& destination, const FloatPlane& heights,
+                                    const FloatPlane& secondHeights, const SxShading& shading, float depthScale);
+juce::String dropShadowRefusal(const SxImageRgbaBytes& destination, const FloatPlane& heights, const SxShading& shading,
+                               float displacementScale, float scale);
 
 // Tiling ---------------------------------------------------------------------
 

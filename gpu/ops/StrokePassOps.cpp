@@ -363,26 +363,13 @@ namespace
                          const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
                          float lightnessRadius, float lightnessAmount, float docScale, SxTiledDestination writeRule)
     {
-        const juce::String refusal = strokeArgumentRefusal(destination, source, orientationField, motionAngles,
-                                                           angleCount, sharpenAmount, lightnessAmount);
-        if (refusal.isNotEmpty())
-        {
-            logGpuFailure(refusal);
-            return false;
-        }
-        SxStrokePassPlan plan;
-        const bool accepted = planStrokePass(std::max(source.width, 1), orientationField.width, 16384, smoothLength,
-                                             motionLength, sharpenRadius, lightnessRadius, docScale, plan);
         return runGpuImageOperation(
-            source, accepted,
+            source,
+            strokePassesRefusal(destination, source, orientationField, smoothLength, motionLength, motionAngles,
+                                angleCount, sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount, docScale),
             [&]
             {
-                return "stroke pass refused: lengths " + juce::String(smoothLength) + ", " + juce::String(motionLength)
-                       + ", radii " + juce::String(sharpenRadius) + ", " + juce::String(lightnessRadius) + ", scale "
-                       + juce::String(docScale);
-            },
-            [&]
-            {
+                SxStrokePassPlan plan;
                 if (! planStrokePass(source.width, orientationField.width, queryMaxTextureSize(), smoothLength,
                                      motionLength, sharpenRadius, lightnessRadius, docScale, plan))
                 {
@@ -401,6 +388,23 @@ namespace
                                      plan.imageMargin, &tiles, writeRule);
             });
     }
+}
+
+juce::String strokePassesRefusal(const SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                                 const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
+                                 const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
+                                 float lightnessRadius, float lightnessAmount, float docScale)
+{
+    const juce::String refusal = strokeArgumentRefusal(destination, source, orientationField, motionAngles, angleCount,
+                                                       sharpenAmount, lightnessAmount);
+    if (refusal.isNotEmpty())
+        return refusal;
+    SxStrokePassPlan plan;
+    if (planStrokePass(std::max(source.width, 1), orientationField.width, 16384, smoothLength, motionLength,
+                       sharpenRadius, lightnessRadius, docScale, plan))
+        return {};
+    return "stroke pass refused: lengths " + juce::String(smoothLength) + ", " + juce::String(motionLength) + ", radii "
+           + juce::String(sharpenRadius) + ", " + juce::String(lightnessRadius) + ", scale " + juce::String(docScale);
 }
 
 bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,

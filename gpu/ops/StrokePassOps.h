@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class SxImageRgbaBytes;
 
 // How renderStrokePassGpu tiles an image and its orientation field.
@@ -62,3 +64,10 @@ bool renderStrokePassesGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes
                            const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
                            const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
                            float lightnessRadius, float lightnessAmount, float docScale);
+
+// Why the stroke passes (and the one-angle form, with its angle as a list of
+// one) refuse their arguments before any GPU work; empty when they take them.
+juce::String strokePassesRefusal(const SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                                 const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
+                                 const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
+                                 float lightnessRadius, float lightnessAmount, float docScale);

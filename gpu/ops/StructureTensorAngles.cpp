@@ -143,19 +143,28 @@ GPUImageOutput* SxStructureTensorChain::lastNode() const noexcept
 
 // Operation --------------------------------------------------------------------
 
-bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize)
+juce::String structureTensorAnglesRefusal(const SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
+                                          bool fullSize)
 {
     SxStructureTensorPlan plan;
     if (! planStructureTensorAngles(image.width, image.height, preBlurRadius, tensorBlur, fullSize, plan))
-    {
-        logGpuFailure("structure tensor angles refused: empty image or settings that are not numbers");
-        return false;
-    }
+        return "structure tensor angles refused: empty image or settings that are not numbers";
     if (! image.isValid())
+        return "structure tensor angles refused: the image has no pixels";
+    return {};
+}
+
+bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize)
+{
+    const juce::String refusal = structureTensorAnglesRefusal(image, preBlurRadius, tensorBlur, fullSize);
+    if (refusal.isNotEmpty())
     {
-        logGpuFailure("structure tensor angles refused: the image has no pixels");
+        logGpuFailure(refusal);
         return false;
     }
+    SxStructureTensorPlan plan;
+    if (! planStructureTensorAngles(image.width, image.height, preBlurRadius, tensorBlur, fullSize, plan))
+        return false;
 
     const juce::ScopedLock renderLock(gpuRenderLock);
     if (! makeSharedGLContextCurrent())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class SxImageRgbaBytes;
 class GPUImageInput;
 class GPUImageOutput;
@@ -73,3 +75,6 @@ public:
 // False for a zero-size image, settings that are not finite, or any GPU
 // failure; the image is then as it was.
 bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize);
+// Why it refuses the image or the settings; empty when it takes them.
+juce::String structureTensorAnglesRefusal(const SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
+                                          bool fullSize);

@@ -99,20 +99,22 @@ SxRect tensorTileRect(const SxTensorGuidedPlan& plan, int tensorWidth, int tenso
     return rect;
 }
 
+juce::String tensorGuidedPassesRefusal(const SxImageRgbaBytes& image, const SxImageRgbaBytes& tensorImage, float length,
+                                       float sigma, float scale, float seed, uint32_t passes)
+{
+    if (std::isfinite(sigma) && std::isfinite(seed) && std::isfinite(length) && std::isfinite(scale) && scale >= 0.0f
+        && passes <= (uint32_t) INT_MAX && (image.width <= 0 || image.height <= 0 || tensorImage.isValid()))
+        return {};
+    return "tensor-guided passes refused: length " + juce::String(length) + ", sigma " + juce::String(sigma)
+           + ", scale " + juce::String(scale) + ", seed " + juce::String(seed)
+           + (tensorImage.isValid() ? "" : ", no tensor image");
+}
+
 bool applyTensorGuidedPassesGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& tensorImage, float length,
                                 float sigma, float scale, float seed, uint32_t passes)
 {
-    const bool accepted = std::isfinite(sigma) && std::isfinite(seed) && std::isfinite(length)
-                          && std::isfinite(scale) && scale >= 0.0f && passes <= (uint32_t) INT_MAX
-                          && (image.width <= 0 || image.height <= 0 || tensorImage.isValid());
     return runGpuImageOperation(
-        image, accepted,
-        [&]
-        {
-            return "tensor-guided passes refused: length " + juce::String(length) + ", sigma " + juce::String(sigma)
-                   + ", scale " + juce::String(scale) + ", seed " + juce::String(seed)
-                   + (tensorImage.isValid() ? "" : ", no tensor image");
-        },
+        image, tensorGuidedPassesRefusal(image, tensorImage, length, sigma, scale, seed, passes),
         [&]
         {
             SxTensorGuidedPlan plan;

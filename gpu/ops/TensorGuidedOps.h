@@ -35,3 +35,6 @@ SxRect tensorTileRect(const SxTensorGuidedPlan& plan, int tensorWidth, int tenso
 
 bool applyTensorGuidedPassesGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& tensorImage, float length,
                                 float sigma, float scale, float seed, uint32_t passes);
+// Why it refuses its arguments before any GPU work; empty when it takes them.
+juce::String tensorGuidedPassesRefusal(const SxImageRgbaBytes& image, const SxImageRgbaBytes& tensorImage, float length,
+                                       float sigma, float scale, float seed, uint32_t passes);

@@ -322,13 +322,48 @@ SxImageRgbaFloat* makeTensorImage(const CImg<float>& tensorField)
     return image.release();
 }
 
+juce::String tensorSmoothingRefusal(float amplitude, float spatialStep, float angleStep, float gaussPrecision,
+                                    const CImg<float>* tensorField)
+{
+    const StreamlineSettings settings { StreamlineForm::rotating, amplitude, spatialStep, angleStep, gaussPrecision, 0.0f };
+    if (areAcceptedSettings(settings) && hasThreeChannels(tensorField))
+        return {};
+    return describe("tensor smoothing", settings);
+}
+
+juce::String singlePassTensorSmoothingRefusal(float amplitude, float spatialStep, float gaussPrecision,
+                                              const CImg<float>* tensorField, float startAngle)
+{
+    const StreamlineSettings settings { StreamlineForm::singlePass, amplitude, spatialStep, 0.0f, gaussPrecision,
+                                        startAngle };
+    if (areAcceptedSettings(settings) && hasThreeChannels(tensorField))
+        return {};
+    return describe("single-pass tensor smoothing", settings);
+}
+
+juce::String tensorSmoothingTileRefusal(const SxImageRgbaBytes& image, float amplitude, float spatialStep,
+                                        float angleStep, float gaussPrecision, const SxImageRgbaFloat& tensorImage,
+                                        const SxImageAlphaByte* mask, const int* column, const int* row, int side)
+{
+    const StreamlineSettings settings { StreamlineForm::rotating, amplitude, spatialStep, angleStep, gaussPrecision, 0.0f };
+    const SxTileCounts counts = computeTileCounts(SxPoint((float) image.width, (float) image.height), std::max(side, 1));
+    const bool inGrid = column != nullptr && row != nullptr && side >= 1 && *column >= 0 && *row >= 0
+                        && *column < counts.columns && *row < counts.rows;
+    if (areAcceptedSettings(settings) && tensorImage.isValid() && mask != nullptr && mask->isValid()
+        && (inGrid || image.width <= 0 || image.height <= 0))
+        return {};
+    return describe("tensor smoothing tile", settings) + (mask == nullptr ? ", no mask" : "")
+           + (inGrid ? "" : ", tile outside the grid");
+}
+
 bool smoothAnisotropicTensorGpu(SxImageRgbaBytes& image, float amplitude, float spatialStep, float angleStep,
                                 float gaussPrecision, const CImg<float>* tensorField, const SxImageAlphaByte* mask)
 {
     const StreamlineSettings settings { StreamlineForm::rotating, amplitude, spatialStep, angleStep, gaussPrecision, 0.0f };
-    if (! areAcceptedSettings(settings) || ! hasThreeChannels(tensorField))
+    const juce::String refusal = tensorSmoothingRefusal(amplitude, spatialStep, angleStep, gaussPrecision, tensorField);
+    if (refusal.isNotEmpty())
     {
-        logGpuFailure(describe("tensor smoothing", settings));
+        logGpuFailure(refusal);
         return false;
     }
     if (image.width <= 0 || image.height <= 0 || amplitude == 0.0f)
@@ -352,8 +387,7 @@ bool smoothAnisotropicSinglePassGpu(SxImageRgbaBytes& image, float amplitude, fl
     const StreamlineSettings settings { StreamlineForm::singlePass, amplitude, spatialStep, 0.0f, gaussPrecision,
                                         startAngle };
     return runGpuImageOperation(
-        image, areAcceptedSettings(settings) && hasThreeChannels(tensorField),
-        [&] { return describe("single-pass tensor smoothing", settings); },
+        image, singlePassTensorSmoothingRefusal(amplitude, spatialStep, gaussPrecision, tensorField, startAngle),
         [&] { return smoothAllTiles(image, settings, tensorField, mask, "single-pass tensor smoothing"); },
         GpuImageNeeds::pixels);
 }
@@ -364,17 +398,10 @@ bool smoothAnisotropicTileGpu(SxImageRgbaBytes& image, float amplitude, float sp
 {
     const StreamlineSettings settings { StreamlineForm::rotating, amplitude, spatialStep, angleStep, gaussPrecision, 0.0f };
     const SxTileCounts counts = computeTileCounts(SxPoint((float) image.width, (float) image.height), std::max(side, 1));
-    const bool inGrid = column != nullptr && row != nullptr && side >= 1 && *column >= 0 && *row >= 0
-                        && *column < counts.columns && *row < counts.rows;
-    const bool accepted = areAcceptedSettings(settings) && tensorImage.isValid() && mask != nullptr && mask->isValid()
-                          && (inGrid || image.width <= 0 || image.height <= 0);
     return runGpuImageOperation(
-        image, accepted,
-        [&]
-        {
-            return describe("tensor smoothing tile", settings) + (mask == nullptr ? ", no mask" : "")
-                   + (inGrid ? "" : ", tile outside the grid");
-        },
+        image,
+        tensorSmoothingTileRefusal(image, amplitude, spatialStep, angleStep, gaussPrecision, tensorImage, mask, column,
+                                   row, side),
         [&]
         {
             SxTensorSmoothingPlan plan;

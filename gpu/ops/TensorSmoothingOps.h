@@ -4,6 +4,7 @@
 #define cimg_display 0
 #endif
 #include <CImg.h>
+#include <juce_core/juce_core.h>
 
 class SxImageAlphaByte;
 class SxImageRgbaBytes;
@@ -75,3 +76,13 @@ bool smoothAnisotropicSinglePassGpu(SxImageRgbaBytes& image, float amplitude, fl
 bool smoothAnisotropicTileGpu(SxImageRgbaBytes& image, float amplitude, float spatialStep, float angleStep,
                               float gaussPrecision, const SxImageRgbaFloat& tensorImage, const SxImageAlphaByte* mask,
                               const int* column, const int* row, int side);
+
+// Why each of the three refuses its arguments before any GPU work; empty when
+// it takes them.
+juce::String tensorSmoothingRefusal(float amplitude, float spatialStep, float angleStep, float gaussPrecision,
+                                    const cimg_library::CImg<float>* tensorField);
+juce::String singlePassTensorSmoothingRefusal(float amplitude, float spatialStep, float gaussPrecision,
+                                              const cimg_library::CImg<float>* tensorField, float startAngle);
+juce::String tensorSmoothingTileRefusal(const SxImageRgbaBytes& image, float amplitude, float spatialStep,
+                                        float angleStep, float gaussPrecision, const SxImageRgbaFloat& tensorImage,
+                                        const SxImageAlphaByte* mask, const int* column, const int* row, int side);

@@ -30,11 +30,25 @@ namespace
     }
 }
 
+juce::String unsharpMaskRefusal(float radius, float amount)
+{
+    if (acceptableSettings(radius, amount))
+        return {};
+    return "unsharp mask refused: radius " + juce::String(radius) + ", amount " + juce::String(amount);
+}
+
+juce::String channelUnsharpMaskRefusal(float radius, float amountL, float amountA, float amountB)
+{
+    if (acceptableSettings(radius, amountL) && std::isfinite(amountA) && std::isfinite(amountB))
+        return {};
+    return "channel unsharp mask refused: radius " + juce::String(radius) + ", amounts " + juce::String(amountL) + ", "
+           + juce::String(amountA) + ", " + juce::String(amountB);
+}
+
 bool applyUnsharpMaskGpu(SxImageRgbaBytes& image, float radius, float amount)
 {
     return runGpuImageOperation(
-        image, acceptableSettings(radius, amount),
-        [&] { return "unsharp mask refused: radius " + juce::String(radius) + ", amount " + juce::String(amount); },
+        image, unsharpMaskRefusal(radius, amount),
         [&]
         {
             OwnedGpuNode<GPUImageUnsharpMaskFilter> unsharp(new GPUImageUnsharpMaskFilter());
@@ -47,12 +61,7 @@ bool applyUnsharpMaskGpu(SxImageRgbaBytes& image, float radius, float amount)
 bool applyUnsharpMaskChannelGpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB)
 {
     return runGpuImageOperation(
-        image, acceptableSettings(radius, amountL) && std::isfinite(amountA) && std::isfinite(amountB),
-        [&]
-        {
-            return "channel unsharp mask refused: radius " + juce::String(radius) + ", amounts "
-                   + juce::String(amountL) + ", " + juce::String(amountA) + ", " + juce::String(amountB);
-        },
+        image, channelUnsharpMaskRefusal(radius, amountL, amountA, amountB),
         [&]
         {
             OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());

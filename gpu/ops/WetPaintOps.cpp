@@ -297,10 +297,10 @@ SxWetTensorCut planWetTensorCut(int width, int height, int tensorWidth, int tens
     return cut;
 }
 
-bool paintWetRegionsGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& tensors,
-                        const SxImageAlphaByte& toneMask, const SxImageAlphaByte& idMask,
-                        const SxImageAlphaByte& edgeToneMask, juce::Array<uint32_t> palette, float wetness,
-                        float spread, float outlineDarkness, int extraWet, float scale)
+juce::String wetRegionsRefusal(const SxImageRgbaBytes& destination, const SxImageRgbaBytes& tensors,
+                               const SxImageAlphaByte& toneMask, const SxImageAlphaByte& idMask,
+                               const SxImageAlphaByte& edgeToneMask, float wetness, float spread, float outlineDarkness,
+                               float scale)
 {
     const bool finite = std::isfinite(wetness) && std::isfinite(spread) && std::isfinite(outlineDarkness)
                         && std::isfinite(scale);
@@ -308,16 +308,28 @@ bool paintWetRegionsGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& t
     const bool inputsFit = empty
                            || (destination.isValid() && tensors.isValid() && masksMatch(destination, toneMask)
                                && masksMatch(destination, idMask) && masksMatch(destination, edgeToneMask));
-    if (! finite || ! inputsFit)
+    if (finite && inputsFit)
+        return {};
+    return "wet paint refused: " + juce::String(destination.width) + " x " + juce::String(destination.height)
+           + " destination, masks " + juce::String(toneMask.width) + " x " + juce::String(toneMask.height)
+           + ", tensors " + juce::String(tensors.width) + " x " + juce::String(tensors.height) + ", wetness "
+           + juce::String(wetness) + ", spread " + juce::String(spread) + ", outline " + juce::String(outlineDarkness)
+           + ", scale " + juce::String(scale);
+}
+
+bool paintWetRegionsGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& tensors,
+                        const SxImageAlphaByte& toneMask, const SxImageAlphaByte& idMask,
+                        const SxImageAlphaByte& edgeToneMask, juce::Array<uint32_t> palette, float wetness,
+                        float spread, float outlineDarkness, int extraWet, float scale)
+{
+    const juce::String refusal = wetRegionsRefusal(destination, tensors, toneMask, idMask, edgeToneMask, wetness,
+                                                   spread, outlineDarkness, scale);
+    if (refusal.isNotEmpty())
     {
-        logGpuFailure("wet paint refused: " + juce::String(destination.width) + " x " + juce::String(destination.height)
-                      + " destination, masks " + juce::String(toneMask.width) + " x " + juce::String(toneMask.height)
-                      + ", tensors " + juce::String(tensors.width) + " x " + juce::String(tensors.height)
-                      + ", wetness " + juce::String(wetness) + ", spread " + juce::String(spread)
-                      + ", outline " + juce::String(outlineDarkness) + ", scale " + juce::String(scale));
+        logGpuFailure(refusal);
         return false;
     }
-    if (empty)
+    if (destination.width <= 0 || destination.height <= 0)
         return true;
 
     const GpuRenderScope gpu;

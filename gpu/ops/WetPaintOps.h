@@ -28,6 +28,11 @@ bool paintWetRegionsGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& t
                         const SxImageAlphaByte& toneMask, const SxImageAlphaByte& idMask,
                         const SxImageAlphaByte& edgeToneMask, juce::Array<uint32_t> palette, float wetness,
                         float spread, float outlineDarkness, int extraWet, float scale);
+// Why it refuses its arguments before any GPU work; empty when it takes them.
+juce::String wetRegionsRefusal(const SxImageRgbaBytes& destination, const SxImageRgbaBytes& tensors,
+                               const SxImageAlphaByte& toneMask, const SxImageAlphaByte& idMask,
+                               const SxImageAlphaByte& edgeToneMask, float wetness, float spread, float outlineDarkness,
+                               float scale);
 
 // The settings of one colour's flow.
 struct SxWetFlowSettings

@@ -13,3 +13,7 @@ set_tests_properties(gpu_desktop_gl PROPERTIES
     LABELS ${label}
     TIMEOUT 300
     ENVIRONMENT "SX_GPU_TEST_MODE=desktop")
+
+# The operation table's test compares the table with the functions the gpu
+# library's archive defines.
+sx_build_path(test_gpu PRIVATE SX_GPU_LIBRARY $<TARGET_FILE:sx_gpu>)

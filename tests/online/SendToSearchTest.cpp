@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -91,4 +92,27 @@ TEST_F(SendToSearch, WithoutAnOwnerNoIdSendsAnything)
     ASSERT_EQ(controller->getFoundPrograms().size(), 1);
     for (int id : { 99, 100, 101, -1 })
         EXPECT_FALSE(controller->sendToApp(id)) << id;
+}
+
+// The search offers what the send can start: the same "may execute" rule,
+// whoever runs the test (for the superuser any execute bit counts).
+TEST_F(SendToSearch, OffersAFileExactlyWhenThisProcessMayExecuteIt)
+{
+    ASSERT_TRUE(publisherFolder().createDirectory());
+    const mode_t modes[] = { 0755, 0700, 0610, 0601, 0644, 0600 };
+    juce::StringArray expected;
+    for (const mode_t mode : modes)
+    {
+        const auto file = publisherFolder().getChildFile(juce::String::formatted("mode %o", (unsigned) mode));
+        writeFile(file, "#!/bin/sh\n", mode);
+        if (::access(file.getFullPathName().toRawUTF8(), X_OK) == 0)
+            expected.add(file.getFileName());
+    }
+    ASSERT_FALSE(expected.isEmpty());
+
+    juce::StringArray found;
+    for (const auto& program : search()->getFoundPrograms())
+        found.add(program.getFileName());
+    expected.sort(false);
+    EXPECT_EQ(found.joinIntoString(", "), expected.joinIntoString(", "));
 }

@@ -4,8 +4,6 @@
 #include "core/SxImageAlphaByte.h"
 #include "gpu/GLProgram.h"
 #include "gpu/ShaderTexts.h"
-#include "gpu/ops/BlurOps.h"
-#include "gpu/ops/ResizeOps.h"
 #include "gpu/ops/TileRunner.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +13,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <functional>
 #include <vector>
 
 extern char** environ;
@@ -113,50 +110,6 @@ TEST(GpuOpsFailures, TileRunsThatFailLeaveTheirImages)
     EXPECT_FALSE(runTiledChain(*other, *source, passthrough.get(), passthrough.get(), 300, 8, nullptr));
 }
 
-// Every operation without a GL context. Runs for real only in the child
-// process that the test below starts without an EGL vendor.
-TEST(GpuOpsNoEgl, EveryOperationFailsAndLeavesItsImages)
-{
-    if (gpuTestMode() != "noegl")
-        GTEST_SKIP() << "runs in a process without an EGL vendor";
-
-    GpuTestSession session;
-    const auto input = makeDistinctBytesImage(90, 70);
-    const auto top = makeDistinctBytesImage(90, 70);
-    SxImageAlphaByte mask(90, 70);
-    const float weights[4] = { 0.0f, 0.2125f, 0.7154f, 0.0721f };
-
-    using Operation = std::function<bool(SxImageRgbaBytes&)>;
-    struct Case { const char* name; Operation operation; };
-    const Case cases[] = {
-        { "stroke pass", [&](SxImageRgbaBytes& i) { return renderStrokePassGpu(i, *top, *top, 5, 10, 0.3f, 1.5f, 1, 7.5f, 0.7f, 1); } },
-        { "unsharp", [](SxImageRgbaBytes& i) { return applyUnsharpMaskGpu(i, 3, 1); } },
-        { "channel unsharp", [](SxImageRgbaBytes& i) { return applyUnsharpMaskChannelGpu(i, 3, 1, 0, 0); } },
-        { "lighten", [&](SxImageRgbaBytes& i) { return blendLightenGpu(i, *top, 1); } },
-        { "mask blend", [&](SxImageRgbaBytes& i) { return blendWithMaskGpu(i, *top, mask, 1); } },
-        { "overlay", [&](SxImageRgbaBytes& i) { return blendOverlayGpu(i, *top, 1); } },
-        { "overlay multiply", [&](SxImageRgbaBytes& i) { return blendOverlayMultiplyGpu(i, *top, 1); } },
-        { "vivid light", [&](SxImageRgbaBytes& i) { return blendVividLightColorBurnGpu(i, *top, 1); } },
-        { "gaussian", [](SxImageRgbaBytes& i) { return gaussianBlurGpu(i, 3, false); } },
-        { "box", [](SxImageRgbaBytes& i) { return boxBlurGpu(i, 3, 1, 1); } },
-        { "motion", [](SxImageRgbaBytes& i) { return motionBlurGpu(i, 10, 0.5f, 0); } },
-        { "resize", [](SxImageRgbaBytes& i) { return resizeImageGpu(i, SxPoint(40, 30), 1); } },
-        { "saturation", [&](SxImageRgbaBytes& i) { return applySaturateContrastGammaGpu(i, 1.5f, 0.2f, 0, weights); } },
-        { "local contrast", [](SxImageRgbaBytes& i) { return applyLocalContrastGpu(i, 20, 0.5f); } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        auto image = copyOf(*input);
-        EXPECT_FALSE(c.operation(*image));
-        EXPECT_TRUE(sameBytes(*image, *input));
-        EXPECT_EQ(image->width, 90);
-    }
-
-    SxImageAlphaByte maskToBlur(30, 20);
-    EXPECT_FALSE(gaussianBlurGpu(maskToBlur, 3, false));
-}
-
 TEST(GpuOpsWithoutEgl, OperationsFailInAProcessWithoutAnEglVendor)
 {
     if (gpuTestMode().isNotEmpty())
@@ -175,7 +128,7 @@ TEST(GpuOpsWithoutEgl, OperationsFailInAProcessWithoutAnEglVendor)
     envp.push_back(nullptr);
 
     const std::string self = juce::File("/proc/self/exe").getLinkedTarget().getFullPathName().toStdString();
-    std::string filter = "--gtest_filter=GpuOpsNoEgl.*";
+    std::string filter = "--gtest_filter=GpuNoEglOperations.*";
     std::string brief = "--gtest_brief=1";
     char* argv[] = { const_cast<char*>(self.c_str()), filter.data(), brief.data(), nullptr };
 
@@ -184,6 +137,6 @@ TEST(GpuOpsWithoutEgl, OperationsFailInAProcessWithoutAnEglVendor)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks without EGL failed (run with --gtest_filter=GpuOpsNoEgl.* and "
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks without EGL failed (run with --gtest_filter=GpuNoEglOperations.* and "
                                          "SX_GPU_TEST_MODE=noegl to see them)";
 }
