@@ -111,6 +111,33 @@ namespace
             EXPECT_EQ(outputs.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
         }
 
+        // A batch whose two streams are kept apart: the shell sends the
+        // program's standard error into a file.
+        int runBatchKeepingStreams(const juce::String& input, const juce::String& output, juce::String& standardOutput,
+                                   juce::String& standardError)
+        {
+            const auto errors = root.getChildFile("stderr.txt");
+            const int status = runProgramThroughShell({ "-r", input + "," + output }, errors);
+            standardOutput = lastOutput;
+            standardError = errors.loadFileAsString();
+            return status;
+        }
+
+        int runProgramThroughShell(const juce::StringArray& arguments, const juce::File& errors)
+        {
+            juce::StringArray command { "/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$SX_STDERR_FILE\"", SX_PROGRAM_PATH };
+            command.addArray(arguments);
+            environment.set("SX_STDERR_FILE", errors.getFullPathName().toStdString());
+            juce::ChildProcess process;
+            EXPECT_TRUE(process.start(command, juce::ChildProcess::wantStdOut));
+            const bool ended = process.waitForProcessToFinish(240000);
+            if (! ended)
+                process.kill();
+            lastOutput = process.readAllProcessOutput();
+            EXPECT_TRUE(ended) << "the run did not end by itself";
+            return ended ? (int) process.getExitCode() : -1;
+        }
+
         juce::StringArray failureLines() const
         {
             juce::StringArray lines;
@@ -210,6 +237,41 @@ TEST_F(BatchRenderTest, PhotosOfAFewPixelsRenderAtTheirSize)
         EXPECT_EQ(result.image->width, c.width);
         EXPECT_EQ(result.image->height, c.height);
     }
+}
+
+// What each stream carries (README): the process ids on standard output;
+// the framework's timing lines on standard error, one for each of the two
+// renders of the effect (the full size, then the preview the full-size
+// render restores) and one for the completed full-size render.
+TEST_F(BatchRenderTest, ASuccessfulRunPrintsItsIdsOnStdoutAndOnlyTimingLinesOnStderr)
+{
+    auto input = root.getChildFile("in.jpg");
+    ASSERT_TRUE(writeJpeg(input, 160, 8));
+    juce::String standardOutput, standardError;
+    ASSERT_EQ(runBatchKeepingStreams(input.getFullPathName(), root.getChildFile("out.png").getFullPathName(),
+                                     standardOutput, standardError),
+              0)
+        << standardOutput << standardError;
+
+    const auto outputLines = juce::StringArray::fromLines(standardOutput.trimEnd());
+    ASSERT_EQ(outputLines.size(), 1) << standardOutput;
+    const auto ids = outputLines[0];
+    EXPECT_TRUE(ids.startsWith("PID: ") && ids.contains("; PPID: " + juce::String(::getpid()))) << ids;
+    EXPECT_GT(ids.fromFirstOccurrenceOf("PID: ", false, false).getIntValue(), 0) << ids;
+
+    int effectRenders = 0, completedRenders = 0;
+    for (const auto& line : juce::StringArray::fromLines(standardError.trimEnd()))
+    {
+        const bool effectRender = line.startsWith("Total : ");
+        const bool completed = line.startsWith("Render Complete Total : ");
+        EXPECT_TRUE(effectRender || completed) << "not a timing line: " << line;
+        const auto seconds = line.fromFirstOccurrenceOf("Total : ", false, false);
+        EXPECT_TRUE(seconds.containsOnly("0123456789.") && seconds.getDoubleValue() >= 0.0) << line;
+        effectRenders += effectRender ? 1 : 0;
+        completedRenders += completed ? 1 : 0;
+    }
+    EXPECT_EQ(effectRenders, 2) << standardError;
+    EXPECT_EQ(completedRenders, 1) << standardError;
 }
 
 TEST_F(BatchRenderTest, AJfifDensityOutsideTheExifBlockSurvivesTheBatch)

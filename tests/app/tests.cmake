@@ -19,3 +19,7 @@ list(FILTER appTestSources EXCLUDE REGEX "/tests/app/helper/")
 set_property(TARGET test_${label} PROPERTY SOURCES ${appTestSources})
 add_dependencies(test_${label} sx_save_helper)
 sx_build_path(test_${label} PRIVATE SX_SAVE_HELPER $<TARGET_FILE:sx_save_helper>)
+
+# The batch-against-window comparison holds its images to the effect's
+# reference tolerance.
+target_sources(test_app PRIVATE ${CMAKE_SOURCE_DIR}/tests/layers/effect/ReferenceImage.cpp)
