@@ -354,7 +354,7 @@ TEST_F(PresetManagerTest, TabClicksWaitForTheirScroll)
     EXPECT_EQ(frame->chosenEffects[1], 9);
 
     // Scrolled to its end: only the left arrow.
-    ASSERT_TRUE(runLoopUntil([&] { return ! manager.getTabScroller()->isTimerRunning(SxScroller::animatedScrollTimerId); }));
+    ASSERT_TRUE(runLoopUntil([&] { return ! manager.getTabScroller()->getCalls().animatedScroll.isPending(); }));
     manager.getTabScroller()->setViewPosition(12 * 107, 0);
     EXPECT_FALSE(manager.getRightArrowButton()->isVisible());
     EXPECT_TRUE(manager.getLeftArrowButton()->isVisible());
