@@ -561,5 +561,5 @@ TEST(SelectSourceWizardImage, AnArrowKeyNudgeThroughTheWindowEndsWithItsSettleTi
     peer->handleKeyUpOrDown(false);
 
     EXPECT_NEAR(wizard->getSourcePlacement().centre.x, startX + 1.0f, 0.01f);
-    EXPECT_TRUE(tool->isTimerRunning(SxPlacementTool::nudgeTimerId));
+    EXPECT_TRUE(tool->getNudgeSettle().isPending());
 }
