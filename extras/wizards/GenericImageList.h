@@ -172,7 +172,8 @@ protected:
     };
     // Last, so that they stop before the rest goes.
     Calls calls { DeferredCall { [this] { dockSlideContainer(); } },
-                  DeferredCall { [this] { detachSlideContainer(); } }, DeferredCall { [this] { triggerAsyncUpdate(); } },
+                  DeferredCall { [this] { detachSlideContainer(); } },
+                  DeferredCall { [this] { triggerAsyncUpdate(); } },
                   DeferredCall { [this] { leavePanelModalState(); } } };
 
 private:

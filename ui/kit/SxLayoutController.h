@@ -117,8 +117,10 @@ private:
     juce::Array<juce::Component*> beingShown, beingHidden;
     std::vector<juce::Component::SafePointer<juce::Component>> pendingHides;
     // Last, so that they stop before the rest goes.
-    Calls calls { DeferredCall { [this] { stackShownRows(); } }, DeferredCall { [this] { fadeInShownRows(); } },
-                  DeferredCall { [this] { stackHiddenRows(); } }, DeferredCall { [this] { clearVisibilityRequests(); } } };
+    Calls calls { DeferredCall { [this] { stackShownRows(); } },
+                  DeferredCall { [this] { fadeInShownRows(); } },
+                  DeferredCall { [this] { stackHiddenRows(); } },
+                  DeferredCall { [this] { clearVisibilityRequests(); } } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxLayoutController)
 };

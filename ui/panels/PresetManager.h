@@ -186,8 +186,10 @@ private:
     bool deletingParts = false;
     int restingHeight = 0;
     // Last, so that they stop before the rest goes.
-    Calls calls { DeferredCall { [this] { restParked(); } }, DeferredCall { [this] { restDocked(); } },
-                  DeferredCall { [this] { choosePendingEffect(); } }, DeferredCall { [this] { choosePendingGroup(); } } };
+    Calls calls { DeferredCall { [this] { restParked(); } },
+                  DeferredCall { [this] { restDocked(); } },
+                  DeferredCall { [this] { choosePendingEffect(); } },
+                  DeferredCall { [this] { choosePendingGroup(); } } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetManager)
 };
