@@ -416,7 +416,7 @@ bool FrameHandOff::askQuitOrApply()
         {
             if (shown->getName() != "pluginQuitAlert")
                 continue;
-            if (shown->isCurrentlyModal(false) || shown->isTimerRunning(SxAlertComponent::tellQuitTimer))
+            if (shown->isCurrentlyModal(false) || shown->getCalls().tellQuit.isPending())
                 return false;
             delete shown;
             break;

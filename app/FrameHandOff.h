@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DeferredCall.h"
 #include "app/HandOffRecords.h"
+#include "core/DeferredCall.h"
 #include "ui/panels/HostKind.h"
 
 #include <juce_core/juce_core.h>

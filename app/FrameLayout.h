@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DeferredCall.h"
+#include "core/DeferredCall.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/DeferredCall.h"
 #include "app/FramePresetStrip.h"
 #include "app/FramePresetThumbnails.h"
+#include "core/DeferredCall.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

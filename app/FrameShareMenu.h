@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DeferredCall.h"
+#include "core/DeferredCall.h"
 #include "online/SxProShareController.h"
 #include "online/SxProShareSendToAppController.h"
 

@@ -70,7 +70,6 @@ GenericAppDocument::GenericAppDocument() : SxToolCanvas("GenericAppDocument")
 
 GenericAppDocument::~GenericAppDocument()
 {
-    stopTimer(zoomTimerId);
     placeholder.reset();
 
     GenericAppDocument* expected = this;
@@ -541,14 +540,11 @@ void GenericAppDocument::startZoomAnimation(float zoomChangeBy, float offsetXCha
     animationStartTime = 0;
     animationElapsed = 0;
     animationDuration = zoomDurationMs;
-    startTimer(zoomTimerId, zoomTickMs);
+    zoomTick.start(zoomTickMs);
 }
 
-void GenericAppDocument::timerCallback(int timerId)
+void GenericAppDocument::runZoomTick()
 {
-    if (timerId != zoomTimerId)
-        return;
-    stopTimer(zoomTimerId);
 
     const juce::uint32 now = juce::Time::getMillisecondCounter();
     if (animationStartTime == 0)
@@ -572,7 +568,7 @@ void GenericAppDocument::timerCallback(int timerId)
 
     afterViewChange();
     if (animationElapsed < animationDuration)
-        startTimer(zoomTimerId, zoomTickMs);
+        zoomTick.start(zoomTickMs);
 }
 
 void GenericAppDocument::resized()

@@ -2,6 +2,7 @@
 
 #include "GenericAppDocumentCallbacks.h"
 
+#include "core/DeferredCall.h"
 #include "core/SxGeometry.h"
 #include "core/SxSmartPtr.h"
 #include "ui/kit/SxToolCanvas.h"
@@ -32,7 +33,6 @@ class SxTool;
 // them; everything else runs on the message thread.
 class GenericAppDocument : public SxToolCanvas,
                            public juce::Button::Listener,
-                           public juce::MultiTimer,
                            public SxCanvasView
 {
 public:
@@ -95,7 +95,6 @@ public:
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void buttonClicked(juce::Button* button) override;
-    void timerCallback(int timerId) override;
 
     //==========================================================================
     // Coordinate maps; the four further point values are copied unchanged.
@@ -128,7 +127,7 @@ public:
     float getOffsetY() const noexcept override { return offsetY; }
     // Sets the view as given, with no limits, and repaints.
     void setZoomAndOffsets(float newZoom, float newOffsetX, float newOffsetY);
-    bool isZoomAnimating() const noexcept { return isTimerRunning(zoomTimerId); }
+    bool isZoomAnimating() const noexcept { return zoomTick.isPending(); }
 
     SxImageRgbaBytes* getShownImage() const noexcept override { return shownImage; }
     SxImageRgbaBytes* getResultImage() const noexcept { return resultImage.get(); }
@@ -163,7 +162,6 @@ public:
     // this forgets it, so that the next resize only remembers its size.
     static void forgetPreviousSize() noexcept;
 
-    static constexpr int zoomTimerId = 100;
     static constexpr int zoomTickMs = 30;
     static constexpr juce::uint32 zoomDurationMs = 400;
     static constexpr int panMargin = 45;
@@ -176,6 +174,7 @@ private:
     void zoomAboutCentre(float newZoom);
     void clampOffsetsToPanLimits();
     void startZoomAnimation(float zoomChangeBy, float offsetXChangeBy, float offsetYChangeBy);
+    void runZoomTick();
     void afterViewChange();
     bool routesToTool() const noexcept;
     void createPlaceholder();
@@ -221,6 +220,9 @@ private:
     // Top-left, top-right, bottom-left, bottom-right, top, bottom, left, right.
     juce::Image shadowPieces[8];
     juce::Image backingTile;
+    // One step of the zoom animation every zoomTickMs; last, so that it
+    // stops before the rest goes.
+    DeferredCall zoomTick { [this] { runZoomTick(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GenericAppDocument)
 };

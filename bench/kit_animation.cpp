@@ -142,14 +142,14 @@ static void BM_ScrollerMomentumTick(benchmark::State& state)
     juce::int64 timeMs = 100000;
     for (auto _ : state)
     {
-        if (! scroller.isTimerRunning(SxScroller::momentumTimerId))
+        if (! scroller.getCalls().momentum.isPending())
         {
             state.PauseTiming();
             scroller.setViewPosition(0, 100000);
             flick(scroller, timeMs);
             state.ResumeTiming();
         }
-        scroller.timerCallback(SxScroller::momentumTimerId);
+        scroller.getCalls().momentum.runNow();
         benchmark::DoNotOptimize(scroller.getViewPositionY());
     }
 }

@@ -101,7 +101,7 @@ static void BM_AlertSlideFrame(benchmark::State& state)
     juce::uint32 now = 1000;
     alert->getAnimator().setClock([&now] { return now; });
     settle(alert->getAnimator(), now);
-    alert->stopTimer(SxAlertComponent::anchorTimer);
+    alert->getCalls().anchor.stop();
 
     const auto rest = alert->getBounds();
     runSlideFrames(state, frame, *alert, alert->getAnimator(), now, rest, rest.withY(rest.getY() - 247),
@@ -139,8 +139,8 @@ static void BM_SlideInPanelFrame(benchmark::State& state)
     content->setSize(effectAreaWidth, 400);
     panel->openPanel("Placement", content, "Done", false);
     settle(panel->getAnimator(), now);
-    for (int id : { (int) SxSlideInComponent::slideInTimer, (int) SxSlideInComponent::settleTimer })
-        panel->stopTimer(id);
+    panel->getCalls().slideIn.stop();
+    panel->getCalls().settle.stop();
 
     const auto rest = panel->getBounds();
     runSlideFrames(state, frame, *panel, panel->getAnimator(), now, rest, rest.withX(rest.getX() + effectAreaWidth),

@@ -128,7 +128,7 @@ static void BM_DragStep(benchmark::State& state)
     if (! w.panel->isReorderStarted())
         state.SkipWithError("the drag never moved a row");
     w.panel->mouseUp(w.eventOn(container, start, start));
-    w.panel->stopTimer(LayerController::reorderRenderTimerId);
+    w.panel->getCalls().reorderRender.stop();
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
 

@@ -1,21 +1,20 @@
 #pragma once
 
+#include "DeferredCall.h"
 #include "SxImageAlphaByte.h"
 #include "SxImageRgbaBytes.h"
-
-#include <juce_events/juce_events.h>
 
 #include <vector>
 
 // Decoded images kept by name. The cache owns the images it accepts. With
-// expiry enabled, every hit or addition restarts timer 0, and the cache
-// empties itself once the timer runs out; no cache of this program enables it.
+// expiry enabled, every hit or addition restarts the expiry call, and the
+// cache empties itself once it runs; no cache of this program enables it.
 template <typename ImageType>
-class SxNamedImageCache : public juce::MultiTimer
+class SxNamedImageCache
 {
 public:
     SxNamedImageCache() = default;
-    ~SxNamedImageCache() override { clear(); }
+    ~SxNamedImageCache() { clear(); }
 
     // The image stored under the name, still owned by the cache; null on a miss.
     ImageType* findImage(const juce::String& name)
@@ -43,7 +42,7 @@ public:
 
     void clear()
     {
-        stopTimer(0);
+        expiry.stop();
         for (auto* image : images)
             image->release();
         images.clear();
@@ -51,12 +50,7 @@ public:
     }
 
     int getNumImages() const noexcept { return names.size(); }
-
-    void timerCallback(int) override
-    {
-        stopTimer(0);
-        clear();
-    }
+    bool isExpiryPending() const noexcept { return expiry.isPending(); }
 
     bool expiryEnabled = false;
     int expiryMilliseconds = 10000;
@@ -66,12 +60,13 @@ private:
     {
         if (! expiryEnabled)
             return;
-        stopTimer(0);
-        startTimer(0, expiryMilliseconds);
+        expiry.start(expiryMilliseconds);
     }
 
     juce::StringArray names;
     std::vector<ImageType*> images;
+    // Last, so that it stops before the images go.
+    DeferredCall expiry { [this] { clear(); } };
 };
 
 class SxColorImageCache : public SxNamedImageCache<SxImageRgbaBytes>

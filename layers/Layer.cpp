@@ -583,7 +583,6 @@ void Layer::controlChanged(juce::Component* control)
 void Layer::buttonClicked(juce::Button* button) { controlChanged(button); }
 void Layer::sliderValueChanged(juce::Slider* slider) { controlChanged(slider); }
 void Layer::comboBoxChanged(juce::ComboBox* box) { controlChanged(box); }
-void Layer::timerCallback(int timerID) { stopTimer(timerID); }
 
 void Layer::deleteSubLayers()
 {

@@ -42,7 +42,6 @@ class Layer : public GenericImageListCallback,
               public juce::Button::Listener,
               public SxControlChangedCallback,
               public juce::Slider::Listener,
-              public juce::MultiTimer,
               public SxMainTabComponentCallback,
               public SxComboBoxCallback,
               public SxTabPagesOwner
@@ -176,13 +175,12 @@ public:
     // The folder writePresetFile and hasUserPresets use; File() without a frame.
     juce::File getPresetFolder(const juce::String& category);
 
-    // SxControlChangedCallback, juce::Button::Listener, juce::Slider::Listener, juce::MultiTimer
+    // SxControlChangedCallback, juce::Button::Listener, juce::Slider::Listener
     void controlChanged(juce::Component* control) override;
     void buttonClicked(juce::Button* button) override;
     void sliderValueChanged(juce::Slider* slider) override;
     // SxComboBoxCallback: a combo-box change goes to controlChanged as well.
     void comboBoxChanged(juce::ComboBox* box) override;
-    void timerCallback(int timerID) override;
 
     // Fields --------------------------------------------------------------------
     int compositeMode = 0;

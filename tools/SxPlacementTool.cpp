@@ -79,7 +79,7 @@ SxPlacementTool::SxPlacementTool(const juce::String& componentName, const juce::
 {
 }
 
-SxPlacementTool::~SxPlacementTool() { stopTimer(nudgeTimerId); }
+SxPlacementTool::~SxPlacementTool() = default;
 
 SxPlacementList SxPlacementTool::listPlacements()
 {
@@ -1033,7 +1033,7 @@ void SxPlacementTool::nudge(int keyCode, const SxPlacementList& selected)
     if (callback != nullptr)
         callback->placementChanged(this, nudgePlacements.front(), nudgeSnapshots.front(), false);
     requestRender(area, true);
-    stopTimer(nudgeTimerId);
+    nudgeSettle.stop();
     nudgeBurstActive = true;
 }
 
@@ -1042,23 +1042,13 @@ bool SxPlacementTool::keyStateChanged(bool isKeyDown)
     if (isKeyDown || ! nudgeBurstActive)
         return false;
     nudgeCount = 0;
-    startTimer(nudgeTimerId, nudgeSettleMs);
+    nudgeSettle.start(nudgeSettleMs);
     return true;
-}
-
-void SxPlacementTool::timerCallback(int timerId)
-{
-    if (timerId != nudgeTimerId)
-    {
-        SxTool::timerCallback(timerId);
-        return;
-    }
-    finishNudgeBurst();
 }
 
 void SxPlacementTool::finishNudgeBurst()
 {
-    stopTimer(nudgeTimerId);
+    nudgeSettle.stop();
     if (! nudgeBurstActive)
         return;
     nudgeBurstActive = false;

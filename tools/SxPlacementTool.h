@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "core/SxPlacement.h"
 #include "tools/SxPlacementObserver.h"
 #include "tools/SxPlacementToolCallback.h"
@@ -47,8 +48,9 @@ public:
         cloneButtonIndex = 2
     };
 
-    static constexpr int nudgeTimerId = 10081;
     static constexpr int nudgeSettleMs = 1000;
+    // Ends a burst of arrow-key nudges nudgeSettleMs after the last key goes up.
+    DeferredCall& getNudgeSettle() noexcept { return nudgeSettle; }
     // View pixels.
     static constexpr float handleTolerance = 15.0f;
     static constexpr float closeButtonCentreTolerance = 7.5f;
@@ -97,7 +99,6 @@ public:
     void documentMouseEnter(const juce::MouseEvent& event) override;
     void documentMouseExit(const juce::MouseEvent& event) override;
     void buttonClicked(juce::Button* button) override;
-    void timerCallback(int timerId) override;
 
     //==========================================================================
     // Options first, then the editing state.
@@ -193,6 +194,9 @@ private:
             if (observer != nullptr && notify(*observer))
                 break;
     }
+
+    // Last, so that it stops before the rest goes.
+    DeferredCall nudgeSettle { [this] { finishNudgeBurst(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxPlacementTool)
 };

@@ -104,10 +104,6 @@ GenericImageList::GenericImageList(bool isFullWindow, bool isInCallOut, const ju
 
 GenericImageList::~GenericImageList()
 {
-    stopTimer(dockTimerId);
-    stopTimer(detachTimerId);
-    stopTimer(reportTimerId);
-    stopTimer(leaveModalTimerId);
     cancelPendingUpdate();
     animator.cancelAllAnimations(false);
     callOutBox.reset();
@@ -616,8 +612,8 @@ void GenericImageList::openList()
     animator.animateComponent(slideContainer.get(), target, 1.0f, slideDuration(), false, 0.5, 0.5, 10);
     if (scroller != nullptr)
         scroller->setViewPosition(savedScroll);
-    startTimer(dockTimerId, juce::jmax(1, slideDuration()));
-    stopTimer(detachTimerId);
+    calls.dock.start(juce::jmax(1, slideDuration()));
+    calls.detach.stop();
     if (opener != nullptr)
         opener->setName(openedOpenerName);
     if (!fullWindow)
@@ -645,9 +641,9 @@ void GenericImageList::closeList()
     auto target = slideContainer->getBounds();
     target.setX(target.getX() + slideWidth() + 1);
     animator.animateComponent(slideContainer.get(), target, 1.0f, slideDuration(), false, 0.5, 0.5, 9);
-    startTimer(detachTimerId, juce::jmax(1, slideDuration()));
-    startTimer(leaveModalTimerId, juce::jmax(1, slideDuration()));
-    stopTimer(dockTimerId);
+    calls.detach.start(juce::jmax(1, slideDuration()));
+    calls.leaveModal.start(juce::jmax(1, slideDuration()));
+    calls.dock.stop();
     if (opener != nullptr)
         opener->setName(closedOpenerName);
     open = false;
@@ -678,7 +674,7 @@ void GenericImageList::chooseThumbnail(int index)
     else if (shouldAutoClose())
     {
         closeList();
-        startTimer(reportTimerId, reportDelayMs);
+        calls.report.start(reportDelayMs);
         open = false;
     }
     else
@@ -708,46 +704,39 @@ void GenericImageList::buttonClicked(juce::Button* button)
         chooseThumbnail(index);
 }
 
-void GenericImageList::timerCallback(int timerID)
+void GenericImageList::dockSlideContainer()
 {
-    stopTimer(timerID);
-    auto* frame = getRegisteredFrame();
-    switch (timerID)
+    if (slideContainer != nullptr)
+        setBoundsFromExpression(slideContainer.get(),
+                                fullWindow ? juce::String("0, 0, left + parent.width, top + parent.height")
+                                           : juce::String::formatted("parent.width - %d, %d, left + %d + %d, top + effectControlComponent.height",
+                                                                     panelWidth, columnTop, panelWidth, modalExtraWidth));
+}
+
+void GenericImageList::detachSlideContainer()
+{
+    if (slideContainer == nullptr)
+        return;
+    if (auto* parent = slideContainer->getParentComponent())
     {
-        case dockTimerId:
-            if (slideContainer != nullptr)
-                setBoundsFromExpression(slideContainer.get(),
-                                        fullWindow ? juce::String("0, 0, left + parent.width, top + parent.height")
-                                                   : juce::String::formatted("parent.width - %d, %d, left + %d + %d, top + effectControlComponent.height",
-                                                                             panelWidth, columnTop, panelWidth, modalExtraWidth));
-            break;
-        case detachTimerId:
-            if (slideContainer != nullptr)
-            {
-                if (auto* parent = slideContainer->getParentComponent())
-                {
-                    auto* column = frame != nullptr ? frame->getEffectControlComponent() : nullptr;
-                    const int height = fullWindow ? parent->getHeight() : (column != nullptr ? column->getHeight() : panelWidth);
-                    setBoundsFromExpression(slideContainer.get(),
-                                            juce::String::formatted("%d+1, %d, left + %d + %d, top + %d", parent->getWidth(),
-                                                                    fullWindow ? 0 : columnTop, slideWidth(),
-                                                                    containerExtra(), height));
-                    parent->removeChildComponent(slideContainer.get());
-                }
-            }
-            break;
-        case reportTimerId:
-            triggerAsyncUpdate();
-            break;
-        case leaveModalTimerId:
-            if (frame != nullptr && slideContainer != nullptr)
-                frame->exitPanelModalState(slideContainer.get());
-            if (buildOnOpen)
-                destroyContent();
-            break;
-        default:
-            break;
+        auto* frame = getRegisteredFrame();
+        auto* column = frame != nullptr ? frame->getEffectControlComponent() : nullptr;
+        const int height = fullWindow ? parent->getHeight() : (column != nullptr ? column->getHeight() : panelWidth);
+        setBoundsFromExpression(slideContainer.get(),
+                                juce::String::formatted("%d+1, %d, left + %d + %d, top + %d", parent->getWidth(),
+                                                        fullWindow ? 0 : columnTop, slideWidth(), containerExtra(),
+                                                        height));
+        parent->removeChildComponent(slideContainer.get());
     }
+}
+
+void GenericImageList::leavePanelModalState()
+{
+    auto* frame = getRegisteredFrame();
+    if (frame != nullptr && slideContainer != nullptr)
+        frame->exitPanelModalState(slideContainer.get());
+    if (buildOnOpen)
+        destroyContent();
 }
 
 void GenericImageList::controlChanged(juce::Component* control)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "extras/wizards/GenericImageListCallback.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxComponent.h"
@@ -36,7 +37,6 @@ struct SxEncodedImageTable
 // cache database.
 class GenericImageList : public SxComponent,
                          public juce::Button::Listener,
-                         public juce::MultiTimer,
                          public juce::AsyncUpdater,
                          public juce::ChangeListener,
                          public SxControlChangedCallback,
@@ -85,7 +85,6 @@ public:
     virtual void destroyContent();
 
     void buttonClicked(juce::Button* button) override;
-    void timerCallback(int timerID) override;
     void changeListenerCallback(juce::ChangeBroadcaster*) override { reportChoice(); }
     void handleAsyncUpdate() override { reportChoice(); }
     void controlChanged(juce::Component* control) override;
@@ -109,10 +108,6 @@ public:
     EaseComponentAnimator& getAnimator() noexcept { return animator; }
     juce::Point<int> getSavedScrollPosition() const noexcept { return savedScroll; }
 
-    static constexpr int dockTimerId = 100;
-    static constexpr int detachTimerId = 101;
-    static constexpr int reportTimerId = 102;
-    static constexpr int leaveModalTimerId = 103;
     static constexpr int slideDurationMs = 300;
     static constexpr int reportDelayMs = 350;
     static constexpr int panelWidth = 256;
@@ -136,6 +131,10 @@ protected:
     int thumbnailIndexOf(juce::Button* button) const;
     void reloadKeys();
     void releaseCachedItems();
+    // The deferred steps of sliding the panel in and out.
+    void dockSlideContainer();
+    void detachSlideContainer();
+    void leavePanelModalState();
 
     void buildOpener();
     void buildCallOutLayout();
@@ -160,6 +159,22 @@ protected:
     juce::Button* closeButton = nullptr;
     SxCheckbox* autoCloseCheckbox = nullptr;
     EaseComponentAnimator animator;
+
+    struct Calls
+    {
+        // Once the panel has slid in: its bounds follow the frame.
+        DeferredCall dock;
+        // Once the panel has slid out: it leaves the frame.
+        DeferredCall detach;
+        // A chosen thumbnail is reported after the panel closes.
+        DeferredCall report;
+        DeferredCall leaveModal;
+    };
+    // Last, so that they stop before the rest goes.
+    Calls calls { DeferredCall { [this] { dockSlideContainer(); } },
+                  DeferredCall { [this] { detachSlideContainer(); } },
+                  DeferredCall { [this] { triggerAsyncUpdate(); } },
+                  DeferredCall { [this] { leavePanelModalState(); } } };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GenericImageList)

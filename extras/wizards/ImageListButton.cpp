@@ -41,7 +41,7 @@ void ImageListButton::dismissOpenPreview()
     if (previewOwner != nullptr)
     {
         previewOwner->hoverComponent.reset();
-        previewOwner->stopTimer(previewTimerId);
+        previewOwner->previewTimeout.stop();
         previewOwner = nullptr;
     }
 }
@@ -51,7 +51,7 @@ void ImageListButton::dismissPreview()
     if (previewOwner == this)
         dismissOpenPreview();
     hoverComponent.reset();
-    stopTimer(previewTimerId);
+    previewTimeout.stop();
 }
 
 void ImageListButton::mouseEnter(const juce::MouseEvent& event)
@@ -66,7 +66,7 @@ void ImageListButton::mouseEnter(const juce::MouseEvent& event)
     const auto area = parent->getLocalArea(getParentComponent(), getBounds());
     openPreviewBox = new SxCallOutBox(hoverComponent.get(), area, parent, false);
     previewOwner = this;
-    startTimer(previewTimerId, previewDurationMs);
+    previewTimeout.start(previewDurationMs);
 }
 
 void ImageListButton::mouseExit(const juce::MouseEvent& event)
@@ -79,10 +79,4 @@ void ImageListButton::mouseUp(const juce::MouseEvent& event)
 {
     dismissPreview();
     juce::ImageButton::mouseUp(event);
-}
-
-void ImageListButton::timerCallback(int timerID)
-{
-    if (timerID == previewTimerId)
-        dismissPreview();
 }

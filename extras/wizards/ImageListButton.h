@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/SxColorComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,7 +18,7 @@ public:
 
 // A thumbnail that shows a large preview in a call-out box while the pointer
 // rests on it. One preview box exists in the process at a time.
-class ImageListButton : public juce::ImageButton, public juce::MultiTimer
+class ImageListButton : public juce::ImageButton
 {
 public:
     explicit ImageListButton(const juce::String& componentName);
@@ -26,11 +27,9 @@ public:
     void mouseEnter(const juce::MouseEvent& event) override;
     void mouseExit(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
-    void timerCallback(int timerID) override;
 
     bool isPreviewShown() const noexcept { return hoverComponent != nullptr; }
 
-    static constexpr int previewTimerId = 1;
     static constexpr int previewDurationMs = 10000;
 
 private:
@@ -40,4 +39,6 @@ private:
     std::unique_ptr<ImageListButtonHoverOverComponent> hoverComponent;
     static juce::Component::SafePointer<SxCallOutBox> openPreviewBox;
     static ImageListButton* previewOwner;
+    // Last, so that it stops before the preview goes.
+    DeferredCall previewTimeout { [this] { dismissPreview(); } };
 };

@@ -30,9 +30,6 @@ SxColorPaletteList::SxColorPaletteList() = default;
 
 SxColorPaletteList::~SxColorPaletteList()
 {
-    stopTimer(slideInTimer);
-    stopTimer(deleteTimer);
-    stopTimer(refreshTimer);
     animator.cancelAllAnimations(false);
     if (auto* frame = getRegisteredFrame())
         if (isCurrentlyModal(false))
@@ -83,7 +80,7 @@ bool SxColorPaletteList::deletePalette(int index)
     const auto swatch = SxColorPaletteFile::swatchFileFor(palette);
     if (swatch.exists() && ! swatch.deleteFile())
         return true;
-    startTimer(refreshTimer, 300);
+    calls.refresh.start(300);
     return true;
 }
 
@@ -114,7 +111,7 @@ void SxColorPaletteList::showPaletteList(SxColorPaletteListCallback* owner)
     setBoundsFromExpression(close, "(parent.width / 2) - (100 / 2), parent.height - 30, left + 100, top + 23");
     close->addListener(this);
 
-    startTimer(slideInTimer, 100);
+    calls.slideIn.start(100);
     if (auto* frame = getRegisteredFrame())
         frame->enterPanelModalState(this, false);
 }
@@ -222,7 +219,7 @@ void SxColorPaletteList::closePaletteList()
     closing = true;
     animator.animateComponent(this, getBounds().withX(getWidth() + 1).withY(0), 1.0f, slideOutMs, false, 0.5, 0.5,
                               slideCurve);
-    startTimer(deleteTimer, 400);
+    calls.deleteList.start(400);
     if (auto* frame = getRegisteredFrame())
         frame->exitPanelModalState(this);
 }
@@ -255,24 +252,9 @@ void SxColorPaletteList::buttonClicked(juce::Button* button)
     closePaletteList();
 }
 
-void SxColorPaletteList::timerCallback(int timerId)
+void SxColorPaletteList::slideIn()
 {
-    stopTimer(timerId);
-    switch (timerId)
-    {
-        case slideInTimer:
-            animator.animateComponent(this, getBounds().withPosition(0, 0), 1.0f, slideInMs, false, 0.5, 0.5,
-                                      slideCurve);
-            break;
-        case deleteTimer:
-            delete this;
-            break;
-        case refreshTimer:
-            refreshPaletteList();
-            break;
-        default:
-            break;
-    }
+    animator.animateComponent(this, getBounds().withPosition(0, 0), 1.0f, slideInMs, false, 0.5, 0.5, slideCurve);
 }
 
 void SxColorPaletteList::inputAttemptWhenModal()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "extras/wizards/SxColorPaletteListCallback.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxComponent.h"
@@ -13,7 +14,7 @@ class SxScroller;
 // its name below, two to a row, each with a delete badge. It slides in over
 // the frame's effect controls, stays modal until Close, a click outside it
 // or a choice, then slides out and deletes itself. Nobody else deletes it.
-class SxColorPaletteList : public SxComponent, public juce::Button::Listener, public juce::MultiTimer
+class SxColorPaletteList : public SxComponent, public juce::Button::Listener
 {
 public:
     SxColorPaletteList();
@@ -46,17 +47,20 @@ public:
     bool isClosing() const noexcept { return closing; }
 
     void buttonClicked(juce::Button* button) override;
-    void timerCallback(int timerId) override;
     void inputAttemptWhenModal() override;
 
-    enum TimerIds
+    struct Calls
     {
-        slideInTimer = 50,
-        deleteTimer = 200,
-        refreshTimer = 300
+        DeferredCall slideIn;
+        // Once the panel has slid out: it deletes itself.
+        DeferredCall deleteList;
+        // After a palette went: the list is built again.
+        DeferredCall refresh;
     };
+    Calls& getCalls() noexcept { return calls; }
 
 private:
+    void slideIn();
     void addSwatchItem(juce::Component& inside, int index, const juce::Image& swatch, int x, int y);
 
     juce::Array<SxColourList> paletteColours;
@@ -73,4 +77,7 @@ private:
     juce::Array<juce::Button*> deleteBadges;
     juce::Button* closeButton = nullptr;
     bool closing = false;
+    // Last, so that they stop before the rest goes.
+    Calls calls { DeferredCall { [this] { slideIn(); } }, DeferredCall { [this] { delete this; } },
+                  DeferredCall { [this] { refreshPaletteList(); } } };
 };

@@ -62,7 +62,7 @@ void SxColorPickerImageList::controlChanged(juce::Component* control)
 void SxColorPickerImageList::cancelList()
 {
     closeList();
-    startTimer(reportTimerId, reportDelayMs);
+    calls.report.start(reportDelayMs);
 }
 
 void SxColorPickerImageList::destroyContent()

@@ -251,8 +251,8 @@ namespace
         bool atRest() const
         {
             return ! strip->isSliding() && ! frame.getLayout().getEffectPanelAnimator()->isAnimating()
-                   && ! strip->isTimerRunning(PresetManager::parkedTimer)
-                   && ! strip->isTimerRunning(PresetManager::dockedTimer)
+                   && ! strip->getCalls().parked.isPending()
+                   && ! strip->getCalls().docked.isPending()
                    && ! frame.getLayout().getCalls().openEffectPanel.isPending()
                    && ! frame.getLayout().getCalls().closeEffectPanel.isPending();
         }

@@ -265,8 +265,8 @@ namespace
             auto* strip = frame->getPresets().getPresetManager();
             auto* animator = frame->getLayout().getEffectPanelAnimator();
             return strip != nullptr && animator != nullptr && ! strip->isSliding() && ! animator->isAnimating()
-                   && ! strip->isTimerRunning(PresetManager::parkedTimer)
-                   && ! strip->isTimerRunning(PresetManager::dockedTimer)
+                   && ! strip->getCalls().parked.isPending()
+                   && ! strip->getCalls().docked.isPending()
                    && ! frame->getLayout().getCalls().openEffectPanel.isPending()
                    && ! frame->getLayout().getCalls().closeEffectPanel.isPending();
         }

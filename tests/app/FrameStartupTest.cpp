@@ -342,7 +342,7 @@ TEST_F(FrameStartupTest, QuitWithAHostShowsOneAlertAndKeepsTheRawCopy)
 
     // Cancel (once the alert has dropped in) closes it and nothing else happens.
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while ((alert->getAnimator().isAnimating() || alert->isTimerRunning(SxAlertComponent::anchorTimer))
+    while ((alert->getAnimator().isAnimating() || alert->getCalls().anchor.isPending())
            && juce::Time::getMillisecondCounter() < deadline)
         runLoop(20);
     EXPECT_EQ(alert->getBounds(), juce::Rectangle<int>((1024 - 600) / 2, -25, 600, 200));
@@ -382,19 +382,19 @@ TEST_F(FrameStartupTest, QuitWithAHostWaitsForAPendingQuitAndReplacesAnAnsweredA
     ASSERT_EQ(alertsOn().size(), 1);
     juce::Component::SafePointer<SxPluginAlertComponent> first(alertsOn()[0]);
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while ((first->getAnimator().isAnimating() || first->isTimerRunning(SxAlertComponent::anchorTimer))
+    while ((first->getAnimator().isAnimating() || first->getCalls().anchor.isPending())
            && juce::Time::getMillisecondCounter() < deadline)
         runLoop(20);
     first->buttonClicked(first->getQuitButton());
 
     // The Quit answer is still on its way: nothing new is asked.
-    ASSERT_TRUE(first->isTimerRunning(SxAlertComponent::tellQuitTimer));
+    ASSERT_TRUE(first->getCalls().tellQuit.isPending());
     EXPECT_FALSE(frame.requestQuit());
     EXPECT_EQ(alertsOn(), juce::Array<SxPluginAlertComponent*>({ first.getComponent() }));
 
     // Answered, it stays slid out (no application here to end); the next
     // request replaces it with a fresh question.
-    while (first->isTimerRunning(SxAlertComponent::tellQuitTimer) && juce::Time::getMillisecondCounter() < deadline)
+    while (first->getCalls().tellQuit.isPending() && juce::Time::getMillisecondCounter() < deadline)
         runLoop(20);
     EXPECT_TRUE(frame.isQuitRequested());
     ASSERT_NE(first.getComponent(), nullptr);

@@ -136,7 +136,7 @@ namespace
         {
             return phototest::runUntil(
                 [&] {
-                    return ! strip.isTimerRunning(PresetManagerCategory::projectSaveTimer)
+                    return ! strip.getProjectCalls().save.isPending()
                            && frame->getCanvas().getActivityIndicator() == nullptr;
                 },
                 30000);
@@ -286,7 +286,7 @@ TEST_F(PresetCategoriesFrameTest, SavingAProjectOnTheProjectsTab)
     EXPECT_EQ(alert->getDescription(),
               "Replace Project?. You already have a project named \"Trip\". Would you like to replace it?");
     ASSERT_TRUE(answerAlertAndWaitForClose("Replace Project?", "Cancel"));
-    EXPECT_FALSE(strip.isTimerRunning(PresetManagerCategory::projectSaveTimer));
+    EXPECT_FALSE(strip.getProjectCalls().save.isPending());
     EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
     EXPECT_EQ(fileBytes(trip), written);
 

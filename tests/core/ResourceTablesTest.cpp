@@ -181,11 +181,11 @@ TEST(ResourceTables, GeneratedIconByHash)
     EXPECT_EQ(size, 0);
 }
 
-TEST(ResourceTables, ImageCacheKeepsTheFirstImageAndStartsNoTimer)
+TEST(ResourceTables, ImageCacheKeepsTheFirstImageAndSchedulesNoExpiry)
 {
     SxColorImageCache cache;
     EXPECT_EQ(cache.findImage("missing"), nullptr);
-    EXPECT_FALSE(cache.isTimerRunning(0));
+    EXPECT_FALSE(cache.isExpiryPending());
 
     auto* first = new SxImageRgbaBytes(2, 2);
     auto* second = new SxImageRgbaBytes(3, 3);
@@ -193,7 +193,7 @@ TEST(ResourceTables, ImageCacheKeepsTheFirstImageAndStartsNoTimer)
     EXPECT_FALSE(cache.addImage("art", second)); // stays ours
     EXPECT_EQ(cache.findImage("art"), first);
     EXPECT_EQ(cache.findImage("ART"), nullptr);
-    EXPECT_FALSE(cache.isTimerRunning(0));
+    EXPECT_FALSE(cache.isExpiryPending());
     delete second;
 
     // clear() releases the images it owns; one we still hold survives it.

@@ -611,10 +611,10 @@ TEST(SxPlacementToolKeys, ANudgeBurstReportsFromItsStartAndEndsOnTheTimer)
     }
 
     EXPECT_TRUE(c.tool->keyStateChanged(false));
-    ASSERT_TRUE(c.tool->isTimerRunning(SxPlacementTool::nudgeTimerId));
-    EXPECT_EQ(c.tool->getTimerInterval(SxPlacementTool::nudgeTimerId), 1000);
-    c.tool->timerCallback(SxPlacementTool::nudgeTimerId);
-    EXPECT_FALSE(c.tool->isTimerRunning(SxPlacementTool::nudgeTimerId));
+    ASSERT_TRUE(c.tool->getNudgeSettle().isPending());
+    EXPECT_EQ(c.tool->getNudgeSettle().getDelayMs(), 1000);
+    c.tool->getNudgeSettle().runNow();
+    EXPECT_FALSE(c.tool->getNudgeSettle().isPending());
     ASSERT_EQ(c.owner.changes.size(), 22u);
     EXPECT_TRUE(c.owner.changes.back().final);
     EXPECT_FLOAT_EQ(c.owner.changes.back().before.centre.x, 100.0f);
@@ -665,10 +665,10 @@ TEST(SxPlacementToolKeys, DeletingDuringABurstEndsItFirstAndForgetsFreedPlacemen
     // The final report came before the owner freed the placement.
     ASSERT_EQ(changesAtDelete, 2u);
     EXPECT_TRUE(c.owner.changes[1].final);
-    EXPECT_FALSE(c.tool->isTimerRunning(SxPlacementTool::nudgeTimerId));
+    EXPECT_FALSE(c.tool->getNudgeSettle().isPending());
     EXPECT_EQ(c.tool->hovered, nullptr);
     EXPECT_TRUE(c.tool->nudgePlacements.empty());
-    c.tool->timerCallback(SxPlacementTool::nudgeTimerId);
+    c.tool->getNudgeSettle().runNow();
     EXPECT_EQ(c.owner.changes.size(), 2u);
     // Painting after the delete reads only what is listed.
     paintCanvas(c.canvas());
@@ -695,7 +695,7 @@ TEST(SxPlacementToolKeys, AnOwnerFreeingThePlacementOnItsCloseButtonLeavesTheToo
     EXPECT_TRUE(c.tool->nudgePlacements.empty());
     // The next key, timer, paint and press reach only what is still listed.
     c.tool->keyPressed(juce::KeyPress(juce::KeyPress::leftKey));
-    c.tool->timerCallback(SxPlacementTool::nudgeTimerId);
+    c.tool->getNudgeSettle().runNow();
     paintCanvas(c.canvas());
     c.click(400.0f, 300.0f);
     EXPECT_TRUE(owner.items[0]->selected);

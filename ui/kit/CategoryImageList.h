@@ -40,11 +40,11 @@ private:
     juce::Component* borderImage = nullptr;
 };
 
-// Base of a list of category buttons. A subclass supplies the button, timer,
-// change, asynchronous update and key handlers. Its children go with it.
+// Base of a list of category buttons. A subclass supplies the button, change,
+// asynchronous update and key handlers, and owns the DeferredCalls of its
+// deferred work. Its children go with it.
 class CategoryImageList : public SxComponent,
                           public juce::Button::Listener,
-                          public juce::MultiTimer,
                           public juce::ChangeListener,
                           public juce::AsyncUpdater,
                           public SxControlChangedCallback,
@@ -55,7 +55,6 @@ public:
     ~CategoryImageList() override;
 
     void buttonClicked(juce::Button* button) override = 0;
-    void timerCallback(int timerID) override = 0;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override = 0;
     void handleAsyncUpdate() override = 0;
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override = 0;
@@ -65,7 +64,6 @@ public:
 // Base of a sliding panel of category buttons; the same contract as the list.
 class CategoryImageListSlideComponent : public SxComponent,
                                         public juce::Button::Listener,
-                                        public juce::MultiTimer,
                                         public juce::ChangeListener,
                                         public juce::AsyncUpdater,
                                         public SxControlChangedCallback,
@@ -76,7 +74,6 @@ public:
     ~CategoryImageListSlideComponent() override;
 
     void buttonClicked(juce::Button* button) override = 0;
-    void timerCallback(int timerID) override = 0;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override = 0;
     void handleAsyncUpdate() override = 0;
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override = 0;

@@ -73,14 +73,19 @@ void SxAlertComponent::placeAlertOnFrame(SxComponent& alert, const juce::String&
     panel->buildPanel();
 }
 
-void SxAlertComponent::slideAlertIn(SxComponent& alert, EaseComponentAnimator& animator, juce::MultiTimer& timers)
+void SxAlertComponent::slideAlertIn(SxComponent& alert, EaseComponentAnimator& animator, DeferredCall& anchor)
 {
     setBoundsFromExpression(&alert, {});
     const auto b = alert.getBounds();
     animator.animateComponent(&alert, b.withY(b.getY() + b.getHeight() - 24), 1.0f, slideMs, false, 0.5, 0.5, 10);
-    timers.startTimer(anchorTimer, slideMs);
+    anchor.start(slideMs);
     if (auto* frame = getRegisteredFrame())
         frame->enterPanelModalState(&alert, true);
+}
+
+void SxAlertComponent::anchorAlert(SxComponent& alert)
+{
+    setBoundsFromExpression(&alert, "(parent.width / 2) - (width / 2), -25, left + 600, top + 200");
 }
 
 void SxAlertComponent::slideAlertOut(SxComponent& alert, EaseComponentAnimator& animator)
@@ -114,7 +119,17 @@ SxImageButton* SxAlertComponent::makeDialogButton(const juce::String& name, cons
 
 SxAlertComponent::SxAlertComponent(const juce::String& componentName, const juce::String& title,
                                    const juce::String& message, SxControlChangedCallback* listenerToTell)
-    : SxComponent(juce::String()), listener(listenerToTell)
+    : SxComponent(juce::String()),
+      listener(listenerToTell),
+      calls { DeferredCall { [this] { anchorAlert(*this); } },
+              DeferredCall { [this] {
+                  exitOverlay(this);
+                  tellListener(listener, this);
+              } },
+              DeferredCall { [this] {
+                  deleteAllChildren();
+                  delete this;
+              } } }
 {
     placeAlertOnFrame(*this, componentName);
     addIcon(*this, "20, 55, left + 120, top + 120");
@@ -131,50 +146,34 @@ SxAlertComponent::SxAlertComponent(const juce::String& componentName, const juce
     addAndMakeVisible(ok);
     setBoundsFromExpression(ok, "(parent.width / 2) - (97 / 2), parent.height - 31 - 20, left + 97, top + 31");
 
-    slideAlertIn(*this, animator, *this);
+    slideAlertIn(*this, animator, calls.anchor);
 }
 
 SxAlertComponent::~SxAlertComponent()
 {
-    stopTimer(anchorTimer);
-    stopTimer(tellListenerTimer);
-    stopTimer(deleteTimer);
     deleteAllChildren();
 }
 
 void SxAlertComponent::buttonClicked(juce::Button* button)
 {
-    if (button != okButton || animator.isAnimating(this) || isTimerRunning(deleteTimer))
+    if (button != okButton || animator.isAnimating(this) || calls.deleteAlert.isPending())
         return;
     slideAlertOut(*this, animator);
-    startTimer(tellListenerTimer, slideMs);
-    startTimer(deleteTimer, 2 * slideMs);
-}
-
-void SxAlertComponent::timerCallback(int timerID)
-{
-    stopTimer(timerID);
-    switch (timerID)
-    {
-        case anchorTimer:
-            setBoundsFromExpression(this, "(parent.width / 2) - (width / 2), -25, left + 600, top + 200");
-            break;
-        case tellListenerTimer:
-            exitOverlay(this);
-            tellListener(listener, this);
-            break;
-        case deleteTimer:
-            deleteAllChildren();
-            delete this;
-            break;
-        default:
-            break;
-    }
+    calls.tellListener.start(slideMs);
+    calls.deleteAlert.start(2 * slideMs);
 }
 
 SxPluginAlertComponent::SxPluginAlertComponent(const juce::String& componentName, const juce::String& title,
                                                const juce::String& message, SxControlChangedCallback* listenerToTell)
-    : SxComponent(juce::String()), listener(listenerToTell)
+    : SxComponent(juce::String()),
+      listener(listenerToTell),
+      calls { DeferredCall { [this] { SxAlertComponent::anchorAlert(*this); } },
+              DeferredCall { [this] { tellListener(listener, this); } },
+              DeferredCall { [this] {
+                  deleteAllChildren();
+                  delete this;
+              } },
+              DeferredCall { [this] { tellListener(listener, quitButton); } } }
 {
     SxAlertComponent::placeAlertOnFrame(*this, componentName);
     addIcon(*this, "40, 40, 170, 170");
@@ -202,14 +201,11 @@ SxPluginAlertComponent::SxPluginAlertComponent(const juce::String& componentName
     cancelButton = addButton("pluginQuitAlertCancelButton", "butn_blk-dialog-r", "cancelLabel", "Cancel",
                              "0 + " + fullWidth);
 
-    SxAlertComponent::slideAlertIn(*this, animator, *this);
+    SxAlertComponent::slideAlertIn(*this, animator, calls.anchor);
 }
 
 SxPluginAlertComponent::~SxPluginAlertComponent()
 {
-    for (int id : { (int) SxAlertComponent::anchorTimer, (int) SxAlertComponent::tellListenerTimer,
-                    (int) SxAlertComponent::deleteTimer, (int) SxAlertComponent::tellQuitTimer })
-        stopTimer(id);
     deleteAllChildren();
 }
 
@@ -228,41 +224,28 @@ void SxPluginAlertComponent::buttonClicked(juce::Button* button)
     }
     else if (button == cancelButton)
     {
-        startTimer(SxAlertComponent::tellListenerTimer, SxAlertComponent::slideMs);
-        startTimer(SxAlertComponent::deleteTimer, 2 * SxAlertComponent::slideMs);
+        calls.tellListener.start(SxAlertComponent::slideMs);
+        calls.deleteAlert.start(2 * SxAlertComponent::slideMs);
     }
     else
     {
-        startTimer(SxAlertComponent::tellQuitTimer, SxAlertComponent::slideMs);
-    }
-}
-
-void SxPluginAlertComponent::timerCallback(int timerID)
-{
-    stopTimer(timerID);
-    switch (timerID)
-    {
-        case SxAlertComponent::anchorTimer:
-            setBoundsFromExpression(this, "(parent.width / 2) - (width / 2), -25, left + 600, top + 200");
-            break;
-        case SxAlertComponent::tellListenerTimer:
-            tellListener(listener, this);
-            break;
-        case SxAlertComponent::deleteTimer:
-            deleteAllChildren();
-            delete this;
-            break;
-        case SxAlertComponent::tellQuitTimer:
-            tellListener(listener, quitButton);
-            break;
-        default:
-            break;
+        calls.tellQuit.start(SxAlertComponent::slideMs);
     }
 }
 
 SxAlertFadeMessage::SxAlertFadeMessage(const juce::String& componentName, const juce::String& text,
                                        int fadeDuration, juce::Component* parent)
-    : SxComponent(juce::String()), fadeDurationMs(fadeDuration)
+    : SxComponent(juce::String()),
+      fadeDurationMs(fadeDuration),
+      calls { DeferredCall { [this] {
+                  animator.fadeIn(this, fadeDurationMs);
+                  calls.fadeOut.start(fadeDurationMs + shownMs);
+              } },
+              DeferredCall { [this] {
+                  animator.fadeOut(this, fadeDurationMs);
+                  calls.deleteMessage.start(juce::jmax(1, fadeDurationMs));
+              } },
+              DeferredCall { [this] { removeMessage(); } } }
 {
     setName(componentName);
     if (parent == nullptr)
@@ -288,42 +271,21 @@ SxAlertFadeMessage::SxAlertFadeMessage(const juce::String& componentName, const 
     label->setCentrePosition(image->getWidth() / 2, image->getHeight() / 2);
     image->addAndMakeVisible(label);
 
-    startTimer(1, 1);
+    calls.fadeIn.start(1);
 }
 
 SxAlertFadeMessage::~SxAlertFadeMessage()
 {
-    for (int id : { 1, 2, 3 })
-        stopTimer(id);
     deleteAllChildren();
 }
 
-void SxAlertFadeMessage::timerCallback(int timerID)
+void SxAlertFadeMessage::removeMessage()
 {
-    stopTimer(timerID);
-    switch (timerID)
-    {
-        case 1:
-            animator.fadeIn(this, fadeDurationMs);
-            startTimer(2, fadeDurationMs + shownMs);
-            break;
-        case 2:
-            animator.fadeOut(this, fadeDurationMs);
-            startTimer(3, juce::jmax(1, fadeDurationMs));
-            break;
-        case 3:
-            deleteAllChildren();
-            delete this;
-            break;
-        default:
-            break;
-    }
+    deleteAllChildren();
+    delete this;
 }
 
 void SxAlertFadeMessage::mouseDown(const juce::MouseEvent&)
 {
-    for (int id : { 1, 2, 3 })
-        stopTimer(id);
-    deleteAllChildren();
-    delete this;
+    removeMessage();
 }

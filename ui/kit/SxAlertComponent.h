@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxComponent.h"
-
-#include <juce_events/juce_events.h>
 
 class SxDialogPanelComponent;
 class SxImageButton;
@@ -24,10 +23,7 @@ public:
 // "OK" button. It drops in from the frame's top edge at once, blocks the rest
 // of the interface while shown, and once answered slides out, tells the
 // listener (300 ms after the click) and deletes itself (600 ms after it).
-class SxAlertComponent : public SxComponent,
-                         public juce::Button::Listener,
-                         public juce::MultiTimer,
-                         public SxControlChangedCallback
+class SxAlertComponent : public SxComponent, public juce::Button::Listener, public SxControlChangedCallback
 {
 public:
     // Added to the frame's main component; the caller owns nothing.
@@ -36,20 +32,19 @@ public:
     ~SxAlertComponent() override;
 
     void buttonClicked(juce::Button* button) override;
-    void timerCallback(int timerID) override;
 
     EaseComponentAnimator& getAnimator() noexcept { return animator; }
     juce::Button* getOkButton() const noexcept { return okButton; }
     SxAlertPaintComponent* getMessageArea() const noexcept { return messageArea; }
 
-    // Ids of the deferred steps.
-    enum TimerIds
+    struct Calls
     {
-        anchorTimer = 1,
-        tellListenerTimer = 2,
-        deleteTimer = 3,
-        tellQuitTimer = 20
+        // Once slid in: the alert stays below the frame's top edge.
+        DeferredCall anchor;
+        DeferredCall tellListener;
+        DeferredCall deleteAlert;
     };
+    Calls& getCalls() noexcept { return calls; }
 
     static constexpr int slideMs = 300;
 
@@ -57,7 +52,10 @@ public:
     // edge and builds the dialog panel under everything else.
     static void placeAlertOnFrame(SxComponent& alert, const juce::String& componentName);
     // Drops the alert in and makes it modal through the frame.
-    static void slideAlertIn(SxComponent& alert, EaseComponentAnimator& animator, juce::MultiTimer& timers);
+    // The anchor call runs once the slide ends.
+    static void slideAlertIn(SxComponent& alert, EaseComponentAnimator& animator, DeferredCall& anchor);
+    // Where a slid-in alert stays.
+    static void anchorAlert(SxComponent& alert);
     static void slideAlertOut(SxComponent& alert, EaseComponentAnimator& animator);
     // A 97 x 31 dialog button with a caption that lets the clicks through.
     static SxImageButton* makeDialogButton(const juce::String& name, const juce::String& normalArt,
@@ -68,6 +66,8 @@ private:
     EaseComponentAnimator animator;
     juce::Button* okButton = nullptr;
     SxAlertPaintComponent* messageArea = nullptr;
+    // Last, so that they stop before the rest goes.
+    Calls calls;
 };
 
 // The three-button question the frame asks a host user on quitting: "Apply"
@@ -75,10 +75,7 @@ private:
 // the Quit button (both leave the alert slid out, as the owner then ends the
 // program), and "Cancel" 300 ms later with the alert itself, which is then
 // deleted at 600 ms.
-class SxPluginAlertComponent : public SxComponent,
-                               public juce::Button::Listener,
-                               public juce::MultiTimer,
-                               public SxControlChangedCallback
+class SxPluginAlertComponent : public SxComponent, public juce::Button::Listener, public SxControlChangedCallback
 {
 public:
     SxPluginAlertComponent(const juce::String& componentName, const juce::String& title,
@@ -86,12 +83,22 @@ public:
     ~SxPluginAlertComponent() override;
 
     void buttonClicked(juce::Button* button) override;
-    void timerCallback(int timerID) override;
 
     EaseComponentAnimator& getAnimator() noexcept { return animator; }
     juce::Button* getApplyButton() const noexcept { return applyButton; }
     juce::Button* getQuitButton() const noexcept { return quitButton; }
     juce::Button* getCancelButton() const noexcept { return cancelButton; }
+
+    struct Calls
+    {
+        DeferredCall anchor;
+        // Cancel: the listener gets the alert, which is then deleted.
+        DeferredCall tellListener;
+        DeferredCall deleteAlert;
+        // Quit: the listener gets the Quit button.
+        DeferredCall tellQuit;
+    };
+    Calls& getCalls() noexcept { return calls; }
 
 private:
     SxControlChangedCallback* listener = nullptr;
@@ -99,11 +106,13 @@ private:
     juce::Button* applyButton = nullptr;
     juce::Button* quitButton = nullptr;
     juce::Button* cancelButton = nullptr;
+    // Last, so that they stop before the rest goes.
+    Calls calls;
 };
 
 // A message that fades in over its parent, stays 1500 ms, fades out and
 // deletes itself; a click anywhere on it removes it at once.
-class SxAlertFadeMessage : public SxComponent, public juce::MultiTimer, public SxControlChangedCallback
+class SxAlertFadeMessage : public SxComponent, public SxControlChangedCallback
 {
 public:
     // With a null parent it shows over the frame's main component.
@@ -111,14 +120,23 @@ public:
                        juce::Component* parent);
     ~SxAlertFadeMessage() override;
 
-    void timerCallback(int timerID) override;
     void mouseDown(const juce::MouseEvent& e) override;
 
     EaseComponentAnimator& getAnimator() noexcept { return animator; }
 
+    struct Calls
+    {
+        DeferredCall fadeIn, fadeOut, deleteMessage;
+    };
+    Calls& getCalls() noexcept { return calls; }
+
     static constexpr int shownMs = 1500;
 
 private:
+    void removeMessage();
+
     int fadeDurationMs = 0;
     EaseComponentAnimator animator;
+    // Last, so that they stop before the rest goes.
+    Calls calls;
 };

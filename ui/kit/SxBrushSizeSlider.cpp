@@ -69,7 +69,6 @@ SxBrushSizeSlider::SxBrushSizeSlider(const juce::String& componentName) : SxSlid
 
 SxBrushSizeSlider::~SxBrushSizeSlider()
 {
-    stopTimer(closeTimerId);
     closePreview();
     slider->removeMouseListener(this);
 }
@@ -78,13 +77,6 @@ void SxBrushSizeSlider::sliderValueChanged(juce::Slider* changed)
 {
     if (changed == slider)
         showPreview(slider->getValue());
-}
-
-void SxBrushSizeSlider::timerCallback(int timerId)
-{
-    stopTimer(timerId);
-    if (timerId == closeTimerId)
-        closePreview();
 }
 
 SxBrushPreviewBox* SxBrushSizeSlider::createPreview(int value) { return new SxBrushPreviewBox(value); }
@@ -112,7 +104,7 @@ void SxBrushSizeSlider::showPreview(double value)
 
     updatePreview((int) value);
     preview->repaint();
-    startTimer(closeTimerId, closeDelayMs);
+    previewClose.start(closeDelayMs);
 }
 
 void SxBrushSizeSlider::closePreview()

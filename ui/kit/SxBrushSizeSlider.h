@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/SxSlider.h"
 
 class SxColorComponent;
@@ -39,21 +40,21 @@ protected:
 // A slider that notifies on every step and, while it moves, shows the brush
 // size in a call-out next to it; the call-out closes one second after the
 // last change.
-class SxBrushSizeSlider : public SxSlider, public juce::MultiTimer
+class SxBrushSizeSlider : public SxSlider
 {
 public:
     explicit SxBrushSizeSlider(const juce::String& componentName);
     ~SxBrushSizeSlider() override;
 
-    static constexpr int closeTimerId = 1000;
     static constexpr int closeDelayMs = 1000;
 
     void sliderValueChanged(juce::Slider* changed) override;
-    void timerCallback(int timerId) override;
 
     SxHorizontalCallOutBox* getCallOut() const noexcept { return callOut; }
     SxColorComponent* getPreviewBackdrop() const noexcept { return previewBackdrop; }
     SxBrushPreviewBox* getPreview() const noexcept { return preview; }
+    // Closes the preview closeDelayMs after the last change.
+    DeferredCall& getPreviewClose() noexcept { return previewClose; }
 
 protected:
     virtual SxBrushPreviewBox* createPreview(int value);
@@ -64,6 +65,8 @@ protected:
     SxHorizontalCallOutBox* callOut = nullptr;
     SxColorComponent* previewBackdrop = nullptr;
     SxBrushPreviewBox* preview = nullptr;
+    // Last, so that it stops before the preview goes.
+    DeferredCall previewClose { [this] { closePreview(); } };
 };
 
 // The brush-size slider in a captioned row laid out as SxLabelSlider.

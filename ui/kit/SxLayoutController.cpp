@@ -40,10 +40,6 @@ SxLayoutController::SxLayoutController(int gap) : rowGap(gap)
 
 SxLayoutController::~SxLayoutController()
 {
-    stopTimer(showStackTimerId);
-    stopTimer(fadeInTimerId);
-    stopTimer(stackTimerId);
-    stopTimer(clearRequestsTimerId);
     animator.cancelAllAnimations(true);
     deleteAllChildren();
 }
@@ -397,8 +393,8 @@ void SxLayoutController::requestVisibility(juce::Component* child, bool show)
 
 void SxLayoutController::startAnimation(int durationMs, bool animate)
 {
-    for (int id : { showStackTimerId, fadeInTimerId, stackTimerId, clearRequestsTimerId })
-        stopTimer(id);
+    for (auto* call : { &calls.showStack, &calls.fadeIn, &calls.stack, &calls.clearRequests })
+        call->stop();
     animationDuration = durationMs;
     // A timer of 0 ms would never fire.
     const auto atLeastOneMs = [](int ms) { return juce::jmax(1, ms); };
@@ -406,7 +402,7 @@ void SxLayoutController::startAnimation(int durationMs, bool animate)
     if (requests.empty())
     {
         if (animate)
-            startTimer(stackTimerId, atLeastOneMs(lag()));
+            calls.stack.start(atLeastOneMs(lag()));
         return;
     }
 
@@ -432,9 +428,9 @@ void SxLayoutController::startAnimation(int durationMs, bool animate)
     {
         fadeOutHidden(durationMs);
         if (!beingShown.isEmpty())
-            startTimer(showStackTimerId, beingHidden.isEmpty() ? 1 : atLeastOneMs(durationMs - 50));
+            calls.showStack.start(beingHidden.isEmpty() ? 1 : atLeastOneMs(durationMs - 50));
         else
-            startTimer(stackTimerId, atLeastOneMs(lag() + 5));
+            calls.stack.start(atLeastOneMs(lag() + 5));
         return;
     }
 
@@ -444,48 +440,41 @@ void SxLayoutController::startAnimation(int durationMs, bool animate)
     animatedStackingPass(0, 9);
 }
 
-void SxLayoutController::timerCallback(int timerID)
+void SxLayoutController::stackShownRows()
 {
-    stopTimer(timerID);
-    switch (timerID)
-    {
-        case showStackTimerId:
-            animatedStackingPass(animationDuration, 10);
-            startTimer(fadeInTimerId, juce::jmax(1, lag()));
-            break;
-        case fadeInTimerId:
-            for (auto& r : requests)
-                if (auto* c = r->component.getComponent(); c != nullptr && r->show)
-                {
-                    if (animationDuration <= 0)
-                        c->setAlpha(1.0f);
-                    else
-                        animator.fadeIn(c, animationDuration);
-                }
-            startTimer(clearRequestsTimerId, juce::jmax(1, lag()));
-            break;
-        case stackTimerId:
-            animatedStackingPass(animationDuration, 9);
-            startTimer(clearRequestsTimerId, juce::jmax(1, lag()));
-            break;
-        case clearRequestsTimerId:
-            clearVisibilityRequests();
-            break;
-        default:
-            break;
-    }
+    animatedStackingPass(animationDuration, 10);
+    calls.fadeIn.start(juce::jmax(1, lag()));
+}
+
+void SxLayoutController::fadeInShownRows()
+{
+    for (auto& r : requests)
+        if (auto* c = r->component.getComponent(); c != nullptr && r->show)
+        {
+            if (animationDuration <= 0)
+                c->setAlpha(1.0f);
+            else
+                animator.fadeIn(c, animationDuration);
+        }
+    calls.clearRequests.start(juce::jmax(1, lag()));
+}
+
+void SxLayoutController::stackHiddenRows()
+{
+    animatedStackingPass(animationDuration, 9);
+    calls.clearRequests.start(juce::jmax(1, lag()));
 }
 
 void SxLayoutController::finishAnimationNow()
 {
     animationDuration = 0;
-    const bool showStackWasRunning = isTimerRunning(showStackTimerId);
-    const bool fadeInWasRunning = isTimerRunning(fadeInTimerId);
-    const bool stackWasRunning = isTimerRunning(stackTimerId);
+    const bool showStackWasRunning = calls.showStack.isPending();
+    const bool fadeInWasRunning = calls.fadeIn.isPending();
+    const bool stackWasRunning = calls.stack.isPending();
     animator.cancelAllAnimations(true);
-    stopTimer(showStackTimerId);
-    stopTimer(fadeInTimerId);
-    stopTimer(stackTimerId);
+    calls.showStack.stop();
+    calls.fadeIn.stop();
+    calls.stack.stop();
     if (showStackWasRunning)
         animatedStackingPass(0, 10);
     if (showStackWasRunning || fadeInWasRunning)

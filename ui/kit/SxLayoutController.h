@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxComponent.h"
 
@@ -25,7 +26,7 @@ public:
 // deleted elsewhere simply drops out of the list. Spacing and keep marks are
 // stored on the control itself, so they can never be inherited by another
 // component.
-class SxLayoutController : public juce::Component, public juce::MultiTimer
+class SxLayoutController : public juce::Component
 {
 public:
     explicit SxLayoutController(int rowGap);
@@ -59,7 +60,6 @@ public:
     void fadeOutHidden(int ms);
     bool isPendingHide(juce::Component* child) const;
 
-    void timerCallback(int timerID) override;
     void paint(juce::Graphics&) override {}
 
     int getSpaceAbove(const juce::Component* child) const;
@@ -79,10 +79,14 @@ public:
     int topMargin = 0;
     const int rowGap;
 
-    static constexpr int showStackTimerId = 105;
-    static constexpr int fadeInTimerId = 106;
-    static constexpr int stackTimerId = 110;
-    static constexpr int clearRequestsTimerId = 120;
+    // The steps of an animation: with rows to show, showStack moves the
+    // rows and then fadeIn fades the shown ones in; with rows to hide only,
+    // stack moves them; clearRequests ends either way.
+    struct Calls
+    {
+        DeferredCall showStack, fadeIn, stack, clearRequests;
+    };
+    Calls& getCalls() noexcept { return calls; }
 
 private:
     struct VisibilityRequest
@@ -101,6 +105,9 @@ private:
     static bool isShown(const juce::Component* c);
     static bool contains(const juce::Array<juce::Component*>& list, const juce::Component* c);
     int lag() const noexcept;
+    void stackShownRows();
+    void fadeInShownRows();
+    void stackHiddenRows();
 
     std::vector<ControlPointer> controls;
     int totalHeight = 0;
@@ -109,6 +116,11 @@ private:
     std::vector<std::unique_ptr<VisibilityRequest>> requests;
     juce::Array<juce::Component*> beingShown, beingHidden;
     std::vector<juce::Component::SafePointer<juce::Component>> pendingHides;
+    // Last, so that they stop before the rest goes.
+    Calls calls { DeferredCall { [this] { stackShownRows(); } },
+                  DeferredCall { [this] { fadeInShownRows(); } },
+                  DeferredCall { [this] { stackHiddenRows(); } },
+                  DeferredCall { [this] { clearVisibilityRequests(); } } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxLayoutController)
 };

@@ -65,7 +65,3 @@ void SxMainTabController::showPage(SxMainTabComponent* page)
         return;
     showTab(index, true);
 }
-
-void SxMainTabController::timerCallback(int)
-{
-}

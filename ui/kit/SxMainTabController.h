@@ -11,7 +11,7 @@ class SxTabSegmentController;
 // The stack of the current effect's control pages, one shown at a time. The
 // pages belong to their layer: clearPages only detaches them, but pages still
 // attached when the controller goes are deleted with it.
-class SxMainTabController : public SxComponent, public juce::MultiTimer
+class SxMainTabController : public SxComponent
 {
 public:
     SxMainTabController();
@@ -25,8 +25,6 @@ public:
     // storeIndex, the pages' owner remembers the index.
     virtual void showTab(int index, bool storeIndex);
     virtual void showPage(SxMainTabComponent* page);
-
-    void timerCallback(int timerId) override;
 
     void setTabStrip(SxTabSegmentController* strip) noexcept { tabStrip = strip; }
     SxTabSegmentController* getTabStrip() const noexcept { return tabStrip; }

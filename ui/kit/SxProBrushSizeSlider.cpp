@@ -36,7 +36,6 @@ SxProBrushSizeSlider::SxProBrushSizeSlider(const juce::String& componentName, ju
 
 SxProBrushSizeSlider::~SxProBrushSizeSlider()
 {
-    stopTimer(closeTimerId);
     closePreview();
 }
 
@@ -62,15 +61,8 @@ void SxProBrushSizeSlider::sliderValueChanged(juce::Slider* changed)
     }
     preview->setBrushSize(size);
     preview->repaint();
-    startTimer(closeTimerId, closeDelayMs);
+    previewClose.start(closeDelayMs);
     refreshNumber();
-}
-
-void SxProBrushSizeSlider::timerCallback(int timerId)
-{
-    stopTimer(timerId);
-    if (timerId == closeTimerId)
-        closePreview();
 }
 
 void SxProBrushSizeSlider::closePreview()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxLabelSliderPro.h"
 
@@ -26,7 +27,7 @@ private:
 
 // A pro slider row whose changes show the brush in a call-out box beside
 // it; the box closes a second after the last change.
-class SxProBrushSizeSlider : public SxLabelSliderPro, public juce::MultiTimer
+class SxProBrushSizeSlider : public SxLabelSliderPro
 {
 public:
     // The unused flag is passed on to the row, which ignores it.
@@ -35,13 +36,13 @@ public:
     ~SxProBrushSizeSlider() override;
 
     void sliderValueChanged(juce::Slider* changed) override;
-    void timerCallback(int timerId) override;
 
     SxHorizontalCallOutBox* getCallOut() const noexcept { return callOut; }
     SxColorComponent* getPreviewBackdrop() const noexcept { return previewBackdrop; }
     SxBrushSizeComponent* getPreview() const noexcept { return preview; }
+    // Closes the preview closeDelayMs after the last change.
+    DeferredCall& getPreviewClose() noexcept { return previewClose; }
 
-    static constexpr int closeTimerId = 1000;
     static constexpr int closeDelayMs = 1000;
 
 private:
@@ -50,4 +51,6 @@ private:
     SxBrushSizeComponent* preview = nullptr;
     SxColorComponent* previewBackdrop = nullptr;
     SxHorizontalCallOutBox* callOut = nullptr;
+    // Last, so that it stops before the preview goes.
+    DeferredCall previewClose { [this] { closePreview(); } };
 };

@@ -89,9 +89,6 @@ SxScroller::SxScroller(const juce::String& componentName)
 
 SxScroller::~SxScroller()
 {
-    stopTimer(momentumTimerId);
-    stopTimer(animatedScrollTimerId);
-
     if (auto* listened = listenedComponent.get())
         listened->removeMouseListener(this);
     if (auto* viewed = getViewedComponent())
@@ -147,8 +144,8 @@ void SxScroller::mouseDown(const juce::MouseEvent& e)
     if (isOwnScrollBarEvent(e) || ! dragScrollingEnabled || getViewedComponent() == nullptr)
         return;
 
-    stopTimer(momentumTimerId);
-    stopTimer(animatedScrollTimerId);
+    calls.momentum.stop();
+    calls.animatedScroll.stop();
     setViewPosition(getViewPosition());
     movedByThisDrag = false;
 
@@ -211,15 +208,7 @@ void SxScroller::mouseUp(const juce::MouseEvent& e)
 
     lastDragPosition = e.getEventRelativeTo(this).position;
     if (dragSpeed > momentumThreshold)
-        startTimer(momentumTimerId, tickIntervalMs);
-}
-
-void SxScroller::timerCallback(int timerID)
-{
-    if (timerID == momentumTimerId)
-        runMomentumTick();
-    else if (timerID == animatedScrollTimerId)
-        runAnimatedScrollTick();
+        calls.momentum.startRepeating(tickIntervalMs);
 }
 
 void SxScroller::runMomentumTick()
@@ -232,7 +221,7 @@ void SxScroller::runMomentumTick()
     moveViewAlongDragAxis(dragDirection < 0 ? -distance : distance);
 
     if (dragSpeed <= 0.0f)
-        stopTimer(momentumTimerId);
+        calls.momentum.stop();
 }
 
 bool SxScroller::scrollToAnimated(juce::Point<int> target, bool keepX, bool keepY)
@@ -241,7 +230,7 @@ bool SxScroller::scrollToAnimated(juce::Point<int> target, bool keepX, bool keep
     if (viewed == nullptr)
         return false;
 
-    stopTimer(momentumTimerId);
+    calls.momentum.stop();
     const auto current = getViewPosition();
     if (! keepX)
     {
@@ -267,7 +256,7 @@ bool SxScroller::scrollToAnimated(juce::Point<int> target, bool keepX, bool keep
     animationStarted = false;
     animationStartTime = 0;
     animationElapsedMs = 0;
-    startTimer(animatedScrollTimerId, tickIntervalMs);
+    calls.animatedScroll.startRepeating(tickIntervalMs);
     return true;
 }
 
@@ -296,5 +285,5 @@ void SxScroller::runAnimatedScrollTick()
     repaint();
 
     if (animationElapsedMs >= animationDurationMs)
-        stopTimer(animatedScrollTimerId);
+        calls.animatedScroll.stop();
 }

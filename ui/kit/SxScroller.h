@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/kit/SxMillisecondClock.h"
 
@@ -25,7 +26,7 @@ public:
 //
 // A drag that stays within 8 px of its start is left to the control under the
 // mouse; a longer one scrolls, and the control then gets no click.
-class SxScroller : public juce::Viewport, public juce::MultiTimer
+class SxScroller : public juce::Viewport
 {
 public:
     explicit SxScroller(const juce::String& componentName = {});
@@ -51,7 +52,6 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
-    void timerCallback(int timerID) override;
 
     // Replaces the millisecond counter the animated scroll is timed with.
     void setClock(SxMillisecondClock clock);
@@ -60,8 +60,13 @@ public:
     int getDragDirection() const noexcept { return dragDirection; }
     bool didLastDragMove() const noexcept { return movedByThisDrag; }
 
-    static constexpr int momentumTimerId = 100;
-    static constexpr int animatedScrollTimerId = 1000;
+    // Both tick every tickIntervalMs while they run.
+    struct Calls
+    {
+        DeferredCall momentum, animatedScroll;
+    };
+    Calls& getCalls() noexcept { return calls; }
+
     static constexpr int tickIntervalMs = 30;
     static constexpr int animatedScrollDurationMs = 400;
     static constexpr float dragThreshold = 8.0f;
@@ -100,6 +105,9 @@ private:
     bool animationStarted = false;
     int animationElapsedMs = 0;
     int animationDurationMs = animatedScrollDurationMs;
+    // Last, so that they stop before the rest goes.
+    Calls calls { DeferredCall { [this] { runMomentumTick(); } },
+                  DeferredCall { [this] { runAnimatedScrollTick(); } } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxScroller)
 };

@@ -38,10 +38,6 @@ SxSlideInComponent::SxSlideInComponent(const juce::String& componentName, SxSlid
 
 SxSlideInComponent::~SxSlideInComponent()
 {
-    stopTimer(slideInTimer);
-    stopTimer(settleTimer);
-    stopTimer(dismissedTimer);
-    stopTimer(closedTimer);
     if (isCurrentlyModal(false))
     {
         if (auto* frame = getRegisteredFrame())
@@ -86,41 +82,29 @@ void SxSlideInComponent::openPanel(const juce::String& title, juce::Component* c
     button->addListener(this);
     closeButton = button;
 
-    startTimer(slideInTimer, 100);
+    calls.slideIn.start(100);
     if (frame != nullptr)
         frame->enterPanelModalState(this, false);
     else
         enterModalState(false);
 }
 
-void SxSlideInComponent::timerCallback(int timerId)
+void SxSlideInComponent::slideIn()
 {
-    stopTimer(timerId);
-    switch (timerId)
-    {
-        case slideInTimer:
-            animator.animateComponent(this, { 0, 0, getWidth(), getHeight() }, 1.0f, slideInMs, false, 0.5, 0.5, 10);
-            startTimer(settleTimer, 350);
-            break;
-        case settleTimer:
-            if (! closing)
-                setBoundsFromExpression(this, "parent.width - " + juce::String(effectAreaWidth())
-                                                  + ", 0, left + parent.width, top+parent.height");
-            break;
-        case dismissedTimer:
-            finish(true);
-            break;
-        case closedTimer:
-            finish(false);
-            break;
-        default:
-            break;
-    }
+    animator.animateComponent(this, { 0, 0, getWidth(), getHeight() }, 1.0f, slideInMs, false, 0.5, 0.5, 10);
+    calls.settle.start(350);
 }
 
-void SxSlideInComponent::closePanel() { startClosing(closedTimer); }
+void SxSlideInComponent::settle()
+{
+    if (! closing)
+        setBoundsFromExpression(this, "parent.width - " + juce::String(effectAreaWidth())
+                                          + ", 0, left + parent.width, top+parent.height");
+}
 
-void SxSlideInComponent::inputAttemptWhenModal() { startClosing(dismissedTimer); }
+void SxSlideInComponent::closePanel() { startClosing(calls.closed); }
+
+void SxSlideInComponent::inputAttemptWhenModal() { startClosing(calls.dismissed); }
 
 void SxSlideInComponent::buttonClicked(juce::Button* button)
 {
@@ -128,18 +112,18 @@ void SxSlideInComponent::buttonClicked(juce::Button* button)
         closePanel();
 }
 
-void SxSlideInComponent::startClosing(int endTimer)
+void SxSlideInComponent::startClosing(DeferredCall& end)
 {
     // However the clicks come, the owner hears once.
     if (closing)
         return;
     closing = true;
-    stopTimer(slideInTimer);
-    stopTimer(settleTimer);
+    calls.slideIn.stop();
+    calls.settle.stop();
     setBoundsFromExpression(this, {});
     animator.animateComponent(this, { getWidth() + 1, 0, getWidth(), getHeight() }, 1.0f, slideOutMs, false, 0.5,
                               0.5, 10);
-    startTimer(endTimer, 550);
+    end.start(550);
 }
 
 void SxSlideInComponent::finish(bool dismissed)

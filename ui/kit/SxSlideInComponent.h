@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxComponentCallbacks.h"
@@ -12,7 +13,7 @@ class SxPanelComponent;
 // area (or over the main tab controller) with a titled panel, the caller's
 // content and a close button. The close button or a click outside slides it
 // out; the owner is told which, once, and the panel then deletes itself.
-class SxSlideInComponent : public SxComponent, public juce::Button::Listener, public juce::MultiTimer
+class SxSlideInComponent : public SxComponent, public juce::Button::Listener
 {
 public:
     // The owner is not owned; a null owner is simply not told.
@@ -27,7 +28,6 @@ public:
 
     void inputAttemptWhenModal() override;
     void buttonClicked(juce::Button* button) override;
-    void timerCallback(int timerId) override;
 
     EaseComponentAnimator& getAnimator() noexcept { return animator; }
     juce::Component* getContentArea() const noexcept { return contentArea; }
@@ -35,18 +35,23 @@ public:
     juce::Button* getCloseButton() const noexcept { return closeButton; }
     bool isClosing() const noexcept { return closing; }
 
-    enum TimerIds
+    struct Calls
     {
-        slideInTimer = 50,
-        settleTimer = 51,
-        dismissedTimer = 200,
-        closedTimer = 201
+        DeferredCall slideIn;
+        // Once slid in: the panel's bounds follow the frame.
+        DeferredCall settle;
+        // Once slid out: the owner hears how it closed and the panel deletes itself.
+        DeferredCall dismissed, closed;
     };
+    Calls& getCalls() noexcept { return calls; }
+
     static constexpr int slideInMs = 300;
     static constexpr int slideOutMs = 500;
 
 private:
-    void startClosing(int endTimer);
+    void slideIn();
+    void settle();
+    void startClosing(DeferredCall& end);
     void finish(bool dismissed);
 
     SxSlideInComponentCallback* owner = nullptr;
@@ -55,6 +60,9 @@ private:
     juce::Button* closeButton = nullptr;
     EaseComponentAnimator animator;
     bool closing = false;
+    // Last, so that they stop before the rest goes.
+    Calls calls { DeferredCall { [this] { slideIn(); } }, DeferredCall { [this] { settle(); } },
+                  DeferredCall { [this] { finish(true); } }, DeferredCall { [this] { finish(false); } } };
 };
 
 // A slide-in panel that leaves the frame's canvas usable while it is open:

@@ -10,7 +10,6 @@ SxTabController::SxTabController(int* bound, const juce::String& componentName)
 
 SxTabController::~SxTabController()
 {
-    stopTimer(fadeInTimerId);
     animator.cancelAllAnimations(false);
 }
 
@@ -48,16 +47,13 @@ void SxTabController::showBoundPage()
     if (auto* shown = pages[shownIndex])
         fadeTo(*shown, 0.0f);
     if (bound >= 0)
-        startTimer(fadeInTimerId, fadeInDelayMs);
+        fadeIn.start(fadeInDelayMs);
     else
         shownIndex = -1;
 }
 
-void SxTabController::timerCallback(int timerID)
+void SxTabController::fadeInBoundPage()
 {
-    if (timerID != fadeInTimerId)
-        return;
-    stopTimer(fadeInTimerId);
     const int bound = getBoundPage();
     auto* page = pages[bound];
     if (page == nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/SxComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,7 +11,7 @@ class SxLayoutComponent;
 // shown: the shown page fades out, and 210 ms later the bound one fades in.
 // A bound value of -1, a value past the pages or no bound int at all shows
 // none. Pages are hidden by alpha 0 and stay visible children.
-class SxTabController : public SxComponent, public juce::MultiTimer
+class SxTabController : public SxComponent
 {
 public:
     // The bound int is the caller's; null acts as -1.
@@ -26,7 +27,6 @@ public:
     // Refreshes every page, shows the bound one and takes its height, also
     // in the bounds expression ("..., top + <height>").
     void updateComponent() override;
-    void timerCallback(int timerID) override;
 
     // The bound value when it names a page; -1 otherwise.
     int getBoundPage() const noexcept;
@@ -34,16 +34,20 @@ public:
     int getNumPages() const noexcept { return pages.size(); }
     SxLayoutComponent* getPage(int index) const noexcept { return pages[index]; }
     juce::ComponentAnimator& getAnimator() noexcept { return animator; }
+    // Fades the bound page in, fadeInDelayMs after the shown one started to fade out.
+    DeferredCall& getFadeIn() noexcept { return fadeIn; }
 
-    static constexpr int fadeInTimerId = 100;
     static constexpr int fadeInDelayMs = 210;
     static constexpr int fadeDurationMs = 200;
 
 private:
     void fadeTo(juce::Component& page, float alpha);
+    void fadeInBoundPage();
 
     int* boundIndex = nullptr;
     int shownIndex = -1;
     juce::Array<SxLayoutComponent*> pages;
     juce::ComponentAnimator animator;
+    // Last, so that it stops before the pages go.
+    DeferredCall fadeIn { [this] { fadeInBoundPage(); } };
 };

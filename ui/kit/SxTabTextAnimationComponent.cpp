@@ -28,8 +28,6 @@ SxTabTextAnimationComponent::SxTabTextAnimationComponent() : SxComponent(juce::S
 
 SxTabTextAnimationComponent::~SxTabTextAnimationComponent()
 {
-    stopTimer(hideTimer);
-    stopTimer(deleteTimer);
     animator.cancelAllAnimations(false);
     // The image (and the label in it) is the bubble's, wherever it sits.
     if (auto* image = bubbleImage.getComponent())
@@ -68,12 +66,12 @@ void SxTabTextAnimationComponent::placeAbove(juce::Component* target, int offset
 void SxTabTextAnimationComponent::showBubble(int fadeMs)
 {
     animator.cancelAllAnimations(false);
-    stopTimer(hideTimer);
-    stopTimer(deleteTimer);
+    calls.hide.stop();
+    calls.deleteBubble.stop();
     hiding = false;
     if (auto* image = bubbleImage.getComponent())
         animator.animateComponent(image, image->getBounds(), 1.0f, fadeMs, false, 1.0, 1.0);
-    startTimer(hideTimer, fadeMs + stayTimeMs);
+    calls.hide.start(fadeMs + stayTimeMs);
 }
 
 void SxTabTextAnimationComponent::hideBubble(int fadeMs)
@@ -81,19 +79,5 @@ void SxTabTextAnimationComponent::hideBubble(int fadeMs)
     hiding = true;
     if (auto* image = bubbleImage.getComponent())
         animator.fadeOut(image, fadeMs);
-    startTimer(deleteTimer, fadeMs + 50);
-}
-
-void SxTabTextAnimationComponent::timerCallback(int timerId)
-{
-    stopTimer(timerId);
-    if (timerId == hideTimer)
-    {
-        hideBubble(300);
-    }
-    else if (timerId == deleteTimer)
-    {
-        hiding = false;
-        delete this;
-    }
+    calls.deleteBubble.start(fadeMs + 50);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/SxComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,15 +12,9 @@ class SxLabel;
 // it fades in, stays a second, fades out and then deletes itself and its
 // image. The image is a child of the frame; the bubble object itself is on
 // its own.
-class SxTabTextAnimationComponent : public SxComponent, public juce::MultiTimer
+class SxTabTextAnimationComponent : public SxComponent
 {
 public:
-    enum TimerIds
-    {
-        hideTimer = 101,
-        deleteTimer = 103
-    };
-
     SxTabTextAnimationComponent();
     ~SxTabTextAnimationComponent() override;
 
@@ -30,11 +25,18 @@ public:
     // frame's coordinates), kept inside the frame's width.
     virtual void placeAbove(juce::Component* target, int offsetY);
 
-    void timerCallback(int timerId) override;
-
     SxImageComponent* getBubbleImage() const noexcept { return bubbleImage.getComponent(); }
     SxLabel* getLabel() const noexcept { return label; }
     bool isHiding() const noexcept { return hiding; }
+
+    struct Calls
+    {
+        // After the stay time: the bubble fades out.
+        DeferredCall hide;
+        // Once faded out: the bubble deletes itself and its image.
+        DeferredCall deleteBubble;
+    };
+    Calls& getCalls() noexcept { return calls; }
 
     int stayTimeMs = 1000;
 
@@ -43,6 +45,11 @@ private:
     SxLabel* label = nullptr;
     juce::ComponentAnimator animator;
     bool hiding = false;
+    // Last, so that they stop before the rest goes.
+    Calls calls { DeferredCall { [this] { hideBubble(300); } }, DeferredCall { [this] {
+                      hiding = false;
+                      delete this;
+                  } } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxTabTextAnimationComponent)
 };

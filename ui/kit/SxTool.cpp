@@ -107,7 +107,6 @@ bool SxTool::keyStateChanged(bool) { return false; }
 void SxTool::documentMouseMove(const juce::MouseEvent&) {}
 void SxTool::documentMouseEnter(const juce::MouseEvent&) {}
 void SxTool::documentMouseExit(const juce::MouseEvent&) {}
-void SxTool::timerCallback(int) {}
 
 //==============================================================================
 // The pinch of the touch host kinds.

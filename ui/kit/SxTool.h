@@ -18,7 +18,7 @@ class SxComponent;
 // In the touch host kinds the base gives every tool a two-finger pinch zoom
 // and pan; subclasses that override the press, drag or release call the
 // base for two-finger input.
-class SxTool : public juce::ImageButton, public juce::Button::Listener, public juce::MultiTimer
+class SxTool : public juce::ImageButton, public juce::Button::Listener
 {
 public:
     explicit SxTool(const juce::String& componentName = {}, const juce::Image& normalImage = {},
@@ -56,7 +56,6 @@ public:
     // Asks the frame to make this tool current, or to leave no current tool
     // when it is already active.
     void buttonClicked(juce::Button* button) override;
-    void timerCallback(int timerId) override;
 
     SxToolCanvas* getDocument() const noexcept { return document.getComponent(); }
     void setDocument(SxToolCanvas* canvas) noexcept { document = canvas; }

@@ -85,9 +85,6 @@ LayerController::LayerController(LayerManager* stack, LayerControllerDelegate* f
 
 LayerController::~LayerController()
 {
-    stopTimer(armTimerId);
-    stopTimer(fadeTimerId);
-    stopTimer(reorderRenderTimerId);
     animator.cancelAllAnimations(false);
     closeSubLayerMenu();
     delete addLayerPopover.getComponent();
@@ -291,7 +288,7 @@ void LayerController::animateRowsIntoPlace()
         animator.animateComponent(row, { 0, y, row->getWidth(), h }, row->getAlpha(), LayerItem::slideMs, false, 0.5, 0.5, 0);
         y += h + 1;
     }
-    startTimer(fadeTimerId, LayerItem::fadeDelayMs);
+    calls.fadeInRows.start(LayerItem::fadeDelayMs);
 }
 
 void LayerController::bringRowsToFront()
@@ -302,7 +299,7 @@ void LayerController::bringRowsToFront()
 
 void LayerController::stopRowAnimations()
 {
-    stopTimer(fadeTimerId);
+    calls.fadeInRows.stop();
     animator.cancelAllAnimations(true);
     for (auto* row : rows)
     {

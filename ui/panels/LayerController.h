@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxColorComponent.h"
 #include "ui/kit/SxComponentCallbacks.h"
@@ -35,7 +36,6 @@ class SxScroller;
 class LayerController : public SxColorComponent,
                         public SxControlChangedCallback,
                         public juce::Button::Listener,
-                        public juce::MultiTimer,
                         public SxPopoverComboBoxCallback
 {
 public:
@@ -80,7 +80,6 @@ public:
 
     void controlChanged(juce::Component* control) override;
     void buttonClicked(juce::Button* button) override;
-    void timerCallback(int timerID) override;
     void itemSelected(SxPopoverComboBox* box, int index) override;
     void popoverDismissed(SxPopoverComboBox* box) override;
 
@@ -103,10 +102,18 @@ public:
     int getLayerLimit() const noexcept { return layerLimit; }
     LayerPanelFrame* getPanelFrame() const noexcept { return panelFrame; }
 
-    static constexpr int armTimerId = 100;
-    static constexpr int fadeTimerId = 150;
-    static constexpr int reorderRenderTimerId = 1000;
     static constexpr int noChangedRow = 1000;
+
+    struct Calls
+    {
+        // A press held still arms the reorder.
+        DeferredCall arm;
+        // Once the rows have slid into place they fade in.
+        DeferredCall fadeInRows;
+        // A settled reorder renders the changed layers.
+        DeferredCall reorderRender;
+    };
+    Calls& getCalls() noexcept { return calls; }
 
 private:
     // Reading the stack and the frame.
@@ -138,6 +145,8 @@ private:
     LayerItem* rowOfPressed(juce::Component* pressed) const;
     void restartHoldTimer();
     void armAfterHold();
+    void armIfStillHeld();
+    void fadeInRows();
     void endDrag();
     void stopRowAnimations();
     void makeDragOverlay();
@@ -175,6 +184,9 @@ private:
     juce::Component::SafePointer<SxPopoverComboBox> duplicatePopover;
     juce::Component::SafePointer<juce::Component> subLayerCallOut;
     juce::Component::SafePointer<juce::Component> subLayerMenu;
+    // Last, so that they stop before the rest goes.
+    Calls calls { DeferredCall { [this] { armIfStillHeld(); } }, DeferredCall { [this] { fadeInRows(); } },
+                  DeferredCall { [this] { renderAfterReorder(); } } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LayerController)
 };

@@ -159,7 +159,7 @@ void LayerController::mouseUp(const juce::MouseEvent& e)
 {
     juce::ignoreUnused(e);
     delete dragOverlay.getComponent();
-    stopTimer(armTimerId);
+    calls.arm.stop();
     if (scroller == nullptr || ! hasWorkingImage())
         return;
 
@@ -191,7 +191,7 @@ void LayerController::settleReorder()
             rows.move(rows.indexOf(row), 0);
     }
     if (lowestChangedRow < noChangedRow)
-        startTimer(reorderRenderTimerId, reorderRenderDelayMs);
+        calls.reorderRender.start(reorderRenderDelayMs);
     animateRowsIntoPlace();
 }
 
@@ -212,27 +212,22 @@ void LayerController::renderAfterReorder()
     pushUndoState();
 }
 
-void LayerController::timerCallback(int timerID)
+void LayerController::armIfStillHeld()
 {
-    stopTimer(timerID);
-    if (timerID == armTimerId)
-    {
-        if (dragRow != nullptr && ! dragRow->dragged)
-            armAfterHold();
-    }
-    else if (timerID == fadeTimerId)
-    {
-        for (auto* row : rows)
-            animator.fadeIn(row, LayerItem::slideMs);
-    }
-    else if (timerID == reorderRenderTimerId)
-        renderAfterReorder();
+    if (dragRow != nullptr && ! dragRow->dragged)
+        armAfterHold();
+}
+
+void LayerController::fadeInRows()
+{
+    for (auto* row : rows)
+        animator.fadeIn(row, LayerItem::slideMs);
 }
 
 void LayerController::restartHoldTimer()
 {
     stillSinceMs = juce::Time::getMillisecondCounter();
-    startTimer(armTimerId, holdToArmMs);
+    calls.arm.start(holdToArmMs);
 }
 
 void LayerController::armAfterHold()
@@ -244,7 +239,7 @@ void LayerController::armAfterHold()
 
 void LayerController::endDrag()
 {
-    stopTimer(armTimerId);
+    calls.arm.stop();
     delete dragOverlay.getComponent();
     dragOverlay = nullptr;
     dragRow = nullptr;

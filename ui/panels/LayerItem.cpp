@@ -220,23 +220,21 @@ void LayerItem::animateSubRows()
         animator.animateComponent(subRow, subRowSlot(i, subRow), subRow->getAlpha(), slideMs, false, 0.5, 0.5, 0);
     }
     if (! subRows.isEmpty())
-        startTimer(fadeTimerId, fadeDelayMs);
+        fadeInSubRows.start(fadeDelayMs);
 }
 
 void LayerItem::stopAnimations()
 {
-    stopTimer(fadeTimerId);
+    fadeInSubRows.stop();
     animator.cancelAllAnimations(true);
     for (auto* subRow : subRows)
         subRow->setAlpha(1.0f);
 }
 
-void LayerItem::timerCallback(int timerID)
+void LayerItem::fadeSubRowsIn()
 {
-    stopTimer(timerID);
-    if (timerID == fadeTimerId)
-        for (auto* subRow : subRows)
-            animator.fadeIn(subRow, slideMs);
+    for (auto* subRow : subRows)
+        animator.fadeIn(subRow, slideMs);
 }
 
 SubLayerItem* LayerItem::addSubLayerRow(Layer* subLayer, int index)

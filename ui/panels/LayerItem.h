@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/panels/LayerCenterItemCallback.h"
@@ -32,7 +33,6 @@ class SxSliderBase;
 class LayerItem : public SxComponent,
                   public juce::Button::Listener,
                   public SxControlChangedCallback,
-                  public juce::MultiTimer,
                   public LayerCenterItemCallback,
                   public juce::Slider::Listener,
                   public juce::ComboBox::Listener,
@@ -81,7 +81,6 @@ public:
     void sliderValueChanged(juce::Slider* slider) override;
     void comboBoxChanged(juce::ComboBox* box) override;
     void layerNameEdited(const juce::String& text) override;
-    void timerCallback(int timerID) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void paintOverChildren(juce::Graphics& g) override;
 
@@ -107,7 +106,6 @@ public:
     bool dragged = false;
 
     static constexpr int subRowHeight = 26;
-    static constexpr int fadeTimerId = 150;
 
 protected:
     // The images of the visibility box for a layer shown or hidden.
@@ -131,9 +129,13 @@ protected:
     SxComponent* subRowContainer = nullptr;
     // In the layer's sub-layer order, first at the bottom.
     juce::Array<SubLayerItem*> subRows;
+    // Once the sub-rows have slid into place they fade in; last, so that it
+    // stops before the rest goes.
+    DeferredCall fadeInSubRows { [this] { fadeSubRowsIn(); } };
 
 private:
     void buildSubRows();
+    void fadeSubRowsIn();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LayerItem)
 };

@@ -53,8 +53,6 @@ PresetImageList::PresetImageList(const juce::String& initialFolderName, bool sho
 
 PresetImageList::~PresetImageList()
 {
-    stopTimer(longPressTimer);
-    stopTimer(deleteModeEndedTimer);
     if (deleteModeOn)
         setPanelModal(false);
     clearStrip();
@@ -176,7 +174,7 @@ void PresetImageList::clearStrip()
 
 void PresetImageList::reload()
 {
-    stopTimer(longPressTimer);
+    calls.longPress.stop();
     clearStrip();
 
     auto* frame = getRegisteredPresetFrame();
@@ -510,7 +508,7 @@ void PresetImageList::toggleDeleteMode()
                 animator.fadeOut(star, fadeMs);
         }
         deleteOnly = false;
-        startTimer(deleteModeEndedTimer, deleteModeRebuildMs);
+        calls.deleteModeEnded.start(deleteModeRebuildMs);
         return;
     }
 
@@ -692,7 +690,7 @@ void PresetImageList::mouseDown(const juce::MouseEvent& e)
     gestureConsumed = false;
     pressed = true;
     pressPosition = e.getScreenPosition();
-    startTimer(longPressTimer, longPressMs);
+    calls.longPress.start(longPressMs);
 }
 
 void PresetImageList::mouseDrag(const juce::MouseEvent& e)
@@ -708,7 +706,7 @@ void PresetImageList::mouseUp(const juce::MouseEvent&)
 {
     if (ignoreNextRelease)
     {
-        stopTimer(longPressTimer);
+        calls.longPress.stop();
         ignoreNextRelease = false;
         return;
     }
@@ -723,21 +721,18 @@ void PresetImageList::mouseUp(const juce::MouseEvent&)
         toggleDeleteMode();
 }
 
-void PresetImageList::timerCallback(int timerId)
+void PresetImageList::endLongPress()
 {
-    stopTimer(timerId);
-    if (timerId == longPressTimer)
+    if (hasWorkingImage() && pressed)
     {
-        if (hasWorkingImage() && pressed)
-        {
-            gestureConsumed = true;
-            pressed = false;
-            toggleDeleteMode();
-        }
+        gestureConsumed = true;
+        pressed = false;
+        toggleDeleteMode();
     }
-    else if (timerId == deleteModeEndedTimer)
-    {
-        if (favouritesChanged)
-            reload();
-    }
+}
+
+void PresetImageList::rebuildForChangedFavourites()
+{
+    if (favouritesChanged)
+        reload();
 }

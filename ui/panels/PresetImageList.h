@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DeferredCall.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -44,16 +46,9 @@ public:
 // The owner creates it, sets the callback, places it, sets folderName and
 // calls reload; reload rebuilds every thumbnail from the files on disk.
 class PresetImageList : public juce::Component,
-                        public juce::Button::Listener,
-                        public juce::MultiTimer
+                        public juce::Button::Listener
 {
 public:
-    enum TimerId
-    {
-        longPressTimer = 100,
-        deleteModeEndedTimer = 200
-    };
-
     static constexpr int longPressMs = 1000;
     static constexpr int deleteModeRebuildMs = 350;
     static constexpr int fadeMs = 300;
@@ -147,7 +142,15 @@ public:
     // start delete mode again).
     void inputAttemptWhenModal() override;
     void buttonClicked(juce::Button* button) override;
-    void timerCallback(int timerId) override;
+
+    struct Calls
+    {
+        // A press held longPressMs toggles delete mode.
+        DeferredCall longPress;
+        // deleteModeRebuildMs after delete mode ends, changed favourites rebuild the strip.
+        DeferredCall deleteModeEnded;
+    };
+    Calls& getCalls() noexcept { return calls; }
 
 protected:
     // The order the strip shows its preset files in: by full path.
@@ -167,6 +170,8 @@ private:
     bool isFavourite(const juce::String& presetName) const;
     bool isListedPresetFile(const juce::File& file) const;
     SxSettingsFile* getSettings() const;
+    void endLongPress();
+    void rebuildForChangedFavourites();
 
     bool gestureConsumed = false;
     bool pressed = false;
@@ -197,6 +202,9 @@ private:
     // tell the state in the middle of a fade.
     bool deleteModeOn = false;
     juce::Point<int> pressPosition;
+    // Last, so that they stop before the rest goes.
+    Calls calls { DeferredCall { [this] { endLongPress(); } },
+                  DeferredCall { [this] { rebuildForChangedFavourites(); } } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetImageList)
 };

@@ -68,7 +68,6 @@ PresetImageListButton::PresetImageListButton(const juce::String& componentName)
 
 PresetImageListButton::~PresetImageListButton()
 {
-    stopTimer(hoverTimeoutTimer);
     auto* frame = getRegisteredPresetFrame();
     if (frame == nullptr || ! frame->isQuitRequested())
         dismissCurrentHoverCallOut();
@@ -91,7 +90,7 @@ void PresetImageListButton::dismissCurrentHoverCallOut()
     currentHoverOwner() = nullptr;
     if (owner != nullptr)
     {
-        owner->stopTimer(hoverTimeoutTimer);
+        owner->hoverTimeout.stop();
         owner->deleteHover();
     }
 }
@@ -113,12 +112,12 @@ void PresetImageListButton::openHover()
     auto* box = new SxCallOutBox(hover.get(), area, &frame->getPopupParent(), false);
     currentHoverCallOut() = box;
     currentHoverOwner() = this;
-    startTimer(hoverTimeoutTimer, hoverTimeoutMs);
+    hoverTimeout.start(hoverTimeoutMs);
 }
 
 void PresetImageListButton::closeHover()
 {
-    stopTimer(hoverTimeoutTimer);
+    hoverTimeout.stop();
     if (currentHoverOwner().getComponent() == this)
         dismissCurrentHoverCallOut();
     deleteHover();
@@ -154,9 +153,8 @@ void PresetImageListButton::mouseUp(const juce::MouseEvent& e)
     SxScaleToFillImageButton::mouseUp(e);
 }
 
-void PresetImageListButton::timerCallback(int timerId)
+void PresetImageListButton::closeOwnHover()
 {
-    stopTimer(timerId);
-    if (timerId == hoverTimeoutTimer && currentHoverOwner().getComponent() == this)
+    if (currentHoverOwner().getComponent() == this)
         closeHover();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/SxColorComponent.h"
 #include "ui/kit/SxImageButton.h"
 
@@ -28,14 +29,9 @@ private:
 // of its preset in the list's preset files. Hovering it opens the hover
 // pop-up in a call-out box over the frame; only one such box is open at a
 // time across all lists, and it closes on its own after 10 s.
-class PresetImageListButton : public SxScaleToFillImageButton,
-                              public juce::MultiTimer
+class PresetImageListButton : public SxScaleToFillImageButton
 {
 public:
-    enum TimerId
-    {
-        hoverTimeoutTimer = 1
-    };
     static constexpr int hoverTimeoutMs = 10000;
 
     explicit PresetImageListButton(const juce::String& componentName);
@@ -47,6 +43,8 @@ public:
     juce::File presetFile;
 
     PresetImageButtonHoverOverComponent* getHover() const noexcept { return hover.get(); }
+    // Closes this button's open hover box hoverTimeoutMs after it opened.
+    DeferredCall& getHoverTimeout() noexcept { return hoverTimeout; }
 
     // The call-out box showing a hover pop-up now, or null once it is gone.
     static SxCallOutBox* getCurrentHoverCallOut();
@@ -59,14 +57,16 @@ public:
     // A thumbnail is never dragged.
     void mouseDrag(const juce::MouseEvent&) override {}
     void mouseUp(const juce::MouseEvent& e) override;
-    void timerCallback(int timerId) override;
 
 private:
     void openHover();
     void closeHover();
     void deleteHover();
+    void closeOwnHover();
 
     std::unique_ptr<PresetImageButtonHoverOverComponent> hover;
+    // Last, so that it stops before the hover goes.
+    DeferredCall hoverTimeout { [this] { closeOwnHover(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetImageListButton)
 };

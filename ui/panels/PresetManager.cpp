@@ -36,8 +36,6 @@ PresetManager::PresetManager() : juce::Component("presetControlComponent")
 
 PresetManager::~PresetManager()
 {
-    for (int id : { (int) parkedTimer, (int) dockedTimer, (int) pendingEffectTimer, (int) pendingGroupTimer })
-        stopTimer(id);
     animator.cancelAllAnimations(false);
     upArrowButton.reset();
     // The list may be the frame's modal panel; it ends that when it goes,
@@ -520,7 +518,7 @@ void PresetManager::presetSegmentChanged(int index, PresetSegmentController* row
 
     const bool scrolling = scrollSegmentToCentre(scroller, button);
 
-    stopTimer(pendingEffectTimer);
+    calls.pendingEffect.stop();
     if (tabs)
     {
         if (! scrolling)
@@ -528,18 +526,18 @@ void PresetManager::presetSegmentChanged(int index, PresetSegmentController* row
         else
         {
             pendingEffectIndex = index;
-            startTimer(pendingEffectTimer, pendingClickMs);
+            calls.pendingEffect.start(pendingClickMs);
         }
         return;
     }
 
-    stopTimer(pendingGroupTimer);
+    calls.pendingGroup.stop();
     if (! scrolling)
         callback->selectGroup(index, 0, true);
     else
     {
         pendingGroupIndex = index;
-        startTimer(pendingGroupTimer, pendingClickMs);
+        calls.pendingGroup.start(pendingClickMs);
     }
 }
 
@@ -646,7 +644,7 @@ void PresetManager::startSlide(bool hiding)
     restingHeight = bounds.getHeight();
     const auto target = bounds.translated(0, hiding ? bounds.getHeight() + 1 : -bounds.getHeight() - 1);
     animator.animateComponent(this, target, 1.0f, slideMs, false, 0.5, 0.5, hiding ? 0 : 1);
-    startTimer(hiding ? parkedTimer : dockedTimer, slideMs);
+    (hiding ? calls.parked : calls.docked).start(slideMs);
 
     auto* frame = getRegisteredPresetFrame();
     if (! hiding && upArrowButton != nullptr)
@@ -672,36 +670,39 @@ void PresetManager::inputAttemptWhenModal()
         hideBrowser();
 }
 
-void PresetManager::timerCallback(int timerId)
+juce::String PresetManager::restingHeightText() const
 {
-    stopTimer(timerId);
-    // The height from before the slide: in-between frames round outwards.
-    const auto height = juce::String(restingHeight > 0 ? restingHeight : getHeight());
-    switch (timerId)
-    {
-        case parkedTimer:
-            // The slide's last frame may still be due; the resting place wins.
-            animator.cancelAnimation(this, false);
-            setBoundsFromExpression(this, "0, parent.height, left + parent.width, top + " + height);
-            placeUpArrow();
-            if (upArrowButton != nullptr)
-                animator.fadeIn(upArrowButton.get(), 300);
-            storeOpened(false);
-            break;
-        case dockedTimer:
-            animator.cancelAnimation(this, false);
-            setBoundsFromExpression(this, "0, parent.height - " + height + ", left + parent.width, top + " + height);
-            storeOpened(true);
-            break;
-        case pendingEffectTimer:
-            if (callback != nullptr)
-                callback->effectChosen(pendingEffectIndex);
-            break;
-        case pendingGroupTimer:
-            if (callback != nullptr)
-                callback->selectGroup(pendingGroupIndex, 0, true);
-            break;
-        default:
-            break;
-    }
+    return juce::String(restingHeight > 0 ? restingHeight : getHeight());
+}
+
+void PresetManager::restParked()
+{
+    const auto height = restingHeightText();
+    // The slide's last frame may still be due; the resting place wins.
+    animator.cancelAnimation(this, false);
+    setBoundsFromExpression(this, "0, parent.height, left + parent.width, top + " + height);
+    placeUpArrow();
+    if (upArrowButton != nullptr)
+        animator.fadeIn(upArrowButton.get(), 300);
+    storeOpened(false);
+}
+
+void PresetManager::restDocked()
+{
+    const auto height = restingHeightText();
+    animator.cancelAnimation(this, false);
+    setBoundsFromExpression(this, "0, parent.height - " + height + ", left + parent.width, top + " + height);
+    storeOpened(true);
+}
+
+void PresetManager::choosePendingEffect()
+{
+    if (callback != nullptr)
+        callback->effectChosen(pendingEffectIndex);
+}
+
+void PresetManager::choosePendingGroup()
+{
+    if (callback != nullptr)
+        callback->selectGroup(pendingGroupIndex, 0, true);
 }

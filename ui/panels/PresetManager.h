@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/panels/PresetImageList.h"
@@ -29,17 +30,9 @@ class PresetManager : public juce::Component,
                       public PresetImageListCallback,
                       public PresetSegmentControllerCallback,
                       public juce::Button::Listener,
-                      public juce::MultiTimer,
                       public SxScrollerCallback
 {
 public:
-    enum TimerId
-    {
-        parkedTimer = 200,
-        dockedTimer = 201,
-        pendingEffectTimer = 350,
-        pendingGroupTimer = 351
-    };
     static constexpr int slideMs = 150;
     static constexpr int pendingClickMs = 400;
     static constexpr int tabHeight = 28;
@@ -113,9 +106,18 @@ public:
     // The strip's buttons, by name; the frame hands it buttons named
     // "upArrowButton" and "presetArrowDownButton" to show and hide it.
     void buttonClicked(juce::Button* button) override;
-    void timerCallback(int timerId) override;
     void resized() override;
     void inputAttemptWhenModal() override;
+
+    struct Calls
+    {
+        // Once the strip has slid out of view, or into it, it rests there.
+        DeferredCall parked, docked;
+        // A tab or group clicked while its row scrolls to it is chosen
+        // pendingClickMs later.
+        DeferredCall pendingEffect, pendingGroup;
+    };
+    Calls& getCalls() noexcept { return calls; }
 
 protected:
     // Builds the children once; refresh calls it while the list or the tab
@@ -155,6 +157,12 @@ private:
     class Layer* effectAt(int index) const;
     void startSlide(bool hiding);
     void storeOpened(bool opened);
+    // The height from before the slide: in-between frames round outwards.
+    juce::String restingHeightText() const;
+    void restParked();
+    void restDocked();
+    void choosePendingEffect();
+    void choosePendingGroup();
 
     SxColorComponent* background = nullptr;
     SxComponent* scrollerParent = nullptr;
@@ -177,6 +185,11 @@ private:
     // Set while the strip deletes its parts; the frame may still reach it then.
     bool deletingParts = false;
     int restingHeight = 0;
+    // Last, so that they stop before the rest goes.
+    Calls calls { DeferredCall { [this] { restParked(); } },
+                  DeferredCall { [this] { restDocked(); } },
+                  DeferredCall { [this] { choosePendingEffect(); } },
+                  DeferredCall { [this] { choosePendingGroup(); } } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetManager)
 };

@@ -19,8 +19,6 @@ PresetManagerCategory::PresetManagerCategory() = default;
 
 PresetManagerCategory::~PresetManagerCategory()
 {
-    stopTimer(projectSaveTimer);
-    stopTimer(projectOpenTimer);
     // A dialog still up would call back into a strip that is gone.
     for (auto& dialog : openDialogs)
         delete dialog.getComponent();
@@ -207,11 +205,11 @@ void PresetManagerCategory::presetClicked(const juce::File& file)
     pendingProjectFile = file;
     fileToOpen = file;
     // A second click while the first waits only changes the file.
-    if (isTimerRunning(projectOpenTimer))
+    if (projectCalls.open.isPending())
         return;
     if (auto* frame = getRegisteredPresetFrame())
         frame->showActivityIndicator(loadingText, true, true);
-    startTimer(projectOpenTimer, projectStepMs);
+    projectCalls.open.start(projectStepMs);
 }
 
 void PresetManagerCategory::openProjectNow()
@@ -239,7 +237,7 @@ void PresetManagerCategory::buttonClicked(juce::Button* button)
         PresetManager::buttonClicked(button);
         return;
     }
-    if (isTimerRunning(projectSaveTimer))
+    if (projectCalls.save.isPending())
         return;
 
     auto* frame = getRegisteredPresetFrame();
@@ -308,7 +306,7 @@ void PresetManagerCategory::startProjectSave()
     fileToSave = pendingProjectFile;
     if (auto* frame = getRegisteredPresetFrame())
         frame->showActivityIndicator(savingText, true, true);
-    startTimer(projectSaveTimer, projectStepMs);
+    projectCalls.save.start(projectStepMs);
 }
 
 void PresetManagerCategory::saveProjectNow()
@@ -329,22 +327,4 @@ void PresetManagerCategory::saveProjectNow()
 void PresetManagerCategory::tellUser(const juce::String& title, const juce::String& message)
 {
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message);
-}
-
-void PresetManagerCategory::timerCallback(int timerId)
-{
-    switch (timerId)
-    {
-        case projectSaveTimer:
-            stopTimer(timerId);
-            saveProjectNow();
-            break;
-        case projectOpenTimer:
-            stopTimer(timerId);
-            openProjectNow();
-            break;
-        default:
-            PresetManager::timerCallback(timerId);
-            break;
-    }
 }

@@ -14,11 +14,6 @@
 class PresetManagerCategory : public PresetManager, public SxNamingDialogCallback
 {
 public:
-    enum CategoryTimerId
-    {
-        projectSaveTimer = 1000,
-        projectOpenTimer = 1001
-    };
     static constexpr int projectStepMs = 100;
     static constexpr const char* lastCategoryKey = "LastPresetCategory";
     static constexpr const char* projectsFolderName = "Projects";
@@ -46,6 +41,14 @@ public:
     // The newest "Save Project" dialog, while it is shown.
     SxNamingDialog* getProjectNamingDialog() const noexcept { return namingDialog.getComponent(); }
 
+    // A project save or open runs projectStepMs after it was asked for, so
+    // that the activity overlay shows first.
+    struct ProjectCalls
+    {
+        DeferredCall save, open;
+    };
+    ProjectCalls& getProjectCalls() noexcept { return projectCalls; }
+
     // --- PresetManager ---
     void selectEffectByName(const juce::String& effectName) override;
     // <application data>/<product>/EffectPresets/<current category>/.
@@ -54,7 +57,6 @@ public:
     void refresh() override;
     void selectTab(int index) override;
     void buttonClicked(juce::Button* button) override;
-    void timerCallback(int timerId) override;
     void presetClicked(const juce::File& file) override;
     void presetSegmentChanged(int index, PresetSegmentController* row, juce::Button* button) override;
 
@@ -87,6 +89,9 @@ private:
     juce::Component::SafePointer<SxNamingDialog> namingDialog;
     // Dialogs still up when the strip goes; deleted with it.
     juce::Array<juce::Component::SafePointer<SxNamingDialog>> openDialogs;
+    // Last, so that they stop before the rest goes.
+    ProjectCalls projectCalls { DeferredCall { [this] { saveProjectNow(); } },
+                                DeferredCall { [this] { openProjectNow(); } } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetManagerCategory)
 };

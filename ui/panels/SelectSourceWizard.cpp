@@ -67,7 +67,6 @@ SelectSourceWizard::SelectSourceWizard(SelectSourceDelegate* owner) : SxComponen
 
 SelectSourceWizard::~SelectSourceWizard()
 {
-    stopTimer(infoTimerId);
     if (auto* overlay = canvas(); overlay != nullptr && overlay->getCanvasPaintCallback() == this)
         overlay->setCanvasPaintCallback(nullptr);
     if (placementTool != nullptr && placementTool->isActive())
@@ -127,7 +126,7 @@ void SelectSourceWizard::buildUI()
     column->finishLayout();
 
     createPlacementTool();
-    startTimer(infoTimerId, infoTimerMs);
+    infoCall.start(infoTimerMs);
 }
 
 void SelectSourceWizard::createPlacementTool()
@@ -181,13 +180,6 @@ void SelectSourceWizard::closeDown()
     if (overlay->getCanvasPaintCallback() == this)
         overlay->setCanvasPaintCallback(nullptr);
     overlay->repaintOverlaidCanvasLater();
-}
-
-void SelectSourceWizard::timerCallback(int timerId)
-{
-    stopTimer(timerId);
-    if (timerId == infoTimerId)
-        showInfoPanel(false);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "core/SxPlacement.h"
 #include "core/SxSmartPtr.h"
 #include "tools/SxPlacementToolCallback.h"
@@ -32,7 +33,6 @@ class SelectSourceWizard : public SxComponent,
                            public SxUIComponentCallback,
                            public SxSlideInComponentCallback,
                            public GenericAppDocumentPaintCallback,
-                           public juce::MultiTimer,
                            public SxCustomImageComponentCallback,
                            public SxPlacementToolCallback
 {
@@ -40,7 +40,7 @@ public:
     explicit SelectSourceWizard(SelectSourceDelegate* owner);
     ~SelectSourceWizard() override;
 
-    // Empty; the info timer calls it with false, "infoButton" with true.
+    // Empty; the info call runs it with false, "infoButton" with true.
     virtual void showInfoPanel(bool shouldShow);
 
     // Becomes the canvas's paint callback, builds the panel and slides it in
@@ -56,7 +56,6 @@ public:
     void slideInClosed(SxSlideInComponent* panel) override;
     void slideInDismissed(SxSlideInComponent* panel) override;
     void paintOnDocument(GenericAppDocument* document, juce::Graphics& g) override;
-    void timerCallback(int timerId) override;
 
     bool wantsLoadedImage() override { return true; }
     void customImageLoaded(SxImageRgbaBytes* image, juce::String path) override;
@@ -78,7 +77,6 @@ public:
     SxPlacement& getSourcePlacement() noexcept { return sourcePlacement; }
     SxCustomImageComponent* getImageWell() const noexcept { return imageWell; }
 
-    static constexpr int infoTimerId = 2000;
     static constexpr int infoTimerMs = 500;
     static constexpr float overlayOpacity = 0.75f;
 
@@ -102,6 +100,9 @@ private:
     // gone is never called.
     juce::Component::SafePointer<juce::Component> delegateRow;
     bool delegateIsComponent = false;
+    // Runs showInfoPanel(false) infoTimerMs after the wizard is built; last,
+    // so that it stops before the rest goes.
+    DeferredCall infoCall { [this] { showInfoPanel(false); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SelectSourceWizard)
 };

@@ -57,7 +57,7 @@ struct PaletteListTest : ::testing::Test
         list = created;
         created->showPaletteList(&owner);
         EXPECT_EQ(created->getX(), created->getWidth()) << "it starts just off the right edge";
-        EXPECT_EQ(created->getTimerInterval(SxColorPaletteList::slideInTimer), 100);
+        EXPECT_EQ(created->getCalls().slideIn.getDelayMs(), 100);
         EXPECT_EQ(created->getParentComponent(), frame.getEffectControlComponent());
         // The slide's frames round their edges apart, so x can read 0 a frame
         // before the end with the width one off: wait for the settled bounds.
@@ -128,7 +128,7 @@ TEST_F(PaletteListTest, AChoiceTellsTheOwnerOnceAndThePanelGoes)
     ASSERT_EQ(owner.names, juce::StringArray("Warm"));
     EXPECT_EQ(owner.lists[0], coloursOf(27, 200));
     EXPECT_TRUE(shown.isClosing());
-    EXPECT_EQ(shown.getTimerInterval(SxColorPaletteList::deleteTimer), 400);
+    EXPECT_EQ(shown.getCalls().deleteList.getDelayMs(), 400);
     ASSERT_TRUE(testloop::runUntil([this] { return list == nullptr; }));
     EXPECT_EQ(owner.names.size(), 1);
 }

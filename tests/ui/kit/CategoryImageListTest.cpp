@@ -1,4 +1,5 @@
 #include "app/GenericAppComponent.h"
+#include "core/DeferredCall.h"
 #include "core/SxKeyImageCache.h"
 #include "core/SxResourceArchive.h"
 #include "resources/archive/SxArchiveWriter.h"
@@ -185,16 +186,18 @@ TEST_F(CategoryImageListButtonTest, ARebuiltItemReplacesItsPartsAndAMissingGroup
 
 namespace
 {
-// The least subclass the abstract bases allow: all five handlers supplied.
+// The least subclass the abstract bases allow: all four handlers supplied,
+// and deferred work of its own.
 template <typename Base>
 class PlainCategoryComponent : public Base
 {
 public:
     void buttonClicked(juce::Button*) override {}
-    void timerCallback(int) override {}
     void changeListenerCallback(juce::ChangeBroadcaster*) override {}
     void handleAsyncUpdate() override {}
     bool keyPressed(const juce::KeyPress&, juce::Component*) override { return false; }
+
+    DeferredCall pendingWork { [] {} };
 };
 
 template <typename Base>
@@ -205,7 +208,7 @@ void expectChildrenGoWithTheComponent()
     juce::Component::SafePointer<juce::Component> hidden(new juce::Component("hidden"));
     list->addAndMakeVisible(first.getComponent());
     list->addChildComponent(hidden.getComponent());
-    list->startTimer(1, 5);
+    list->pendingWork.start(5);
     list->triggerAsyncUpdate();
     delete list;
     EXPECT_EQ(first, nullptr);

@@ -306,11 +306,12 @@ namespace
     {
         AnimatedColumn() { controller.relayout(); }
 
-        bool running(int id) const { return controller.isTimerRunning(id); }
-        void fire(int id)
+        using Step = DeferredCall SxLayoutController::Calls::*;
+        bool running(Step step) { return (controller.getCalls().*step).isPending(); }
+        void fire(Step step)
         {
-            ASSERT_TRUE(running(id)) << id;
-            controller.timerCallback(id);
+            ASSERT_TRUE(running(step));
+            (controller.getCalls().*step).runNow();
         }
     };
 }
@@ -321,16 +322,16 @@ TEST_F(AnimatedColumn, ShowRequestRunsStackingThenFadeInThenClear)
     controller.requestVisibility(c, true);
     controller.startAnimation(200, true);
     EXPECT_EQ(c->getAlpha(), 0.0f);
-    fire(SxLayoutController::showStackTimerId);
+    fire(&SxLayoutController::Calls::showStack);
     EXPECT_TRUE(controller.getAnimator().isAnimating(c));
     EXPECT_EQ(controller.getAnimator().getComponentDestination(c).getY(), 117);
     ASSERT_NE(controller.getAnimator().findTaskFor(c), nullptr);
     EXPECT_EQ(controller.getAnimator().findTaskFor(c)->getCurve(), 10);
     EXPECT_EQ(controller.getAnimator().findTaskFor(c)->getDuration(), 200);
-    fire(SxLayoutController::fadeInTimerId);
-    fire(SxLayoutController::clearRequestsTimerId);
-    EXPECT_FALSE(running(SxLayoutController::showStackTimerId));
-    EXPECT_FALSE(running(SxLayoutController::fadeInTimerId));
+    fire(&SxLayoutController::Calls::fadeIn);
+    fire(&SxLayoutController::Calls::clearRequests);
+    EXPECT_FALSE(running(&SxLayoutController::Calls::showStack));
+    EXPECT_FALSE(running(&SxLayoutController::Calls::fadeIn));
     controller.finishAnimationNow();
     EXPECT_EQ(c->getAlpha(), 1.0f);
 }
@@ -339,13 +340,13 @@ TEST_F(AnimatedColumn, HideRequestRunsTheStackTimerThenClears)
 {
     controller.requestVisibility(b, false);
     controller.startAnimation(600, true);
-    EXPECT_FALSE(running(SxLayoutController::showStackTimerId));
-    fire(SxLayoutController::stackTimerId);
+    EXPECT_FALSE(running(&SxLayoutController::Calls::showStack));
+    fire(&SxLayoutController::Calls::stack);
     EXPECT_EQ(controller.getAnimator().getComponentDestination(c).getY(), 50);
     ASSERT_NE(controller.getAnimator().findTaskFor(c), nullptr);
     EXPECT_EQ(controller.getAnimator().findTaskFor(c)->getCurve(), 9);
     EXPECT_TRUE(controller.isPendingHide(b));
-    fire(SxLayoutController::clearRequestsTimerId);
+    fire(&SxLayoutController::Calls::clearRequests);
     EXPECT_FALSE(controller.isPendingHide(b));
     controller.finishAnimationNow();
     EXPECT_EQ(c->getY(), 50);

@@ -157,10 +157,10 @@ TEST_F(AlertTest, AlertSlidesInStaysCentredAndAnswersOnceAfterTwoClicks)
 
     // Clicks during the drop are ignored.
     alert->buttonClicked(alert->getOkButton());
-    EXPECT_FALSE(alert->isTimerRunning(SxAlertComponent::tellListenerTimer));
+    EXPECT_FALSE(alert->getCalls().tellListener.isPending());
 
     finishAnimations(alert->getAnimator());
-    alert->timerCallback(SxAlertComponent::anchorTimer);
+    alert->getCalls().anchor.runNow();
     EXPECT_EQ(alert->getBounds(), juce::Rectangle<int>((frame.getWidth() - 600) / 2, -25, 600, 200));
     frame.setSize(1300, 700);
     EXPECT_EQ(alert->getBounds(), juce::Rectangle<int>(350, -25, 600, 200));
@@ -172,19 +172,19 @@ TEST_F(AlertTest, AlertSlidesInStaysCentredAndAnswersOnceAfterTwoClicks)
     EXPECT_TRUE(alert->getAnimator().isAnimating(alert));
     EXPECT_EQ(alert->getAnimator().getComponentDestination(alert).getY(), -25 - 200 - 47);
     clickButton(mouse, *alert->getOkButton());
-    EXPECT_EQ(alert->getTimerInterval(SxAlertComponent::tellListenerTimer), 300);
-    EXPECT_EQ(alert->getTimerInterval(SxAlertComponent::deleteTimer), 600);
+    EXPECT_EQ(alert->getCalls().tellListener.getDelayMs(), 300);
+    EXPECT_EQ(alert->getCalls().deleteAlert.getDelayMs(), 600);
     EXPECT_TRUE(listener.controls.isEmpty());
 
     finishAnimations(alert->getAnimator());
     alert->buttonClicked(alert->getOkButton()); // slid out, still answered only once
-    alert->timerCallback(SxAlertComponent::tellListenerTimer);
+    alert->getCalls().tellListener.runNow();
     ASSERT_EQ(listener.controls.size(), 1);
     EXPECT_EQ(listener.controls[0], alert);
     EXPECT_FALSE(alert->isCurrentlyModal(false));
     EXPECT_TRUE(frame.areMainControlsEnabled());
 
-    alert->timerCallback(SxAlertComponent::deleteTimer);
+    alert->getCalls().deleteAlert.runNow();
     EXPECT_EQ(safe.getComponent(), nullptr);
     EXPECT_EQ(listener.controls.size(), 1);
 }
@@ -197,8 +197,8 @@ TEST_F(AlertTest, AlertWithoutListenerStillGoesAway)
     paintedImageOf(*alert->getMessageArea());
     finishAnimations(alert->getAnimator());
     alert->buttonClicked(alert->getOkButton());
-    alert->timerCallback(SxAlertComponent::tellListenerTimer);
-    alert->timerCallback(SxAlertComponent::deleteTimer);
+    alert->getCalls().tellListener.runNow();
+    alert->getCalls().deleteAlert.runNow();
     EXPECT_EQ(safe.getComponent(), nullptr);
     EXPECT_TRUE(frame.areMainControlsEnabled());
 }
@@ -210,7 +210,7 @@ TEST_F(AlertTest, PluginAlertButtonsAndTheirAnswers)
         auto* alert = new SxPluginAlertComponent("pluginQuitAlert", "Quit or Apply?",
                                                  "Plugin is active, would you like to Quit or Apply?", &listener);
         finishAnimations(alert->getAnimator());
-        alert->timerCallback(SxAlertComponent::anchorTimer);
+        alert->getCalls().anchor.runNow();
         return alert;
     };
 
@@ -235,9 +235,9 @@ TEST_F(AlertTest, PluginAlertButtonsAndTheirAnswers)
     auto* quit = make();
     quit->buttonClicked(quit->getQuitButton());
     EXPECT_TRUE(listener.names.isEmpty());
-    EXPECT_EQ(quit->getTimerInterval(SxAlertComponent::tellQuitTimer), 300);
+    EXPECT_EQ(quit->getCalls().tellQuit.getDelayMs(), 300);
     finishAnimations(quit->getAnimator());
-    quit->timerCallback(SxAlertComponent::tellQuitTimer);
+    quit->getCalls().tellQuit.runNow();
     EXPECT_EQ(listener.names, juce::StringArray("pluginQuitAlertQuitButton"));
     delete quit;
 
@@ -246,13 +246,13 @@ TEST_F(AlertTest, PluginAlertButtonsAndTheirAnswers)
     juce::Component::SafePointer<SxPluginAlertComponent> safe(cancel);
     cancel->buttonClicked(cancel->getCancelButton());
     EXPECT_TRUE(listener.controls.isEmpty());
-    EXPECT_EQ(cancel->getTimerInterval(SxAlertComponent::tellListenerTimer), 300);
-    EXPECT_EQ(cancel->getTimerInterval(SxAlertComponent::deleteTimer), 600);
+    EXPECT_EQ(cancel->getCalls().tellListener.getDelayMs(), 300);
+    EXPECT_EQ(cancel->getCalls().deleteAlert.getDelayMs(), 600);
     finishAnimations(cancel->getAnimator());
-    cancel->timerCallback(SxAlertComponent::tellListenerTimer);
+    cancel->getCalls().tellListener.runNow();
     ASSERT_EQ(listener.controls.size(), 1);
     EXPECT_EQ(listener.controls[0], cancel);
-    cancel->timerCallback(SxAlertComponent::deleteTimer);
+    cancel->getCalls().deleteAlert.runNow();
     EXPECT_EQ(safe.getComponent(), nullptr);
     EXPECT_TRUE(frame.areMainControlsEnabled());
 }
@@ -264,12 +264,12 @@ TEST_F(AlertTest, FadeMessageRunsByItselfAndAClickRemovesIt)
     EXPECT_EQ(message->getParentComponent(), &frame);
     EXPECT_EQ(message->getBounds(), frame.getLocalBounds());
     EXPECT_EQ(message->getAlpha(), 0.0f);
-    EXPECT_TRUE(message->isTimerRunning(1));
+    EXPECT_TRUE(message->getCalls().fadeIn.isPending());
 
-    message->timerCallback(1);
-    EXPECT_EQ(message->getTimerInterval(2), SxAlertFadeMessage::shownMs);
-    message->timerCallback(2);
-    message->timerCallback(3);
+    message->getCalls().fadeIn.runNow();
+    EXPECT_EQ(message->getCalls().fadeOut.getDelayMs(), SxAlertFadeMessage::shownMs);
+    message->getCalls().fadeOut.runNow();
+    message->getCalls().deleteMessage.runNow();
     EXPECT_EQ(safe.getComponent(), nullptr);
 
     juce::Component host;
@@ -278,7 +278,7 @@ TEST_F(AlertTest, FadeMessageRunsByItselfAndAClickRemovesIt)
     auto* clicked = new SxAlertFadeMessage("info", "Saved", 200, &host);
     juce::Component::SafePointer<SxAlertFadeMessage> safeClicked(clicked);
     EXPECT_EQ(clicked->getParentComponent(), &host);
-    clicked->timerCallback(1);
+    clicked->getCalls().fadeIn.runNow();
     finishAnimations(clicked->getAnimator());
     // Positions are given on the host: the press removes the message.
     mouse.moveTo(host, { 250.0f, 200.0f });

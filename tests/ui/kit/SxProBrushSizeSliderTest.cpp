@@ -59,8 +59,8 @@ TEST_F(BrushPreviewTest, OneBoxWhileChangingClosedBySecondTimer)
     EXPECT_EQ(row->getCallOut(), box) << "later changes keep the box";
     EXPECT_EQ(countCallOuts(frame.getPopupParent()), 1);
     EXPECT_EQ(row->getPreview()->getBrushSize(), 42);
-    EXPECT_TRUE(row->isTimerRunning(SxProBrushSizeSlider::closeTimerId));
-    EXPECT_EQ(row->getTimerInterval(SxProBrushSizeSlider::closeTimerId), 1000);
+    EXPECT_TRUE(row->getPreviewClose().isPending());
+    EXPECT_EQ(row->getPreviewClose().getDelayMs(), 1000);
 
     ASSERT_TRUE(testloop::runUntil([this] { return row->getCallOut() == nullptr; }));
     EXPECT_EQ(row->getPreview(), nullptr);

@@ -96,7 +96,7 @@ TEST_F(ScrollerWindowTest, ShortDragIsAClickOnTheButton)
     drag({ 100.0f, 97.0f, 95.0f, 93.0f });
     EXPECT_EQ(scroller.getViewPositionY(), 0);
     EXPECT_EQ(clicks, 1);
-    EXPECT_FALSE(scroller.isTimerRunning(SxScroller::momentumTimerId));
+    EXPECT_FALSE(scroller.getCalls().momentum.isPending());
 }
 
 TEST_F(ScrollerWindowTest, LongDragScrollsAndTheButtonGetsNoClick)
@@ -131,15 +131,15 @@ TEST_F(ScrollerWindowTest, FastReleaseStartsMomentumThatSlowsToAStop)
 
     ASSERT_EQ(scroller.getViewPositionY(), 30);
     ASSERT_FLOAT_EQ(scroller.getDragSpeed(), 0.5f);
-    ASSERT_TRUE(scroller.isTimerRunning(SxScroller::momentumTimerId));
-    EXPECT_EQ(scroller.getTimerInterval(SxScroller::momentumTimerId), 30);
+    ASSERT_TRUE(scroller.getCalls().momentum.isPending());
+    EXPECT_EQ(scroller.getCalls().momentum.getDelayMs(), 30);
 
     double expectedSpeed = 0.5;
     int ticks = 0;
-    while (scroller.isTimerRunning(SxScroller::momentumTimerId) && ticks < 200)
+    while (scroller.getCalls().momentum.isPending() && ticks < 200)
     {
         const int before = scroller.getViewPositionY();
-        scroller.timerCallback(SxScroller::momentumTimerId);
+        scroller.getCalls().momentum.runNow();
         ++ticks;
 
         expectedSpeed = std::max(0.0, expectedSpeed - std::max(expectedSpeed * 0.07, 0.005));
@@ -167,10 +167,10 @@ TEST_F(ScrollerWindowTest, MomentumKeepsTheSignOfTheLastDragStep)
     mouse.setTime(41);
     mouse.release(scroller, at(150.0f, 140.0f));
     ASSERT_EQ(scroller.getDragDirection(), -1);
-    ASSERT_TRUE(scroller.isTimerRunning(SxScroller::momentumTimerId));
+    ASSERT_TRUE(scroller.getCalls().momentum.isPending());
 
     const int before = scroller.getViewPositionY();
-    scroller.timerCallback(SxScroller::momentumTimerId);
+    scroller.getCalls().momentum.runNow();
     EXPECT_LT(scroller.getViewPositionY(), before);
 }
 
@@ -179,7 +179,7 @@ TEST_F(ScrollerWindowTest, SlowReleaseStartsNoMomentum)
     mouse.stepMs = 250; // 10 px per 250 ms: 0.04 px/ms
     drag({ 250.0f, 240.0f, 230.0f, 220.0f });
     EXPECT_EQ(scroller.getViewPositionY(), 30);
-    EXPECT_FALSE(scroller.isTimerRunning(SxScroller::momentumTimerId));
+    EXPECT_FALSE(scroller.getCalls().momentum.isPending());
 }
 
 TEST_F(ScrollerWindowTest, DragScrollingDisabledLeavesEventsToTheControls)
@@ -201,39 +201,39 @@ TEST_F(ScrollerWindowTest, ScrollToAnimatedToTheCurrentPositionStartsNothing)
 {
     scroller.setViewPosition(0, 400);
     EXPECT_FALSE(scroller.scrollToAnimated({ 0, 400 }, false, false));
-    EXPECT_FALSE(scroller.isTimerRunning(SxScroller::animatedScrollTimerId));
+    EXPECT_FALSE(scroller.getCalls().animatedScroll.isPending());
     // Beyond the end clamps to the same place.
     scroller.setViewPosition(0, 4700);
     EXPECT_FALSE(scroller.scrollToAnimated({ 0, 9000 }, false, false));
-    EXPECT_FALSE(scroller.isTimerRunning(SxScroller::animatedScrollTimerId));
+    EXPECT_FALSE(scroller.getCalls().animatedScroll.isPending());
 }
 
 TEST_F(ScrollerWindowTest, ScrollToAnimatedRunsTheSineOutCurveInSixTicks)
 {
     ASSERT_TRUE(scroller.scrollToAnimated({ 0, 600 }, true, false));
-    ASSERT_TRUE(scroller.isTimerRunning(SxScroller::animatedScrollTimerId));
-    EXPECT_EQ(scroller.getTimerInterval(SxScroller::animatedScrollTimerId), 30);
+    ASSERT_TRUE(scroller.getCalls().animatedScroll.isPending());
+    EXPECT_EQ(scroller.getCalls().animatedScroll.getDelayMs(), 30);
 
     // The elapsed time grows by the whole time since the first tick at
     // every tick: 0, 30, 90, 180, 300, then capped at 400.
     const int elapsedAfterTick[] = { 0, 30, 90, 180, 300, 400 };
     for (int tick = 0; tick < 6; ++tick)
     {
-        ASSERT_TRUE(scroller.isTimerRunning(SxScroller::animatedScrollTimerId)) << tick;
-        scroller.timerCallback(SxScroller::animatedScrollTimerId);
+        ASSERT_TRUE(scroller.getCalls().animatedScroll.isPending()) << tick;
+        scroller.getCalls().animatedScroll.runNow();
         const float expected = evaluateEasingCurve(1, (float) elapsedAfterTick[tick], 0.0f, 600.0f, 400.0f);
         EXPECT_EQ(scroller.getViewPositionY(), (int) expected) << "tick " << tick;
         now += 30;
     }
     EXPECT_EQ(scroller.getViewPositionY(), 600);
-    EXPECT_FALSE(scroller.isTimerRunning(SxScroller::animatedScrollTimerId));
+    EXPECT_FALSE(scroller.getCalls().animatedScroll.isPending());
 }
 
 TEST_F(ScrollerWindowTest, PressStopsARunningScroll)
 {
     ASSERT_TRUE(scroller.scrollToAnimated({ 0, 600 }, true, false));
     mouse.press(scroller, at(150.0f, 250.0f));
-    EXPECT_FALSE(scroller.isTimerRunning(SxScroller::animatedScrollTimerId));
+    EXPECT_FALSE(scroller.getCalls().animatedScroll.isPending());
     mouse.release(scroller, at(150.0f, 250.0f));
 }
 
@@ -272,9 +272,9 @@ TEST(SxScroller, WithoutAViewedComponentDragsAndScrollsAreIgnored)
     mouse.release(scroller, { 100.0f, 20.0f });
 
     EXPECT_EQ(scroller.getDragSpeed(), 0.0f);
-    EXPECT_FALSE(scroller.isTimerRunning(SxScroller::momentumTimerId));
+    EXPECT_FALSE(scroller.getCalls().momentum.isPending());
     EXPECT_FALSE(scroller.scrollToAnimated({ 0, 100 }, false, false));
-    EXPECT_FALSE(scroller.isTimerRunning(SxScroller::animatedScrollTimerId));
+    EXPECT_FALSE(scroller.getCalls().animatedScroll.isPending());
     window.removeFromDesktop();
 }
 

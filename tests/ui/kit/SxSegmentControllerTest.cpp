@@ -486,9 +486,9 @@ TEST_F(SegmentRowWindowTest, ScrollingRowReportsEveryClickAndItsArrowsOnlyScroll
     juce::uint32 now = 1000;
     scroller->setClock([&now] { return now; });
     auto runScrollAnimation = [&] {
-        for (int tick = 0; tick < 10 && scroller->isTimerRunning(SxScroller::animatedScrollTimerId); ++tick)
+        for (int tick = 0; tick < 10 && scroller->getCalls().animatedScroll.isPending(); ++tick)
         {
-            scroller->timerCallback(SxScroller::animatedScrollTimerId);
+            scroller->getCalls().animatedScroll.runNow();
             now += 250;
         }
     };
@@ -496,9 +496,9 @@ TEST_F(SegmentRowWindowTest, ScrollingRowReportsEveryClickAndItsArrowsOnlyScroll
     clickSegment(right);
     EXPECT_EQ(scrollingCallback.indexes.size(), 2u) << "an arrow is no choice";
     EXPECT_EQ(scrollingRow->getSelectedSegment(), 1);
-    ASSERT_TRUE(scroller->isTimerRunning(SxScroller::animatedScrollTimerId));
+    ASSERT_TRUE(scroller->getCalls().animatedScroll.isPending());
     runScrollAnimation();
-    EXPECT_FALSE(scroller->isTimerRunning(SxScroller::animatedScrollTimerId));
+    EXPECT_FALSE(scroller->getCalls().animatedScroll.isPending());
     EXPECT_EQ(scroller->getViewPosition().x, 100) << "by one segment";
     EXPECT_TRUE(left->isVisible());
 

@@ -56,9 +56,9 @@ namespace
             auto* panel = new Panel("slideIn", callback != nullptr ? callback : &owner);
             auto* content = new juce::Component("content");
             panel->openPanel("Placement", content, "Done", overMainTabs);
-            panel->timerCallback(SxSlideInComponent::slideInTimer);
+            panel->getCalls().slideIn.runNow();
             finishSlideAnimations(panel->getAnimator());
-            panel->timerCallback(SxSlideInComponent::settleTimer);
+            panel->getCalls().settle.runNow();
             return panel;
         }
 
@@ -121,7 +121,7 @@ TEST_F(SlideInWindowTest, OutsideClickDismissesOnceHoweverTheClicksCome)
     mouse.click(*panel->getCloseButton(), { 50.0f, 11.0f });
     EXPECT_TRUE(panel->isClosing());
     EXPECT_EQ(counter.downs, 0);
-    panel->timerCallback(SxSlideInComponent::dismissedTimer);
+    panel->getCalls().dismissed.runNow();
     EXPECT_EQ(safe.getComponent(), nullptr);
     EXPECT_EQ(owner.dismissed, 1);
     EXPECT_EQ(owner.closed, 0);
@@ -137,7 +137,7 @@ TEST_F(SlideInWindowTest, CloseButtonGivesOnlyClosed)
     mouse.click(*panel->getCloseButton(), { 50.0f, 11.0f });
     EXPECT_TRUE(panel->isClosing());
     clickCanvas();
-    panel->timerCallback(SxSlideInComponent::closedTimer);
+    panel->getCalls().closed.runNow();
     EXPECT_EQ(owner.closed, 1);
     EXPECT_EQ(owner.dismissed, 0);
     EXPECT_EQ(owner.last, panel);
@@ -158,7 +158,7 @@ TEST_F(SlideInWindowTest, DocumentActivePanelLetsCanvasClicksThrough)
     // A click elsewhere outside still closes it.
     mouse.click(frame.getPresetStrip(), { 30.0f, 30.0f });
     EXPECT_TRUE(panel->isClosing());
-    panel->timerCallback(SxSlideInComponent::dismissedTimer);
+    panel->getCalls().dismissed.runNow();
     EXPECT_EQ(owner.dismissed, 1);
 }
 
@@ -175,7 +175,7 @@ TEST_F(SlideInWindowTest, OverTheMainTabsItEndsAtParentWidthLessTheEffectAreaWid
     EXPECT_EQ(panel->getWidth(), tabs->getWidth());
     EXPECT_EQ(panel->getHeight(), tabs->getHeight());
     panel->closePanel();
-    panel->timerCallback(SxSlideInComponent::closedTimer);
+    panel->getCalls().closed.runNow();
     delete tabs;
 }
 
@@ -189,7 +189,7 @@ TEST_F(SlideInWindowTest, ControlsStayOffWhileAnotherModalIsOpenAndANullOwnerIsS
     panel->openPanel("Title", nullptr, "Close", false);
     EXPECT_EQ(panel->getContentArea()->getNumChildComponents(), 0);
     panel->closePanel();
-    panel->timerCallback(SxSlideInComponent::closedTimer);
+    panel->getCalls().closed.runNow();
     EXPECT_TRUE(frame.areMainControlsDisabled());
     frame.exitPanelModalState(&other);
     EXPECT_TRUE(frame.areMainControlsEnabled());

@@ -122,8 +122,8 @@ TEST_F(SliderWindowTest, BrushSizeSliderNotifiesOnEveryStepAndShowsOnePreview)
     EXPECT_EQ(backdrop->getBounds(), juce::Rectangle<int>(SxCallOutBox::borderSpace, SxCallOutBox::borderSpace, 150, 150));
     EXPECT_EQ(backdrop->getPackedColour(), sxPackColour(255, 0, 0, 0));
     EXPECT_EQ(row->getPreview()->getBrushSize(), (int) slider.getValue());
-    EXPECT_TRUE(row->isTimerRunning(SxBrushSizeSlider::closeTimerId));
-    EXPECT_EQ(row->getTimerInterval(SxBrushSizeSlider::closeTimerId), 1000);
+    EXPECT_TRUE(row->getPreviewClose().isPending());
+    EXPECT_EQ(row->getPreviewClose().getDelayMs(), 1000);
 
     // The box is beside the slider, not over it.
     const auto sliderInFrame = frame.getLocalArea(row, row->getLocalBounds());
@@ -138,10 +138,10 @@ TEST_F(SliderWindowTest, BrushSizeSliderNotifiesOnEveryStepAndShowsOnePreview)
     EXPECT_EQ(frame.getNumChildComponents(), frameChildren + 1);
 
     // The second after the last change ends the preview.
-    row->timerCallback(SxBrushSizeSlider::closeTimerId);
+    row->getPreviewClose().runNow();
     EXPECT_EQ(row->getCallOut(), nullptr);
     EXPECT_EQ(row->getPreviewBackdrop(), nullptr);
-    EXPECT_FALSE(row->isTimerRunning(SxBrushSizeSlider::closeTimerId));
+    EXPECT_FALSE(row->getPreviewClose().isPending());
     EXPECT_EQ(frame.getNumChildComponents(), frameChildren);
 
     // Another change opens a new one; deleting the slider while it is open

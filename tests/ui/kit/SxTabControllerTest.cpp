@@ -29,10 +29,10 @@ struct SwitcherFixture
     // Shows the bound page as the fade-in timer would, without its wait.
     void runFadeIn()
     {
-        ASSERT_TRUE(switcher.isTimerRunning(SxTabController::fadeInTimerId));
-        EXPECT_EQ(switcher.getTimerInterval(SxTabController::fadeInTimerId), 210);
-        switcher.timerCallback(SxTabController::fadeInTimerId);
-        EXPECT_FALSE(switcher.isTimerRunning(SxTabController::fadeInTimerId));
+        ASSERT_TRUE(switcher.getFadeIn().isPending());
+        EXPECT_EQ(switcher.getFadeIn().getDelayMs(), 210);
+        switcher.getFadeIn().runNow();
+        EXPECT_FALSE(switcher.getFadeIn().isPending());
     }
     bool waitForAlpha(int page, float alpha)
     {
@@ -80,12 +80,12 @@ TEST(SxTabController, CrossFadesToTheBoundPageAndBackFromNone)
 
     // The shown index again: nothing moves.
     f.switcher.showBoundPage();
-    EXPECT_FALSE(f.switcher.isTimerRunning(SxTabController::fadeInTimerId));
+    EXPECT_FALSE(f.switcher.getFadeIn().isPending());
     EXPECT_FALSE(f.switcher.getAnimator().isAnimating(f.switcher.getPage(1)));
 
     f.bound = -1;
     f.switcher.showBoundPage();
-    EXPECT_FALSE(f.switcher.isTimerRunning(SxTabController::fadeInTimerId));
+    EXPECT_FALSE(f.switcher.getFadeIn().isPending());
     EXPECT_EQ(f.switcher.getShownIndex(), -1);
     ASSERT_TRUE(f.waitForAlpha(1, 0.0f));
     EXPECT_TRUE(f.switcher.getPage(1)->isVisible());
@@ -108,17 +108,17 @@ TEST(SxTabController, ValuesPastThePagesAndNoBoundIntShowNone)
 
     f.bound = 3;
     f.switcher.showBoundPage();
-    EXPECT_FALSE(f.switcher.isTimerRunning(SxTabController::fadeInTimerId));
+    EXPECT_FALSE(f.switcher.getFadeIn().isPending());
     EXPECT_EQ(f.switcher.getShownIndex(), -1);
     ASSERT_TRUE(f.waitForAlpha(0, 0.0f));
-    f.switcher.timerCallback(SxTabController::fadeInTimerId);
+    f.switcher.getFadeIn().runNow();
     EXPECT_EQ(f.switcher.getShownIndex(), -1);
 
     SxTabController unbound(nullptr, "unbound");
     unbound.setSize(100, 100);
     unbound.createPages(2, 0, 0);
     unbound.showBoundPage();
-    unbound.timerCallback(SxTabController::fadeInTimerId);
+    unbound.getFadeIn().runNow();
     unbound.updateComponent();
     EXPECT_EQ(unbound.getShownIndex(), -1);
     EXPECT_EQ(unbound.getHeight(), 0);

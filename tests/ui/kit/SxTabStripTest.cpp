@@ -210,11 +210,11 @@ TEST(SxTabTextAnimation, BubbleStaysInsideTheFrame)
         EXPECT_EQ(bubble->getLabel()->getText(), "Colorize Detail");
 
         bubble->showBubble(300);
-        EXPECT_TRUE(bubble->isTimerRunning(SxTabTextAnimationComponent::hideTimer));
-        bubble->timerCallback(SxTabTextAnimationComponent::hideTimer);
+        EXPECT_TRUE(bubble->getCalls().hide.isPending());
+        bubble->getCalls().hide.runNow();
         EXPECT_TRUE(bubble->isHiding());
-        EXPECT_TRUE(bubble->isTimerRunning(SxTabTextAnimationComponent::deleteTimer));
-        bubble->timerCallback(SxTabTextAnimationComponent::deleteTimer); // deletes the bubble and its image
+        EXPECT_TRUE(bubble->getCalls().deleteBubble.isPending());
+        bubble->getCalls().deleteBubble.runNow(); // deletes the bubble and its image
         EXPECT_EQ(countBubbles(frame), 0);
     }
 }

@@ -40,11 +40,11 @@ namespace
         // own button state, up in this headless server, end the gesture.)
         void holdStill()
         {
-            ASSERT_TRUE(panel().isTimerRunning(LayerController::armTimerId));
-            EXPECT_EQ(panel().getTimerInterval(LayerController::armTimerId), 400);
-            panel().timerCallback(LayerController::armTimerId);
+            ASSERT_TRUE(panel().getCalls().arm.isPending());
+            EXPECT_EQ(panel().getCalls().arm.getDelayMs(), 400);
+            panel().getCalls().arm.runNow();
             EXPECT_TRUE(panel().isReorderArmed());
-            EXPECT_FALSE(panel().isTimerRunning(LayerController::armTimerId));
+            EXPECT_FALSE(panel().getCalls().arm.isPending());
         }
 
         void release()
@@ -153,7 +153,7 @@ TEST_F(LayersPanelDragTest, ASwapReordersTheStackAndRendersFromTheLowestChangedR
         release();
         EXPECT_EQ(rowOrder(), stackOrder());
         // The re-render waits for its timer: nothing has run at the release.
-        EXPECT_EQ(panel().getTimerInterval(LayerController::reorderRenderTimerId), 160);
+        EXPECT_EQ(panel().getCalls().reorderRender.getDelayMs(), 160);
         EXPECT_EQ(frame->renders, renders);
         EXPECT_EQ(frame->undoStates, undo);
         ASSERT_TRUE(runUntil([&] { return frame->undoStates == undo + 1; }));

@@ -65,7 +65,7 @@ TEST_F(LayersPanelTest, AddingPutsTheLayerAboveTheSelectionSelectedAndFadingIn)
     EXPECT_EQ(row->getAlpha(), 0.0f);
 
     // The fade waits for its 175 ms timer, then lasts 150 ms.
-    EXPECT_EQ(panel().getTimerInterval(LayerController::fadeTimerId), 175);
+    EXPECT_EQ(panel().getCalls().fadeInRows.getDelayMs(), 175);
     ASSERT_TRUE(runUntil([row] { return row->getAlpha() > 0.0f; }));
     ASSERT_TRUE(waitForRowsToSettle());
     EXPECT_EQ(row->getY(), 0);

@@ -283,8 +283,8 @@ TEST_F(PresetImageListTest, StarClickStoresAtOnceAndReordersWhenDeleteModeEnds)
     EXPECT_FALSE(strip.isDeleteModeOn());
     // Not before the 350 ms of timer 200.
     EXPECT_EQ(shownOrder(), juce::StringArray({ "B", "A", "C" }));
-    EXPECT_TRUE(strip.isTimerRunning(PresetImageList::deleteModeEndedTimer));
-    EXPECT_EQ(strip.getTimerInterval(PresetImageList::deleteModeEndedTimer), 350);
+    EXPECT_TRUE(strip.getCalls().deleteModeEnded.isPending());
+    EXPECT_EQ(strip.getCalls().deleteModeEnded.getDelayMs(), 350);
     ASSERT_TRUE(runLoopUntil([&] { return shownOrder() == juce::StringArray({ "B", "C", "A" }); }));
     EXPECT_FALSE(strip.isDeleteModeOn());
 
@@ -675,9 +675,9 @@ TEST_F(PresetImageListTest, HoverOpensOneCallOutThatClosesOnLeaveAndTimeout)
     // The ten-second limit.
     buttonA->mouseEnter(mouseEventAt(*buttonA, inside, inside));
     ASSERT_NE(PresetImageListButton::getCurrentHoverCallOut(), nullptr);
-    EXPECT_TRUE(buttonA->isTimerRunning(PresetImageListButton::hoverTimeoutTimer));
-    EXPECT_EQ(buttonA->getTimerInterval(PresetImageListButton::hoverTimeoutTimer), 10000);
-    buttonA->timerCallback(PresetImageListButton::hoverTimeoutTimer);
+    EXPECT_TRUE(buttonA->getHoverTimeout().isPending());
+    EXPECT_EQ(buttonA->getHoverTimeout().getDelayMs(), 10000);
+    buttonA->getHoverTimeout().runNow();
     EXPECT_EQ(PresetImageListButton::getCurrentHoverCallOut(), nullptr);
 
     // A box deleted by somebody else is never touched again.

@@ -416,7 +416,7 @@ TEST_F(PresetManagerCategoryTest, TypedNameSavesBehindTheOverlayOnTimer1000)
     typeProjectName("Trip");
 
     EXPECT_EQ(frame->overlayText(), "Saving Project...");
-    EXPECT_TRUE(manager.isTimerRunning(PresetManagerCategory::projectSaveTimer));
+    EXPECT_TRUE(manager.getProjectCalls().save.isPending());
     // While the save waits, the button does nothing.
     click(manager.getAddPresetButton());
     EXPECT_EQ(manager.getProjectNamingDialog(), nullptr);
@@ -427,7 +427,7 @@ TEST_F(PresetManagerCategoryTest, TypedNameSavesBehindTheOverlayOnTimer1000)
     EXPECT_EQ(PresetManagerCategory::pendingProjectFile, category("Projects").getChildFile("Trip.kvh"));
     EXPECT_EQ(frame->overlayTextAtWrite, "Saving Project...");
     EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
-    EXPECT_FALSE(manager.isTimerRunning(PresetManagerCategory::projectSaveTimer));
+    EXPECT_FALSE(manager.getProjectCalls().save.isPending());
     // This frame has no photo, so the write itself fails.
     EXPECT_TRUE(answerAlert("Project Not Saved", "OK"));
 }
@@ -457,7 +457,7 @@ TEST_F(PresetManagerCategoryTest, RefusedNamesWriteNothingAndTellTheUser)
     {
         SCOPED_TRACE(name.quoted());
         manager.nameChosen(name, noDialog);
-        EXPECT_FALSE(manager.isTimerRunning(PresetManagerCategory::projectSaveTimer));
+        EXPECT_FALSE(manager.getProjectCalls().save.isPending());
         EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
         EXPECT_TRUE(answerAlert("Project Not Saved", "OK"));
     }
@@ -483,7 +483,7 @@ TEST_F(PresetManagerCategoryTest, TakenNameAsksAndCancelLeavesTheFileAlone)
               "Replace Project?. You already have a project named \"Trip\". Would you like to replace it?");
     ASSERT_TRUE(answerAlert("Replace Project?", "Cancel"));
     runLoopFor(300);
-    EXPECT_FALSE(manager.isTimerRunning(PresetManagerCategory::projectSaveTimer));
+    EXPECT_FALSE(manager.getProjectCalls().save.isPending());
     EXPECT_EQ(frame->getCanvas().getActivityIndicator(), nullptr);
     EXPECT_TRUE(frame->writtenProjects.isEmpty());
     juce::MemoryBlock after;

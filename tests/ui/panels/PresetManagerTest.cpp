@@ -347,14 +347,14 @@ TEST_F(PresetManagerTest, TabClicksWaitForTheirScroll)
     click(tabs->getSegment(8));
     EXPECT_EQ(frame->chosenEffects.size(), 1);
     click(tabs->getSegment(9));
-    EXPECT_TRUE(manager.isTimerRunning(PresetManager::pendingEffectTimer));
+    EXPECT_TRUE(manager.getCalls().pendingEffect.isPending());
     ASSERT_TRUE(runLoopUntil([&] { return frame->chosenEffects.size() > 1; }));
     runLoopFor(450);
     ASSERT_EQ(frame->chosenEffects.size(), 2);
     EXPECT_EQ(frame->chosenEffects[1], 9);
 
     // Scrolled to its end: only the left arrow.
-    ASSERT_TRUE(runLoopUntil([&] { return ! manager.getTabScroller()->isTimerRunning(SxScroller::animatedScrollTimerId); }));
+    ASSERT_TRUE(runLoopUntil([&] { return ! manager.getTabScroller()->getCalls().animatedScroll.isPending(); }));
     manager.getTabScroller()->setViewPosition(12 * 107, 0);
     EXPECT_FALSE(manager.getRightArrowButton()->isVisible());
     EXPECT_TRUE(manager.getLeftArrowButton()->isVisible());
@@ -429,7 +429,7 @@ TEST_F(PresetManagerTest, SlidesAndRemembersWhetherItWasOpen)
     EXPECT_EQ(task->getCurve(), 1);
     EXPECT_EQ(task->getDuration(), 150);
     animator.setClock({});
-    ASSERT_TRUE(runLoopUntil([&] { return ! manager.isTimerRunning(PresetManager::dockedTimer); }));
+    ASSERT_TRUE(runLoopUntil([&] { return ! manager.getCalls().docked.isPending(); }));
     EXPECT_EQ(manager.getBounds(), juce::Rectangle<int>(0, 768 - 155, 1024, 155));
     EXPECT_TRUE(onDiskSettings().getBoolValue("PresetManagerOpened", false));
 
@@ -441,7 +441,7 @@ TEST_F(PresetManagerTest, SlidesAndRemembersWhetherItWasOpen)
     EXPECT_EQ(task->getCurve(), 0);
     click(manager.getDownArrowButton());
     animator.setClock({});
-    ASSERT_TRUE(runLoopUntil([&] { return ! manager.isTimerRunning(PresetManager::parkedTimer); }));
+    ASSERT_TRUE(runLoopUntil([&] { return ! manager.getCalls().parked.isPending(); }));
     EXPECT_TRUE(runLoopUntil([&] { return manager.getBounds() == juce::Rectangle<int>(0, 768, 1024, 155); }));
     EXPECT_EQ(manager.getBounds(), juce::Rectangle<int>(0, 768, 1024, 155));
     EXPECT_FALSE(onDiskSettings().getBoolValue("PresetManagerOpened", true));

@@ -484,7 +484,7 @@ TEST(SelectSourceWizardClosing, ApplyAnOutsideClickAndEscapeLeaveNoToolAndNoOver
         auto* wizard = host.open();
         wizard->getImageWell()->loadFromFile(host.writePng(401, 201), true);
         // Let it slide in before it is closed.
-        ASSERT_TRUE(testloop::runUntil([&host] { return ! host.slideIn->isTimerRunning(SxSlideInComponent::slideInTimer); }));
+        ASSERT_TRUE(testloop::runUntil([&host] { return ! host.slideIn->getCalls().slideIn.isPending(); }));
 
         if (way == apply)
             host.slideIn->getCloseButton()->triggerClick();
@@ -546,7 +546,7 @@ TEST(SelectSourceWizardImage, AnArrowKeyNudgeThroughTheWindowEndsWithItsSettleTi
     host.frame.framesOwnToolHandling = true;
     auto* wizard = host.open();
     wizard->getImageWell()->loadFromFile(host.writePng(401, 201), true);
-    ASSERT_TRUE(testloop::runUntil([&host] { return ! host.slideIn->isTimerRunning(SxSlideInComponent::slideInTimer); }));
+    ASSERT_TRUE(testloop::runUntil([&host] { return ! host.slideIn->getCalls().slideIn.isPending(); }));
     auto* tool = wizard->getPlacementTool();
     ASSERT_EQ(host.frame.getTools().getCurrentTool(), tool);
     ASSERT_NE(tool, nullptr);
@@ -561,5 +561,5 @@ TEST(SelectSourceWizardImage, AnArrowKeyNudgeThroughTheWindowEndsWithItsSettleTi
     peer->handleKeyUpOrDown(false);
 
     EXPECT_NEAR(wizard->getSourcePlacement().centre.x, startX + 1.0f, 0.01f);
-    EXPECT_TRUE(tool->isTimerRunning(SxPlacementTool::nudgeTimerId));
+    EXPECT_TRUE(tool->getNudgeSettle().isPending());
 }
