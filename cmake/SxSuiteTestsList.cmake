@@ -39,7 +39,15 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 
+# Suites that render 12-megapixel photos on both roads run for minutes: they
+# start first, so that the rest of the run fills the cores beside them.
+set(longSuites "PhotoSizes/BatchAndWindowSaveTest")
+
 foreach(suite IN LISTS suites)
+    set(cost "")
+    if(suite IN_LIST longSuites)
+        set(cost COST 1000000)
+    endif()
     math(EXPR timeout "${SX_SUITE_TEST_TIMEOUT} * ${tests_${suite}}")
     if(timeout GREATER SX_SUITE_TIMEOUT_CAP)
         set(timeout ${SX_SUITE_TIMEOUT_CAP})
@@ -49,5 +57,6 @@ foreach(suite IN LISTS suites)
         WORKING_DIRECTORY "${SX_SUITE_WORKING_DIR}"
         LABELS "${SX_SUITE_LABELS}"
         TIMEOUT ${timeout}
+        ${cost}
         ${SX_SUITE_PROPERTIES})
 endforeach()
