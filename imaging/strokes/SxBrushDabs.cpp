@@ -7,6 +7,8 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelOps.h"
 
+#include <opencv2/core/utility.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -246,6 +248,36 @@ namespace
         span.firstRow = std::max<long long>(span.firstRow, bounds.top);
         span.lastRow = std::min<long long>(span.lastRow, bounds.bottom);
     }
+
+    // Dabs of at least this many pixels stamp their rows in bands on
+    // OpenCV's pool; smaller ones cost less than handing them out.
+    constexpr long long pixelsWorthBands = 4096;
+    constexpr long long rowsPerBand = 16;
+
+    // Calls stampRows(first, last) over the span's rows, in bands of rows on
+    // several threads for a large dab. Bands never share a row.
+    template <typename StampRows>
+    void stampDabRows(const DabSpan& span, StampRows&& stampRows)
+    {
+        const long long rows = span.lastRow - span.firstRow + 1;
+        const long long pixels = rows * (span.lastColumn - span.firstColumn + 1);
+        if (pixels < pixelsWorthBands || rows < 2 * rowsPerBand)
+        {
+            stampRows(span.firstRow, span.lastRow);
+            return;
+        }
+        const cv::Range all((int) span.firstRow, (int) span.lastRow + 1);
+        cv::parallel_for_(all, [&stampRows](const cv::Range& band) { stampRows(band.start, band.end - 1); },
+                          (double) rows / (double) rowsPerBand);
+    }
+
+    DabSpan rowsOf(const DabSpan& span, long long firstRow, long long lastRow) noexcept
+    {
+        DabSpan band = span;
+        band.firstRow = firstRow;
+        band.lastRow = lastRow;
+        return band;
+    }
 }
 
 void stampBrushDabRgba(SxImageRgbaBytes& destination, const SxImageAlphaByte* limit, const SxPoint& point,
@@ -266,9 +298,16 @@ void stampBrushDabRgba(SxImageRgbaBytes& destination, const SxImageAlphaByte* li
     fillWeightedCoverage(coverage, point.weight);
     uint8_t source[4];
     unpackColour(colour, source);
-    forEachColourDabPixel(*stamp, span, limit, destination.width, [&](long long column, long long row, int m)
+    const SxColourCoverageTable over(source, coverage);
+    uint8_t* pixels = destination.pixels;
+    const size_t width = (size_t) destination.width;
+    stampDabRows(span, [&](long long firstRow, long long lastRow)
     {
-        compositePixelOverCoverage(destination.getRow((int) row) + column * 4, source, coverage[m]);
+        forEachColourDabPixel(*stamp, rowsOf(span, firstRow, lastRow), limit, destination.width,
+                              [&](long long column, long long row, int m)
+        {
+            over.apply(pixels + ((size_t) row * width + (size_t) column) * 4, m);
+        });
     });
 }
 
@@ -316,10 +355,14 @@ void stampBrushDabFromImage(SxImageRgbaBytes& destination, const SxImageRgbaByte
 
     uint8_t coverage[256];
     fillWeightedCoverage(coverage, point.weight);
-    forEachColourDabPixel(*stamp, span, limit, destination.width, [&](long long column, long long row, int m)
+    stampDabRows(span, [&](long long firstRow, long long lastRow)
     {
-        compositePixelOverCoverage(destination.getRow((int) row) + column * 4, source.getRow((int) row) + column * 4,
-                                   coverage[m]);
+        forEachColourDabPixel(*stamp, rowsOf(span, firstRow, lastRow), limit, destination.width,
+                              [&](long long column, long long row, int m)
+        {
+            compositePixelOverCoverage(destination.getRow((int) row) + column * 4,
+                                       source.getRow((int) row) + column * 4, coverage[m]);
+        });
     });
 }
 

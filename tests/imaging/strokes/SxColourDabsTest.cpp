@@ -4,6 +4,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/strokes/FloatPlane.h"
 #include "imaging/strokes/SxBrush.h"
+#include "imaging/strokes/SxCoverageCompositing.h"
 
 #include <gtest/gtest.h>
 
@@ -224,5 +225,47 @@ namespace colourDabsTest
             SCOPED_TRACE(c.name);
             c.check();
         }
+    }
+}
+
+namespace largeColourDabTest
+{
+    // A dab large enough to be stamped in bands of rows gives, pixel for
+    // pixel, the coverage rule applied to its stamp.
+    TEST(ColourDabs, ALargeDabEqualsTheRuleAppliedPixelByPixel)
+    {
+        SxBrush brush(200.0f, 0.5f, 1.0f);
+        brush.buildStamp();
+        const SxImageAlphaByte& stamp = *brush.stamp;
+        SxImageRgbaBytes image(300, 260);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+            {
+                uint8_t* p = image.getRow(y) + x * 4;
+                p[0] = (uint8_t) (x * 7 + y);
+                p[1] = (uint8_t) (x + y * 3);
+                p[2] = (uint8_t) (x * y);
+                p[3] = (uint8_t) (255 - x);
+            }
+        SxImageRgbaBytes expected(image.width, image.height);
+        std::memcpy(expected.pixels, image.pixels, (size_t) image.width * image.height * 4);
+
+        const SxPoint point(150.5f, 120.25f, 0.8f);
+        const uint8_t colour[4] = { 180, 250, 120, 10 };
+        const int left = (int) (point.x - (float) stamp.width * 0.5f);
+        const int top = (int) (point.y - (float) stamp.height * 0.5f);
+        for (int r = 0; r < stamp.height; ++r)
+            for (int c = 0; c < stamp.width; ++c)
+            {
+                const int x = left + c, y = top + r;
+                if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+                    continue;
+                const int strength = std::min(255, (int) ((float) stamp.getValue(c, r) * point.weight));
+                compositePixelOverCoverage(expected.getRow(y) + x * 4, colour, strength);
+            }
+
+        const uint32_t packedColour = 180u | 250u << 8 | 120u << 16 | 10u << 24;
+        stampBrushDabRgba(image, nullptr, point, packedColour, brush, 1.0f);
+        EXPECT_EQ(std::memcmp(image.pixels, expected.pixels, (size_t) image.width * image.height * 4), 0);
     }
 }

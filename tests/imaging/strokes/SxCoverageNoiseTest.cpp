@@ -88,3 +88,28 @@ namespace coverageNoiseTest
         EXPECT_EQ(empty.pixels, nullptr);
     }
 }
+
+namespace coverageTableTest
+{
+    TEST(CoverageCompositing, ThePreparedColourTableGivesThePerPixelResults)
+    {
+        const std::array<uint8_t, 4> colours[] = { { 255, 250, 120, 10 }, { 180, 3, 200, 77 }, { 1, 255, 255, 255 },
+                                                   { 0, 9, 9, 9 } };
+        uint8_t coverageFor[256];
+        for (int m = 0; m < 256; ++m)
+            coverageFor[m] = (uint8_t) (m * 3 / 4);
+        for (const auto& colour : colours)
+        {
+            const SxColourCoverageTable table(colour.data(), coverageFor);
+            for (int m = 0; m < 256; ++m)
+                for (int alpha : { 0, 1, 64, 128, 200, 254, 255 })
+                {
+                    std::array<uint8_t, 4> viaTable { (uint8_t) alpha, 17, 130, 251 };
+                    std::array<uint8_t, 4> direct = viaTable;
+                    table.apply(viaTable.data(), m);
+                    compositePixelOverCoverage(direct.data(), colour.data(), coverageFor[m]);
+                    ASSERT_EQ(viaTable, direct) << (int) colour[0] << " " << m << " " << alpha;
+                }
+        }
+    }
+}
