@@ -57,11 +57,11 @@ namespace
         }
     }
 
-    SxPoint pointAtXY(float x, float y) noexcept { return SxPoint(x, y); }
+    SxPoint curvePointAtXY(float x, float y) noexcept { return SxPoint(x, y); }
 
-    SxBezierControlPoint controlPointAt(float ax, float ay, float h1x, float h1y, float h2x, float h2y) noexcept
+    SxBezierControlPoint storedControlPoint(float ax, float ay, float h1x, float h1y, float h2x, float h2y) noexcept
     {
-        return { pointAtXY(ax, ay), pointAtXY(h1x, h1y), pointAtXY(h2x, h2y) };
+        return { curvePointAtXY(ax, ay), curvePointAtXY(h1x, h1y), curvePointAtXY(h2x, h2y) };
     }
 }
 
@@ -154,7 +154,7 @@ void SxBezierCurve::readBlockForm(const juce::String& text)
         float v[6];
         for (float& f : v)
             f = in.readFloat();
-        controlPoints.push_back(controlPointAt(v[0], v[1], v[2], v[3], v[4], v[5]));
+        controlPoints.push_back(storedControlPoint(v[0], v[1], v[2], v[3], v[4], v[5]));
     }
 }
 

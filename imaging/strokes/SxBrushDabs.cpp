@@ -271,7 +271,7 @@ namespace
                           (double) rows / (double) rowsPerBand);
     }
 
-    DabSpan rowsOf(const DabSpan& span, long long firstRow, long long lastRow) noexcept
+    DabSpan dabRowsOf(const DabSpan& span, long long firstRow, long long lastRow) noexcept
     {
         DabSpan band = span;
         band.firstRow = firstRow;
@@ -303,7 +303,7 @@ void stampBrushDabRgba(SxImageRgbaBytes& destination, const SxImageAlphaByte* li
     const size_t width = (size_t) destination.width;
     stampDabRows(span, [&](long long firstRow, long long lastRow)
     {
-        forEachColourDabPixel(*stamp, rowsOf(span, firstRow, lastRow), limit, destination.width,
+        forEachColourDabPixel(*stamp, dabRowsOf(span, firstRow, lastRow), limit, destination.width,
                               [&](long long column, long long row, int m)
         {
             over.apply(pixels + ((size_t) row * width + (size_t) column) * 4, m);
@@ -357,7 +357,7 @@ void stampBrushDabFromImage(SxImageRgbaBytes& destination, const SxImageRgbaByte
     fillWeightedCoverage(coverage, point.weight);
     stampDabRows(span, [&](long long firstRow, long long lastRow)
     {
-        forEachColourDabPixel(*stamp, rowsOf(span, firstRow, lastRow), limit, destination.width,
+        forEachColourDabPixel(*stamp, dabRowsOf(span, firstRow, lastRow), limit, destination.width,
                               [&](long long column, long long row, int m)
         {
             compositePixelOverCoverage(destination.getRow((int) row) + column * 4,
