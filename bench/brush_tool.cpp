@@ -24,7 +24,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
-#include "tools/SxBrush.h"
+#include "imaging/strokes/SxBrush.h"
 #include "tools/SxBrushTool.h"
 
 #include <benchmark/benchmark.h>

@@ -6,11 +6,11 @@
 // ("allocations_per_dab", expected 0) through bench/support's allocation
 // counter.
 
-#include "tools/SxBrushDabs.h"
+#include "imaging/strokes/SxBrushDabs.h"
 #include "core/SxGaussianBlur.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "tools/SxBrush.h"
+#include "imaging/strokes/SxBrush.h"
 
 #include "bench/support/AllocationCounter.h"
 

@@ -2,8 +2,11 @@
 
 #include "SxImageAlphaByte.h"
 #include "SxImageRgbaBytes.h"
+#include "SxPropertySet.h"
 #include "SxRandom.h"
 #include "SxResampling.h"
+#include "SxStoredNumber.h"
+#include "SxUntrustedText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -462,4 +465,98 @@ void plotMaskLine(SxImageAlphaByte& mask, const SxPoint& from, const SxPoint& to
                 plot(x, y);
         }
     }
+}
+
+namespace
+{
+    constexpr int pointListTag = 258;
+    constexpr int64_t bytesPerTaggedPoint = 6 * 4;
+    constexpr int64_t bytesPerOlderPoint = 2 * 4;
+
+    // A stored count held to what the bytes left in the stream can hold.
+    int64_t pointsTheStreamHolds(juce::MemoryInputStream& in, int storedCount, int64_t bytesPerPoint)
+    {
+        if (storedCount <= 0)
+            return 0;
+        return std::min<int64_t>(storedCount, in.getNumBytesRemaining() / bytesPerPoint);
+    }
+
+    void readTaggedPoints(SxPointList& list, juce::MemoryInputStream& in)
+    {
+        const int64_t count = pointsTheStreamHolds(in, in.readInt(), bytesPerTaggedPoint);
+        list.reserve((size_t) count);
+        for (int64_t i = 0; i < count; ++i)
+        {
+            SxPoint p;
+            p.x = in.readFloat();
+            p.y = in.readFloat();
+            p.weight = in.readFloat();
+            p.extra1 = in.readFloat();
+            p.extra2 = in.readFloat();
+            p.extra3 = in.readFloat();
+            list.push_back(p);
+        }
+    }
+
+    void readOlderBlockPoints(SxPointList& list, juce::MemoryInputStream& in)
+    {
+        const int64_t count = pointsTheStreamHolds(in, in.readInt(), bytesPerOlderPoint);
+        list.reserve((size_t) count);
+        for (int64_t i = 0; i < count; ++i)
+        {
+            const float x = in.readFloat();
+            const float y = in.readFloat();
+            list.emplace_back(x, y);
+        }
+    }
+
+    void readOlderChildSetPoints(SxPointList& list, SxPropertySet& child)
+    {
+        const int64_t held = indexedEntryCount(child.getAllProperties(), "Item=", { "ValueX", "ValueY" });
+        const int64_t count = std::min<int64_t>(child.readInt("Count", 0), held);
+        for (int64_t i = 0; i < count; ++i)
+        {
+            const juce::String prefix = "Item=" + juce::String(i);
+            list.emplace_back(readStoredFloat(child, prefix + "ValueX"), readStoredFloat(child, prefix + "ValueY"));
+        }
+    }
+}
+
+void writePointList(const SxPointList& list, SxPropertySet& set, const juce::String& key)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt(pointListTag);
+    out.writeInt((int) list.size());
+    for (const SxPoint& p : list)
+        for (float v : { p.x, p.y, p.weight, p.extra1, p.extra2, p.extra3 })
+            out.writeFloat(v);
+    set.setString(key, out.getMemoryBlock().toBase64Encoding());
+}
+
+void readPointList(SxPointList& list, const SxPropertySet& set, const juce::String& key)
+{
+    list.clear();
+    const juce::String value = set.getValue(key);
+    if (value.isEmpty())
+        return;
+
+    if (const auto xml = SxPropertySet::parseXmlText(value))
+    {
+        SxPropertySet child;
+        child.fromPlistXml(*xml);
+        readOlderChildSetPoints(list, child);
+        return;
+    }
+
+    juce::MemoryBlock block;
+    if (! SxUntrustedText::readMemoryBlock(value, block))
+        return;
+    juce::MemoryInputStream in(block, false);
+    if (in.readInt() == pointListTag)
+    {
+        readTaggedPoints(list, in);
+        return;
+    }
+    in.setPosition(0);
+    readOlderBlockPoints(list, in);
 }

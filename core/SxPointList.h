@@ -7,6 +7,8 @@
 
 class SxImageAlphaByte;
 class SxImageRgbaBytes;
+class SxPropertySet;
+namespace juce { class String; }
 
 // Strokes, brush lines and traced outlines as lists of points. Operations
 // that build a new list return it; "in place" ones change the list given.
@@ -16,6 +18,17 @@ using SxPointList = std::vector<SxPoint>;
 // Lists built by subdividing or resampling never hold more points than this;
 // a request beyond it answers a copy of its input.
 constexpr int64_t maxBuiltPointCount = int64_t(1) << 24;
+
+// The stored point-list value under a key: memory-block text of int32 258,
+// int32 count, then x, y, weight and the three further values of each point
+// (float32, little-endian).
+void writePointList(const SxPointList& list, SxPropertySet& set, const juce::String& key);
+// Clears the list and reads the value under the key in any of its forms: the
+// tagged block above, an older block of int32 count then x, y pairs, or an
+// older child set ("Count", "Item=<i>ValueX", "Item=<i>ValueY"). Points of the
+// older forms get weight 1 and further values 0. Counts are held to the
+// points the block or the set can hold; anything unreadable gives no points.
+void readPointList(SxPointList& list, const SxPropertySet& set, const juce::String& key);
 
 // Sets out.x and out.y to the four-point interpolation of the coordinates at t;
 // the other values of out stay.

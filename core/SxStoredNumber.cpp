@@ -2,6 +2,7 @@
 
 #include "SxPropertySet.h"
 
+#include <algorithm>
 #include <cmath>
 
 float readStoredFloat(const SxPropertySet& set, const juce::String& key, bool nonNegative)
@@ -21,4 +22,27 @@ float readStoredFloatOr(const SxPropertySet& set, const juce::String& key, float
 float finiteOrZero(float value) noexcept
 {
     return std::isfinite(value) ? value : 0.0f;
+}
+
+int64_t indexedEntryCount(const juce::StringPairArray& pairs, const juce::String& prefix,
+                          const juce::StringArray& suffixes)
+{
+    // Indices of more digits than this are beyond any list a set can hold.
+    constexpr int longestIndex = 9;
+    int64_t count = 0;
+    for (const juce::String& key : pairs.getAllKeys())
+    {
+        if (! key.startsWith(prefix))
+            continue;
+        for (const juce::String& suffix : suffixes)
+        {
+            const int suffixLength = suffix.length();
+            if (key.length() <= prefix.length() + suffixLength || ! key.endsWith(suffix))
+                continue;
+            const juce::String index = key.substring(prefix.length(), key.length() - suffixLength);
+            if (index.isNotEmpty() && index.length() <= longestIndex && index.containsOnly("0123456789"))
+                count = std::max<int64_t>(count, (int64_t) index.getLargeIntValue() + 1);
+        }
+    }
+    return count;
 }

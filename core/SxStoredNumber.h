@@ -16,3 +16,10 @@ float readStoredFloatOr(const SxPropertySet& set, const juce::String& key, float
 
 // The value itself when finite, else 0: what saving writes, never "inf" or "nan".
 float finiteOrZero(float value) noexcept;
+
+// One more than the highest index i for which the pairs hold a key made of
+// prefix, i in decimal, and one of the suffixes; 0 when none does. Lists
+// stored as one key per item and value are read no further than this, so a
+// stored item count cannot ask for more items than the set holds.
+int64_t indexedEntryCount(const juce::StringPairArray& pairs, const juce::String& prefix,
+                          const juce::StringArray& suffixes);

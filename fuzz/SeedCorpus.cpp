@@ -15,8 +15,11 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxImageStorage.h"
 #include "core/SxPlistDocument.h"
+#include "core/SxPointList.h"
 #include "core/SxPropertySet.h"
 #include "core/SxSettingsFile.h"
+#include "imaging/strokes/SxBezierCurve.h"
+#include "imaging/strokes/SxStroke.h"
 #include "layers/LayerPersistence.h"
 #include "online/SxNewsObject.h"
 #include "platform/SingleInstanceChannel.h"
@@ -480,6 +483,59 @@ namespace
     }
 }
 
+namespace
+{
+    // A key's value as the stroke and curve writers leave it, and the older
+    // point-list forms the readers still take.
+    void strokeSeeds()
+    {
+        SxPointList points { SxPoint(1.5f, 2.0f, 0.25f), SxPoint(30.0f, 40.0f, 1.0f), SxPoint(12.0f, 7.0f, 0.75f) };
+        SxPropertySet set;
+        writePointList(points, set, "mLine");
+        writeSeed("stroke_records", "point-list.txt", set.getValue("mLine"));
+
+        juce::MemoryOutputStream older;
+        older.writeInt(2);
+        for (float v : { 1.0f, 2.0f, 3.0f, 4.0f })
+            older.writeFloat(v);
+        writeSeed("stroke_records", "older-point-block.txt", older.getMemoryBlock().toBase64Encoding());
+
+        SxPropertySet olderSet;
+        olderSet.setInt("Count", 2);
+        for (int i = 0; i < 2; ++i)
+        {
+            olderSet.setFloat("Item=" + juce::String(i) + "ValueX", (float) i * 3.0f);
+            olderSet.setFloat("Item=" + juce::String(i) + "ValueY", (float) i + 0.5f);
+        }
+        set.setPropertySetValue("older", olderSet);
+        writeSeed("stroke_records", "older-point-set.xml", set.getValue("older"));
+
+        SxStroke stroke(points, 0xff2080c0u, 0.5f);
+        stroke.setDiameter(20.0f);
+        stroke.setSoftness(0.5f);
+        stroke.strokeStyle = 1;
+        stroke.saveToPropertySet(set, "Stroke0");
+        writeSeed("stroke_records", "stroke.xml", set.getValue("Stroke0"));
+
+        SxBezierCurve curve;
+        curve.controlPoints.push_back({ SxPoint(0, 0), SxPoint(-5, 0), SxPoint(10, 0) });
+        curve.controlPoints.push_back({ SxPoint(30, 10), SxPoint(20, 10), SxPoint(35, 12) });
+        curve.closed = true;
+        curve.saveToPropertySet(set, "Curve0");
+        writeSeed("stroke_records", "curve-block.txt", set.getValue("Curve0"));
+
+        SxPropertySet keyed;
+        keyed.setInt("Closed", 0);
+        keyed.setInt("PositivePath", 1);
+        keyed.setInt("PointCount", 2);
+        for (int i = 0; i < 2; ++i)
+            for (const char* suffix : { "mAnchor.x", "mAnchor.y", "mHandle1.x", "mHandle1.y", "mHandle2.x", "mHandle2.y" })
+                keyed.setFloat(juce::String(i) + suffix, (float) (i * 10 + 1));
+        set.setPropertySetValue("keyed", keyed);
+        writeSeed("stroke_records", "curve-keyed.xml", set.getValue("keyed"));
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -498,5 +554,6 @@ int main(int argc, char** argv)
     newsSeeds();
     noticeSeeds();
     handOffSeeds();
+    strokeSeeds();
     return 0;
 }

@@ -1,12 +1,12 @@
 #include "SxBrushTool.h"
 
-#include "tools/SxBrushDabs.h"
+#include "imaging/strokes/SxBrushDabs.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "layers/LayerFrame.h"
-#include "tools/SxBrush.h"
+#include "imaging/strokes/SxBrush.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
 #include "tests/support/CanvasTestSupport.h"
-#include "tools/SxBrush.h"
+#include "imaging/strokes/SxBrush.h"
 #include "tools/SxBrushTool.h"
 
 #include <gtest/gtest.h>

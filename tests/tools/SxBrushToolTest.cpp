@@ -1,11 +1,11 @@
-#include "tools/SxBrushDabs.h"
+#include "imaging/strokes/SxBrushDabs.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
 #include "tests/support/CanvasTestSupport.h"
 #include "tests/support/TemporaryHome.h"
-#include "tools/SxBrush.h"
+#include "imaging/strokes/SxBrush.h"
 #include "tools/SxBrushTool.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/SxImageAlphaByte.h"
-#include "tools/SxBrush.h"
+#include "imaging/strokes/SxBrush.h"
 
 #include <gtest/gtest.h>
 
