@@ -97,7 +97,9 @@ TEST(ImageBrightnessContrastTest, ARectangleLimitsTheWorkAndNothingIsWrittenOuts
             const bool inside = x >= 5 && y <= 2;
             EXPECT_EQ(untouched(clipped, x, y), ! inside) << x << ", " << y;
             if (inside)
+            {
                 EXPECT_EQ(redAt(clipped, x, y), 177);
+            }
         }
 
     SxImageRgbaBytes missed(8, 6);
