@@ -160,13 +160,6 @@ namespace
         return 0.12841854934601665 * (t - 0.13793103448275862);
     }
 
-    float linearised(float c)
-    {
-        if (c <= 0.0404482362771076f)
-            return (float) ((double) c / 12.92);
-        return (float) std::pow(((double) c + 0.055) / 1.055, 2.4);
-    }
-
     float encoded(double c)
     {
         if (c <= 0.0031306684425005883)
@@ -298,9 +291,21 @@ void hsiToRgb(float* r, float* g, float* b, float h, float s, float i)
     *b = (float) blue;
 }
 
+float srgbToLinear(float c)
+{
+    if (c <= 0.0404482362771076f)
+        return (float) ((double) c / 12.92);
+    return (float) std::pow(((double) c + 0.055) / 1.055, 2.4);
+}
+
 void rgbToXyz(float* x, float* y, float* z, float r, float g, float b)
 {
-    const double lr = linearised(r), lg = linearised(g), lb = linearised(b);
+    linearRgbToXyz(x, y, z, srgbToLinear(r), srgbToLinear(g), srgbToLinear(b));
+}
+
+void linearRgbToXyz(float* x, float* y, float* z, float linearR, float linearG, float linearB)
+{
+    const double lr = linearR, lg = linearG, lb = linearB;
     *x = (float) (0.41239558896741424 * lr + 0.3575834307637148 * lg + 0.18049264738170157 * lb);
     *y = (float) (0.21258623078559555 * lr + 0.7151703037034108 * lg + 0.07220049864333623 * lb);
     *z = (float) (0.019297215491746945 * lr + 0.11918386458084854 * lg + 0.9504971251315798 * lb);

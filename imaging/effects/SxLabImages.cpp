@@ -33,9 +33,26 @@ namespace
         });
     }
 
+    // srgbToLinear of byte / 255 for every byte: the same values rgbToLab
+    // computes, without a power a channel.
+    const std::array<float, 256>& linearOfBytes()
+    {
+        static const std::array<float, 256> table = [] {
+            std::array<float, 256> made {};
+            for (int v = 0; v < 256; ++v)
+                made[(size_t) v] = srgbToLinear((float) v / 255.0f);
+            return made;
+        }();
+        return table;
+    }
+
+    // rgbToLab of the pixel's R, G, B divided by 255.
     void rgbBytesToLab(const uint8_t* pixel, float* l, float* a, float* b)
     {
-        rgbToLab(l, a, b, (float) pixel[1] / 255.0f, (float) pixel[2] / 255.0f, (float) pixel[3] / 255.0f);
+        const std::array<float, 256>& linear = linearOfBytes();
+        float x, y, z;
+        linearRgbToXyz(&x, &y, &z, linear[pixel[1]], linear[pixel[2]], linear[pixel[3]]);
+        xyzToLab(l, a, b, x, y, z);
     }
 
     void labToRgbBytes(uint8_t* pixel, float l, float a, float b)
