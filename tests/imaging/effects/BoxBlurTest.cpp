@@ -2,6 +2,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/effects/SxBoxBlur.h"
+#include "imaging/effects/SxBoxBlurCore.h"
 #include "imaging/strokes/FloatPlane.h"
 
 #include <gtest/gtest.h>
@@ -398,4 +399,21 @@ TEST(BoxBlurAlphaWeighted, TransparentSamplesDoNotDarken)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(blurred.getPixel(x, y), 0u);
+}
+
+TEST(BoxBlurCore, ByteMeansAreExactForEveryWindowSize)
+{
+    // The multiply-and-shift mean against integer division, at the sums
+    // where truncation turns: just below and at each multiple of the count.
+    SxBoxWindowCount count;
+    for (int64_t samples = 1; samples <= (int64_t) 1 << 17; samples += samples < 4096 ? 1 : 37)
+    {
+        count.set(samples);
+        for (int64_t k : { 1, 2, 127, 128, 254, 255 })
+        {
+            ASSERT_EQ(count.byteMean(k * samples), k) << samples;
+            ASSERT_EQ(count.byteMean(k * samples - 1), k - 1) << samples;
+        }
+        ASSERT_EQ(count.byteMean(0), 0);
+    }
 }
