@@ -56,14 +56,18 @@ namespace
         runBoxBlurCore<ColumnSum, WindowSum, Channels>(area, r, addRow, store);
     }
 
-    // Byte blurs keep 32-bit window sums while a full window of 255s fits
-    // them, 64-bit ones beyond.
+    // Byte blurs keep 16-bit column sums while a full column of 255s fits
+    // them (an unsigned sum that dips below 0 on the way comes back exactly),
+    // 32-bit window sums while a full window fits, 64-bit ones beyond.
     template <int Channels>
     void blurBytes(const SxRasterView<const uint8_t>& from, const SxRasterView<uint8_t>& to, const SxBlurArea& area,
                    int r)
     {
         const int64_t side = 2 * (int64_t) std::min(r, std::max(area.width, area.height)) + 1;
-        if (side * side * 255 < (int64_t) INT32_MAX)
+        const int64_t columnHeight = std::min<int64_t>(side, area.height);
+        if (columnHeight * 255 <= (int64_t) UINT16_MAX)
+            blurIndependentChannels<uint16_t, int32_t, Channels>(from, to, area, r);
+        else if (side * side * 255 < (int64_t) INT32_MAX)
             blurIndependentChannels<int32_t, int32_t, Channels>(from, to, area, r);
         else
             blurIndependentChannels<int32_t, int64_t, Channels>(from, to, area, r);
