@@ -22,7 +22,7 @@ namespace
     }
 
     template <typename Body>
-    void forSharedRows(int width, int height, Body body)
+    void forSharedLabRows(int width, int height, Body body)
     {
         if (width <= 0 || height <= 0)
             return;
@@ -70,7 +70,7 @@ void toLabFloat(const SxImageRgbaBytes& image, SxImageRgbaFloat& lab)
     if (! image.isValid() || ! lab.isValid())
         return;
     const int width = std::min(image.width, lab.width);
-    forSharedRows(width, std::min(image.height, lab.height), [&](int y)
+    forSharedLabRows(width, std::min(image.height, lab.height), [&](int y)
     {
         const uint8_t* in = image.getRow(y);
         float* out = lab.getRow(y);
@@ -87,7 +87,7 @@ void toLabBytes(const SxImageRgbaBytes& image, SxImageRgbaBytes& lab)
     if (! image.isValid() || ! lab.isValid())
         return;
     const int width = std::min(image.width, lab.width);
-    forSharedRows(width, std::min(image.height, lab.height), [&](int y)
+    forSharedLabRows(width, std::min(image.height, lab.height), [&](int y)
     {
         const uint8_t* in = image.getRow(y);
         uint8_t* out = lab.getRow(y);
@@ -117,7 +117,7 @@ void labFloatToRgba(SxImageRgbaBytes& image, const SxImageRgbaFloat& lab)
     if (! image.isValid() || ! lab.isValid())
         return;
     const int width = std::min(image.width, lab.width);
-    forSharedRows(width, std::min(image.height, lab.height), [&](int y)
+    forSharedLabRows(width, std::min(image.height, lab.height), [&](int y)
     {
         const float* in = lab.getRow(y);
         uint8_t* out = image.getRow(y);
@@ -134,7 +134,7 @@ void labBytesToRgba(SxImageRgbaBytes& image, const SxImageRgbaBytes& lab)
     if (! image.isValid() || ! lab.isValid())
         return;
     const int width = std::min(image.width, lab.width);
-    forSharedRows(width, std::min(image.height, lab.height), [&](int y)
+    forSharedLabRows(width, std::min(image.height, lab.height), [&](int y)
     {
         const uint8_t* in = lab.getRow(y);
         uint8_t* out = image.getRow(y);
