@@ -15,18 +15,6 @@
 #include <cstring>
 #include <vector>
 
-// sum / count truncated, for sums that fit 53 bits: through a reciprocal with
-// one correction, which is far cheaper than an integer division.
-inline int64_t dividedTruncated(int64_t sum, int64_t count, double reciprocal) noexcept
-{
-    int64_t q = (int64_t) ((double) sum * reciprocal);
-    if ((q + 1) * count <= sum)
-        ++q;
-    else if (q * count > sum)
-        --q;
-    return q;
-}
-
 // The number of samples in a window, with its reciprocal in both
 // precisions, kept while the window slides through the middle of a row.
 struct SxBoxWindowCount

@@ -1,6 +1,7 @@
 #include "imaging/effects/SxMaskGaussianBlur.h"
 
 #include "core/SxImageAlphaByte.h"
+#include "imaging/effects/SxBlurArea.h"
 #include "imaging/effects/SxParallelBands.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ namespace
 
         const int64_t n = weights.halfWidth();
         const int64_t total = weights.totalWeight();
+        const double reciprocal = 1.0 / (double) total;
         for (int i = 0; i < length; ++i)
         {
             const int last = (int) std::min<int64_t>(i + n, length - 1);
@@ -91,7 +93,7 @@ namespace
                 sum += (int64_t) values[start] * weights.between(std::max(first, -n), std::min(lastOffset, n));
                 start = end + 1;
             }
-            result[(size_t) i] = (uint8_t) (sum / total);
+            result[(size_t) i] = (uint8_t) dividedTruncated(sum, total, reciprocal);
         }
         std::copy(result.begin(), result.begin() + length, values);
     }
