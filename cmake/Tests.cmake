@@ -77,4 +77,7 @@ sx_add_test_binary(panels ui/panels sx_panels sx_test_frame)
 sx_add_test_binary(tools tools sx_tools sx_test_frame)
 sx_add_test_binary(online online sx_online)
 sx_add_test_binary(imaging imaging sx_imaging)
+# The imaging tests set OpenCV's thread count to compare split and single runs.
+target_link_libraries(test_imaging PRIVATE ${OpenCV_LIBS})
+target_include_directories(test_imaging SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
 sx_add_test_binary(app app sx_app sx_test_frame)

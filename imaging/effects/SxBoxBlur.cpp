@@ -1,107 +1,156 @@
-// Moving-average blur of RGBA rasters with running column and window sums.
-// Integer sums give the same results as single-precision ones for 8-bit data
-// and cannot lose precision on large windows.
+// Box blurs of every raster kind on the running-sum core. Integer sums give
+// the same results as single-precision ones for 8-bit data and cannot lose
+// precision on large windows; the float plane keeps float sums.
 
 #include "imaging/effects/SxBoxBlur.h"
 
+#include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "imaging/effects/SxBlurArea.h"
+#include "imaging/effects/SxBoxBlurCore.h"
+#include "imaging/effects/SxRasterView.h"
+#include "imaging/strokes/FloatPlane.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 namespace
 {
-    void runBoxBlur(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int r)
+    // Box blur of independent channels of any sample type; ColumnSum and
+    // WindowSum hold the sums, the window mean is stored truncated.
+    template <typename ColumnSum, typename WindowSum, int Channels, typename Sample>
+    void blurIndependentChannels(const SxRasterView<const Sample>& source, const SxRasterView<Sample>& destination,
+                                 const SxBlurArea& area, int r)
     {
-        const int w = std::min(source.width, destination.width);
-        const int h = std::min(source.height, destination.height);
-        if (w <= 0 || h <= 0)
-            return;
-        r = std::min(r, std::max(w, h));
-
-        std::vector<long long> columnSums((size_t) w * 4, 0);
-        std::vector<uint8_t> outRow((size_t) w * 4);
-        int rowsInWindow = 0;
-
-        auto addRow = [&](int y, int sign)
+        auto addRow = [&](int y, bool entering, int begin, int end, ColumnSum* sums)
         {
-            const uint8_t* p = source.getRow(y);
-            for (size_t i = 0; i < (size_t) w * 4; ++i)
-                columnSums[i] += sign * (long long) p[i];
-            rowsInWindow += sign;
+            const Sample* p = source.row(y) + (size_t) begin * Channels;
+            const size_t n = (size_t) (end - begin) * Channels;
+            if (entering)
+                for (size_t i = 0; i < n; ++i)
+                    sums[i] += (ColumnSum) p[i];
+            else
+                for (size_t i = 0; i < n; ++i)
+                    sums[i] -= (ColumnSum) p[i];
         };
-
-        for (int y = 0; y < std::min(r, h); ++y)
-            addRow(y, 1);
-
-        for (int y = 0; y < h; ++y)
+        auto store = [&](int y, int x, const WindowSum* window, int64_t count)
         {
-            if (y + r < h)
-                addRow(y + r, 1);
-            if (y - r - 1 >= 0)
-                addRow(y - r - 1, -1);
-
-            long long window[4] = { 0, 0, 0, 0 };
-            int columnsInWindow = 0;
-            for (int x = 0; x < std::min(r, w); ++x)
+            Sample* out = destination.row(y) + (size_t) x * Channels;
+            if constexpr (std::is_floating_point_v<Sample>)
             {
-                for (int c = 0; c < 4; ++c)
-                    window[c] += columnSums[(size_t) x * 4 + (size_t) c];
-                ++columnsInWindow;
+                const Sample scale = (Sample) 1 / (Sample) count;
+                for (int c = 0; c < Channels; ++c)
+                    out[c] = scale * (Sample) window[c];
             }
-
-            for (int x = 0; x < w; ++x)
+            else
             {
-                if (x + r < w)
-                {
-                    for (int c = 0; c < 4; ++c)
-                        window[c] += columnSums[(size_t) (x + r) * 4 + (size_t) c];
-                    ++columnsInWindow;
-                }
-                if (x - r - 1 >= 0)
-                {
-                    for (int c = 0; c < 4; ++c)
-                        window[c] -= columnSums[(size_t) (x - r - 1) * 4 + (size_t) c];
-                    --columnsInWindow;
-                }
-                const long long count = (long long) columnsInWindow * rowsInWindow;
-                for (int c = 0; c < 4; ++c)
-                    outRow[(size_t) x * 4 + (size_t) c] = (uint8_t) (window[c] / count);
+                const double reciprocal = 1.0 / (double) count;
+                for (int c = 0; c < Channels; ++c)
+                    out[c] = (Sample) dividedTruncated((int64_t) window[c], count, reciprocal);
             }
-            std::memcpy(destination.getRow(y), outRow.data(), (size_t) w * 4);
-        }
+        };
+        runBoxBlurCore<ColumnSum, WindowSum, Channels>(area, r, addRow, store);
     }
+
+    // Runs blur(source view, destination view, area) with a private copy of
+    // the source when both are the same raster, and the copy shortcut when
+    // the radius asks for it.
+    template <typename Sample, typename Blur>
+    void blurOrCopy(const SxRasterView<const Sample>& source, const SxRasterView<Sample>& destination,
+                    const SxRect* rect, bool copyOnly, Blur blur)
+    {
+        if (! source.isValid() || ! destination.isValid())
+            return;
+        const SxBlurArea area = SxBlurArea::clipped(rect, std::min(source.width, destination.width),
+                                                    std::min(source.height, destination.height));
+        if (area.isEmpty())
+            return;
+        const bool sameRaster = source.data == destination.data;
+        if (copyOnly)
+        {
+            if (! sameRaster)
+                copyRasterArea(source, destination, area);
+            return;
+        }
+        if (! sameRaster)
+        {
+            blur(source, destination, area);
+            return;
+        }
+        std::vector<Sample> privateCopy;
+        const SxRasterView<const Sample> copy = copyOfRaster(source, privateCopy);
+        if (copy.isValid())
+            blur(copy, destination, area);
+    }
+
+    bool boxBlurCopiesOnly(float radius) { return ! (radius >= 1.0f) || ! isUsableSetting(radius); }
 }
 
 void boxBlur(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
 {
-    if (source.pixels == nullptr || destination.pixels == nullptr)
-        return;
-
-    if (! (radius >= 1.0f))
-    {
-        if (&destination != &source)
-            destination.copyPixelsFrom(source);
-        return;
-    }
-
-    const float rounded = radius + 0.5f;
-    const int r = rounded >= 1.0e9f ? 1000000000 : (int) rounded;
-
-    if (&destination == &source)
-    {
-        std::unique_ptr<SxImageRgbaBytes> copy(source.clone());
-        if (copy == nullptr || ! copy->isValid())
-            return;
-        runBoxBlur(*copy, destination, r);
-        return;
-    }
-    runBoxBlur(source, destination, r);
+    const int r = roundedBlurRadius(radius);
+    blurOrCopy<uint8_t>(viewOf(source), viewOf(destination), nullptr, boxBlurCopiesOnly(radius),
+                        [r](const auto& from, const auto& to, const SxBlurArea& area)
+                        { blurIndependentChannels<int32_t, int64_t, 4>(from, to, area, r); });
 }
 
 void boxBlur(SxImageRgbaBytes& image, float radius)
 {
     boxBlur(image, image, radius);
+}
+
+void boxBlurAlphaWeightedRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
+{
+    const int r = roundedBlurRadius(radius);
+    // Lanes: alpha, then red, green and blue each times alpha.
+    auto blur = [r](const SxRasterView<const uint8_t>& from, const SxRasterView<uint8_t>& to, const SxBlurArea& area)
+    {
+        auto addRow = [&](int y, bool entering, int begin, int end, int64_t* sums)
+        {
+            const uint8_t* p = from.row(y) + (size_t) begin * 4;
+            const int64_t sign = entering ? 1 : -1;
+            for (int i = 0; i < end - begin; ++i, p += 4, sums += 4)
+            {
+                const int64_t a = p[0];
+                sums[0] += sign * a;
+                sums[1] += sign * a * p[1];
+                sums[2] += sign * a * p[2];
+                sums[3] += sign * a * p[3];
+            }
+        };
+        auto store = [&](int y, int x, const int64_t* window, int64_t count)
+        {
+            uint8_t* out = to.row(y) + (size_t) x * 4;
+            const int64_t alphaSum = window[0];
+            out[0] = (uint8_t) (alphaSum / count);
+            for (int c = 1; c < 4; ++c)
+                out[c] = alphaSum > 0 ? (uint8_t) (window[c] / alphaSum) : 0;
+        };
+        runBoxBlurCore<int64_t, int64_t, 4>(area, r, addRow, store);
+    };
+    blurOrCopy<uint8_t>(viewOf(source), viewOf(destination), nullptr, boxBlurCopiesOnly(radius), blur);
+}
+
+void boxBlur(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius, const SxRect* rect)
+{
+    const int r = roundedBlurRadius(radius);
+    blurOrCopy<uint8_t>(viewOf(source), viewOf(destination), rect, boxBlurCopiesOnly(radius),
+                        [r](const auto& from, const auto& to, const SxBlurArea& area)
+                        { blurIndependentChannels<int32_t, int64_t, 1>(from, to, area, r); });
+}
+
+void boxBlurFloatPlane(const FloatPlane& source, FloatPlane& destination, float radius, const SxRect* rect)
+{
+    const int r = std::max(roundedBlurRadius(radius), 1);
+    blurOrCopy<float>(viewOf(source), viewOf(destination), rect, ! isUsableSetting(radius),
+                      [r](const auto& from, const auto& to, const SxBlurArea& area)
+                      { blurIndependentChannels<float, float, 1>(from, to, area, r); });
+}
+
+void boxBlurPlane16(const Plane16& source, Plane16& destination, float radius, const SxRect* rect)
+{
+    const int r = roundedBlurRadius(radius);
+    blurOrCopy<uint16_t>(viewOf(source), viewOf(destination), rect, boxBlurCopiesOnly(radius),
+                         [r](const auto& from, const auto& to, const SxBlurArea& area)
+                         { blurIndependentChannels<int64_t, int64_t, 1>(from, to, area, r); });
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 FloatPlane::FloatPlane(int w, int h)
 {
@@ -25,6 +27,22 @@ FloatPlane::FloatPlane(int w, int h, float* samplesToView) noexcept
     data = samplesToView;
     width = w;
     height = h;
+}
+
+FloatPlane* FloatPlane::clone() const
+{
+    if (! isValid())
+        return nullptr;
+    auto* copy = new (std::nothrow) FloatPlane(width, height);
+    if (copy == nullptr)
+        return nullptr;
+    if (! copy->isValid())
+    {
+        delete copy;
+        return nullptr;
+    }
+    std::memcpy(copy->data, data, (size_t) width * (size_t) height * sizeof(float));
+    return copy;
 }
 
 FloatPlane::~FloatPlane()

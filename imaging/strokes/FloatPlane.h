@@ -30,6 +30,10 @@ public:
 
     bool isValid() const noexcept { return data != nullptr && width > 0 && height > 0; }
 
+    // A new plane owning a copy of the samples (the caller deletes it); null
+    // when this plane has none or memory runs out.
+    FloatPlane* clone() const;
+
     // Fills range with the smallest and largest sample (NaN samples are
     // passed over), then 1, 0, 0, 0; a plane without samples leaves 65535 and
     // -65535. Returns range.

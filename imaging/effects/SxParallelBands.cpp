@@ -1,0 +1,27 @@
+#include "imaging/effects/SxParallelBands.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    // Below this many operations a band is not worth a thread.
+    constexpr double parallelBandsMinimumWork = 262144.0;
+}
+
+void forEachBand(int count, double workPerItem, const std::function<void(int begin, int end)>& body)
+{
+    if (count <= 0)
+        return;
+    const double work = workPerItem * (double) count;
+    if (count == 1 || work < parallelBandsMinimumWork || cv::getNumThreads() <= 1)
+    {
+        body(0, count);
+        return;
+    }
+    const double stripes = std::min((double) count, std::ceil(work / parallelBandsMinimumWork));
+    cv::parallel_for_(cv::Range(0, count), [&body](const cv::Range& range) { body(range.start, range.end); },
+                      stripes);
+}
