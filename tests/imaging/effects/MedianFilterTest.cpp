@@ -263,7 +263,8 @@ TEST(MedianFilterTest, StripedAndOversizedCasesMatchTheNaiveMedian)
     struct Case { int width, height, radius; };
     for (const auto& c : { Case { 1200, 37, 7 }, Case { 10, 9, 8 }, Case { 700, 20, 300 } })
     {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at r = " + std::to_string(c.radius));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at r = "
+                     + std::to_string(c.radius));
         const auto image = noiseImage(c.width, c.height, c.width + c.radius);
         SxImageRgbaBytes out(c.width, c.height);
         medianFilterRgba(image, out, c.radius);
@@ -285,7 +286,8 @@ TEST(MedianFilterTest, TwoPartFormMatchesTheOnePartMedianOnEveryRow)
     const Case cases[] = { { 300, 60, 25 }, { 300, 60, 40 }, { 31, 1, 3 }, { 31, 2, 3 }, { 31, 2, 1 }, { 40, 5, 2 } };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at r = " + std::to_string(c.radius));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at r = "
+                     + std::to_string(c.radius));
         auto image = noiseImage(c.width, c.height, c.height * 3 + c.radius);
         const auto expected = referenceMedian(bytesOf(image), c.radius);
         medianFilterTwoPart(image, c.radius);
