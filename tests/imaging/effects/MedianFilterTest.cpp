@@ -146,9 +146,6 @@ bool anyMedianWorkerAlive()
     return std::any_of(names.begin(), names.end(),
                        [](const std::string& n) { return n.rfind("MedianFilter", 0) == 0; });
 }
-} // namespace medianfiltertest
-
-using namespace medianfiltertest;
 
 TEST(MedianFilterTest, SmallCasesMatchTheNaiveMedianForImagesAndMasks)
 {
@@ -368,3 +365,4 @@ TEST(MedianFilterTest, BadInputDoesNothingOrClipsToTheSharedArea)
             }
     }
 }
+} // namespace medianfiltertest

@@ -53,9 +53,6 @@ std::vector<uint8_t> expectedSharpening(const std::vector<uint8_t>& s, const std
         out[i] = sharpened(s[i], b[i], amount);
     return out;
 }
-} // namespace unsharpmasktest
-
-using namespace unsharpmasktest;
 
 TEST(UnsharpMaskTest, AmountZeroCopiesAndAConstantImageStays)
 {
@@ -222,3 +219,4 @@ TEST(UnsharpMaskTest, BadInputChangesNothingAndOtherSizesGetTheSharedArea)
     unsharpMask(maskOut, emptyMask, 1.0f, 2.0f);
     unsharpMaskAlpha(emptyMask, maskOut, 1.0, 1.0);
 }
+} // namespace unsharpmasktest
