@@ -23,6 +23,10 @@ endforeach()
 # The imaging benchmark runs OpenCV's table look-up and row bands beside ours.
 target_link_libraries(bench_imaging_core PRIVATE ${OpenCV_LIBS})
 target_include_directories(bench_imaging_core PRIVATE ${OpenCV_INCLUDE_DIRS})
+# The median, unsharp and grain benchmark runs OpenCV's median, blur and
+# weighted sum beside ours.
+target_link_libraries(bench_imaging_median_grain PRIVATE ${OpenCV_LIBS})
+target_include_directories(bench_imaging_median_grain PRIVATE ${OpenCV_INCLUDE_DIRS})
 
 foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plugin_replay)
     if(TARGET ${pluginBench})

@@ -24,41 +24,41 @@ inline int medianRadiusFor(int radius) noexcept { return std::clamp(radius, 0, m
 
 inline int clampToRange(int value, int last) noexcept { return value < 0 ? 0 : (value > last ? last : value); }
 
-// Coarse counters then fine counters for every (column, channel) of a strip.
+// Coarse counters then fine counters for every column of a strip, for one
+// channel at a time: 481 columns of them fill the 512 KiB budget.
 class MedianColumnHistograms
 {
 public:
-    MedianColumnHistograms(int columns, int channelCount)
-        : channels(channelCount), counts((size_t) columns * (size_t) channelCount * medianCountersPerHistogram, 0)
+    MedianColumnHistograms(int columnCount, int channelCount, int filteredChannel)
+        : columns(columnCount),
+          channels(channelCount),
+          channel(filteredChannel),
+          counts((size_t) columnCount * medianCountersPerHistogram, 0)
     {
     }
 
-    int32_t* coarse(int column, int channel) noexcept
-    {
-        return counts.data() + ((size_t) column * (size_t) channels + (size_t) channel) * medianCountersPerHistogram;
-    }
-    int32_t* fine(int column, int channel) noexcept { return coarse(column, channel) + medianCoarseBins; }
+    int32_t* coarse(int column) noexcept { return counts.data() + (size_t) column * medianCountersPerHistogram; }
+    int32_t* fine(int column) noexcept { return coarse(column) + medianCoarseBins; }
 
-    // Adds (change 1) or removes (change -1) one image row.
-    void changeRow(const uint8_t* row, int columns, int change) noexcept
+    void addRow(const uint8_t* row) noexcept
     {
         int32_t* histogram = counts.data();
-        for (int i = 0; i < columns * channels; ++i, histogram += medianCountersPerHistogram)
+        for (int c = 0; c < columns; ++c, histogram += medianCountersPerHistogram)
         {
-            const uint8_t value = row[i];
-            histogram[value >> 4] += change;
-            histogram[medianCoarseBins + value] += change;
+            const uint8_t value = row[(size_t) c * channels + channel];
+            ++histogram[value >> 4];
+            ++histogram[medianCoarseBins + value];
         }
     }
 
     // Moves every column from one row to another (no change where they agree).
-    void replaceRow(const uint8_t* leaving, const uint8_t* entering, int columns) noexcept
+    void replaceRow(const uint8_t* leaving, const uint8_t* entering) noexcept
     {
         int32_t* histogram = counts.data();
-        for (int i = 0; i < columns * channels; ++i, histogram += medianCountersPerHistogram)
+        for (int c = 0; c < columns; ++c, histogram += medianCountersPerHistogram)
         {
-            const uint8_t out = leaving[i];
-            const uint8_t in = entering[i];
+            const uint8_t out = leaving[(size_t) c * channels + channel];
+            const uint8_t in = entering[(size_t) c * channels + channel];
             if (out == in)
                 continue;
             --histogram[out >> 4];
@@ -69,7 +69,9 @@ public:
     }
 
 private:
+    int columns;
     int channels;
+    int channel;
     std::vector<int32_t> counts;
 };
 
@@ -114,11 +116,11 @@ void medianFilterStripRow(MedianColumnHistograms& columns, MedianKernel& kernel,
 
     kernel.reset();
     for (int c = firstOutput - r; c < firstOutput + r; ++c)
-        addCounts(kernel.coarse, columns.coarse(clampToRange(c, last), channel), medianCoarseBins);
+        addCounts(kernel.coarse, columns.coarse(clampToRange(c, last)), medianCoarseBins);
 
     for (int j = firstOutput; j <= lastOutput; ++j)
     {
-        addCounts(kernel.coarse, columns.coarse(clampToRange(j + r, last), channel), medianCoarseBins);
+        addCounts(kernel.coarse, columns.coarse(clampToRange(j + r, last)), medianCoarseBins);
 
         int32_t sum = 0;
         int bin = 0;
@@ -135,20 +137,20 @@ void medianFilterStripRow(MedianColumnHistograms& columns, MedianKernel& kernel,
         {
             std::memset(segment, 0, sizeof(kernel.fine[bin]));
             for (int c = j - r; c <= j + r; ++c)
-                addCounts(segment, columns.fine(clampToRange(c, last), channel) + segmentOffset, medianCoarseBins);
+                addCounts(segment, columns.fine(clampToRange(c, last)) + segmentOffset, medianCoarseBins);
         }
         else
         {
             for (int c = kernel.lastColumn[bin]; c <= j + r; ++c)
             {
-                subtractCounts(segment, columns.fine(clampToRange(c - 2 * r - 1, last), channel) + segmentOffset,
+                subtractCounts(segment, columns.fine(clampToRange(c - 2 * r - 1, last)) + segmentOffset,
                                medianCoarseBins);
-                addCounts(segment, columns.fine(clampToRange(c, last), channel) + segmentOffset, medianCoarseBins);
+                addCounts(segment, columns.fine(clampToRange(c, last)) + segmentOffset, medianCoarseBins);
             }
         }
         kernel.lastColumn[bin] = j + r + 1;
 
-        subtractCounts(kernel.coarse, columns.coarse(clampToRange(j - r, last), channel), medianCoarseBins);
+        subtractCounts(kernel.coarse, columns.coarse(clampToRange(j - r, last)), medianCoarseBins);
 
         int value = 0;
         for (; value < medianCoarseBins - 1; ++value)
@@ -158,6 +160,44 @@ void medianFilterStripRow(MedianColumnHistograms& columns, MedianKernel& kernel,
                 break;
         }
         destination[(size_t) j * (size_t) channels + (size_t) channel] = (uint8_t) (segmentOffset + value);
+    }
+}
+
+// One channel of one strip, its column histograms kept for the whole strip.
+void medianFilterStripChannel(const uint8_t* source, uint8_t* destination, int stripWidth, int height,
+                              int sourceRowStep, int destinationRowStep, int radius, int channels, int channel,
+                              bool padLeft, bool padRight)
+{
+    if (source == nullptr || destination == nullptr || stripWidth <= 0 || height <= 0 || channels <= 0)
+        return;
+    const int r = medianRadiusFor(radius);
+    // A strip narrower than its window writes nothing on a side without a pad.
+    if ((padLeft ? 0 : r) > (padRight ? stripWidth - 1 : stripWidth - r - 1))
+        return;
+
+    std::unique_ptr<MedianColumnHistograms> columns;
+    try
+    {
+        columns = std::make_unique<MedianColumnHistograms>(stripWidth, channels, channel);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return;
+    }
+    MedianKernel kernel;
+
+    const int lastRow = height - 1;
+    auto sourceRow = [&](int y) { return source + (size_t) clampToRange(y, lastRow) * (size_t) sourceRowStep; };
+
+    // The window of row 0 without its lowest row: row 0 repeated upward.
+    for (int y = -r - 1; y < r; ++y)
+        columns->addRow(sourceRow(y));
+
+    for (int i = 0; i < height; ++i)
+    {
+        columns->replaceRow(sourceRow(i - r - 1), sourceRow(i + r));
+        medianFilterStripRow(*columns, kernel, destination + (size_t) i * (size_t) destinationRowStep, stripWidth, r,
+                             channel, channels, padLeft, padRight);
     }
 }
 
@@ -294,38 +334,9 @@ std::vector<SxMedianStrip> planMedianStrips(int width, int radius, int memoryBud
 void medianFilterStrip(const uint8_t* source, uint8_t* destination, int stripWidth, int height, int sourceRowStep,
                        int destinationRowStep, int radius, int channels, bool padLeft, bool padRight)
 {
-    if (source == nullptr || destination == nullptr || stripWidth <= 0 || height <= 0 || channels <= 0)
-        return;
-    const int r = medianRadiusFor(radius);
-    // A strip narrower than its window writes nothing on a side without a pad.
-    if ((padLeft ? 0 : r) > (padRight ? stripWidth - 1 : stripWidth - r - 1))
-        return;
-
-    std::unique_ptr<MedianColumnHistograms> columns;
-    try
-    {
-        columns = std::make_unique<MedianColumnHistograms>(stripWidth, channels);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return;
-    }
-    MedianKernel kernel;
-
-    const int lastRow = height - 1;
-    auto sourceRow = [&](int y) { return source + (size_t) clampToRange(y, lastRow) * (size_t) sourceRowStep; };
-
-    // The window of row 0 without its lowest row: row 0 repeated upward.
-    for (int y = -r - 1; y < r; ++y)
-        columns->changeRow(sourceRow(y), stripWidth, 1);
-
-    for (int i = 0; i < height; ++i)
-    {
-        columns->replaceRow(sourceRow(i - r - 1), sourceRow(i + r), stripWidth);
-        uint8_t* out = destination + (size_t) i * (size_t) destinationRowStep;
-        for (int channel = 0; channel < channels; ++channel)
-            medianFilterStripRow(*columns, kernel, out, stripWidth, r, channel, channels, padLeft, padRight);
-    }
+    for (int channel = 0; channel < channels; ++channel)
+        medianFilterStripChannel(source, destination, stripWidth, height, sourceRowStep, destinationRowStep, radius,
+                                 channels, channel, padLeft, padRight);
 }
 
 void medianFilterInStrips(const uint8_t* source, uint8_t* destination, int width, int height, int sourceRowStep,
@@ -335,17 +346,19 @@ void medianFilterInStrips(const uint8_t* source, uint8_t* destination, int width
         return;
     const int r = medianRadiusFor(radius);
     const auto strips = planMedianStrips(width, r, memoryBudget);
-    // Roughly the histogram work of one strip's pixel.
-    const double workPerStrip = (double) strips.front().width * (double) height * (double) channels * 64.0;
-    forEachBand((int) strips.size(), workPerStrip,
+    // Each channel of each strip is a job of its own; roughly the work of one
+    // of its pixels.
+    const double workPerJob = (double) strips.front().width * (double) height * 64.0;
+    forEachBand((int) strips.size() * channels, workPerJob,
                 [&](int begin, int end)
                 {
-                    for (int s = begin; s < end; ++s)
+                    for (int job = begin; job < end; ++job)
                     {
-                        const auto& strip = strips[(size_t) s];
+                        const auto& strip = strips[(size_t) (job / channels)];
                         const size_t offset = (size_t) strip.firstColumn * (size_t) channels;
-                        medianFilterStrip(source + offset, destination + offset, strip.width, height, sourceRowStep,
-                                          destinationRowStep, r, channels, strip.padLeft, strip.padRight);
+                        medianFilterStripChannel(source + offset, destination + offset, strip.width, height,
+                                                 sourceRowStep, destinationRowStep, r, channels, job % channels,
+                                                 strip.padLeft, strip.padRight);
                     }
                 });
 }
