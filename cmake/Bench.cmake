@@ -23,6 +23,9 @@ endforeach()
 # The imaging benchmark runs OpenCV's table look-up and row bands beside ours.
 target_link_libraries(bench_imaging_core PRIVATE ${OpenCV_LIBS})
 target_include_directories(bench_imaging_core PRIVATE ${OpenCV_INCLUDE_DIRS})
+# The blur benchmark times OpenCV's filters on the same data.
+target_link_libraries(bench_imaging_blurs PRIVATE ${OpenCV_LIBS})
+target_include_directories(bench_imaging_blurs PRIVATE ${OpenCV_INCLUDE_DIRS})
 # The median, unsharp and grain benchmark runs OpenCV's median, blur and
 # weighted sum beside ours.
 target_link_libraries(bench_imaging_median_grain PRIVATE ${OpenCV_LIBS})

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 struct SxRect;
 
@@ -45,3 +46,16 @@ inline int roundedBlurRadius(float radius) noexcept
 // True for a radius, amount or length that takes part in a blur at all: a
 // finite value, not NaN and not infinite.
 inline bool isUsableSetting(double value) noexcept { return std::isfinite(value); }
+
+// sum / count truncated, for non-negative sums that fit 53 bits: through a
+// reciprocal with one correction, which is far cheaper than an integer
+// division.
+inline int64_t dividedTruncated(int64_t sum, int64_t count, double reciprocal) noexcept
+{
+    int64_t q = (int64_t) ((double) sum * reciprocal);
+    if ((q + 1) * count <= sum)
+        ++q;
+    else if (q * count > sum)
+        --q;
+    return q;
+}

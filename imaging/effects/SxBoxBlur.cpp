@@ -12,6 +12,7 @@
 #include "imaging/strokes/FloatPlane.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -33,23 +34,43 @@ namespace
                 for (size_t i = 0; i < n; ++i)
                     sums[i] -= (ColumnSum) p[i];
         };
-        auto store = [&](int y, int x, const WindowSum* window, int64_t count)
+        auto store = [&](int y, int x, const WindowSum* window, const SxBoxWindowCount& count)
         {
             Sample* out = destination.row(y) + (size_t) x * Channels;
             if constexpr (std::is_floating_point_v<Sample>)
             {
-                const Sample scale = (Sample) 1 / (Sample) count;
                 for (int c = 0; c < Channels; ++c)
-                    out[c] = scale * (Sample) window[c];
+                    out[c] = count.reciprocalFloat * (Sample) window[c];
+            }
+            else if constexpr (sizeof(Sample) == 1)
+            {
+                for (int c = 0; c < Channels; ++c)
+                    out[c] = count.byteMean((int64_t) window[c]);
             }
             else
             {
-                const double reciprocal = 1.0 / (double) count;
                 for (int c = 0; c < Channels; ++c)
-                    out[c] = (Sample) dividedTruncated((int64_t) window[c], count, reciprocal);
+                    out[c] = (Sample) dividedTruncated((int64_t) window[c], count.samples, count.reciprocal);
             }
         };
         runBoxBlurCore<ColumnSum, WindowSum, Channels>(area, r, addRow, store);
+    }
+
+    // Byte blurs keep 16-bit column sums while a full column of 255s fits
+    // them (an unsigned sum that dips below 0 on the way comes back exactly),
+    // 32-bit window sums while a full window fits, 64-bit ones beyond.
+    template <int Channels>
+    void blurBytes(const SxRasterView<const uint8_t>& from, const SxRasterView<uint8_t>& to, const SxBlurArea& area,
+                   int r)
+    {
+        const int64_t side = 2 * (int64_t) std::min(r, std::max(area.width, area.height)) + 1;
+        const int64_t columnHeight = std::min<int64_t>(side, area.height);
+        if (columnHeight * 255 <= (int64_t) UINT16_MAX)
+            blurIndependentChannels<uint16_t, int32_t, Channels>(from, to, area, r);
+        else if (side * side * 255 < (int64_t) INT32_MAX)
+            blurIndependentChannels<int32_t, int32_t, Channels>(from, to, area, r);
+        else
+            blurIndependentChannels<int32_t, int64_t, Channels>(from, to, area, r);
     }
 
     // Runs blur(source view, destination view, area) with a private copy of
@@ -91,7 +112,7 @@ void boxBlur(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, floa
     const int r = roundedBlurRadius(radius);
     blurOrCopy<uint8_t>(viewOf(source), viewOf(destination), nullptr, boxBlurCopiesOnly(radius),
                         [r](const auto& from, const auto& to, const SxBlurArea& area)
-                        { blurIndependentChannels<int32_t, int64_t, 4>(from, to, area, r); });
+                        { blurBytes<4>(from, to, area, r); });
 }
 
 void boxBlur(SxImageRgbaBytes& image, float radius)
@@ -118,11 +139,11 @@ void boxBlurAlphaWeightedRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& 
                 sums[3] += sign * a * p[3];
             }
         };
-        auto store = [&](int y, int x, const int64_t* window, int64_t count)
+        auto store = [&](int y, int x, const int64_t* window, const SxBoxWindowCount& count)
         {
             uint8_t* out = to.row(y) + (size_t) x * 4;
             const int64_t alphaSum = window[0];
-            out[0] = (uint8_t) (alphaSum / count);
+            out[0] = count.byteMean(alphaSum);
             for (int c = 1; c < 4; ++c)
                 out[c] = alphaSum > 0 ? (uint8_t) (window[c] / alphaSum) : 0;
         };
@@ -136,7 +157,7 @@ void boxBlur(const SxImageAlphaByte& source, SxImageAlphaByte& destination, floa
     const int r = roundedBlurRadius(radius);
     blurOrCopy<uint8_t>(viewOf(source), viewOf(destination), rect, boxBlurCopiesOnly(radius),
                         [r](const auto& from, const auto& to, const SxBlurArea& area)
-                        { blurIndependentChannels<int32_t, int64_t, 1>(from, to, area, r); });
+                        { blurBytes<1>(from, to, area, r); });
 }
 
 void boxBlurFloatPlane(const FloatPlane& source, FloatPlane& destination, float radius, const SxRect* rect)

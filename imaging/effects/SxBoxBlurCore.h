@@ -15,23 +15,104 @@
 #include <cstring>
 #include <vector>
 
-// sum / count truncated, for sums that fit 53 bits: through a reciprocal with
-// one correction, which is far cheaper than an integer division.
-inline int64_t dividedTruncated(int64_t sum, int64_t count, double reciprocal) noexcept
+// The number of samples in a window, with its reciprocal in both
+// precisions, kept while the window slides through the middle of a row.
+struct SxBoxWindowCount
 {
-    int64_t q = (int64_t) ((double) sum * reciprocal);
-    if ((q + 1) * count <= sum)
-        ++q;
-    else if (q * count > sum)
-        --q;
-    return q;
+    int64_t samples = 0;
+    double reciprocal = 0.0;
+    float reciprocalFloat = 0.0f;
+    // ceil(2^40 / samples): (sum x byteMultiplier) >> 40 is sum / samples
+    // exactly for sums of bytes (below 2^24) while samples <= 2^16.
+    uint64_t byteMultiplier = 0;
+
+    static constexpr int64_t mostSamplesForByteMultiplier = 1 << 16;
+
+    void set(int64_t count) noexcept
+    {
+        if (count == samples)
+            return;
+        samples = count;
+        reciprocal = 1.0 / (double) count;
+        reciprocalFloat = 1.0f / (float) count;
+        byteMultiplier = count <= mostSamplesForByteMultiplier
+                             ? ((uint64_t) 1 << 40) / (uint64_t) count + (((uint64_t) 1 << 40) % (uint64_t) count != 0)
+                             : 0;
+    }
+
+    // The mean of a window of byte samples, truncated.
+    uint8_t byteMean(int64_t sum) const noexcept
+    {
+        if (byteMultiplier != 0)
+            return (uint8_t) (((uint64_t) sum * byteMultiplier) >> 40);
+        return (uint8_t) dividedTruncated(sum, samples, reciprocal);
+    }
+};
+
+// Slides the window along one row of column sums (which start at
+// firstColumn): the left edge, where no column leaves yet, the middle, and the
+// right edge, where no column enters any more.
+template <typename ColumnSum, typename WindowSum, int Lanes, typename Emit>
+void slideWindowAlongRow(const ColumnSum* sums, const SxBlurArea& area, int r, int firstColumn, int rowCount,
+                         Emit emit)
+{
+    WindowSum window[Lanes] = {};
+    auto addColumn = [&](int x)
+    {
+        const ColumnSum* c = sums + (size_t) (x - firstColumn) * Lanes;
+        for (int k = 0; k < Lanes; ++k)
+            window[k] += (WindowSum) c[k];
+    };
+    auto removeColumn = [&](int x)
+    {
+        const ColumnSum* c = sums + (size_t) (x - firstColumn) * Lanes;
+        for (int k = 0; k < Lanes; ++k)
+            window[k] -= (WindowSum) c[k];
+    };
+    for (int x = firstColumn; x < std::min(area.left + r, area.width); ++x)
+        addColumn(x);
+    SxBoxWindowCount count;
+    auto columnCountAt = [&](int x) { return std::min(x + r, area.width - 1) - std::max(x - r, 0) + 1; };
+    int x = area.left;
+    // Left edge and any part where the window covers both ends.
+    for (; x <= area.right && (x - r - 1 < firstColumn || x + r >= area.width); ++x)
+    {
+        if (x + r < area.width)
+            addColumn(x + r);
+        if (x - r - 1 >= firstColumn)
+            removeColumn(x - r - 1);
+        count.set((int64_t) columnCountAt(x) * rowCount);
+        emit(x, window, count);
+    }
+    // The middle: one column in, one out, a constant count.
+    const int middleEnd = std::min(area.right, area.width - 1 - r);
+    if (x <= middleEnd)
+        count.set((int64_t) (2 * r + 1) * rowCount);
+    for (; x <= middleEnd; ++x)
+    {
+        const ColumnSum* in = sums + (size_t) (x + r - firstColumn) * Lanes;
+        const ColumnSum* out = sums + (size_t) (x - r - 1 - firstColumn) * Lanes;
+        for (int k = 0; k < Lanes; ++k)
+            window[k] += (WindowSum) in[k] - (WindowSum) out[k];
+        emit(x, window, count);
+    }
+    // The right edge.
+    for (; x <= area.right; ++x)
+    {
+        if (x + r < area.width)
+            addColumn(x + r);
+        if (x - r - 1 >= firstColumn)
+            removeColumn(x - r - 1);
+        count.set((int64_t) columnCountAt(x) * rowCount);
+        emit(x, window, count);
+    }
 }
 
 // addRow(y, entering, firstColumn, endColumn, columnSums): adds (entering) or
 // subtracts row y's lanes of columns firstColumn..endColumn - 1 into
 // columnSums, which starts at firstColumn.
 // store(y, x, windowSums, count): writes the output of (x, y) from the window
-// sums of its Lanes lanes over count samples.
+// sums of its Lanes lanes over count (an SxBoxWindowCount) samples.
 template <typename ColumnSum, typename WindowSum, int Lanes, typename AddRow, typename Store>
 void runBoxBlurCore(const SxBlurArea& area, int radius, AddRow addRow, Store store)
 {
@@ -77,25 +158,10 @@ void runBoxBlurCore(const SxBlurArea& area, int radius, AddRow addRow, Store sto
         auto slideWindows = [&](int begin, int end)
         {
             for (int y = stripTop + begin; y < stripTop + end; ++y)
-            {
-                const ColumnSum* sums = strip.data() + (size_t) (y - stripTop) * rowLanes;
-                const int rowCount = std::min(y + r, area.height - 1) - std::max(y - r, 0) + 1;
-                WindowSum window[Lanes] = {};
-                for (int x = firstColumn; x < std::min(area.left + r, area.width); ++x)
-                    for (int c = 0; c < Lanes; ++c)
-                        window[c] += (WindowSum) sums[(size_t) (x - firstColumn) * Lanes + c];
-                for (int x = area.left; x <= area.right; ++x)
-                {
-                    if (x + r < area.width)
-                        for (int c = 0; c < Lanes; ++c)
-                            window[c] += (WindowSum) sums[(size_t) (x + r - firstColumn) * Lanes + c];
-                    if (x - r - 1 >= firstColumn)
-                        for (int c = 0; c < Lanes; ++c)
-                            window[c] -= (WindowSum) sums[(size_t) (x - r - 1 - firstColumn) * Lanes + c];
-                    const int columnCount = std::min(x + r, area.width - 1) - std::max(x - r, 0) + 1;
-                    store(y, x, window, (int64_t) columnCount * rowCount);
-                }
-            }
+                slideWindowAlongRow<ColumnSum, WindowSum, Lanes>(
+                    strip.data() + (size_t) (y - stripTop) * rowLanes, area, r, firstColumn,
+                    std::min(y + r, area.height - 1) - std::max(y - r, 0) + 1,
+                    [&](int x, const WindowSum* window, const SxBoxWindowCount& count) { store(y, x, window, count); });
         };
         forEachBand(stripBottom - stripTop + 1, 4.0 * Lanes * (area.right - area.left + 1), slideWindows);
     }

@@ -6,9 +6,9 @@
 
 namespace
 {
-    using Matrix3 = std::array<std::array<double, 3>, 3>;
+    using ColourMatrix3 = std::array<std::array<double, 3>, 3>;
 
-    Matrix3 inverseOf(const Matrix3& m)
+    ColourMatrix3 inverseOfColourMatrix(const ColourMatrix3& m)
     {
         const double a = m[0][0], b = m[0][1], c = m[0][2];
         const double d = m[1][0], e = m[1][1], f = m[1][2];
@@ -19,7 +19,7 @@ namespace
                    { (d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det } } };
     }
 
-    void applyMatrix(const Matrix3& m, float* o0, float* o1, float* o2, double i0, double i1, double i2)
+    void applyColourMatrix(const ColourMatrix3& m, float* o0, float* o1, float* o2, double i0, double i1, double i2)
     {
         *o0 = (float) (m[0][0] * i0 + m[0][1] * i1 + m[0][2] * i2);
         *o1 = (float) (m[1][0] * i0 + m[1][1] * i1 + m[1][2] * i2);
@@ -30,11 +30,11 @@ namespace
     // exact inverse computed once.
     struct LumaChromaSpace
     {
-        Matrix3 forward;
+        ColourMatrix3 forward;
         std::array<double, 3> offset;
-        Matrix3 inverse;
+        ColourMatrix3 inverse;
 
-        LumaChromaSpace(const Matrix3& m, std::array<double, 3> o) : forward(m), offset(o), inverse(inverseOf(m)) {}
+        LumaChromaSpace(const ColourMatrix3& m, std::array<double, 3> o) : forward(m), offset(o), inverse(inverseOfColourMatrix(m)) {}
 
         void toSpace(float* o0, float* o1, float* o2, float r, float g, float b) const
         {
@@ -47,7 +47,7 @@ namespace
 
         void toRgb(float* r, float* g, float* b, float i0, float i1, float i2) const
         {
-            applyMatrix(inverse, r, g, b, (double) i0 - offset[0], (double) i1 - offset[1], (double) i2 - offset[2]);
+            applyColourMatrix(inverse, r, g, b, (double) i0 - offset[0], (double) i1 - offset[1], (double) i2 - offset[2]);
         }
     };
 
@@ -67,7 +67,7 @@ namespace
         return space;
     }
 
-    const Matrix3 yPbPrWeights = { { { 0.299, 0.587, 0.114 }, { -0.1687367, -0.331264, 0.5 },
+    const ColourMatrix3 yPbPrWeights = { { { 0.299, 0.587, 0.114 }, { -0.1687367, -0.331264, 0.5 },
                                      { 0.5, -0.418688, -0.081312 } } };
 
     const LumaChromaSpace& yPbPrSpace()
@@ -160,26 +160,19 @@ namespace
         return 0.12841854934601665 * (t - 0.13793103448275862);
     }
 
-    float linearised(float c)
-    {
-        if (c <= 0.0404482362771076f)
-            return (float) ((double) c / 12.92);
-        return (float) std::pow(((double) c + 0.055) / 1.055, 2.4);
-    }
-
-    float encoded(double c)
+    float srgbEncoded(double c)
     {
         if (c <= 0.0031306684425005883)
             return (float) (12.92 * c);
         return (float) (1.055 * (double) std::pow((float) c, 0.41666666f) - 0.055);
     }
 
-    const Matrix3 cat02Matrix = { { { 0.7328, 0.4296, -0.1624 }, { -0.7036, 1.6975, 0.0061 },
+    const ColourMatrix3 cat02Matrix = { { { 0.7328, 0.4296, -0.1624 }, { -0.7036, 1.6975, 0.0061 },
                                     { 0.0030, 0.0136, 0.9834 } } };
 
-    const Matrix3& cat02Inverse()
+    const ColourMatrix3& cat02Inverse()
     {
-        static const Matrix3 inverse = inverseOf(cat02Matrix);
+        static const ColourMatrix3 inverse = inverseOfColourMatrix(cat02Matrix);
         return inverse;
     }
 }
@@ -298,9 +291,21 @@ void hsiToRgb(float* r, float* g, float* b, float h, float s, float i)
     *b = (float) blue;
 }
 
+float srgbToLinear(float c)
+{
+    if (c <= 0.0404482362771076f)
+        return (float) ((double) c / 12.92);
+    return (float) std::pow(((double) c + 0.055) / 1.055, 2.4);
+}
+
 void rgbToXyz(float* x, float* y, float* z, float r, float g, float b)
 {
-    const double lr = linearised(r), lg = linearised(g), lb = linearised(b);
+    linearRgbToXyz(x, y, z, srgbToLinear(r), srgbToLinear(g), srgbToLinear(b));
+}
+
+void linearRgbToXyz(float* x, float* y, float* z, float linearR, float linearG, float linearB)
+{
+    const double lr = linearR, lg = linearG, lb = linearB;
     *x = (float) (0.41239558896741424 * lr + 0.3575834307637148 * lg + 0.18049264738170157 * lb);
     *y = (float) (0.21258623078559555 * lr + 0.7151703037034108 * lg + 0.07220049864333623 * lb);
     *z = (float) (0.019297215491746945 * lr + 0.11918386458084854 * lg + 0.9504971251315798 * lb);
@@ -318,9 +323,9 @@ void xyzToRgb(float* r, float* g, float* b, float x, float y, float z)
         lg -= smallest;
         lb -= smallest;
     }
-    *r = encoded(lr);
-    *g = encoded(lg);
-    *b = encoded(lb);
+    *r = srgbEncoded(lr);
+    *g = srgbEncoded(lg);
+    *b = srgbEncoded(lb);
 }
 
 void xyzToLab(float* l, float* a, float* b, float x, float y, float z)
@@ -385,8 +390,8 @@ void lchToXyz(float* x, float* y, float* z, float l, float c, float h)
     labToXyz(x, y, z, l, (float) a, (float) b);
 }
 
-void xyzToCat02Lms(float* l, float* m, float* s, float x, float y, float z) { applyMatrix(cat02Matrix, l, m, s, x, y, z); }
-void cat02LmsToXyz(float* x, float* y, float* z, float l, float m, float s) { applyMatrix(cat02Inverse(), x, y, z, l, m, s); }
+void xyzToCat02Lms(float* l, float* m, float* s, float x, float y, float z) { applyColourMatrix(cat02Matrix, l, m, s, x, y, z); }
+void cat02LmsToXyz(float* x, float* y, float* z, float l, float m, float s) { applyColourMatrix(cat02Inverse(), x, y, z, l, m, s); }
 
 void rgbToLab(float* l, float* a, float* b, float r, float g, float bl)
 {

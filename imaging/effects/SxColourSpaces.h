@@ -40,6 +40,10 @@ void hsiToRgb(float* r, float* g, float* b, float h, float s, float i);
 // inverse of rgbToXyz's): a colour with a negative linear channel is shifted
 // up by it, not clipped, and values above 1 are returned as they are.
 void rgbToXyz(float* x, float* y, float* z, float r, float g, float b);
+// The two halves of rgbToXyz: the sRGB decoding of one channel, and the
+// matrix on linear channels.
+float srgbToLinear(float c);
+void linearRgbToXyz(float* x, float* y, float* z, float linearR, float linearG, float linearB);
 void xyzToRgb(float* r, float* g, float* b, float x, float y, float z);
 void xyzToLab(float* l, float* a, float* b, float x, float y, float z);
 void labToXyz(float* x, float* y, float* z, float l, float a, float b);

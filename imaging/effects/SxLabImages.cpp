@@ -22,7 +22,7 @@ namespace
     }
 
     template <typename Body>
-    void forSharedRows(int width, int height, Body body)
+    void forSharedLabRows(int width, int height, Body body)
     {
         if (width <= 0 || height <= 0)
             return;
@@ -33,9 +33,26 @@ namespace
         });
     }
 
+    // srgbToLinear of byte / 255 for every byte: the same values rgbToLab
+    // computes, without a power a channel.
+    const std::array<float, 256>& linearOfBytes()
+    {
+        static const std::array<float, 256> table = [] {
+            std::array<float, 256> made {};
+            for (int v = 0; v < 256; ++v)
+                made[(size_t) v] = srgbToLinear((float) v / 255.0f);
+            return made;
+        }();
+        return table;
+    }
+
+    // rgbToLab of the pixel's R, G, B divided by 255.
     void rgbBytesToLab(const uint8_t* pixel, float* l, float* a, float* b)
     {
-        rgbToLab(l, a, b, (float) pixel[1] / 255.0f, (float) pixel[2] / 255.0f, (float) pixel[3] / 255.0f);
+        const std::array<float, 256>& linear = linearOfBytes();
+        float x, y, z;
+        linearRgbToXyz(&x, &y, &z, linear[pixel[1]], linear[pixel[2]], linear[pixel[3]]);
+        xyzToLab(l, a, b, x, y, z);
     }
 
     void labToRgbBytes(uint8_t* pixel, float l, float a, float b)
@@ -53,7 +70,7 @@ void toLabFloat(const SxImageRgbaBytes& image, SxImageRgbaFloat& lab)
     if (! image.isValid() || ! lab.isValid())
         return;
     const int width = std::min(image.width, lab.width);
-    forSharedRows(width, std::min(image.height, lab.height), [&](int y)
+    forSharedLabRows(width, std::min(image.height, lab.height), [&](int y)
     {
         const uint8_t* in = image.getRow(y);
         float* out = lab.getRow(y);
@@ -70,7 +87,7 @@ void toLabBytes(const SxImageRgbaBytes& image, SxImageRgbaBytes& lab)
     if (! image.isValid() || ! lab.isValid())
         return;
     const int width = std::min(image.width, lab.width);
-    forSharedRows(width, std::min(image.height, lab.height), [&](int y)
+    forSharedLabRows(width, std::min(image.height, lab.height), [&](int y)
     {
         const uint8_t* in = image.getRow(y);
         uint8_t* out = lab.getRow(y);
@@ -100,7 +117,7 @@ void labFloatToRgba(SxImageRgbaBytes& image, const SxImageRgbaFloat& lab)
     if (! image.isValid() || ! lab.isValid())
         return;
     const int width = std::min(image.width, lab.width);
-    forSharedRows(width, std::min(image.height, lab.height), [&](int y)
+    forSharedLabRows(width, std::min(image.height, lab.height), [&](int y)
     {
         const float* in = lab.getRow(y);
         uint8_t* out = image.getRow(y);
@@ -117,7 +134,7 @@ void labBytesToRgba(SxImageRgbaBytes& image, const SxImageRgbaBytes& lab)
     if (! image.isValid() || ! lab.isValid())
         return;
     const int width = std::min(image.width, lab.width);
-    forSharedRows(width, std::min(image.height, lab.height), [&](int y)
+    forSharedLabRows(width, std::min(image.height, lab.height), [&](int y)
     {
         const uint8_t* in = lab.getRow(y);
         uint8_t* out = image.getRow(y);

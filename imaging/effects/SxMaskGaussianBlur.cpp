@@ -1,6 +1,7 @@
 #include "imaging/effects/SxMaskGaussianBlur.h"
 
 #include "core/SxImageAlphaByte.h"
+#include "imaging/effects/SxBlurArea.h"
 #include "imaging/effects/SxParallelBands.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ namespace
 
         const int64_t n = weights.halfWidth();
         const int64_t total = weights.totalWeight();
+        const double reciprocal = 1.0 / (double) total;
         for (int i = 0; i < length; ++i)
         {
             const int last = (int) std::min<int64_t>(i + n, length - 1);
@@ -91,30 +93,57 @@ namespace
                 sum += (int64_t) values[start] * weights.between(std::max(first, -n), std::min(lastOffset, n));
                 start = end + 1;
             }
-            result[(size_t) i] = (uint8_t) (sum / total);
+            result[(size_t) i] = (uint8_t) dividedTruncated(sum, total, reciprocal);
         }
         std::copy(result.begin(), result.begin() + length, values);
     }
 
-    // Runs the line blur over lines [begin, end) of count lines, each read
-    // from and written back to the mask through the given steps.
-    void blurGaussianLines(SxImageAlphaByte& mask, bool columns, double b, int64_t n)
+    // Columns are gathered a block at a time into line-major scratch, so
+    // that the mask is read and written a row segment at a time.
+    constexpr int gaussianColumnBlock = 64;
+
+    void blurGaussianColumns(SxImageAlphaByte& mask, double b, int64_t n)
     {
-        const int lineLength = columns ? mask.height : mask.width;
-        const int lines = columns ? mask.width : mask.height;
+        const int lineLength = mask.height;
         const GaussianWeights weights(b, n, lineLength);
-        forEachBand(lines, (double) lineLength * 8.0, [&](int begin, int end)
+        const int blocks = (mask.width + gaussianColumnBlock - 1) / gaussianColumnBlock;
+        forEachBand(blocks, (double) lineLength * gaussianColumnBlock * 8.0, [&](int begin, int end)
         {
             std::vector<int> runStart((size_t) lineLength), runEnd((size_t) lineLength);
-            std::vector<uint8_t> line((size_t) lineLength), result((size_t) lineLength);
-            for (int l = begin; l < end; ++l)
+            std::vector<uint8_t> lines((size_t) lineLength * gaussianColumnBlock), result((size_t) lineLength);
+            for (int block = begin; block < end; ++block)
             {
-                for (int i = 0; i < lineLength; ++i)
-                    line[(size_t) i] = columns ? mask.getRowPointer(i)[l] : mask.getRowPointer(l)[i];
-                blurGaussianLine(line.data(), lineLength, weights, runStart, runEnd, result);
-                for (int i = 0; i < lineLength; ++i)
-                    (columns ? mask.getRowPointer(i)[l] : mask.getRowPointer(l)[i]) = line[(size_t) i];
+                const int first = block * gaussianColumnBlock;
+                const int count = std::min(gaussianColumnBlock, mask.width - first);
+                for (int y = 0; y < lineLength; ++y)
+                {
+                    const uint8_t* row = mask.getRowPointer(y) + first;
+                    for (int c = 0; c < count; ++c)
+                        lines[(size_t) c * lineLength + (size_t) y] = row[c];
+                }
+                for (int c = 0; c < count; ++c)
+                    blurGaussianLine(lines.data() + (size_t) c * lineLength, lineLength, weights, runStart, runEnd,
+                                     result);
+                for (int y = 0; y < lineLength; ++y)
+                {
+                    uint8_t* row = mask.getRowPointer(y) + first;
+                    for (int c = 0; c < count; ++c)
+                        row[c] = lines[(size_t) c * lineLength + (size_t) y];
+                }
             }
+        });
+    }
+
+    void blurGaussianRows(SxImageAlphaByte& mask, double b, int64_t n)
+    {
+        const int lineLength = mask.width;
+        const GaussianWeights weights(b, n, lineLength);
+        forEachBand(mask.height, (double) lineLength * 8.0, [&](int begin, int end)
+        {
+            std::vector<int> runStart((size_t) lineLength), runEnd((size_t) lineLength);
+            std::vector<uint8_t> result((size_t) lineLength);
+            for (int y = begin; y < end; ++y)
+                blurGaussianLine(mask.getRowPointer(y), lineLength, weights, runStart, runEnd, result);
         });
     }
 }
@@ -125,6 +154,6 @@ void gaussianBlur(SxImageAlphaByte& mask, double amount)
         return;
     const double b = std::fabs(amount * (double) 1.35f) + 1.0;
     const int64_t n = (int64_t) std::min(std::ceil(b), (double) longestGaussianHalfWidth);
-    blurGaussianLines(mask, true, b, n);
-    blurGaussianLines(mask, false, b, n);
+    blurGaussianColumns(mask, b, n);
+    blurGaussianRows(mask, b, n);
 }

@@ -8,7 +8,7 @@
 namespace
 {
     // Below this many operations a band is not worth a thread.
-    constexpr double parallelBandsMinimumWork = 262144.0;
+    constexpr double parallelBandsMinimumWork = 65536.0;
 }
 
 void forEachBand(int count, double workPerItem, const std::function<void(int begin, int end)>& body)

@@ -8,7 +8,7 @@
 
 namespace
 {
-    int roundedProduct(int x, int y)
+    int softLightProduct(int x, int y)
     {
         const int t = x * y + 128;
         return (t + (t >> 8)) >> 8;
@@ -75,8 +75,8 @@ namespace
 
 uint8_t softLightBytes(int a, int b)
 {
-    const int lower = roundedProduct(255 - a, roundedProduct(a, b));
-    const int upper = roundedProduct(a, 255 - roundedProduct(255 - a, 255 - b));
+    const int lower = softLightProduct(255 - a, softLightProduct(a, b));
+    const int upper = softLightProduct(a, 255 - softLightProduct(255 - a, 255 - b));
     return (uint8_t) std::min(lower + upper, 255);
 }
 

@@ -379,8 +379,9 @@ TEST(MaskMixing, MixAndMultiply)
 
 TEST(BlurThreads, SplitGivesTheSameBytesAsOneThread)
 {
-    // Large enough for the passes to split over the pool.
-    const int w = 700, h = 500;
+    // Large enough for every pass (the column sums of a mask included) to
+    // split over the pool.
+    const int w = 1500, h = 400;
     const auto image = familyImage(w, h);
     const auto mask = familyMask(w, h);
     auto runAll = [&]

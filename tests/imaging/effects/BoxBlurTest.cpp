@@ -2,6 +2,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/effects/SxBoxBlur.h"
+#include "imaging/effects/SxBoxBlurCore.h"
 #include "imaging/strokes/FloatPlane.h"
 
 #include <gtest/gtest.h>
@@ -226,7 +227,7 @@ namespace
         return forms;
     }
 
-    std::vector<double> valuePattern(int w, int h)
+    std::vector<double> boxBlurValuePattern(int w, int h)
     {
         std::vector<double> values((size_t) w * h);
         for (int i = 0; i < w * h; ++i)
@@ -265,7 +266,7 @@ namespace
 TEST(BoxBlurForms, RadiusRoundsToTheWindow)
 {
     const int w = 9, h = 7;
-    const auto source = valuePattern(w, h);
+    const auto source = boxBlurValuePattern(w, h);
     struct Case
     {
         float radius;
@@ -317,11 +318,11 @@ TEST(BoxBlurForms, ConstantsSinglePixelsInPlaceAndLargerDestinations)
         const std::vector<double> one = { 77.0 };
         EXPECT_NEAR(form.run(one, 1, 1, { 0.0 }, 1, 1, 7.0f, nullptr, false)[0], 77.0, tolerance) << form.name;
 
-        const auto source = valuePattern(15, 11);
+        const auto source = boxBlurValuePattern(15, 11);
         const auto separate = form.run(source, 15, 11, std::vector<double>(165, 0.0), 15, 11, 2.0f, nullptr, false);
         EXPECT_EQ(form.run(source, 15, 11, {}, 15, 11, 2.0f, nullptr, true), separate) << form.name;
 
-        const auto small = valuePattern(6, 4);
+        const auto small = boxBlurValuePattern(6, 4);
         const auto larger = form.run(small, 6, 4, std::vector<double>(64, 9.0), 8, 8, 1.0f, nullptr, false);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
@@ -335,7 +336,7 @@ TEST(BoxBlurForms, ConstantsSinglePixelsInPlaceAndLargerDestinations)
 TEST(BoxBlurForms, RectanglesChangeOnlyTheirClippedPixels)
 {
     const int w = 10, h = 8;
-    const auto source = valuePattern(w, h);
+    const auto source = boxBlurValuePattern(w, h);
     const std::vector<double> marker((size_t) w * h, 3.0);
     // Inside the image, reaching past its right and bottom, and starting left
     // of and above it (clipped rather than read outside the raster).
@@ -363,7 +364,7 @@ TEST(BoxBlurForms, RectanglesChangeOnlyTheirClippedPixels)
 
 TEST(BoxBlurForms, EmptyRastersAndUnusableRadii)
 {
-    const auto source = valuePattern(5, 4);
+    const auto source = boxBlurValuePattern(5, 4);
     const float unusable[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                                -std::numeric_limits<float>::infinity() };
     for (const BoxBlurForm& form : boxBlurForms())
@@ -398,4 +399,21 @@ TEST(BoxBlurAlphaWeighted, TransparentSamplesDoNotDarken)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(blurred.getPixel(x, y), 0u);
+}
+
+TEST(BoxBlurCore, ByteMeansAreExactForEveryWindowSize)
+{
+    // The multiply-and-shift mean against integer division, at the sums
+    // where truncation turns: just below and at each multiple of the count.
+    SxBoxWindowCount count;
+    for (int64_t samples = 1; samples <= (int64_t) 1 << 17; samples += samples < 4096 ? 1 : 37)
+    {
+        count.set(samples);
+        for (int64_t k : { 1, 2, 127, 128, 254, 255 })
+        {
+            ASSERT_EQ(count.byteMean(k * samples), k) << samples;
+            ASSERT_EQ(count.byteMean(k * samples - 1), k - 1) << samples;
+        }
+        ASSERT_EQ(count.byteMean(0), 0);
+    }
 }

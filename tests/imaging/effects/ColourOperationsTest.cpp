@@ -406,3 +406,22 @@ TEST(ColourSwatchesAndGlow, SwatchGridAndGlowOnLightPixels)
     SxImageRgbaBytes empty;
     addColourGlow(empty, empty, opsArgb(255, 0, 255, 0), 0.2f, 2.0f, 1.0f);
 }
+
+TEST(LabImages, RastersMatchTheSingleColourFormulas)
+{
+    // Every byte value through the raster road and through rgbToLab.
+    SxImageRgbaBytes ramp(256, 1);
+    for (int v = 0; v < 256; ++v)
+        ramp.setPixel(opsArgb(255, v, 255 - v, (v * 7) % 256), v, 0);
+    SxImageRgbaFloat lab(256, 1);
+    toLabFloat(ramp, lab);
+    for (int v = 0; v < 256; ++v)
+    {
+        float l, a, b;
+        rgbToLab(&l, &a, &b, (float) v / 255.0f, (float) (255 - v) / 255.0f, (float) ((v * 7) % 256) / 255.0f);
+        const auto pixel = lab.getPixel(v, 0);
+        ASSERT_EQ(pixel.v[1], l) << v;
+        ASSERT_EQ(pixel.v[2], a) << v;
+        ASSERT_EQ(pixel.v[3], b) << v;
+    }
+}

@@ -11,19 +11,19 @@ namespace
 {
     using ColourConversion = void (*)(float*, float*, float*, float, float, float);
 
-    struct Triple
+    struct ColourTriple
     {
         float a, b, c;
     };
 
-    Triple convertedBy(ColourConversion conversion, Triple in)
+    ColourTriple convertedBy(ColourConversion conversion, ColourTriple in)
     {
-        Triple out { -7.0f, -7.0f, -7.0f };
+        ColourTriple out { -7.0f, -7.0f, -7.0f };
         conversion(&out.a, &out.b, &out.c, in.a, in.b, in.c);
         return out;
     }
 
-    void expectTripleNear(const Triple& actual, const Triple& expected, float tolerance, const std::string& what)
+    void expectTripleNear(const ColourTriple& actual, const ColourTriple& expected, float tolerance, const std::string& what)
     {
         EXPECT_NEAR(actual.a, expected.a, tolerance) << what;
         EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
@@ -37,7 +37,7 @@ TEST(ColourSpaces, KnownValues)
     {
         const char* name;
         ColourConversion conversion;
-        Triple in, expected;
+        ColourTriple in, expected;
         float tolerance;
     };
     const Case cases[] = {
@@ -78,7 +78,7 @@ TEST(ColourSpaces, HuesWrapAroundTheCircle)
                              std::string(names[k]) + " hue " + std::to_string(given));
 
     // A hue that is not a number gives black, not garbage.
-    const Triple black = convertedBy(hsvToRgb, { std::numeric_limits<float>::quiet_NaN(), 1, 1 });
+    const ColourTriple black = convertedBy(hsvToRgb, { std::numeric_limits<float>::quiet_NaN(), 1, 1 });
     expectTripleNear(black, { 0, 0, 0 }, 0.0f, "NaN hue");
 }
 
@@ -100,11 +100,11 @@ TEST(ColourSpaces, PairsRoundTrip)
         { "Lab", rgbToLab, labToRgb, 2.0e-3f },        { "Luv", rgbToLuv, luvToRgb, 2.0e-3f },
         { "LCh", rgbToLch, lchToRgb, 2.0e-3f },        { "CAT02", rgbToCat02Lms, cat02LmsToRgb, 2.0e-3f },
     };
-    const Triple colours[] = { { 0.2f, 0.5f, 0.9f }, { 0.9f, 0.1f, 0.3f }, { 0.6f, 0.6f, 0.2f }, { 0.05f, 0.3f, 0.1f } };
+    const ColourTriple colours[] = { { 0.2f, 0.5f, 0.9f }, { 0.9f, 0.1f, 0.3f }, { 0.6f, 0.6f, 0.2f }, { 0.05f, 0.3f, 0.1f } };
     for (const Pair& pair : pairs)
-        for (const Triple& colour : colours)
+        for (const ColourTriple& colour : colours)
         {
-            const Triple there = convertedBy(pair.forward, colour);
+            const ColourTriple there = convertedBy(pair.forward, colour);
             expectTripleNear(convertedBy(pair.back, there), colour, pair.tolerance, pair.name);
         }
 }
@@ -117,7 +117,7 @@ TEST(ColourSpaces, OutOfGamutIsShiftedNotClipped)
     const double x = 0.41239558896741424 * lr + 0.3575834307637148 * lg + 0.18049264738170157 * lb;
     const double y = 0.21258623078559555 * lr + 0.7151703037034108 * lg + 0.07220049864333623 * lb;
     const double z = 0.019297215491746945 * lr + 0.11918386458084854 * lg + 0.9504971251315798 * lb;
-    const Triple rgb = convertedBy(xyzToRgb, { (float) x, (float) y, (float) z });
+    const ColourTriple rgb = convertedBy(xyzToRgb, { (float) x, (float) y, (float) z });
     auto encode = [](double c) { return c <= 0.0031306684425005883 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055; };
     // Through the four-decimal matrix the linear values come back close to
     // 0.4, 0.3 and 0.
@@ -126,7 +126,7 @@ TEST(ColourSpaces, OutOfGamutIsShiftedNotClipped)
     EXPECT_NEAR(rgb.c, 0.0, 1.0e-3);
 
     // A linear 1.2 is encoded above 1 and returned as it is.
-    const Triple bright = convertedBy(xyzToRgb, { 0.950456f * 1.2f, 1.2f, 1.088754f * 1.2f });
+    const ColourTriple bright = convertedBy(xyzToRgb, { 0.950456f * 1.2f, 1.2f, 1.088754f * 1.2f });
     EXPECT_GT(bright.a, 1.0f);
     EXPECT_NEAR(bright.b, encode(1.2), 2.0e-3);
 }
