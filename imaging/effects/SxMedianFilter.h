@@ -39,10 +39,12 @@ struct SxMedianStrip
     bool padRight = false;
 };
 
-// The strips of a width-wide image: at most budget / medianHistogramBytes
-// columns each, neighbours overlapping by 2r. When that many columns cannot
-// hold more than the overlap (large radii) or the image is no wider than 2r,
-// one strip covers the whole width.
+// The strips of a width-wide image, neighbours overlapping by 2r: at most
+// budget / medianHistogramBytes columns each (481 for the standard budget),
+// one channel's column histograms then filling the budget. Radii whose 2r
+// overlap such a strip cannot outgrow widen it to 4r + 1 columns, so that
+// every strip still writes more columns than it shares. An image no wider
+// than one strip, or than 2r, is one strip.
 std::vector<SxMedianStrip> planMedianStrips(int width, int radius, int memoryBudget);
 
 // The median of a whole image of 1 or 4 channels split into strips, which run
