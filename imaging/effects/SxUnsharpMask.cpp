@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -21,6 +22,25 @@ inline uint8_t unsharpValue(uint8_t sharp, uint8_t blurred, Real amount) noexcep
     const Real value = (Real) sharp + ((Real) sharp - (Real) blurred) * amount;
     return (uint8_t) std::clamp(value, (Real) 0, (Real) 255);
 }
+
+// Every result of unsharpValue for one amount, by source byte and blurred byte.
+class UnsharpTable
+{
+public:
+    template <typename Real>
+    explicit UnsharpTable(Real amount) : values(256 * 256)
+    {
+        for (int sharp = 0; sharp < 256; ++sharp)
+            for (int blurred = 0; blurred < 256; ++blurred)
+                values[(size_t) sharp * 256 + (size_t) blurred] =
+                    unsharpValue((uint8_t) sharp, (uint8_t) blurred, amount);
+    }
+
+    uint8_t apply(uint8_t sharp, uint8_t blurred) const noexcept { return values[(size_t) sharp * 256 + blurred]; }
+
+private:
+    std::vector<uint8_t> values;
+};
 
 // The source itself, or a copy of it when it is also the destination.
 template <typename Raster>
@@ -49,22 +69,26 @@ bool runAtSourceSize(Raster& destination, const Raster& source, Operation&& oper
 }
 
 // destination (holding the blur) = source + (source - blur) x amount over the
-// shared area; channelsKept of each pixel's leading bytes are the source's.
-template <typename Real, typename Raster>
-void sharpenAgainstBlur(const Raster& source, Raster& destination, int channels, Real amount, int channelsKept)
+// shared area; with keepAlpha, byte 0 of each 4-byte pixel stays the source's.
+template <typename Real, bool keepAlpha, typename Raster>
+void sharpenAgainstBlur(const Raster& source, Raster& destination, int channels, Real amount)
 {
     const int width = std::min(source.width, destination.width);
     const int height = std::min(source.height, destination.height);
-    forEachBand(height, (double) width * channels,
+    const size_t rowBytes = (size_t) width * (size_t) channels;
+    const UnsharpTable table(amount);
+    forEachBand(height, (double) rowBytes,
                 [&](int begin, int end)
                 {
                     for (int y = begin; y < end; ++y)
                     {
                         const uint8_t* s = source.pixels + (size_t) y * (size_t) source.width * channels;
                         uint8_t* d = destination.pixels + (size_t) y * (size_t) destination.width * channels;
-                        for (int x = 0; x < width; ++x, s += channels, d += channels)
-                            for (int c = 0; c < channels; ++c)
-                                d[c] = c < channelsKept ? s[c] : unsharpValue(s[c], d[c], amount);
+                        for (size_t i = 0; i < rowBytes; ++i)
+                            d[i] = table.apply(s[i], d[i]);
+                        if (keepAlpha)
+                            for (size_t i = 0; i < rowBytes; i += 4)
+                                d[i] = s[i];
                     }
                 });
 }
@@ -82,7 +106,7 @@ void unsharpMaskPlain(Raster& destination, const Raster& source, double radius, 
     if (! sharp.isValid())
         return;
     boxBlur(sharp, destination, 1.75f * unsharpRadiusFor(radius));
-    sharpenAgainstBlur<double>(sharp, destination, channels, amount, 0);
+    sharpenAgainstBlur<double, false>(sharp, destination, channels, amount);
 }
 
 // The ceiling radius the fractional forms mix in, and its weight.
@@ -136,8 +160,7 @@ void unsharpMaskRgbaFractional(SxImageRgbaBytes& destination, const SxImageRgbaB
     boxBlur(sharp, ceilingBlur, fraction.whole);
     boxBlur(sharp, destination, fraction.radius);
     destination.mixWith(ceilingBlur, fraction.weight);
-    // Alpha, byte 0 of a pixel, stays the source's.
-    sharpenAgainstBlur<float>(sharp, destination, 4, amount, 1);
+    sharpenAgainstBlur<float, true>(sharp, destination, 4, amount);
 }
 
 void unsharpMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float amount, float radius)
@@ -157,5 +180,5 @@ void unsharpMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, 
     boxBlur(sharp, ceilingBlur, fraction.whole);
     boxBlur(sharp, destination, fraction.radius);
     mixWith(destination, ceilingBlur, fraction.weight);
-    sharpenAgainstBlur<float>(sharp, destination, 1, amount, 0);
+    sharpenAgainstBlur<float, false>(sharp, destination, 1, amount);
 }
