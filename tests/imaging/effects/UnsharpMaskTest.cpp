@@ -135,16 +135,18 @@ TEST(UnsharpMaskTest, FractionalFormsMixTheBlursOfTheNeighbouringWholeRadii)
     const auto image = seededImage(36, 28, 31);
     SxImageRgbaBytes blur3(36, 28);
     boxBlur(image, blur3, 3.0f);
-    auto expected = expectedSharpening(bytes(image), bytes(blur3), 0.8);
-    for (size_t i = 0; i < expected.size(); i += 4)
-        expected[i] = image.pixels[i];
     SxImageRgbaBytes whole(36, 28);
     unsharpMaskRgbaFractional(whole, image, 0.8f, 3.0f);
-    // The single-precision sum may land one level off where the double one
-    // sits on a whole number; allow that and nothing more.
+    // Red, green and blue in single precision against the plain blur; alpha
+    // is the source's.
     const auto got = bytes(whole);
     for (size_t i = 0; i < got.size(); ++i)
-        ASSERT_LE(std::abs(got[i] - expected[i]), i % 4 == 0 ? 0 : 1) << i;
+    {
+        const float s = image.pixels[i];
+        const float value = s + (s - (float) blur3.pixels[i]) * 0.8f;
+        const uint8_t want = i % 4 == 0 ? image.pixels[i] : (uint8_t) std::clamp((float) (int) value, 0.0f, 255.0f);
+        ASSERT_EQ(got[i], want) << i;
+    }
 
     SxImageRgbaBytes two(36, 28), fractional(36, 28);
     unsharpMaskRgbaFractional(two, image, 0.8f, 2.0f);
