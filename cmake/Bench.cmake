@@ -26,6 +26,10 @@ target_include_directories(bench_imaging_core PRIVATE ${OpenCV_INCLUDE_DIRS})
 # The blur benchmark times OpenCV's filters on the same data.
 target_link_libraries(bench_imaging_blurs PRIVATE ${OpenCV_LIBS})
 target_include_directories(bench_imaging_blurs PRIVATE ${OpenCV_INCLUDE_DIRS})
+# The median, unsharp and grain benchmark runs OpenCV's median, blur and
+# weighted sum beside ours.
+target_link_libraries(bench_imaging_median_grain PRIVATE ${OpenCV_LIBS})
+target_include_directories(bench_imaging_median_grain PRIVATE ${OpenCV_INCLUDE_DIRS})
 
 foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plugin_replay)
     if(TARGET ${pluginBench})
