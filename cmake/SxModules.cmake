@@ -265,6 +265,10 @@ sx_add_module(platform platform)
 sx_add_module(core core USES sx_platform sx_tiff JPEG::JPEG PNG::PNG PkgConfig::SX_EXIF PkgConfig::SX_CLIPPER)
 sx_add_module(gpu gpu USES sx_core sx_imaging PkgConfig::SX_EGL PkgConfig::SX_GLES)
 sx_add_module(imaging imaging USES sx_core sx_cimg)
+# Row bands of the imaging filters run on OpenCV's thread pool (parallel_for_);
+# linked privately, so that the libraries above keep their compile flags.
+target_link_libraries(sx_imaging PRIVATE opencv_core)
+target_include_directories(sx_imaging SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
 sx_add_module(kit ui/kit USES sx_core)
 sx_add_module(wizards extras/wizards USES sx_kit SQLite::SQLite3)
 sx_add_module(layers layers USES sx_kit sx_wizards sx_gpu sx_imaging)
