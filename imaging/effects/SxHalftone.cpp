@@ -118,11 +118,15 @@ namespace
             const uint8_t* p = in + x * 4;
             uint8_t* q = out + x * 4;
             q[0] = p[0];
+            int u = 0, w = 0;
             for (int c = 0; c < 3; ++c)
             {
-                const HalftoneScreen& screen = s.screens[s.oneScreen ? 0 : c];
-                const int u = screen.column(x, y, s.samples, s.side);
-                const int w = screen.row(x, y, s.samples, s.side);
+                if (c == 0 || ! s.oneScreen)
+                {
+                    const HalftoneScreen& screen = s.screens[c];
+                    u = screen.column(x, y, s.samples, s.side);
+                    w = screen.row(x, y, s.samples, s.side);
+                }
                 q[c + 1] = (uint8_t) (halftoneCoverage(s, u, w, p[c + 1]) / s.normaliser);
             }
         }
