@@ -168,13 +168,18 @@ void weightedHistogramColour(const SxLuminanceHistogram& histogram, float expone
 
     const int wholeExponent = wholeExponentOf(exponent);
     const int channels = std::clamp(channelCount - 1, 0, 3);
+    // Empty bins weigh 0^exponent: nothing, except for an exponent of 0.
+    const float emptyBinWeight = popularityWeight(0.0f, exponent, wholeExponent);
     float total = 0.0f;
     float accumulated[3] = { 0.0f, 0.0f, 0.0f };
     for (int i = 0; i < 256; ++i)
     {
         const int32_t n = histogram.counts[i];
         if (n < 1)
+        {
+            total += emptyBinWeight;
             continue;
+        }
         const float weight = popularityWeight((float) n / (float) largest, exponent, wholeExponent);
         total += weight;
         for (int c = 0; c < channels; ++c)
@@ -184,7 +189,10 @@ void weightedHistogramColour(const SxLuminanceHistogram& histogram, float expone
     if (! (total > 0.0f))
         total = 1.0e-6f;
     for (int c = 0; c < channels; ++c)
-        pixel[c + 1] = (uint8_t) std::clamp(accumulated[c] / total, 0.0f, 255.0f);
+    {
+        const float mean = accumulated[c] / total;
+        pixel[c + 1] = mean >= 0.0f ? (uint8_t) std::min(mean, 255.0f) : 0; // NaN gives 0
+    }
 }
 
 void oilPaintRgba(SxImageRgbaBytes& image, float size)

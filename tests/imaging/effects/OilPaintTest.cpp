@@ -210,6 +210,21 @@ TEST(OilPaint, WeightedHistogramColourIsThePopularityWeightedMean)
     EXPECT_EQ(two[2], 3);
     EXPECT_EQ(two[3], 4);
 
+    // Exponent 0 weighs every bin, the empty ones too: 254 empty bins
+    // beside the two filled ones dilute the mean.
+    uint8_t flat[4] = { 0, 0, 0, 0 };
+    weightedHistogramColour(histogram, 0.0f, flat);
+    EXPECT_EQ(flat[1], (int) ((100.0f + 240.0f) / 256.0f));
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), -3.0f })
+    {
+        uint8_t p[4] = { 5, 6, 7, 8 };
+        weightedHistogramColour(histogram, bad, p);
+        EXPECT_EQ(p[0], 5) << bad;
+        // An infinite or undefined weight sum gives 0, never an undefined byte.
+        EXPECT_EQ(p[1], 0) << bad;
+        EXPECT_EQ(p[3], 0) << bad;
+    }
+
     const SxLuminanceHistogram empty {};
     uint8_t none[4] = { 9, 9, 9, 9 };
     weightedHistogramColour(empty, 8.0f, none);
