@@ -85,7 +85,7 @@ namespace
         bool oneScreen = false;
     };
 
-    int wrapIndex(int i, int side) noexcept
+    int halftoneWrap(int i, int side) noexcept
     {
         const int m = i % side;
         return m < 0 ? m + side : m;
@@ -97,13 +97,13 @@ namespace
     {
         int columns[2 * SxHalftoneLimits::maxSamples + 1];
         for (int dx = -s.reach; dx <= s.reach; ++dx)
-            columns[dx + s.reach] = wrapIndex(u + dx, s.side);
+            columns[dx + s.reach] = halftoneWrap(u + dx, s.side);
 
         long long sum = 0;
         const long long* weight = s.weights.data();
         for (int dy = -s.reach; dy <= s.reach; ++dy)
         {
-            const uint8_t* row = s.matrix.data() + (size_t) wrapIndex(w + dy, s.side) * (size_t) s.side;
+            const uint8_t* row = s.matrix.data() + (size_t) halftoneWrap(w + dy, s.side) * (size_t) s.side;
             for (int k = 0; k <= 2 * s.reach; ++k, ++weight)
                 if (value > row[columns[k]])
                     sum += *weight;

@@ -19,12 +19,12 @@ namespace
     constexpr int hueRangeBoundaries[SxHueRangeAdjustment::rangeCount + 1] = { 21, 64, 106, 149, 192, 234, 255 };
     constexpr int closingBoundary = SxHueRangeAdjustment::rangeCount;
 
-    double finiteOrZero(double value) noexcept
+    double hueValueOrZero(double value) noexcept
     {
         return std::isfinite(value) ? value : 0.0;
     }
 
-    int truncatedClamped(double value, int low, int high) noexcept
+    int hueRangeStep(double value, int low, int high) noexcept
     {
         return (int) std::clamp(std::trunc(value), (double) low, (double) high);
     }
@@ -50,7 +50,7 @@ namespace
         return std::clamp((d + 255) * v / 255, 0, 255);
     }
 
-    uint8_t toByte(int value) noexcept
+    uint8_t hueRangeByte(int value) noexcept
     {
         return (uint8_t) std::clamp(value, 0, 255);
     }
@@ -77,15 +77,15 @@ namespace
     {
         if (hls.saturation == 0)
         {
-            pixel[1] = pixel[2] = pixel[3] = toByte(hls.lightness);
+            pixel[1] = pixel[2] = pixel[3] = hueRangeByte(hls.lightness);
             return;
         }
         const double l = hls.lightness, s = hls.saturation;
         const double m2 = l < 128.0 ? (s + 255.0) * l / 65025.0 : (l + s - l * s / 255.0) / 255.0;
         const double m1 = l / 127.5 - m2;
-        pixel[1] = toByte(hlsHueToChannelRounded(m1, m2, hls.hue + 85.0));
-        pixel[2] = toByte(hlsHueToChannelRounded(m1, m2, hls.hue));
-        pixel[3] = toByte(hlsHueToChannelRounded(m1, m2, hls.hue - 85.0));
+        pixel[1] = hueRangeByte(hlsHueToChannelRounded(m1, m2, hls.hue + 85.0));
+        pixel[2] = hueRangeByte(hlsHueToChannelRounded(m1, m2, hls.hue));
+        pixel[3] = hueRangeByte(hlsHueToChannelRounded(m1, m2, hls.hue - 85.0));
     }
 }
 
@@ -101,14 +101,14 @@ void SxHueRangeAdjustment::buildTables() noexcept
 {
     for (int r = 0; r < rangeCount; ++r)
     {
-        const double hueDegrees = finiteOrZero(hueShift[0]) + finiteOrZero(hueShift[r + 1]);
+        const double hueDegrees = hueValueOrZero(hueShift[0]) + hueValueOrZero(hueShift[r + 1]);
         // Whole turns beyond one change nothing on the circle but would take
         // the entries outside it.
         const int shift = (int) std::fmod(std::trunc(std::clamp(hueDegrees * 255.0 / 360.0, -1.0e9, 1.0e9)), 255.0);
         const int lightnessStep =
-            truncatedClamped((finiteOrZero(lightness[0]) + finiteOrZero(lightness[r + 1])) * 127.0 / 100.0, -255, 255);
+            hueRangeStep((hueValueOrZero(lightness[0]) + hueValueOrZero(lightness[r + 1])) * 127.0 / 100.0, -255, 255);
         const int saturationStep =
-            truncatedClamped((finiteOrZero(saturation[0]) + finiteOrZero(saturation[r + 1])) * 255.0 / 100.0, -255, 255);
+            hueRangeStep((hueValueOrZero(saturation[0]) + hueValueOrZero(saturation[r + 1])) * 255.0 / 100.0, -255, 255);
 
         for (int v = 0; v < 256; ++v)
         {
@@ -124,7 +124,7 @@ void SxHueRangeAdjustment::applyToPixel(uint8_t* pixel) const noexcept
     int h = pixel[1], s = pixel[2], l = pixel[3];
     rgbToHlsRounded(h, s, l);
 
-    const float halfWidth = (float) (finiteOrZero(feather) / 100.0 * 21.0);
+    const float halfWidth = (float) (hueValueOrZero(feather) / 100.0 * 21.0);
     int i = 0;
     while (i < closingBoundary && ! ((float) h < (float) hueRangeBoundaries[i] + halfWidth))
         ++i;

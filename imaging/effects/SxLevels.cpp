@@ -11,7 +11,7 @@
 
 namespace
 {
-    constexpr int histogramSide = 100;
+    constexpr int levelsHistogramSide = 100;
     constexpr int whiteBinCount = 10; // a white bin holds more than this
     constexpr int blackBinCount = 10; // a black bin holds at least this
 
@@ -103,15 +103,15 @@ std::array<int, 256> brightnessHistogram(const SxImageRgbaBytes& image)
     std::array<int, 256> bins {};
     if (! image.isValid())
         return bins;
-    SxImageRgbaBytes reduced(histogramSide, histogramSide);
+    SxImageRgbaBytes reduced(levelsHistogramSide, levelsHistogramSide);
     if (! reduced.isValid())
         return bins;
-    reduced.drawScaled(image, SxRect::forImage(image.width, image.height), SxRect::forImage(histogramSide, histogramSide),
+    reduced.drawScaled(image, SxRect::forImage(image.width, image.height), SxRect::forImage(levelsHistogramSide, levelsHistogramSide),
                        0);
-    for (int y = 0; y < histogramSide; ++y)
+    for (int y = 0; y < levelsHistogramSide; ++y)
     {
         const uint8_t* p = reduced.getRow(y);
-        for (int x = 0; x < histogramSide; ++x, p += 4)
+        for (int x = 0; x < levelsHistogramSide; ++x, p += 4)
             if (p[0] != 0)
                 ++bins[(size_t) (int) ((float) (p[1] + p[2] + p[3]) / 3.0f)];
     }

@@ -20,7 +20,7 @@
 namespace
 {
     constexpr float oilPopularityExponent = 8.0f;
-    constexpr int maskThreshold = 128;
+    constexpr int oilMaskThreshold = 128;
 
     float popularityWeight(float share, float exponent, int wholeExponent) noexcept
     {
@@ -67,14 +67,14 @@ namespace
     };
 
     // The window as offsets from its centre, row by row.
-    struct WindowOffset
+    struct OilWindowOffset
     {
         int dx, dy;
     };
 
-    std::vector<WindowOffset> roundWindow(int r)
+    std::vector<OilWindowOffset> oilRoundWindow(int r)
     {
-        std::vector<WindowOffset> offsets;
+        std::vector<OilWindowOffset> offsets;
         for (int dy = -r; dy <= r; ++dy)
             for (int dx = -r; dx <= r; ++dx)
                 if ((long long) dx * dx + (long long) dy * dy <= (long long) r * r)
@@ -82,11 +82,11 @@ namespace
         return offsets;
     }
 
-    std::vector<WindowOffset> maskWindow(const SxImageAlphaByte& kernel, int a)
+    std::vector<OilWindowOffset> oilMaskWindow(const SxImageAlphaByte& kernel, int a)
     {
         const int r = a / 2;
         SxImageAlphaByte scaled(a + 1, a + 1);
-        std::vector<WindowOffset> offsets;
+        std::vector<OilWindowOffset> offsets;
         if (! scaled.isValid() || ! kernel.isValid())
             return offsets;
         SxRect from = SxRect::forImage(kernel.width, kernel.height);
@@ -94,12 +94,12 @@ namespace
         scaled.drawScaled(kernel, from, to, 1);
         for (int dy = -r; dy <= r; ++dy)
             for (int dx = -r; dx <= r; ++dx)
-                if (scaled.getValue(dx + r, dy + r) >= maskThreshold)
+                if (scaled.getValue(dx + r, dy + r) >= oilMaskThreshold)
                     offsets.push_back({ dx, dy });
         return offsets;
     }
 
-    void oilPaintRows(const OilPaintSource& source, const std::vector<WindowOffset>& window, uint8_t* out,
+    void oilPaintRows(const OilPaintSource& source, const std::vector<OilWindowOffset>& window, uint8_t* out,
                       int firstRow, int endRow)
     {
         auto histogram = std::make_unique<SxLuminanceHistogram>();
@@ -137,20 +137,20 @@ namespace
             }
     }
 
-    bool isUsableSize(float size) noexcept
+    bool isOilPaintSize(float size) noexcept
     {
         return std::isfinite(size) && size >= 0.0f;
     }
 
     // trunc(size), kept to what any image here can use.
-    int windowSide(float size, const SxImageRgbaBytes& image) noexcept
+    int oilWindowSide(float size, const SxImageRgbaBytes& image) noexcept
     {
         const float limit = 2.0f * (float) std::max(image.width, image.height) + 1.0f;
         return (int) std::min(std::trunc(size), limit);
     }
 
     // A copy of rows first .. first + count - 1 of the image.
-    std::unique_ptr<SxImageRgbaBytes> rowCopy(const SxImageRgbaBytes& image, int first, int count)
+    std::unique_ptr<SxImageRgbaBytes> oilPaintRowCopy(const SxImageRgbaBytes& image, int first, int count)
     {
         auto part = std::make_unique<SxImageRgbaBytes>(image.width, count);
         if (part->isValid())
@@ -197,19 +197,19 @@ void weightedHistogramColour(const SxLuminanceHistogram& histogram, float expone
 
 void oilPaintRgba(SxImageRgbaBytes& image, float size)
 {
-    if (! image.isValid() || ! isUsableSize(size))
+    if (! image.isValid() || ! isOilPaintSize(size))
         return;
     const OilPaintSource source(image);
-    const auto window = roundWindow(windowSide(size, image) / 2);
+    const auto window = oilRoundWindow(oilWindowSide(size, image) / 2);
     cv::parallel_for_(cv::Range(0, image.height),
                       [&](const cv::Range& rows) { oilPaintRows(source, window, image.pixels, rows.start, rows.end); });
 }
 
 void weightedMaskFilterInPlace(SxImageRgbaBytes& image, const SxImageAlphaByte& kernel, float size)
 {
-    if (! image.isValid() || ! isUsableSize(size))
+    if (! image.isValid() || ! isOilPaintSize(size))
         return;
-    const auto window = maskWindow(kernel, windowSide(size, image));
+    const auto window = oilMaskWindow(kernel, oilWindowSide(size, image));
     const OilPaintSource source(image);
     oilPaintRows(source, window, image.pixels, 0, image.height);
 }
@@ -221,10 +221,10 @@ int weightedMaskDefaultParts() noexcept
 
 void weightedMaskFilter(SxImageRgbaBytes& image, const SxImageAlphaByte& kernel, float size, int parts)
 {
-    if (! image.isValid() || ! isUsableSize(size))
+    if (! image.isValid() || ! isOilPaintSize(size))
         return;
     const int h = image.height, c = h / 2;
-    const int d = windowSide(size, image);
+    const int d = oilWindowSide(size, image);
     if (parts < 2 || d >= c)
     {
         weightedMaskFilterInPlace(image, kernel, size);
@@ -233,8 +233,8 @@ void weightedMaskFilter(SxImageRgbaBytes& image, const SxImageAlphaByte& kernel,
 
     // Each part carries d rows beyond the seam, more than the window's
     // half-height, so both see the rows the one-part filter would.
-    auto top = rowCopy(image, 0, c + d);
-    auto bottom = rowCopy(image, c - d, h + d - c);
+    auto top = oilPaintRowCopy(image, 0, c + d);
+    auto bottom = oilPaintRowCopy(image, c - d, h + d - c);
     std::unique_ptr<SxImageAlphaByte> kernelCopy(kernel.clone());
     if (! top->isValid() || ! bottom->isValid() || kernelCopy == nullptr)
     {
