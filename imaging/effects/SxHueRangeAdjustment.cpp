@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -73,19 +74,102 @@ namespace
         return out;
     }
 
+    // The two levels of the inverse conversion for a lightness and saturation.
+    struct HlsLevels
+    {
+        double m1 = 0.0, m2 = 0.0;
+    };
+
+    HlsLevels hlsLevelsOf(int lightness, int saturation) noexcept
+    {
+        const double l = lightness, s = saturation;
+        const double m2 = l < 128.0 ? (s + 255.0) * l / 65025.0 : (l + s - l * s / 255.0) / 255.0;
+        return { l / 127.5 - m2, m2 };
+    }
+
+    void writeHueAsRgb(uint8_t* pixel, const HlsLevels& levels, int hue) noexcept
+    {
+        pixel[1] = hueRangeByte(hlsHueToChannelRounded(levels.m1, levels.m2, hue + 85.0));
+        pixel[2] = hueRangeByte(hlsHueToChannelRounded(levels.m1, levels.m2, hue));
+        pixel[3] = hueRangeByte(hlsHueToChannelRounded(levels.m1, levels.m2, hue - 85.0));
+    }
+
+    bool writeGreyIfUnsaturated(uint8_t* pixel, const HueRangeHls& hls) noexcept
+    {
+        if (hls.saturation != 0)
+            return false;
+        pixel[1] = pixel[2] = pixel[3] = hueRangeByte(hls.lightness);
+        return true;
+    }
+
     void writeHlsAsRgb(uint8_t* pixel, const HueRangeHls& hls) noexcept
     {
-        if (hls.saturation == 0)
-        {
-            pixel[1] = pixel[2] = pixel[3] = hueRangeByte(hls.lightness);
+        if (! writeGreyIfUnsaturated(pixel, hls))
+            writeHueAsRgb(pixel, hlsLevelsOf(hls.lightness, hls.saturation), hls.hue);
+    }
+
+    // The levels of every lightness and saturation of the tables (both 0..255),
+    // worked out once per image.
+    std::vector<HlsLevels> hlsLevelsTable()
+    {
+        std::vector<HlsLevels> table(256 * 256);
+        for (int l = 0; l < 256; ++l)
+            for (int s = 0; s < 256; ++s)
+                table[(size_t) (l * 256 + s)] = hlsLevelsOf(l, s);
+        return table;
+    }
+
+    void writeHlsAsRgb(uint8_t* pixel, const HueRangeHls& hls, const std::vector<HlsLevels>& levels) noexcept
+    {
+        if (writeGreyIfUnsaturated(pixel, hls))
             return;
+        if (hls.lightness >= 0 && hls.lightness < 256 && hls.saturation > 0 && hls.saturation < 256)
+            writeHueAsRgb(pixel, levels[(size_t) (hls.lightness * 256 + hls.saturation)], hls.hue);
+        else
+            writeHueAsRgb(pixel, hlsLevelsOf(hls.lightness, hls.saturation), hls.hue);
+    }
+}
+
+namespace
+{
+    // Which range a hue takes its values from, or which two it blends.
+    struct HueRoute
+    {
+        int range = 0;     // without a blend
+        int blendFrom = 0; // range i of a transition
+        int blendTo = 0;   // range n = i + 1 (range 5's neighbour is range 0)
+        float weight = 0.0f;
+        bool blends = false;
+    };
+
+    float featherHalfWidth(double feather) noexcept
+    {
+        return (float) (hueValueOrZero(feather) / 100.0 * 21.0);
+    }
+
+    HueRoute routeHue(int h, float halfWidth) noexcept
+    {
+        int i = 0;
+        while (i < closingBoundary && ! ((float) h < (float) hueRangeBoundaries[i] + halfWidth))
+            ++i;
+
+        HueRoute route;
+        route.range = i == closingBoundary ? 0 : i;
+        if (halfWidth > 1.0f && i < closingBoundary && (float) h > (float) hueRangeBoundaries[i] - halfWidth)
+        {
+            route.blends = true;
+            route.blendFrom = i;
+            route.blendTo = (i + 1) % SxHueRangeAdjustment::rangeCount;
+            route.weight = (float) (((double) h - hueRangeBoundaries[i] + halfWidth) / (2.0 * halfWidth));
         }
-        const double l = hls.lightness, s = hls.saturation;
-        const double m2 = l < 128.0 ? (s + 255.0) * l / 65025.0 : (l + s - l * s / 255.0) / 255.0;
-        const double m1 = l / 127.5 - m2;
-        pixel[1] = hueRangeByte(hlsHueToChannelRounded(m1, m2, hls.hue + 85.0));
-        pixel[2] = hueRangeByte(hlsHueToChannelRounded(m1, m2, hls.hue));
-        pixel[3] = hueRangeByte(hlsHueToChannelRounded(m1, m2, hls.hue - 85.0));
+        return route;
+    }
+
+    HueRangeHls adjustHls(const SxHueRangeAdjustment& a, const HueRoute& route, int h, int l, int s) noexcept
+    {
+        if (route.blends)
+            return blendHueRanges(a, route.blendFrom, route.blendTo, route.weight, h, l, s);
+        return { a.hueTable[route.range][h], a.lightnessTable[route.range][l], a.saturationTable[route.range][s] };
     }
 }
 
@@ -123,25 +207,7 @@ void SxHueRangeAdjustment::applyToPixel(uint8_t* pixel) const noexcept
 {
     int h = pixel[1], s = pixel[2], l = pixel[3];
     rgbToHlsRounded(h, s, l);
-
-    const float halfWidth = (float) (hueValueOrZero(feather) / 100.0 * 21.0);
-    int i = 0;
-    while (i < closingBoundary && ! ((float) h < (float) hueRangeBoundaries[i] + halfWidth))
-        ++i;
-
-    HueRangeHls adjusted;
-    if (halfWidth > 1.0f && i < closingBoundary && (float) h > (float) hueRangeBoundaries[i] - halfWidth)
-    {
-        const int n = (i + 1) % rangeCount;
-        const float w = (float) (((double) h - hueRangeBoundaries[i] + halfWidth) / (2.0 * halfWidth));
-        adjusted = blendHueRanges(*this, i, n, w, h, l, s);
-    }
-    else
-    {
-        const int range = i == closingBoundary ? 0 : i;
-        adjusted = { hueTable[range][h], lightnessTable[range][l], saturationTable[range][s] };
-    }
-    writeHlsAsRgb(pixel, adjusted);
+    writeHlsAsRgb(pixel, adjustHls(*this, routeHue(h, featherHalfWidth(feather)), h, l, s));
 }
 
 void SxHueRangeAdjustment::apply(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination) noexcept
@@ -150,9 +216,16 @@ void SxHueRangeAdjustment::apply(const SxImageRgbaBytes& source, SxImageRgbaByte
         return;
     buildTables();
 
+    // The route of every hue, found once rather than for every pixel.
+    HueRoute routes[256];
+    const float halfWidth = featherHalfWidth(feather);
+    for (int h = 0; h < 256; ++h)
+        routes[h] = routeHue(h, halfWidth);
+    const auto levels = hlsLevelsTable();
+
     const int w = std::min(source.width, destination.width);
-    const int h = std::min(source.height, destination.height);
-    cv::parallel_for_(cv::Range(0, h), [&](const cv::Range& rows) {
+    const int height = std::min(source.height, destination.height);
+    cv::parallel_for_(cv::Range(0, height), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y)
         {
             const uint8_t* in = source.getRow(y);
@@ -160,7 +233,9 @@ void SxHueRangeAdjustment::apply(const SxImageRgbaBytes& source, SxImageRgbaByte
             for (int x = 0; x < w; ++x)
             {
                 uint8_t pixel[4] = { in[x * 4], in[x * 4 + 1], in[x * 4 + 2], in[x * 4 + 3] };
-                applyToPixel(pixel);
+                int h = pixel[1], s = pixel[2], l = pixel[3];
+                rgbToHlsRounded(h, s, l);
+                writeHlsAsRgb(pixel, adjustHls(*this, routes[h], h, l, s), levels);
                 std::copy(pixel, pixel + 4, out + x * 4);
             }
         }
