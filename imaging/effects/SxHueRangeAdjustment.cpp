@@ -1,6 +1,6 @@
-// Table-driven hue-range adjustment. Powers and divisions happen only while
-// the tables are built; a pixel costs one conversion each way, its look-ups
-// and at most a blend of two ranges.
+// Table-driven hue-range adjustment. The adjustment's own arithmetic happens
+// only while the tables are built; a pixel costs one conversion each way, its
+// look-ups and at most a blend of two ranges.
 
 #include "imaging/effects/SxHueRangeAdjustment.h"
 
