@@ -106,12 +106,14 @@ TEST(OilPaint, ThinLineOfAThirdColourVanishes)
 
 TEST(OilPaint, MaskWindowWithNothingAbove127GivesBlackKeepingAlpha)
 {
-    for (uint8_t low : { 0, 127 })
+    // An empty kernel mask has nothing above 127 either.
+    const SxImageAlphaByte zero = flatMask(9, 0), below = flatMask(9, 127), empty;
+    for (const SxImageAlphaByte* kernel : { &zero, &below, &empty })
         for (int parts : { 1, 2 })
         {
             SxImageRgbaBytes image = noiseImage(16, 30, 5);
             const SxImageRgbaBytes before(image);
-            weightedMaskFilter(image, flatMask(9, low), 5.0f, parts);
+            weightedMaskFilter(image, *kernel, 5.0f, parts);
             for (int y = 0; y < image.height; ++y)
                 for (int x = 0; x < image.width; ++x)
                     ASSERT_EQ(image.getPixel(x, y), before.getPixel(x, y) & 0xffu) << x << "," << y;
