@@ -1,0 +1,19 @@
+#include "imaging/effects/SxWeightedMaskThread.h"
+
+#include "imaging/effects/SxOilPaint.h"
+
+WeightedMaskThread::WeightedMaskThread(SxImageRgbaBytes& partToFilter, const SxImageAlphaByte& kernelMask,
+                                       float windowSize)
+    : juce::Thread("WeightedMaskThread"), part(partToFilter), kernel(kernelMask), size(windowSize)
+{
+}
+
+WeightedMaskThread::~WeightedMaskThread()
+{
+    stopThread(-1);
+}
+
+void WeightedMaskThread::run()
+{
+    weightedMaskFilterInPlace(part, kernel, size);
+}
