@@ -4,6 +4,7 @@
 #include "gpu/ops/BumpLightingOps.h"
 #include "gpu/ops/EdgeGuidedOps.h"
 #include "gpu/ops/FractalNoiseOps.h"
+#include "gpu/ops/GenerateRoughenImageThread.h"
 #include "gpu/ops/HandTintOps.h"
 #include "gpu/ops/LabOps.h"
 #include "gpu/ops/MaskTilePaste.h"
@@ -53,11 +54,11 @@ TEST_F(GpuNoEglNoise, EveryOperationFailsAndLeavesItsRaster)
 
     SxImageAlphaByte mask(map);
     EXPECT_FALSE(generateFractalNoiseMaskGpu(mask, 2.0f, 0.0f, 1.0f));
-    EXPECT_FALSE(mask.applyDiffuseGpu(2.0f, 2, 1.0f));
-    EXPECT_FALSE(mask.applyNeighbourPassesGpu(2));
-    EXPECT_FALSE(mask.applyRepeatedPassesGpu(2));
-    EXPECT_FALSE(mask.applyEdgeJitterGpu(map, 2.0f, 10.0f, 1.0f, 2));
-    EXPECT_FALSE(mask.applyEdgeDiffuseGpu(map, 2.0f, 1.0f, 2));
+    EXPECT_FALSE(applyDiffuseGpu(mask, 2.0f, 2, 1.0f));
+    EXPECT_FALSE(applyNeighbourPassesGpu(mask, 2));
+    EXPECT_FALSE(applyRepeatedPassesGpu(mask, 2));
+    EXPECT_FALSE(applyEdgeJitterGpu(mask, map, 2.0f, 10.0f, 1.0f, 2));
+    EXPECT_FALSE(applyEdgeDiffuseGpu(mask, map, 2.0f, 1.0f, 2));
     EXPECT_FALSE(blurMaskWithNoiseMapGpu(mask, map, 0.0f, 2.0f, false));
     EXPECT_FALSE(roughenMaskEdgesGpu(mask, map, map, 0.0f, 2.0f, 1.0f));
     EXPECT_FALSE(makeToneRangeMaskGpu(*input, mask, 0.0f, 0));
@@ -65,6 +66,6 @@ TEST_F(GpuNoEglNoise, EveryOperationFailsAndLeavesItsRaster)
     EXPECT_EQ(std::vector<uint8_t>(mask.pixels, mask.pixels + 64 * 48), mapBefore);
 
     // The CPU fill needs no GPU.
-    EXPECT_TRUE(mask.generateRoughenImage(30.0f, 1.0f, 5));
+    EXPECT_TRUE(generateRoughenImage(mask, 30.0f, 1.0f, 5));
     EXPECT_EQ(GPUImageOpenGLESContext::sharedInstance()->useCount, 0);
 }
