@@ -67,6 +67,9 @@ function(sx_add_test_binary label folder)
     endif()
 endfunction()
 
+# The build's own checks, run on small fixture archives.
+include(${CMAKE_SOURCE_DIR}/tests/cmake/tests.cmake)
+
 sx_add_test_binary(platform platform sx_platform)
 sx_add_test_binary(core core sx_core sx_test_frame)
 sx_add_test_binary(gpu gpu sx_gpu)
