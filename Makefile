@@ -83,6 +83,12 @@ test-release: build
 
 SANITIZE_CMAKE := $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSX_SANITIZE=ON -DSX_BUILD_APP=OFF \
     -DSX_BUILD_BENCH=OFF
+# The sanitized objects carry debug information, for which the compiler cache
+# also keys on the build folder's absolute path: in CI's fresh clone elsewhere
+# every one of them missed. The reports name sources by the relative paths the
+# batches include them by, so the folder a cached object records matters to
+# nobody here.
+test-sanitize test-sanitize-core-imaging: export CCACHE_NOHASHDIR := true
 
 $(SANITIZE_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(SANITIZE_DIR) $(SANITIZE_CMAKE)
