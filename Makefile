@@ -2,12 +2,14 @@
 #   make run    installs what is missing, builds and starts the program
 #   make test   the same set-up, then every test
 # make test-sanitize builds the tests again with ASan/UBSan and runs them
-# (make test SANITIZE=1 runs both passes).
+# (make test SANITIZE=1 runs both passes); make test-sanitize-core-imaging
+# does so for the core and imaging libraries and their own tests alone (CI).
 # make fuzz builds the libFuzzer targets with clang into build/fuzz
 # (fuzz/README.md says how to run them).
 
 BUILD_DIR    ?= build/release
 SANITIZE_DIR ?= build/sanitize
+SANITIZE_CORE_IMAGING_DIR ?= build/sanitize-core-imaging
 FUZZ_DIR     ?= build/fuzz
 JOBS         ?= $(shell nproc)
 # Test suites spend most of their time waiting on the message loop (timers,
@@ -55,7 +57,7 @@ CMAKE_COMMON += -DSX_PRECOMPILED_HEADERS=OFF -DSX_UNITY_BUILD=ON -DSX_BUILD_BENC
 endif
 APP := "$(BUILD_DIR)/TessarynArt_artefacts/Release/Tessaryn Art"
 
-.PHONY: deps configure build run test test-release test-sanitize fuzz bench clean
+.PHONY: deps configure build run test test-release test-sanitize test-sanitize-core-imaging fuzz bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -79,9 +81,17 @@ endif
 test-release: build
 	cd $(BUILD_DIR) && $(XVFB) ctest --output-on-failure -j $(TEST_JOBS)
 
+SANITIZE_CMAKE := $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSX_SANITIZE=ON -DSX_BUILD_APP=OFF \
+    -DSX_BUILD_BENCH=OFF
+# The sanitized objects carry debug information, for which the compiler cache
+# also keys on the build folder's absolute path: in CI's fresh clone elsewhere
+# every one of them missed. The reports name sources by the relative paths the
+# batches include them by, so the folder a cached object records matters to
+# nobody here.
+test-sanitize test-sanitize-core-imaging: export CCACHE_NOHASHDIR := true
+
 $(SANITIZE_DIR)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(SANITIZE_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DSX_SANITIZE=ON -DSX_BUILD_APP=OFF -DSX_BUILD_BENCH=OFF
+	cmake -S . -B $(SANITIZE_DIR) $(SANITIZE_CMAKE)
 
 # intercept_tls_get_addr=0: the GPU driver's compiler library (LLVM, loaded by
 # llvmpipe) keeps its thread-locals in dynamic TLS, which glibc allocates with
@@ -92,13 +102,28 @@ $(SANITIZE_DIR)/build.ninja: CMakeLists.txt | deps
 # the odd GPU test process, whichever offset the heap happened to give. Without
 # the interception the blocks are still reached through the thread's DTV, so
 # no leak goes unseen (the GPU tests report the same with and without it).
+SANITIZER_OPTIONS := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 \
+    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	cd $(SANITIZE_DIR) && \
-	    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 \
-	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
-	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    $(XVFB) ctest --output-on-failure -j $(TEST_JOBS)
+	cd $(SANITIZE_DIR) && $(SANITIZER_OPTIONS) $(XVFB) ctest --output-on-failure -j $(TEST_JOBS)
+
+# The raw pixel loops live in the core and imaging libraries, so CI runs their
+# own test programs under the sanitizers on every run: the build declares only
+# those two test programs (SX_TEST_PROGRAMS) and builds only them, with the
+# framework and the two libraries they link; nothing of the GPU, the widgets or
+# the program. The presets' table is the generator's, not one rendered with the
+# effect (SX_RENDERED_PRESET_TABLE). The rest stay in test-sanitize.
+$(SANITIZE_CORE_IMAGING_DIR)/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B $(SANITIZE_CORE_IMAGING_DIR) $(SANITIZE_CMAKE) -DSX_TEST_PROGRAMS="core;imaging" \
+	    -DSX_RENDERED_PRESET_TABLE=OFF
+
+test-sanitize-core-imaging: deps $(SANITIZE_CORE_IMAGING_DIR)/build.ninja
+	cmake --build $(SANITIZE_CORE_IMAGING_DIR) -j $(JOBS) --target test_core test_imaging
+	cd $(SANITIZE_CORE_IMAGING_DIR) && \
+	    $(SANITIZER_OPTIONS) $(XVFB) ctest -L '^(core|imaging)$$' --output-on-failure -j $(TEST_JOBS)
 
 fuzz:
 	@bash scripts/install-deps --fuzz

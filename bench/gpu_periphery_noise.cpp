@@ -18,6 +18,7 @@
 #include "gpu/ops/BumpLightingOps.h"
 #include "gpu/ops/EdgeGuidedOps.h"
 #include "gpu/ops/FractalNoiseOps.h"
+#include "gpu/ops/GenerateRoughenImageThread.h"
 #include "gpu/ops/LabOps.h"
 #include "gpu/ops/MultiPassOps.h"
 #include "gpu/ops/NoiseMapOps.h"
@@ -145,7 +146,7 @@ namespace
     {
         SxImageAlphaByte mask(6000, 4000);
         for (auto _ : state)
-            if (! mask.generateRoughenImage(30.0f, 1.0f, 7))
+            if (! generateRoughenImage(mask, 30.0f, 1.0f, 7))
                 state.SkipWithError("fill refused");
     }
 
@@ -153,7 +154,7 @@ namespace
     {
         SxImageAlphaByte mask(6000, 4000);
         for (auto _ : state)
-            if (! mask.fillRoughenNoise(30.0f, 1.0f, 7, SxPoint(0.0f, 0.0f)))
+            if (! fillRoughenNoise(mask, 30.0f, 1.0f, 7, SxPoint(0.0f, 0.0f)))
                 state.SkipWithError("fill refused");
     }
 

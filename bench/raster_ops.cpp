@@ -72,13 +72,13 @@ namespace
         std::memset(mask.pixels, 255, (size_t) maskWidth * maskHeight);
         SxBrush brush((float) state.range(0), 1.0f, 0.5f);
         brush.buildStamp();
-        mask.eraseBrushDab(nullptr, strokePoint(0), brush, 0.175f);
+        eraseBrushDab(mask, nullptr, strokePoint(0), brush, 0.175f);
 
         long long step = 0;
         const long long before = allocationsSoFar();
         for (auto _ : state)
         {
-            mask.eraseBrushDab(nullptr, strokePoint(++step), brush, 0.175f);
+            eraseBrushDab(mask, nullptr, strokePoint(++step), brush, 0.175f);
             benchmark::ClobberMemory();
         }
         state.counters["allocations_per_dab"]

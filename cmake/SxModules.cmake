@@ -261,6 +261,30 @@ function(sx_check_includes)
     endforeach()
 endfunction()
 
+# sx_check_definitions(): after every library is declared, checks on each
+# build that every class member a library's archive defines belongs to a class
+# declared in the library's own folder (cmake/SxCheckDefinitions.cmake). A
+# member of a lower folder's class defined higher up passes the link and the
+# include check alike; this is what finds it. Part of all, rerun when the
+# archive changes.
+function(sx_check_definitions)
+    get_property(modules GLOBAL PROPERTY SX_MODULES)
+    foreach(library IN LISTS modules)
+        get_property(folder GLOBAL PROPERTY SX_MODULE_FOLDER_${library})
+        sx_module_folders(${library} allowed)
+        set(stamp ${CMAKE_BINARY_DIR}/layering/${library}.definitions)
+        string(REPLACE ";" "\\;" allowedArgument "${allowed}")
+        add_custom_command(OUTPUT ${stamp}
+            COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DARCHIVE=$<TARGET_FILE:${library}> -DFOLDER=${folder}
+                    -DALLOWED=${allowedArgument} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp}
+                    -P ${CMAKE_SOURCE_DIR}/cmake/SxCheckDefinitions.cmake
+            DEPENDS ${library} ${CMAKE_SOURCE_DIR}/cmake/SxCheckDefinitions.cmake
+            COMMENT "Checking that ${folder} defines members of its own classes only"
+            VERBATIM)
+        add_custom_target(${library}_definitions ALL DEPENDS ${stamp})
+    endforeach()
+endfunction()
+
 sx_add_module(platform platform)
 sx_add_module(core core USES sx_platform sx_tiff JPEG::JPEG PNG::PNG PkgConfig::SX_EXIF PkgConfig::SX_CLIPPER)
 sx_add_module(gpu gpu USES sx_core sx_imaging PkgConfig::SX_EGL PkgConfig::SX_GLES)
@@ -281,6 +305,7 @@ sx_add_module(app app EXCLUDE "/app/Main\\.cpp$"
 set_source_files_properties(${CMAKE_SOURCE_DIR}/app/GenericAppDocumentFlush.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 sx_check_includes()
+sx_check_definitions()
 
 # sx_link_program(<target> <libraries>): links a program to the libraries it
 # calls, and to the built-in presets' table that the product effect reads

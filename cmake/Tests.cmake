@@ -31,20 +31,39 @@ set(SX_DISPLAY_INPUT_TESTS_app
 set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*:SelectSourceWizard*")
 set(SX_DISPLAY_INPUT_TESTS_online "ShareList.*")
 
+# The test programs to declare, by the <label> below (empty: every one). A
+# build for some libraries alone (CI's sanitized core and imaging pass) names
+# theirs, so ctest lists no program it does not build.
+set(SX_TEST_PROGRAMS "" CACHE STRING "The test programs to declare (test_<label>); empty: all")
+
 # One test binary per top-level folder, one ctest entry a suite, labelled with
 # the folder.
-# sx_add_test_binary(<label> <folder> <libraries the tests call>)
+# sx_add_test_binary(<label> <folder> [LABEL <ctest label>] [EXCLUDE <regex>] <libraries the tests call>)
+# The binary is test_<label>, and its ctest label <label> unless LABEL names
+# another; EXCLUDE leaves out the sources whose paths match (a sub-folder built
+# as a binary of its own).
 function(sx_add_test_binary label folder)
+    if(SX_TEST_PROGRAMS AND NOT label IN_LIST SX_TEST_PROGRAMS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "LABEL;EXCLUDE" "" ${ARGN})
+    set(ctestLabel ${label})
+    if(ARG_LABEL)
+        set(ctestLabel ${ARG_LABEL})
+    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    if(ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
     if(NOT sources)
         return()
     endif()
     add_executable(test_${label} ${sources})
     target_compile_options(test_${label} PRIVATE ${SX_WARNINGS} ${SX_TEST_CODE_OPTIONS})
-    sx_link_program(test_${label} ${ARGN} sx_test_support)
+    sx_link_program(test_${label} ${ARG_UNPARSED_ARGUMENTS} sx_test_support)
     sx_use_framework_pch(test_${label})
     if(DEFINED SX_DISPLAY_INPUT_TESTS_${label})
-        sx_add_suite_tests(test_${label} LABELS ${label} FILTER "-${SX_DISPLAY_INPUT_TESTS_${label}}")
+        sx_add_suite_tests(test_${label} LABELS ${ctestLabel} FILTER "-${SX_DISPLAY_INPUT_TESTS_${label}}")
         # These take the keyboard focus and show modal windows on the shared
         # server: each runs in a process of its own, so that no window an
         # earlier test left on the desktop is still there (two modal desktop
@@ -54,9 +73,9 @@ function(sx_add_test_binary label folder)
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             TEST_FILTER "${SX_DISPLAY_INPUT_TESTS_${label}}"
-            PROPERTIES LABELS ${label} TIMEOUT 300 RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
+            PROPERTIES LABELS ${ctestLabel} TIMEOUT 300 RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
     else()
-        sx_add_suite_tests(test_${label} LABELS ${label})
+        sx_add_suite_tests(test_${label} LABELS ${ctestLabel})
     endif()
     # A folder may add ctest entries of its own (other environments and the like).
     if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/tests.cmake)
@@ -67,8 +86,15 @@ function(sx_add_test_binary label folder)
     endif()
 endfunction()
 
+# The build's own checks, run on small fixture archives.
+include(${CMAKE_SOURCE_DIR}/tests/cmake/tests.cmake)
+
 sx_add_test_binary(platform platform sx_platform)
-sx_add_test_binary(core core sx_core sx_test_frame)
+# The core tests that need the whole program (its frame, the archive beside it,
+# the product effect) are a binary of their own, so that the rest build and
+# run on the core library alone (CI's sanitized pass builds only those).
+sx_add_test_binary(core core EXCLUDE "/tests/core/program/" sx_core)
+sx_add_test_binary(core_program core/program LABEL core sx_core sx_test_frame)
 sx_add_test_binary(gpu gpu sx_gpu)
 sx_add_test_binary(kit ui/kit sx_kit sx_test_frame)
 sx_add_test_binary(extras extras sx_wizards sx_test_frame)

@@ -9,8 +9,6 @@
 
 class SxImageRgbaBytes;
 class SxPropertySet;
-class SxBrush;
-class FloatPlane;
 namespace juce { class Image; }
 
 // The 8-bit single-channel raster of masks and brush dabs (stride = width).
@@ -57,9 +55,6 @@ public:
     void copyRectFrom(const SxImageAlphaByte& source, SxRect& sourceRect, const SxPoint& destination) noexcept;
     // A new mask (one reference, the caller's); null when memory runs out.
     SxImageAlphaByte* clone() const;
-    // Each byte trunc(v x 255) clamped to 0..255 (NaN gives 0), over the area
-    // common to the plane and the mask.
-    void setFromFloatPlane(const FloatPlane& plane) noexcept;
     // The smallest inclusive rect holding every byte above the threshold;
     // (width, height, 0, 0) when there is none.
     SxRect& getBoundsAboveThreshold(SxRect& out, uint8_t threshold) const noexcept;
@@ -72,11 +67,6 @@ public:
     // As SxImageRgbaBytes::drawRoundedRect with grey fill and outline.
     void drawRoundedRect(const SxRect& rect, uint8_t fillGrey, uint8_t outlineGrey, float cornerSize,
                          float lineThickness);
-    // Takes the brush's stamp (scale 1) away from the mask around the point:
-    // each byte loses stamp x limit / 255 x strength x weight, clamped at 0.
-    // The point's weight is clamped to 0..1; a limit byte of 0 protects its
-    // pixel; limit may be null.
-    void eraseBrushDab(const SxImageAlphaByte* limit, const SxPoint& point, SxBrush& brush, float strength) noexcept;
 
     // --- Framework image bridges ------------------------------------------------
     // A mask from a framework image: RGB the mean of the three colour bytes,
@@ -99,25 +89,6 @@ public:
     // Takes the image's size (old pixels freed, new ones zeroed) and sets each
     // byte to (R + G + B) / 3 of the pixel at the same place.
     void setFromGrey(const SxImageRgbaBytes& image);
-
-    // --- Noise fills and GPU mask operations (defined in gpu/ops) ---------------
-    // Multi-octave value noise over every pixel, with lattice cells of
-    // noiseSize / 15 x noiseScale pixels; bandOffset is added to the pixel
-    // positions so that a band of rows continues the rows above it. False
-    // (mask untouched) for a cell size that is not finite or not above 0.
-    bool fillRoughenNoise(float noiseSize, float noiseScale, int noiseSeed, const SxPoint& bandOffset);
-    // The same over the whole mask, with the top half of the rows filled on a
-    // second thread.
-    bool generateRoughenImage(float noiseSize, float noiseScale, int noiseSeed);
-    // Mask forms of the multi-pass GPU operations: the mask goes through them
-    // as opaque grey and comes back as (R + G + B) / 3. False (mask untouched)
-    // when the operation fails.
-    bool applyDiffuseGpu(float diffuse, uint32_t passes, float seed);
-    bool applyNeighbourPassesGpu(uint32_t passes);
-    bool applyRepeatedPassesGpu(uint32_t passes);
-    bool applyEdgeJitterGpu(const SxImageAlphaByte& edgeMap, float jitterRadius, float edgeDifference, float seed,
-                            uint32_t passes);
-    bool applyEdgeDiffuseGpu(const SxImageAlphaByte& edgeMap, float diffuseRadius, float seed, uint32_t passes);
 
     uint8_t* pixels = nullptr;
     int width = 0;

@@ -114,7 +114,7 @@ bool SxBrushTool::placeDab(SxImageAlphaByte& mask, const SxPoint& maskPoint, flo
 
     SxPoint dab(maskPoint.x, maskPoint.y, 1.0f);
     if (mode != 0)
-        mask.eraseBrushDab(nullptr, dab, *brush, eraseStrengthFor(pressure));
+        eraseBrushDab(mask, nullptr, dab, *brush, eraseStrengthFor(pressure));
     else
         stampBrushDab(mask, nullptr, dab, stampOpacityFor(pressure), *brush, 1.0f);
     return true;

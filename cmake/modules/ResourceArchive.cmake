@@ -20,5 +20,5 @@ add_custom_target(sx_resource_archive ALL DEPENDS ${SX_ARCHIVE_FILE})
 # Whatever links the core library finds the archive beside it.
 add_dependencies(sx_core sx_resource_archive)
 # The source root: the default drop folder of text properties. (The archive's
-# tests compare against the manifest and items: tests/core/tests.cmake.)
+# tests compare against the manifest and items: tests/core/program/tests.cmake.)
 sx_build_path(sx_core PRIVATE SX_SOURCE_ROOT ${CMAKE_SOURCE_DIR})

@@ -116,16 +116,16 @@ bool applyEdgeDiffuseGpu(SxImageRgbaBytes& image, const SxImageAlphaByte& edgeMa
     return runEdgePasses(image, edgeMap, pass, seed, passes, 0.0f);
 }
 
-bool SxImageAlphaByte::applyEdgeJitterGpu(const SxImageAlphaByte& edgeMap, float jitterRadius, float edgeDifference,
-                                          float seed, uint32_t passes)
+bool applyEdgeJitterGpu(SxImageAlphaByte& mask, const SxImageAlphaByte& edgeMap, float jitterRadius,
+                        float edgeDifference, float seed, uint32_t passes)
 {
-    return runOnGreyExpansion(*this, [&](SxImageRgbaBytes& grey)
-                              { return ::applyEdgeJitterGpu(grey, edgeMap, jitterRadius, edgeDifference, seed, passes); });
+    return runOnGreyExpansion(mask, [&](SxImageRgbaBytes& grey)
+                              { return applyEdgeJitterGpu(grey, edgeMap, jitterRadius, edgeDifference, seed, passes); });
 }
 
-bool SxImageAlphaByte::applyEdgeDiffuseGpu(const SxImageAlphaByte& edgeMap, float diffuseRadius, float seed,
-                                           uint32_t passes)
+bool applyEdgeDiffuseGpu(SxImageAlphaByte& mask, const SxImageAlphaByte& edgeMap, float diffuseRadius, float seed,
+                         uint32_t passes)
 {
-    return runOnGreyExpansion(*this, [&](SxImageRgbaBytes& grey)
-                              { return ::applyEdgeDiffuseGpu(grey, edgeMap, diffuseRadius, seed, passes); });
+    return runOnGreyExpansion(mask, [&](SxImageRgbaBytes& grey)
+                              { return applyEdgeDiffuseGpu(grey, edgeMap, diffuseRadius, seed, passes); });
 }

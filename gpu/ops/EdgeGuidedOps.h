@@ -13,8 +13,7 @@ class SxImageAlphaByte;
 // made at whole-image positions, so tiles match one tile. The caller holds
 // gpuRenderLock. True on success, also for a size of 0; false for values that
 // are not finite, a negative radius, a pass count beyond the int range, an
-// empty edge map or any GPU failure, with the image untouched. The mask forms
-// are members of SxImageAlphaByte.
+// empty edge map or any GPU failure, with the image untouched.
 
 // max(trunc(2 x radius x k), passes x rounded radius), k = max side / 1024,
 // at most the longer side; false for a radius that is not finite or negative.
@@ -30,4 +29,11 @@ juce::String edgeDiffuseRefusal(int width, int height, const SxImageAlphaByte& e
 bool applyEdgeJitterGpu(SxImageRgbaBytes& image, const SxImageAlphaByte& edgeMap, float jitterRadius,
                         float edgeDifference, float seed, uint32_t passes);
 bool applyEdgeDiffuseGpu(SxImageRgbaBytes& image, const SxImageAlphaByte& edgeMap, float diffuseRadius, float seed,
+                         uint32_t passes);
+
+// The mask forms: the mask goes through the operation as opaque grey and
+// comes back as (R + G + B) / 3; false (mask untouched) when it fails.
+bool applyEdgeJitterGpu(SxImageAlphaByte& mask, const SxImageAlphaByte& edgeMap, float jitterRadius,
+                        float edgeDifference, float seed, uint32_t passes);
+bool applyEdgeDiffuseGpu(SxImageAlphaByte& mask, const SxImageAlphaByte& edgeMap, float diffuseRadius, float seed,
                          uint32_t passes);

@@ -69,10 +69,10 @@ GenerateRoughenImageThread::~GenerateRoughenImageThread()
 void GenerateRoughenImageThread::run()
 {
     if (band != nullptr)
-        filled = band->fillRoughenNoise(noiseSize, noiseScale, noiseSeed, bandOffset);
+        filled = fillRoughenNoise(*band, noiseSize, noiseScale, noiseSeed, bandOffset);
 }
 
-bool SxImageAlphaByte::fillRoughenNoise(float noiseSize, float noiseScale, int noiseSeed, const SxPoint& bandOffset)
+bool fillRoughenNoise(SxImageAlphaByte& mask, float noiseSize, float noiseScale, int noiseSeed, const SxPoint& bandOffset)
 {
     const float cell = noiseSize / 15.0f * noiseScale;
     if (! isUsableCellSize(cell) || ! std::isfinite(bandOffset.x) || ! std::isfinite(bandOffset.y))
@@ -80,9 +80,11 @@ bool SxImageAlphaByte::fillRoughenNoise(float noiseSize, float noiseScale, int n
         logGpuFailure("roughen noise refused: cell size " + juce::String(cell));
         return false;
     }
+    const int width = mask.width;
+    const int height = mask.height;
     if (width <= 0 || height <= 0)
         return true;
-    if (pixels == nullptr)
+    if (mask.pixels == nullptr)
         return false;
 
     FractalNoise noise(noiseSeed);
@@ -128,23 +130,23 @@ bool SxImageAlphaByte::fillRoughenNoise(float noiseSize, float noiseScale, int n
                 }
             }
         }
-        uint8_t* row = getRowPointer(y);
+        uint8_t* row = mask.getRowPointer(y);
         for (int x = 0; x < width; ++x)
             row[x] = (uint8_t) std::max(0, std::min(255, (int) (accumulator[(size_t) x] / 257)));
     }
     return true;
 }
 
-bool SxImageAlphaByte::generateRoughenImage(float noiseSize, float noiseScale, int noiseSeed)
+bool generateRoughenImage(SxImageAlphaByte& mask, float noiseSize, float noiseScale, int noiseSeed)
 {
-    if (width <= 0 || height <= 0 || ! isUsableCellSize(noiseSize / 15.0f * noiseScale))
-        return fillRoughenNoise(noiseSize, noiseScale, noiseSeed, SxPoint());
-    if (pixels == nullptr)
+    if (mask.width <= 0 || mask.height <= 0 || ! isUsableCellSize(noiseSize / 15.0f * noiseScale))
+        return fillRoughenNoise(mask, noiseSize, noiseScale, noiseSeed, SxPoint());
+    if (mask.pixels == nullptr)
         return false;
 
-    const SxRoughenBands bands = planRoughenBands(height);
-    BandView top(*this, 0, bands.topRows);
-    BandView bottom(*this, bands.topRows, bands.bottomRows);
+    const SxRoughenBands bands = planRoughenBands(mask.height);
+    BandView top(mask, 0, bands.topRows);
+    BandView bottom(mask, bands.topRows, bands.bottomRows);
 
     bool topFilled = true;
     bool bottomFilled = false;
@@ -157,8 +159,8 @@ bool SxImageAlphaByte::generateRoughenImage(float noiseSize, float noiseScale, i
                                                                   SxPoint(0.0f, 0.0f));
             worker->startThread();
         }
-        bottomFilled = bottom.view.fillRoughenNoise(noiseSize, noiseScale, noiseSeed,
-                                                    SxPoint(0.0f, (float) bands.topRows));
+        bottomFilled = fillRoughenNoise(bottom.view, noiseSize, noiseScale, noiseSeed,
+                                        SxPoint(0.0f, (float) bands.topRows));
         if (worker != nullptr)
         {
             // The job is finite; the views must outlive it, so no deadline.

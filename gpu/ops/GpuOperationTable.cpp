@@ -197,14 +197,18 @@ namespace
 
             // Edge-guided and multi-pass operations, with their mask forms
             checkedRow(
-                "applyEdgeJitterGpu", applyEdgeJitterGpu,
+                "applyEdgeJitterGpu",
+                [](SxImageRgbaBytes& i, const SxImageAlphaByte& map, float radius, float difference, float seed,
+                   uint32_t passes) { return applyEdgeJitterGpu(i, map, radius, difference, seed, passes); },
                 [](const SxImageRgbaBytes& i, const SxImageAlphaByte& map, float radius, float difference, float seed,
                    uint32_t passes)
                 { return edgeJitterRefusal(i.width, i.height, map, radius, difference, seed, passes); },
                 [](Sample& s, Settings w)
                 { return make_tuple(ref(*s.image), cref(*s.map), 2.0f, 10.0f, numberOrNaN(w, 1.0f), 2u); }),
             checkedRow(
-                "applyEdgeDiffuseGpu", applyEdgeDiffuseGpu,
+                "applyEdgeDiffuseGpu",
+                [](SxImageRgbaBytes& i, const SxImageAlphaByte& map, float radius, float seed, uint32_t passes)
+                { return applyEdgeDiffuseGpu(i, map, radius, seed, passes); },
                 [](const SxImageRgbaBytes& i, const SxImageAlphaByte& map, float radius, float seed, uint32_t passes)
                 { return edgeDiffuseRefusal(i.width, i.height, map, radius, seed, passes); },
                 [](Sample& s, Settings w)
@@ -212,7 +216,7 @@ namespace
             checkedRow(
                 "applyEdgeJitterGpu",
                 [](SxImageAlphaByte& m, const SxImageAlphaByte& map, float radius, float difference, float seed,
-                   uint32_t passes) { return m.applyEdgeJitterGpu(map, radius, difference, seed, passes); },
+                   uint32_t passes) { return applyEdgeJitterGpu(m, map, radius, difference, seed, passes); },
                 [](const SxImageAlphaByte& m, const SxImageAlphaByte& map, float radius, float difference, float seed,
                    uint32_t passes)
                 { return edgeJitterRefusal(m.width, m.height, map, radius, difference, seed, passes); },
@@ -221,41 +225,45 @@ namespace
             checkedRow(
                 "applyEdgeDiffuseGpu",
                 [](SxImageAlphaByte& m, const SxImageAlphaByte& map, float radius, float seed, uint32_t passes)
-                { return m.applyEdgeDiffuseGpu(map, radius, seed, passes); },
+                { return applyEdgeDiffuseGpu(m, map, radius, seed, passes); },
                 [](const SxImageAlphaByte& m, const SxImageAlphaByte& map, float radius, float seed, uint32_t passes)
                 { return edgeDiffuseRefusal(m.width, m.height, map, radius, seed, passes); },
                 [](Sample& s, Settings w)
                 { return make_tuple(ref(*s.mask), cref(*s.map), 2.0f, numberOrNaN(w, 1.0f), 2u); }),
             checkedRow(
-                "applyDiffuseGpu", applyDiffuseGpu,
+                "applyDiffuseGpu",
+                [](SxImageRgbaBytes& i, float diffuse, uint32_t passes, float seed)
+                { return applyDiffuseGpu(i, diffuse, passes, seed); },
                 [](auto&&, float diffuse, uint32_t passes, float seed)
                 { return multiPassRefusal(SxMultiPassKind::diffuse, diffuse, passes, seed); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 2.0f, 2u, numberOrNaN(w, 1.0f)); }),
             checkedRow(
-                "applyNeighbourPassesGpu", applyNeighbourPassesGpu,
+                "applyNeighbourPassesGpu",
+                [](SxImageRgbaBytes& i, uint32_t passes) { return applyNeighbourPassesGpu(i, passes); },
                 [](auto&&, uint32_t passes)
                 { return multiPassRefusal(SxMultiPassKind::neighbour, 0.0f, passes, 0.0f); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), sampleSetting(w, 2u, UINT32_MAX)); }),
             checkedRow(
-                "applyRepeatedPassesGpu", applyRepeatedPassesGpu,
+                "applyRepeatedPassesGpu",
+                [](SxImageRgbaBytes& i, uint32_t passes) { return applyRepeatedPassesGpu(i, passes); },
                 [](auto&&, uint32_t passes) { return multiPassRefusal(SxMultiPassKind::repeated, 0.0f, passes, 0.0f); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), sampleSetting(w, 2u, UINT32_MAX)); }),
             checkedRow(
                 "applyDiffuseGpu",
                 [](SxImageAlphaByte& m, float diffuse, uint32_t passes, float seed)
-                { return m.applyDiffuseGpu(diffuse, passes, seed); },
+                { return applyDiffuseGpu(m, diffuse, passes, seed); },
                 [](auto&&, float diffuse, uint32_t passes, float seed)
                 { return multiPassRefusal(SxMultiPassKind::diffuse, diffuse, passes, seed); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), 2.0f, 2u, numberOrNaN(w, 1.0f)); }),
             checkedRow(
                 "applyNeighbourPassesGpu",
-                [](SxImageAlphaByte& m, uint32_t passes) { return m.applyNeighbourPassesGpu(passes); },
+                [](SxImageAlphaByte& m, uint32_t passes) { return applyNeighbourPassesGpu(m, passes); },
                 [](auto&&, uint32_t passes)
                 { return multiPassRefusal(SxMultiPassKind::neighbour, 0.0f, passes, 0.0f); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), sampleSetting(w, 2u, UINT32_MAX)); }),
             checkedRow(
                 "applyRepeatedPassesGpu",
-                [](SxImageAlphaByte& m, uint32_t passes) { return m.applyRepeatedPassesGpu(passes); },
+                [](SxImageAlphaByte& m, uint32_t passes) { return applyRepeatedPassesGpu(m, passes); },
                 [](auto&&, uint32_t passes) { return multiPassRefusal(SxMultiPassKind::repeated, 0.0f, passes, 0.0f); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.mask), sampleSetting(w, 2u, UINT32_MAX)); }),
 

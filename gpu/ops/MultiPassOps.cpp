@@ -132,17 +132,17 @@ bool applyRepeatedPassesGpu(SxImageRgbaBytes& image, uint32_t passes)
     return runPasses(image, SxMultiPassKind::repeated, 0.0f, passes, 0.0f);
 }
 
-bool SxImageAlphaByte::applyDiffuseGpu(float diffuse, uint32_t passes, float seed)
+bool applyDiffuseGpu(SxImageAlphaByte& mask, float diffuse, uint32_t passes, float seed)
 {
-    return runOnGreyExpansion(*this, [&](SxImageRgbaBytes& grey) { return ::applyDiffuseGpu(grey, diffuse, passes, seed); });
+    return runOnGreyExpansion(mask, [&](SxImageRgbaBytes& grey) { return applyDiffuseGpu(grey, diffuse, passes, seed); });
 }
 
-bool SxImageAlphaByte::applyNeighbourPassesGpu(uint32_t passes)
+bool applyNeighbourPassesGpu(SxImageAlphaByte& mask, uint32_t passes)
 {
-    return runOnGreyExpansion(*this, [&](SxImageRgbaBytes& grey) { return ::applyNeighbourPassesGpu(grey, passes); });
+    return runOnGreyExpansion(mask, [&](SxImageRgbaBytes& grey) { return applyNeighbourPassesGpu(grey, passes); });
 }
 
-bool SxImageAlphaByte::applyRepeatedPassesGpu(uint32_t passes)
+bool applyRepeatedPassesGpu(SxImageAlphaByte& mask, uint32_t passes)
 {
-    return runOnGreyExpansion(*this, [&](SxImageRgbaBytes& grey) { return ::applyRepeatedPassesGpu(grey, passes); });
+    return runOnGreyExpansion(mask, [&](SxImageRgbaBytes& grey) { return applyRepeatedPassesGpu(grey, passes); });
 }

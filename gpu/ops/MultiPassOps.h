@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class SxImageAlphaByte;
 class SxImageRgbaBytes;
 
 // Multi-pass texture-sampling operations: one pass drawn the given number of
@@ -12,7 +13,6 @@ class SxImageRgbaBytes;
 // tiles match one tile. The caller holds gpuRenderLock; each operation makes
 // the shared context current itself. True on success, also for a size of 0;
 // false for settings that are not finite or any GPU failure, image untouched.
-// The mask forms are members of SxImageAlphaByte.
 
 enum class SxMultiPassKind
 {
@@ -41,3 +41,9 @@ juce::String multiPassRefusal(SxMultiPassKind kind, float diffuse, uint32_t pass
 bool applyDiffuseGpu(SxImageRgbaBytes& image, float diffuse, uint32_t passes, float seed);
 bool applyNeighbourPassesGpu(SxImageRgbaBytes& image, uint32_t passes);
 bool applyRepeatedPassesGpu(SxImageRgbaBytes& image, uint32_t passes);
+
+// The mask forms: the mask goes through the operation as opaque grey and
+// comes back as (R + G + B) / 3; false (mask untouched) when it fails.
+bool applyDiffuseGpu(SxImageAlphaByte& mask, float diffuse, uint32_t passes, float seed);
+bool applyNeighbourPassesGpu(SxImageAlphaByte& mask, uint32_t passes);
+bool applyRepeatedPassesGpu(SxImageAlphaByte& mask, uint32_t passes);

@@ -10,6 +10,7 @@
 #include "gpu/GPUImageTextureSamplingFilter.h"
 #include "gpu/filters/GPUImageGaussianBlur.h"
 #include "gpu/filters/WatercolourShaderTexts.h"
+#include "gpu/ops/GenerateRoughenImageThread.h"
 #include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/SxFramebufferPair.h"
 #include "gpu/ops/SxProcessProgram.h"
@@ -48,7 +49,7 @@ namespace
                                             float contrast)
     {
         SxOwned<SxImageAlphaByte> mask(new SxImageAlphaByte(width, height));
-        if (! mask->isValid() || ! mask->generateRoughenImage(noiseSize, noiseScale, seed))
+        if (! mask->isValid() || ! generateRoughenImage(*mask, noiseSize, noiseScale, seed))
             return SxOwned<SxImageAlphaByte>(nullptr);
         adjustBrightnessContrast(*mask, *mask, 0.0f, contrast);
         ++noiseMasksMade;

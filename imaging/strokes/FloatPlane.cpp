@@ -108,18 +108,16 @@ Plane16& alphaToPlane16(Plane16& plane, const SxImageAlphaByte& mask)
     return plane;
 }
 
-// Declared with the mask, defined here: only the planes' users call it, and
-// core stays free of this library.
-void SxImageAlphaByte::setFromFloatPlane(const FloatPlane& plane) noexcept
+void setFromFloatPlane(SxImageAlphaByte& mask, const FloatPlane& plane) noexcept
 {
-    if (pixels == nullptr || plane.data == nullptr || plane.width <= 0 || plane.height <= 0)
+    if (mask.pixels == nullptr || plane.data == nullptr || plane.width <= 0 || plane.height <= 0)
         return;
 
-    const int w = std::min(width, plane.width);
-    const int h = std::min(height, plane.height);
+    const int w = std::min(mask.width, plane.width);
+    const int h = std::min(mask.height, plane.height);
     for (int y = 0; y < h; ++y)
     {
-        uint8_t* row = getRowPointer(y);
+        uint8_t* row = mask.getRowPointer(y);
         const float* samples = plane.data + (size_t) y * (size_t) plane.width;
         for (int x = 0; x < w; ++x)
         {

@@ -67,3 +67,7 @@ struct Plane16
 // 255 and 255 becomes 65535. An empty mask (or a refused size) leaves the
 // plane empty. Returns plane.
 Plane16& alphaToPlane16(Plane16& plane, const SxImageAlphaByte& mask);
+
+// Each mask byte trunc(v x 255) clamped to 0..255 (NaN gives 0), over the
+// area common to the plane and the mask.
+void setFromFloatPlane(SxImageAlphaByte& mask, const FloatPlane& plane) noexcept;

@@ -134,17 +134,17 @@ void stampBrushDab(SxImageAlphaByte& mask, const SxImageAlphaByte* limit, const 
     });
 }
 
-void SxImageAlphaByte::eraseBrushDab(const SxImageAlphaByte* limit, const SxPoint& point, SxBrush& brush,
-                                     float strength) noexcept
+void eraseBrushDab(SxImageAlphaByte& mask, const SxImageAlphaByte* limit, const SxPoint& point, SxBrush& brush,
+                   float strength) noexcept
 {
-    if (! isValid() || ! isUsablePoint(point) || ! std::isfinite(strength) || (limit != nullptr && ! limit->isValid()))
+    if (! mask.isValid() || ! isUsablePoint(point) || ! std::isfinite(strength) || (limit != nullptr && ! limit->isValid()))
         return;
 
     const SxImageAlphaByte* stamp = brush.getStamp(1.0f);
     if (stamp == nullptr || ! stamp->isValid())
         return;
 
-    const DabSpan span = placeDab(*this, limit, point, stamp->width, stamp->height);
+    const DabSpan span = placeDab(mask, limit, point, stamp->width, stamp->height);
     if (span.isEmpty())
         return;
 
@@ -153,7 +153,7 @@ void SxImageAlphaByte::eraseBrushDab(const SxImageAlphaByte* limit, const SxPoin
     for (int c = 0; c < 256; ++c)
         lower[c] = (float) c * strength * weight;
 
-    forEachDabPixel(*this, limit, *stamp, span, [&lower](uint8_t& d, int c)
+    forEachDabPixel(mask, limit, *stamp, span, [&lower](uint8_t& d, int c)
     {
         const float v = (float) d - lower[c];
         d = v <= 0.0f ? (uint8_t) 0 : (v >= 255.0f ? (uint8_t) 255 : (uint8_t) (int) v);

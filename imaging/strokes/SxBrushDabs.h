@@ -18,6 +18,13 @@ class SxImageRgbaBytes;
 void stampBrushDab(SxImageAlphaByte& mask, const SxImageAlphaByte* limit, const SxPoint& point, int opacity,
                    SxBrush& brush, float scale) noexcept;
 
+// Takes the brush's stamp (scale 1) away from the mask around the point: each
+// byte loses stamp x limit / 255 x strength x weight, clamped at 0. The
+// point's weight is clamped to 0..1; a limit byte of 0 protects its pixel;
+// limit may be null.
+void eraseBrushDab(SxImageAlphaByte& mask, const SxImageAlphaByte* limit, const SxPoint& point, SxBrush& brush,
+                   float strength) noexcept;
+
 // The colour dabs follow the same placement as stampBrushDab: the stamp's
 // top-left corner at the point less half the stamp's size, truncated, and
 // every pixel clipped to the destination. A pixel is touched only where the

@@ -57,7 +57,7 @@ void renderStrokes(SxImageAlphaByte& mask, const SxStrokeList& strokes)
         if (stroke.isErasing())
         {
             for (const SxPoint& p : stroke.points)
-                mask.eraseBrushDab(nullptr, p, brush, stroke.opacity);
+                eraseBrushDab(mask, nullptr, p, brush, stroke.opacity);
             continue;
         }
         const int level = strokeOpacityLevel(stroke.opacity);

@@ -146,6 +146,8 @@ TEST(SxUntrustedText, MemoryBlockTextIsDecodedOnlyForCountsItsCharactersCanHold)
         juce::MemoryBlock block("kept", 4);
         EXPECT_EQ(SxUntrustedText::readMemoryBlock(c.text, block, c.maxBytes), c.decoded) << c.name;
         const auto expected = ! c.decoded ? juce::MemoryBlock("kept", 4) : c.text == written ? eleven : juce::MemoryBlock();
-        EXPECT_EQ(block, expected) << c.name;
+        // Compared as text: the framework's == hands memcmp the null data of
+        // two empty blocks, which the undefined-behaviour sanitizer stops.
+        EXPECT_EQ(block.toBase64Encoding(), expected.toBase64Encoding()) << c.name;
     }
 }

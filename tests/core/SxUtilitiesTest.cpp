@@ -1,5 +1,4 @@
 #include "core/SxUtilities.h"
-#include "layers/effect/TessarynEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +7,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-
-// Saved data stores the bare run-time class name, so the helper must give
-// exactly this text for the product effect's class.
-
-// Polymorphic test classes: the helper must report the dynamic type.
-struct SxUtilitiesTestLayerBase
-{
-    virtual ~SxUtilitiesTestLayerBase() = default;
-};
-
-struct SxUtilitiesTestEffectLayer : SxUtilitiesTestLayerBase
-{
-};
-
-template <typename T>
-struct SxUtilitiesTestHolder
-{
-};
 
 namespace
 {
@@ -236,21 +217,6 @@ TEST(SxUtilities, StripClassPrefixRemovesEveryOccurrenceInAnyCase)
     };
     for (const auto& c : cases)
         EXPECT_EQ(stripClassPrefix(c.in), juce::String(c.out)) << c.in;
-}
-
-TEST(SxUtilities, RuntimeClassNameIsTheBareDemangledName)
-{
-    EXPECT_EQ(getRuntimeClassName(typeid(TessarynEffect)), "TessarynEffect");
-    const TessarynEffect effect;
-    EXPECT_EQ(getRuntimeClassName(effect), "TessarynEffect");
-    const Layer& asLayer = effect;
-    EXPECT_EQ(getRuntimeClassName(asLayer), "TessarynEffect");
-
-    std::unique_ptr<SxUtilitiesTestLayerBase> layer = std::make_unique<SxUtilitiesTestEffectLayer>();
-    EXPECT_EQ(getRuntimeClassName(*layer), "SxUtilitiesTestEffectLayer");
-
-    EXPECT_EQ(getRuntimeClassName(typeid(SxUtilitiesTestHolder<TessarynEffect>)),
-              "SxUtilitiesTestHolder<TessarynEffect>");
 }
 
 TEST(SxUtilities, ScaleRectDownToBounds)

@@ -95,7 +95,7 @@ MaskPtr twoDabs(uint8_t start, const SxPoint& p, int mode, float strength,
     for (int i = 0; i < 2; ++i)
     {
         if (mode != 0)
-            expected->eraseBrushDab(nullptr, p, brush, strength * 0.35f * pressure);
+            eraseBrushDab(*expected, nullptr, p, brush, strength * 0.35f * pressure);
         else
             stampBrushDab(*expected, nullptr, p, juce::jlimit(0, 255, (int) (strength * 255.0f * pressure)), brush,
                           1.0f);

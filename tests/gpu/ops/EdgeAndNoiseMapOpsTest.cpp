@@ -159,7 +159,7 @@ TEST(GpuEdgeGuidedOps, MaskTwinsAndRefusals)
     setGreyFromAlpha(*grey, mask);
     ASSERT_TRUE(applyEdgeDiffuseGpu(*grey, edges, 2.0f, 5.0f, 2));
     SxImageAlphaByte twin(mask);
-    ASSERT_TRUE(twin.applyEdgeDiffuseGpu(edges, 2.0f, 5.0f, 2));
+    ASSERT_TRUE(applyEdgeDiffuseGpu(twin, edges, 2.0f, 5.0f, 2));
     for (int y = 0; y < 90; ++y)
         for (int x = 0; x < 160; ++x)
         {
@@ -167,7 +167,7 @@ TEST(GpuEdgeGuidedOps, MaskTwinsAndRefusals)
             ASSERT_EQ(twin.getValue(x, y), (p[1] + p[2] + p[3]) / 3);
         }
     SxImageAlphaByte jitterTwin(mask);
-    ASSERT_TRUE(jitterTwin.applyEdgeJitterGpu(edges, 2.0f, 50.0f, 5.0f, 2));
+    ASSERT_TRUE(applyEdgeJitterGpu(jitterTwin, edges, 2.0f, 50.0f, 5.0f, 2));
 
     const auto input = makeNoiseImage(50, 40, 1);
     auto image = copyOf(*input);

@@ -1,6 +1,7 @@
 #include "OpsTestSupport.h"
 
 #include "gpu/GLProgram.h"
+#include "gpu/ops/GenerateRoughenImageThread.h"
 #include "gpu/ops/GpuOperationTable.h"
 #include "gpu/ops/GuidedSmoothingOps.h"
 #include "gpu/ops/MaskTilePaste.h"
@@ -184,5 +185,5 @@ TEST_F(GpuNoEglOperations, EveryOperationFailsAndLeavesItsRasters)
 
     // The CPU fill needs no GPU.
     SxImageAlphaByte noise(64, 48);
-    EXPECT_TRUE(noise.generateRoughenImage(30.0f, 1.0f, 5));
+    EXPECT_TRUE(generateRoughenImage(noise, 30.0f, 1.0f, 5));
 }

@@ -121,11 +121,11 @@ TEST(GpuMultiPassOps, MaskTwinsEqualTheImageOperationOnGrey)
         std::function<bool(SxImageAlphaByte&)> onMask;
         std::function<bool(SxImageRgbaBytes&)> onImage;
     };
-    for (const Twin& twin : { Twin { "diffuse", [](SxImageAlphaByte& m) { return m.applyDiffuseGpu(1.6f, 2, 4.0f); },
+    for (const Twin& twin : { Twin { "diffuse", [](SxImageAlphaByte& m) { return applyDiffuseGpu(m, 1.6f, 2, 4.0f); },
                                      [](SxImageRgbaBytes& i) { return applyDiffuseGpu(i, 1.6f, 2, 4.0f); } },
-                              Twin { "neighbour", [](SxImageAlphaByte& m) { return m.applyNeighbourPassesGpu(2); },
+                              Twin { "neighbour", [](SxImageAlphaByte& m) { return applyNeighbourPassesGpu(m, 2); },
                                      [](SxImageRgbaBytes& i) { return applyNeighbourPassesGpu(i, 2); } },
-                              Twin { "repeated", [](SxImageAlphaByte& m) { return m.applyRepeatedPassesGpu(2); },
+                              Twin { "repeated", [](SxImageAlphaByte& m) { return applyRepeatedPassesGpu(m, 2); },
                                      [](SxImageRgbaBytes& i) { return applyRepeatedPassesGpu(i, 2); } } })
     {
         SCOPED_TRACE(twin.name);

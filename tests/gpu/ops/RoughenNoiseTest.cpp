@@ -22,7 +22,7 @@ namespace
     SxImageAlphaByte wholeFill(int width, int height, float size, float scale, int seed)
     {
         SxImageAlphaByte mask(width, height);
-        EXPECT_TRUE(mask.fillRoughenNoise(size, scale, seed, SxPoint(0.0f, 0.0f)));
+        EXPECT_TRUE(fillRoughenNoise(mask, size, scale, seed, SxPoint(0.0f, 0.0f)));
         return mask;
     }
 }
@@ -33,8 +33,8 @@ TEST(GpuRoughenNoise, BandsContinueTheRowsAbove)
     const SxImageAlphaByte whole = wholeFill(width, height, 30.0f, 1.5f, 12345);
 
     SxImageAlphaByte top(width, t), bottom(width, height - t);
-    ASSERT_TRUE(top.fillRoughenNoise(30.0f, 1.5f, 12345, SxPoint(0.0f, 0.0f)));
-    ASSERT_TRUE(bottom.fillRoughenNoise(30.0f, 1.5f, 12345, SxPoint(0.0f, (float) t)));
+    ASSERT_TRUE(fillRoughenNoise(top, 30.0f, 1.5f, 12345, SxPoint(0.0f, 0.0f)));
+    ASSERT_TRUE(fillRoughenNoise(bottom, 30.0f, 1.5f, 12345, SxPoint(0.0f, (float) t)));
     EXPECT_EQ(bytesOf(top), rowsOf(whole, 0, t));
     EXPECT_EQ(bytesOf(bottom), rowsOf(whole, t, height - t));
 
@@ -54,7 +54,7 @@ TEST(GpuRoughenNoise, ShiftedColumnsContinueTheColumnsLeftOfThem)
 {
     const SxImageAlphaByte whole = wholeFill(200, 30, 45.0f, 1.0f, 7);
     SxImageAlphaByte right(120, 30);
-    ASSERT_TRUE(right.fillRoughenNoise(45.0f, 1.0f, 7, SxPoint(80.0f, 0.0f)));
+    ASSERT_TRUE(fillRoughenNoise(right, 45.0f, 1.0f, 7, SxPoint(80.0f, 0.0f)));
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 120; ++x)
             ASSERT_EQ(right.getValue(x, y), whole.getValue(x + 80, y)) << x << ", " << y;
@@ -81,12 +81,12 @@ TEST(GpuRoughenNoise, RefusesCellSizesThatDivideByZero)
         SCOPED_TRACE(juce::String(c.size) + " x " + juce::String(c.scale));
         SxImageAlphaByte mask(16, 8);
         mask.fillRect(SxRect(0.0f, 0.0f, 15.0f, 7.0f), 66);
-        EXPECT_FALSE(mask.fillRoughenNoise(c.size, c.scale, 1, SxPoint()));
-        EXPECT_FALSE(mask.generateRoughenImage(c.size, c.scale, 1));
+        EXPECT_FALSE(fillRoughenNoise(mask, c.size, c.scale, 1, SxPoint()));
+        EXPECT_FALSE(generateRoughenImage(mask, c.size, c.scale, 1));
         EXPECT_EQ(bytesOf(mask), std::vector<uint8_t>(16 * 8, 66));
     }
     SxImageAlphaByte empty;
-    EXPECT_TRUE(empty.generateRoughenImage(30.0f, 1.0f, 1));
+    EXPECT_TRUE(generateRoughenImage(empty, 30.0f, 1.0f, 1));
 }
 
 TEST(GpuRoughenNoise, BandPlanSplitsAtHalfTheHeight)
@@ -113,7 +113,7 @@ TEST(GpuRoughenNoise, TwoThreadFillEqualsOneFill)
         SCOPED_TRACE(height);
         const SxImageAlphaByte whole = wholeFill(257, height, 30.0f, 1.0f, 4242);
         SxImageAlphaByte split(257, height);
-        ASSERT_TRUE(split.generateRoughenImage(30.0f, 1.0f, 4242));
+        ASSERT_TRUE(generateRoughenImage(split, 30.0f, 1.0f, 4242));
         EXPECT_EQ(bytesOf(split), bytesOf(whole));
     }
 }

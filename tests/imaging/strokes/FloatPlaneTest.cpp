@@ -94,11 +94,11 @@ TEST(FloatPlane, FloatPlaneValuesBecomeClampedBytesOverTheCommonArea)
     FloatPlane plane(4, 2, samples);
 
     SxImageAlphaByte mask(4, 2);
-    mask.setFromFloatPlane(plane);
+    setFromFloatPlane(mask, plane);
     EXPECT_EQ(bytesOf(mask), (std::vector<uint8_t> { 0, 127, 255, 0, 255, 0, 63, 255 }));
 
     SxImageAlphaByte wider(6, 1);
     std::memset(wider.pixels, 77, 6);
-    wider.setFromFloatPlane(plane);
+    setFromFloatPlane(wider, plane);
     EXPECT_EQ(bytesOf(wider), (std::vector<uint8_t> { 0, 127, 255, 0, 77, 77 }));
 }

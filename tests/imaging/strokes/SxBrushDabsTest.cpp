@@ -81,7 +81,7 @@ TEST(SxBrushDabs, ErasingTakesCoverageAway)
     {
         SxImageAlphaByte mask(6, 6);
         std::memset(mask.pixels, c.before, 36);
-        mask.eraseBrushDab(nullptr, dabAt(3.0f, 3.0f, c.weight), flat.brush, c.strength);
+        eraseBrushDab(mask, nullptr, dabAt(3.0f, 3.0f, c.weight), flat.brush, c.strength);
         EXPECT_EQ(mask.getValue(2, 2), c.after) << c.strength << " x " << c.weight;
         EXPECT_EQ(mask.getValue(0, 0), c.before) << "outside the dab";
     }
@@ -103,7 +103,7 @@ TEST(SxBrushDabs, LimitMaskScalesAndProtects)
 
     SxImageAlphaByte erased(6, 6);
     std::memset(erased.pixels, 200, 36);
-    erased.eraseBrushDab(&limit, dabAt(3.0f, 3.0f), flat.brush, 1.0f);
+    eraseBrushDab(erased, &limit, dabAt(3.0f, 3.0f), flat.brush, 1.0f);
     EXPECT_EQ(erased.getValue(2, 2), 200);
     EXPECT_EQ(erased.getValue(3, 2), 72);
     EXPECT_EQ(erased.getValue(3, 3), 0);
@@ -124,7 +124,7 @@ TEST(SxBrushDabs, DabsAreClippedToTheMask)
     SxImageAlphaByte stamped(6, 6), erased(6, 6);
     std::memset(erased.pixels, 255, 36);
     stampBrushDab(stamped, nullptr, dabAt(-3.0f, -3.0f), 255, flat.brush, 1.0f);
-    erased.eraseBrushDab(nullptr, dabAt(-3.0f, -3.0f), flat.brush, 1.0f);
+    eraseBrushDab(erased, nullptr, dabAt(-3.0f, -3.0f), flat.brush, 1.0f);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
         {
@@ -170,7 +170,7 @@ TEST(SxBrushDabs, OutOfRangePressureAndOpacityAreClamped)
     FlatDabBrush full(4, 255);
     SxImageAlphaByte mask(6, 6);
     std::memset(mask.pixels, 255, 36);
-    mask.eraseBrushDab(nullptr, dabAt(3.0f, 3.0f, 4.0f), full.brush, 0.35f);
+    eraseBrushDab(mask, nullptr, dabAt(3.0f, 3.0f, 4.0f), full.brush, 0.35f);
     EXPECT_EQ(mask.getValue(2, 2), 165) << "erasing clamps the weight too";
 }
 

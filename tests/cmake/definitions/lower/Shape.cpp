@@ -1,0 +1,6 @@
+#include "Shape.h"
+
+int Shape::area() const
+{
+    return side * side;
+}

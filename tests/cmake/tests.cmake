@@ -1,0 +1,20 @@
+# The check that a library defines members of its own folder's classes only
+# (cmake/SxCheckDefinitions.cmake), run on archives built from the folders of
+# definitions/: "lower" declares a class, "higher" uses it soundly in one
+# archive and defines a member of it in another.
+set(SX_DEFINITIONS_FIXTURE ${CMAKE_SOURCE_DIR}/tests/cmake/definitions)
+add_library(sx_definitions_fixture_lower STATIC ${SX_DEFINITIONS_FIXTURE}/lower/Shape.cpp)
+add_library(sx_definitions_fixture_sound STATIC ${SX_DEFINITIONS_FIXTURE}/higher/Circle.cpp)
+add_library(sx_definitions_fixture_planted STATIC ${SX_DEFINITIONS_FIXTURE}/higher/ShapeGrowth.cpp)
+foreach(fixture IN ITEMS lower sound planted)
+    target_compile_options(sx_definitions_fixture_${fixture} PRIVATE ${SX_WARNINGS})
+endforeach()
+
+add_test(NAME DefinitionFolderCheck
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR}
+            -DLOWER=$<TARGET_FILE:sx_definitions_fixture_lower>
+            -DSOUND=$<TARGET_FILE:sx_definitions_fixture_sound>
+            -DPLANTED=$<TARGET_FILE:sx_definitions_fixture_planted>
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/definitions-check
+            -P ${CMAKE_SOURCE_DIR}/tests/cmake/DefinitionFolderCheck.cmake)
+set_tests_properties(DefinitionFolderCheck PROPERTIES LABELS cmake)
