@@ -1,6 +1,7 @@
 #include "SxMaskedBlends.h"
 
 #include "LayerBlendModes.h"
+#include "SxParallelBands.h"
 #include "SxPixelColour.h"
 
 #include "core/SxImageAlphaByte.h"
@@ -43,13 +44,16 @@ namespace
         return span.isEmpty() ? SxPixelSpan() : span;
     }
 
-    // Visits every pixel of the region with its column and row.
+    // Visits every pixel of the region with its column and row, in bands of
+    // rows on the thread pool: every pixel depends only on its own position.
     template <typename Visit>
     void forEachBlendPixel(const SxPixelSpan& span, Visit&& visit)
     {
-        for (int y = span.top; y <= span.bottom; ++y)
-            for (int x = span.left; x <= span.right; ++x)
-                visit(x, y);
+        forEachBand(span.height(), (double) span.width() * 4.0, [&](int begin, int end) {
+            for (int y = span.top + begin; y < span.top + end; ++y)
+                for (int x = span.left; x <= span.right; ++x)
+                    visit(x, y);
+        });
     }
 
     uint8_t* blendPixelAt(const SxImageRgbaBytes& image, int x, int y) noexcept

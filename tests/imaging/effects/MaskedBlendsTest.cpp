@@ -4,7 +4,9 @@
 #include "core/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -278,4 +280,33 @@ TEST(MaskedBlends, LightenDarkenTextureMixesItsTwoStages)
     EXPECT_EQ(p[0], 77);
     EXPECT_NEAR(p[1], (153 + 51) / 2, 1);
     EXPECT_EQ(p[2], 255);
+}
+
+TEST(MaskedBlends, RowBandsGiveTheResultOfOneThread)
+{
+    using namespace maskedBlendsTest;
+    const int w = 317, h = 241;
+    auto base = seededImage(21, w, h);
+    auto top = seededImage(22, w, h);
+    SxImageAlphaByte mask(w, h);
+    fillSeeded(mask.pixels, (size_t) w * h, 23);
+    auto runAll = [&] {
+        std::vector<std::vector<uint8_t>> results;
+        auto destination = seededImage(24, w, h);
+        blendOverlayImagesMasked(*destination, *base, *top, mask);
+        blendMultiplyMasked(*destination, *base, *top, mask, 0.8f);
+        blendDodgeBurn(*destination, *base, *top, mask, 0.6f);
+        results.push_back(bytesOf(*destination));
+        blendDodgeBurnLightness(*destination, *destination, *top, mask);
+        blendLightenDarkenTexture(*destination, *base, *top, 0.4f);
+        results.push_back(bytesOf(*destination));
+        return results;
+    };
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const auto single = runAll();
+    cv::setNumThreads(std::max(threads, 4));
+    const auto split = runAll();
+    cv::setNumThreads(threads);
+    EXPECT_TRUE(single == split);
 }
