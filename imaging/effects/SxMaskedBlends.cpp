@@ -163,31 +163,44 @@ namespace
             rgb[c] = mixBurnDodge(burn, dodge, c + 1, g);
     }
 
-    using MultiplyRule = int (*)(int base, int top);
-
-    int multiplyByte(int base, int top) noexcept { return (base * top) >> 8; }
-
-    int multiplyByteSquared(int base, int top) noexcept
+    struct MultiplyOnce
     {
-        const int p = (base * top) >> 8;
-        return (p * p) >> 8;
-    }
+        static int of(int base, int top) noexcept { return (base * top) >> 8; }
+    };
 
+    struct MultiplySquared
+    {
+        static int of(int base, int top) noexcept
+        {
+            const int p = (base * top) >> 8;
+            return (p * p) >> 8;
+        }
+    };
+
+    // Row by row with the rule inlined, so the compiler can vectorise a row.
+    template <typename Rule>
     void blendMultiplyBy(SxImageRgbaBytes& destination, const SxImageRgbaBytes& base, const SxImageRgbaBytes& top,
-                         const SxImageAlphaByte& mask, float opacity, SxRect rect, MultiplyRule rule)
+                         const SxImageAlphaByte& mask, float opacity, SxRect rect)
     {
         if (! std::isfinite(opacity))
             return;
         const SxPixelSpan span = maskedBlendRegion(rect, { sizeOfBlendImage(base), sizeOfBlendImage(destination),
                                                            sizeOfBlendImage(top), sizeOfBlendMask(mask) });
-        forEachBlendPixel(span, [&](int x, int y) {
-            uint8_t* d = blendPixelAt(destination, x, y);
-            const uint8_t* b = blendPixelAt(base, x, y);
-            const uint8_t* t = blendPixelAt(top, x, y);
-            const float w = (float) blendMaskAt(mask, x, y) * ((float) t[0] * opacity) / 65535.0f;
-            d[0] = (uint8_t) truncBlendByte((float) d[0] * (1.0f - w) + (float) b[0] * w);
-            for (int c = 1; c < 4; ++c)
-                d[c] = (uint8_t) truncBlendByte((float) d[c] * (1.0f - w) + (float) rule(b[c], t[c]) * w);
+        forEachBand(span.height(), (double) span.width() * 4.0, [&](int begin, int end) {
+            for (int y = span.top + begin; y < span.top + end; ++y)
+            {
+                uint8_t* d = blendPixelAt(destination, span.left, y);
+                const uint8_t* b = blendPixelAt(base, span.left, y);
+                const uint8_t* t = blendPixelAt(top, span.left, y);
+                const uint8_t* m = mask.getRowPointer(y) + span.left;
+                for (int i = 0; i < span.width(); ++i, d += 4, b += 4, t += 4)
+                {
+                    const float w = (float) m[i] * ((float) t[0] * opacity) / 65535.0f;
+                    d[0] = (uint8_t) truncBlendByte((float) d[0] * (1.0f - w) + (float) b[0] * w);
+                    for (int c = 1; c < 4; ++c)
+                        d[c] = (uint8_t) truncBlendByte((float) d[c] * (1.0f - w) + (float) Rule::of(b[c], t[c]) * w);
+                }
+            }
         });
     }
 
@@ -299,13 +312,13 @@ void blendOverlayLuminanceMasked(SxImageRgbaBytes& destination, const SxImageRgb
 void blendMultiplyMasked(SxImageRgbaBytes& destination, const SxImageRgbaBytes& base, const SxImageRgbaBytes& top,
                          const SxImageAlphaByte& mask, float opacity, SxRect rect)
 {
-    blendMultiplyBy(destination, base, top, mask, opacity, rect, multiplyByte);
+    blendMultiplyBy<MultiplyOnce>(destination, base, top, mask, opacity, rect);
 }
 
 void blendMultiplySquared(SxImageRgbaBytes& destination, const SxImageRgbaBytes& base, const SxImageRgbaBytes& top,
                           const SxImageAlphaByte& mask, float opacity, SxRect rect)
 {
-    blendMultiplyBy(destination, base, top, mask, opacity, rect, multiplyByteSquared);
+    blendMultiplyBy<MultiplySquared>(destination, base, top, mask, opacity, rect);
 }
 
 void blendDodgeBurnColour(SxImageRgbaBytes& destination, const SxImageRgbaBytes& base, const SxImageRgbaBytes& top,
