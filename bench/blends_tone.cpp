@@ -10,13 +10,20 @@
 // time). The multiply's peer is cv::multiply (base x top / 256) followed by
 // cv::addWeighted into the destination with one weight for the whole image,
 // where ours reads a weight per pixel from the mask and the top's alpha.
+// The median's peer is cv::medianBlur (constant time in the radius) with the
+// same window; the difference of Gaussians' peer two cv::GaussianBlur calls
+// and a cv::subtract. The median also prints its time per pixel and radius
+// step, which should stay level as the radius grows.
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "imaging/effects/SxFilterBlocks.h"
+#include "imaging/effects/SxHistogramMedian.h"
 #include "imaging/effects/SxMaskedBlends.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <chrono>
 #include <cstring>
@@ -149,4 +156,43 @@ namespace
             nullptr);
     }
     BENCHMARK(DodgeBurn)->Arg(1500)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+    void MedianHistogram(benchmark::State& state)
+    {
+        BlendBenchImages& images = blendBenchImages((int) state.range(0));
+        const int radius = (int) state.range(1);
+        cv::Mat peer;
+        compareBlendWithPeer(state, [&] { medianFilterHistogram(*images.base, *images.destination, (float) radius); },
+                             [&] {
+                                 // medianBlur takes 1, 3 or 4 channels of 8 bits for windows above 5.
+                                 cv::Mat bgr;
+                                 cv::cvtColor(blendBenchMat(*images.base), bgr, cv::COLOR_BGRA2BGR);
+                                 cv::medianBlur(bgr, peer, 2 * radius + 1);
+                             });
+        const double pixels = (double) images.base->width * images.base->height;
+        state.counters["ns_per_pixel_per_window_row"] =
+            state.counters["ours_one_thread_ms"] * 1e6 / pixels / (double) (2 * radius + 1);
+    }
+    BENCHMARK(MedianHistogram)
+        ->Args({ 1500, 2 })
+        ->Args({ 1500, 10 })
+        ->Args({ 4000, 2 })
+        ->Args({ 4000, 10 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+
+    void DifferenceOfGaussians(benchmark::State& state)
+    {
+        BlendBenchImages& images = blendBenchImages((int) state.range(0));
+        SxImageAlphaByte out(images.mask->width, images.mask->height);
+        const cv::Mat mask(images.mask->height, images.mask->width, CV_8UC1, images.mask->pixels);
+        cv::Mat wide, narrow, difference;
+        compareBlendWithPeer(state, [&] { differenceOfGaussians(*images.mask, out, 3.0f); },
+                             [&] {
+                                 cv::GaussianBlur(mask, wide, cv::Size(0, 0), 5.0 / 2.5);
+                                 cv::GaussianBlur(mask, narrow, cv::Size(0, 0), 3.0 / 2.5);
+                                 cv::subtract(narrow, wide, difference);
+                             });
+    }
+    BENCHMARK(DifferenceOfGaussians)->Arg(1500)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
 }
