@@ -12,34 +12,53 @@
 
 namespace
 {
-    using MedianChannelHistogram = std::array<int32_t, 256>;
+    // One channel's window histogram with its median kept up to date: median
+    // is the smallest value whose cumulative count reaches rank, and below
+    // counts the window's values under it. The median moves only as far as
+    // the window's contents change, instead of a scan from 0 a pixel.
+    struct MedianChannelWindow
+    {
+        std::array<int32_t, 256> counts {};
+        int median = 0;
+        int32_t below = 0;
+
+        void change(uint8_t value, int32_t by) noexcept
+        {
+            counts[value] += by;
+            if (value < median)
+                below += by;
+        }
+
+        uint8_t settle(int32_t rank) noexcept
+        {
+            while (below >= rank)
+            {
+                --median;
+                below -= counts[(size_t) median];
+            }
+            while (below + counts[(size_t) median] < rank)
+            {
+                below += counts[(size_t) median];
+                ++median;
+            }
+            return (uint8_t) median;
+        }
+    };
 
     struct MedianRowHistograms
     {
-        std::array<MedianChannelHistogram, 3> channels {};
+        std::array<MedianChannelWindow, 3> channels {};
 
-        void addColumn(const SxImageRgbaBytes& image, int x, int top, int bottom, int change) noexcept
+        void addColumn(const SxImageRgbaBytes& image, int x, int top, int bottom, int32_t by) noexcept
         {
             for (int y = top; y <= bottom; ++y)
             {
                 const uint8_t* p = image.getRow(std::clamp(y, 0, image.height - 1)) + (size_t) x * 4;
                 for (int c = 0; c < 3; ++c)
-                    channels[(size_t) c][p[c + 1]] += change;
+                    channels[(size_t) c].change(p[c + 1], by);
             }
         }
     };
-
-    uint8_t medianOfHistogram(const MedianChannelHistogram& histogram, int32_t rank) noexcept
-    {
-        int32_t cumulative = 0;
-        for (int v = 0; v < 256; ++v)
-        {
-            cumulative += histogram[(size_t) v];
-            if (cumulative >= rank)
-                return (uint8_t) v;
-        }
-        return 255;
-    }
 
     void medianFilterRow(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int y, int a)
     {
@@ -56,7 +75,7 @@ namespace
         {
             out[x * 4] = in[x * 4];
             for (int c = 0; c < 3; ++c)
-                out[x * 4 + c + 1] = medianOfHistogram(histograms.channels[(size_t) c], rank);
+                out[x * 4 + c + 1] = histograms.channels[(size_t) c].settle(rank);
             if (x + 1 < w)
             {
                 histograms.addColumn(source, std::clamp(x - a, 0, w - 1), y - a, y + a, -1);
