@@ -3,7 +3,7 @@
 // and of the split-half render against one band on one thread.
 
 #include "layers/Layer.h"
-#include "layers/LayerBlendModes.h"
+#include "imaging/effects/LayerBlendModes.h"
 #include "layers/SplitHalfRender.h"
 
 #include "core/SxImageRgbaBytes.h"

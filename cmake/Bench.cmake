@@ -34,6 +34,9 @@ target_include_directories(bench_imaging_median_grain PRIVATE ${OpenCV_INCLUDE_D
 # oil painting (libopencv-contrib-dev), for the benchmark only.
 target_link_libraries(bench_hue_halftone_oil_levels PRIVATE ${OpenCV_LIBS} opencv_xphoto)
 target_include_directories(bench_hue_halftone_oil_levels PRIVATE ${OpenCV_INCLUDE_DIRS})
+# The blend benchmark times OpenCV's multiply and weighted sum beside ours.
+target_link_libraries(bench_blends_tone PRIVATE ${OpenCV_LIBS})
+target_include_directories(bench_blends_tone PRIVATE ${OpenCV_INCLUDE_DIRS})
 
 foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plugin_replay)
     if(TARGET ${pluginBench})

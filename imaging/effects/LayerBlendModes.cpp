@@ -17,12 +17,12 @@ namespace
 {
     using SxOverRule::truncToByte;
 
-    uint32_t packBytes(const uint8_t* p) noexcept
+    uint32_t blendModePackBytes(const uint8_t* p) noexcept
     {
         return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
     }
 
-    void unpackBytes(uint32_t colour, uint8_t* p) noexcept
+    void blendModeUnpackBytes(uint32_t colour, uint8_t* p) noexcept
     {
         p[0] = (uint8_t) colour;
         p[1] = (uint8_t) (colour >> 8);
@@ -36,31 +36,31 @@ namespace
         return (p + (p >> 8)) >> 8;
     }
 
-    int clampByte(int v) noexcept { return std::clamp(v, 0, 255); }
+    int blendModeClampByte(int v) noexcept { return std::clamp(v, 0, 255); }
 
-    bool hasPixels(const SxImageRgbaBytes* image) noexcept
+    bool blendModeHasPixels(const SxImageRgbaBytes* image) noexcept
     {
         return image != nullptr && image->pixels != nullptr && image->width > 0 && image->height > 0;
     }
 
-    bool hasPixels(const SxImageAlphaByte* mask) noexcept
+    bool blendModeHasPixels(const SxImageAlphaByte* mask) noexcept
     {
         return mask != nullptr && mask->pixels != nullptr && mask->width > 0 && mask->height > 0;
     }
 
     // The pixels of region (null or none: everything) inside a w x h area.
-    SxPixelSpan spanOf(int w, int h, const SxRect* region) noexcept
+    SxPixelSpan blendModeSpanOf(int w, int h, const SxRect* region) noexcept
     {
         SxRect r = region != nullptr ? *region : SxRect();
         return clipRectToImage(r, w, h);
     }
 
-    uint8_t* pixelAt(const SxImageRgbaBytes& image, int x, int y) noexcept
+    uint8_t* blendModePixelAt(const SxImageRgbaBytes& image, int x, int y) noexcept
     {
         return image.getRow(y) + (size_t) x * 4;
     }
 
-    uint8_t& byteAt(const SxImageAlphaByte& mask, int x, int y) noexcept
+    uint8_t& blendModeByteAt(const SxImageAlphaByte& mask, int x, int y) noexcept
     {
         return mask.getRowPointer(y)[x];
     }
@@ -68,23 +68,23 @@ namespace
     // Top pixels outside the top image read as transparent black.
     void readTop(const SxImageRgbaBytes* top, int x, int y, uint8_t* out) noexcept
     {
-        if (hasPixels(top) && top->isInside(x, y))
-            std::memcpy(out, pixelAt(*top, x, y), 4);
+        if (blendModeHasPixels(top) && top->isInside(x, y))
+            std::memcpy(out, blendModePixelAt(*top, x, y), 4);
         else
             std::memset(out, 0, 4);
     }
 
     int readMask(const SxImageAlphaByte* mask, int x, int y) noexcept
     {
-        return hasPixels(mask) && mask->isInside(x, y) ? byteAt(*mask, x, y) : 0;
+        return blendModeHasPixels(mask) && mask->isInside(x, y) ? blendModeByteAt(*mask, x, y) : 0;
     }
 
     // --- Per-channel blend values ---------------------------------------------
 
-    int darkenValue(int t, int b) noexcept { return std::min(t, b); }
-    int multiplyValue(int t, int b) noexcept { return (t * b) >> 8; }
+    int blendModeDarkenValue(int t, int b) noexcept { return std::min(t, b); }
+    int blendModeMultiplyValue(int t, int b) noexcept { return (t * b) >> 8; }
 
-    int colorBurnValue(int t, int b) noexcept
+    int blendModeColorBurnValue(int t, int b) noexcept
     {
         if (t == 0)
             return 0;
@@ -92,39 +92,39 @@ namespace
         return truncToByte(std::max(0.0, 1.0 - (double) quotient) * 255.0);
     }
 
-    int screenValue(int t, int b) noexcept
+    int blendModeScreenValue(int t, int b) noexcept
     {
         const int v = (int) (255.0f - (float) ((255 - t) * (255 - b)) / 255.0f);
         return v & 0xff;
     }
 
-    int colorDodgeValue(int t, int b) noexcept { return std::min(255, b * 256 / (256 - t)); }
+    int blendModeColorDodgeValue(int t, int b) noexcept { return std::min(255, b * 256 / (256 - t)); }
 
     // Overlay and Hard Light share the formula; they differ in who decides.
-    int lightBranchValue(int decider, int t, int b) noexcept
+    int blendModeLightBranchValue(int decider, int t, int b) noexcept
     {
         if (decider < 128)
-            return clampByte(2 * t * b / 255);
-        return clampByte(255 - 2 * (255 - t) * (255 - b) / 255);
+            return blendModeClampByte(2 * t * b / 255);
+        return blendModeClampByte(255 - 2 * (255 - t) * (255 - b) / 255);
     }
 
-    int overlayValue(int t, int b) noexcept { return lightBranchValue(b, t, b); }
-    int hardLightValue(int t, int b) noexcept { return lightBranchValue(t, t, b); }
+    int blendModeOverlayValue(int t, int b) noexcept { return blendModeLightBranchValue(b, t, b); }
+    int blendModeHardLightValue(int t, int b) noexcept { return blendModeLightBranchValue(t, t, b); }
 
-    int softLightValue(int t, int b) noexcept
+    int blendModeSoftLightValue(int t, int b) noexcept
     {
         return mul255(mul255(b, t), 255 - b) + mul255(255 - mul255(255 - t, 255 - b), b);
     }
 
-    int colorBurnPixelChannel(int t, int b) noexcept
+    int blendModeColorBurnPixelChannel(int t, int b) noexcept
     {
         return truncToByte((float) b - (1.0f - (float) t / 255.0f) * (float) (255 - b));
     }
 
     // 1 / n in single precision, n = 1..255.
-    struct Reciprocals
+    struct blendModeReciprocals
     {
-        constexpr Reciprocals() noexcept : values {}
+        constexpr blendModeReciprocals() noexcept : values {}
         {
             values[0] = 0.0f;
             for (int n = 1; n < 256; ++n)
@@ -134,14 +134,14 @@ namespace
     };
 
     // Constant-initialised, so usable from any static initialiser as well.
-    constexpr Reciprocals reciprocals;
+    constexpr blendModeReciprocals reciprocals;
 
-    inline float reciprocalOf(int n) noexcept { return reciprocals.values[n]; }
+    inline float blendModeReciprocalOf(int n) noexcept { return reciprocals.values[n]; }
 
     // p / 255 in single precision for every product p of two bytes.
-    struct ProductsOver255
+    struct blendModeProductsOver255
     {
-        constexpr ProductsOver255() noexcept : values {}
+        constexpr blendModeProductsOver255() noexcept : values {}
         {
             for (int p = 0; p <= 255 * 255; ++p)
                 values[p] = (float) p / 255.0f;
@@ -149,14 +149,14 @@ namespace
         float values[255 * 255 + 1];
     };
 
-    constexpr ProductsOver255 productsOver255;
+    constexpr blendModeProductsOver255 productsOver255;
 
-    inline float productOver255(int p) noexcept { return productsOver255.values[p]; }
+    inline float blendModeProductOver255(int p) noexcept { return productsOver255.values[p]; }
 
     // --- The common pixel step -----------------------------------------------------
     // Mixes the blend values by the bottom's alpha, then puts them over the
     // bottom pixel with the top's alpha.
-    [[gnu::always_inline]] inline void mixByBottomAndOver(const uint8_t* b, const uint8_t* t, const int* v,
+    [[gnu::always_inline]] inline void blendModeMixByBottomAndOver(const uint8_t* b, const uint8_t* t, const int* v,
                                                           uint8_t* out) noexcept
     {
         const int ta = t[0], ba = b[0];
@@ -181,7 +181,7 @@ namespace
         {
             const float topShare = 1.0f - (float) ba / 255.0f;
             for (int c = 0; c < 3; ++c)
-                m[c] = truncToByte(productOver255(v[c] * ba) + (float) t[c + 1] * topShare);
+                m[c] = truncToByte(blendModeProductOver255(v[c] * ba) + (float) t[c + 1] * topShare);
         }
 
         if (ta == 255)
@@ -194,7 +194,7 @@ namespace
 
         const int u = mul255(255 - ta, ba);
         const int a = ta + u;
-        const float reciprocal = reciprocalOf(a);
+        const float reciprocal = blendModeReciprocalOf(a);
         out[0] = (uint8_t) a;
         for (int c = 0; c < 3; ++c)
             out[c + 1] = truncToByte((float) (m[c] * ta + b[c + 1] * u) * reciprocal);
@@ -207,7 +207,7 @@ namespace
     // destination may be the bottom or the top itself: every pixel is read
     // whole before it is written.
     template <typename Values>
-    void overStepRows(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxImageRgbaBytes& top,
+    void blendModeOverStepRows(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxImageRgbaBytes& top,
                       const SxPixelSpan& span, bool scaleTop, Values values) noexcept
     {
         const float scaleX = scaleTop ? (float) top.width / (float) bottom.width : 1.0f;
@@ -216,8 +216,8 @@ namespace
         {
             const int topY = scaleTop ? (int) ((float) y * scaleY) : y;
             const uint8_t* topRow = top.pixels != nullptr && topY < top.height ? top.getRow(topY) : nullptr;
-            uint8_t* d = pixelAt(destination, span.left, y);
-            const uint8_t* b = pixelAt(bottom, span.left, y);
+            uint8_t* d = blendModePixelAt(destination, span.left, y);
+            const uint8_t* b = blendModePixelAt(bottom, span.left, y);
             for (int x = span.left; x <= span.right; ++x, d += 4, b += 4)
             {
                 const int topX = scaleTop ? (int) ((float) x * scaleX) : x;
@@ -232,17 +232,17 @@ namespace
                 std::memcpy(topPixel, topRow + (size_t) topX * 4, 4);
                 int v[3];
                 values(topPixel, bottomPixel, v);
-                mixByBottomAndOver(bottomPixel, topPixel, v, d);
+                blendModeMixByBottomAndOver(bottomPixel, topPixel, v, d);
             }
         }
     }
 
     // Every (top, bottom) pair of a per-channel blend value, built once.
-    using ChannelValue = int (*)(int, int);
+    using blendModeChannelValue = int (*)(int, int);
 
-    struct ChannelTable
+    struct blendModeChannelTable
     {
-        explicit ChannelTable(ChannelValue value) noexcept
+        explicit blendModeChannelTable(blendModeChannelValue value) noexcept
         {
             for (int t = 0; t < 256; ++t)
                 for (int b = 0; b < 256; ++b)
@@ -252,25 +252,25 @@ namespace
         uint8_t values[256 * 256];
     };
 
-    template <ChannelValue value>
-    const uint8_t* channelTable() noexcept
+    template <blendModeChannelValue value>
+    const uint8_t* blendModeTableOf() noexcept
     {
-        static const ChannelTable table(value);
+        static const blendModeChannelTable table(value);
         return table.values;
     }
 
-    template <ChannelValue value>
-    void channelBlend(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+    template <blendModeChannelValue value>
+    void blendModeChannelBlend(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
                       const SxRect* region) noexcept
     {
-        if (! hasPixels(destination) || ! hasPixels(bottom) || top == nullptr)
+        if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom) || top == nullptr)
             return;
-        const SxPixelSpan span = spanOf(std::min(destination->width, bottom->width),
+        const SxPixelSpan span = blendModeSpanOf(std::min(destination->width, bottom->width),
                                         std::min(destination->height, bottom->height), region);
         if (span.isEmpty())
             return;
-        const uint8_t* table = channelTable<value>();
-        overStepRows(*destination, *bottom, *top, span, false,
+        const uint8_t* table = blendModeTableOf<value>();
+        blendModeOverStepRows(*destination, *bottom, *top, span, false,
                      [table](const uint8_t* t, const uint8_t* b, int* v)
                      {
                          for (int c = 0; c < 3; ++c)
@@ -279,7 +279,7 @@ namespace
     }
 
     // Visits every pixel of the area the images share (null masks ignored).
-    struct SharedArea
+    struct blendModeSharedArea
     {
         int width = 0, height = 0;
 
@@ -290,7 +290,7 @@ namespace
         }
     };
 
-    SharedArea areaOf(const SxImageRgbaBytes& first) noexcept { return { first.width, first.height }; }
+    blendModeSharedArea blendModeAreaOf(const SxImageRgbaBytes& first) noexcept { return { first.width, first.height }; }
 
     // The same pixel of three images converted to HLS.
     void toHls(const uint8_t* pixel, uint8_t* hls) noexcept
@@ -300,7 +300,7 @@ namespace
     }
 
     // Bottom hue and saturation with the top's lightness, back in RGB.
-    void luminosityRecombination(const uint8_t* b, const uint8_t* t, uint8_t* rgb) noexcept
+    void blendModeLuminosityRecombination(const uint8_t* b, const uint8_t* t, uint8_t* rgb) noexcept
     {
         uint8_t bh[4], th[4];
         toHls(b, bh);
@@ -312,55 +312,55 @@ namespace
         hlsToRgbPixel(rgb);
     }
 
-    uint8_t mixBytes(int from, int to, float weight) noexcept
+    uint8_t blendModeMixBytes(int from, int to, float weight) noexcept
     {
         return truncToByte((float) from * (1.0f - weight) + (float) to * weight);
     }
 
     // Loops over destination, bottom and top (top read as transparent outside).
     template <typename PixelOp>
-    void threeImageLoop(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+    void blendModeThreeImageLoop(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
                         PixelOp op) noexcept
     {
-        if (! hasPixels(destination) || ! hasPixels(bottom) || top == nullptr)
+        if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom) || top == nullptr)
             return;
-        SharedArea area = areaOf(*destination);
+        blendModeSharedArea area = blendModeAreaOf(*destination);
         area.include(bottom->width, bottom->height);
         for (int y = 0; y < area.height; ++y)
         {
             for (int x = 0; x < area.width; ++x)
             {
                 uint8_t b[4], t[4];
-                std::memcpy(b, pixelAt(*bottom, x, y), 4);
+                std::memcpy(b, blendModePixelAt(*bottom, x, y), 4);
                 readTop(top, x, y, t);
-                op(pixelAt(*destination, x, y), b, t);
+                op(blendModePixelAt(*destination, x, y), b, t);
             }
         }
     }
 
     // One pixel of a channel rule: the bottom's alpha stays.
-    template <ChannelValue value>
-    uint32_t blendPixelChannels(uint32_t bottom, uint32_t top) noexcept
+    template <blendModeChannelValue value>
+    uint32_t blendModeBlendPixelChannels(uint32_t bottom, uint32_t top) noexcept
     {
         uint8_t b[4], t[4];
-        unpackBytes(bottom, b);
-        unpackBytes(top, t);
+        blendModeUnpackBytes(bottom, b);
+        blendModeUnpackBytes(top, t);
         for (int c = 1; c <= 3; ++c)
             b[c] = (uint8_t) value(t[c], b[c]);
-        return packBytes(b);
+        return blendModePackBytes(b);
     }
 
     template <typename ByteOp>
-    void threeMaskLoop(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top,
+    void blendModeThreeMaskLoop(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top,
                        ByteOp op) noexcept
     {
-        if (! hasPixels(destination) || ! hasPixels(bottom) || top == nullptr)
+        if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom) || top == nullptr)
             return;
         const int w = std::min(destination->width, bottom->width);
         const int h = std::min(destination->height, bottom->height);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                byteAt(*destination, x, y) = (uint8_t) op(readMask(top, x, y), (int) byteAt(*bottom, x, y));
+                blendModeByteAt(*destination, x, y) = (uint8_t) op(readMask(top, x, y), (int) blendModeByteAt(*bottom, x, y));
     }
 }
 
@@ -368,25 +368,25 @@ namespace
 
 void blendDarken(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top) noexcept
 {
-    channelBlend<darkenValue>(destination, bottom, top, nullptr);
+    blendModeChannelBlend<blendModeDarkenValue>(destination, bottom, top, nullptr);
 }
 
 void blendMultiply(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
                    const SxRect* region) noexcept
 {
-    channelBlend<multiplyValue>(destination, bottom, top, region);
+    blendModeChannelBlend<blendModeMultiplyValue>(destination, bottom, top, region);
 }
 
 void blendColorBurn(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                     const SxImageRgbaBytes* top) noexcept
 {
-    channelBlend<colorBurnValue>(destination, bottom, top, nullptr);
+    blendModeChannelBlend<blendModeColorBurnValue>(destination, bottom, top, nullptr);
 }
 
 void blendLighten(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
                   float factor) noexcept
 {
-    if (! hasPixels(destination) || ! hasPixels(bottom) || ! hasPixels(top))
+    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom) || ! blendModeHasPixels(top))
         return; // transparent everywhere: nothing changes
     const int w = std::min({ destination->width, bottom->width, top->width });
     const int h = std::min({ destination->height, bottom->height, top->height });
@@ -416,7 +416,7 @@ void blendLighten(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                 if (ta == 255)
                     d[c] = (uint8_t) std::min(v, 255);
                 else
-                    d[c] = truncToByte((v <= 255 ? productOver255(v * ta) : (float) v * (float) ta / 255.0f)
+                    d[c] = truncToByte((v <= 255 ? blendModeProductOver255(v * ta) : (float) v * (float) ta / 255.0f)
                                        + (float) d[c] * keep);
             }
         }
@@ -425,28 +425,28 @@ void blendLighten(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
 
 void blendScreen(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top) noexcept
 {
-    channelBlend<screenValue>(destination, bottom, top, nullptr);
+    blendModeChannelBlend<blendModeScreenValue>(destination, bottom, top, nullptr);
 }
 
 void blendColorDodge(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                      const SxImageRgbaBytes* top) noexcept
 {
-    channelBlend<colorDodgeValue>(destination, bottom, top, nullptr);
+    blendModeChannelBlend<blendModeColorDodgeValue>(destination, bottom, top, nullptr);
 }
 
 void blendOverlay(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
                   const SxRect* region) noexcept
 {
-    if (! hasPixels(destination) || ! hasPixels(bottom) || top == nullptr)
+    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom) || top == nullptr)
         return;
-    const SxPixelSpan span = spanOf(std::min(destination->width, bottom->width),
+    const SxPixelSpan span = blendModeSpanOf(std::min(destination->width, bottom->width),
                                     std::min(destination->height, bottom->height), region);
     if (span.isEmpty())
         return;
 
     const bool sameSize = top->width == bottom->width && top->height == bottom->height;
-    const uint8_t* table = channelTable<overlayValue>();
-    overStepRows(*destination, *bottom, *top, span, ! sameSize,
+    const uint8_t* table = blendModeTableOf<blendModeOverlayValue>();
+    blendModeOverStepRows(*destination, *bottom, *top, span, ! sameSize,
                  [table](const uint8_t* t, const uint8_t* b, int* v)
                  {
                      for (int c = 0; c < 3; ++c)
@@ -457,46 +457,46 @@ void blendOverlay(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
 void blendSoftLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
                     const SxRect* region) noexcept
 {
-    channelBlend<softLightValue>(destination, bottom, top, region);
+    blendModeChannelBlend<blendModeSoftLightValue>(destination, bottom, top, region);
 }
 
 void blendHardLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                     const SxImageRgbaBytes* top) noexcept
 {
-    channelBlend<hardLightValue>(destination, bottom, top, nullptr);
+    blendModeChannelBlend<blendModeHardLightValue>(destination, bottom, top, nullptr);
 }
 
 uint32_t blendPixelColorDodge(uint32_t bottom, uint32_t top) noexcept
 {
-    return blendPixelChannels<colorDodgeValue>(bottom, top);
+    return blendModeBlendPixelChannels<blendModeColorDodgeValue>(bottom, top);
 }
 
 uint32_t blendPixelColorBurn(uint32_t bottom, uint32_t top) noexcept
 {
-    return blendPixelChannels<colorBurnPixelChannel>(bottom, top);
+    return blendModeBlendPixelChannels<blendModeColorBurnPixelChannel>(bottom, top);
 }
 
 void blendLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                       const SxImageRgbaBytes* top) noexcept
 {
-    if (! hasPixels(destination) || ! hasPixels(bottom) || top == nullptr)
+    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom) || top == nullptr)
         return;
-    const SxPixelSpan span = spanOf(std::min(destination->width, bottom->width),
+    const SxPixelSpan span = blendModeSpanOf(std::min(destination->width, bottom->width),
                                     std::min(destination->height, bottom->height), nullptr);
-    const uint8_t* dodgeTable = channelTable<colorDodgeValue>();
-    const uint8_t* burnTable = channelTable<colorBurnPixelChannel>();
-    overStepRows(*destination, *bottom, *top, span, false,
+    const uint8_t* dodgeTable = blendModeTableOf<blendModeColorDodgeValue>();
+    const uint8_t* burnTable = blendModeTableOf<blendModeColorBurnPixelChannel>();
+    blendModeOverStepRows(*destination, *bottom, *top, span, false,
                  [dodgeTable, burnTable](const uint8_t* t, const uint8_t* b, int* v)
                  {
                      // The one-pixel dodge and burn, each scaled by the top's alpha
                      // as mixPixelTowardColour from transparent black scales them.
-                     const float topCover = productOver255(t[0]);
+                     const float topCover = blendModeProductOver255(t[0]);
                      for (int c = 0; c < 3; ++c)
                      {
                          const int index = (t[c + 1] << 8) | b[c + 1];
                          const float dodge = truncToByte((float) dodgeTable[index] * topCover);
                          const float burn = truncToByte((float) burnTable[index] * topCover);
-                         const float weight = productOver255(t[c + 1]);
+                         const float weight = blendModeProductOver255(t[c + 1]);
                          v[c] = ((int) (burn * (1.0f - weight) + dodge * weight)) & 0xff;
                      }
                  });
@@ -507,14 +507,14 @@ void blendLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bot
 void blendLuminosityOverTop(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                             const SxImageRgbaBytes* top) noexcept
 {
-    threeImageLoop(destination, bottom, top,
+    blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
                    {
                        uint8_t rgb[4];
-                       luminosityRecombination(b, t, rgb);
+                       blendModeLuminosityRecombination(b, t, rgb);
                        const float bottomCover = (float) b[0] / 255.0f;
                        for (int c = 1; c <= 3; ++c)
-                           d[c] = mixBytes(t[c], rgb[c], bottomCover);
+                           d[c] = blendModeMixBytes(t[c], rgb[c], bottomCover);
                        d[0] = t[0];
                    });
 }
@@ -522,23 +522,23 @@ void blendLuminosityOverTop(SxImageRgbaBytes* destination, const SxImageRgbaByte
 void blendLuminosityIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                                     const SxImageRgbaBytes* top) noexcept
 {
-    threeImageLoop(destination, bottom, top,
+    blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
                    {
                        uint8_t rgb[4];
-                       luminosityRecombination(b, t, rgb);
+                       blendModeLuminosityRecombination(b, t, rgb);
                        const float bottomCover = (float) b[0] / 255.0f;
                        const float topCover = (float) t[0] / 255.0f;
                        for (int c = 1; c <= 3; ++c)
-                           d[c] = mixBytes(d[c], mixBytes(t[c], rgb[c], bottomCover), topCover);
-                       d[0] = mixBytes(d[0], b[0], topCover);
+                           d[c] = blendModeMixBytes(d[c], blendModeMixBytes(t[c], rgb[c], bottomCover), topCover);
+                       d[0] = blendModeMixBytes(d[0], b[0], topCover);
                    });
 }
 
 void blendColorIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                                const SxImageRgbaBytes* top) noexcept
 {
-    threeImageLoop(destination, bottom, top,
+    blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
                    {
                        uint8_t bh[4], rgb[4];
@@ -548,52 +548,52 @@ void blendColorIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaB
                        hlsToRgbPixel(rgb);
                        const float topCover = (float) t[0] / 255.0f;
                        for (int c = 1; c <= 3; ++c)
-                           d[c] = mixBytes(d[c], rgb[c], topCover);
-                       d[0] = mixBytes(d[0], b[0], topCover);
+                           d[c] = blendModeMixBytes(d[c], rgb[c], topCover);
+                       d[0] = blendModeMixBytes(d[0], b[0], topCover);
                    });
 }
 
 void screenColourOnto(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source, uint32_t colour) noexcept
 {
-    if (! hasPixels(destination) || ! hasPixels(source))
+    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source))
         return;
     uint8_t k[4];
-    unpackBytes(colour, k);
+    blendModeUnpackBytes(colour, k);
     const float cover = (float) k[0] / 255.0f;
     const int w = std::min(destination->width, source->width), h = std::min(destination->height, source->height);
     for (int y = 0; y < h; ++y)
     {
         for (int x = 0; x < w; ++x)
         {
-            uint8_t* d = pixelAt(*destination, x, y);
-            const uint8_t* s = pixelAt(*source, x, y);
+            uint8_t* d = blendModePixelAt(*destination, x, y);
+            const uint8_t* s = blendModePixelAt(*source, x, y);
             for (int c = 1; c <= 3; ++c)
-                d[c] = mixBytes(d[c], screenValue(k[c], s[c]), cover);
-            d[0] = mixBytes(d[0], k[0], cover);
+                d[c] = blendModeMixBytes(d[c], blendModeScreenValue(k[c], s[c]), cover);
+            d[0] = blendModeMixBytes(d[0], k[0], cover);
         }
     }
 }
 
 void screenMask(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top) noexcept
 {
-    threeMaskLoop(destination, bottom, top, screenValue);
+    blendModeThreeMaskLoop(destination, bottom, top, blendModeScreenValue);
 }
 
 void hardLightMask(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom,
                    const SxImageAlphaByte* top) noexcept
 {
-    threeMaskLoop(destination, bottom, top, hardLightValue);
+    blendModeThreeMaskLoop(destination, bottom, top, blendModeHardLightValue);
 }
 
 void multiplyMask(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top) noexcept
 {
-    threeMaskLoop(destination, bottom, top, multiplyValue);
+    blendModeThreeMaskLoop(destination, bottom, top, blendModeMultiplyValue);
 }
 
 void lightenMask(SxImageAlphaByte* image, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top,
                  float factor) noexcept
 {
-    if (! hasPixels(image) || ! hasPixels(bottom) || top == nullptr)
+    if (! blendModeHasPixels(image) || ! blendModeHasPixels(bottom) || top == nullptr)
         return;
     const int w = std::min(image->width, bottom->width), h = std::min(image->height, bottom->height);
     for (int y = 0; y < h; ++y)
@@ -601,9 +601,9 @@ void lightenMask(SxImageAlphaByte* image, const SxImageAlphaByte* bottom, const 
         for (int x = 0; x < w; ++x)
         {
             const int t = readMask(top, x, y);
-            const int v = std::max((int) byteAt(*bottom, x, y), (int) truncToByte((float) t * factor));
+            const int v = std::max((int) blendModeByteAt(*bottom, x, y), (int) truncToByte((float) t * factor));
             const int k = (int) ((float) t / 255.0f * 256.0f);
-            uint8_t& old = byteAt(*image, x, y);
+            uint8_t& old = blendModeByteAt(*image, x, y);
             old = (uint8_t) ((k * v + (256 - k) * old + 127) >> 8);
         }
     }
@@ -612,7 +612,7 @@ void lightenMask(SxImageAlphaByte* image, const SxImageAlphaByte* bottom, const 
 void compositeNormalIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                                     const SxImageRgbaBytes* top) noexcept
 {
-    threeImageLoop(destination, bottom, top,
+    blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
                    {
                        const float ta = t[0];
@@ -633,21 +633,21 @@ void compositeNormalIntoDestination(SxImageRgbaBytes* destination, const SxImage
 void colorBurnThroughMask(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source,
                           const SxImageAlphaByte* mask, float opacity, const SxRect* region) noexcept
 {
-    if (! hasPixels(destination) || ! hasPixels(source) || ! hasPixels(mask))
+    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source) || ! blendModeHasPixels(mask))
         return;
     const int w = std::min({ destination->width, source->width, mask->width });
     const int h = std::min({ destination->height, source->height, mask->height });
-    const SxPixelSpan span = spanOf(w, h, region);
+    const SxPixelSpan span = blendModeSpanOf(w, h, region);
     for (int y = span.top; y <= span.bottom; ++y)
     {
         for (int x = span.left; x <= span.right; ++x)
         {
-            const int m = byteAt(*mask, x, y);
-            const uint8_t* s = pixelAt(*source, x, y);
-            uint8_t* d = pixelAt(*destination, x, y);
+            const int m = blendModeByteAt(*mask, x, y);
+            const uint8_t* s = blendModePixelAt(*source, x, y);
+            uint8_t* d = blendModePixelAt(*destination, x, y);
             d[0] = s[0];
             for (int c = 1; c <= 3; ++c)
-                d[c] = mixBytes(s[c], m == 0 ? 0 : colorBurnValue(m, s[c]), opacity);
+                d[c] = blendModeMixBytes(s[c], m == 0 ? 0 : blendModeColorBurnValue(m, s[c]), opacity);
         }
     }
 }
@@ -655,7 +655,7 @@ void colorBurnThroughMask(SxImageRgbaBytes* destination, const SxImageRgbaBytes*
 void dodgePixelByColour(uint8_t* pixel, uint32_t colour) noexcept
 {
     uint8_t k[4];
-    unpackBytes(colour, k);
+    blendModeUnpackBytes(colour, k);
     for (int c = 1; c <= 3; ++c)
         pixel[c] = (uint8_t) std::min(255, pixel[c] * 256 / (256 - k[c]));
 }
@@ -670,33 +670,33 @@ void dodgePixelByAlpha(uint8_t* pixel, uint32_t colour) noexcept
 void blendLinearBurnIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                                     const SxImageRgbaBytes* top) noexcept
 {
-    threeImageLoop(destination, bottom, top,
+    blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
                    {
                        const float cover = (float) t[0] / 255.0f;
                        for (int c = 1; c <= 3; ++c)
-                           d[c] = mixBytes(d[c], std::max(0, t[c] + b[c] - 255), cover);
+                           d[c] = blendModeMixBytes(d[c], std::max(0, t[c] + b[c] - 255), cover);
                    });
 }
 
 void multiplyByColourThroughMask(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source,
                                  const SxImageAlphaByte* mask, uint32_t colour) noexcept
 {
-    if (! hasPixels(destination) || ! hasPixels(source) || ! hasPixels(mask))
+    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source) || ! blendModeHasPixels(mask))
         return;
     uint8_t k[4];
-    unpackBytes(colour, k);
+    blendModeUnpackBytes(colour, k);
     const int w = std::min({ destination->width, source->width, mask->width });
     const int h = std::min({ destination->height, source->height, mask->height });
     for (int y = 0; y < h; ++y)
     {
         for (int x = 0; x < w; ++x)
         {
-            const float cover = (float) mul255(byteAt(*mask, x, y), k[0]) / 255.0f;
-            const uint8_t* s = pixelAt(*source, x, y);
-            uint8_t* d = pixelAt(*destination, x, y);
+            const float cover = (float) mul255(blendModeByteAt(*mask, x, y), k[0]) / 255.0f;
+            const uint8_t* s = blendModePixelAt(*source, x, y);
+            uint8_t* d = blendModePixelAt(*destination, x, y);
             for (int c = 1; c <= 3; ++c)
-                d[c] = mixBytes(d[c], mul255(s[c], k[c]), cover);
+                d[c] = blendModeMixBytes(d[c], mul255(s[c], k[c]), cover);
         }
     }
 }
@@ -704,13 +704,13 @@ void multiplyByColourThroughMask(SxImageRgbaBytes* destination, const SxImageRgb
 void multiplyThroughMasks(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source,
                           const SxImageAlphaByte* mask, const SxImageAlphaByte* secondMask, float opacity) noexcept
 {
-    if (! hasPixels(destination) || ! hasPixels(source) || ! hasPixels(mask))
+    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source) || ! blendModeHasPixels(mask))
         return;
     int w = std::min({ destination->width, source->width, mask->width });
     int h = std::min({ destination->height, source->height, mask->height });
     if (secondMask != nullptr)
     {
-        if (! hasPixels(secondMask))
+        if (! blendModeHasPixels(secondMask))
             return;
         w = std::min(w, secondMask->width);
         h = std::min(h, secondMask->height);
@@ -723,19 +723,19 @@ void multiplyThroughMasks(SxImageRgbaBytes* destination, const SxImageRgbaBytes*
             float strength = opacity;
             if (secondMask != nullptr)
             {
-                const int second = byteAt(*secondMask, x, y);
+                const int second = blendModeByteAt(*secondMask, x, y);
                 if (second == 0)
                     continue;
                 strength *= (float) second / 255.0f;
             }
-            const int m = byteAt(*mask, x, y);
-            const uint8_t* s = pixelAt(*source, x, y);
-            uint8_t* d = pixelAt(*destination, x, y);
+            const int m = blendModeByteAt(*mask, x, y);
+            const uint8_t* s = blendModePixelAt(*source, x, y);
+            uint8_t* d = blendModePixelAt(*destination, x, y);
             d[0] = s[0];
             for (int c = 1; c <= 3; ++c)
             {
                 const int v = mul255(s[c], m);
-                d[c] = strength != 1.0f ? mixBytes(s[c], v, strength) : (uint8_t) v;
+                d[c] = strength != 1.0f ? blendModeMixBytes(s[c], v, strength) : (uint8_t) v;
             }
         }
     }
@@ -750,7 +750,7 @@ void multiplyThroughMask(SxImageRgbaBytes* destination, const SxImageRgbaBytes* 
 void multiplyImageThroughMask(SxImageRgbaBytes* image, const SxImageRgbaBytes* other, const SxImageAlphaByte* mask,
                               float opacity) noexcept
 {
-    if (! hasPixels(image) || ! hasPixels(other) || ! hasPixels(mask))
+    if (! blendModeHasPixels(image) || ! blendModeHasPixels(other) || ! blendModeHasPixels(mask))
         return;
     const int w = std::min({ image->width, other->width, mask->width });
     const int h = std::min({ image->height, other->height, mask->height });
@@ -758,14 +758,14 @@ void multiplyImageThroughMask(SxImageRgbaBytes* image, const SxImageRgbaBytes* o
     {
         for (int x = 0; x < w; ++x)
         {
-            const int m = byteAt(*mask, x, y);
+            const int m = blendModeByteAt(*mask, x, y);
             if (m == 0)
                 continue;
-            const uint8_t* o = pixelAt(*other, x, y);
-            uint8_t* p = pixelAt(*image, x, y);
+            const uint8_t* o = blendModePixelAt(*other, x, y);
+            uint8_t* p = blendModePixelAt(*image, x, y);
             const float cover = (float) mul255(o[0], m) / 255.0f * opacity;
             for (int c = 1; c <= 3; ++c)
-                p[c] = mixBytes(p[c], mul255(p[c], o[c]), cover);
+                p[c] = blendModeMixBytes(p[c], mul255(p[c], o[c]), cover);
         }
     }
 }
@@ -773,7 +773,7 @@ void multiplyImageThroughMask(SxImageRgbaBytes* image, const SxImageRgbaBytes* o
 void blendGreyLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                           const SxImageRgbaBytes* top, float opacity) noexcept
 {
-    threeImageLoop(destination, bottom, top,
+    blendModeThreeImageLoop(destination, bottom, top,
                    [opacity](uint8_t* d, const uint8_t* b, const uint8_t* t)
                    {
                        const int grey = (t[1] + t[2] + t[3]) / 3;
@@ -782,11 +782,11 @@ void blendGreyLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes*
                        d[0] = b[0];
                        for (int c = 1; c <= 3; ++c)
                        {
-                           const int burn = colorBurnPixelChannel(grey, b[c]);
-                           const int dodge = colorDodgeValue(grey, b[c]);
+                           const int burn = blendModeColorBurnPixelChannel(grey, b[c]);
+                           const int dodge = blendModeColorDodgeValue(grey, b[c]);
                            const int crossfaded = truncToByte((float) burn * (1.0f - weight) + (float) dodge * weight);
                            const int averaged = (crossfaded + b[c]) / 2;
-                           d[c] = mixBytes(b[c], softLightValue(averaged, b[c]), cover);
+                           d[c] = blendModeMixBytes(b[c], blendModeSoftLightValue(averaged, b[c]), cover);
                        }
                    });
 }
@@ -794,15 +794,15 @@ void blendGreyLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes*
 void weightedChannelsToMask(SxImageAlphaByte* mask, const SxImageRgbaBytes* image, float redWeight,
                             float greenWeight, float blueWeight, const SxRect* region) noexcept
 {
-    if (! hasPixels(mask) || ! hasPixels(image))
+    if (! blendModeHasPixels(mask) || ! blendModeHasPixels(image))
         return;
-    const SxPixelSpan span = spanOf(std::min(mask->width, image->width), std::min(mask->height, image->height), region);
+    const SxPixelSpan span = blendModeSpanOf(std::min(mask->width, image->width), std::min(mask->height, image->height), region);
     for (int y = span.top; y <= span.bottom; ++y)
     {
         for (int x = span.left; x <= span.right; ++x)
         {
-            const uint8_t* p = pixelAt(*image, x, y);
-            byteAt(*mask, x, y) = truncToByte((float) p[1] * redWeight + (float) p[2] * greenWeight
+            const uint8_t* p = blendModePixelAt(*image, x, y);
+            blendModeByteAt(*mask, x, y) = truncToByte((float) p[1] * redWeight + (float) p[2] * greenWeight
                                               + (float) p[3] * blueWeight);
         }
     }
@@ -811,14 +811,14 @@ void weightedChannelsToMask(SxImageAlphaByte* mask, const SxImageRgbaBytes* imag
 void blendBurnDodgeSplit(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                          const SxImageRgbaBytes* top) noexcept
 {
-    threeImageLoop(destination, bottom, top,
+    blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
                    {
                        for (int c = 1; c <= 3; ++c)
                        {
                            const int bv = b[c], tv = t[c];
                            if (bv + tv >= 256)
-                               d[c] = (uint8_t) clampByte(255 - (int) ((float) ((255 - bv) * 128) / (float) tv));
+                               d[c] = (uint8_t) blendModeClampByte(255 - (int) ((float) ((255 - bv) * 128) / (float) tv));
                            else if (bv == 255)
                                d[c] = 0; // only reached with a top of 0: the formula's limit there
                            else
@@ -831,16 +831,16 @@ void blendBurnDodgeSplit(SxImageRgbaBytes* destination, const SxImageRgbaBytes* 
 void hardLightColourOnPixel(uint8_t* destination, uint32_t colour, const uint8_t* pixel) noexcept
 {
     uint8_t k[4], out[4];
-    unpackBytes(colour, k);
+    blendModeUnpackBytes(colour, k);
     for (int c = 1; c <= 3; ++c)
-        out[c] = (uint8_t) hardLightValue(k[c], pixel[c]);
+        out[c] = (uint8_t) blendModeHardLightValue(k[c], pixel[c]);
     out[0] = (uint8_t) (pixel[0] * k[0] / 255);
-    compositePixelOver(destination, packBytes(out));
+    compositePixelOver(destination, blendModePackBytes(out));
 }
 
 void softGlow(SxImageRgbaBytes* image, const SxImageRgbaBytes* source)
 {
-    if (! hasPixels(image) || ! hasPixels(source))
+    if (! blendModeHasPixels(image) || ! blendModeHasPixels(source))
         return;
     mixChannelsToGray(*image, *source, 0.33f, 0.34f, 0.33f, 1.0f, nullptr);
     image->invertColours();
@@ -850,7 +850,7 @@ void softGlow(SxImageRgbaBytes* image, const SxImageRgbaBytes* source)
 
 void shiftHue(SxImageRgbaBytes* image, float amount) noexcept
 {
-    if (! hasPixels(image) || ! std::isfinite(amount))
+    if (! blendModeHasPixels(image) || ! std::isfinite(amount))
         return;
     const long long steps = (long long) std::clamp(amount * 100.0f, -1.0e9f, 1.0e9f);
     const int shift = (int) (((steps % 255) + 255) % 255);
@@ -868,7 +868,7 @@ void shiftHue(SxImageRgbaBytes* image, float amount) noexcept
 
 namespace
 {
-    std::array<uint8_t, 256> gammaTable(float exponent) noexcept
+    std::array<uint8_t, 256> blendModeGammaTable(float exponent) noexcept
     {
         std::array<uint8_t, 256> table {};
         for (int v = 0; v < 256; ++v)
@@ -879,9 +879,9 @@ namespace
 
 void applyGammaMask(SxImageAlphaByte* mask, float exponent) noexcept
 {
-    if (! hasPixels(mask) || ! std::isfinite(exponent))
+    if (! blendModeHasPixels(mask) || ! std::isfinite(exponent))
         return;
-    const auto table = gammaTable(exponent);
+    const auto table = blendModeGammaTable(exponent);
     for (int y = 0; y < mask->height; ++y)
     {
         uint8_t* row = mask->getRowPointer(y);
@@ -892,9 +892,9 @@ void applyGammaMask(SxImageAlphaByte* mask, float exponent) noexcept
 
 void applyGamma(SxImageRgbaBytes* image, float exponent) noexcept
 {
-    if (! hasPixels(image) || ! std::isfinite(exponent))
+    if (! blendModeHasPixels(image) || ! std::isfinite(exponent))
         return;
-    const auto table = gammaTable(exponent);
+    const auto table = blendModeGammaTable(exponent);
     for (int y = 0; y < image->height; ++y)
     {
         uint8_t* p = image->getRow(y);
@@ -907,7 +907,7 @@ void applyGamma(SxImageRgbaBytes* image, float exponent) noexcept
 void darkenWithOpacity(SxImageRgbaBytes* image, const SxImageRgbaBytes* a, const SxImageRgbaBytes* b,
                        float opacity) noexcept
 {
-    if (! hasPixels(image) || ! hasPixels(a) || ! hasPixels(b))
+    if (! blendModeHasPixels(image) || ! blendModeHasPixels(a) || ! blendModeHasPixels(b))
         return;
     const int w = std::min({ image->width, a->width, b->width });
     const int h = std::min({ image->height, a->height, b->height });
@@ -915,20 +915,20 @@ void darkenWithOpacity(SxImageRgbaBytes* image, const SxImageRgbaBytes* a, const
     {
         for (int x = 0; x < w; ++x)
         {
-            const uint8_t* pa = pixelAt(*a, x, y);
-            const uint8_t* pb = pixelAt(*b, x, y);
+            const uint8_t* pa = blendModePixelAt(*a, x, y);
+            const uint8_t* pb = blendModePixelAt(*b, x, y);
             uint8_t out[4];
             out[0] = pa[0];
             for (int c = 1; c <= 3; ++c)
-                out[c] = mixBytes(pa[c], std::min(pa[c], pb[c]), opacity);
-            std::memcpy(pixelAt(*image, x, y), out, 4);
+                out[c] = blendModeMixBytes(pa[c], std::min(pa[c], pb[c]), opacity);
+            std::memcpy(blendModePixelAt(*image, x, y), out, 4);
         }
     }
 }
 
 void blendGlow(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top) noexcept
 {
-    threeImageLoop(destination, bottom, top,
+    blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
                    {
                        for (int c = 1; c <= 3; ++c)
@@ -956,7 +956,7 @@ namespace
     // One channel's window histogram with the median kept up to date as
     // values enter and leave: median is the first value whose running count
     // reaches the target, below the count of values under it.
-    struct RunningMedian
+    struct blendModeRunningMedian
     {
         int counts[256];
         int median = 0;
@@ -993,11 +993,11 @@ namespace
         }
     };
 
-    void medianRows(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int r)
+    void blendModeMedianRows(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int r)
     {
         const int sw = source.width, sh = source.height;
         const int w = std::min(destination.width, sw), h = std::min(destination.height, sh);
-        std::vector<RunningMedian> channels(4);
+        std::vector<blendModeRunningMedian> channels(4);
         std::vector<uint8_t> outRow((size_t) w * 4);
 
         for (int y = 0; y < h; ++y)
@@ -1048,7 +1048,7 @@ namespace
 
 void medianFilter(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source, float radius)
 {
-    if (! hasPixels(destination) || ! hasPixels(source))
+    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source))
         return;
 
     const float rounded = radius + 0.5f;
@@ -1065,15 +1065,15 @@ void medianFilter(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source,
         std::unique_ptr<SxImageRgbaBytes> copy(source->clone());
         if (copy == nullptr || ! copy->isValid())
             return;
-        medianRows(*destination, *copy, (int) r);
+        blendModeMedianRows(*destination, *copy, (int) r);
         return;
     }
-    medianRows(*destination, *source, (int) r);
+    blendModeMedianRows(*destination, *source, (int) r);
 }
 
 void invertBrightChannels(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source) noexcept
 {
-    if (! hasPixels(destination) || ! hasPixels(source))
+    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source))
         return;
     const int w = std::min(destination->width, source->width), h = std::min(destination->height, source->height);
     for (int y = 0; y < h; ++y)
@@ -1081,11 +1081,11 @@ void invertBrightChannels(SxImageRgbaBytes* destination, const SxImageRgbaBytes*
         for (int x = 0; x < w; ++x)
         {
             uint8_t p[4];
-            std::memcpy(p, pixelAt(*source, x, y), 4);
+            std::memcpy(p, blendModePixelAt(*source, x, y), 4);
             for (int c = 1; c <= 3; ++c)
                 if (p[c] >= 128)
                     p[c] = (uint8_t) (255 - p[c]);
-            std::memcpy(pixelAt(*destination, x, y), p, 4);
+            std::memcpy(blendModePixelAt(*destination, x, y), p, 4);
         }
     }
 }
