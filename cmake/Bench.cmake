@@ -26,6 +26,9 @@ target_include_directories(bench_imaging_core PRIVATE ${OpenCV_INCLUDE_DIRS})
 # The blur benchmark times OpenCV's filters on the same data.
 target_link_libraries(bench_imaging_blurs PRIVATE ${OpenCV_LIBS})
 target_include_directories(bench_imaging_blurs PRIVATE ${OpenCV_INCLUDE_DIRS})
+# The colour-reduction and fill benchmark times OpenCV's look-up and fills beside ours.
+target_link_libraries(bench_textures_palettes_mosaic PRIVATE ${OpenCV_LIBS})
+target_include_directories(bench_textures_palettes_mosaic PRIVATE ${OpenCV_INCLUDE_DIRS})
 
 foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plugin_replay)
     if(TARGET ${pluginBench})

@@ -2,11 +2,13 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "imaging/effects/SxParallelBands.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -243,21 +245,34 @@ bool floodFillSelection(const SxImageRgbaBytes& image, SxImageAlphaByte& selecti
                                                selectionDistanceTable(seedPixel[1], redTolerance),
                                                selectionDistanceTable(seedPixel[2], greenTolerance),
                                                selectionDistanceTable(seedPixel[3], blueTolerance) };
-    const auto selectionValue = [&](int x, int y) {
-        const uint8_t* pixel = image.getRow(y) + (size_t) x * 4;
-        const float s = tables[0][pixel[0]] + tables[1][pixel[1]] + tables[2][pixel[2]] + tables[3][pixel[3]];
-        const float value = 255.0f - std::sqrt(s) * 255.0f;
-        return value <= 0.0f ? 0 : (int) value;
+    // The fill asks for a pixel's value several times (its own run and the
+    // runs beside it): the values are worked out once, in row bands.
+    std::vector<uint8_t> values((size_t) width * (size_t) height);
+    forEachBand(height, (double) width * 8.0, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+        {
+            const uint8_t* pixel = image.getRow(y);
+            uint8_t* value = values.data() + (size_t) y * (size_t) width;
+            for (int x = 0; x < width; ++x, pixel += 4)
+            {
+                const float s = tables[0][pixel[0]] + tables[1][pixel[1]] + tables[2][pixel[2]] + tables[3][pixel[3]];
+                const float v = 255.0f - std::sqrt(s) * 255.0f;
+                value[x] = (uint8_t) (v <= 0.0f ? 0 : (int) v);
+            }
+        }
+    });
+    const auto selectionValue = [&values, width](int x, int y) -> uint8_t {
+        return values[(size_t) y * (size_t) width + (size_t) x];
     };
 
     SxRect bounds;
     scanlineRegionFill(
         width, height, seedX, seedY, selectionFillSeedLimit, bounds,
         [&](int x, int y) {
-            const int value = selectionValue(x, y);
-            return value > 0 && selection.getRowPointer(y)[x] < value;
+            // A value of 0 never qualifies, since no byte is below it.
+            return selection.getRowPointer(y)[x] < selectionValue(x, y);
         },
-        [&](int x, int y) { selection.getRowPointer(y)[x] = (uint8_t) selectionValue(x, y); });
+        [&](int x, int y) { selection.getRowPointer(y)[x] = selectionValue(x, y); });
     return true;
 }
 
