@@ -134,7 +134,7 @@ namespace
             for (int b = 0; b < 4; ++b)
                 paletteBytes.push_back((uint8_t) (colour >> (8 * b)));
         writeBenchPpm(paletteFile, paletteBytes.data(), palette.size(), 16, 16);
-        const bool haveConvert = std::system("command -v convert > /dev/null 2>&1") == 0;
+        bool haveConvert = std::system("command -v convert > /dev/null 2>&1") == 0;
         if (!haveConvert)
             std::printf("ImageMagick's convert is missing: no side-by-side figure\n");
 
@@ -148,7 +148,14 @@ namespace
             {
                 const auto command = "convert \"" + input.getFullPathName() + "\" +dither -remap \""
                                      + paletteFile.getFullPathName() + "\" \"" + output.getFullPathName() + "\"";
-                peer += millisecondsOf([&] { benchmark::DoNotOptimize(std::system(command.toRawUTF8())); });
+                int status = 0;
+                peer += millisecondsOf([&] { status = std::system((command + " > /dev/null 2>&1").toRawUTF8()); });
+                // A failing convert (or a stand-in without -remap) gives no figure.
+                if (status != 0 || !output.existsAsFile())
+                {
+                    std::printf("convert failed on -remap (scripts/install-deps installs ImageMagick): no side-by-side figure\n");
+                    haveConvert = false;
+                }
             }
         }
         folder.deleteRecursively();
