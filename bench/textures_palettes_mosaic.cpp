@@ -6,7 +6,8 @@
 // - posterise against OpenCV's table look-up;
 // - the soft colour selection over a large region against cv::floodFill with
 //   the same tolerance, and the polygon fill of a 1000-point polygon against
-//   cv::fillPoly.
+//   cv::fillPoly;
+// - displacement by a tiled grey texture (no peer does the same).
 //
 //   bench_textures_palettes_mosaic
 //
@@ -17,6 +18,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/effects/SxMaskRegions.h"
 #include "imaging/effects/SxPalette.h"
+#include "imaging/effects/SxPixelScatter.h"
 #include "imaging/effects/SxPosterize.h"
 
 #include <juce_core/juce_core.h>
@@ -281,4 +283,21 @@ namespace
         state.counters["ratio"] = ours / peer;
     }
     BENCHMARK(PolygonFillAgainstOpenCv)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+    // The canvas strength of 10: texture scale 3.5, distance 7.5, over a noise texture.
+    void DisplaceByTexture(benchmark::State& state)
+    {
+        const SxImageRgbaBytes& photo = benchPhoto((int) state.range(0));
+        SxImageAlphaByte texture(64, 64);
+        uint32_t seed = 3;
+        for (int i = 0; i < 64 * 64; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            texture.getRowPointer(0)[i] = (uint8_t) (seed >> 24);
+        }
+        SxImageRgbaBytes destination(photo.width, photo.height);
+        for (auto _ : state)
+            displaceByTexture(photo, destination, texture, 3.5f, 7.5f);
+    }
+    BENCHMARK(DisplaceByTexture)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 }

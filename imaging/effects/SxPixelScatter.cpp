@@ -99,18 +99,25 @@ bool displaceByTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& desti
         return true;
 
     // Single precision, as the texture values are bytes: a full turn then
-    // lands just past the column rather than just before it.
+    // lands just past the column rather than just before it. The offset of
+    // each of the 256 texel values is worked out once.
     constexpr float fullTurn = 6.2831855f;
+    float offsetX[256], offsetY[256];
+    for (int value = 0; value < 256; ++value)
+    {
+        const float t = (float) value / 255.0f;
+        const float angle = t * fullTurn;
+        const float moved = t * distance;
+        offsetX[value] = std::sin(angle) * moved;
+        offsetY[value] = std::cos(angle) * moved;
+    }
     for (int y = 0; y < source.height; ++y)
         for (int x = 0; x < source.width; ++x)
         {
             uint8_t texel = 0;
             tile.sample(&texel, (float) (x % tile.width), (float) (y % tile.height), scatterBilinearSampling);
-            const float t = (float) texel / 255.0f;
-            const float angle = t * fullTurn;
-            const float moved = t * distance;
-            const float column = std::sin(angle) * moved + (float) x;
-            const float row = std::cos(angle) * moved + (float) y;
+            const float column = offsetX[texel] + (float) x;
+            const float row = offsetY[texel] + (float) y;
             if (column <= -1.0f || row <= -1.0f || column >= (float) destination.width
                 || row >= (float) destination.height)
                 continue;
