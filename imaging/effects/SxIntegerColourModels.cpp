@@ -7,13 +7,13 @@
 
 namespace
 {
-    int nearestIntegerOf(double value) noexcept { return (int) std::lround(value); }
+    int integerModelRound(double value) noexcept { return (int) std::lround(value); }
 
-    int truncatedRoundOf(double value) noexcept { return (int) (value + 0.5); }
+    int integerModelHalfUp(double value) noexcept { return (int) (value + 0.5); }
 
-    int clampedToByte(int value) noexcept { return std::clamp(value, 0, 255); }
+    int integerModelByte(int value) noexcept { return std::clamp(value, 0, 255); }
 
-    double hueOnCircle(double hue) noexcept
+    double integerModelHueWrapped(double hue) noexcept
     {
         if (hue < 0.0)
             return hue + 360.0;
@@ -40,12 +40,12 @@ void rgbToHsvInt(int& redToHue, int& greenToSaturation, int& blueToValue) noexce
     const double smallest = std::min({ red, green, blue });
     const double range = largest - smallest;
 
-    const int value = nearestIntegerOf(largest);
-    const int saturation = largest == 0.0 ? 0 : nearestIntegerOf(range / largest * 255.0);
+    const int value = integerModelRound(largest);
+    const int saturation = largest == 0.0 ? 0 : integerModelRound(range / largest * 255.0);
     int hue = 0;
     if (saturation != 0)
     {
-        hue = nearestIntegerOf(hueOnCircle(integerModelHue(red, green, blue, largest, range)));
+        hue = integerModelRound(integerModelHueWrapped(integerModelHue(red, green, blue, largest, range)));
         if (hue == 360)
             hue = 0;
     }
@@ -69,10 +69,10 @@ void hsvToRgbInt(int& hueToRed, int& saturationToGreen, int& valueToBlue) noexce
     const double v = value / 255.0;
     const double s = saturationToGreen / 255.0;
 
-    const int p = nearestIntegerOf((1.0 - s) * v * 255.0);
-    const int q = nearestIntegerOf((1.0 - fraction * s) * v * 255.0);
-    const int t = nearestIntegerOf((1.0 - (1.0 - fraction) * s) * v * 255.0);
-    const int w = nearestIntegerOf(v * 255.0);
+    const int p = integerModelRound((1.0 - s) * v * 255.0);
+    const int q = integerModelRound((1.0 - fraction * s) * v * 255.0);
+    const int t = integerModelRound((1.0 - (1.0 - fraction) * s) * v * 255.0);
+    const int w = integerModelRound(v * 255.0);
 
     int red = w, green = p, blue = q;
     switch (sextant)
@@ -102,11 +102,11 @@ void rgbToHslInt(int& redToHue, int& greenToSaturation, int& blueToLightness) no
         const double range = largest - smallest;
         const double divisor = lightness < 128.0 ? largest + smallest : 511.0 - largest - smallest;
         saturation = range * 255.0 / divisor;
-        hue = hueOnCircle(integerModelHue(red, green, blue, largest, range));
+        hue = integerModelHueWrapped(integerModelHue(red, green, blue, largest, range));
     }
-    redToHue = truncatedRoundOf(hue);
-    greenToSaturation = truncatedRoundOf(saturation);
-    blueToLightness = truncatedRoundOf(lightness);
+    redToHue = integerModelHalfUp(hue);
+    greenToSaturation = integerModelHalfUp(saturation);
+    blueToLightness = integerModelHalfUp(lightness);
 }
 
 void hslToRgbInt(int& hueToRed, int& saturationToGreen, int& lightnessToBlue) noexcept
@@ -129,14 +129,14 @@ void hslToRgbInt(int& hueToRed, int& saturationToGreen, int& lightnessToBlue) no
 
 int rgbLightnessInt(int red, int green, int blue) noexcept
 {
-    return nearestIntegerOf((std::max({ red, green, blue }) + std::min({ red, green, blue })) * 0.5);
+    return integerModelRound((std::max({ red, green, blue }) + std::min({ red, green, blue })) * 0.5);
 }
 
 void cmykToRgbInt(int& cyanToRed, int& magentaToGreen, int& yellowToBlue, int black) noexcept
 {
     const int remaining = 256 - black;
     for (int* channel : { &cyanToRed, &magentaToGreen, &yellowToBlue })
-        *channel = clampedToByte(black != 0 ? 255 - (((*channel * remaining) >> 8) + black) : 255 - *channel);
+        *channel = integerModelByte(black != 0 ? 255 - (((*channel * remaining) >> 8) + black) : 255 - *channel);
 }
 
 void rgbToCmykInt(int& redToCyan, int& greenToMagenta, int& blueToYellow, int& pullOutToBlack) noexcept

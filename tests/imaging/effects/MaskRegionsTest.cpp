@@ -11,14 +11,14 @@
 
 namespace
 {
-    void fillMaskRect(SxImageAlphaByte& mask, int left, int top, int right, int bottom, uint8_t value)
+    void fillRegionTestRect(SxImageAlphaByte& mask, int left, int top, int right, int bottom, uint8_t value)
     {
         for (int y = top; y <= bottom; ++y)
             for (int x = left; x <= right; ++x)
                 mask.getRowPointer(y)[x] = value;
     }
 
-    int countMaskBytes(const SxImageAlphaByte& mask, uint8_t value)
+    int countRegionTestBytes(const SxImageAlphaByte& mask, uint8_t value)
     {
         int count = 0;
         for (int y = 0; y < mask.height; ++y)
@@ -63,26 +63,26 @@ TEST(MaskRegions, PolygonFillRefusesBadValuesAndSkipsFlatOrFarPolygons)
     SxImageAlphaByte mask(16, 16);
     SxPointList flat = { { 1, 5 }, { 9, 5 }, { 14, 5 } };
     EXPECT_TRUE(fillPolygon(mask, flat, 1.0f));
-    EXPECT_EQ(countMaskBytes(mask, 0), 256) << "points on one row add no edges";
+    EXPECT_EQ(countRegionTestBytes(mask, 0), 256) << "points on one row add no edges";
 
     for (float bad : { -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
     {
         SxPointList square = { { 2, 2 }, { 8, 2 }, { 8, 8 }, { 2, 8 } };
         EXPECT_FALSE(fillPolygon(mask, square, bad));
     }
-    EXPECT_EQ(countMaskBytes(mask, 0), 256);
+    EXPECT_EQ(countRegionTestBytes(mask, 0), 256);
 
     SxPointList huge = { { -1.0e6f, -1.0e6f }, { 1.0e6f, -1.0e6f }, { 1.0e6f, 1.0e6f }, { -1.0e6f, 1.0e6f } };
     EXPECT_TRUE(fillPolygon(mask, huge, 1.0f));
-    EXPECT_EQ(countMaskBytes(mask, 255), 256) << "a polygon around the mask fills all of it";
+    EXPECT_EQ(countRegionTestBytes(mask, 255), 256) << "a polygon around the mask fills all of it";
 }
 
 TEST(MaskRegions, LabelFillMarksTheFourConnectedRegionAndItsBounds)
 {
     SxImageAlphaByte mask(12, 10);
-    fillMaskRect(mask, 2, 1, 6, 3, 200);
-    fillMaskRect(mask, 6, 4, 6, 8, 150);  // a tail below the right end
-    fillMaskRect(mask, 7, 8, 9, 8, 90);   // too faint for the threshold
+    fillRegionTestRect(mask, 2, 1, 6, 3, 200);
+    fillRegionTestRect(mask, 6, 4, 6, 8, 150);  // a tail below the right end
+    fillRegionTestRect(mask, 7, 8, 9, 8, 90);   // too faint for the threshold
     mask.getRowPointer(4)[7 + 1] = 255;   // diagonal only: not connected
     RegionLabelMap labels(12, 10);
     SxRect bounds;
@@ -110,11 +110,11 @@ TEST(MaskRegions, GradedFillWritesAtLeastOneAndFullForFull)
     for (const Case& c : cases)
     {
         SxImageAlphaByte mask(4, 3);
-        fillMaskRect(mask, 0, 0, 3, 2, (uint8_t) c.value);
+        fillRegionTestRect(mask, 0, 0, 3, 2, (uint8_t) c.value);
         SxImageAlphaByte graded(4, 3);
         SxRect bounds;
         fillRegionGraded(mask, graded, c.threshold, bounds, 1, 1);
-        EXPECT_EQ(countMaskBytes(graded, (uint8_t) c.expected), 12) << c.threshold << " / " << c.value;
+        EXPECT_EQ(countRegionTestBytes(graded, (uint8_t) c.expected), 12) << c.threshold << " / " << c.value;
         expectRegionRect(bounds, 0, 0, 3, 2, "the whole mask");
     }
 }
@@ -122,8 +122,8 @@ TEST(MaskRegions, GradedFillWritesAtLeastOneAndFullForFull)
 TEST(MaskRegions, RegionsAreFoundSeparatelyOrAsOne)
 {
     SxImageAlphaByte mask(20, 12);
-    fillMaskRect(mask, 1, 1, 4, 3, 255);
-    fillMaskRect(mask, 10, 6, 15, 10, 255);
+    fillRegionTestRect(mask, 1, 1, 4, 3, 255);
+    fillRegionTestRect(mask, 10, 6, 15, 10, 255);
     RegionLabelMap labels(20, 12);
     labels.at(0, 0) = 99;
     std::vector<SxRect> regions;
@@ -170,10 +170,10 @@ TEST(MaskRegions, RegionSearchReportsItsLimit)
 TEST(MaskRegions, LargeRegionsNeedNoRecursion)
 {
     SxImageAlphaByte mask(1500, 1500);
-    fillMaskRect(mask, 0, 0, 1499, 1499, 255);
+    fillRegionTestRect(mask, 0, 0, 1499, 1499, 255);
     // A comb of walls makes many short runs.
     for (int x = 3; x < 1500; x += 4)
-        fillMaskRect(mask, x, (x / 4) % 2 == 0 ? 0 : 1, x, (x / 4) % 2 == 0 ? 1498 : 1499, 0);
+        fillRegionTestRect(mask, x, (x / 4) % 2 == 0 ? 0 : 1, x, (x / 4) % 2 == 0 ? 1498 : 1499, 0);
     RegionLabelMap labels(1500, 1500);
     SxRect bounds;
     fillRegionLabel(mask, labels, 128, bounds, 0, 0, 1);

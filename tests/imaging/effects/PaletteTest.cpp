@@ -39,7 +39,7 @@ namespace
         return palette;
     }
 
-    bool samePixels(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+    bool samePalettePixels(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
     {
         return a.width == b.width && a.height == b.height
             && std::memcmp(a.getPixels(), b.getPixels(), (size_t) a.width * (size_t) a.height * 4) == 0;
@@ -124,10 +124,10 @@ TEST(Palette, TwoWorkersRecolourExactlyAsTheCallingThreadDoes)
         replaceWithNearestPaletteColour(single, singlePalette, c.sortFirst);
         replaceColoursInImage(split, splitPalette, c.sortFirst);
         EXPECT_EQ(splitPalette, singlePalette) << c.width << " x " << c.height;
-        EXPECT_TRUE(samePixels(single, split)) << c.width << " x " << c.height;
+        EXPECT_TRUE(samePalettePixels(single, split)) << c.width << " x " << c.height;
 
         const SxImageRgbaBytes original = paletteTestImage(c.width, c.height);
-        EXPECT_FALSE(samePixels(original, split)) << "the split run recoloured " << c.width << " x " << c.height;
+        EXPECT_FALSE(samePalettePixels(original, split)) << "the split run recoloured " << c.width << " x " << c.height;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
                 ASSERT_EQ((int) split.getPixel(x, y),
@@ -214,9 +214,9 @@ TEST(Palette, HueSnappingKeepsSaturationValueAndAlpha)
     EXPECT_EQ(paletteTestChannel(image.getPixel(1, 0), 0), 80);
 
     snapHuesToPalette(byPalette, { paletteTestColour(255, 200, 0, 0), paletteTestColour(255, 0, 0, 90) });
-    EXPECT_TRUE(samePixels(image, byPalette));
+    EXPECT_TRUE(samePalettePixels(image, byPalette));
 
     const SxImageRgbaBytes before(image);
     snapHuesToList(image, {});
-    EXPECT_TRUE(samePixels(image, before)) << "an empty list leaves the image";
+    EXPECT_TRUE(samePalettePixels(image, before)) << "an empty list leaves the image";
 }

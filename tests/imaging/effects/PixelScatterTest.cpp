@@ -26,7 +26,7 @@ namespace
             && std::memcmp(a.getPixels(), b.getPixels(), (size_t) a.width * a.height * 4) == 0;
     }
 
-    SxImageAlphaByte flatTexture(uint8_t value)
+    SxImageAlphaByte flatScatterTexture(uint8_t value)
     {
         SxImageAlphaByte texture(8, 8);
         std::memset(texture.getRowPointer(0), value, 64);
@@ -70,28 +70,28 @@ TEST(PixelScatter, BadSizesAreRefusedAndUnequalRastersClipped)
     for (float bad : { -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
     {
         EXPECT_FALSE(diffuse(source, destination, bad, 1));
-        EXPECT_FALSE(displaceByTexture(source, destination, flatTexture(9), bad, 1.0f));
-        EXPECT_FALSE(displaceByTexture(source, destination, flatTexture(9), 1.0f, bad));
+        EXPECT_FALSE(displaceByTexture(source, destination, flatScatterTexture(9), bad, 1.0f));
+        EXPECT_FALSE(displaceByTexture(source, destination, flatScatterTexture(9), 1.0f, bad));
     }
     EXPECT_FALSE(displaceByTexture(source, destination, SxImageAlphaByte(), 1.0f, 1.0f));
     EXPECT_EQ(destination.getPixel(3, 3), 0u) << "refused calls write nothing";
 
     SxImageRgbaBytes small(4, 3);
     ASSERT_TRUE(diffuse(source, small, 5.0f, 9));
-    ASSERT_TRUE(displaceByTexture(source, small, flatTexture(200), 0.0f, 6.0f)) << "a 0 px texture keeps 1 x 1";
+    ASSERT_TRUE(displaceByTexture(source, small, flatScatterTexture(200), 0.0f, 6.0f)) << "a 0 px texture keeps 1 x 1";
 }
 
 TEST(PixelScatter, BlackTextureLeavesAndWhiteTextureMovesStraightDown)
 {
     const SxImageRgbaBytes source = scatterTestImage(20, 15);
     SxImageRgbaBytes still(20, 15);
-    ASSERT_TRUE(displaceByTexture(source, still, flatTexture(0), 0.5f, 9.0f));
+    ASSERT_TRUE(displaceByTexture(source, still, flatScatterTexture(0), 0.5f, 9.0f));
     EXPECT_TRUE(sameScatterPixels(source, still));
 
     for (float distance : { 3.0f, 4.7f })
     {
         SxImageRgbaBytes moved(20, 15);
-        ASSERT_TRUE(displaceByTexture(source, moved, flatTexture(255), 0.5f, distance));
+        ASSERT_TRUE(displaceByTexture(source, moved, flatScatterTexture(255), 0.5f, distance));
         const int shift = (int) distance;
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 20; ++x)
