@@ -1,5 +1,7 @@
 #include "imaging/effects/SxFractalNoise.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
