@@ -137,7 +137,8 @@ TEST(ToneEffects, TonalRangeMaskIsFullInsideTheRangeAndRampsOverTheSoftness)
     for (int step = 1; step < 55; ++step)
         EXPECT_EQ(mask.getValue(125 - step, 0), mask.getValue(175 + step, 0)) << step;
 
-    // The mean of unequal channels is truncated: (100 + 101 + 101) / 3 = 100.67 reads as 100, below 125.
+    // The mean of unequal channels: (124 + 125 + 126) / 3 is 125, inside;
+    // (124 + 124 + 125) / 3 = 124.33 is truncated to 124, on the ramp.
     SxImageRgbaBytes mixed(1, 1);
     mixed.setPixel(toneArgb(255, 124, 125, 126), 0, 0);
     SxImageAlphaByte one(1, 1);
