@@ -13,13 +13,16 @@
 // The median's peer is cv::medianBlur (constant time in the radius) with the
 // same window; the difference of Gaussians' peer two cv::GaussianBlur calls
 // and a cv::subtract. The median also prints its time per pixel and radius
-// step, which should stay level as the radius grows.
+// step, which should stay level as the radius grows. The tone effects (the
+// shadow and highlight toning, and that after levels with the midtone blends)
+// have no peer and print our times only.
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/effects/SxFilterBlocks.h"
 #include "imaging/effects/SxHistogramMedian.h"
 #include "imaging/effects/SxMaskedBlends.h"
+#include "imaging/effects/SxToneEffects.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -195,4 +198,20 @@ namespace
                              });
     }
     BENCHMARK(DifferenceOfGaussians)->Arg(1500)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+    void ToneShadowsHighlights(benchmark::State& state)
+    {
+        BlendBenchImages& images = blendBenchImages((int) state.range(0));
+        compareBlendWithPeer(
+            state, [&] { toneShadowsHighlights(*images.destination, *images.base, 0.8f, 0.7f, 1.2f); }, nullptr);
+    }
+    BENCHMARK(ToneShadowsHighlights)->Arg(1500)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+    void ToneAndBlendMidtones(benchmark::State& state)
+    {
+        BlendBenchImages& images = blendBenchImages((int) state.range(0));
+        compareBlendWithPeer(
+            state, [&] { toneAndBlendMidtones(*images.destination, *images.base, 0.8f, 0.7f, 1.2f); }, nullptr);
+    }
+    BENCHMARK(ToneAndBlendMidtones)->Arg(1500)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
 }
