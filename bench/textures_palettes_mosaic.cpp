@@ -7,7 +7,8 @@
 // - the soft colour selection over a large region against cv::floodFill with
 //   the same tolerance, and the polygon fill of a 1000-point polygon against
 //   cv::fillPoly;
-// - displacement by a tiled grey texture (no peer does the same).
+// - displacement by a tiled grey texture, and the canvas texture effect with
+//   the archive's drawn "Canvas" (no peer does the same).
 //
 //   bench_textures_palettes_mosaic
 //
@@ -16,6 +17,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxResourceArchive.h"
 #include "imaging/effects/SxMaskRegions.h"
 #include "imaging/effects/SxPalette.h"
 #include "imaging/effects/SxPixelScatter.h"
@@ -300,4 +302,17 @@ namespace
             displaceByTexture(photo, destination, texture, 3.5f, 7.5f);
     }
     BENCHMARK(DisplaceByTexture)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+    // Strength 10, as above, with the "Canvas" of the archive beside the program.
+    void ApplyCanvasTexture(benchmark::State& state)
+    {
+        loadResourceArchiveIndexFrom(
+            juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("Tessaryn Art.bin"));
+        const SxImageRgbaBytes& photo = benchPhoto((int) state.range(0));
+        SxImageRgbaBytes destination(photo.width, photo.height);
+        for (auto _ : state)
+            if (!applyCanvasTexture(photo, destination, 10.0f))
+                state.SkipWithError("the archive has no \"Canvas\" in \"Oil_Effect_General\"");
+    }
+    BENCHMARK(ApplyCanvasTexture)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 }

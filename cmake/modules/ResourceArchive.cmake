@@ -9,10 +9,23 @@ set(SX_ARCHIVE_ITEMS ${CMAKE_SOURCE_DIR}/resources/archive/items)
 file(GLOB_RECURSE SX_ARCHIVE_ITEM_FILES CONFIGURE_DEPENDS ${SX_ARCHIVE_ITEMS}/*)
 set(SX_ARCHIVE_FILE "${CMAKE_BINARY_DIR}/Tessaryn Art.bin")
 
+# Items the build draws itself, found by the manifest under this folder.
+add_executable(sx_canvas_texture_generator ${CMAKE_SOURCE_DIR}/resources/archive/CanvasTextureGenerator.cpp)
+target_compile_options(sx_canvas_texture_generator PRIVATE ${SX_WARNINGS} -O2)
+set(SX_ARCHIVE_GENERATED_ITEMS ${CMAKE_BINARY_DIR}/archive-items)
+set(SX_ARCHIVE_CANVAS_TEXTURE ${SX_ARCHIVE_GENERATED_ITEMS}/canvas.png)
+add_custom_command(
+    OUTPUT ${SX_ARCHIVE_CANVAS_TEXTURE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SX_ARCHIVE_GENERATED_ITEMS}
+    COMMAND sx_canvas_texture_generator ${SX_ARCHIVE_CANVAS_TEXTURE}
+    DEPENDS sx_canvas_texture_generator
+    COMMENT "Drawing the canvas texture"
+    VERBATIM)
+
 add_custom_command(
     OUTPUT ${SX_ARCHIVE_FILE}
-    COMMAND sx_archive_builder ${SX_ARCHIVE_MANIFEST} ${SX_ARCHIVE_ITEMS} ${SX_ARCHIVE_FILE}
-    DEPENDS sx_archive_builder ${SX_ARCHIVE_MANIFEST} ${SX_ARCHIVE_ITEM_FILES}
+    COMMAND sx_archive_builder ${SX_ARCHIVE_MANIFEST} ${SX_ARCHIVE_ITEMS} ${SX_ARCHIVE_FILE} ${SX_ARCHIVE_GENERATED_ITEMS}
+    DEPENDS sx_archive_builder ${SX_ARCHIVE_MANIFEST} ${SX_ARCHIVE_ITEM_FILES} ${SX_ARCHIVE_CANVAS_TEXTURE}
     COMMENT "Packing the resource archive"
     VERBATIM)
 add_custom_target(sx_resource_archive ALL DEPENDS ${SX_ARCHIVE_FILE})

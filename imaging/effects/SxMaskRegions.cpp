@@ -2,6 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "imaging/effects/SxMedianFilter.h"
 #include "imaging/effects/SxParallelBands.h"
 
 #include <algorithm>
@@ -282,5 +283,66 @@ bool fillPolygon(SxImageAlphaByte& mask, SxPointList& points, float value)
         return false;
     const int byteValue = value <= 1.0f ? (int) (value * 255.0f) : (int) std::min(value, 255.0f);
     fillPolygonMask(points, mask, (uint8_t) byteValue);
+    return true;
+}
+
+namespace
+{
+    constexpr uint8_t simplifyBlackWhiteThreshold = 128;
+    constexpr int simplifyRegionThreshold = 200;
+    constexpr double simplifyMedianPer1024 = 5.0;
+
+    void makeSimplifyCopyBlackWhite(SxImageAlphaByte& copy) noexcept
+    {
+        uint8_t* bytes = copy.getRowPointer(0);
+        for (size_t i = 0, n = (size_t) copy.width * (size_t) copy.height; i < n; ++i)
+            bytes[i] = bytes[i] >= simplifyBlackWhiteThreshold ? 255 : 0;
+    }
+
+    bool simplifyCopyIsWhiteEverywhere(const SxImageAlphaByte& copy) noexcept
+    {
+        SxRect bounds;
+        copy.getBoundsAboveThreshold(bounds, (uint8_t) simplifyRegionThreshold);
+        return bounds.left == 0.0f && bounds.top == 0.0f && bounds.right == (float) (copy.width - 1)
+            && bounds.bottom == (float) (copy.height - 1);
+    }
+
+    void invertSimplifyCopy(SxImageAlphaByte& copy) noexcept
+    {
+        uint8_t* bytes = copy.getRowPointer(0);
+        for (size_t i = 0, n = (size_t) copy.width * (size_t) copy.height; i < n; ++i)
+            bytes[i] = (uint8_t) (255 - bytes[i]);
+    }
+
+    size_t countSimplifyRegions(const SxImageAlphaByte& copy, RegionLabelMap& labels)
+    {
+        std::vector<SxRect> regions;
+        std::vector<SxPoint> seeds;
+        findRegions(copy, &labels, regions, seeds, simplifyRegionThreshold, true);
+        return regions.size();
+    }
+}
+
+bool simplifyToRegions(SxImageAlphaByte& mask, int maximumRegions)
+{
+    if (!mask.isValid() || maximumRegions < 1)
+        return false;
+    SxImageAlphaByte copy(mask);
+    makeSimplifyCopyBlackWhite(copy);
+    if (simplifyCopyIsWhiteEverywhere(copy))
+        invertSimplifyCopy(copy);
+
+    RegionLabelMap labels(copy.width, copy.height);
+    size_t count = countSimplifyRegions(copy, labels);
+    if (count > (size_t) maximumRegions)
+    {
+        const SxImageAlphaByte unfiltered(copy);
+        const int radius = (int) (std::max(copy.width, copy.height) * 0.0009765625 * simplifyMedianPer1024);
+        medianFilterAlpha(unfiltered, copy, radius);
+        count = countSimplifyRegions(copy, labels);
+    }
+    if (count < 1 || count > (size_t) maximumRegions)
+        return false;
+    std::copy_n(copy.getRowPointer(0), (size_t) copy.width * (size_t) copy.height, mask.getRowPointer(0));
     return true;
 }

@@ -60,6 +60,14 @@ void fillRegionGraded(const SxImageAlphaByte& mask, SxImageAlphaByte& destinatio
 bool findRegions(const SxImageAlphaByte& mask, RegionLabelMap* labels, std::vector<SxRect>& regions,
                  std::vector<SxPoint>& seeds, int threshold, bool separateRegions, const SxRect* area = nullptr);
 
+// Reduces a shape mask to at most maximumRegions regions. A copy is made
+// black and white at 128 (inverted when it is white everywhere, so that the
+// shape is white on black) and its regions above 199 are counted; with more
+// than maximumRegions the copy is median filtered (radius 5 per 1024 pixels of
+// the longer side) and counted again. With 1..maximumRegions regions the mask
+// takes the copy and the result is true; otherwise the mask is unchanged.
+bool simplifyToRegions(SxImageAlphaByte& mask, int maximumRegions);
+
 // Grows a soft selection in selection from the seed pixel of image. A pixel's
 // value is trunc(255 - sqrt(s) x 255), s the sum over A, R, G, B of
 // ((channel - seed channel) / tolerance)^2 (a tolerance of 0 counting as

@@ -1,9 +1,11 @@
 #include "imaging/effects/SxPalette.h"
 
+#include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/effects/ReplaceColorsInImageThread.h"
 #include "imaging/effects/SxIntegerColourModels.h"
 #include "imaging/effects/SxParallelBands.h"
+#include "imaging/effects/SxUnsharpMask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -318,4 +320,74 @@ void snapHuesToPalette(SxImageRgbaBytes& image, const SxPackedPalette& palette)
         hues.push_back(rgb.red);
     }
     snapHuesToList(image, hues);
+}
+
+namespace
+{
+    constexpr int gradientMapColourCount = 5;
+    constexpr double gradientMapSharpenPer1024 = 80.0;
+
+    uint32_t lerpGradientMapColour(uint32_t start, uint32_t end, float t) noexcept
+    {
+        uint32_t mixed = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const float from = (float) ((start >> shift) & 0xffu);
+            const float to = (float) ((end >> shift) & 0xffu);
+            mixed |= (uint32_t) std::clamp((int) (to * t + from * (1.0f - t)), 0, 255) << shift;
+        }
+        return mixed;
+    }
+
+    std::vector<uint32_t> gradientMapEntries(const SxPackedPalette& palette, int steps)
+    {
+        std::vector<uint32_t> entries;
+        entries.reserve((size_t) (gradientMapColourCount - 1) * (size_t) steps);
+        for (int segment = 0; segment + 1 < gradientMapColourCount; ++segment)
+            for (int i = 0; i < steps; ++i)
+                entries.push_back(lerpGradientMapColour(palette[(size_t) segment], palette[(size_t) segment + 1],
+                                                        (float) i / (float) steps));
+        return entries;
+    }
+
+    SxImageAlphaByte gradientMapGrey(const SxImageRgbaBytes& image)
+    {
+        SxImageAlphaByte grey(image.width, image.height);
+        for (int y = 0; y < image.height; ++y)
+        {
+            const uint8_t* pixel = image.getRow(y);
+            uint8_t* out = grey.getRowPointer(y);
+            for (int x = 0; x < image.width; ++x, pixel += 4)
+                out[x] = (uint8_t) ((pixel[1] + pixel[2] + pixel[3]) / 3);
+        }
+        return grey;
+    }
+}
+
+void applyGradientMap(SxImageRgbaBytes& image, const SxPackedPalette& palette)
+{
+    if (palette.size() < (size_t) gradientMapColourCount || !image.isValid())
+        return;
+    if (palette.size() > 256)
+        return;
+    const int steps = 255 / (int) (palette.size() - 1);
+    const std::vector<uint32_t> gradient = gradientMapEntries(palette, steps);
+    const int entryCount = (int) gradient.size();
+
+    const SxImageAlphaByte plain = gradientMapGrey(image);
+    SxImageAlphaByte grey(plain);
+    const double radius = std::max(image.width, image.height) * 0.0009765625 * gradientMapSharpenPer1024;
+    unsharpMaskAlpha(grey, plain, radius, 1.0);
+
+    const float greyPerEntry = (float) entryCount / 255.0f;
+    for (int y = 0; y < image.height; ++y)
+    {
+        uint8_t* pixel = image.getRow(y);
+        const uint8_t* level = grey.getRowPointer(y);
+        for (int x = 0; x < image.width; ++x, pixel += 4)
+        {
+            const int index = std::clamp((int) ((float) level[x] / greyPerEntry), 0, entryCount - 1);
+            writePalettePixel(pixel, gradient[(size_t) index]);
+        }
+    }
 }

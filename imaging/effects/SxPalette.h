@@ -49,6 +49,14 @@ int nearestColourOnPalettePath(const SxPackedPalette& palette, uint32_t& colour)
 // R, G and B of every pixel moved onto the palette path; alpha unchanged.
 void snapToPalettePath(SxImageRgbaBytes& image, const SxPackedPalette& palette);
 
+// A gradient of 4 x steps colours (steps = 255 / (palette size - 1), 63 for
+// five) through the first five colours, every byte lerped, alpha included.
+// Each pixel's grey (R + G + B) / 3, sharpened by an unsharp mask of radius 80
+// per 1024 pixels of the longer side, picks its entry, whose whole packed
+// value it takes. Fewer than five colours, or so many that steps is 0, leave
+// the image unchanged.
+void applyGradientMap(SxImageRgbaBytes& image, const SxPackedPalette& palette);
+
 // The listed hue nearest to hue on the 360-degree circle (the first of equal
 // ones); hue itself for an empty list.
 int nearestPaletteHue(const SxHueList& hues, int hue) noexcept;

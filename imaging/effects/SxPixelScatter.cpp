@@ -2,6 +2,8 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxResourceArchive.h"
+#include "imaging/effects/SxMedianFilter.h"
 #include "imaging/effects/SxSharedRandom.h"
 
 #include <algorithm>
@@ -123,5 +125,27 @@ bool displaceByTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& desti
                 continue;
             std::memcpy(scatterPixel(destination, (int) column, (int) row), scatterPixel(source, x, y), 4);
         }
+    return true;
+}
+
+bool applyCanvasTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& destination, float strength)
+{
+    if (!isUsableScatterSize(strength))
+        return false;
+    std::unique_ptr<SxImageAlphaByte> canvas(loadResourceArchiveAlphaImage("Oil_Effect_General", "Canvas"));
+    if (canvas == nullptr || !canvas->isValid())
+    {
+        if (&sourceIn != &destination)
+            destination.copyPixelsFrom(sourceIn);
+        return false;
+    }
+    if (!displaceByTexture(sourceIn, destination, *canvas, strength * 0.15f + 2.0f, strength * 0.75f))
+        return false;
+    canvas.reset();
+
+    // Limited while still a float, so that the conversion to int is defined.
+    const float radius = std::min(strength * 0.5f + 1.0f, (float) medianLargestRadius);
+    const SxImageRgbaBytes displaced(destination);
+    medianFilterRgba(displaced, destination, (int) radius);
     return true;
 }

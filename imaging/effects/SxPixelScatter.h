@@ -23,3 +23,10 @@ bool diffuse(const SxImageAlphaByte& source, SxImageAlphaByte& destination, floa
 // texture is refused too.
 bool displaceByTexture(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, const SxImageAlphaByte& texture,
                        float textureScale, float distance);
+
+// The canvas effect: the archive's "Canvas" texture of "Oil_Effect_General"
+// displaces the pixels (texture scale strength x 0.15 + 2, distance
+// strength x 0.75), then a median of radius strength x 0.5 + 1 smooths the
+// destination. Without that item the destination is left a copy of the source
+// and the result is false, as it is for a refused strength (nothing written).
+bool applyCanvasTexture(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float strength);

@@ -1,10 +1,11 @@
 // Build-time tool: writes the resource archive from a manifest.
 //
-//   sx_archive_builder <manifest> <source folder> <output file>
+//   sx_archive_builder <manifest> <source folder> <output file> [<generated folder>]
 //
 // Manifest lines (fields separated by '|', blanks around them trimmed; '#'
 // starts a comment line):
-//   item   | <group> | <item name> | <file, relative to the source folder>
+//   item   | <group> | <item name> | <file, relative to the source folder, or
+//                                     else to the generated folder>
 //   option | <group> | <option text>
 // Groups keep the order in which they first appear.
 
@@ -60,9 +61,9 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
     {
-        std::cerr << "usage: sx_archive_builder <manifest> <source folder> <output file>\n";
+        std::cerr << "usage: sx_archive_builder <manifest> <source folder> <output file> [<generated folder>]\n";
         return 2;
     }
 
@@ -74,6 +75,9 @@ int main(int argc, char** argv)
     }
 
     const std::string sourceFolder = argv[2];
+    // Items drawn by the build (the canvas texture) come from here when the
+    // source folder has no such file.
+    const std::string generatedFolder = argc == 5 ? argv[4] : "";
     std::vector<SxArchiveGroupSource> groups;
     std::string line;
     int lineNumber = 0;
@@ -91,7 +95,8 @@ int main(int argc, char** argv)
             SxArchiveItemSource item;
             item.name = fields[2];
             const auto path = sourceFolder + "/" + fields[3];
-            if (! readFileBytes(path, item.bytes))
+            const auto generatedPath = generatedFolder.empty() ? path : generatedFolder + "/" + fields[3];
+            if (! readFileBytes(path, item.bytes) && ! readFileBytes(generatedPath, item.bytes))
             {
                 std::cerr << argv[1] << ":" << lineNumber << ": cannot read " << path << "\n";
                 return 1;

@@ -11,8 +11,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 namespace
@@ -295,7 +297,9 @@ TEST(ResourceArchiveBuiltTest, ArchiveBesideTheProgramHoldsEveryManifestItem)
             continue;
 
         juce::MemoryBlock expected;
-        ASSERT_TRUE(juce::File(SX_ARCHIVE_ITEMS).getChildFile(fields[3]).loadFileAsData(expected));
+        const juce::File source = juce::File(SX_ARCHIVE_ITEMS).getChildFile(fields[3]);
+        const juce::File drawn = juce::File(SX_ARCHIVE_GENERATED_ITEMS).getChildFile(fields[3]);
+        ASSERT_TRUE((source.existsAsFile() ? source : drawn).loadFileAsData(expected)) << line;
         juce::MemoryBlock read;
         appendResourceArchiveItem(fields[1], fields[2], read);
         EXPECT_EQ(read, expected) << line;
@@ -304,4 +308,23 @@ TEST(ResourceArchiveBuiltTest, ArchiveBesideTheProgramHoldsEveryManifestItem)
     }
     EXPECT_GT(items, 0);
     EXPECT_EQ(getArchiveOptionValue("Archive", "product"), "\"Tessaryn Art\"");
+}
+
+TEST(ResourceArchiveBuiltTest, DrawnCanvasTextureDecodesAsAWovenGreyPattern)
+{
+    TestFrame frame;
+    loadResourceArchiveIndex();
+    const std::unique_ptr<SxImageAlphaByte> canvas(loadResourceArchiveAlphaImage("Oil_Effect_General", "Canvas"));
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(canvas->width, 256);
+    ASSERT_EQ(canvas->height, 256);
+    int darkest = 255, lightest = 0;
+    for (int y = 0; y < canvas->height; ++y)
+        for (int x = 0; x < canvas->width; ++x)
+        {
+            darkest = std::min(darkest, (int) canvas->getValue(x, y));
+            lightest = std::max(lightest, (int) canvas->getValue(x, y));
+        }
+    EXPECT_LT(darkest, 64) << "threads dive under between crossings";
+    EXPECT_GT(lightest, 192) << "crossings on top are lit";
 }

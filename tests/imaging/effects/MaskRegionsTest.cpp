@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -221,4 +222,79 @@ TEST(MaskRegions, SelectionGradesByDistanceAndKeepsTheLargerValue)
     SxImageAlphaByte small(2, 1);
     EXPECT_TRUE(floodFillSelection(image, small, SxPoint(0, 0), 255, 255, 255, 255));
     EXPECT_NEAR(small.getValue(1, 0), 245, 1) << "only the overlap is read and written";
+}
+
+namespace
+{
+    bool sameRegionTestBytes(const SxImageAlphaByte& a, const SxImageAlphaByte& b)
+    {
+        return a.width == b.width && a.height == b.height
+            && std::equal(a.getRowPointer(0), a.getRowPointer(0) + (size_t) a.width * (size_t) a.height,
+                          b.getRowPointer(0));
+    }
+}
+
+TEST(MaskRegions, SimplifyingAnAllWhiteOrEmptyMaskFindsNoRegion)
+{
+    for (const uint8_t value : { (uint8_t) 255, (uint8_t) 0 })
+    {
+        SxImageAlphaByte mask(20, 12);
+        fillRegionTestRect(mask, 0, 0, 19, 11, value);
+        const SxImageAlphaByte before(mask);
+        EXPECT_FALSE(simplifyToRegions(mask, 3)) << (int) value;
+        EXPECT_TRUE(sameRegionTestBytes(mask, before)) << (int) value;
+    }
+}
+
+TEST(MaskRegions, SimplifyingKeepsFewEnoughRegionsInBlackAndWhite)
+{
+    SxImageAlphaByte mask(40, 20);
+    fillRegionTestRect(mask, 0, 0, 39, 19, 100);
+    fillRegionTestRect(mask, 2, 2, 9, 9, 130);
+    fillRegionTestRect(mask, 25, 5, 35, 15, 250);
+    const SxImageAlphaByte before(mask);
+
+    struct Case
+    {
+        int maximum;
+        bool simplified;
+    };
+    for (const Case c : { Case { 2, true }, Case { 5, true }, Case { 1, false }, Case { 0, false }, Case { -3, false } })
+    {
+        SxImageAlphaByte work(before);
+        EXPECT_EQ(simplifyToRegions(work, c.maximum), c.simplified) << c.maximum;
+        if (!c.simplified)
+        {
+            EXPECT_TRUE(sameRegionTestBytes(work, before)) << c.maximum;
+            continue;
+        }
+        EXPECT_EQ(countRegionTestBytes(work, 255), 8 * 8 + 11 * 11) << c.maximum;
+        EXPECT_EQ(countRegionTestBytes(work, 0), 40 * 20 - 8 * 8 - 11 * 11) << c.maximum;
+    }
+}
+
+TEST(MaskRegions, SimplifyingMedianFiltersAwaySpecksAndTurnsAWhiteBackgroundBlack)
+{
+    // 256 pixels: the median radius is 1, which clears single-pixel specks.
+    SxImageAlphaByte specks(256, 256);
+    fillRegionTestRect(specks, 0, 0, 255, 255, 0);
+    for (int y = 5; y < 256; y += 16)
+        for (int x = 5; x < 256; x += 16)
+            specks.getRowPointer(y)[x] = 255;
+    fillRegionTestRect(specks, 100, 100, 139, 139, 255);
+    ASSERT_TRUE(simplifyToRegions(specks, 1));
+    EXPECT_EQ(specks.getValue(5, 5), 0);
+    EXPECT_EQ(countRegionTestBytes(specks, 255), 40 * 40 - 4) << "the square, its corners cut by the median";
+
+    // Black shapes on white: the copy is inverted, so the shape comes back white.
+    SxImageAlphaByte inked(30, 30);
+    fillRegionTestRect(inked, 0, 0, 29, 29, 255);
+    fillRegionTestRect(inked, 10, 12, 19, 21, 0);
+    ASSERT_TRUE(simplifyToRegions(inked, 1));
+    EXPECT_EQ(countRegionTestBytes(inked, 255), 100);
+    EXPECT_EQ(inked.getValue(10, 12), 255);
+    EXPECT_EQ(inked.getValue(0, 0), 0);
+
+    SxImageAlphaByte empty;
+    EXPECT_FALSE(simplifyToRegions(empty, 1));
 }

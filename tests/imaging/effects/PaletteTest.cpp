@@ -220,3 +220,98 @@ TEST(Palette, HueSnappingKeepsSaturationValueAndAlpha)
     snapHuesToList(image, {});
     EXPECT_TRUE(samePalettePixels(image, before)) << "an empty list leaves the image";
 }
+
+namespace
+{
+    SxImageRgbaBytes flatGradientMapImage(int width, int height, int red, int green, int blue)
+    {
+        SxImageRgbaBytes image(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(paletteTestColour(77, red, green, blue), x, y);
+        return image;
+    }
+
+    // Grey steps 0, 63, 126, 189 and 252, each with its own alpha.
+    SxPackedPalette greyGradientMapPalette()
+    {
+        SxPackedPalette palette;
+        for (int k = 0; k < 5; ++k)
+            palette.push_back(paletteTestColour(250 - 40 * k, 63 * k, 63 * k, 63 * k));
+        return palette;
+    }
+}
+
+TEST(Palette, GradientMapGivesTheWholeColourOfTheGreyLevelsEntry)
+{
+    const SxPackedPalette palette = { paletteTestColour(255, 10, 20, 30), paletteTestColour(200, 40, 50, 60),
+                                      paletteTestColour(150, 70, 80, 90), paletteTestColour(100, 100, 110, 120),
+                                      paletteTestColour(50, 130, 140, 150), paletteTestColour(0, 1, 2, 3) };
+    const SxPackedPalette five(palette.begin(), palette.begin() + 5);
+    // Five colours give 252 entries, a grey g the entry trunc(g / (252 / 255));
+    // entry 63 k is colour k itself.
+    struct Case
+    {
+        int red, green, blue;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        { 0, 0, 0, five[0] },       { 60, 63, 66, five[1] }, { 125, 125, 125, five[2] },
+        { 180, 190, 191, five[3] }, { 0, 0, 1, five[0] },
+    };
+    for (const Case& c : cases)
+    {
+        SxImageRgbaBytes image = flatGradientMapImage(9, 7, c.red, c.green, c.blue);
+        applyGradientMap(image, five);
+        EXPECT_EQ(image.getPixel(4, 3), c.expected) << c.red << " " << c.green << " " << c.blue;
+        EXPECT_EQ(image.getPixel(0, 0), c.expected);
+    }
+
+    // White lands on the last entry, between the fourth and fifth colours.
+    SxImageRgbaBytes white = flatGradientMapImage(5, 5, 255, 255, 255);
+    applyGradientMap(white, five);
+    const uint32_t last = white.getPixel(2, 2);
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        EXPECT_LE(paletteTestChannel(last, channel), std::max(paletteTestChannel(five[3], channel), paletteTestChannel(five[4], channel)));
+        EXPECT_GE(paletteTestChannel(last, channel), std::min(paletteTestChannel(five[3], channel), paletteTestChannel(five[4], channel)));
+    }
+    EXPECT_NE(last, five[4]);
+}
+
+TEST(Palette, GradientMapSharpensTheGreyBeforeLookingUp)
+{
+    // Radius 80 per 1024 pixels: 5 on a 64-pixel image. Next to the edge the
+    // dark side gets darker and the light side lighter than far from it.
+    SxImageRgbaBytes image(64, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const int grey = x < 32 ? 100 : 150;
+            image.setPixel(paletteTestColour(255, grey, grey, grey), x, y);
+        }
+    applyGradientMap(image, greyGradientMapPalette());
+    const int farDark = paletteTestChannel(image.getPixel(2, 4), 1);
+    const int farLight = paletteTestChannel(image.getPixel(61, 4), 1);
+    EXPECT_LT(paletteTestChannel(image.getPixel(31, 4), 1), farDark);
+    EXPECT_GT(paletteTestChannel(image.getPixel(32, 4), 1), farLight);
+    EXPECT_LT(farDark, farLight);
+}
+
+TEST(Palette, GradientMapNeedsFiveToTwoHundredAndFiftySixColours)
+{
+    const SxImageRgbaBytes original = paletteTestImage(13, 9);
+    for (const int count : { 0, 1, 4, 257, 400 })
+    {
+        SxImageRgbaBytes image(original);
+        applyGradientMap(image, paletteTestPalette(count));
+        EXPECT_TRUE(samePalettePixels(image, original)) << count;
+    }
+    SxImageRgbaBytes image(original);
+    applyGradientMap(image, paletteTestPalette(256));
+    EXPECT_FALSE(samePalettePixels(image, original)) << "one step a segment still maps";
+
+    SxImageRgbaBytes empty;
+    applyGradientMap(empty, greyGradientMapPalette());
+    EXPECT_FALSE(empty.isValid());
+}
