@@ -119,6 +119,7 @@ namespace
                 dismissFrameAlert();
             strip.reset();
             PresetImageListButton::dismissCurrentHoverCallOut();
+            window.reset();
             frame.reset();
         }
 
@@ -148,8 +149,10 @@ namespace
             if (frame != nullptr)
                 dismissFrameAlert();
             strip.reset();
+            window.reset();
             frame = std::make_unique<CategoryFrame>(projects, layers);
             frame->setSize(width, 768);
+            window = std::make_unique<TestMainWindow>(*frame);
         }
 
         // The strip as the frame makes it, docked at the frame's bottom.
@@ -201,6 +204,10 @@ namespace
 
         TemporaryHome home;
         std::unique_ptr<CategoryFrame> frame;
+        // The frame sits in a window on the desktop, as the program's does: an
+        // overlay made modal off the desktop, with an alert window shown,
+        // sends the toolkit's bring-to-front of modal windows round in circles.
+        std::unique_ptr<TestMainWindow> window;
         std::unique_ptr<PresetManagerCategory> strip;
     };
 }
