@@ -6,6 +6,7 @@
 // Run again after a format changes; the files are committed under
 // fuzz/corpus/<target>/.
 
+#include "app/HandOffRecords.h"
 #include "app/HostSettingsStream.h"
 #include "app/PhotoFileWriter.h"
 #include "app/PresetContainerFile.h"
@@ -30,6 +31,7 @@
 #include <lcms2.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -454,6 +456,30 @@ namespace
         writeHandOffSeed("rgb16.KorvImg.dat", HandOffFixture::image(2, 2, 11, 3, 12, { 65535, 1000, 30000 }));
     }
 
+    // The result record as the program writes it back for the plug-in.
+    void handOffResultSeed(const juce::String& name, const HandOffResultRecord& record)
+    {
+        const auto file = juce::File::createTempFile(".KorvImg.dat");
+        juce::MemoryBlock bytes;
+        if (! record.writeTo(file) || ! file.loadFileAsData(bytes))
+            std::abort();
+        file.deleteFile();
+        writeSeed("hand_off_result", name, bytes.getData(), bytes.getSize());
+    }
+
+    void handOffResultSeeds()
+    {
+        HandOffResultRecord rows;
+        rows.applicationName = "Tessaryn Art";
+        rows.settingsText = "<plist><dict><key>EffectName</key><string>Sketch</string></dict></plist>";
+        for (int i = 0; i < 16 * 8; ++i)
+            rows.rows.push_back(static_cast<uint8_t>(i * 7));
+        handOffResultSeed("rows.KorvImg.dat", rows);
+
+        HandOffResultRecord empty;
+        handOffResultSeed("empty.KorvImg.dat", empty);
+    }
+
     void noticeSeeds()
     {
         auto plist = [](std::initializer_list<std::pair<const char*, juce::String>> pairs)
@@ -554,6 +580,7 @@ int main(int argc, char** argv)
     newsSeeds();
     noticeSeeds();
     handOffSeeds();
+    handOffResultSeeds();
     strokeSeeds();
     return 0;
 }

@@ -45,6 +45,15 @@ function(sx_add_fuzz_programs)
             sx_link_program(fuzz_${targetName} sx_app)
             list(APPEND SX_FUZZERS fuzz_${targetName})
         endforeach()
+        # The plug-in's reader, linked with the plug-in's own code only.
+        if(TARGET tessaryn_plugin_objects)
+            target_compile_options(tessaryn_plugin_objects PRIVATE ${SX_FUZZ_COMPILE_FLAGS})
+            add_executable(fuzz_hand_off_result ${CMAKE_SOURCE_DIR}/fuzz/plugin/hand_off_result.cpp)
+            target_compile_options(fuzz_hand_off_result PRIVATE ${SX_FUZZ_COMPILE_FLAGS})
+            target_link_options(fuzz_hand_off_result PRIVATE -fsanitize=fuzzer,address,undefined)
+            target_link_libraries(fuzz_hand_off_result PRIVATE tessaryn_plugin_core)
+            list(APPEND SX_FUZZERS fuzz_hand_off_result)
+        endif()
         add_custom_target(fuzzers DEPENDS ${SX_FUZZERS})
     endif()
 
@@ -74,6 +83,19 @@ function(sx_add_fuzz_programs)
                              ${CMAKE_SOURCE_DIR}/fuzz/regressions/${targetName})
             set_tests_properties(fuzz-regress.${targetName} PROPERTIES LABELS fuzz-regress TIMEOUT 120)
         endforeach()
+
+        # The plug-in shares no code with the program: its reader has a
+        # replay driver of its own.
+        if(TARGET tessaryn_plugin_core)
+            add_executable(fuzz_replay_plugin ${CMAKE_SOURCE_DIR}/fuzz/plugin/hand_off_result.cpp
+                           ${CMAKE_SOURCE_DIR}/fuzz/plugin/PluginReplayMain.cpp)
+            target_compile_options(fuzz_replay_plugin PRIVATE ${SX_PLUGIN_WARNINGS})
+            target_link_libraries(fuzz_replay_plugin PRIVATE tessaryn_plugin_core)
+            add_test(NAME fuzz-regress.hand_off_result
+                     COMMAND fuzz_replay_plugin ${CMAKE_SOURCE_DIR}/fuzz/corpus/hand_off_result
+                             ${CMAKE_SOURCE_DIR}/fuzz/regressions/hand_off_result)
+            set_tests_properties(fuzz-regress.hand_off_result PROPERTIES LABELS fuzz-regress TIMEOUT 120)
+        endif()
     endif()
 endfunction()
 
