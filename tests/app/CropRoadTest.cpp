@@ -562,7 +562,9 @@ TEST_F(CropRoadTest, NoPaneOpensWithoutAUsableRawCopyNorWhileTheFrameIsBusy)
         EXPECT_FALSE(frame->holdsCropOriginal());
         EXPECT_EQ(frame->problems.size(), c.toldUser ? 1 : 0);
         if (c.toldUser)
+        {
             EXPECT_TRUE(frame->problems[0].startsWith("Crop Unavailable"));
+        }
         EXPECT_EQ(frame->getSourceImage(), before.source);
         EXPECT_TRUE(frame->getSourceImage()->isEqualTo(*asOpened));
 

@@ -74,7 +74,9 @@ namespace
         {
             const auto file = projectsFolder().getChildFile("other.kvh");
             if (! file.existsAsFile())
+            {
                 EXPECT_TRUE(frame->writeProjectFile(file)) << frame->getLastProjectFailure();
+            }
             return file;
         }
 

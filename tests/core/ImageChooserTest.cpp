@@ -157,7 +157,9 @@ TEST(ImageChooser, ATypedPathToAFileOpensItAndOneToAFolderOnlyMovesThere)
         TypePathWhenShown typist(c.typed, c.shownFolder);
         EXPECT_EQ(chooseImageFile(false), c.opened) << c.typed;
         if (c.opened == juce::File())
+        {
             EXPECT_EQ(typist.shownFolder, c.shownFolder) << c.typed;
+        }
     }
     folder.deleteRecursively();
 }

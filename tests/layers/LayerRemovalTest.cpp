@@ -49,7 +49,9 @@ TEST(LayerRemoval, ALeavingLayerLetsGoOfItsAddonsAndOnlyOfItsOwnCurrentTool)
         EXPECT_EQ(addon->releases, 1);
         ASSERT_EQ(callback.toolRequests.size(), c.toolRequests);
         if (c.toolRequests > 0)
+        {
             EXPECT_EQ(callback.toolRequests[0], nullptr);
+        }
         // The tools stay the layer's.
         EXPECT_EQ(layer.tools.size(), 1);
         callback.setCurrentTool(nullptr);

@@ -211,7 +211,9 @@ TEST(CrashDumpNamesTest, OurEntriesEndInASeparatorAndOtherProgramsTextStillCount
         if (start.isNotEmpty())
             for (const juce::String earlier : { "appcrash.dmp", "theirs.dmp", "more.dmp" })
                 if (start.contains(earlier))
+                {
                     EXPECT_TRUE(SxCrashDumpNames::isKnown(names, earlier)) << names;
+                }
     }
 }
 

@@ -109,7 +109,9 @@ TEST(GpuBilateralOps, BadSettingsAreRefusedAndLeaveTheImage)
         SCOPED_TRACE(juce::String(c.radius) + ", " + juce::String(c.rangeSigma) + ", " + juce::String(c.blurMultiply));
         auto image = copyOf(*input);
         if (c.blurMultiply != 1000.0f)
+        {
             EXPECT_FALSE(bilateralFilterGpu(*image, c.radius, c.rangeSigma, c.blurMultiply));
+        }
         EXPECT_FALSE(bilateralFilterSinglePassGpu(*image, c.radius, c.rangeSigma, c.blurMultiply, 1));
         EXPECT_FALSE(bilateralEdgeFilterGpu(*image, c.radius, c.rangeSigma, c.blurMultiply, 1));
         EXPECT_TRUE(sameBytes(*image, *input));

@@ -308,7 +308,9 @@ TEST(GpuStrokePass, MergedPassesEqualPassesLightenedOneByOne)
             p.angle = angles[i];
             ASSERT_TRUE(runPass(i == 0 ? *oneByOne : *pass, *source, *field, p));
             if (i > 0)
+            {
                 ASSERT_TRUE(blendLightenGpu(*oneByOne, *pass, 1.0f));
+            }
         }
 
         auto merged = makeNoiseImage(700, 500, 3);

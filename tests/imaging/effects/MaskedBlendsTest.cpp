@@ -162,7 +162,9 @@ TEST(MaskedBlends, MultiplyByWhiteOnItselfLosesOneLevel)
     const std::vector<uint8_t> after = bytesOf(*image);
     for (size_t i = 0; i < before.size(); ++i)
         if (i % 4 != 0)
+        {
             EXPECT_EQ(after[i], before[i] > 0 ? before[i] - 1 : 0) << "byte " << i;
+        }
 }
 
 TEST(MaskedBlends, OverlayOfMidGreyKeepsDarkBasesNearDoubleTheirShare)
@@ -209,7 +211,9 @@ TEST(MaskedBlends, LevelDistanceLeavesPixelsWhoseTopMeanIsTheLevel)
         {
             const bool same = destination->getPixel(x, y) == pixelOf(before, x, y);
             if (x % 2 == 0)
+            {
                 EXPECT_TRUE(same) << x << "," << y;
+            }
             changed += same ? 0 : 1;
         }
     EXPECT_GT(changed, 0);

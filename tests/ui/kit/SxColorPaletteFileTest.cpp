@@ -222,7 +222,9 @@ TEST_F(PaletteFileTest, ReadingIsBoundedAndForgiving)
         const auto colours = SxColorPaletteFile::read(file);
         EXPECT_EQ(colours.size(), c.expectedCount) << c.text;
         if (! colours.isEmpty())
+        {
             EXPECT_EQ(colours[0], c.firstColour) << c.text;
+        }
     }
     EXPECT_TRUE(SxColorPaletteFile::read(folder().getChildFile("Missing.kvl")).isEmpty());
     EXPECT_TRUE(SxColorPaletteFile::read(folder()).isEmpty());

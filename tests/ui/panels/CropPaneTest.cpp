@@ -166,9 +166,13 @@ TEST_F(CropPaneTest, ThinPhotosTakeTheShrunkFallbackAndMapTheirThinAxisToTheWhol
             EXPECT_LE(v, 1.0f);
         }
         if (CropInsideComponent::widthOf(area->getDisplayRect()) == 1)
+        {
             EXPECT_TRUE(n.left == 0.0f && n.right == 1.0f);
+        }
         if (CropInsideComponent::heightOf(area->getDisplayRect()) == 1)
+        {
             EXPECT_TRUE(n.top == 0.0f && n.bottom == 1.0f);
+        }
     }
 }
 
