@@ -57,7 +57,7 @@ TEST(MosaicPolygon, ClipStepAddsWhatSutherlandHodgmanKeeps)
     const std::vector<Case> cases = {
         { { 2, 0 }, { 3, 1 }, {} },
         { { -2, 0 }, { -3, 1 }, { { -3, 1 } } },
-        { { 0, 0 }, { 2, 2 }, { { 2, 2 } } }, // a on the line counts as kept
+        { { 0, 0 }, { -2, 2 }, { { -2, 2 } } }, // a on the line counts as kept
         { { 2, 0 }, { -2, 4 }, { { 0, 2 }, { -2, 4 } } },
         { { -2, 0 }, { 2, 4 }, { { 0, 2 } } },
     };
