@@ -37,33 +37,90 @@ namespace
         return 2 * sum;
     }
 
+    // Rows are worked in blocks of this many, each on its own with the
+    // kernel's reach of rows around it, so that the working buffers stay
+    // small and the blocks run side by side.
+    constexpr int mosaicBlockRows = 64;
+
     cv::Mat mosaicMatOf(const SxImageRgbaBytes& image, int width, int height)
     {
         return cv::Mat(height, width, CV_8UC4, image.getPixels(), (size_t) image.getLineStride());
     }
 
-    // One separable pass: the kernel's sums (exact in float, every product
-    // and sum being a whole number far below 2^24) divided by the weight,
-    // truncated, offset and clamped into bytes.
+    struct MosaicDerivativeKernels
+    {
+        MosaicKernel gaussian {};
+        MosaicKernel derivative {};
+        int gaussianWeight = 0;
+        int derivativeWeight = 0;
+    };
+
+    bool makeMosaicDerivativeKernels(float sigma, MosaicDerivativeKernels& kernels)
+    {
+        if (! isUsableMosaicSigma(sigma))
+            return false;
+        kernels.gaussian = buildGaussianKernel(sigma);
+        kernels.derivative = buildGaussianDerivativeKernel(sigma);
+        kernels.gaussianWeight = gaussianKernelWeight(kernels.gaussian);
+        kernels.derivativeWeight = derivativeKernelWeight(kernels.derivative);
+        return kernels.derivativeWeight > 0;
+    }
+
+    // One separable pass over the whole of source, which the caller cut
+    // with the rows the kernel reaches: the kernel's sums (exact in float,
+    // every product and sum being a whole number far below 2^24) divided by
+    // the weight, truncated toward zero, offset and clamped into bytes. The
+    // float division is exact enough for the truncation: a quotient short of
+    // a whole number falls short by at least 1 / weight, far above float's
+    // error at 255.
     void runMosaicKernelPass(const cv::Mat& source, cv::Mat& destination, const MosaicKernel& kernel,
                              bool alongRows, int weight, int offset)
     {
-        cv::Mat taps(alongRows ? 1 : mosaicKernelTaps, alongRows ? mosaicKernelTaps : 1, CV_32F);
+        cv::Mat taps(1, mosaicKernelTaps, CV_32F);
         for (int i = 0; i < mosaicKernelTaps; ++i)
-            taps.at<float>(alongRows ? 0 : i, alongRows ? i : 0) = (float) kernel[(size_t) i];
+            taps.at<float>(0, i) = (float) kernel[(size_t) i];
+        const cv::Mat single(1, 1, CV_32F, cv::Scalar(1.0));
         cv::Mat sums;
-        cv::filter2D(source, sums, CV_32F, taps, cv::Point(-1, -1), 0.0,
-                     cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
+        cv::sepFilter2D(source, sums, CV_32F, alongRows ? taps : single, alongRows ? single : taps, cv::Point(-1, -1),
+                        0.0, cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
 
+        destination.create(source.rows, source.cols, CV_8UC4);
         const int samplesPerRow = source.cols * mosaicRgbaChannels;
-        forEachBand(source.rows, (double) samplesPerRow, [&](int begin, int end) {
-            for (int y = begin; y < end; ++y)
-            {
-                const float* sum = sums.ptr<float>(y);
-                uint8_t* out = destination.ptr<uint8_t>(y);
-                for (int i = 0; i < samplesPerRow; ++i)
-                    out[i] = (uint8_t) std::clamp((int) sum[i] / weight + offset, 0, 255);
-            }
+        const float divisor = (float) weight;
+        for (int y = 0; y < source.rows; ++y)
+        {
+            const float* sum = sums.ptr<float>(y);
+            uint8_t* out = destination.ptr<uint8_t>(y);
+            for (int i = 0; i < samplesPerRow; ++i)
+                out[i] = (uint8_t) std::clamp((int) (sum[i] / divisor) + offset, 0, 255);
+        }
+    }
+
+    // The derivative bytes of rows begin .. end - 1 of the source: the
+    // Gaussian across the direction, then the derivative along it, worked on
+    // those rows and the kernel's reach around them (edge rows repeated only
+    // at the image's own top and bottom).
+    cv::Mat mosaicDerivativeRows(const cv::Mat& source, const MosaicDerivativeKernels& kernels, bool horizontal,
+                                 int begin, int end)
+    {
+        const int from = std::max(0, begin - mosaicKernelRadius);
+        const int to = std::min(source.rows, end + mosaicKernelRadius);
+        cv::Mat smoothed, derived;
+        runMosaicKernelPass(source.rowRange(from, to), smoothed, kernels.gaussian, ! horizontal, kernels.gaussianWeight,
+                            0);
+        runMosaicKernelPass(smoothed, derived, kernels.derivative, horizontal, kernels.derivativeWeight,
+                            mosaicFlatDerivative);
+        return derived.rowRange(begin - from, end - from);
+    }
+
+    // Runs body(begin, end) for blocks of rows 0 .. height - 1, side by side.
+    template <typename Body>
+    void forEachMosaicRowBlock(int height, int width, Body&& body)
+    {
+        const int blocks = (height + mosaicBlockRows - 1) / mosaicBlockRows;
+        forEachBand(blocks, (double) mosaicBlockRows * width * mosaicRgbaChannels * 4.0, [&](int first, int last) {
+            for (int block = first; block < last; ++block)
+                body(block * mosaicBlockRows, std::min(height, (block + 1) * mosaicBlockRows));
         });
     }
 
@@ -83,27 +140,28 @@ namespace
         return strongest;
     }
 
-    void writeMosaicMagnitude(MosaicEdgeMaps& edges, int width, int height)
+    void strongestChannelRow(const uint8_t* pixels, uint8_t* out, int width) noexcept
     {
-        forEachBand(height, (double) width, [&](int begin, int end) {
-            for (int y = begin; y < end; ++y)
+        for (int x = 0; x < width; ++x, pixels += mosaicRgbaChannels)
+            out[x] = strongestMosaicChannel(pixels);
+    }
+
+    void writeMosaicMagnitudeRow(MosaicEdgeMaps& edges, int y, int width, int height) noexcept
+    {
+        const uint8_t* h = edges.horizontal.getRowPointer(y);
+        const uint8_t* v = edges.vertical.getRowPointer(y);
+        uint8_t* m = edges.magnitude.getRowPointer(y);
+        const bool borderRow = y == 0 || y == height - 1;
+        for (int x = 0; x < width; ++x)
+        {
+            if (borderRow || x == 0 || x == width - 1)
             {
-                const uint8_t* h = edges.horizontal.getRowPointer(y);
-                const uint8_t* v = edges.vertical.getRowPointer(y);
-                uint8_t* m = edges.magnitude.getRowPointer(y);
-                const bool borderRow = y == 0 || y == height - 1;
-                for (int x = 0; x < width; ++x)
-                {
-                    if (borderRow || x == 0 || x == width - 1)
-                    {
-                        m[x] = mosaicBorderMagnitude;
-                        continue;
-                    }
-                    const int dh = (int) h[x] - mosaicFlatDerivative, dv = (int) v[x] - mosaicFlatDerivative;
-                    m[x] = (uint8_t) std::sqrt((float) (dh * dh + dv * dv));
-                }
+                m[x] = mosaicBorderMagnitude;
+                continue;
             }
-        });
+            const int dh = (int) h[x] - mosaicFlatDerivative, dv = (int) v[x] - mosaicFlatDerivative;
+            m[x] = (uint8_t) std::sqrt((float) (dh * dh + dv * dv));
+        }
     }
 }
 
@@ -140,24 +198,21 @@ MosaicKernel buildGaussianDerivativeKernel(float sigma)
 bool gaussianDerivative(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination,
                         MosaicDerivativeDirection direction, float sigma)
 {
-    if (! isUsableMosaicSigma(sigma))
-        return false;
-    const MosaicKernel gaussian = buildGaussianKernel(sigma);
-    const MosaicKernel derivative = buildGaussianDerivativeKernel(sigma);
-    const int derivativeWeight = derivativeKernelWeight(derivative);
-    if (derivativeWeight <= 0)
+    MosaicDerivativeKernels kernels;
+    if (! makeMosaicDerivativeKernels(sigma, kernels))
         return false;
     const int width = std::min(source.width, destination.width);
     const int height = std::min(source.height, destination.height);
     if (! source.isValid() || ! destination.isValid() || width <= 0 || height <= 0)
         return true;
 
-    const bool horizontal = direction == MosaicDerivativeDirection::horizontal;
     const cv::Mat in = mosaicMatOf(source, width, height);
-    cv::Mat smoothed(height, width, CV_8UC4);
-    runMosaicKernelPass(in, smoothed, gaussian, ! horizontal, gaussianKernelWeight(gaussian), 0);
-    cv::Mat out = mosaicMatOf(destination, width, height);
-    runMosaicKernelPass(smoothed, out, derivative, horizontal, derivativeWeight, mosaicFlatDerivative);
+    const bool horizontal = direction == MosaicDerivativeDirection::horizontal;
+    forEachMosaicRowBlock(height, width, [&](int begin, int end) {
+        const cv::Mat rows = mosaicDerivativeRows(in, kernels, horizontal, begin, end);
+        for (int y = begin; y < end; ++y)
+            std::copy_n(rows.ptr<uint8_t>(y - begin), (size_t) width * mosaicRgbaChannels, destination.getRow(y));
+    });
     return true;
 }
 
@@ -168,34 +223,30 @@ void strongestChannelToMask(const SxImageRgbaBytes& image, SxImageAlphaByte& mas
     const int width = std::min(image.width, mask.width), height = std::min(image.height, mask.height);
     forEachBand(height, (double) width, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
-        {
-            const uint8_t* pixel = image.getRow(y);
-            uint8_t* out = mask.getRowPointer(y);
-            for (int x = 0; x < width; ++x, pixel += mosaicRgbaChannels)
-                out[x] = strongestMosaicChannel(pixel);
-        }
+            strongestChannelRow(image.getRow(y), mask.getRowPointer(y), width);
     });
 }
 
 bool findMosaicEdges(const SxImageRgbaBytes& image, MosaicEdgeMaps& edges, float sigma)
 {
-    if (! isUsableMosaicSigma(sigma))
+    MosaicDerivativeKernels kernels;
+    if (! makeMosaicDerivativeKernels(sigma, kernels))
         return false;
     if (! image.isValid() || ! edges.magnitude.isValid())
         return true;
     const int width = std::min(image.width, edges.magnitude.width);
     const int height = std::min(image.height, edges.magnitude.height);
 
-    SxImageRgbaBytes derivative(width, height);
-    const MosaicDerivativeDirection directions[] = { MosaicDerivativeDirection::horizontal,
-                                                     MosaicDerivativeDirection::vertical };
-    SxImageAlphaByte* maps[] = { &edges.horizontal, &edges.vertical };
-    for (int i = 0; i < 2; ++i)
-    {
-        if (! gaussianDerivative(image, derivative, directions[i], sigma))
-            return false;
-        strongestChannelToMask(derivative, *maps[i]);
-    }
-    writeMosaicMagnitude(edges, width, height);
+    const cv::Mat in = mosaicMatOf(image, width, height);
+    forEachMosaicRowBlock(height, width, [&](int begin, int end) {
+        const cv::Mat horizontal = mosaicDerivativeRows(in, kernels, true, begin, end);
+        const cv::Mat vertical = mosaicDerivativeRows(in, kernels, false, begin, end);
+        for (int y = begin; y < end; ++y)
+        {
+            strongestChannelRow(horizontal.ptr<uint8_t>(y - begin), edges.horizontal.getRowPointer(y), width);
+            strongestChannelRow(vertical.ptr<uint8_t>(y - begin), edges.vertical.getRowPointer(y), width);
+            writeMosaicMagnitudeRow(edges, y, width, height);
+        }
+    });
     return true;
 }
