@@ -366,10 +366,13 @@ bool localContrastSettingsFor(LocalContrastSettings& settings, int width, int he
     const double window = std::min(std::trunc(((double) radius * 100.0 + 10.0) * scale),
                                    (double) std::min(width, height) - 1.0);
 
+    if (window < 0.0)
+        return false;
+
     LocalContrastSettings run;
     run.termCount = (int) std::max(termCount, 0.0);
     run.builtTerms = run.termCount;
-    run.windowWidth = run.windowHeight = (int) std::max(window, -1.0);
+    run.windowWidth = run.windowHeight = (int) window;
     run.heFactor = 1.0f - heValue;
     run.smootherWidth = 100.0f * smoother;
     run.passThroughFactor = 1.0f - passThrough;

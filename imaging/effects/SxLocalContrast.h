@@ -31,8 +31,8 @@ bool enhanceLocalContrast(SxImageRgbaBytes& destination, const SxImageRgbaBytes&
 bool enhanceLocalContrastDefault(SxImageRgbaBytes& image);
 
 // The settings the entry runs with for an image of this size; false (and
-// the settings untouched) when an argument is not finite or asks for more
-// terms than a run takes.
+// the settings untouched) when an argument is not finite, the radius gives a
+// negative window or the terms ask for more than 1000.
 bool localContrastSettingsFor(LocalContrastSettings& settings, int width, int height, float radius, float heValue,
                               float terms, float smoother, float passThrough);
 

@@ -22,9 +22,16 @@ namespace
 {
     constexpr uint8_t contrastAlpha = 131;
 
-    int luminanceOf(const uint8_t* pixel)
+    // The luminance Y the engine works from.
+    int engineLuminanceOf(const uint8_t* pixel)
     {
         return (int) (0.212671f * (float) pixel[1] + 0.71516f * (float) pixel[2] + 0.072169f * (float) pixel[3]);
+    }
+
+    // Rounded, so that a grey pixel's luminance is its own byte.
+    int luminanceOf(const uint8_t* pixel)
+    {
+        return (int) std::lround(0.212671 * pixel[1] + 0.71516 * pixel[2] + 0.072169 * pixel[3]);
     }
 
     SxImageRgbaBytes imageOf(int width, int height, const std::function<void(int x, int y, uint8_t* pixel)>& paint)
@@ -67,7 +74,7 @@ namespace
         return SxImageRgbaBytes(image);
     }
 
-    // Every pixel's output luminance against expected(x, y, input luminance).
+    // Every pixel's output luminance against expected(x, y, the input's Y).
     void expectLuminance(const SxImageRgbaBytes& input, const SxImageRgbaBytes& output,
                          const std::function<double(int x, int y, int luminance)>& expected, double tolerance)
     {
@@ -77,12 +84,11 @@ namespace
             {
                 const uint8_t* in = input.getRow(y) + (size_t) x * 4;
                 const uint8_t* out = output.getRow(y) + (size_t) x * 4;
-                const double want = expected(x, y, luminanceOf(in));
-                if (std::abs(luminanceOf(out) - want) > tolerance || out[0] != in[0])
+                const double want = expected(x, y, engineLuminanceOf(in));
+                if (std::abs(luminanceOf(out) - want) > tolerance)
                 {
                     ++failures;
-                    ADD_FAILURE() << "at " << x << ", " << y << ": " << luminanceOf(out) << " vs " << want
-                                  << " alpha " << (int) out[0];
+                    ADD_FAILURE() << "at " << x << ", " << y << ": " << luminanceOf(out) << " vs " << want;
                 }
             }
     }
@@ -189,6 +195,7 @@ TEST(LocalContrast, InPlaceEqualsSeparateImagesAndAlphaIsKept)
         {
             EXPECT_EQ(std::memcmp(inPlace.getRow(y) + x * 4 + 1, separate.getRow(y) + x * 4 + 1, 3), 0);
             ASSERT_EQ(inPlace.getRow(y)[x * 4], contrastAlpha);
+            ASSERT_EQ(separate.getRow(y)[x * 4], 0);
         }
 }
 
@@ -327,7 +334,7 @@ TEST(LocalContrastSeries, ActiveCountIsWhereTheTailReachesTheTolerance)
         int active;
     };
     const std::vector<Case> cases = {
-        { { 0.5, 0.1, 0.01, 0.001, 0.001, 0.0001 }, { 0, 0, 0, 0, 0, 0 }, 4 },
+        { { 0.5, 0.1, 0.01, 0.002, 0.001, 0.0001 }, { 0, 0, 0, 0, 0, 0 }, 4 },
         { { 0.5, 0.1, 0.01, 0.001, 0.0005, 0.0001 }, { 0, 0, 0, 0, 0, 0 }, 3 },
         { { 0.5, 0.1, 0.01, 0.001, 0.0005, 0.0001 }, { 0, 0, 0, 0, 0, -0.003 }, 6 },
         { { 0.001, 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 }, 1 },

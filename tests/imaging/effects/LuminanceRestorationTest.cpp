@@ -68,9 +68,10 @@ TEST(LuminanceRestoration, GreyAndNearlyBlackPixelsBecomeTheNewGreyUnderEveryMet
             for (const Rgb& colour : alwaysGrey)
                 EXPECT_EQ(restoreWithMethod(method, accumulatorFor(e), colour), (Rgb { e, e, e }))
                     << "method " << method << " e " << e;
-            if (method == 4)
-                for (const Rgb& colour : coloured)
-                    EXPECT_EQ(restoreWithMethod(method, accumulatorFor(e), colour), (Rgb { e, e, e }));
+            if (method != 4)
+                continue;
+            for (const Rgb& colour : coloured)
+                EXPECT_EQ(restoreWithMethod(method, accumulatorFor(e), colour), (Rgb { e, e, e }));
         }
 }
 
@@ -112,7 +113,9 @@ TEST(LuminanceRestoration, OffsetMethodsStayInRangeAndFadesMoveTowardGrey)
         }
         // The offsets keep their order around the grey.
         if (e > 0 && e < 255)
+        {
             EXPECT_TRUE(plain[1] >= plain[2] && plain[2] >= plain[0]) << "e " << e;
+        }
     }
     // The dark fade only touches pixels whose brightest channel is below 127.
     const Rgb dark = { 100, 20, 10 };

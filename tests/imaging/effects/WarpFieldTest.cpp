@@ -315,8 +315,12 @@ TEST(WarpRender, MissingCellsBadDisplacementsAndSmallSourcesShowThePixelItself)
     EXPECT_TRUE(samePixel(out, 2, 0, source, 5, 2));
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
+        {
             if (x >= 10 || y >= 8)
+            {
                 ASSERT_TRUE(samePixel(out, x, y, source, x, y)) << x << ", " << y;
+            }
+        }
 
     // A source smaller than the destination: sampling clamps to it, and the
     // pixels beyond it with targets outside come out transparent black.
