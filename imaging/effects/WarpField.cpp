@@ -6,6 +6,8 @@
 #include "imaging/effects/SxParallelBands.h"
 #include "imaging/strokes/SxBrush.h"
 
+#include <opencv2/core/hal/intrin.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,7 +15,6 @@
 
 namespace warpFieldDetail
 {
-    constexpr int bilinearSampling = 1;
     constexpr float fullySoft = 1.0f;
     constexpr float strokeDabAmount = 1.0f;
     constexpr float twirlRate = 0.1f;
@@ -97,6 +98,51 @@ namespace warpFieldDetail
         first = std::max(origin, 0);
         last = std::min(origin + stampSize - 1, size - 1);
         return first <= last;
+    }
+
+    // SxImageRgbaBytes::sample in mode 1, inlined for the render loop with
+    // OpenCV's vector types holding the four channels: the same clamping and
+    // the same float operations in the same order, so the same bytes. The
+    // weights lie in [0, 1), so every mix stays inside 0..255 and the
+    // truncation of each intermediate byte is exact in float.
+    inline cv::v_float32x4 pixelChannels(const uint8_t* p) noexcept
+    {
+        return cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(p)));
+    }
+
+    inline cv::v_float32x4 mixedChannels(const cv::v_float32x4& pixel, const cv::v_float32x4& target,
+                                         float weight) noexcept
+    {
+        const cv::v_float32x4 w = cv::v_setall_f32(weight), keep = cv::v_setall_f32(1.0f - weight);
+        return cv::v_cvt_f32(cv::v_trunc(target * w + pixel * keep));
+    }
+
+    inline float clampToSource(float v, int size) noexcept
+    {
+        v = v > 0.0f ? v : 0.0f;
+        const float last = (float) (size - 1);
+        return v < last ? v : last;
+    }
+
+    inline void sampleBilinear(const SxImageRgbaBytes& source, uint8_t* out, float x, float y) noexcept
+    {
+        x = clampToSource(x, source.width);
+        y = clampToSource(y, source.height);
+        const int c0 = (int) x, r0 = (int) y;
+        const int c1 = c0 < source.width - 1 ? c0 + 1 : c0;
+        const int r1 = r0 < source.height - 1 ? r0 + 1 : r0;
+        const float fx = x - (float) c0, fy = y - (float) r0;
+        const uint8_t* top = source.getRow(r0);
+        const uint8_t* bottom = source.getRow(r1);
+        const cv::v_float32x4 upper =
+            mixedChannels(pixelChannels(top + (size_t) c0 * 4), pixelChannels(top + (size_t) c1 * 4), fx);
+        const cv::v_float32x4 lower =
+            mixedChannels(pixelChannels(bottom + (size_t) c0 * 4), pixelChannels(bottom + (size_t) c1 * 4), fx);
+        const cv::v_int32x4 mixed = cv::v_trunc(mixedChannels(upper, lower, fy));
+        const cv::v_uint16x8 words = cv::v_pack_u(mixed, mixed);
+        const cv::v_uint8x16 bytes = cv::v_pack(words, words);
+        const uint32_t packed = cv::v_reinterpret_as_u32(bytes).get0();
+        std::memcpy(out, &packed, 4);
     }
 
     // The pixels written by the render: the whole image for no rectangle or
@@ -211,6 +257,7 @@ void applyWarpField(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
 
     const float width = (float) destination.width, height = (float) destination.height;
     const bool hasField = field.displacements != nullptr;
+    const bool sourceHasPixels = from.isValid();
     forEachBand(span.height(), (double) span.width() * 30.0, [&](int begin, int end) {
         for (int j = span.top + begin; j < span.top + end; ++j)
         {
@@ -227,8 +274,8 @@ void applyWarpField(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
                     dy = cells[(size_t) i * 2 + 1];
                 }
                 const float x = (float) i + scale * dx, y = (float) j + scale * dy;
-                if (x >= 0.0f && x < width && y >= 0.0f && y < height)
-                    from.sample(pixel, x, y, bilinearSampling);
+                if (x >= 0.0f && x < width && y >= 0.0f && y < height && sourceHasPixels)
+                    sampleBilinear(from, pixel, x, y);
                 else if (from.isInside(i, j))
                     from.getPixelBytes(pixel, i, j);
                 else

@@ -344,3 +344,27 @@ TEST(WarpRender, MissingCellsBadDisplacementsAndSmallSourcesShowThePixelItself)
     applyWarpField(out, source, none, 1.0f);
     EXPECT_TRUE(out.isEqualTo(source));
 }
+
+TEST(WarpRender, FractionalDisplacementsSampleBilinearlyAsTheRasterDoes)
+{
+    const SxImageRgbaBytes source = seededImage(41, 29, 13);
+    const SxImageRgbaBytes smaller = seededImage(30, 17, 14);
+    const OwnedField field = seededField(41, 29, 15);
+    for (const SxImageRgbaBytes* from : { &source, &smaller })
+        for (float scale : { 1.0f, 0.37f, -2.5f })
+        {
+            SxImageRgbaBytes out(41, 29);
+            applyWarpField(out, *from, field.field, scale);
+            for (int y = 0; y < 29; ++y)
+                for (int x = 0; x < 41; ++x)
+                {
+                    const float sx = (float) x + scale * field.dx(x, y), sy = (float) y + scale * field.dy(x, y);
+                    uint8_t expected[4] = {};
+                    if (sx >= 0.0f && sx < 41.0f && sy >= 0.0f && sy < 29.0f)
+                        from->sample(expected, sx, sy, 1);
+                    else if (from->isInside(x, y))
+                        from->getPixelBytes(expected, x, y);
+                    ASSERT_EQ(std::memcmp(out.getRow(y) + x * 4, expected, 4), 0) << x << ", " << y;
+                }
+        }
+}
