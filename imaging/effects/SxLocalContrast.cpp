@@ -6,6 +6,8 @@
 #include "imaging/effects/SxLuminanceRestoration.h"
 #include "imaging/effects/SxParallelBands.h"
 
+#include <opencv2/core/utility.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,8 +23,9 @@ namespace localContrastEngineDetail
     // More terms than this is no longer a contrast setting but a way to run
     // for hours; the entry refuses it.
     constexpr int mostEntryTerms = 1000;
-    // Columns per block of the vertical pass.
-    constexpr int verticalBlockWidth = 64;
+    // Bands of columns narrower than this cost more in window overlap than
+    // another thread gains.
+    constexpr int narrowestColumnBand = 256;
 
     struct HalfSizes
     {
@@ -127,29 +130,42 @@ namespace localContrastEngineDetail
         return term.shift >= weakestShift;
     }
 
-    // Horizontal window sums of R[Y] into the filter buffer: every column
+    // The columns x0..x1 - 1 of the image, with their own slice of the
+    // filter buffer (x1 - x0 samples a row). Bands of columns are
+    // independent: each takes every term in turn, so a run waits for its
+    // threads once, not after every pass.
+    struct ColumnBand
+    {
+        int x0 = 0, x1 = 0;
+        int32_t* buffer = nullptr;
+        int count() const noexcept { return x1 - x0; }
+    };
+
+    // Horizontal window sums of R[Y] for the band's columns: every column
     // takes the sum of the nearest window wholly inside the row.
-    void horizontalSums(const LocalContrastTerm& term, int hw, LocalContrastPlanes& planes)
+    void horizontalSums(const LocalContrastTerm& term, int hw, const LocalContrastPlanes& planes,
+                        const ColumnBand& band)
     {
         const int width = planes.width;
-        forEachBand(planes.height, (double) width * 6.0, [&](int begin, int end) {
-            for (int y = begin; y < end; ++y)
+        const int firstCentre = std::clamp(band.x0, hw, width - 1 - hw);
+        for (int y = 0; y < planes.height; ++y)
+        {
+            const uint8_t* luminance = planes.luminance.data() + (size_t) y * (size_t) width;
+            int32_t* out = band.buffer + (size_t) y * (size_t) band.count();
+            int64_t sum = 0;
+            for (int x = firstCentre - hw; x <= firstCentre + hw; ++x)
+                sum += term.table[luminance[x]];
+            int centre = firstCentre;
+            for (int x = band.x0; x < band.x1; ++x)
             {
-                const uint8_t* luminance = planes.luminance.data() + (size_t) y * (size_t) width;
-                int32_t* out = planes.filterBuffer.data() + (size_t) y * (size_t) width;
-                int64_t sum = 0;
-                for (int x = 0; x <= 2 * hw; ++x)
-                    sum += term.table[luminance[x]];
-                const int32_t first = (int32_t) (sum >> term.rawShift);
-                std::fill(out, out + hw + 1, first);
-                for (int x = hw + 1; x < width - hw; ++x)
+                if (x > centre && x <= width - 1 - hw)
                 {
                     sum += (int64_t) term.table[luminance[x + hw]] - (int64_t) term.table[luminance[x - hw - 1]];
-                    out[x] = (int32_t) (sum >> term.rawShift);
+                    centre = x;
                 }
-                std::fill(out + (width - hw), out + width, out[width - 1 - hw]);
+                out[x - band.x0] = (int32_t) (sum >> term.rawShift);
             }
-        });
+        }
     }
 
     void accumulateRow(const LocalContrastTerm& term, const int32_t* windowSums, const uint8_t* luminance,
@@ -163,46 +179,58 @@ namespace localContrastEngineDetail
         }
     }
 
-    // Vertical window sums of the filter buffer, rows clamped as the columns
-    // were, and the term's share added to the accumulator; blocks of columns
-    // run independently.
-    void verticalSumsAndAccumulate(const LocalContrastTerm& term, int hh, LocalContrastPlanes& planes)
+    // Vertical window sums of the band's horizontal sums, rows clamped as the
+    // columns were, and the term's share added to the accumulator.
+    void verticalSumsAndAccumulate(const LocalContrastTerm& term, int hh, LocalContrastPlanes& planes,
+                                   const ColumnBand& band, std::vector<int32_t>& columnSums)
     {
-        const int width = planes.width, height = planes.height;
-        const int blocks = (width + verticalBlockWidth - 1) / verticalBlockWidth;
-        forEachBand(blocks, (double) verticalBlockWidth * (double) height * 6.0, [&](int begin, int end) {
-            const int x0 = begin * verticalBlockWidth, x1 = std::min(end * verticalBlockWidth, width);
-            const int count = x1 - x0;
-            std::vector<int32_t> columnSums((size_t) count, 0);
-            auto bufferRow = [&](int y) { return planes.filterBuffer.data() + (size_t) y * (size_t) width + x0; };
-            for (int y = 0; y <= 2 * hh; ++y)
+        const int width = planes.width, height = planes.height, count = band.count();
+        columnSums.assign((size_t) count, 0);
+        auto bufferRow = [&](int y) { return band.buffer + (size_t) y * (size_t) count; };
+        for (int y = 0; y <= 2 * hh; ++y)
+        {
+            const int32_t* row = bufferRow(y);
+            for (int x = 0; x < count; ++x)
+                columnSums[(size_t) x] += row[x];
+        }
+        for (int y = 0; y < height; ++y)
+        {
+            if (y > hh && y < height - hh)
             {
-                const int32_t* row = bufferRow(y);
+                const int32_t* entering = bufferRow(y + hh);
+                const int32_t* leaving = bufferRow(y - hh - 1);
                 for (int x = 0; x < count; ++x)
-                    columnSums[(size_t) x] += row[x];
+                    columnSums[(size_t) x] += entering[x] - leaving[x];
             }
-            for (int y = 0; y < height; ++y)
-            {
-                if (y > hh && y < height - hh)
-                {
-                    const int32_t* entering = bufferRow(y + hh);
-                    const int32_t* leaving = bufferRow(y - hh - 1);
-                    for (int x = 0; x < count; ++x)
-                        columnSums[(size_t) x] += entering[x] - leaving[x];
-                }
-                const size_t offset = (size_t) y * (size_t) width + (size_t) x0;
-                accumulateRow(term, columnSums.data(), planes.luminance.data() + offset,
-                              planes.accumulator.data() + offset, count);
-            }
-        });
+            const size_t offset = (size_t) y * (size_t) width + (size_t) band.x0;
+            accumulateRow(term, columnSums.data(), planes.luminance.data() + offset,
+                          planes.accumulator.data() + offset, count);
+        }
     }
 
-    void runWindowPass(const LocalContrastSettings& settings, const LocalContrastTerm& term,
-                       LocalContrastPlanes& planes)
+    // Every term pass over the image, in bands of columns on OpenCV's threads.
+    void runWindowPasses(const LocalContrastSettings& settings, const std::vector<LocalContrastTerm>& terms,
+                         LocalContrastPlanes& planes)
     {
-        const HalfSizes half = passHalfSizes(settings, term.k, term.cosinePass != 0);
-        horizontalSums(term, half.width, planes);
-        verticalSumsAndAccumulate(term, half.height, planes);
+        const int width = planes.width, height = planes.height;
+        const int bands = std::clamp(std::min(cv::getNumThreads(), width / narrowestColumnBand), 1, width);
+        planes.filterBuffer.resize((size_t) width * (size_t) height);
+        const double workPerBand = (double) width / bands * (double) height * 12.0 * (double) terms.size();
+        forEachBand(bands, workPerBand, [&](int begin, int end) {
+            ColumnBand band;
+            band.x0 = (int) ((int64_t) begin * width / bands);
+            band.x1 = (int) ((int64_t) end * width / bands);
+            band.buffer = planes.filterBuffer.data() + (size_t) band.x0 * (size_t) height;
+            std::vector<int32_t> columnSums;
+            for (const LocalContrastTerm& term : terms)
+            {
+                if (termAddsNothing(term))
+                    continue;
+                const HalfSizes half = passHalfSizes(settings, term.k, term.cosinePass != 0);
+                horizontalSums(term, half.width, planes, band);
+                verticalSumsAndAccumulate(term, half.height, planes, band, columnSums);
+            }
+        });
     }
 
     // The window checks of every term; prints the first failure into the
@@ -417,13 +445,10 @@ bool runLocalContrast(LocalContrastSettings settings, const SxImageRgbaBytes& so
     const size_t pixelCount = (size_t) width * (size_t) height;
     planes.luminance.resize(pixelCount);
     planes.accumulator.assign(pixelCount, 0);
-    if (! terms.empty())
-        planes.filterBuffer.resize(pixelCount);
     extractLuminance(source, planes);
     initialiseAccumulator(settings, planes);
-    for (const LocalContrastTerm& term : terms)
-        if (! termAddsNothing(term))
-            runWindowPass(settings, term, planes);
+    if (! terms.empty())
+        runWindowPasses(settings, terms, planes);
     writeLocalContrastOutput(settings, planes, source, destination);
     return true;
 }
