@@ -47,6 +47,15 @@ namespace localContrastEngineDetail
         });
     }
 
+    // The accumulator's 16-bit store of a value that may lie far outside it
+    // (a pass-through argument far beyond 0..1): clamped into 32 bits first,
+    // then the low 16 bits kept.
+    int16_t storedInAccumulator(float value) noexcept
+    {
+        const double clamped = std::clamp((double) value, -2147483648.0, 2147483647.0);
+        return (int16_t) (int32_t) clamped;
+    }
+
     // The pass-through share: q = trunc(Y x 256 x (P / 2) + d), which with the
     // input offset 127.5 is 128 x P x (Y - 127.5).
     void initialiseAccumulator(const LocalContrastSettings& settings, LocalContrastPlanes& planes)
@@ -56,7 +65,7 @@ namespace localContrastEngineDetail
             64.0f * (-(255.0f - 2.0f * settings.inputOffset) * settings.addBackFactor - 255.0f * p));
         int16_t table[256];
         for (int v = 0; v < 256; ++v)
-            table[v] = (int16_t) (int) std::trunc((float) v * 256.0f * (p / 2.0f) + d);
+            table[v] = storedInAccumulator(std::trunc((float) v * 256.0f * (p / 2.0f) + d));
         const size_t count = planes.luminance.size();
         for (size_t i = 0; i < count; ++i)
             planes.accumulator[i] = table[planes.luminance[i]];

@@ -268,6 +268,20 @@ TEST(LocalContrast, RefusesWhatItCannotRunAndLeavesTheDestination)
         EXPECT_FALSE(enhanceLocalContrast(output, input, c.r, c.h, c.t, c.m, c.q)) << c.what;
         EXPECT_TRUE(output.isEqualTo(input)) << c.what;
     }
+    // Finite but extreme arguments either run or are refused untouched.
+    const Case extremes[] = {
+        { "huge HE value", 0.5f, 1e30f, 3, 0, 0.45f },         { "HE value 2", 0.5f, 2.0f, 3, 0, 0.45f },
+        { "huge pass-through", 0.5f, 1, 3, 0, 1e30f },          { "negative pass-through", 0.5f, 1, 3, 0, -1e30f },
+        { "huge smoother", 0.5f, 1, 3, 1e30f, 0.45f },
+    };
+    for (const Case& c : extremes)
+    {
+        SxImageRgbaBytes output = copyOf(input);
+        if (! enhanceLocalContrast(output, input, c.r, c.h, c.t, c.m, c.q))
+        {
+            EXPECT_TRUE(output.isEqualTo(input)) << c.what;
+        }
+    }
     SxImageRgbaBytes otherSize(32, 48), empty;
     EXPECT_FALSE(enhanceLocalContrast(otherSize, input, 0.5f, 1, 3, 0, 0.45f));
     EXPECT_FALSE(enhanceLocalContrastDefault(empty));
