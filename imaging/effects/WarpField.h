@@ -25,15 +25,16 @@ struct WarpField
     // Builds a fully soft brush of the stroke's diameter (truncated) and
     // strength and lays dabs along the points, resampled at a fifth of the
     // stamp's width; each dab steps from the point before it. A single
-    // point is one dab that has not moved. Diameters below 1, points that
-    // are not finite and modes outside WarpMode do nothing.
+    // point is one dab that has not moved. Points that are not finite are
+    // left out; diameters below 1 and modes outside WarpMode do nothing.
     void applyStroke(const WarpStroke& stroke);
 
     // Updates the cells under one dab of the brush's stamp (at scale 1),
     // centred on the current point, blending each toward the mode's target
     // by stamp value / 255. The weight w of the amount x is 1 - x / 2
     // (restore), x / 2 (push), 1 - 0.1 x (bloat), 1 + 0.1 x (pinch) or x
-    // (the twirls). Cells outside the field are skipped.
+    // (the twirls). Cells outside the field are skipped; so is the whole dab
+    // for a mode outside WarpMode or a point or amount that is not finite.
     void applyDab(const SxPoint& current, const SxPoint& previous, float amount, SxBrush& brush, int mode);
 };
 
