@@ -283,9 +283,8 @@ namespace localContrastEngineDetail
         return true;
     }
 
-    void writeReport(const LocalContrastSettings& settings)
+    void reportInputAndOutput(const LocalContrastSettings& settings, std::FILE* out)
     {
-        std::FILE* out = stderr;
         if (settings.seriesSource == LocalContrastSettings::seriesForHeFactor)
             std::fprintf(out, "HE factor: %f.\n", (double) settings.heFactor);
         if (settings.greyMode == LocalContrastSettings::greyInGreyOut)
@@ -297,6 +296,10 @@ namespace localContrastEngineDetail
         else
             std::fputs(settings.twoByteGreyOutput ? "two-byte gray output.\n" : "gray output.\n", out);
         std::fputs(settings.twoBytePrecision ? "Two-byte precision process.\n" : "Standard precision process.\n", out);
+    }
+
+    void reportSeriesOptions(const LocalContrastSettings& settings, std::FILE* out)
+    {
         if (settings.gaussianSmoothing)
             std::fprintf(out, "Gaussian smoother width: %f.\n", (double) settings.smootherWidth);
         if (settings.hammingWindow)
@@ -325,21 +328,27 @@ namespace localContrastEngineDetail
         }
         std::fprintf(out, "Coefficient tolerance %f; active terms %d.\n", (double) settings.coefficientTolerance,
                      settings.activeTerms);
+    }
+
+    const char* diagnosticHeading(const LocalContrastSettings& settings) noexcept
+    {
         switch (settings.diagnosticMode)
         {
-            case LocalContrastSettings::rawSineField: std::fputs("DIAGNOSTIC OUTPUT: Raw sine field.\n", out); break;
-            case LocalContrastSettings::rawCosineField: std::fputs("DIAGNOSTIC OUTPUT: Raw cosine field.\n", out); break;
-            case LocalContrastSettings::filteredSineField:
-                std::fputs("DIAGNOSTIC OUTPUT: Filtered sine field.\n", out);
-                break;
-            case LocalContrastSettings::filteredCosineField:
-                std::fputs("DIAGNOSTIC OUTPUT: Filtered cosine field.\n", out);
-                break;
-            default:
-                if (settings.clippingDiagnostic)
-                    std::fputs("DIAGNOSTIC OUTPUT: Clipping field.\n", out);
-                break;
+            case LocalContrastSettings::rawSineField: return "DIAGNOSTIC OUTPUT: Raw sine field.\n";
+            case LocalContrastSettings::rawCosineField: return "DIAGNOSTIC OUTPUT: Raw cosine field.\n";
+            case LocalContrastSettings::filteredSineField: return "DIAGNOSTIC OUTPUT: Filtered sine field.\n";
+            case LocalContrastSettings::filteredCosineField: return "DIAGNOSTIC OUTPUT: Filtered cosine field.\n";
+            default: return settings.clippingDiagnostic ? "DIAGNOSTIC OUTPUT: Clipping field.\n" : "";
         }
+    }
+
+    // The report of the run's settings on the standard error stream.
+    void writeReport(const LocalContrastSettings& settings)
+    {
+        std::FILE* out = stderr;
+        reportInputAndOutput(settings, out);
+        reportSeriesOptions(settings, out);
+        std::fputs(diagnosticHeading(settings), out);
         if (settings.filterKind == LocalContrastSettings::biasedDiffusion)
             std::fputs("Biased diffusion filtering.\nTerm:  cos-d sin-d; series; addback.\n", out);
         else
