@@ -23,7 +23,8 @@ set(SX_EFFECT_ROAD_gpu "TESSARYN_RENDER_ROAD=gpu")
 set(SX_EFFECT_TWO_THREADS_cpu "TESSARYN_THREADS=2")
 set(SX_EFFECT_TWO_THREADS_gpu "LP_NUM_THREADS=2")
 foreach(road cpu gpu)
-    add_test(NAME layers_effect_reference_${road} COMMAND test_layers --gtest_filter=TessarynReferenceTest.*)
+    add_test(NAME layers_effect_reference_${road}
+             COMMAND test_layers --gtest_filter=TessarynReferenceTest.*:TessarynRenderFixture.TheForced*)
     add_test(NAME layers_effect_reference_${road}_2_threads COMMAND test_layers --gtest_filter=TessarynReferenceTest.*)
     set_tests_properties(layers_effect_reference_${road} PROPERTIES
         LABELS ${label}
