@@ -18,7 +18,7 @@ class SxImageRgbaBytes;
 // renderStrokePassesCpu).
 
 // The orientation image of the structure-tensor chain (encoding in
-// imaging/SxOrientationEncoding.h): unless fullSize, at the working size of
+// imaging/effects/SxOrientationEncoding.h): unless fullSize, at the working size of
 // planStructureTensorAngles, from a bilinearly resampled copy.
 bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize);
 
