@@ -37,6 +37,14 @@ namespace strokePassChecks
     }
 }
 
+float strokePassReach(float smoothLength, float motionLength, float sharpenRadius, float lightnessRadius,
+                      float docScale)
+{
+    // The smoothing always takes at least one step.
+    const float smoothReach = std::max(smoothLength, 1.0f) * docScale;
+    return 2.1f * std::max({ motionLength, sharpenRadius, lightnessRadius, smoothReach });
+}
+
 bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, float smoothLength, float motionLength,
                     float sharpenRadius, float lightnessRadius, float docScale, SxStrokePassPlan& plan)
 {
@@ -48,9 +56,7 @@ bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, float sm
         || docScale > strokePassChecks::largestSetting)
         return false;
 
-    // The smoothing always takes at least one step.
-    const float smoothReach = std::max(smoothLength, 1.0f) * docScale;
-    plan.reach = 2.1f * std::max({ motionLength, sharpenRadius, lightnessRadius, smoothReach });
+    plan.reach = strokePassReach(smoothLength, motionLength, sharpenRadius, lightnessRadius, docScale);
     plan.imageMargin = (int) plan.reach;
     plan.fieldScale = (float) fieldWidth / (float) imageWidth;
     plan.fieldMargin = (int) (plan.reach * plan.fieldScale);

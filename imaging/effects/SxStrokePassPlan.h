@@ -20,6 +20,12 @@ struct SxStrokePassPlan
 // the whole field maps onto the whole image, and tiles show no seams.
 constexpr int strokeFieldAlignmentAllowance = 16;
 
+// How far the pixels a stroke pass draws read around them (the margin of a
+// tile or band that draws like the whole image): 2.1 x the largest of the
+// lengths and radii, the smoothing counting at least one step of docScale.
+float strokePassReach(float smoothLength, float motionLength, float sharpenRadius, float lightnessRadius,
+                      float docScale);
+
 // Works out the plan for an image width, a field width and the GL texture
 // limit. The side is at most 2000 and 95 % of the limit, shrunk until the
 // image and the field tiles with their margins (and the alignment allowance)

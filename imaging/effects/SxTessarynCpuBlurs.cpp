@@ -1,0 +1,151 @@
+#include "imaging/effects/SxTessarynCpuBlurs.h"
+
+#include "imaging/effects/SxParallelBands.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessarynCpuBlurs
+{
+    // Pairs of taps at +-offsets, around a centre, divided by the total weight.
+    std::vector<SxAxisTap> pairedTaps(float centreWeight, const std::vector<float>& offsets,
+                                      const std::vector<float>& weights)
+    {
+        float total = centreWeight;
+        for (float w : weights)
+            total += 2.0f * w;
+        std::vector<SxAxisTap> taps { { 0.0f, centreWeight / total } };
+        for (size_t i = 0; i < offsets.size(); ++i)
+        {
+            taps.push_back({ -offsets[i], weights[i] / total });
+            taps.push_back({ offsets[i], weights[i] / total });
+        }
+        return taps;
+    }
+
+    std::vector<SxAxisTap> fractionalBoxTaps(float size) { return pairedTaps(0.2f, { size }, { 0.4f }); }
+
+    // Centre 0.5 and pairs at 1.5, 3.5, ... weighted 1, the last by the part
+    // of the size it covers.
+    std::vector<SxAxisTap> writtenBoxTaps(float size)
+    {
+        const float halfTaps = std::max(std::min(size, 12.0f), 0.0f) * 0.5f;
+        const int pairCount = (int) std::ceil(halfTaps);
+        const float lastWeight = 1.0f - ((float) pairCount - halfTaps);
+        std::vector<float> offsets, weights;
+        for (int pair = 0; pair < pairCount; ++pair)
+        {
+            offsets.push_back(2.0f * (float) pair + 1.5f);
+            weights.push_back(pair < pairCount - 1 ? 1.0f : lastWeight);
+        }
+        return pairedTaps(0.5f, offsets, weights);
+    }
+
+    std::vector<SxAxisTap> fixedBoxTaps(int pairCount, float spread)
+    {
+        std::vector<float> offsets, weights;
+        for (int pair = 0; pair < pairCount; ++pair)
+        {
+            offsets.push_back((2.0f * (float) pair + 1.5f) * spread);
+            weights.push_back(1.0f);
+        }
+        return pairedTaps(0.5f, offsets, weights);
+    }
+
+    // The whole-pixel kernel of the taps: a tap between two pixels gives each
+    // its share, as a bilinear read does. Symmetric around its centre.
+    cv::Mat kernelOfTaps(const std::vector<SxAxisTap>& taps)
+    {
+        int reach = 0;
+        for (const SxAxisTap& tap : taps)
+            reach = std::max(reach, (int) std::floor(std::fabs(tap.offset)) + 1);
+        cv::Mat kernel = cv::Mat::zeros(2 * reach + 1, 1, CV_32F);
+        for (const SxAxisTap& tap : taps)
+        {
+            const float below = std::floor(tap.offset);
+            const float fraction = tap.offset - below;
+            const int index = (int) below + reach;
+            kernel.at<float>(index) += tap.weight * (1.0f - fraction);
+            if (fraction > 0.0f)
+                kernel.at<float>(index + 1) += tap.weight * fraction;
+        }
+        return kernel;
+    }
+
+    void runPass(cv::Mat& image, const SxAxisPass& pass, cv::Mat& scratch)
+    {
+        const cv::Mat kernel = kernelOfTaps(pass.taps);
+        const cv::Mat identity = cv::Mat::ones(1, 1, CV_32F);
+        for (int run = 0; run < std::max(pass.runs, 1); ++run)
+        {
+            // Each stage stores 8 bits, as the GPU's byte textures do.
+            cv::sepFilter2D(image, scratch, -1, identity, kernel, cv::Point(-1, -1), 0.0, cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
+            cv::sepFilter2D(scratch, image, -1, kernel, identity, cv::Point(-1, -1), 0.0, cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
+        }
+    }
+
+    constexpr int firstColourByte = 1;
+}
+
+std::vector<SxAxisPass> gaussianBlurPasses(float radius, int iterations)
+{
+    using namespace tessarynCpuBlurs;
+    const float half = radius * 0.5f;
+    if (half <= 1.5f)
+        return { { fractionalBoxTaps(half), iterations } };
+    if (half <= 12.0f)
+        return { { writtenBoxTaps(half), iterations } };
+    if (2.0f * half <= 175.0f)
+        return { { fixedBoxTaps(4, half / 10.0f), iterations }, { fixedBoxTaps(4, 1.0f), iterations } };
+    return { { fixedBoxTaps(4, half / 10.0f * 0.7f), 4 }, { fixedBoxTaps(6, 1.0f), 3 } };
+}
+
+void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool firstColourOnly)
+{
+    using namespace tessarynCpuBlurs;
+    cv::Mat scratch;
+    if (! firstColourOnly)
+    {
+        for (const SxAxisPass& pass : passes)
+            runPass(image, pass, scratch);
+        return;
+    }
+    cv::Mat channel;
+    cv::extractChannel(image, channel, firstColourByte);
+    for (const SxAxisPass& pass : passes)
+        runPass(channel, pass, scratch);
+    cv::insertChannel(channel, image, firstColourByte);
+}
+
+void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float amounts[3], cv::Mat& result)
+{
+    const int width = sharp.cols;
+    const float a0 = amounts[0], a1 = amounts[1], a2 = amounts[2];
+    forEachBand(sharp.rows, (double) width * 12.0, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+        {
+            const uint8_t* s = sharp.ptr<uint8_t>(y);
+            const uint8_t* b = blurred.ptr<uint8_t>(y);
+            uint8_t* r = result.ptr<uint8_t>(y);
+            for (int x = 0; x < width * 4; x += 4)
+            {
+                const float amount[4] = { 0.0f, a0, a1, a2 };
+                r[x] = s[x];
+                for (int c = 1; c < 4; ++c)
+                {
+                    const float v = (float) s[x + c] + ((float) s[x + c] - (float) b[x + c]) * amount[c];
+                    r[x + c] = (uint8_t) std::min(std::max(v + 0.5f, 0.0f), 255.0f);
+                }
+            }
+        }
+    });
+}
+
+void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bool firstColourOnly, cv::Mat& scratch)
+{
+    image.copyTo(scratch);
+    blurByPasses(scratch, gaussianBlurPasses(radius, 2), firstColourOnly);
+    combineUnsharp(image, scratch, amounts, image);
+}
