@@ -1,4 +1,5 @@
 #include "TessarynRenderOperations.h"
+#include "TessarynCpuOperations.h"
 #include "TessarynGpuOperations.h"
 #include "TessarynRenderRoad.h"
 
@@ -15,7 +16,8 @@ namespace tessaryn_operations_detail
 
     TessarynRenderOperations& operationsOf(TessarynRenderRoad road)
     {
-        (void) road;
+        if (road == TessarynRenderRoad::cpu)
+            return TessarynCpuOperations::instance();
         return TessarynMergedPassGpuOperations::instance();
     }
 }
