@@ -507,7 +507,9 @@ SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
     base->setDirty(true);
     frame.layerStack->scaleToFullSize(workingImage.get(), fullInput);
 
-    const bool restores = frame.getProfile().restoresPreviewAfterFullRender || frame.usesLayersPanel();
+    // The batch quits once the file is written: no preview is shown again.
+    const bool restores
+        = ! batchRequested && (frame.getProfile().restoresPreviewAfterFullRender || frame.usesLayersPanel());
     SxImageRgbaBytes* result = nullptr;
     SxImageRgbaBytes* preview = nullptr;
     {
