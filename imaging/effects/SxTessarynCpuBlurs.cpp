@@ -1,6 +1,7 @@
 #include "imaging/effects/SxTessarynCpuBlurs.h"
 
 #include "imaging/effects/SxParallelBands.h"
+#include "imaging/effects/SxTessarynCpuSampling.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -54,35 +55,83 @@ namespace tessarynCpuBlurs
         return pairedTaps(0.5f, offsets, weights);
     }
 
-    // The whole-pixel kernel of the taps: a tap between two pixels gives each
-    // its share, as a bilinear read does. Symmetric around its centre.
-    cv::Mat kernelOfTaps(const std::vector<SxAxisTap>& taps)
+    // A tap as the rasteriser reads it: the two pixels around its offset
+    // mixed with a weight of 8 fractional bits, rounded to a byte.
+    struct QuantisedTap
     {
-        int reach = 0;
-        for (const SxAxisTap& tap : taps)
-            reach = std::max(reach, (int) std::floor(std::fabs(tap.offset)) + 1);
-        cv::Mat kernel = cv::Mat::zeros(2 * reach + 1, 1, CV_32F);
+        int below = 0;
+        int weight = 0; // 0..256
+        float share = 0.0f;
+    };
+
+    std::vector<QuantisedTap> quantisedTaps(const std::vector<SxAxisTap>& taps, int& reach)
+    {
+        std::vector<QuantisedTap> result;
+        reach = 0;
         for (const SxAxisTap& tap : taps)
         {
             const float below = std::floor(tap.offset);
-            const float fraction = tap.offset - below;
-            const int index = (int) below + reach;
-            kernel.at<float>(index) += tap.weight * (1.0f - fraction);
-            if (fraction > 0.0f)
-                kernel.at<float>(index + 1) += tap.weight * fraction;
+            QuantisedTap q { (int) below, sxFixedPointWeight(tap.offset - below), tap.weight };
+            reach = std::max({ reach, std::abs(q.below), std::abs(q.below + 1) });
+            result.push_back(q);
         }
-        return kernel;
+        return result;
+    }
+
+    // One stage of taps along the rows (alongRows) or down the columns, of
+    // every byte of the raster; writes into destination.
+    void runStage(const cv::Mat& source, cv::Mat& destination, const std::vector<SxAxisTap>& taps, bool alongRows)
+    {
+        int reach = 0;
+        const std::vector<QuantisedTap> quantised = quantisedTaps(taps, reach);
+        const int channels = source.channels(), width = source.cols, height = source.rows;
+        const int rowBytes = width * channels;
+        destination.create(source.size(), source.type());
+        forEachBand(height, (double) rowBytes * 3.0 * (double) quantised.size(), [&](int begin, int end) {
+            std::vector<float> sums((size_t) rowBytes);
+            std::vector<uint8_t> padded(alongRows ? (size_t) (width + 2 * reach + 2) * channels : 0);
+            for (int y = begin; y < end; ++y)
+            {
+                std::fill(sums.begin(), sums.end(), 0.0f);
+                if (alongRows)
+                {
+                    const uint8_t* row = source.ptr<uint8_t>(y);
+                    for (int x = -reach; x < width + reach + 2; ++x)
+                    {
+                        const int from = std::min(std::max(x, 0), width - 1) * channels;
+                        for (int c = 0; c < channels; ++c)
+                            padded[(size_t) (x + reach) * channels + c] = row[from + c];
+                    }
+                    for (const QuantisedTap& tap : quantised)
+                    {
+                        const uint8_t* first = padded.data() + (size_t) (tap.below + reach) * channels;
+                        const uint8_t* second = first + channels;
+                        for (int i = 0; i < rowBytes; ++i)
+                            sums[(size_t) i] += tap.share * (float) sxMixBytes(first[i], second[i], tap.weight);
+                    }
+                }
+                else
+                    for (const QuantisedTap& tap : quantised)
+                    {
+                        const uint8_t* first = source.ptr<uint8_t>(std::min(std::max(y + tap.below, 0), height - 1));
+                        const uint8_t* second = source.ptr<uint8_t>(std::min(std::max(y + tap.below + 1, 0), height - 1));
+                        for (int i = 0; i < rowBytes; ++i)
+                            sums[(size_t) i] += tap.share * (float) sxMixBytes(first[i], second[i], tap.weight);
+                    }
+                uint8_t* out = destination.ptr<uint8_t>(y);
+                for (int i = 0; i < rowBytes; ++i)
+                    out[i] = (uint8_t) std::min(std::max(sums[(size_t) i] + 0.5f, 0.0f), 255.0f);
+            }
+        });
     }
 
     void runPass(cv::Mat& image, const SxAxisPass& pass, cv::Mat& scratch)
     {
-        const cv::Mat kernel = kernelOfTaps(pass.taps);
-        const cv::Mat identity = cv::Mat::ones(1, 1, CV_32F);
         for (int run = 0; run < std::max(pass.runs, 1); ++run)
         {
             // Each stage stores 8 bits, as the GPU's byte textures do.
-            cv::sepFilter2D(image, scratch, -1, identity, kernel, cv::Point(-1, -1), 0.0, cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
-            cv::sepFilter2D(scratch, image, -1, kernel, identity, cv::Point(-1, -1), 0.0, cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
+            runStage(image, scratch, pass.taps, false);
+            runStage(scratch, image, pass.taps, true);
         }
     }
 
