@@ -105,9 +105,7 @@ namespace tessarynCpuBlurs
                     for (const QuantisedTap& tap : quantised)
                     {
                         const uint8_t* first = padded.data() + (size_t) (tap.below + reach) * channels;
-                        const uint8_t* second = first + channels;
-                        for (int i = 0; i < rowBytes; ++i)
-                            sums[(size_t) i] += tap.share * (float) sxMixBytes(first[i], second[i], tap.weight);
+                        sxAddLinearTapRow(sums.data(), first, first + channels, rowBytes, tap.weight, tap.share);
                     }
                 }
                 else
@@ -115,8 +113,7 @@ namespace tessarynCpuBlurs
                     {
                         const uint8_t* first = source.ptr<uint8_t>(std::min(std::max(y + tap.below, 0), height - 1));
                         const uint8_t* second = source.ptr<uint8_t>(std::min(std::max(y + tap.below + 1, 0), height - 1));
-                        for (int i = 0; i < rowBytes; ++i)
-                            sums[(size_t) i] += tap.share * (float) sxMixBytes(first[i], second[i], tap.weight);
+                        sxAddLinearTapRow(sums.data(), first, second, rowBytes, tap.weight, tap.share);
                     }
                 uint8_t* out = destination.ptr<uint8_t>(y);
                 for (int i = 0; i < rowBytes; ++i)
@@ -151,17 +148,16 @@ std::vector<SxAxisPass> gaussianBlurPasses(float radius, int iterations)
     return { { fixedBoxTaps(4, half / 10.0f * 0.7f), 4 }, { fixedBoxTaps(6, 1.0f), 3 } };
 }
 
-void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool firstColourOnly)
+void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool firstColourOnly, cv::Mat& scratch,
+                  cv::Mat& channel)
 {
     using namespace tessarynCpuBlurs;
-    cv::Mat scratch;
     if (! firstColourOnly)
     {
         for (const SxAxisPass& pass : passes)
             runPass(image, pass, scratch);
         return;
     }
-    cv::Mat channel;
     cv::extractChannel(image, channel, firstColourByte);
     for (const SxAxisPass& pass : passes)
         runPass(channel, pass, scratch);
@@ -192,9 +188,10 @@ void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float am
     });
 }
 
-void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bool firstColourOnly, cv::Mat& scratch)
+void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bool firstColourOnly,
+                        SxUnsharpScratch& scratch)
 {
-    image.copyTo(scratch);
-    blurByPasses(scratch, gaussianBlurPasses(radius, 2), firstColourOnly);
-    combineUnsharp(image, scratch, amounts, image);
+    image.copyTo(scratch.blurred);
+    blurByPasses(scratch.blurred, gaussianBlurPasses(radius, 2), firstColourOnly, scratch.stage, scratch.channel);
+    combineUnsharp(image, scratch.blurred, amounts, image);
 }

@@ -50,10 +50,10 @@ namespace tessarynCpuStrokes
 
         Corners cornersAt(float x, float y) const
         {
-            const float left = std::floor(x), top = std::floor(y);
-            const float fx = x - left, fy = y - top;
-            const int x0 = clampIndex((int) left, width), x1 = clampIndex((int) left + 1, width);
-            const int y0 = clampIndex((int) top, height), y1 = clampIndex((int) top + 1, height);
+            const int left = sxFloorToInt(x), top = sxFloorToInt(y);
+            const float fx = x - (float) left, fy = y - (float) top;
+            const int x0 = clampIndex(left, width), x1 = clampIndex(left + 1, width);
+            const int y0 = clampIndex(top, height), y1 = clampIndex(top + 1, height);
             const uint8_t* row0 = data + (size_t) y0 * stride;
             const uint8_t* row1 = data + (size_t) y1 * stride;
             return { row0 + x0 * 4, row0 + x1 * 4, row1 + x0 * 4, row1 + x1 * 4, sxFixedPointWeight(fx), sxFixedPointWeight(fy) };
@@ -162,12 +162,12 @@ namespace tessarynCpuStrokes
     // One stage: the mean of the taps per colour byte, each read as the
     // rasteriser filters, the centre's alpha. The source is read through a
     // copy grown by the taps' reach on every side, its edge pixels repeated.
-    void applyTaps(const cv::Mat& source, cv::Mat& destination, const std::vector<DirectionalTap>& taps)
+    void applyTaps(const cv::Mat& source, cv::Mat& destination, const std::vector<DirectionalTap>& taps,
+                   cv::Mat& grown)
     {
         int reach = 0;
         for (const DirectionalTap& tap : taps)
             reach = std::max({ reach, std::abs(tap.dx), std::abs(tap.dy), std::abs(tap.dx + 1), std::abs(tap.dy + 1) });
-        cv::Mat grown;
         cv::copyMakeBorder(source, grown, reach, reach, reach, reach, cv::BORDER_REPLICATE);
 
         const int width = source.cols, rowBytes = width * 4;
@@ -182,14 +182,7 @@ namespace tessarynCpuStrokes
                 {
                     const uint8_t* upper = grown.ptr<uint8_t>(y + reach + tap.dy) + (tap.dx + reach) * 4;
                     const uint8_t* lower = grown.ptr<uint8_t>(y + reach + tap.dy + 1) + (tap.dx + reach) * 4;
-                    const int wx = tap.wx, wy = tap.wy;
-                    int* s = sums.data();
-                    for (int i = 0; i < rowBytes; ++i)
-                    {
-                        const int top = sxMixBytes(upper[i], upper[i + 4], wx);
-                        const int bottom = sxMixBytes(lower[i], lower[i + 4], wx);
-                        s[i] += sxMixBytes(top, bottom, wy);
-                    }
+                    sxAddBilinearTapRow(sums.data(), upper, lower, rowBytes, tap.wx, tap.wy);
                 }
                 const uint8_t* centre = source.ptr<uint8_t>(y);
                 uint8_t* out = destination.ptr<uint8_t>(y);
@@ -248,7 +241,7 @@ void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxField
     });
 }
 
-void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch)
+void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch, cv::Mat& grown)
 {
     using namespace tessarynCpuStrokes;
     if (std::floor(reach) < 1.0f)
@@ -256,7 +249,7 @@ void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount
     const std::vector<DirectionalTap> taps = directionalTaps(angle, reach);
     for (int stage = 0; stage < stageCount; ++stage)
     {
-        applyTaps(image, scratch, taps);
+        applyTaps(image, scratch, taps, grown);
         std::swap(image, scratch);
     }
 }
