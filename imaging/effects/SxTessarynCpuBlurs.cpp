@@ -1,6 +1,7 @@
 #include "imaging/effects/SxTessarynCpuBlurs.h"
 
 #include "imaging/effects/SxParallelBands.h"
+#include "imaging/effects/SxTessarynCpuSampling.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -54,35 +55,80 @@ namespace tessarynCpuBlurs
         return pairedTaps(0.5f, offsets, weights);
     }
 
-    // The whole-pixel kernel of the taps: a tap between two pixels gives each
-    // its share, as a bilinear read does. Symmetric around its centre.
-    cv::Mat kernelOfTaps(const std::vector<SxAxisTap>& taps)
+    // A tap as the rasteriser reads it: the two pixels around its offset
+    // mixed with a weight of 8 fractional bits, rounded to a byte.
+    struct QuantisedTap
     {
-        int reach = 0;
-        for (const SxAxisTap& tap : taps)
-            reach = std::max(reach, (int) std::floor(std::fabs(tap.offset)) + 1);
-        cv::Mat kernel = cv::Mat::zeros(2 * reach + 1, 1, CV_32F);
+        int below = 0;
+        int weight = 0; // 0..256
+        float share = 0.0f;
+    };
+
+    std::vector<QuantisedTap> quantisedTaps(const std::vector<SxAxisTap>& taps, int& reach)
+    {
+        std::vector<QuantisedTap> result;
+        reach = 0;
         for (const SxAxisTap& tap : taps)
         {
             const float below = std::floor(tap.offset);
-            const float fraction = tap.offset - below;
-            const int index = (int) below + reach;
-            kernel.at<float>(index) += tap.weight * (1.0f - fraction);
-            if (fraction > 0.0f)
-                kernel.at<float>(index + 1) += tap.weight * fraction;
+            QuantisedTap q { (int) below, sxFixedPointWeight(tap.offset - below), tap.weight };
+            reach = std::max({ reach, std::abs(q.below), std::abs(q.below + 1) });
+            result.push_back(q);
         }
-        return kernel;
+        return result;
+    }
+
+    // One stage of taps along the rows (alongRows) or down the columns, of
+    // every byte of the raster; writes into destination.
+    void runStage(const cv::Mat& source, cv::Mat& destination, const std::vector<SxAxisTap>& taps, bool alongRows)
+    {
+        int reach = 0;
+        const std::vector<QuantisedTap> quantised = quantisedTaps(taps, reach);
+        const int channels = source.channels(), width = source.cols, height = source.rows;
+        const int rowBytes = width * channels;
+        destination.create(source.size(), source.type());
+        forEachBand(height, (double) rowBytes * 3.0 * (double) quantised.size(), [&](int begin, int end) {
+            std::vector<float> sums((size_t) rowBytes);
+            std::vector<uint8_t> padded(alongRows ? (size_t) (width + 2 * reach + 2) * channels : 0);
+            for (int y = begin; y < end; ++y)
+            {
+                std::fill(sums.begin(), sums.end(), 0.0f);
+                if (alongRows)
+                {
+                    const uint8_t* row = source.ptr<uint8_t>(y);
+                    for (int x = -reach; x < width + reach + 2; ++x)
+                    {
+                        const int from = std::min(std::max(x, 0), width - 1) * channels;
+                        for (int c = 0; c < channels; ++c)
+                            padded[(size_t) (x + reach) * channels + c] = row[from + c];
+                    }
+                    for (const QuantisedTap& tap : quantised)
+                    {
+                        const uint8_t* first = padded.data() + (size_t) (tap.below + reach) * channels;
+                        sxAddLinearTapRow(sums.data(), first, first + channels, rowBytes, tap.weight, tap.share);
+                    }
+                }
+                else
+                    for (const QuantisedTap& tap : quantised)
+                    {
+                        const uint8_t* first = source.ptr<uint8_t>(std::min(std::max(y + tap.below, 0), height - 1));
+                        const uint8_t* second = source.ptr<uint8_t>(std::min(std::max(y + tap.below + 1, 0), height - 1));
+                        sxAddLinearTapRow(sums.data(), first, second, rowBytes, tap.weight, tap.share);
+                    }
+                uint8_t* out = destination.ptr<uint8_t>(y);
+                for (int i = 0; i < rowBytes; ++i)
+                    out[i] = (uint8_t) std::min(std::max(sums[(size_t) i] + 0.5f, 0.0f), 255.0f);
+            }
+        });
     }
 
     void runPass(cv::Mat& image, const SxAxisPass& pass, cv::Mat& scratch)
     {
-        const cv::Mat kernel = kernelOfTaps(pass.taps);
-        const cv::Mat identity = cv::Mat::ones(1, 1, CV_32F);
         for (int run = 0; run < std::max(pass.runs, 1); ++run)
         {
             // Each stage stores 8 bits, as the GPU's byte textures do.
-            cv::sepFilter2D(image, scratch, -1, identity, kernel, cv::Point(-1, -1), 0.0, cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
-            cv::sepFilter2D(scratch, image, -1, kernel, identity, cv::Point(-1, -1), 0.0, cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
+            runStage(image, scratch, pass.taps, false);
+            runStage(scratch, image, pass.taps, true);
         }
     }
 
@@ -102,17 +148,16 @@ std::vector<SxAxisPass> gaussianBlurPasses(float radius, int iterations)
     return { { fixedBoxTaps(4, half / 10.0f * 0.7f), 4 }, { fixedBoxTaps(6, 1.0f), 3 } };
 }
 
-void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool firstColourOnly)
+void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool firstColourOnly, cv::Mat& scratch,
+                  cv::Mat& channel)
 {
     using namespace tessarynCpuBlurs;
-    cv::Mat scratch;
     if (! firstColourOnly)
     {
         for (const SxAxisPass& pass : passes)
             runPass(image, pass, scratch);
         return;
     }
-    cv::Mat channel;
     cv::extractChannel(image, channel, firstColourByte);
     for (const SxAxisPass& pass : passes)
         runPass(channel, pass, scratch);
@@ -143,9 +188,10 @@ void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float am
     });
 }
 
-void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bool firstColourOnly, cv::Mat& scratch)
+void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bool firstColourOnly,
+                        SxUnsharpScratch& scratch)
 {
-    image.copyTo(scratch);
-    blurByPasses(scratch, gaussianBlurPasses(radius, 2), firstColourOnly);
-    combineUnsharp(image, scratch, amounts, image);
+    image.copyTo(scratch.blurred);
+    blurByPasses(scratch.blurred, gaussianBlurPasses(radius, 2), firstColourOnly, scratch.stage, scratch.channel);
+    combineUnsharp(image, scratch.blurred, amounts, image);
 }

@@ -32,15 +32,25 @@ std::vector<SxAxisPass> gaussianBlurPasses(float radius, int iterations);
 
 // The passes of the approximate Gaussian on image, in place. With
 // firstColourOnly only the first colour byte is blurred (the others keep
-// their values): for a caller that reads nothing else.
-void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool firstColourOnly);
+// their values): for a caller that reads nothing else. scratch and channel
+// are working memory, kept for the next call.
+void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool firstColourOnly, cv::Mat& scratch,
+                  cv::Mat& channel);
 
 // sharp + (sharp - blurred) x amount per colour byte, clamped; alpha kept.
 // amounts holds red, green and blue (L, a and b in a Lab raster). Writes into
 // result, which may be sharp or blurred.
 void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float amounts[3], cv::Mat& result);
 
+// Working memory of unsharpMaskInPlace, kept from call to call.
+struct SxUnsharpScratch
+{
+    cv::Mat blurred;
+    cv::Mat stage;
+    cv::Mat channel;
+};
+
 // The colour unsharp mask of a raster, in place: the Gaussian of the radius
-// (two runs) and the combination with the amounts. scratch receives the
-// blurred copy (and keeps its memory for the next call).
-void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bool firstColourOnly, cv::Mat& scratch);
+// (two runs) and the combination with the amounts.
+void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bool firstColourOnly,
+                        SxUnsharpScratch& scratch);

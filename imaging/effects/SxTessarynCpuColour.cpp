@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace tessarynCpuColour
 {
@@ -25,13 +27,29 @@ namespace tessarynCpuColour
         return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
     }
 
-    float labF(float t) { return t > 0.008856452f ? std::cbrt(t) : t * 7.787037f + 4.0f / 29.0f; }
+    // The cube root of a positive t by Newton's steps from a guess that
+    // divides the float's exponent bits by three: to a float's precision,
+    // far cheaper than cbrt.
+    float cubeRoot(float t)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &t, sizeof bits);
+        bits = bits / 3u + 709921077u;
+        float x = 0.0f;
+        std::memcpy(&x, &bits, sizeof x);
+        for (int step = 0; step < 3; ++step)
+            x -= (x * x * x - t) / (3.0f * x * x);
+        return x;
+    }
+
+    float labF(float t) { return t > 0.008856452f ? cubeRoot(t) : t * 7.787037f + 4.0f / 29.0f; }
     float labInverseF(float f) { return f > 0.2068966f ? f * f * f : (f - 4.0f / 29.0f) / 7.787037f; }
 
     uint8_t toByte(float v) { return (uint8_t) std::min(std::max(v * 255.0f + 0.5f, 0.0f), 255.0f); }
 
     // A rising function of 0..1 rounded to bytes, by the values where each
-    // byte begins: exact without evaluating the function per pixel.
+    // byte begins: exact without evaluating the function per pixel. A table
+    // of where to start looking keeps the search to a step or two.
     class RisingByteCurve
     {
     public:
@@ -40,15 +58,30 @@ namespace tessarynCpuColour
         {
             for (int k = 1; k < 256; ++k)
                 starts[(size_t) k - 1] = inverse(((float) k - 0.5f) / 255.0f);
+            for (int bin = 0; bin <= binCount; ++bin)
+            {
+                // Counted a little below the bin's lower end, so that rounding
+                // of the bin's index never skips a start.
+                const float lower = ((float) bin - 0.5f) / (float) binCount;
+                firstCandidate[(size_t) bin]
+                    = (uint8_t) (std::lower_bound(starts.begin(), starts.end(), lower) - starts.begin());
+            }
         }
 
         uint8_t operator()(float v) const
         {
-            return (uint8_t) (std::upper_bound(starts.begin(), starts.end(), v) - starts.begin());
+            if (! (v > 0.0f))
+                return 0;
+            int k = firstCandidate[(size_t) (std::min(v, 1.0f) * (float) binCount)];
+            while (k < 255 && v >= starts[(size_t) k])
+                ++k;
+            return (uint8_t) k;
         }
 
     private:
+        static constexpr int binCount = 8192;
         std::array<float, 255> starts {};
+        std::array<uint8_t, binCount + 1> firstCandidate {};
     };
 
     struct Tables

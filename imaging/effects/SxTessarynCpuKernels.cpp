@@ -115,19 +115,21 @@ namespace tessarynCpuKernels
         cv::Mat pass;
         cv::Mat lab;
         cv::Mat scratch;
+        cv::Mat grown;
+        SxUnsharpScratch unsharp;
     };
 
     // The stages after the smoothing, on rasters.pass.
     void drawPassAfterSmoothing(const StrokeStages& stages, float angle, BandRasters& rasters)
     {
-        blurAlongDirection(rasters.pass, angle, stages.motionReach, 2, rasters.scratch);
+        blurAlongDirection(rasters.pass, angle, stages.motionReach, 2, rasters.scratch, rasters.grown);
         const float colourAmounts[3] = { stages.sharpenAmount, stages.sharpenAmount, stages.sharpenAmount };
-        unsharpMaskInPlace(rasters.pass, stages.sharpenRadius, colourAmounts, false, rasters.scratch);
+        unsharpMaskInPlace(rasters.pass, stages.sharpenRadius, colourAmounts, false, rasters.unsharp);
         convertRgbToStrokeLab(rasters.pass, rasters.lab);
         if (stages.lightnessAmount != 0.0f)
         {
             const float lightnessAmounts[3] = { stages.lightnessAmount, 0.0f, 0.0f };
-            unsharpMaskInPlace(rasters.lab, stages.lightnessRadius, lightnessAmounts, true, rasters.scratch);
+            unsharpMaskInPlace(rasters.lab, stages.lightnessRadius, lightnessAmounts, true, rasters.unsharp);
         }
         convertStrokeLabToRgb(rasters.lab, rasters.pass);
     }
@@ -221,7 +223,8 @@ namespace tessarynCpuKernels
             return false;
         return runGuarded("unsharp mask", [&] {
             cv::Mat target = wrap(image);
-            cv::Mat working, scratch;
+            cv::Mat working;
+            SxUnsharpScratch scratch;
             if (inLab)
                 convertRgbToStrokeLab(target, working);
             else
@@ -271,9 +274,9 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
         else
             colour = wrap(image).clone();
 
+        cv::Mat tensors, scratch, channel;
         if (plan.preBlur)
-            blurByPasses(colour, gaussianBlurPasses(plan.preBlurRadius, 2), false);
-        cv::Mat tensors, scratch;
+            blurByPasses(colour, gaussianBlurPasses(plan.preBlurRadius, 2), false, scratch, channel);
         computeTensorImage(colour, tensors);
         blurTensorImage(tensors, plan.tensorSpread, plan.tensorRuns, scratch);
         computeOrientationImage(tensors, colour);

@@ -1,10 +1,12 @@
 #include "imaging/effects/SxTessarynCpuStrokes.h"
 
 #include "imaging/effects/SxParallelBands.h"
+#include "imaging/effects/SxTessarynCpuSampling.h"
+
+#include <opencv2/core.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -43,28 +45,29 @@ namespace tessarynCpuStrokes
             const uint8_t* topRight;
             const uint8_t* bottomLeft;
             const uint8_t* bottomRight;
-            float fx, fy;
+            int wx, wy;
         };
 
         Corners cornersAt(float x, float y) const
         {
-            const float left = std::floor(x), top = std::floor(y);
-            const float fx = x - left, fy = y - top;
-            const int x0 = clampIndex((int) left, width), x1 = clampIndex((int) left + 1, width);
-            const int y0 = clampIndex((int) top, height), y1 = clampIndex((int) top + 1, height);
+            const int left = sxFloorToInt(x), top = sxFloorToInt(y);
+            const float fx = x - (float) left, fy = y - (float) top;
+            const int x0 = clampIndex(left, width), x1 = clampIndex(left + 1, width);
+            const int y0 = clampIndex(top, height), y1 = clampIndex(top + 1, height);
             const uint8_t* row0 = data + (size_t) y0 * stride;
             const uint8_t* row1 = data + (size_t) y1 * stride;
-            return { row0 + x0 * 4, row0 + x1 * 4, row1 + x0 * 4, row1 + x1 * 4, fx, fy };
+            return { row0 + x0 * 4, row0 + x1 * 4, row1 + x0 * 4, row1 + x1 * 4, sxFixedPointWeight(fx), sxFixedPointWeight(fy) };
         }
 
         static int clampIndex(int i, int size) { return std::min(std::max(i, 0), size - 1); }
 
+        // As the rasteriser filters a byte texture: weights of 8 fractional
+        // bits, each mix rounded to a byte (along the row, then down).
         static float mix(const Corners& c, int byte)
         {
-            const float top = (float) c.topLeft[byte] + ((float) c.topRight[byte] - (float) c.topLeft[byte]) * c.fx;
-            const float bottom
-                = (float) c.bottomLeft[byte] + ((float) c.bottomRight[byte] - (float) c.bottomLeft[byte]) * c.fx;
-            return top + (bottom - top) * c.fy;
+            const int top = sxMixBytes(c.topLeft[byte], c.topRight[byte], c.wx);
+            const int bottom = sxMixBytes(c.bottomLeft[byte], c.bottomRight[byte], c.wx);
+            return (float) sxMixBytes(top, bottom, c.wy);
         }
 
         const uint8_t* data;
@@ -130,80 +133,64 @@ namespace tessarynCpuStrokes
 
     uint8_t roundedByte(float v) { return (uint8_t) std::min(std::max(v + 0.5f, 0.0f), 255.0f); }
 
-    // A weighted whole-pixel offset of a stage's kernel.
-    struct KernelEntry
+    // One tap of the motion blur: the pixel above left of its offset and
+    // the fixed-point weights of the offset's fractions.
+    struct DirectionalTap
     {
         int dx = 0;
         int dy = 0;
-        float weight = 0.0f;
+        int wx = 0;
+        int wy = 0;
     };
 
-    // The taps as whole-pixel entries: each bilinear tap shares its weight
-    // among the four pixels around it.
-    std::vector<KernelEntry> directionalKernel(float angle, float reach)
+    // The centre and the taps at whole steps each way along the angle.
+    std::vector<DirectionalTap> directionalTaps(float angle, float reach)
     {
         const float cosine = std::cos(-angle), sine = std::sin(-angle);
         const float stepX = cosine, stepY = -sine;
-        const int tapCount = (int) std::floor(reach);
-        const float total = 1.0f + 2.0f * (float) tapCount;
-
-        std::map<std::pair<int, int>, float> weights;
-        weights[{ 0, 0 }] += 1.0f / total;
-        for (int t = 1; t <= tapCount; ++t)
+        std::vector<DirectionalTap> taps { {} };
+        for (int t = 1; (float) t <= reach; ++t)
             for (int side = -1; side <= 1; side += 2)
             {
                 const float x = stepX * (float) t * (float) side, y = stepY * (float) t * (float) side;
                 const float left = std::floor(x), top = std::floor(y);
-                const float fx = x - left, fy = y - top;
-                const int ix = (int) left, iy = (int) top;
-                weights[{ ix, iy }] += (1.0f - fx) * (1.0f - fy) / total;
-                weights[{ ix + 1, iy }] += fx * (1.0f - fy) / total;
-                weights[{ ix, iy + 1 }] += (1.0f - fx) * fy / total;
-                weights[{ ix + 1, iy + 1 }] += fx * fy / total;
+                taps.push_back({ (int) left, (int) top, sxFixedPointWeight(x - left), sxFixedPointWeight(y - top) });
             }
-
-        std::vector<KernelEntry> entries;
-        for (const auto& [offset, weight] : weights)
-            if (weight != 0.0f)
-                entries.push_back({ offset.first, offset.second, weight });
-        return entries;
+        return taps;
     }
 
-    // One stage: the weighted sum of the entries per colour byte, the
-    // centre's alpha. The rows of an entry's offset are clamped to the
-    // raster, and so are the columns at the two ends.
-    void applyKernel(const cv::Mat& source, cv::Mat& destination, const std::vector<KernelEntry>& entries)
+    // One stage: the mean of the taps per colour byte, each read as the
+    // rasteriser filters, the centre's alpha. The source is read through a
+    // copy grown by the taps' reach on every side, its edge pixels repeated.
+    void applyTaps(const cv::Mat& source, cv::Mat& destination, const std::vector<DirectionalTap>& taps,
+                   cv::Mat& grown)
     {
-        const int width = source.cols, height = source.rows;
+        int reach = 0;
+        for (const DirectionalTap& tap : taps)
+            reach = std::max({ reach, std::abs(tap.dx), std::abs(tap.dy), std::abs(tap.dx + 1), std::abs(tap.dy + 1) });
+        cv::copyMakeBorder(source, grown, reach, reach, reach, reach, cv::BORDER_REPLICATE);
+
+        const int width = source.cols, rowBytes = width * 4;
+        const float share = 1.0f / (float) taps.size();
         destination.create(source.size(), CV_8UC4);
-        forEachBand(height, (double) width * 4.0 * (double) entries.size(), [&](int begin, int end) {
-            std::vector<float> sums((size_t) width * 4);
+        forEachBand(source.rows, (double) rowBytes * 4.0 * (double) taps.size(), [&](int begin, int end) {
+            std::vector<int> sums((size_t) rowBytes);
             for (int y = begin; y < end; ++y)
             {
-                std::fill(sums.begin(), sums.end(), 0.0f);
-                for (const KernelEntry& e : entries)
+                std::fill(sums.begin(), sums.end(), 0);
+                for (const DirectionalTap& tap : taps)
                 {
-                    const uint8_t* row = source.ptr<uint8_t>(std::min(std::max(y + e.dy, 0), height - 1));
-                    const int first = std::min(std::max(-e.dx, 0), width), last = std::max(std::min(width - e.dx, width), first);
-                    float* s = sums.data();
-                    const float w = e.weight;
-                    for (int x = 0; x < first; ++x)
-                        for (int c = 1; c < 4; ++c)
-                            s[x * 4 + c] += w * (float) row[std::min(std::max(x + e.dx, 0), width - 1) * 4 + c];
-                    const uint8_t* shifted = row + e.dx * 4;
-                    for (int i = first * 4; i < last * 4; ++i)
-                        s[i] += w * (float) shifted[i];
-                    for (int x = last; x < width; ++x)
-                        for (int c = 1; c < 4; ++c)
-                            s[x * 4 + c] += w * (float) row[std::min(std::max(x + e.dx, 0), width - 1) * 4 + c];
+                    const uint8_t* upper = grown.ptr<uint8_t>(y + reach + tap.dy) + (tap.dx + reach) * 4;
+                    const uint8_t* lower = grown.ptr<uint8_t>(y + reach + tap.dy + 1) + (tap.dx + reach) * 4;
+                    sxAddBilinearTapRow(sums.data(), upper, lower, rowBytes, tap.wx, tap.wy);
                 }
                 const uint8_t* centre = source.ptr<uint8_t>(y);
                 uint8_t* out = destination.ptr<uint8_t>(y);
-                for (int x = 0; x < width * 4; x += 4)
+                for (int x = 0; x < rowBytes; x += 4)
                 {
                     out[x] = centre[x];
                     for (int c = 1; c < 4; ++c)
-                        out[x + c] = roundedByte(sums[(size_t) x + c]);
+                        out[x + c] = roundedByte((float) sums[(size_t) x + c] * share);
                 }
             }
         });
@@ -254,15 +241,15 @@ void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxField
     });
 }
 
-void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch)
+void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch, cv::Mat& grown)
 {
     using namespace tessarynCpuStrokes;
     if (std::floor(reach) < 1.0f)
         return;
-    const std::vector<KernelEntry> entries = directionalKernel(angle, reach);
+    const std::vector<DirectionalTap> taps = directionalTaps(angle, reach);
     for (int stage = 0; stage < stageCount; ++stage)
     {
-        applyKernel(image, scratch, entries);
+        applyTaps(image, scratch, taps, grown);
         std::swap(image, scratch);
     }
 }

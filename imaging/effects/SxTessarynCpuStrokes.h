@@ -25,8 +25,8 @@ void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxField
 
 // The motion blur's taps: the centre and reach whole steps each way along
 // (cos, sin) of the angle, alike, in one stage. stageCount stages, each
-// stored in 8 bits. scratch is working memory.
-void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch);
+// stored in 8 bits. scratch and grown are working memory.
+void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch, cv::Mat& grown);
 
 // base = mix((max(base, top x strength), top alpha), top, 1 - top alpha) per
 // colour byte, for the rows firstRow.. of base from top's rows topFirstRow..;
