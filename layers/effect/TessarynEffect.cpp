@@ -278,14 +278,14 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
         RgbaPtr field(source->clone());
         if (field == nullptr || ! field->isValid()
             || ! renderOperations->computeStructureTensorAngles(*field, values.fieldPreBlurRadius, values.fieldTensorBlur,
-                                                              context.orientationAtImageSize))
+                                                                context.orientationAtImageSize))
             return false;
 
         outputImage->copyPixelsFrom(*source);
 
         // Lightness (and by choice the colour axes) sharpened in Lab.
         if (! renderOperations->applyUnsharpMaskChannel(*outputImage, values.detailRadius, values.lightnessAmount,
-                                                     values.colourAxesAmount, values.colourAxesAmount))
+                                                        values.colourAxesAmount, values.colourAxesAmount))
             return false;
 
         // Dark strokes: the lightest-value merge keeps the darkest strokes of
@@ -301,7 +301,7 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
         renderOperations->invertColours(*strokeResultImage);
 
     if (! renderOperations->applySaturateContrastGamma(*strokeResultImage, values.resultSaturation, values.resultContrast,
-                                                    0.0f, lumaWeights))
+                                                       0.0f, lumaWeights))
         return false;
 
     if (values.runPostSharpen
@@ -316,9 +316,9 @@ bool TessarynEffect::renderStrokePasses(const SxImageRgbaBytes& input, const SxI
 {
     // Every pass starts from the same input; the result keeps the lightest.
     return renderOperations->renderStrokePasses(*strokeResultImage, input, field, values.smooth, values.length,
-                                             values.passAngles, TessarynProcessingValues::passCount,
-                                             values.sharpRadius, values.sharpAmount, values.lightRadius,
-                                             values.lightAmount, s);
+                                                values.passAngles, TessarynProcessingValues::passCount,
+                                                values.sharpRadius, values.sharpAmount, values.lightRadius,
+                                                values.lightAmount, s);
 }
 
 bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source,
@@ -329,7 +329,7 @@ bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const Sx
         outputImage->copyPixelsFrom(*strokeResultImage);
         strokeResultImage->copyPixelsFrom(source);
         if (! renderOperations->applySaturateContrastGamma(*strokeResultImage, values.brushSourceSaturation,
-                                                        values.brushSourceContrast, 0.0f, lumaWeights))
+                                                           values.brushSourceContrast, 0.0f, lumaWeights))
             return false;
 
         // imageLock is held, so the mask cannot change under us.
@@ -345,7 +345,7 @@ bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const Sx
     if (brushSourceImage == nullptr || ! brushSourceImage->isValid())
         return false;
     if (! renderOperations->applySaturateContrastGamma(*brushSourceImage, values.brushSourceSaturation,
-                                                    values.brushSourceContrast, 0.0f, lumaWeights))
+                                                       values.brushSourceContrast, 0.0f, lumaWeights))
         return false;
 
     // renderIfNeeded composes the output from the kept images.
