@@ -20,12 +20,15 @@
 #include "core/SxImageStorage.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "layers/SxBrushToolCallback.h"
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/panels/PresetManager.h"
 
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
 FramePhotoWorkflow::FramePhotoWorkflow(GenericAppComponent& owner)
     : frame(owner),
@@ -143,6 +146,7 @@ bool FramePhotoWorkflow::openImageFile(const juce::File& file, bool refit)
 
 void FramePhotoWorkflow::resetForNewImage(bool fresh)
 {
+    keptFullSizeResult.reset();
     if (sourceImage == nullptr || frame.layerStack == nullptr)
         return;
 
@@ -503,7 +507,9 @@ SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
     base->setDirty(true);
     frame.layerStack->scaleToFullSize(workingImage.get(), fullInput);
 
-    const bool restores = frame.getProfile().restoresPreviewAfterFullRender || frame.usesLayersPanel();
+    // The batch quits once the file is written: no preview is shown again.
+    const bool restores
+        = ! batchRequested && (frame.getProfile().restoresPreviewAfterFullRender || frame.usesLayersPanel());
     SxImageRgbaBytes* result = nullptr;
     SxImageRgbaBytes* preview = nullptr;
     {
@@ -622,7 +628,7 @@ void FramePhotoWorkflow::saveImage()
         }
     }
 
-    fullSizeResult.reset(frame.renderFullResolution());
+    fullSizeResult.reset(keptOrFreshFullSizeResult());
     if (fullSizeResult == nullptr)
     {
         lastSaveFailure = describeFullSizeRenderFailure();
@@ -679,9 +685,74 @@ void FramePhotoWorkflow::saveImage()
         }
     }
 
-    // The full-size result lives only as long as one save.
+    // The full-size result lives only as long as one save, unless the user
+    // cancelled it: then it waits for the next one.
+    if (target == juce::File())
+    {
+        keptFullSizeFingerprint = documentFingerprint();
+        keptFullSizeResult = std::move(fullSizeResult);
+    }
     fullSizeResult.reset();
     frame.ready = true;
+}
+
+SxImageRgbaBytes* FramePhotoWorkflow::keptOrFreshFullSizeResult()
+{
+    SxOwned<SxImageRgbaBytes> kept = std::move(keptFullSizeResult);
+    if (kept != nullptr && keptFullSizeFingerprint == documentFingerprint())
+        return kept.release();
+    kept.reset();
+    return frame.renderFullResolution();
+}
+
+namespace photo_workflow_detail
+{
+    juce::uint64 combined(juce::uint64 seed, size_t value) noexcept
+    {
+        return seed ^ ((juce::uint64) value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+    }
+
+    size_t hashOfBytes(const void* bytes, size_t count)
+    {
+        return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(bytes), count));
+    }
+}
+
+juce::uint64 FramePhotoWorkflow::documentFingerprint() const
+{
+    using namespace photo_workflow_detail;
+    juce::uint64 fingerprint = 0;
+    if (sourceImage != nullptr && sourceImage->isValid())
+    {
+        fingerprint = combined(fingerprint, (size_t) sourceImage->width * 65536u + (size_t) sourceImage->height);
+        fingerprint = combined(fingerprint, hashOfBytes(sourceImage->getPixels(),
+                                                        (size_t) sourceImage->width * (size_t) sourceImage->height * 4));
+    }
+    if (frame.layerStack == nullptr)
+        return fingerprint;
+
+    for (int i = 0; i < frame.layerStack->getNumLayers(); ++i)
+    {
+        auto* layer = frame.layerStack->getLayer(i);
+        if (layer == nullptr || layer == findBaseLayer())
+            continue;
+        SxPropertySet settings;
+        layer->saveSettings(settings, false);
+        settings.setString("ClassName", layer->getClassKey());
+        if (auto xml = settings.toPlistXml())
+            fingerprint = combined(fingerprint, std::hash<std::string>()(xml->toString().toStdString()));
+
+        auto* brushOwner = dynamic_cast<SxBrushToolCallback*>(layer);
+        auto* mask = brushOwner != nullptr ? brushOwner->getMaskImage() : nullptr;
+        if (mask != nullptr && mask->isValid())
+        {
+            const juce::ScopedLock lock(brushOwner->getMaskLock());
+            fingerprint = combined(fingerprint, (size_t) mask->width * 65536u + (size_t) mask->height);
+            fingerprint = combined(fingerprint,
+                                   hashOfBytes(mask->getRowPointer(0), (size_t) mask->width * (size_t) mask->height));
+        }
+    }
+    return fingerprint;
 }
 
 bool FramePhotoWorkflow::runSaveBackToOpenedFile()

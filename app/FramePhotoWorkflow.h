@@ -127,6 +127,11 @@ public:
     SxOwned<SxImageAlphaByte> hostMask; // host's, at host size
     SxOwned<SxImageAlphaByte> hostMaskAtWorkingSize;
     SxOwned<SxImageRgbaBytes> fullSizeResult;
+    // A full-size result rendered for a save the user cancelled, kept while
+    // the document stays as it was then (documentFingerprint), so that the
+    // next save asks for the name at once.
+    SxOwned<SxImageRgbaBytes> keptFullSizeResult;
+    juce::uint64 keptFullSizeFingerprint = 0;
     SxImageRgbaBytes* previewResult = nullptr; // the stack's
     juce::String imagePath;
     float resolutionX = 72.0f, resolutionY = 72.0f;
@@ -151,8 +156,14 @@ public:
     };
     Calls& getCalls() noexcept { return calls; }
 
+    // What a full-size render depends on: the source photo's pixels, every
+    // effect layer's settings and brush mask.
+    juce::uint64 documentFingerprint() const;
+
 private:
     bool runSaveBackToOpenedFile();
+    // The kept result when the document is unchanged, else a fresh render.
+    SxImageRgbaBytes* keptOrFreshFullSizeResult();
     void loadHostSettingsPreset();
     void fitImageAgain();
 

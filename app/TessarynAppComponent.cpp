@@ -9,6 +9,7 @@
 
 #if __has_include("layers/effect/TessarynEffect.h")
     #include "layers/effect/TessarynEffect.h"
+    #include "layers/effect/TessarynRenderRoad.h"
     #define SX_HAS_PRODUCT_EFFECT 1
 #else
     #define SX_HAS_PRODUCT_EFFECT 0
@@ -55,6 +56,14 @@ TessarynAppComponent::~TessarynAppComponent()
 
 void TessarynAppComponent::createEffects()
 {
+#if SX_HAS_PRODUCT_EFFECT
+    // Before the first effect takes its operations: the settings key is the
+    // user's override of the road.
+    auto* mainSettings = getSettings().getMainSettings();
+    const auto road = mainSettings != nullptr ? mainSettings->getValue(tessarynRoadSettingsKey) : juce::String();
+    TessarynRenderOperations::chooseRoadOnce(road.toRawUTF8());
+#endif
+
     juce::Array<Layer*> effects;
     if (auto* effect = createProductEffect())
     {

@@ -1,22 +1,39 @@
-// The batch road with the real product frame: a 4000 x 3000 JPEG with EXIF
-// is opened in-process (decode, EXIF, raw copy, fit, soften), rendered at
-// full size and written as JPEG, PNG and TIFF; each phase prints its time and
-// the peak resident memory (VmHWM) after it. A second benchmark times one
-// "-r" run of the real program over the same photo and prints the child's
-// peak resident memory, also as a multiple of the photo's RGBA bytes, and its
-// CPU seconds, beside one `gmic <photo> kuwahara 5 -o <out>` process on the
-// same file and the ratios in wall and CPU time (gmic from Debian, installed
-// by scripts/install-deps for benchmarks only). Needs an X server (xvfb-run).
+// The batch road with the real product frame, on each render road (the
+// benchmarks' first argument: 0 the CPU road, 1 the GPU road on whatever GL
+// the machine has, llvmpipe here). batchRoad: a 4000 x 3000 JPEG with EXIF is
+// opened in-process (decode, EXIF, raw copy, fit, soften), rendered at full
+// size on the road and written as JPEG, PNG and TIFF; each phase prints its
+// time and the peak resident memory (VmHWM) after it. programBatchRun: one
+// "-r" run of the real program (TESSARYN_RENDER_ROAD set for it) over a photo
+// (second argument: 0 the 12 MP JPEG, 1 a 600 x 400 JPEG, 2 a 32 x 32 PNG),
+// with the child's own peak resident memory, also as a multiple of the photo's
+// RGBA bytes, and its CPU seconds, beside one `gmic <photo> kuwahara 5 -o
+// <out>` process on the same file (gmic from Debian, installed by
+// scripts/install-deps for benchmarks only), measured once a photo in the
+// same run; it prints the ratios to gmic in wall and CPU time, and once both
+// roads have run on a photo, CPU road / GPU road. Needs an X server
+// (xvfb-run).
 #include "app/PhotoFileWriter.h"
+#include "layers/LayerManager.h"
+#include "layers/effect/TessarynCpuOperations.h"
+#include "layers/effect/TessarynEffect.h"
+#include "layers/effect/TessarynGpuOperations.h"
 #include "tests/app/PhotoTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace
 {
@@ -38,32 +55,79 @@ namespace
 
     void report(const char* phase, double ms) { report(phase, ms, peakResidentKb()); }
 
-    constexpr double photoRgbaKb = 4000.0 * 3000.0 * 4.0 / 1024.0;
 
-    // User and system seconds of the children waited for so far.
-    double childCpuSeconds()
+    // One child process, start to exit, with its own figures (wait4).
+    struct ChildRun
     {
-        rusage children {};
-        ::getrusage(RUSAGE_CHILDREN, &children);
+        bool ran = false;
+        int exitCode = -1;
+        double ms = 0.0;
+        double cpuSeconds = 0.0;
+        long peakKb = 0;
+    };
+
+    ChildRun runChild(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment)
+    {
+        std::vector<std::string> environment(extraEnvironment);
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            environment.emplace_back(*entry);
+        std::vector<char*> argv, envp;
+        for (const auto& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (const auto& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+
+        ChildRun run;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return run;
+        int status = 0;
+        rusage usage {};
+        if (::wait4(pid, &status, 0, &usage) != pid)
+            return run;
+        run.ms = juce::Time::getMillisecondCounterHiRes() - started;
         const auto seconds = [](const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec / 1.0e6; };
-        return seconds(children.ru_utime) + seconds(children.ru_stime);
+        run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        run.peakKb = usage.ru_maxrss;
+        run.ran = WIFEXITED(status);
+        run.exitCode = run.ran ? WEXITSTATUS(status) : -1;
+        return run;
     }
 
-    // Milliseconds of one gmic kuwahara 5 process from the JPEG to a JPEG;
-    // below 0 when gmic is missing or fails.
-    double gmicKuwaharaMs(const juce::File& input, const juce::File& output)
+    // One gmic kuwahara 5 process from the photo to a file of its kind; not
+    // ran when gmic is missing or fails.
+    ChildRun gmicKuwahara(const juce::File& input, const juce::File& output)
     {
         if (std::system("command -v gmic > /dev/null 2>&1") != 0)
         {
             std::printf("gmic is not installed (scripts/install-deps installs it): no side-by-side figure\n");
-            return -1.0;
+            return {};
         }
-        const auto command = "gmic -v -1 \"" + input.getFullPathName() + "\" kuwahara 5 -o \"" + output.getFullPathName()
-                             + "\" > /dev/null 2>&1";
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        const int status = std::system(command.toRawUTF8());
-        const double elapsed = juce::Time::getMillisecondCounterHiRes() - started;
-        return status == 0 ? elapsed : -1.0;
+        auto run = runChild({ "/bin/sh", "-c",
+                              "exec gmic -v -1 \"" + input.getFullPathName().toStdString() + "\" kuwahara 5 -o \""
+                                  + output.getFullPathName().toStdString() + "\" > /dev/null 2>&1" },
+                            {});
+        run.ran = run.ran && run.exitCode == 0;
+        return run;
+    }
+
+    enum class Road
+    {
+        cpu,
+        gpu
+    };
+
+    const char* roadName(Road road) { return road == Road::cpu ? "CPU road" : "GPU road"; }
+    const char* roadWord(Road road) { return road == Road::cpu ? "cpu" : "gpu"; }
+
+    TessarynRenderOperations& operationsOf(Road road)
+    {
+        if (road == Road::cpu)
+            return TessarynCpuOperations::instance();
+        return TessarynMergedPassGpuOperations::instance();
     }
 
     // A private home and runtime folder with the 12-megapixel photo, made
@@ -89,6 +153,30 @@ namespace
         ~BenchFolder() { folder.deleteRecursively(); }
 
         juce::File input() const { return folder.getChildFile("in.jpg"); }
+
+        // The photo of a programBatchRun argument, written on first use; its
+        // pixel count in pixels.
+        juce::File photo(int kind, double& pixels)
+        {
+            if (kind == 1)
+            {
+                pixels = 600.0 * 400.0;
+                auto file = folder.getChildFile("small.jpg");
+                if (! file.existsAsFile())
+                    phototest::writeJpeg(file, 600, 400, {});
+                return file;
+            }
+            if (kind == 2)
+            {
+                pixels = 32.0 * 32.0;
+                auto file = folder.getChildFile("tiny.png");
+                if (! file.existsAsFile())
+                    phototest::writePngWithAlpha(file, 32, 32);
+                return file;
+            }
+            pixels = 4000.0 * 3000.0;
+            return input();
+        }
 
         juce::File folder;
         bool made = false;
@@ -132,6 +220,15 @@ namespace
             report("open", juce::Time::getMillisecondCounterHiRes() - started);
 
             frame.randomStyle();
+            const auto road = (Road) state.range(0);
+            auto* effect = dynamic_cast<TessarynEffect*>(frame.getLayerStack()->firstEffectLayer());
+            if (effect == nullptr)
+            {
+                state.SkipWithError("no product effect");
+                break;
+            }
+            effect->renderOperations = &operationsOf(road);
+            std::printf("%s\n", roadName(road));
             started = juce::Time::getMillisecondCounterHiRes();
             auto* result = frame.renderFullResolution();
             report("render", juce::Time::getMillisecondCounterHiRes() - started);
@@ -153,12 +250,19 @@ namespace
                        juce::Time::getMillisecondCounterHiRes() - started);
             }
             result->release();
+            effect->renderOperations = &TessarynRenderOperations::real();
             report("freed", 0.0);
         }
     }
 
 #ifdef SX_PROGRAM_PATH
-    // One "-r" run of the real program, start to exit.
+    struct PhotoFigures
+    {
+        ChildRun gmic;
+        std::map<Road, ChildRun> roads;
+    };
+
+    // One "-r" run of the real program on the road, start to exit.
     void programBatchRun(benchmark::State& state)
     {
         if (std::getenv("DISPLAY") == nullptr)
@@ -167,58 +271,62 @@ namespace
             return;
         }
         auto& bench = benchFolder();
-        if (! bench.made)
+        const auto road = (Road) state.range(0);
+        const int kind = (int) state.range(1);
+        double pixels = 0.0;
+        const auto photo = bench.photo(kind, pixels);
+        if (! bench.made || ! photo.existsAsFile())
         {
             state.SkipWithError("the photo could not be written");
             return;
         }
+        const double rgbaKb = pixels * 4.0 / 1024.0;
+        static std::map<int, PhotoFigures> figures;
+        auto& photoFigures = figures[kind];
 
         for (auto _ : state)
         {
-            auto output = bench.folder.getChildFile("program-out.jpg");
+            auto output = bench.folder.getChildFile("program-out" + photo.getFileExtension());
             output.deleteFile();
-            const double cpuBefore = childCpuSeconds();
-            const auto started = juce::Time::getMillisecondCounterHiRes();
-            juce::ChildProcess process;
-            if (! process.start(juce::StringArray { SX_PROGRAM_PATH, "-r",
-                                                    bench.input().getFullPathName() + "," + output.getFullPathName() }))
+            const auto run = runChild({ SX_PROGRAM_PATH, "-r", (photo.getFullPathName() + "," + output.getFullPathName()).toStdString() },
+                                      { std::string("TESSARYN_RENDER_ROAD=") + roadWord(road) });
+            if (! run.ran || run.exitCode != 0 || ! output.existsAsFile())
             {
-                state.SkipWithError("the program did not start");
-                break;
-            }
-            const bool ended = process.waitForProcessToFinish(600000);
-            const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
-            if (! ended)
-            {
-                process.kill();
-                state.SkipWithError("the program did not end within 10 minutes");
-                break;
-            }
-            const double programCpu = childCpuSeconds() - cpuBefore;
-            rusage children {};
-            ::getrusage(RUSAGE_CHILDREN, &children);
-            report("program -r", elapsed, children.ru_maxrss);
-            std::printf("program -r peak RSS %.1f x the photo's RGBA bytes, cpu %.1f s\n",
-                        children.ru_maxrss / photoRgbaKb, programCpu);
-            const double gmicCpuBefore = childCpuSeconds();
-            const double gmic = gmicKuwaharaMs(bench.input(), bench.folder.getChildFile("gmic-out.jpg"));
-            const double gmicCpu = childCpuSeconds() - gmicCpuBefore;
-            if (gmic > 0.0)
-                std::printf("gmic kuwahara 5 %9.1f ms (cpu %.1f s)   program -r / gmic = %.2f, in cpu %.2f\n", gmic,
-                            gmicCpu, elapsed / gmic, gmicCpu > 0.0 ? programCpu / gmicCpu : 0.0);
-            std::fflush(stdout);
-            if (process.getExitCode() != 0 || ! output.existsAsFile())
-            {
-                std::printf("%s\n", process.readAllProcessOutput().toRawUTF8());
                 state.SkipWithError("the batch run failed");
                 break;
             }
+            photoFigures.roads[road] = run;
+            std::printf("%s, %s: program -r %9.1f ms, cpu %.1f s, peak RSS %.1f MB = %.1f x the photo's RGBA bytes\n",
+                        photo.getFileName().toRawUTF8(), roadName(road), run.ms, run.cpuSeconds, run.peakKb / 1024.0,
+                        run.peakKb / rgbaKb);
+            state.counters["peak_over_rgba"] = run.peakKb / rgbaKb;
+            state.counters["peak_MB"] = run.peakKb / 1024.0;
+
+            if (! photoFigures.gmic.ran)
+                photoFigures.gmic = gmicKuwahara(photo, bench.folder.getChildFile("gmic-out" + photo.getFileExtension()));
+            const auto& gmic = photoFigures.gmic;
+            if (gmic.ran)
+            {
+                std::printf("  gmic kuwahara 5 %9.1f ms (cpu %.1f s, peak RSS %.1f MB)   -r / gmic = %.2f, in cpu %.2f\n",
+                            gmic.ms, gmic.cpuSeconds, gmic.peakKb / 1024.0, run.ms / gmic.ms,
+                            gmic.cpuSeconds > 0.0 ? run.cpuSeconds / gmic.cpuSeconds : 0.0);
+                state.counters["over_gmic"] = run.ms / gmic.ms;
+            }
+            const auto cpu = photoFigures.roads.find(Road::cpu), gpu = photoFigures.roads.find(Road::gpu);
+            if (cpu != photoFigures.roads.end() && gpu != photoFigures.roads.end())
+                std::printf("  CPU road / GPU road = %.3f, in cpu %.3f\n", cpu->second.ms / gpu->second.ms,
+                            gpu->second.cpuSeconds > 0.0 ? cpu->second.cpuSeconds / gpu->second.cpuSeconds : 0.0);
+            std::fflush(stdout);
         }
     }
 #endif
 }
 
-BENCHMARK(batchRoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(batchRoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 #ifdef SX_PROGRAM_PATH
-BENCHMARK(programBatchRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Per photo the CPU road first, then the GPU road, so the second prints the
+// ratio of the two.
+BENCHMARK(programBatchRun)
+    ->Args({ 0, 0 })->Args({ 1, 0 })->Args({ 0, 1 })->Args({ 1, 1 })->Args({ 0, 2 })->Args({ 1, 2 })
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 #endif

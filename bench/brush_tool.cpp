@@ -130,7 +130,7 @@ namespace
             base->setImage(photo);
             layerStack->appendLayer(base);
             effect = new TessarynEffect();
-            effect->gpuOperations = &gpu;
+            effect->renderOperations = &gpu;
             effect->layerCallback = this;
             layerStack->appendLayer(effect);
             effect->sourceImageChanged(photo, true);

@@ -1,4 +1,7 @@
-// Costs of the product effect's render on the GPU.
+// Costs of the product effect's render on each road: the benchmarks' road
+// argument is 0 for the CPU road and 1 for the GPU road (on llvmpipe here).
+// Each road's warm preview and 12 MP render is kept, and the second road to
+// run prints CPU road / GPU road beside the ratio to gmic of each.
 //
 // Preview: a generated 1500 x 1125 photo-like image through the stack (a base
 // layer and the effect) with finalRender clear, as the preview worker renders
@@ -50,7 +53,10 @@
 #include "gpu/ops/StructureTensorAngles.h"
 #include "gpu/ops/TiledFilterChain.h"
 #include "layers/LayerManager.h"
+#include "layers/effect/TessarynCpuOperations.h"
 #include "layers/effect/TessarynEffect.h"
+#include "layers/effect/TessarynForwardingOperations.h"
+#include "layers/effect/TessarynGpuOperations.h"
 #include "layers/effect/TessarynProcessingValues.h"
 
 #include <benchmark/benchmark.h>
@@ -67,6 +73,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -115,10 +122,36 @@ namespace
         return image;
     }
 
-    // The real operations, timed by step.
-    class TimedOperations : public TessarynGpuOperations
+    // The operations of the benchmark's road (its argument at index), by name.
+    TessarynRenderOperations& roadOperations(const benchmark::State& state, int index)
+    {
+        if (state.range(index) == 0)
+            return TessarynCpuOperations::instance();
+        return TessarynMergedPassGpuOperations::instance();
+    }
+
+    const char* roadName(const benchmark::State& state, int index)
+    {
+        return state.range(index) == 0 ? "CPU road" : "GPU road";
+    }
+
+    // Seconds of a figure by road, and CPU road / GPU road once both ran.
+    void compareRoads(const benchmark::State& state, int index, const char* figure, double seconds)
+    {
+        static std::map<std::string, std::map<long, double>> byFigure;
+        auto& roads = byFigure[figure];
+        roads[(long) state.range(index)] = seconds;
+        if (roads.count(0) != 0 && roads.count(1) != 0)
+            std::printf("  %s: CPU road %.3f s, GPU road %.3f s: CPU road / GPU road = %.3f\n", figure, roads[0],
+                        roads[1], roads[0] / roads[1]);
+    }
+
+    // The operations of a road, timed by step.
+    class TimedOperations : public TessarynForwardingOperations
     {
     public:
+        using TessarynForwardingOperations::TessarynForwardingOperations;
+
         enum Step { tensor, labSharpen, passes, colour, sharpen, brushCopy, stepCount };
         double seconds[stepCount] = {};
         int calls = 0;
@@ -145,11 +178,11 @@ namespace
         bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
                                           bool fullSize) override
         {
-            return timed(tensor, [&] { return TessarynGpuOperations::computeStructureTensorAngles(image, preBlurRadius, tensorBlur, fullSize); });
+            return timed(tensor, [&] { return TessarynForwardingOperations::computeStructureTensorAngles(image, preBlurRadius, tensorBlur, fullSize); });
         }
         bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float a, float b, float c) override
         {
-            return timed(labSharpen, [&] { return TessarynGpuOperations::applyUnsharpMaskChannel(image, radius, a, b, c); });
+            return timed(labSharpen, [&] { return TessarynForwardingOperations::applyUnsharpMaskChannel(image, radius, a, b, c); });
         }
         bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                               const SxImageRgbaBytes& field, float smooth, float length, float angle,
@@ -157,7 +190,7 @@ namespace
                               float scale) override
         {
             return timed(passes, [&] {
-                return TessarynGpuOperations::renderStrokePass(destination, source, field, smooth, length, angle,
+                return TessarynForwardingOperations::renderStrokePass(destination, source, field, smooth, length, angle,
                                                                sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
             });
         }
@@ -167,24 +200,24 @@ namespace
                                 float lightAmount, float scale) override
         {
             return timed(passes, [&] {
-                return TessarynGpuOperations::real().renderStrokePasses(result, source, field, smooth, length, angles,
+                return inner.renderStrokePasses(result, source, field, smooth, length, angles,
                                                                         angleCount, sharpRadius, sharpAmount,
                                                                         lightRadius, lightAmount, scale);
             });
         }
         bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) override
         {
-            return timed(passes, [&] { return TessarynGpuOperations::blendLighten(base, top, strength); });
+            return timed(passes, [&] { return TessarynForwardingOperations::blendLighten(base, top, strength); });
         }
         bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
                                         const float* weights) override
         {
             const Step step = colourCalls++ == 0 ? colour : brushCopy;
-            return timed(step, [&] { return TessarynGpuOperations::applySaturateContrastGamma(image, saturation, contrast, gamma, weights); });
+            return timed(step, [&] { return TessarynForwardingOperations::applySaturateContrastGamma(image, saturation, contrast, gamma, weights); });
         }
         bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) override
         {
-            return timed(sharpen, [&] { return TessarynGpuOperations::applyUnsharpMask(image, radius, amount); });
+            return timed(sharpen, [&] { return TessarynForwardingOperations::applyUnsharpMask(image, radius, amount); });
         }
     };
 
@@ -314,13 +347,14 @@ namespace
     {
         framework();
         auto photo = makePhoto(1500, 1125);
-        TimedOperations timing;
+        TimedOperations timing(roadOperations(state, 0));
+        std::printf("%s\n", roadName(state, 0));
 
         LayerManager stack;
         stack.appendLayer(new ImageLayer(photo.get()));
         auto* effect = new TessarynEffect();
         effect->setStartValues();
-        effect->gpuOperations = &timing;
+        effect->renderOperations = &timing;
         stack.appendLayer(effect);
 
         juce::Random settings(33);
@@ -352,6 +386,8 @@ namespace
             const bool last = iteration == state.max_iterations - 1;
             report(state, iteration == 0 ? "preview, cold" : last ? "preview, start values warm" : "preview, other settings",
                    timing, programsBefore, *photo, seconds, cpu);
+            if (last)
+                compareRoads(state, 0, "warm preview 1500 x 1125", seconds);
             ++iteration;
         }
         stack.clearLayers(true, true);
@@ -404,10 +440,11 @@ namespace
     {
         framework();
         auto photo = makePhoto(width, height);
-        TimedOperations timing;
+        TimedOperations timing(roadOperations(state, 1));
+        std::printf("%s\n", roadName(state, 1));
         TessarynEffect effect;
         effect.setStartValues();
-        effect.gpuOperations = &timing;
+        effect.renderOperations = &timing;
 
         for (auto _ : state)
         {
@@ -438,6 +475,8 @@ namespace
                 state.counters["renderPeak_x_image"] = peak / rgba;
             }
             report(state, label, timing, programsBefore, *photo, render.seconds, render.cpu);
+            if (state.range(0) == 0)
+                compareRoads(state, 1, label, render.seconds);
         }
     }
 
@@ -609,6 +648,10 @@ namespace
 }
 
 BENCHMARK(onePassByStage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(previewRender)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
-BENCHMARK(fullSizeRender)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(twelveMegapixelRender)->Arg(0)->Arg(1400)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Arguments: the road; for the final renders the GL texture limit (0: the
+// driver's own) first.
+BENCHMARK(previewRender)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(fullSizeRender)->Args({ 0, 0 })->Args({ 0, 1 })->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(twelveMegapixelRender)
+    ->Args({ 0, 0 })->Args({ 0, 1 })->Args({ 1400, 1 })
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxGeometry.h"
+#include "gpu/GPUImageOpenGLESContext.h"
 
 class SxImageAlphaByte;
 class SxTool;
@@ -14,6 +15,9 @@ public:
 
     // The mask to paint into, or null.
     virtual SxImageAlphaByte* getMaskImage() { return nullptr; }
+    // Held while the mask is painted; a dab is dropped while another thread
+    // holds it (a render reading the mask).
+    virtual const juce::CriticalSection& getMaskLock() { return gpuRenderLock; }
     // Maps an image-space point into mask space.
     virtual SxPoint mapPoint(const SxPoint& point) { return point; }
     // Distance between dabs along a stroke for a stamp of the given width.

@@ -4,7 +4,6 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"
-#include "gpu/GPUImageOpenGLESContext.h"
 #include "layers/LayerFrame.h"
 #include "imaging/strokes/SxBrush.h"
 
@@ -294,7 +293,7 @@ void SxBrushTool::documentMouseDown(const juce::MouseEvent& event)
     if (mask == nullptr || ! mask->isValid())
         return;
 
-    const juce::ScopedTryLock lock(gpuRenderLock);
+    const juce::ScopedTryLock lock(callback->getMaskLock());
     if (! lock.isLocked())
         return;
     placeDab(*mask, lastPoint, pressure);
@@ -332,7 +331,7 @@ void SxBrushTool::documentMouseDrag(const juce::MouseEvent& event)
         return;
     }
 
-    const juce::ScopedTryLock lock(gpuRenderLock);
+    const juce::ScopedTryLock lock(callback->getMaskLock());
     if (! lock.isLocked())
     {
         lastPoint = p1;
@@ -382,7 +381,7 @@ void SxBrushTool::documentMouseUp(const juce::MouseEvent& event)
             auto* mask = callback != nullptr ? callback->getMaskImage() : nullptr;
             if (mask != nullptr && mask->isValid())
             {
-                const juce::ScopedTryLock lock(gpuRenderLock);
+                const juce::ScopedTryLock lock(callback->getMaskLock());
                 if (lock.isLocked())
                 {
                     placeDab(*mask, lastPoint, pressureOf(event));

@@ -1,29 +1,30 @@
 #pragma once
 
-// The product effect's real GPU operations, each call counted, for
+// The product effect's real operations, each call counted, for
 // benchmarks whose figures must show no GPU pass. Header only.
 
 #include "core/SxImageRgbaBytes.h"
 #include "layers/effect/TessarynEffect.h"
+#include "layers/effect/TessarynForwardingOperations.h"
 
 #include <atomic>
 
 namespace bench
 {
-    class CountingGpuOperations : public TessarynGpuOperations
+    class CountingGpuOperations : public TessarynForwardingOperations
     {
     public:
         bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
                                           bool fullSize) override
         {
             ++calls;
-            return TessarynGpuOperations::computeStructureTensorAngles(image, preBlurRadius, tensorBlur, fullSize);
+            return TessarynForwardingOperations::computeStructureTensorAngles(image, preBlurRadius, tensorBlur, fullSize);
         }
         bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL, float amountA,
                                      float amountB) override
         {
             ++calls;
-            return TessarynGpuOperations::applyUnsharpMaskChannel(image, radius, amountL, amountA, amountB);
+            return TessarynForwardingOperations::applyUnsharpMaskChannel(image, radius, amountL, amountA, amountB);
         }
         bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                               const SxImageRgbaBytes& orientationField, float smooth, float length, float angle,
@@ -31,24 +32,24 @@ namespace bench
                               float scale) override
         {
             ++calls;
-            return TessarynGpuOperations::renderStrokePass(destination, source, orientationField, smooth, length, angle,
+            return TessarynForwardingOperations::renderStrokePass(destination, source, orientationField, smooth, length, angle,
                                                            sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
         }
         bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) override
         {
             ++calls;
-            return TessarynGpuOperations::blendLighten(base, top, strength);
+            return TessarynForwardingOperations::blendLighten(base, top, strength);
         }
         bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
                                         const float* lumaWeights) override
         {
             ++calls;
-            return TessarynGpuOperations::applySaturateContrastGamma(image, saturation, contrast, gamma, lumaWeights);
+            return TessarynForwardingOperations::applySaturateContrastGamma(image, saturation, contrast, gamma, lumaWeights);
         }
         bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) override
         {
             ++calls;
-            return TessarynGpuOperations::applyUnsharpMask(image, radius, amount);
+            return TessarynForwardingOperations::applyUnsharpMask(image, radius, amount);
         }
 
         std::atomic<int> calls { 0 };

@@ -199,24 +199,10 @@ namespace
         OwnedMask maskTile;
     };
 
-    // The refusals in the order they are checked: a base of width or height
-    // 0 is done before its pixels are looked at.
-    juce::String blendRefusal(Blend blend, const SxImageRgbaBytes& base, const SxImageRgbaBytes& top,
-                              const SxImageAlphaByte* mask, float strength)
-    {
-        if (! std::isfinite(strength))
-            return juce::String(nameOf(blend)) + " refused: strength is not a number";
-        if (! top.isValid() || (blend == Blend::mask && (mask == nullptr || ! mask->isValid())))
-            return juce::String(nameOf(blend)) + " refused: the top image or the mask has no pixels";
-        if (base.width > 0 && base.height > 0 && (! base.isValid() || &base == &top))
-            return juce::String(nameOf(blend)) + " refused: no base pixels, or the base is the top";
-        return {};
-    }
-
     bool runBlend(Blend blend, SxImageRgbaBytes& base, const SxImageRgbaBytes& top, const SxImageAlphaByte* mask,
                   float strength)
     {
-        const juce::String refusal = blendRefusal(blend, base, top, mask, strength);
+        const juce::String refusal = namedBlendRefusal(nameOf(blend), base, top, mask, blend == Blend::mask, strength);
         if (refusal.isNotEmpty())
         {
             logGpuFailure(refusal);
@@ -260,32 +246,6 @@ namespace
         }
         return ok;
     }
-}
-
-juce::String blendLightenRefusal(const SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
-{
-    return blendRefusal(Blend::lighten, base, top, nullptr, strength);
-}
-
-juce::String blendWithMaskRefusal(const SxImageRgbaBytes& base, const SxImageRgbaBytes& top,
-                                  const SxImageAlphaByte& mask, float strength)
-{
-    return blendRefusal(Blend::mask, base, top, &mask, strength);
-}
-
-juce::String blendOverlayRefusal(const SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
-{
-    return blendRefusal(Blend::overlay, base, top, nullptr, strength);
-}
-
-juce::String blendOverlayMultiplyRefusal(const SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
-{
-    return blendRefusal(Blend::overlayMultiply, base, top, nullptr, strength);
-}
-
-juce::String blendVividLightColorBurnRefusal(const SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
-{
-    return blendRefusal(Blend::vividLightColorBurn, base, top, nullptr, strength);
 }
 
 bool blendLightenGpu(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)

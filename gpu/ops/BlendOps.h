@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/effects/SxBlendRefusals.h"
+
 #include <juce_core/juce_core.h>
 
 class SxImageRgbaBytes;
@@ -40,13 +42,3 @@ bool blendOverlayMultiplyGpu(SxImageRgbaBytes& base, const SxImageRgbaBytes& top
 // capped at the GL limit; each tile reads the top at the tile's own position,
 // clamped to the top.
 bool blendVividLightColorBurnGpu(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength);
-
-// Why each blend refuses its arguments before any GPU work (a strength that
-// is not finite, a top or mask without pixels, a base without pixels or
-// that is the top); empty when it takes them.
-juce::String blendLightenRefusal(const SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength);
-juce::String blendWithMaskRefusal(const SxImageRgbaBytes& base, const SxImageRgbaBytes& top,
-                                  const SxImageAlphaByte& mask, float strength);
-juce::String blendOverlayRefusal(const SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength);
-juce::String blendOverlayMultiplyRefusal(const SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength);
-juce::String blendVividLightColorBurnRefusal(const SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength);

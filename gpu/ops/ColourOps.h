@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/effects/SxColourAdjustmentChecks.h"
+
 #include <juce_core/juce_core.h>
 
 class SxImageRgbaBytes;
@@ -17,8 +19,6 @@ class SxImageRgbaBytes;
 // read). Tiles of min(2000, GL limit). A null lumaWeights is refused.
 bool applySaturateContrastGammaGpu(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
                                    const float* lumaWeights);
-// Why it refuses the settings; empty when it takes them.
-juce::String saturateContrastGammaRefusal(float saturation, float contrast, float gamma, const float* lumaWeights);
 
 // What applyLocalContrastGpu does for an image and a radius.
 struct SxLocalContrastPlan

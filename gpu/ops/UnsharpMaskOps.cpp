@@ -13,36 +13,11 @@
 
 namespace
 {
-    constexpr float largestRadius = 50000.0f;
-
-    bool acceptableSettings(float radius, float amount)
-    {
-        return std::isfinite(radius) && std::isfinite(amount) && radius >= 0.0f && radius <= largestRadius;
-    }
-
-    // The blur reaches about twice its radius, so the margin does too.
-    float marginOf(float radius) { return 2.0f * radius; }
-
     // Tiles kept to memory for an image that is tiled anyway.
     int tileLimit(const SxImageRgbaBytes& image, float radius)
     {
-        return limitTileSideForMemory(image.width, image.height, maxTileSide, (int) marginOf(radius));
+        return limitTileSideForMemory(image.width, image.height, maxTileSide, (int) unsharpMaskReach(radius));
     }
-}
-
-juce::String unsharpMaskRefusal(float radius, float amount)
-{
-    if (acceptableSettings(radius, amount))
-        return {};
-    return "unsharp mask refused: radius " + juce::String(radius) + ", amount " + juce::String(amount);
-}
-
-juce::String channelUnsharpMaskRefusal(float radius, float amountL, float amountA, float amountB)
-{
-    if (acceptableSettings(radius, amountL) && std::isfinite(amountA) && std::isfinite(amountB))
-        return {};
-    return "channel unsharp mask refused: radius " + juce::String(radius) + ", amounts " + juce::String(amountL) + ", "
-           + juce::String(amountA) + ", " + juce::String(amountB);
 }
 
 bool applyUnsharpMaskGpu(SxImageRgbaBytes& image, float radius, float amount)
@@ -53,7 +28,7 @@ bool applyUnsharpMaskGpu(SxImageRgbaBytes& image, float radius, float amount)
         {
             OwnedGpuNode<GPUImageUnsharpMaskFilter> unsharp(new GPUImageUnsharpMaskFilter());
             return unsharp->setParameters(radius, amount)
-                   && runTiledFilterChain(image, unsharp.get(), unsharp.get(), marginOf(radius),
+                   && runTiledFilterChain(image, unsharp.get(), unsharp.get(), unsharpMaskReach(radius),
                                           tileLimit(image, radius));
         });
 }
@@ -72,6 +47,6 @@ bool applyUnsharpMaskChannelGpu(SxImageRgbaBytes& image, float radius, float amo
                 return false;
             toLab->addTarget(unsharp.get());
             unsharp->addTarget(toRgb.get());
-            return runTiledFilterChain(image, toLab.get(), toRgb.get(), marginOf(radius), tileLimit(image, radius));
+            return runTiledFilterChain(image, toLab.get(), toRgb.get(), unsharpMaskReach(radius), tileLimit(image, radius));
         });
 }

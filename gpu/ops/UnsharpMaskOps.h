@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/effects/SxUnsharpMaskSettings.h"
+
 #include <juce_core/juce_core.h>
 
 class SxImageRgbaBytes;
@@ -21,7 +23,3 @@ bool applyUnsharpMaskGpu(SxImageRgbaBytes& image, float radius, float amount);
 // True and false as applyUnsharpMaskGpu; any amount that is not finite is
 // refused.
 bool applyUnsharpMaskChannelGpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB);
-
-// Why each refuses its settings; empty when it takes them.
-juce::String unsharpMaskRefusal(float radius, float amount);
-juce::String channelUnsharpMaskRefusal(float radius, float amountL, float amountA, float amountB);

@@ -8,12 +8,13 @@
 #include "core/SxPropertySet.h"
 #include "core/SxStoredNumber.h"
 #include "core/SxUtilities.h"
-#include "gpu/GPUImageOpenGLESContext.h"
 
 #include <array>
 #include <memory>
 
+juce::CriticalSection TessarynEffect::imageLock;
 SxOwned<SxImageAlphaByte> TessarynEffect::brushMask;
+SxOwned<SxImageAlphaByte> TessarynEffect::previewBrushMask;
 float TessarynEffect::brushSize = 120.0f;
 float TessarynEffect::restoreBrushOpacity = 0.75f;
 float TessarynEffect::removeBrushOpacity = 0.5f;
@@ -166,8 +167,9 @@ void TessarynEffect::sourceImageChanged(SxImageRgbaBytes* image, bool freshImage
 {
     Layer::sourceImageChanged(image, freshImage);
 
-    const juce::ScopedLock lock(gpuRenderLock);
+    const juce::ScopedLock lock(imageLock);
     brushMask.reset();
+    previewBrushMask.reset();
     brushSourceImage.reset();
     strokeResultImage.reset();
 
@@ -181,7 +183,7 @@ void TessarynEffect::sourceImageChanged(SxImageRgbaBytes* image, bool freshImage
 
 void TessarynEffect::releaseCachedImages()
 {
-    const juce::ScopedLock lock(gpuRenderLock);
+    const juce::ScopedLock lock(imageLock);
     brushSourceImage.reset();
     strokeResultImage.reset();
 }
@@ -190,29 +192,40 @@ void TessarynEffect::scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes
 {
     Layer::scaleToFullSize(preview, fullSize);
 
-    const juce::ScopedLock lock(gpuRenderLock);
-    if (brushMask != nullptr && fullSize != nullptr && fullSize->isValid())
-        brushMask->resize(fullSize->width, fullSize->height, 1);
+    const juce::ScopedLock lock(imageLock);
+    if (brushMask == nullptr || fullSize == nullptr || ! fullSize->isValid())
+        return;
+    MaskPtr fullSizeMask(brushMask->clone());
+    if (fullSizeMask == nullptr || ! fullSizeMask->resize(fullSize->width, fullSize->height, 1))
+        return;
+    previewBrushMask = std::move(brushMask);
+    brushMask = std::move(fullSizeMask);
 }
 
 void TessarynEffect::scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize)
 {
     Layer::scaleToPreviewSize(preview, fullSize);
 
-    const juce::ScopedLock lock(gpuRenderLock);
-    if (brushMask != nullptr && preview != nullptr && preview->isValid())
+    const juce::ScopedLock lock(imageLock);
+    if (preview == nullptr || ! preview->isValid())
+        return;
+    MaskPtr kept = std::move(previewBrushMask);
+    if (kept != nullptr && kept->width == preview->width && kept->height == preview->height)
+        brushMask = std::move(kept);
+    else if (brushMask != nullptr)
         brushMask->resize(preview->width, preview->height, 1);
 }
 
 void TessarynEffect::willRender() {}
 
 SxImageAlphaByte* TessarynEffect::getMaskImage() { return brushMask.get(); }
+const juce::CriticalSection& TessarynEffect::getMaskLock() { return imageLock; }
 
 // Render ----------------------------------------------------------------------
 
 void TessarynEffect::render(LayerRenderContext& context)
 {
-    const juce::ScopedLock lock(gpuRenderLock);
+    const juce::ScopedLock lock(imageLock);
     // The timing line at the end measures this render, not the time since 1970.
     startStopwatch1();
 
@@ -230,8 +243,8 @@ void TessarynEffect::render(LayerRenderContext& context)
 
     logStopwatch1({});
 
-    // Whatever the operations left behind, the context is not bound here any more.
-    releaseSharedGLContextFully();
+    // Whatever the operations left behind, no context is bound here any more.
+    renderOperations->finishSequence();
 }
 
 bool TessarynEffect::renderSteps(LayerRenderContext& context)
@@ -264,35 +277,35 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
     {
         RgbaPtr field(source->clone());
         if (field == nullptr || ! field->isValid()
-            || ! gpuOperations->computeStructureTensorAngles(*field, values.fieldPreBlurRadius, values.fieldTensorBlur,
-                                                              context.orientationAtImageSize))
+            || ! renderOperations->computeStructureTensorAngles(*field, values.fieldPreBlurRadius, values.fieldTensorBlur,
+                                                                context.orientationAtImageSize))
             return false;
 
         outputImage->copyPixelsFrom(*source);
 
         // Lightness (and by choice the colour axes) sharpened in Lab.
-        if (! gpuOperations->applyUnsharpMaskChannel(*outputImage, values.detailRadius, values.lightnessAmount,
-                                                     values.colourAxesAmount, values.colourAxesAmount))
+        if (! renderOperations->applyUnsharpMaskChannel(*outputImage, values.detailRadius, values.lightnessAmount,
+                                                        values.colourAxesAmount, values.colourAxesAmount))
             return false;
 
         // Dark strokes: the lightest-value merge keeps the darkest strokes of
         // the inverted image.
         if (values.darkStrokes)
-            gpuOperations->invertColours(*outputImage);
+            renderOperations->invertColours(*outputImage);
 
         if (! renderStrokePasses(*outputImage, *field, values, s))
             return false;
     }
 
     if (values.darkStrokes)
-        gpuOperations->invertColours(*strokeResultImage);
+        renderOperations->invertColours(*strokeResultImage);
 
-    if (! gpuOperations->applySaturateContrastGamma(*strokeResultImage, values.resultSaturation, values.resultContrast,
-                                                    0.0f, lumaWeights))
+    if (! renderOperations->applySaturateContrastGamma(*strokeResultImage, values.resultSaturation, values.resultContrast,
+                                                       0.0f, lumaWeights))
         return false;
 
     if (values.runPostSharpen
-        && ! gpuOperations->applyUnsharpMask(*strokeResultImage, values.postSharpenRadius, values.postSharpenAmount))
+        && ! renderOperations->applyUnsharpMask(*strokeResultImage, values.postSharpenRadius, values.postSharpenAmount))
         return false;
 
     return finishBrushStep(context, *source, values);
@@ -302,10 +315,10 @@ bool TessarynEffect::renderStrokePasses(const SxImageRgbaBytes& input, const SxI
                                         const TessarynProcessingValues& values, float s)
 {
     // Every pass starts from the same input; the result keeps the lightest.
-    return gpuOperations->renderStrokePasses(*strokeResultImage, input, field, values.smooth, values.length,
-                                             values.passAngles, TessarynProcessingValues::passCount,
-                                             values.sharpRadius, values.sharpAmount, values.lightRadius,
-                                             values.lightAmount, s);
+    return renderOperations->renderStrokePasses(*strokeResultImage, input, field, values.smooth, values.length,
+                                                values.passAngles, TessarynProcessingValues::passCount,
+                                                values.sharpRadius, values.sharpAmount, values.lightRadius,
+                                                values.lightAmount, s);
 }
 
 bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source,
@@ -315,11 +328,11 @@ bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const Sx
     {
         outputImage->copyPixelsFrom(*strokeResultImage);
         strokeResultImage->copyPixelsFrom(source);
-        if (! gpuOperations->applySaturateContrastGamma(*strokeResultImage, values.brushSourceSaturation,
-                                                        values.brushSourceContrast, 0.0f, lumaWeights))
+        if (! renderOperations->applySaturateContrastGamma(*strokeResultImage, values.brushSourceSaturation,
+                                                           values.brushSourceContrast, 0.0f, lumaWeights))
             return false;
 
-        // The render lock is held, so the mask cannot change under us.
+        // imageLock is held, so the mask cannot change under us.
         if (brushMask != nullptr && brushMask->isValid()
             && ! mergeThroughMask(*outputImage, *strokeResultImage, *brushMask, nullptr))
             return false;
@@ -331,8 +344,8 @@ bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const Sx
     brushSourceImage.reset(source.clone());
     if (brushSourceImage == nullptr || ! brushSourceImage->isValid())
         return false;
-    if (! gpuOperations->applySaturateContrastGamma(*brushSourceImage, values.brushSourceSaturation,
-                                                    values.brushSourceContrast, 0.0f, lumaWeights))
+    if (! renderOperations->applySaturateContrastGamma(*brushSourceImage, values.brushSourceSaturation,
+                                                       values.brushSourceContrast, 0.0f, lumaWeights))
         return false;
 
     // renderIfNeeded composes the output from the kept images.
@@ -371,8 +384,8 @@ SxImageRgbaBytes* TessarynEffect::renderIfNeeded(LayerRenderContext& context)
 
 void TessarynEffect::recomposeRegion(const LayerRenderContext& context)
 {
-    // The mask is replaced and resized, and the kept images dropped, under the render lock.
-    const juce::ScopedLock lock(gpuRenderLock);
+    // The mask is replaced and resized, and the kept images dropped, under imageLock.
+    const juce::ScopedLock lock(imageLock);
     if (outputImage == nullptr)
         return;
 

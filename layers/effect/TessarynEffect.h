@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SxBrushLineToolCallback.h"
-#include "TessarynGpuOperations.h"
+#include "TessarynRenderOperations.h"
 #include "TessarynParameters.h"
 
 #include "layers/Layer.h"
@@ -16,7 +16,8 @@ class SxSlider;
 // The product's effect: turns the photo below into bright directional strokes
 // with coloured edges. A render on the GPU keeps the stroke result and a
 // colour-boosted copy of the photo, so that brush strokes, which only edit the
-// process-wide brush mask, recompose a rectangle on the CPU.
+// process-wide brush mask, recompose a rectangle on the CPU. The render runs
+// on the road the process chose (TessarynRenderOperations::real()).
 //
 // The eleven parameters are the fields of TessarynSettings, declared with
 // their keys, ranges and controls in TessarynParameters.h. Every new instance
@@ -46,7 +47,7 @@ public:
     void releaseCachedImages() override;
     void scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
     void scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
-    // The full render on the GPU; lastRenderSucceeded tells how it went.
+    // The full render; lastRenderSucceeded tells how it went.
     void render(LayerRenderContext& context) override;
     // The output, rendered first when needed; outside a final render the
     // context's region is recomposed from the kept images. Null when the
@@ -59,6 +60,8 @@ public:
 
     // SxBrushToolCallback -----------------------------------------------------
     SxImageAlphaByte* getMaskImage() override;
+    // imageLock.
+    const juce::CriticalSection& getMaskLock() override;
 
     // Panel (TessarynEffectPanel.cpp) -----------------------------------------
     // The "Adjust" page; the frame places tabPages after this call.
@@ -81,7 +84,7 @@ public:
     bool lastRenderSucceeded = false;
 
     // The operations render calls; not owned. Defaults to the real ones.
-    TessarynGpuOperations* gpuOperations = &TessarynGpuOperations::real();
+    TessarynRenderOperations* renderOperations = &TessarynRenderOperations::real();
 
     // Fields ------------------------------------------------------------------
     SxOwned<SxImageRgbaBytes> brushSourceImage;  // kept by a preview render
@@ -115,10 +118,19 @@ public:
     // The edit a control stands for; false for any other control.
     bool findMaskEdit(const juce::Component* control, MaskEdit& edit) const;
 
+    // Held by every render for its whole sequence and by whatever reads or
+    // changes an instance's kept images or the brush mask. It guards no GL
+    // work: the GPU road takes gpuRenderLock for that, the CPU road no lock.
+    static juce::CriticalSection imageLock;
+
     // Process-wide brush state, shared by every instance and never saved.
     // brushMask: 0 shows the effect, 255 the colour-boosted photo. It is
-    // replaced and resized under gpuRenderLock, and renders read it under it.
+    // replaced and resized under imageLock, and renders read it under it.
     static SxOwned<SxImageAlphaByte> brushMask;
+    // The preview-size mask while brushMask is a full-size copy of it
+    // (scaleToFullSize), put back as it was by scaleToPreviewSize: a
+    // resampling there and back would soften the strokes at every save.
+    static SxOwned<SxImageAlphaByte> previewBrushMask;
     static float brushSize;
     static float restoreBrushOpacity;
     static float removeBrushOpacity;

@@ -4,7 +4,6 @@
 #include "TessarynEffect.h"
 
 #include "core/SxImageAlphaByte.h"
-#include "gpu/GPUImageOpenGLESContext.h"
 #include "layers/LayerBrushMaker.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"
@@ -64,7 +63,7 @@ namespace
         auto* mask = TessarynEffect::brushMask.get();
         if (mask == nullptr || ! mask->isValid())
             return;
-        const juce::ScopedTryLock lock(gpuRenderLock);
+        const juce::ScopedTryLock lock(TessarynEffect::imageLock);
         if (! lock.isLocked())
             return;
         edit(mask->getRowPointer(0), (size_t) mask->width * (size_t) mask->height);

@@ -1,48 +1,47 @@
 #pragma once
 
-class SxImageRgbaBytes;
+#include "TessarynRenderOperations.h"
 
-// The raster operations the product effect's render calls, in one small
-// interface so that a caller can watch or wrap them. The base class runs the
-// real tiled GPU operations (and the CPU colour inversion); every GPU
-// operation answers false when it failed, leaving its image as it was (but
-// see renderStrokePasses).
+// The GPU road: every operation a tiled GPU operation (invertColours runs on
+// the CPU), each under gpuRenderLock for its own GL work only, so that other
+// GL users may run between two steps of a render.
 //
-// The stroke passes have two roads with the same result. The base class runs
-// them one by one through renderStrokePass and blendLighten, so a wrapper of
-// those sees (and may change) every pass; the instance real() answers runs
-// all passes of a tile in one GPU operation, without reading each pass back.
-//
-// The caller holds gpuRenderLock for the whole sequence.
-class TessarynGpuOperations
+// The stroke passes have two forms with the same result. This class runs
+// them one by one through renderStrokePass and blendLighten;
+// TessarynMergedPassGpuOperations, the form the GPU road runs, draws all
+// passes of a tile in one GPU operation without reading each pass back.
+class TessarynGpuOperations : public TessarynRenderOperations
 {
 public:
-    virtual ~TessarynGpuOperations() = default;
+    bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
+                                      bool fullSize) override;
+    bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL, float amountA,
+                                 float amountB) override;
+    bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                          const SxImageRgbaBytes& orientationField, float smooth, float length, float angle,
+                          float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
+                          float scale) override;
+    bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) override;
+    bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                            const SxImageRgbaBytes& orientationField, float smooth, float length, const float* angles,
+                            int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
+                            float lightAmount, float scale) override;
+    bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
+                                    const float* lumaWeights) override;
+    bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) override;
+    void invertColours(SxImageRgbaBytes& image) override;
+    // Unbinds whatever an operation left bound (the use count set to 0).
+    void finishSequence() override;
+};
 
-    // The process-wide instance that runs the real operations.
-    static TessarynGpuOperations& real();
+class TessarynMergedPassGpuOperations : public TessarynGpuOperations
+{
+public:
+    // The process-wide instance the GPU road runs.
+    static TessarynMergedPassGpuOperations& instance();
 
-    virtual bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
-                                              bool fullSize);
-    virtual bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL, float amountA,
-                                         float amountB);
-    virtual bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                                  const SxImageRgbaBytes& orientationField, float smooth, float length, float angle,
-                                  float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
-                                  float scale);
-    virtual bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength);
-    // One pass per angle, each from source, merged by lighten into result
-    // (which must not be source). The base class: the first pass into result,
-    // every later one into a pass image lightened into result. Unlike the
-    // other operations, a failure part way may leave result half drawn (no
-    // full-size scratch copy keeps it): the caller drops it.
-    virtual bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                    const SxImageRgbaBytes& orientationField, float smooth, float length,
-                                    const float* angles, int angleCount, float sharpRadius, float sharpAmount,
-                                    float lightRadius, float lightAmount, float scale);
-    virtual bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
-                                            const float* lumaWeights);
-    virtual bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount);
-    // R, G and B become 255 minus their value (on the CPU).
-    virtual void invertColours(SxImageRgbaBytes& image);
+    bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                            const SxImageRgbaBytes& orientationField, float smooth, float length, const float* angles,
+                            int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
+                            float lightAmount, float scale) override;
 };

@@ -240,9 +240,9 @@ TEST_F(BatchRenderTest, PhotosOfAFewPixelsRenderAtTheirSize)
 }
 
 // What each stream carries (README): the process ids on standard output;
-// the framework's timing lines on standard error, one for each of the two
-// renders of the effect (the full size, then the preview the full-size
-// render restores) and one for the completed full-size render.
+// on standard error the render road chosen, once, then the framework's
+// timing lines: one for the effect's full-size render (the batch renders no
+// preview after it) and one for the completed full-size render.
 TEST_F(BatchRenderTest, ASuccessfulRunPrintsItsIdsOnStdoutAndOnlyTimingLinesOnStderr)
 {
     auto input = root.getChildFile("in.jpg");
@@ -259,8 +259,12 @@ TEST_F(BatchRenderTest, ASuccessfulRunPrintsItsIdsOnStdoutAndOnlyTimingLinesOnSt
     EXPECT_TRUE(ids.startsWith("PID: ") && ids.contains("; PPID: " + juce::String(::getpid()))) << ids;
     EXPECT_GT(ids.fromFirstOccurrenceOf("PID: ", false, false).getIntValue(), 0) << ids;
 
+    auto errorLines = juce::StringArray::fromLines(standardError.trimEnd());
+    ASSERT_FALSE(errorLines.isEmpty());
+    EXPECT_TRUE(errorLines[0].startsWith("Render road: ")) << standardError;
+    errorLines.remove(0);
     int effectRenders = 0, completedRenders = 0;
-    for (const auto& line : juce::StringArray::fromLines(standardError.trimEnd()))
+    for (const auto& line : errorLines)
     {
         const bool effectRender = line.startsWith("Total : ");
         const bool completed = line.startsWith("Render Complete Total : ");
@@ -270,7 +274,7 @@ TEST_F(BatchRenderTest, ASuccessfulRunPrintsItsIdsOnStdoutAndOnlyTimingLinesOnSt
         effectRenders += effectRender ? 1 : 0;
         completedRenders += completed ? 1 : 0;
     }
-    EXPECT_EQ(effectRenders, 2) << standardError;
+    EXPECT_EQ(effectRenders, 1) << standardError;
     EXPECT_EQ(completedRenders, 1) << standardError;
 }
 

@@ -5,7 +5,7 @@
 #include "core/SxPixelLimit.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
-#include "layers/effect/TessarynGpuOperations.h"
+#include "layers/effect/TessarynForwardingOperations.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace
     // The real operations, refusing part way through a full-size render:
     // after half the stroke passes have been drawn into the result, or at the
     // colour step that follows the passes.
-    class PartWayFailure : public TessarynGpuOperations
+    class PartWayFailure : public TessarynForwardingOperations
     {
     public:
         enum class Where { strokePasses, colour };
@@ -28,7 +28,7 @@ namespace
                                 float lightAmount, float scale) override
         {
             const int drawn = where == Where::strokePasses ? angleCount / 2 : angleCount;
-            const bool ok = real().renderStrokePasses(result, source, field, smooth, length, angles, drawn, sharpRadius,
+            const bool ok = inner.renderStrokePasses(result, source, field, smooth, length, angles, drawn, sharpRadius,
                                                       sharpAmount, lightRadius, lightAmount, scale);
             return ok && where != Where::strokePasses;
         }
@@ -37,7 +37,7 @@ namespace
                                         const float* weights) override
         {
             return where != Where::colour
-                   && TessarynGpuOperations::applySaturateContrastGamma(image, saturation, contrast, gamma, weights);
+                   && TessarynForwardingOperations::applySaturateContrastGamma(image, saturation, contrast, gamma, weights);
         }
 
     private:
@@ -80,7 +80,7 @@ TEST_F(FailedFullSizeRenderTest, AFailureSavesNothingAndLeavesTheOldFile)
     for (const auto where : { PartWayFailure::Where::strokePasses, PartWayFailure::Where::colour })
     {
         PartWayFailure failing(where);
-        effect()->gpuOperations = &failing;
+        effect()->renderOperations = &failing;
         for (const auto& target : { existing, fresh })
         {
             frame->fileToSave = target;
@@ -92,7 +92,7 @@ TEST_F(FailedFullSizeRenderTest, AFailureSavesNothingAndLeavesTheOldFile)
         EXPECT_EQ(existing.loadFileAsString(), oldText);
         EXPECT_FALSE(fresh.exists());
         EXPECT_TRUE(photos.findChildFiles(juce::File::findFiles, false, "*.part*").isEmpty());
-        effect()->gpuOperations = &TessarynGpuOperations::real();
+        effect()->renderOperations = &TessarynRenderOperations::real();
     }
 
     frame->fileToSave = fresh;
@@ -105,13 +105,13 @@ namespace
 {
     // The stroke passes refused by the real unsharp mask, so that the render
     // fails with the reason a real operation states.
-    class RefusingOperation : public TessarynGpuOperations
+    class RefusingOperation : public TessarynForwardingOperations
     {
     public:
         bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes&, const SxImageRgbaBytes&, float,
                                 float, const float*, int, float, float, float, float, float) override
         {
-            return real().applyUnsharpMask(result, -2.0f, 1.0f);
+            return inner.applyUnsharpMask(result, -2.0f, 1.0f);
         }
     };
 
@@ -131,22 +131,22 @@ TEST_F(FailedFullSizeRenderTest, TheReasonOfAFailedRenderReachesTheUserAndDoesNo
     frame->fileToSave = target;
 
     RefusingOperation refusing;
-    effect()->gpuOperations = &refusing;
+    effect()->renderOperations = &refusing;
     frame->saveImage();
     EXPECT_EQ(frame->getPhotoWorkflow().getLastSaveFailure(), refusedRenderMessage);
     ASSERT_EQ(frame->problems.size(), 1);
     EXPECT_EQ(frame->problems[0], "Save Failed: " + refusedRenderMessage);
 
-    effect()->gpuOperations = &TessarynGpuOperations::real();
+    effect()->renderOperations = &TessarynRenderOperations::real();
     frame->saveImage();
     EXPECT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->getPhotoWorkflow().getLastSaveFailure();
     EXPECT_TRUE(frame->getPhotoWorkflow().getLastSaveFailure().isEmpty());
 
     PartWayFailure silent(PartWayFailure::Where::colour);
-    effect()->gpuOperations = &silent;
+    effect()->renderOperations = &silent;
     frame->saveImage();
     EXPECT_EQ(frame->getPhotoWorkflow().getLastSaveFailure(), "The image could not be rendered at full size.");
-    effect()->gpuOperations = &TessarynGpuOperations::real();
+    effect()->renderOperations = &TessarynRenderOperations::real();
 }
 
 // A raster the full-size render cannot have is named with its size.
@@ -177,11 +177,11 @@ TEST_F(FailedFullSizeRenderTest, TheBatchPrintsTheReasonOfAFailedRender)
     ASSERT_TRUE(openWithoutRender(photo));
 
     RefusingOperation refusing;
-    effect()->gpuOperations = &refusing;
+    effect()->renderOperations = &refusing;
     testing::internal::CaptureStderr();
     frame->runRandomRender();
     const juce::String printed(testing::internal::GetCapturedStderr());
-    effect()->gpuOperations = &TessarynGpuOperations::real();
+    effect()->renderOperations = &TessarynRenderOperations::real();
 
     EXPECT_TRUE(frame->hasBatchFailed());
     EXPECT_TRUE(printed.contains("the batch render failed: " + refusedRenderMessage)) << printed;

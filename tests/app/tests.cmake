@@ -23,3 +23,13 @@ sx_build_path(test_${label} PRIVATE SX_SAVE_HELPER $<TARGET_FILE:sx_save_helper>
 # The batch-against-window comparison holds its images to the effect's
 # reference tolerance.
 target_sources(test_app PRIVATE ${CMAKE_SOURCE_DIR}/tests/layers/effect/ReferenceImage.cpp)
+
+# The full-size render's failures, its kept result and the window's save
+# against the batch on the GPU road too (the suites' own entries run the road
+# the machine picks).
+add_test(NAME app_full_size_render_gpu_road
+         COMMAND test_app --gtest_filter=FailedFullSizeRenderTest.*:KeptFullSizeResultTest.*:BatchAndWindowSave*)
+set_tests_properties(app_full_size_render_gpu_road PROPERTIES
+    LABELS ${label}
+    TIMEOUT 600
+    ENVIRONMENT "TESSARYN_RENDER_ROAD=gpu")

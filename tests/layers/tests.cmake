@@ -13,29 +13,45 @@ sx_build_path(test_layers PRIVATE SX_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/dat
 sx_build_path(test_layers PRIVATE SX_RESOURCE_GENERATOR $<TARGET_FILE:sx_resource_generator>)
 add_dependencies(test_layers sx_resource_generator)
 
-# The preview references again on two llvmpipe threads (the normal run uses
-# as many as the machine has).
-add_test(NAME layers_effect_reference_2_threads COMMAND test_layers --gtest_filter=TessarynReferenceTest.*)
-set_tests_properties(layers_effect_reference_2_threads PROPERTIES
-    LABELS ${label}
-    TIMEOUT 300
-    ENVIRONMENT "LP_NUM_THREADS=2")
+# The references on each road, forced by TESSARYN_RENDER_ROAD (the suite's own
+# entry runs the road the machine picks). The CPU road's entries run without
+# an EGL vendor for the loader: they must need no GL at all. Two threads: the
+# GPU road on two llvmpipe threads, the CPU road's kernels on two.
+set(SX_EFFECT_NO_EGL "__EGL_VENDOR_LIBRARY_FILENAMES=${CMAKE_BINARY_DIR}/no-such-egl-vendor.json")
+set(SX_EFFECT_ROAD_cpu "TESSARYN_RENDER_ROAD=cpu;${SX_EFFECT_NO_EGL}")
+set(SX_EFFECT_ROAD_gpu "TESSARYN_RENDER_ROAD=gpu")
+set(SX_EFFECT_TWO_THREADS_cpu "TESSARYN_THREADS=2")
+set(SX_EFFECT_TWO_THREADS_gpu "LP_NUM_THREADS=2")
+foreach(road cpu gpu)
+    add_test(NAME layers_effect_reference_${road}
+             COMMAND test_layers --gtest_filter=TessarynReferenceTest.*:TessarynRenderFixture.TheForced*)
+    add_test(NAME layers_effect_reference_${road}_2_threads COMMAND test_layers --gtest_filter=TessarynReferenceTest.*)
+    set_tests_properties(layers_effect_reference_${road} PROPERTIES
+        LABELS ${label}
+        TIMEOUT 300
+        ENVIRONMENT "${SX_EFFECT_ROAD_${road}}")
+    set_tests_properties(layers_effect_reference_${road}_2_threads PROPERTIES
+        LABELS ${label}
+        TIMEOUT 300
+        ENVIRONMENT "${SX_EFFECT_ROAD_${road}};${SX_EFFECT_TWO_THREADS_${road}}")
 
-# The full-size (final render) references, one entry an input, in a label of
-# their own; the suite skips itself in the normal run.
-foreach(input PhotoLikeScene FlatGrey BlackAndWhite CheckerboardWithAlpha Photograph)
-    add_test(NAME layers_effect_reference_full_${input}
-             COMMAND test_layers --gtest_filter=TessarynReferenceFullSize.${input})
-    set_tests_properties(layers_effect_reference_full_${input} PROPERTIES
+    # The full-size (final render) references, one entry an input, in a label
+    # of their own; the suite skips itself in the normal run.
+    foreach(input PhotoLikeScene FlatGrey BlackAndWhite CheckerboardWithAlpha Photograph)
+        add_test(NAME layers_effect_reference_full_${road}_${input}
+                 COMMAND test_layers --gtest_filter=TessarynReferenceFullSize.${input})
+        set_tests_properties(layers_effect_reference_full_${road}_${input} PROPERTIES
+            LABELS layers_reference_full
+            TIMEOUT 300
+            ENVIRONMENT "SX_REFERENCE_FULL=1;${SX_EFFECT_ROAD_${road}}")
+    endforeach()
+
+    # All full-size references again on two threads, in one process (one
+    # entry an input would pay the start-up five times).
+    add_test(NAME layers_effect_reference_full_${road}_2_threads
+             COMMAND test_layers --gtest_filter=TessarynReferenceFullSize.*)
+    set_tests_properties(layers_effect_reference_full_${road}_2_threads PROPERTIES
         LABELS layers_reference_full
         TIMEOUT 300
-        ENVIRONMENT "SX_REFERENCE_FULL=1")
+        ENVIRONMENT "SX_REFERENCE_FULL=1;${SX_EFFECT_ROAD_${road}};${SX_EFFECT_TWO_THREADS_${road}}")
 endforeach()
-
-# All full-size references again on two llvmpipe threads, in one process
-# (about 18 s; one entry an input would pay the start-up five times).
-add_test(NAME layers_effect_reference_full_2_threads COMMAND test_layers --gtest_filter=TessarynReferenceFullSize.*)
-set_tests_properties(layers_effect_reference_full_2_threads PROPERTIES
-    LABELS layers_reference_full
-    TIMEOUT 300
-    ENVIRONMENT "SX_REFERENCE_FULL=1;LP_NUM_THREADS=2")

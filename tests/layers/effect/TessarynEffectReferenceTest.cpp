@@ -225,7 +225,7 @@ namespace
 
     // Runs the five GPU steps unchanged except that one stroke pass (from 1)
     // is left out: neither drawn nor merged.
-    class PassSkippingOperations : public TessarynGpuOperations
+    class PassSkippingOperations : public TessarynForwardingOperations
     {
     public:
         explicit PassSkippingOperations(int passToSkip) : skipped(passToSkip) {}
@@ -238,7 +238,7 @@ namespace
             skipNextMerge = ++pass == skipped;
             if (skipNextMerge)
                 return true;
-            return TessarynGpuOperations::renderStrokePass(destination, source, orientationField, smooth, length, angle,
+            return TessarynForwardingOperations::renderStrokePass(destination, source, orientationField, smooth, length, angle,
                                                            sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
         }
 
@@ -249,7 +249,7 @@ namespace
                 skipNextMerge = false;
                 return true;
             }
-            return TessarynGpuOperations::blendLighten(base, top, strength);
+            return TessarynForwardingOperations::blendLighten(base, top, strength);
         }
 
     private:
@@ -374,9 +374,9 @@ TEST_F(TessarynReferenceTest, SmallDeliberateChangesOfLookFail)
         for (const auto& change : changes)
         {
             PassSkippingOperations skipping(change.passToSkip);
-            effect.gpuOperations = &skipping;
+            effect.renderOperations = &skipping;
             const auto output = render(*input, RenderSize::preview, change.apply);
-            effect.gpuOperations = &TessarynGpuOperations::real();
+            effect.renderOperations = &TessarynRenderOperations::real();
             ASSERT_NE(output, nullptr);
 
             const auto stem = folder.getChildFile(juce::String(inputName) + "-" + change.name).getFullPathName();

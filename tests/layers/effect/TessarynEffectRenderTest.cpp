@@ -2,6 +2,8 @@
 
 #include "../LayerTestSupport.h"
 
+#include "layers/effect/TessarynGpuOperations.h"
+
 #include "core/SxPixelLimit.h"
 #include "gpu/GLProgram.h"
 #include "gpu/GPUImageOpenGLESContext.h"
@@ -233,7 +235,7 @@ TEST_F(TessarynRenderFixture, FinalRenderMergesTheBrushMask)
     {
         const juce::ScopedLock lock(gpuRenderLock);
         const float weights[4] = { 0.0f, 0.2125f, 0.7154f, 0.0721f };
-        ASSERT_TRUE(TessarynGpuOperations::real().applySaturateContrastGamma(
+        ASSERT_TRUE(TessarynRenderOperations::real().applySaturateContrastGamma(
             *expected, effect.saturation * 2.0f, effect.contrast, 0.0f, weights));
         releaseSharedGLContextFully();
     }
@@ -270,7 +272,7 @@ TEST_F(TessarynRenderFixture, OneRenderMakesTheExpectedCallsWithTheStartValues)
 {
     auto source = makeScene(96, 64, 7);
     effect.setStartValues();
-    effect.gpuOperations = &recorder;
+    effect.renderOperations = &recorder;
 
     auto context = previewContext(*source);
     ASSERT_NE(effect.renderIfNeeded(context), nullptr);
@@ -336,7 +338,7 @@ TEST_F(TessarynRenderFixture, ScaleDetailStyleAndFlagsReachTheCalls)
 {
     auto source = makeScene(64, 48, 8);
     effect.setStartValues();
-    effect.gpuOperations = &recorder;
+    effect.renderOperations = &recorder;
 
     struct Case
     {
@@ -362,7 +364,7 @@ TEST_F(TessarynRenderFixture, ScaleDetailStyleAndFlagsReachTheCalls)
 TEST_F(TessarynRenderFixture, PostSharpenZeroSkipsTheFinalUnsharp)
 {
     auto source = makeScene(64, 48, 9);
-    effect.gpuOperations = &recorder;
+    effect.renderOperations = &recorder;
     for (const float amount : { 0.0f, 0.001f })
     {
         recorder.reset();
@@ -377,7 +379,7 @@ TEST_F(TessarynRenderFixture, PostSharpenZeroSkipsTheFinalUnsharp)
 TEST_F(TessarynRenderFixture, DarkStrokesInvertBeforeAndAfterThePasses)
 {
     auto source = makeScene(64, 48, 10);
-    effect.gpuOperations = &recorder;
+    effect.renderOperations = &recorder;
 
     effect.strokeStyle = 0;
     auto context = previewContext(*source);
@@ -410,7 +412,7 @@ TEST_F(TessarynRenderFixture, DarkStrokesInvertBeforeAndAfterThePasses)
 TEST_F(TessarynRenderFixture, AnyFailedStepAnswersNullAndKeepsTheLayerDirty)
 {
     auto source = makeScene(64, 48, 12);
-    effect.gpuOperations = &recorder;
+    effect.renderOperations = &recorder;
     effect.postSharpen = 0.3f;
 
     // Count the calls of a good preview and a good final render first.
@@ -444,12 +446,14 @@ TEST_F(TessarynRenderFixture, AnyFailedStepAnswersNullAndKeepsTheLayerDirty)
 
 namespace
 {
-    // The real merged stroke passes, in tiles forced small, with rasters
+    // The GPU road's merged stroke passes, in tiles forced small, with rasters
     // refused beyond the first tile's field part: the run draws the first
     // tile into the result and then fails, as when memory runs out part way.
-    class TileAllocationFailure : public TessarynGpuOperations
+    class TileAllocationFailure : public TessarynForwardingOperations
     {
     public:
+        TileAllocationFailure() : TessarynForwardingOperations(TessarynMergedPassGpuOperations::instance()) {}
+
         bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
                                 const SxImageRgbaBytes& field, float smooth, float length, const float* angles,
                                 int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
@@ -471,7 +475,7 @@ namespace
             GPUImageOpenGLESContext::setMaxTextureSizeOverride(textureLimit);
             const auto pixelLimit = SxPixelLimit::getMaxPixels();
             SxPixelLimit::setMaxPixels(firstTilePixels);
-            const bool ok = real().renderStrokePasses(result, source, field, smooth, length, angles, angleCount,
+            const bool ok = inner.renderStrokePasses(result, source, field, smooth, length, angles, angleCount,
                                                       sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
             SxPixelLimit::setMaxPixels(pixelLimit);
             GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
@@ -493,7 +497,7 @@ TEST_F(TessarynRenderFixture, APartWayTileFailureDropsTheHalfDrawnResult)
 
     for (bool final : { false, true })
     {
-        effect.gpuOperations = &failing;
+        effect.renderOperations = &failing;
         effect.markDirty();
         auto context = final ? finalContext(*source) : previewContext(*source);
         EXPECT_EQ(effect.renderIfNeeded(context), nullptr) << "final " << final;
@@ -506,7 +510,7 @@ TEST_F(TessarynRenderFixture, APartWayTileFailureDropsTheHalfDrawnResult)
         EXPECT_EQ(maxChannelDifferenceFromColour(*effect.outputImage, 0), 0) << "a cleared output";
         EXPECT_TRUE(contextIsReleased());
 
-        effect.gpuOperations = &TessarynGpuOperations::real();
+        effect.renderOperations = &TessarynMergedPassGpuOperations::instance();
         ASSERT_NE(effect.renderIfNeeded(context), nullptr) << "final " << final;
         EXPECT_FALSE(effect.isDirty());
     }
@@ -518,7 +522,7 @@ TEST_F(TessarynRenderFixture, TheStackAnswersNullWhenTheEffectFails)
     LayerManager stack;
     stack.appendLayer(new TestBaseLayer(source.get()));
     auto* stacked = new TessarynEffect();
-    stacked->gpuOperations = &recorder;
+    stacked->renderOperations = &recorder;
     stack.appendLayer(stacked);
 
     recorder.failAt = 5;
@@ -534,7 +538,7 @@ TEST_F(TessarynRenderFixture, TheStackAnswersNullWhenTheEffectFails)
 
 TEST_F(TessarynRenderFixture, MissingEmptyOrOversizedImagesAnswerNullWithoutTheGpu)
 {
-    effect.gpuOperations = &recorder;
+    effect.renderOperations = &recorder;
     LayerRenderContext context;
     EXPECT_EQ(effect.renderIfNeeded(context), nullptr);
 
@@ -588,6 +592,7 @@ TEST_F(TessarynRenderFixture, PreviewRendersReuseTheResultImageOfTheSameSize)
 TEST_F(TessarynRenderFixture, PreviewAndFullSizeRendersOfTheSameSettingsBuildTheirProgramsOnce)
 {
     auto source = makeScene(160, 96, 21);
+    effect.renderOperations = &TessarynMergedPassGpuOperations::instance();
     const auto render = [&](bool final)
     {
         effect.markDirty();
@@ -609,8 +614,9 @@ TEST_F(TessarynRenderFixture, PreviewAndFullSizeRendersOfTheSameSettingsBuildThe
 TEST_F(TessarynRenderFixture, TheContextIsReleasedEvenWhenAnOperationLeavesItBound)
 {
     auto source = makeScene(64, 48, 17);
-    effect.gpuOperations = &recorder;
-    recorder.leaveContextBound = true;
+    RecordingOperations onTheGpu(TessarynMergedPassGpuOperations::instance());
+    effect.renderOperations = &onTheGpu;
+    onTheGpu.leaveContextBound = true;
     auto context = previewContext(*source);
     ASSERT_NE(effect.renderIfNeeded(context), nullptr);
     EXPECT_TRUE(contextIsReleased());
@@ -622,7 +628,7 @@ TEST_F(TessarynRenderFixture, ABrushRegionRecomposesExactlyThosePixelsOnTheCpu)
 {
     auto source = makeScene(96, 64, 18);
     effect.sourceImageChanged(source.get(), false);
-    effect.gpuOperations = &recorder;
+    effect.renderOperations = &recorder;
 
     auto context = previewContext(*source);
     ASSERT_NE(effect.renderIfNeeded(context), nullptr);
@@ -705,6 +711,9 @@ TEST_F(TessarynRenderFixture, TheMaskFollowsTheSourceAndItsSizes)
 
     // Left half removed: bilinear enlargement gives a soft edge between 0 and 255.
     TessarynEffect::brushMask->fillRect(SxRect(0, 0, 19, 29), 255);
+    TessarynEffect::brushMask->fillRect(SxRect(25, 3, 27, 5), 128);
+    std::unique_ptr<SxImageAlphaByte, void (*)(SxImageAlphaByte*)> painted(
+        TessarynEffect::brushMask->clone(), [](SxImageAlphaByte* mask) { mask->release(); });
     auto full = makeImage(160, 120);
     effect.scaleToFullSize(preview.get(), full.get());
     ASSERT_EQ(TessarynEffect::brushMask->width, 160);
@@ -719,8 +728,12 @@ TEST_F(TessarynRenderFixture, TheMaskFollowsTheSourceAndItsSizes)
     }
     EXPECT_TRUE(softEdge);
 
+    // Back at the preview size the strokes are as painted, not resampled
+    // there and back.
     effect.scaleToPreviewSize(preview.get(), full.get());
-    EXPECT_EQ(TessarynEffect::brushMask->width, 40);
+    ASSERT_EQ(TessarynEffect::brushMask->width, 40);
+    ASSERT_EQ(TessarynEffect::brushMask->height, 30);
+    EXPECT_EQ(std::memcmp(TessarynEffect::brushMask->getRowPointer(0), painted->getRowPointer(0), 40 * 30), 0);
 
     // A new instance leaves the process-wide mask alone.
     auto* mask = TessarynEffect::brushMask.get();

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-bool RecordingGpuOperations::record(const std::string& name, std::vector<float> args, bool flag)
+bool RecordingOperations::record(const std::string& name, std::vector<float> args, bool flag)
 {
     Call call;
     call.name = name;
@@ -16,63 +16,63 @@ bool RecordingGpuOperations::record(const std::string& name, std::vector<float> 
     return gpuCalls++ != failAt;
 }
 
-bool RecordingGpuOperations::computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius,
+bool RecordingOperations::computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius,
                                                           float tensorBlur, bool fullSize)
 {
     if (! record("tensor", { preBlurRadius, tensorBlur }, fullSize))
         return false;
-    const bool ok = TessarynGpuOperations::computeStructureTensorAngles(image, preBlurRadius, tensorBlur, fullSize);
+    const bool ok = TessarynForwardingOperations::computeStructureTensorAngles(image, preBlurRadius, tensorBlur, fullSize);
     if (leaveContextBound)
         makeSharedGLContextCurrent();
     return ok;
 }
 
-bool RecordingGpuOperations::applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL,
+bool RecordingOperations::applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL,
                                                      float amountA, float amountB)
 {
     return record("labUnsharp", { radius, amountL, amountA, amountB })
-           && TessarynGpuOperations::applyUnsharpMaskChannel(image, radius, amountL, amountA, amountB);
+           && TessarynForwardingOperations::applyUnsharpMaskChannel(image, radius, amountL, amountA, amountB);
 }
 
-bool RecordingGpuOperations::renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+bool RecordingOperations::renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                                               const SxImageRgbaBytes& orientationField, float smooth, float length,
                                               float angle, float sharpRadius, float sharpAmount, float lightRadius,
                                               float lightAmount, float scale)
 {
     return record("strokePass", { smooth, length, angle, sharpRadius, sharpAmount, lightRadius, lightAmount, scale })
-           && TessarynGpuOperations::renderStrokePass(destination, source, orientationField, smooth, length, angle,
+           && TessarynForwardingOperations::renderStrokePass(destination, source, orientationField, smooth, length, angle,
                                                       sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
 }
 
-bool RecordingGpuOperations::blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
+bool RecordingOperations::blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
 {
-    return record("lighten", { strength }) && TessarynGpuOperations::blendLighten(base, top, strength);
+    return record("lighten", { strength }) && TessarynForwardingOperations::blendLighten(base, top, strength);
 }
 
-bool RecordingGpuOperations::applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast,
+bool RecordingOperations::applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast,
                                                         float gamma, const float* lumaWeights)
 {
     const bool go = record("colour", { saturation, contrast, gamma });
     if (lumaWeights != nullptr)
         calls.back().weights.assign(lumaWeights, lumaWeights + 4);
-    return go && TessarynGpuOperations::applySaturateContrastGamma(image, saturation, contrast, gamma, lumaWeights);
+    return go && TessarynForwardingOperations::applySaturateContrastGamma(image, saturation, contrast, gamma, lumaWeights);
 }
 
-bool RecordingGpuOperations::applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount)
+bool RecordingOperations::applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount)
 {
-    return record("unsharp", { radius, amount }) && TessarynGpuOperations::applyUnsharpMask(image, radius, amount);
+    return record("unsharp", { radius, amount }) && TessarynForwardingOperations::applyUnsharpMask(image, radius, amount);
 }
 
-void RecordingGpuOperations::invertColours(SxImageRgbaBytes& image)
+void RecordingOperations::invertColours(SxImageRgbaBytes& image)
 {
     // Not a GPU call: it cannot fail and is not counted.
     Call call;
     call.name = "invert";
     calls.push_back(call);
-    TessarynGpuOperations::invertColours(image);
+    TessarynForwardingOperations::invertColours(image);
 }
 
-std::vector<std::string> RecordingGpuOperations::names() const
+std::vector<std::string> RecordingOperations::names() const
 {
     std::vector<std::string> out;
     for (const auto& call : calls)
@@ -80,7 +80,7 @@ std::vector<std::string> RecordingGpuOperations::names() const
     return out;
 }
 
-std::vector<RecordingGpuOperations::Call> RecordingGpuOperations::callsNamed(const std::string& name) const
+std::vector<RecordingOperations::Call> RecordingOperations::callsNamed(const std::string& name) const
 {
     std::vector<Call> out;
     for (const auto& call : calls)
@@ -158,10 +158,12 @@ int maxByteDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
 void TessarynRenderFixture::SetUp()
 {
     TessarynEffect::brushMask.reset();
+    TessarynEffect::previewBrushMask.reset();
     effect.setStartValues();
 }
 
 void TessarynRenderFixture::TearDown()
 {
     TessarynEffect::brushMask.reset();
+    TessarynEffect::previewBrushMask.reset();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 // Fixtures of the product effect's render tests: a recording wrapper around
-// the real GPU operations, photo-like test scenes and byte comparisons.
+// the real operations of the road the process runs, photo-like test scenes
+// and byte comparisons.
 
 #include "layers/effect/TessarynEffect.h"
+#include "layers/effect/TessarynForwardingOperations.h"
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
@@ -16,9 +18,11 @@
 
 // Runs the real operations and records each call: its name, its float
 // arguments in order and its flag. A call can be made to fail instead.
-class RecordingGpuOperations : public TessarynGpuOperations
+class RecordingOperations : public TessarynForwardingOperations
 {
 public:
+    using TessarynForwardingOperations::TessarynForwardingOperations;
+
     struct Call
     {
         std::string name;
@@ -51,7 +55,7 @@ public:
     int gpuCalls = 0;
     void reset() { calls.clear(); gpuCalls = 0; }
     // Leaves the shared context current once more after the first call, as
-    // a faulty operation would.
+    // a faulty GPU operation would.
     bool leaveContextBound = false;
 
 private:
@@ -81,5 +85,5 @@ protected:
     void TearDown() override;
 
     TessarynEffect effect;
-    RecordingGpuOperations recorder;
+    RecordingOperations recorder;
 };

@@ -1,9 +1,9 @@
-#include "gpu/filters/SxOrientationEncoding.h"
+#include "imaging/effects/SxOrientationEncoding.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace
+namespace orientationCodes
 {
     constexpr double pi = 3.14159265358979323846;
 
@@ -43,13 +43,13 @@ namespace
 
 SxOrientationSample decodeOrientationPixel(const uint8_t* argb) noexcept
 {
-    const double c = signedFromCode(argb[1]);
-    const double s = signedFromCode(argb[2]);
+    const double c = orientationCodes::signedFromCode(argb[1]);
+    const double s = orientationCodes::signedFromCode(argb[2]);
 
     SxOrientationSample sample;
     double angle = 0.5 * std::atan2(s, c);
     if (angle < 0.0)
-        angle += pi;
+        angle += orientationCodes::pi;
     sample.angle = (float) angle;
     sample.coherence = (float) std::min(std::sqrt(c * c + s * s), 1.0);
     sample.contrast = (float) (argb[3] / 255.0);
@@ -60,31 +60,31 @@ void encodeOrientationPixel(uint8_t* argb, float angle, float coherence, float c
 {
     const double strength = std::clamp((double) coherence, 0.0, 1.0);
     argb[0] = 255;
-    argb[1] = toByte(128.0 + 127.0 * strength * std::cos(2.0 * angle));
-    argb[2] = toByte(128.0 + 127.0 * strength * std::sin(2.0 * angle));
-    argb[3] = toByte(255.0 * std::clamp((double) contrast, 0.0, 1.0));
+    argb[1] = orientationCodes::toByte(128.0 + 127.0 * strength * std::cos(2.0 * angle));
+    argb[2] = orientationCodes::toByte(128.0 + 127.0 * strength * std::sin(2.0 * angle));
+    argb[3] = orientationCodes::toByte(255.0 * std::clamp((double) contrast, 0.0, 1.0));
 }
 
 float orientationDifferenceDegrees(float angleA, float angleB) noexcept
 {
-    double difference = std::fmod(std::fabs((double) angleA - (double) angleB), pi);
-    difference = std::min(difference, pi - difference);
-    return (float) (difference * 180.0 / pi);
+    double difference = std::fmod(std::fabs((double) angleA - (double) angleB), orientationCodes::pi);
+    difference = std::min(difference, orientationCodes::pi - difference);
+    return (float) (difference * 180.0 / orientationCodes::pi);
 }
 
 SxTensorSample decodeTensorPixel(const uint8_t* argb) noexcept
 {
     SxTensorSample tensor;
-    tensor.anisotropyX = (float) decodeSignedCompanded(argb[1]);
-    tensor.anisotropyY = (float) decodeSignedCompanded(argb[2]);
-    tensor.trace = (float) decodeUnsignedCompanded(argb[3]);
+    tensor.anisotropyX = (float) orientationCodes::decodeSignedCompanded(argb[1]);
+    tensor.anisotropyY = (float) orientationCodes::decodeSignedCompanded(argb[2]);
+    tensor.trace = (float) orientationCodes::decodeUnsignedCompanded(argb[3]);
     return tensor;
 }
 
 void encodeTensorPixel(uint8_t* argb, const SxTensorSample& tensor) noexcept
 {
     argb[0] = 255;
-    argb[1] = encodeSignedCompanded(tensor.anisotropyX);
-    argb[2] = encodeSignedCompanded(tensor.anisotropyY);
-    argb[3] = encodeUnsignedCompanded(tensor.trace);
+    argb[1] = orientationCodes::encodeSignedCompanded(tensor.anisotropyX);
+    argb[2] = orientationCodes::encodeSignedCompanded(tensor.anisotropyY);
+    argb[3] = orientationCodes::encodeUnsignedCompanded(tensor.trace);
 }

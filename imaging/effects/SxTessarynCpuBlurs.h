@@ -1,0 +1,56 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+// The blurs of the product effect's CPU kernels, on rasters of four bytes a
+// pixel (CV_8UC4, memory order A, R, G, B). Every pass reads bilinearly at
+// texel centres, clamped to the edge, and stores 8 bits, as a GPU pass into a
+// byte texture does.
+
+// One tap of a pass along an axis: offset in pixels (fractional offsets mix
+// the two pixels around them) and weight.
+struct SxAxisTap
+{
+    float offset = 0.0f;
+    float weight = 0.0f;
+};
+
+// A two-stage pass (down the columns, then along the rows) of taps, repeated
+// runs times, of all four bytes or of the first colour byte alone.
+struct SxAxisPass
+{
+    std::vector<SxAxisTap> taps;
+    int runs = 1;
+};
+
+// The box blurs the product's approximate Gaussian of a radius is made of,
+// run iterations times each (see gpu/filters/GPUImageGaussianBlur.h for the
+// arrangement by half radius).
+std::vector<SxAxisPass> gaussianBlurPasses(float radius, int iterations);
+
+// The passes of the approximate Gaussian on image, in place. With
+// firstColourOnly only the first colour byte is blurred (the others keep
+// their values): for a caller that reads nothing else. scratch and channel
+// are working memory, kept for the next call.
+void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool firstColourOnly, cv::Mat& scratch,
+                  cv::Mat& channel);
+
+// sharp + (sharp - blurred) x amount per colour byte, clamped; alpha kept.
+// amounts holds red, green and blue (L, a and b in a Lab raster). Writes into
+// result, which may be sharp or blurred.
+void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float amounts[3], cv::Mat& result);
+
+// Working memory of unsharpMaskInPlace, kept from call to call.
+struct SxUnsharpScratch
+{
+    cv::Mat blurred;
+    cv::Mat stage;
+    cv::Mat channel;
+};
+
+// The colour unsharp mask of a raster, in place: the Gaussian of the radius
+// (two runs) and the combination with the amounts.
+void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bool firstColourOnly,
+                        SxUnsharpScratch& scratch);

@@ -1,0 +1,179 @@
+#include "imaging/effects/SxTessarynCpuColour.h"
+
+#include "imaging/effects/SxParallelBands.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace tessarynCpuColour
+{
+    // sRGB primaries and their D65 white (the matrix's own, so greys are neutral).
+    constexpr float toXyz[3][3] = { { 0.4124564f, 0.3575761f, 0.1804375f },
+                                    { 0.2126729f, 0.7151522f, 0.0721750f },
+                                    { 0.0193339f, 0.1191920f, 0.9503041f } };
+    constexpr float toLinear[3][3] = { { 3.2404542f, -1.5371385f, -0.4985314f },
+                                       { -0.9692660f, 1.8760108f, 0.0415560f },
+                                       { 0.0556434f, -0.2040259f, 1.0572252f } };
+    constexpr float white[3] = { 0.9504700f, 1.0000001f, 1.0888300f };
+
+    float decodeSrgb(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
+
+    float encodeSrgb(float v)
+    {
+        v = std::min(std::max(v, 0.0f), 1.0f);
+        return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+    }
+
+    // The cube root of a positive t by Newton's steps from a guess that
+    // divides the float's exponent bits by three: to a float's precision,
+    // far cheaper than cbrt.
+    float cubeRoot(float t)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &t, sizeof bits);
+        bits = bits / 3u + 709921077u;
+        float x = 0.0f;
+        std::memcpy(&x, &bits, sizeof x);
+        for (int step = 0; step < 3; ++step)
+            x -= (x * x * x - t) / (3.0f * x * x);
+        return x;
+    }
+
+    float labF(float t) { return t > 0.008856452f ? cubeRoot(t) : t * 7.787037f + 4.0f / 29.0f; }
+    float labInverseF(float f) { return f > 0.2068966f ? f * f * f : (f - 4.0f / 29.0f) / 7.787037f; }
+
+    uint8_t toByte(float v) { return (uint8_t) std::min(std::max(v * 255.0f + 0.5f, 0.0f), 255.0f); }
+
+    // A rising function of 0..1 rounded to bytes, by the values where each
+    // byte begins: exact without evaluating the function per pixel. A table
+    // of where to start looking keeps the search to a step or two.
+    class RisingByteCurve
+    {
+    public:
+        template <typename Inverse>
+        explicit RisingByteCurve(Inverse inverse)
+        {
+            for (int k = 1; k < 256; ++k)
+                starts[(size_t) k - 1] = inverse(((float) k - 0.5f) / 255.0f);
+            for (int bin = 0; bin <= binCount; ++bin)
+            {
+                // Counted a little below the bin's lower end, so that rounding
+                // of the bin's index never skips a start.
+                const float lower = ((float) bin - 0.5f) / (float) binCount;
+                firstCandidate[(size_t) bin]
+                    = (uint8_t) (std::lower_bound(starts.begin(), starts.end(), lower) - starts.begin());
+            }
+        }
+
+        uint8_t operator()(float v) const
+        {
+            if (! (v > 0.0f))
+                return 0;
+            int k = firstCandidate[(size_t) (std::min(v, 1.0f) * (float) binCount)];
+            while (k < 255 && v >= starts[(size_t) k])
+                ++k;
+            return (uint8_t) k;
+        }
+
+    private:
+        static constexpr int binCount = 8192;
+        std::array<float, 255> starts {};
+        std::array<uint8_t, binCount + 1> firstCandidate {};
+    };
+
+    struct Tables
+    {
+        float linear[256];
+        float lightnessF[256]; // labF of the decoded grey byte
+        RisingByteCurve srgbByte { [](float e) { return e <= 0.04045f ? e / 12.92f : std::pow((e + 0.055f) / 1.055f, 2.4f); } };
+
+        Tables()
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                linear[i] = decodeSrgb((float) i / 255.0f);
+                lightnessF[i] = labF(linear[i]);
+            }
+        }
+    };
+
+    const Tables& tables()
+    {
+        static const Tables shared;
+        return shared;
+    }
+
+    template <typename PixelBody>
+    void forEachPixel(const cv::Mat& source, cv::Mat& destination, double workPerPixel, PixelBody body)
+    {
+        destination.create(source.size(), CV_8UC4);
+        const int width = source.cols;
+        forEachBand(source.rows, (double) width * workPerPixel, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+            {
+                const uint8_t* in = source.ptr<uint8_t>(y);
+                uint8_t* out = destination.ptr<uint8_t>(y);
+                for (int x = 0; x < width * 4; x += 4)
+                    body(in + x, out + x);
+            }
+        });
+    }
+}
+
+void convertRgbToStrokeLab(const cv::Mat& source, cv::Mat& destination)
+{
+    using namespace tessarynCpuColour;
+    const Tables& t = tables();
+    forEachPixel(source, destination, 80.0, [&t](const uint8_t* in, uint8_t* out) {
+        const float r = t.linear[in[1]], g = t.linear[in[2]], b = t.linear[in[3]];
+        float xyz[3];
+        for (int i = 0; i < 3; ++i)
+            xyz[i] = (toXyz[i][0] * r + toXyz[i][1] * g + toXyz[i][2] * b) / white[i];
+        const float fx = labF(xyz[0]), fy = labF(xyz[1]), fz = labF(xyz[2]);
+        const float a = 500.0f * (fx - fy), bb = 200.0f * (fy - fz);
+        out[0] = in[0];
+        out[1] = t.srgbByte(xyz[1]);
+        out[2] = toByte((a + 128.0f) / 255.0f);
+        out[3] = toByte((bb + 128.0f) / 255.0f);
+    });
+}
+
+void convertStrokeLabToRgb(const cv::Mat& source, cv::Mat& destination)
+{
+    using namespace tessarynCpuColour;
+    const Tables& t = tables();
+    forEachPixel(source, destination, 60.0, [&t](const uint8_t* in, uint8_t* out) {
+        const float y = t.linear[in[1]];
+        const float fy = t.lightnessF[in[1]];
+        const float fx = fy + ((float) in[2] - 128.0f) / 500.0f;
+        const float fz = fy - ((float) in[3] - 128.0f) / 200.0f;
+        const float xyz[3] = { labInverseF(fx) * white[0], y * white[1], labInverseF(fz) * white[2] };
+        out[0] = in[0];
+        for (int i = 0; i < 3; ++i)
+            out[i + 1] = t.srgbByte(toLinear[i][0] * xyz[0] + toLinear[i][1] * xyz[1] + toLinear[i][2] * xyz[2]);
+    });
+}
+
+void saturateContrastGammaInPlace(cv::Mat& image, float saturation, float contrast, float gamma,
+                                  const float greyWeights[3])
+{
+    using namespace tessarynCpuColour;
+    const float power = std::max(gamma, 0.01f);
+    // pow(v, 1 / power) rounded: the byte k begins where v^(1/power) = (k - 0.5) / 255.
+    const RisingByteCurve gammaByte([power](float e) { return std::pow(e, power); });
+    const float w0 = greyWeights[0], w1 = greyWeights[1], w2 = greyWeights[2];
+    forEachPixel(image, image, 40.0, [&](const uint8_t* in, uint8_t* out) {
+        const float rgb[3] = { (float) in[1] / 255.0f, (float) in[2] / 255.0f, (float) in[3] / 255.0f };
+        const float grey = rgb[0] * w0 + rgb[1] * w1 + rgb[2] * w2;
+        out[0] = in[0];
+        for (int c = 0; c < 3; ++c)
+        {
+            float v = std::min(std::max(grey + (rgb[c] - grey) * saturation, 0.0f), 1.0f);
+            v = std::min(std::max((v - 0.5f) * contrast + 0.5f, 0.0f), 1.0f);
+            out[c + 1] = gammaByte(v);
+        }
+    });
+}

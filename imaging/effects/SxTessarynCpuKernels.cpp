@@ -1,0 +1,361 @@
+#include "imaging/effects/SxTessarynCpuKernels.h"
+
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
+#include "imaging/effects/SxBlendRefusals.h"
+#include "imaging/effects/SxColourAdjustmentChecks.h"
+#include "imaging/effects/SxStrokePassPlan.h"
+#include "imaging/effects/SxStructureTensorPlan.h"
+#include "imaging/effects/SxTessarynCpuBlurs.h"
+#include "imaging/effects/SxTessarynCpuColour.h"
+#include "imaging/effects/SxTessarynCpuStrokes.h"
+#include "imaging/effects/SxTessarynCpuTensors.h"
+#include "imaging/effects/SxUnsharpMaskSettings.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+namespace tessarynCpuKernels
+{
+    cv::Mat wrap(const SxImageRgbaBytes& image)
+    {
+        return cv::Mat(image.height, image.width, CV_8UC4, image.getPixels());
+    }
+
+    bool refused(const juce::String& refusal)
+    {
+        if (refusal.isEmpty())
+            return false;
+        sxSetOperationError(refusal);
+        return true;
+    }
+
+    void applyThreadLimit()
+    {
+        static std::once_flag applied;
+        std::call_once(applied, [] {
+            if (std::getenv("TESSARYN_THREADS") != nullptr)
+                cv::setNumThreads(sxTessarynThreadCount());
+        });
+    }
+
+    // Runs work, which writes into the caller's raster only once every
+    // working raster it needs is had; false, with the reason stated, when one
+    // cannot be had.
+    template <typename Work>
+    bool runGuarded(const char* operation, Work&& work)
+    {
+        applyThreadLimit();
+        try
+        {
+            return work();
+        }
+        catch (const cv::Exception&)
+        {
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        sxSetOperationError(juce::String(operation) + ": no memory for a working raster");
+        return false;
+    }
+
+    bool isEmpty(const SxImageRgbaBytes& image) { return image.width <= 0 || image.height <= 0; }
+
+    bool lacksPixels(const SxImageRgbaBytes& image, const char* operation)
+    {
+        if (image.isValid())
+            return false;
+        sxSetOperationError(juce::String(operation) + " refused: the image has no pixels");
+        return true;
+    }
+
+    // A number as the GPU's shader text holds it: two decimals, halves away from zero.
+    float twoDecimals(float value) { return std::isfinite(value) ? (float) (std::round((double) value * 100.0) / 100.0) : 0.0f; }
+
+    // The settings of one stroke pass as its stages take them.
+    struct StrokeStages
+    {
+        int smoothingSteps = 1;
+        float stepLength = 0.0f;
+        float motionReach = 0.0f;
+        float sharpenRadius = 0.0f;
+        float sharpenAmount = 0.0f;
+        float lightnessRadius = 0.0f;
+        float lightnessAmount = 0.0f;
+        int margin = 0;
+    };
+
+    StrokeStages strokeStagesOf(float smoothLength, float motionLength, float sharpenRadius, float sharpenAmount,
+                                float lightnessRadius, float lightnessAmount, float docScale, int margin)
+    {
+        StrokeStages stages;
+        const double steps = std::trunc((double) smoothLength);
+        const int loopLength = steps >= 1.0 ? (int) steps : 1;
+        stages.smoothingSteps = (loopLength + 1) / 2;
+        stages.stepLength = twoDecimals(docScale);
+        stages.motionReach = twoDecimals(motionLength) * 0.25f;
+        stages.sharpenRadius = sharpenRadius;
+        stages.sharpenAmount = sharpenAmount;
+        stages.lightnessRadius = lightnessRadius;
+        stages.lightnessAmount = lightnessAmount;
+        stages.margin = margin;
+        return stages;
+    }
+
+    // Working rasters of one band, kept from band to band and pass to pass.
+    struct BandRasters
+    {
+        cv::Mat smoothed;
+        cv::Mat pass;
+        cv::Mat lab;
+        cv::Mat scratch;
+        cv::Mat grown;
+        SxUnsharpScratch unsharp;
+    };
+
+    // The stages after the smoothing, on rasters.pass.
+    void drawPassAfterSmoothing(const StrokeStages& stages, float angle, BandRasters& rasters)
+    {
+        blurAlongDirection(rasters.pass, angle, stages.motionReach, 2, rasters.scratch, rasters.grown);
+        const float colourAmounts[3] = { stages.sharpenAmount, stages.sharpenAmount, stages.sharpenAmount };
+        unsharpMaskInPlace(rasters.pass, stages.sharpenRadius, colourAmounts, false, rasters.unsharp);
+        convertRgbToStrokeLab(rasters.pass, rasters.lab);
+        if (stages.lightnessAmount != 0.0f)
+        {
+            const float lightnessAmounts[3] = { stages.lightnessAmount, 0.0f, 0.0f };
+            unsharpMaskInPlace(rasters.lab, stages.lightnessRadius, lightnessAmounts, true, rasters.unsharp);
+        }
+        convertStrokeLabToRgb(rasters.lab, rasters.pass);
+    }
+
+    // Rows of a band: the ones it writes and the ones it reads.
+    struct Band
+    {
+        int top = 0;
+        int bottom = 0; // one past the last written row
+        int readTop = 0;
+        int readBottom = 0;
+    };
+
+    int bandRowsFor(int height, int margin)
+    {
+        const int rows = std::max(512, 4 * margin);
+        return height <= rows + rows / 2 ? height : rows;
+    }
+
+    // Every pass of every angle drawn band by band into destination: the
+    // first angle's pass is written, each later one lightened in.
+    void drawStrokeBands(cv::Mat& destination, const cv::Mat& source, const cv::Mat& field,
+                         const StrokeStages& stages, const float* angles, int angleCount)
+    {
+        const int height = source.rows;
+        const int rows = bandRowsFor(height, stages.margin);
+        BandRasters rasters;
+        for (int top = 0; top < height; top += rows)
+        {
+            Band band { top, std::min(top + rows, height), 0, 0 };
+            band.readTop = std::max(band.top - stages.margin, 0);
+            band.readBottom = std::min(band.bottom + stages.margin, height);
+            const cv::Mat read = source.rowRange(band.readTop, band.readBottom);
+            const SxFieldMapping mapping { &field, source.cols, height, band.readTop };
+            smoothAlongField(read, rasters.smoothed, mapping, stages.smoothingSteps, stages.stepLength);
+
+            const int inner = band.top - band.readTop, count = band.bottom - band.top;
+            for (int i = 0; i < angleCount; ++i)
+            {
+                rasters.smoothed.copyTo(rasters.pass);
+                drawPassAfterSmoothing(stages, angles[i], rasters);
+                if (i == 0)
+                    rasters.pass.rowRange(inner, inner + count).copyTo(destination.rowRange(band.top, band.bottom));
+                else
+                    lightenRows(destination, band.top, rasters.pass, inner, count, 1.0f);
+            }
+        }
+    }
+
+    bool renderStrokes(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                       const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
+                       const float* angles, int angleCount, float sharpenRadius, float sharpenAmount,
+                       float lightnessRadius, float lightnessAmount, float docScale, bool keepOnFailure)
+    {
+        if (refused(strokePassesRefusal(destination, source, orientationField, smoothLength, motionLength, angles,
+                                        angleCount, sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount,
+                                        docScale)))
+            return false;
+        if (isEmpty(source))
+            return true;
+        if (lacksPixels(source, "stroke pass") || lacksPixels(destination, "stroke pass"))
+            return false;
+
+        const int margin = (int) strokePassReach(smoothLength, motionLength, sharpenRadius, lightnessRadius, docScale);
+        const StrokeStages stages = strokeStagesOf(smoothLength, motionLength, sharpenRadius, sharpenAmount,
+                                                   lightnessRadius, lightnessAmount, docScale, margin);
+
+        return runGuarded("stroke pass", [&] {
+            const cv::Mat sourceMat = wrap(source), field = wrap(orientationField);
+            cv::Mat target = wrap(destination);
+            // Several bands write one after another: a run that must leave the
+            // destination as it was on failure draws into a copy first.
+            const bool severalBands = bandRowsFor(source.height, stages.margin) < source.height;
+            if (keepOnFailure && severalBands)
+            {
+                cv::Mat drawn(target.size(), CV_8UC4);
+                drawStrokeBands(drawn, sourceMat, field, stages, angles, angleCount);
+                drawn.copyTo(target);
+            }
+            else
+                drawStrokeBands(target, sourceMat, field, stages, angles, angleCount);
+            return true;
+        });
+    }
+
+    bool unsharpWithAmounts(SxImageRgbaBytes& image, float radius, const float amounts[3], bool inLab)
+    {
+        if (isEmpty(image))
+            return true;
+        if (lacksPixels(image, inLab ? "channel unsharp mask" : "unsharp mask"))
+            return false;
+        return runGuarded("unsharp mask", [&] {
+            cv::Mat target = wrap(image);
+            cv::Mat working;
+            SxUnsharpScratch scratch;
+            if (inLab)
+                convertRgbToStrokeLab(target, working);
+            else
+                target.copyTo(working);
+            const bool firstOnly = inLab && amounts[1] == 0.0f && amounts[2] == 0.0f;
+            unsharpMaskInPlace(working, radius, amounts, firstOnly, scratch);
+            if (inLab)
+                convertStrokeLabToRgb(working, target);
+            else
+                working.copyTo(target);
+            return true;
+        });
+    }
+}
+
+int sxTessarynThreadCount()
+{
+    if (const char* text = std::getenv("TESSARYN_THREADS"))
+    {
+        char* end = nullptr;
+        const long count = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && count >= 1 && count <= 1024)
+            return (int) count;
+    }
+    return cv::getNumThreads();
+}
+
+bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize)
+{
+    using namespace tessarynCpuKernels;
+    if (refused(structureTensorAnglesRefusal(image, preBlurRadius, tensorBlur, fullSize)))
+        return false;
+    SxStructureTensorPlan plan;
+    planStructureTensorAngles(image.width, image.height, preBlurRadius, tensorBlur, fullSize, plan);
+
+    return runGuarded("structure tensor angles", [&] {
+        cv::Mat colour;
+        if (plan.resizes)
+        {
+            SxImageRgbaBytes working(plan.workingWidth, plan.workingHeight);
+            if (! working.isValid())
+                throw std::bad_alloc();
+            working.drawScaled(image, SxRect::forImage(image.width, image.height),
+                               SxRect::forImage(plan.workingWidth, plan.workingHeight), 1);
+            colour = wrap(working).clone();
+        }
+        else
+            colour = wrap(image).clone();
+
+        cv::Mat tensors, scratch, channel;
+        if (plan.preBlur)
+            blurByPasses(colour, gaussianBlurPasses(plan.preBlurRadius, 2), false, scratch, channel);
+        computeTensorImage(colour, tensors);
+        blurTensorImage(tensors, plan.tensorSpread, plan.tensorRuns, scratch);
+        computeOrientationImage(tensors, colour);
+
+        if (plan.resizes && ! image.resize(plan.workingWidth, plan.workingHeight, 50))
+            throw std::bad_alloc();
+        colour.copyTo(wrap(image));
+        return true;
+    });
+}
+
+bool applyUnsharpMaskChannelCpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB)
+{
+    using namespace tessarynCpuKernels;
+    if (refused(channelUnsharpMaskRefusal(radius, amountL, amountA, amountB)))
+        return false;
+    const float amounts[3] = { amountL, amountA, amountB };
+    return unsharpWithAmounts(image, radius, amounts, true);
+}
+
+bool applyUnsharpMaskCpu(SxImageRgbaBytes& image, float radius, float amount)
+{
+    using namespace tessarynCpuKernels;
+    if (refused(unsharpMaskRefusal(radius, amount)))
+        return false;
+    const float amounts[3] = { amount, amount, amount };
+    return unsharpWithAmounts(image, radius, amounts, false);
+}
+
+bool renderStrokePassCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                         const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
+                         float motionAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
+                         float lightnessAmount, float docScale)
+{
+    return tessarynCpuKernels::renderStrokes(destination, source, orientationField, smoothLength, motionLength,
+                                             &motionAngle, 1, sharpenRadius, sharpenAmount, lightnessRadius,
+                                             lightnessAmount, docScale, true);
+}
+
+bool renderStrokePassesCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                           const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
+                           const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
+                           float lightnessRadius, float lightnessAmount, float docScale)
+{
+    return tessarynCpuKernels::renderStrokes(destination, source, orientationField, smoothLength, motionLength,
+                                             motionAngles, angleCount, sharpenRadius, sharpenAmount, lightnessRadius,
+                                             lightnessAmount, docScale, false);
+}
+
+bool blendLightenCpu(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
+{
+    using namespace tessarynCpuKernels;
+    if (refused(blendLightenRefusal(base, top, strength)))
+        return false;
+    if (isEmpty(base))
+        return true;
+    return runGuarded("lighten", [&] {
+        cv::Mat target = wrap(base);
+        cv::Mat over = wrap(top);
+        if (top.width != base.width || top.height != base.height)
+            cv::resize(wrap(top), over, target.size(), 0.0, 0.0, cv::INTER_LINEAR);
+        lightenRows(target, 0, over, 0, base.height, strength);
+        return true;
+    });
+}
+
+bool applySaturateContrastGammaCpu(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
+                                   const float* lumaWeights)
+{
+    using namespace tessarynCpuKernels;
+    if (refused(saturateContrastGammaRefusal(saturation, contrast, gamma, lumaWeights)))
+        return false;
+    if (isEmpty(image))
+        return true;
+    if (lacksPixels(image, "saturation, contrast and gamma"))
+        return false;
+    return runGuarded("saturation, contrast and gamma", [&] {
+        cv::Mat target = wrap(image);
+        saturateContrastGammaInPlace(target, saturation, contrast + 1.0f, gamma + 1.0f, lumaWeights + 1);
+        return true;
+    });
+}

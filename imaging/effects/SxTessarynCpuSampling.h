@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// How the software rasteriser filters a byte texture, which the CPU kernels
+// copy where the look depends on it: a fraction between two pixels becomes a
+// weight of 8 fractional bits, and each mix of two bytes is rounded to a byte.
+
+// A fraction of 0..1 as a weight of 0..256.
+inline int sxFixedPointWeight(float fraction) { return (int) (fraction * 256.0f + 0.5f); }
+
+// The largest whole number not above x, for positions within the int range.
+inline int sxFloorToInt(float x)
+{
+    const int truncated = (int) x;
+    return x < (float) truncated ? truncated - 1 : truncated;
+}
+
+// first + (second - first) x weight / 256, rounded; weight 0 .. 256.
+inline int sxMixBytes(int first, int second, int weight) { return first + (((second - first) * weight + 128) >> 8); }
+
+// Row loops the compiler vectorises, also built for AVX2 where the machine
+// has it (picked once at load time).
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_ADDRESS__)
+#define SX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SX_VECTOR_CLONES
+#endif
+
+// sums[i] += the bilinear mix of upper[i], upper[i + 4], lower[i] and
+// lower[i + 4] (along the row by wx, then down by wy), for count bytes.
+SX_VECTOR_CLONES void sxAddBilinearTapRow(int* __restrict sums, const uint8_t* __restrict upper,
+                                          const uint8_t* __restrict lower, int count, int wx, int wy);
+
+// sums[i] += share x the mix of first[i] and second[i] by weight, for count bytes.
+SX_VECTOR_CLONES void sxAddLinearTapRow(float* __restrict sums, const uint8_t* __restrict first,
+                                        const uint8_t* __restrict second, int count, int weight, float share);

@@ -1,0 +1,285 @@
+#include "imaging/effects/SxTessarynCpuStrokes.h"
+
+#include "imaging/effects/SxParallelBands.h"
+#include "imaging/effects/SxTessarynCpuSampling.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace tessarynCpuStrokes
+{
+    // Bilinear reads of a four-byte raster at pixel-centre positions, clamped
+    // to its edge.
+    class BilinearReader
+    {
+    public:
+        explicit BilinearReader(const cv::Mat& image)
+            : data(image.ptr<uint8_t>(0)), stride(image.step[0]), width(image.cols), height(image.rows)
+        {
+        }
+
+        // Bytes 1..3 (the colours) at (x, y), as floats of 0..255.
+        void readColour(float x, float y, float out[3]) const
+        {
+            const Corners c = cornersAt(x, y);
+            for (int i = 0; i < 3; ++i)
+                out[i] = mix(c, i + 1);
+        }
+
+        // Bytes 1 and 2 at (x, y).
+        void readFirstTwoColours(float x, float y, float& first, float& second) const
+        {
+            const Corners c = cornersAt(x, y);
+            first = mix(c, 1);
+            second = mix(c, 2);
+        }
+
+    private:
+        struct Corners
+        {
+            const uint8_t* topLeft;
+            const uint8_t* topRight;
+            const uint8_t* bottomLeft;
+            const uint8_t* bottomRight;
+            int wx, wy;
+        };
+
+        Corners cornersAt(float x, float y) const
+        {
+            const int left = sxFloorToInt(x), top = sxFloorToInt(y);
+            const float fx = x - (float) left, fy = y - (float) top;
+            const int x0 = clampIndex(left, width), x1 = clampIndex(left + 1, width);
+            const int y0 = clampIndex(top, height), y1 = clampIndex(top + 1, height);
+            const uint8_t* row0 = data + (size_t) y0 * stride;
+            const uint8_t* row1 = data + (size_t) y1 * stride;
+            return { row0 + x0 * 4, row0 + x1 * 4, row1 + x0 * 4, row1 + x1 * 4, sxFixedPointWeight(fx), sxFixedPointWeight(fy) };
+        }
+
+        static int clampIndex(int i, int size) { return std::min(std::max(i, 0), size - 1); }
+
+        // As the rasteriser filters a byte texture: weights of 8 fractional
+        // bits, each mix rounded to a byte (along the row, then down).
+        static float mix(const Corners& c, int byte)
+        {
+            const int top = sxMixBytes(c.topLeft[byte], c.topRight[byte], c.wx);
+            const int bottom = sxMixBytes(c.bottomLeft[byte], c.bottomRight[byte], c.wx);
+            return (float) sxMixBytes(top, bottom, c.wy);
+        }
+
+        const uint8_t* data;
+        size_t stride;
+        int width;
+        int height;
+    };
+
+    struct Direction
+    {
+        float x = 1.0f;
+        float y = 0.0f;
+    };
+
+    // The unit edge direction from the field's doubled angle (R and G, 128
+    // neutral), halved by the half-angle identities; (1, 0) where the field
+    // holds none.
+    Direction edgeDirection(float first, float second)
+    {
+        const float dx = (first - 128.0f) / 127.0f, dy = (second - 128.0f) / 127.0f;
+        const float lengthSquared = dx * dx + dy * dy;
+        if (lengthSquared < 1.0e-6f)
+            return {};
+        const float inverse = 1.0f / std::sqrt(lengthSquared);
+        const float ux = dx * inverse, uy = dy * inverse;
+        const float c = std::sqrt(std::max(0.5f + 0.5f * ux, 0.0f));
+        const float s = std::sqrt(std::max(0.5f - 0.5f * ux, 0.0f));
+        return { c, uy < 0.0f ? -s : s };
+    }
+
+    // Orientations are modulo half a turn: keep going the way the track went.
+    Direction continued(const Direction& previous, const Direction& next)
+    {
+        if (previous.x * next.x + previous.y * next.y < 0.0f)
+            return { -next.x, -next.y };
+        return next;
+    }
+
+    class FieldReader
+    {
+    public:
+        FieldReader(const SxFieldMapping& m)
+            : reader(*m.field), scaleX((float) m.field->cols / (float) m.imageWidth),
+              scaleY((float) m.field->rows / (float) m.imageHeight), bandTop((float) m.bandTop)
+        {
+        }
+
+        // At a position of the band, in its pixels.
+        Direction directionAt(float x, float y) const
+        {
+            float first = 0.0f, second = 0.0f;
+            reader.readFirstTwoColours((x + 0.5f) * scaleX - 0.5f, (y + bandTop + 0.5f) * scaleY - 0.5f, first,
+                                       second);
+            return edgeDirection(first, second);
+        }
+
+    private:
+        BilinearReader reader;
+        float scaleX;
+        float scaleY;
+        float bandTop;
+    };
+
+    uint8_t roundedByte(float v) { return (uint8_t) std::min(std::max(v + 0.5f, 0.0f), 255.0f); }
+
+    // One tap of the motion blur: the pixel above left of its offset and
+    // the fixed-point weights of the offset's fractions.
+    struct DirectionalTap
+    {
+        int dx = 0;
+        int dy = 0;
+        int wx = 0;
+        int wy = 0;
+    };
+
+    // The centre and the taps at whole steps each way along the angle.
+    std::vector<DirectionalTap> directionalTaps(float angle, float reach)
+    {
+        const float cosine = std::cos(-angle), sine = std::sin(-angle);
+        const float stepX = cosine, stepY = -sine;
+        std::vector<DirectionalTap> taps { {} };
+        for (int t = 1; (float) t <= reach; ++t)
+            for (int side = -1; side <= 1; side += 2)
+            {
+                const float x = stepX * (float) t * (float) side, y = stepY * (float) t * (float) side;
+                const float left = std::floor(x), top = std::floor(y);
+                taps.push_back({ (int) left, (int) top, sxFixedPointWeight(x - left), sxFixedPointWeight(y - top) });
+            }
+        return taps;
+    }
+
+    // One stage: the mean of the taps per colour byte, each read as the
+    // rasteriser filters, the centre's alpha. The source is read through a
+    // copy grown by the taps' reach on every side, its edge pixels repeated.
+    void applyTaps(const cv::Mat& source, cv::Mat& destination, const std::vector<DirectionalTap>& taps,
+                   cv::Mat& grown)
+    {
+        int reach = 0;
+        for (const DirectionalTap& tap : taps)
+            reach = std::max({ reach, std::abs(tap.dx), std::abs(tap.dy), std::abs(tap.dx + 1), std::abs(tap.dy + 1) });
+        cv::copyMakeBorder(source, grown, reach, reach, reach, reach, cv::BORDER_REPLICATE);
+
+        const int width = source.cols, rowBytes = width * 4;
+        const float share = 1.0f / (float) taps.size();
+        destination.create(source.size(), CV_8UC4);
+        forEachBand(source.rows, (double) rowBytes * 4.0 * (double) taps.size(), [&](int begin, int end) {
+            std::vector<int> sums((size_t) rowBytes);
+            for (int y = begin; y < end; ++y)
+            {
+                std::fill(sums.begin(), sums.end(), 0);
+                for (const DirectionalTap& tap : taps)
+                {
+                    const uint8_t* upper = grown.ptr<uint8_t>(y + reach + tap.dy) + (tap.dx + reach) * 4;
+                    const uint8_t* lower = grown.ptr<uint8_t>(y + reach + tap.dy + 1) + (tap.dx + reach) * 4;
+                    sxAddBilinearTapRow(sums.data(), upper, lower, rowBytes, tap.wx, tap.wy);
+                }
+                const uint8_t* centre = source.ptr<uint8_t>(y);
+                uint8_t* out = destination.ptr<uint8_t>(y);
+                for (int x = 0; x < rowBytes; x += 4)
+                {
+                    out[x] = centre[x];
+                    for (int c = 1; c < 4; ++c)
+                        out[x + c] = roundedByte((float) sums[(size_t) x + c] * share);
+                }
+            }
+        });
+    }
+}
+
+void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxFieldMapping& mapping, int stepsEachWay,
+                      float stepLength)
+{
+    using namespace tessarynCpuStrokes;
+    destination.create(source.size(), CV_8UC4);
+    const BilinearReader image(source);
+    const FieldReader field(mapping);
+    const int width = source.cols;
+    const float count = 1.0f + 2.0f * (float) std::max(stepsEachWay, 0);
+
+    forEachBand(source.rows, (double) width * 60.0 * (double) (stepsEachWay + 1), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+        {
+            const uint8_t* centreRow = source.ptr<uint8_t>(y);
+            uint8_t* out = destination.ptr<uint8_t>(y);
+            for (int x = 0; x < width; ++x)
+            {
+                const uint8_t* centre = centreRow + x * 4;
+                float sum[3] = { (float) centre[1], (float) centre[2], (float) centre[3] };
+                const Direction start = field.directionAt((float) x, (float) y);
+                float fx = (float) x, fy = (float) y, bx = (float) x, by = (float) y;
+                Direction forward = start, backward { -start.x, -start.y };
+                for (int i = 0; i < stepsEachWay; ++i)
+                {
+                    fx += forward.x * stepLength;
+                    fy += forward.y * stepLength;
+                    bx += backward.x * stepLength;
+                    by += backward.y * stepLength;
+                    float ahead[3], behind[3];
+                    image.readColour(fx, fy, ahead);
+                    image.readColour(bx, by, behind);
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += ahead[c] + behind[c];
+                    forward = continued(forward, field.directionAt(fx, fy));
+                    backward = continued(backward, field.directionAt(bx, by));
+                }
+                out[x * 4] = centre[0];
+                for (int c = 0; c < 3; ++c)
+                    out[x * 4 + 1 + c] = roundedByte(sum[c] / count);
+            }
+        }
+    });
+}
+
+void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch, cv::Mat& grown)
+{
+    using namespace tessarynCpuStrokes;
+    if (std::floor(reach) < 1.0f)
+        return;
+    const std::vector<DirectionalTap> taps = directionalTaps(angle, reach);
+    for (int stage = 0; stage < stageCount; ++stage)
+    {
+        applyTaps(image, scratch, taps, grown);
+        std::swap(image, scratch);
+    }
+}
+
+void lightenRows(cv::Mat& base, int firstRow, const cv::Mat& top, int topFirstRow, int rowCount, float strength)
+{
+    using namespace tessarynCpuStrokes;
+    const int width = base.cols;
+    forEachBand(rowCount, (double) width * 8.0, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+        {
+            uint8_t* b = base.ptr<uint8_t>(firstRow + i);
+            const uint8_t* t = top.ptr<uint8_t>(topFirstRow + i);
+            for (int x = 0; x < width * 4; x += 4)
+            {
+                if (t[x] == 255 && strength == 1.0f)
+                {
+                    b[x] = 255;
+                    for (int c = 1; c < 4; ++c)
+                        b[x + c] = std::max(b[x + c], t[x + c]);
+                    continue;
+                }
+                const float alpha = (float) t[x] / 255.0f;
+                for (int c = 1; c < 4; ++c)
+                {
+                    const float lightened = std::max((float) b[x + c], (float) t[x + c] * strength);
+                    b[x + c] = roundedByte(lightened * alpha + (float) t[x + c] * (1.0f - alpha));
+                }
+                b[x] = roundedByte((float) t[x] * alpha + (float) t[x] * (1.0f - alpha));
+            }
+        }
+    });
+}

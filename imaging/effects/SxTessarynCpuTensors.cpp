@@ -1,0 +1,162 @@
+#include "imaging/effects/SxTessarynCpuTensors.h"
+
+#include "imaging/effects/SxParallelBands.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessarynCpuTensors
+{
+    constexpr float tensorRange = 1.5f;
+
+    float byteValue(float code) { return std::floor(code + 0.5f); }
+
+    uint8_t encodeSigned(float v)
+    {
+        const float e = std::copysign(std::sqrt(std::min(std::fabs(v), 1.0f)), v);
+        return (uint8_t) std::min(std::max(byteValue(128.0f + 127.0f * e), 0.0f), 255.0f);
+    }
+
+    uint8_t encodeUnsigned(float v)
+    {
+        return (uint8_t) std::min(byteValue(255.0f * std::sqrt(std::min(std::max(v, 0.0f), 1.0f))), 255.0f);
+    }
+
+    // Of a code of 0..255, interpolated or not.
+    float decodeSigned(float code)
+    {
+        const float e = std::min(std::max((code - 128.0f) / 127.0f, -1.0f), 1.0f);
+        return e * std::fabs(e);
+    }
+
+    float decodeUnsigned(float code)
+    {
+        const float c = code / 255.0f;
+        return c * c;
+    }
+
+    // One stage of the tensor blur: taps at k x spread pixels, k = -3..3,
+    // along the rows (alongRows) or down the columns.
+    void blurStage(const cv::Mat& source, cv::Mat& destination, float spread, bool alongRows)
+    {
+        static const float weights[4] = { 0.21610594f, 0.19071282f, 0.13107488f, 0.07015933f };
+        destination.create(source.size(), CV_8UC4);
+        const int width = source.cols, height = source.rows;
+        const int length = alongRows ? width : height;
+
+        int lower[7], upperOffset[7];
+        float fraction[7];
+        for (int k = -3; k <= 3; ++k)
+        {
+            const float offset = (float) k * spread;
+            const float below = std::floor(offset);
+            lower[k + 3] = (int) below;
+            upperOffset[k + 3] = (int) below + 1;
+            fraction[k + 3] = offset - below;
+        }
+        const auto clampIndex = [](int i, int size) { return std::min(std::max(i, 0), size - 1); };
+
+        forEachBand(height, (double) width * 7.0 * 12.0, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+            {
+                uint8_t* out = destination.ptr<uint8_t>(y);
+                for (int x = 0; x < width; ++x)
+                {
+                    const int along = alongRows ? x : y;
+                    float sum[3] = { 0.0f, 0.0f, 0.0f };
+                    for (int k = 0; k < 7; ++k)
+                    {
+                        const int i0 = clampIndex(along + lower[k], length), i1 = clampIndex(along + upperOffset[k], length);
+                        const uint8_t* a = alongRows ? source.ptr<uint8_t>(y) + i0 * 4 : source.ptr<uint8_t>(i0) + x * 4;
+                        const uint8_t* b = alongRows ? source.ptr<uint8_t>(y) + i1 * 4 : source.ptr<uint8_t>(i1) + x * 4;
+                        const float f = fraction[k], w = weights[std::abs(k - 3)];
+                        const float r = (float) a[1] + ((float) b[1] - (float) a[1]) * f;
+                        const float g = (float) a[2] + ((float) b[2] - (float) a[2]) * f;
+                        const float t = (float) a[3] + ((float) b[3] - (float) a[3]) * f;
+                        sum[0] += decodeSigned(r) * w;
+                        sum[1] += decodeSigned(g) * w;
+                        sum[2] += decodeUnsigned(t) * w;
+                    }
+                    out[x * 4] = 255;
+                    out[x * 4 + 1] = encodeSigned(sum[0]);
+                    out[x * 4 + 2] = encodeSigned(sum[1]);
+                    out[x * 4 + 3] = encodeUnsigned(sum[2]);
+                }
+            }
+        });
+    }
+}
+
+void computeTensorImage(const cv::Mat& colour, cv::Mat& tensors)
+{
+    using namespace tessarynCpuTensors;
+    tensors.create(colour.size(), CV_8UC4);
+    const int width = colour.cols, height = colour.rows;
+    forEachBand(height, (double) width * 30.0, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+        {
+            const uint8_t* row = colour.ptr<uint8_t>(y);
+            const uint8_t* above = colour.ptr<uint8_t>(std::max(y - 1, 0));
+            const uint8_t* below = colour.ptr<uint8_t>(std::min(y + 1, height - 1));
+            uint8_t* out = tensors.ptr<uint8_t>(y);
+            for (int x = 0; x < width; ++x)
+            {
+                const int left = std::max(x - 1, 0) * 4, right = std::min(x + 1, width - 1) * 4, at = x * 4;
+                float jxx = 0.0f, jxy = 0.0f, jyy = 0.0f;
+                for (int c = 1; c < 4; ++c)
+                {
+                    const float dx = ((float) row[right + c] / 255.0f - (float) row[left + c] / 255.0f) * 0.5f;
+                    const float dy = ((float) below[at + c] / 255.0f - (float) above[at + c] / 255.0f) * 0.5f;
+                    jxx += dx * dx;
+                    jxy += dx * dy;
+                    jyy += dy * dy;
+                }
+                out[at] = 255;
+                out[at + 1] = encodeSigned((jxx - jyy) / tensorRange);
+                out[at + 2] = encodeSigned(2.0f * jxy / tensorRange);
+                out[at + 3] = encodeUnsigned((jxx + jyy) / tensorRange);
+            }
+        }
+    });
+}
+
+void blurTensorImage(cv::Mat& tensors, float spread, int runs, cv::Mat& scratch)
+{
+    using namespace tessarynCpuTensors;
+    for (int run = 0; run < std::max(runs, 1); ++run)
+    {
+        blurStage(tensors, scratch, spread, false);
+        blurStage(scratch, tensors, spread, true);
+    }
+}
+
+void computeOrientationImage(const cv::Mat& tensors, cv::Mat& orientation)
+{
+    using namespace tessarynCpuTensors;
+    orientation.create(tensors.size(), CV_8UC4);
+    const int width = tensors.cols;
+    forEachBand(tensors.rows, (double) width * 20.0, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+        {
+            const uint8_t* in = tensors.ptr<uint8_t>(y);
+            uint8_t* out = orientation.ptr<uint8_t>(y);
+            for (int x = 0; x < width * 4; x += 4)
+            {
+                const float ax = decodeSigned((float) in[x + 1]), ay = decodeSigned((float) in[x + 2]);
+                const float trace = decodeUnsigned((float) in[x + 3]);
+                const float magnitude = std::sqrt(ax * ax + ay * ay);
+                float ex = 0.0f, ey = 0.0f;
+                if (magnitude > 1.0e-12f)
+                {
+                    const float divisor = std::max(magnitude, trace);
+                    ex = -ax / divisor;
+                    ey = -ay / divisor;
+                }
+                out[x] = 255;
+                out[x + 1] = (uint8_t) std::min(std::max(byteValue(128.0f + 127.0f * ex), 0.0f), 255.0f);
+                out[x + 2] = (uint8_t) std::min(std::max(byteValue(128.0f + 127.0f * ey), 0.0f), 255.0f);
+                out[x + 3] = in[x + 3];
+            }
+        }
+    });
+}

@@ -1,0 +1,63 @@
+#include "TessarynCpuOperations.h"
+
+#include "core/SxImageRgbaBytes.h"
+#include "imaging/effects/SxTessarynCpuKernels.h"
+
+TessarynCpuOperations& TessarynCpuOperations::instance()
+{
+    static TessarynCpuOperations operations;
+    return operations;
+}
+
+bool TessarynCpuOperations::computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius,
+                                                         float tensorBlur, bool fullSize)
+{
+    return computeStructureTensorAnglesCpu(image, preBlurRadius, tensorBlur, fullSize);
+}
+
+bool TessarynCpuOperations::applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL,
+                                                    float amountA, float amountB)
+{
+    return applyUnsharpMaskChannelCpu(image, radius, amountL, amountA, amountB);
+}
+
+bool TessarynCpuOperations::renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                                             const SxImageRgbaBytes& orientationField, float smooth, float length,
+                                             float angle, float sharpRadius, float sharpAmount, float lightRadius,
+                                             float lightAmount, float scale)
+{
+    return renderStrokePassCpu(destination, source, orientationField, smooth, length, angle, sharpRadius,
+                               sharpAmount, lightRadius, lightAmount, scale);
+}
+
+bool TessarynCpuOperations::blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
+{
+    return blendLightenCpu(base, top, strength);
+}
+
+bool TessarynCpuOperations::renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                               const SxImageRgbaBytes& orientationField, float smooth, float length,
+                                               const float* angles, int angleCount, float sharpRadius,
+                                               float sharpAmount, float lightRadius, float lightAmount, float scale)
+{
+    return renderStrokePassesCpu(result, source, orientationField, smooth, length, angles, angleCount, sharpRadius,
+                                 sharpAmount, lightRadius, lightAmount, scale);
+}
+
+bool TessarynCpuOperations::applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast,
+                                                       float gamma, const float* lumaWeights)
+{
+    return applySaturateContrastGammaCpu(image, saturation, contrast, gamma, lumaWeights);
+}
+
+bool TessarynCpuOperations::applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount)
+{
+    return applyUnsharpMaskCpu(image, radius, amount);
+}
+
+void TessarynCpuOperations::invertColours(SxImageRgbaBytes& image)
+{
+    image.invertColours();
+}
+
+void TessarynCpuOperations::finishSequence() {}

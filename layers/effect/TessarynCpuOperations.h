@@ -1,0 +1,33 @@
+#pragma once
+
+#include "TessarynRenderOperations.h"
+
+// The CPU road: the same arithmetic as the GPU road over plain memory
+// (imaging/effects/SxTessarynCpuKernels.h), in bands on OpenCV's threads. It
+// takes no GL lock and needs no GL context.
+class TessarynCpuOperations : public TessarynRenderOperations
+{
+public:
+    // The process-wide instance the CPU road runs.
+    static TessarynCpuOperations& instance();
+
+    bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
+                                      bool fullSize) override;
+    bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL, float amountA,
+                                 float amountB) override;
+    bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                          const SxImageRgbaBytes& orientationField, float smooth, float length, float angle,
+                          float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
+                          float scale) override;
+    bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) override;
+    bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                            const SxImageRgbaBytes& orientationField, float smooth, float length, const float* angles,
+                            int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
+                            float lightAmount, float scale) override;
+    bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
+                                    const float* lumaWeights) override;
+    bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) override;
+    void invertColours(SxImageRgbaBytes& image) override;
+    // Nothing to release: no GL context is ever bound.
+    void finishSequence() override;
+};

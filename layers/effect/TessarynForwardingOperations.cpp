@@ -1,0 +1,63 @@
+#include "TessarynForwardingOperations.h"
+
+TessarynForwardingOperations::TessarynForwardingOperations(TessarynRenderOperations& innerOperations)
+    : inner(innerOperations)
+{
+}
+
+bool TessarynForwardingOperations::computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius,
+                                                                float tensorBlur, bool fullSize)
+{
+    return inner.computeStructureTensorAngles(image, preBlurRadius, tensorBlur, fullSize);
+}
+
+bool TessarynForwardingOperations::applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL,
+                                                           float amountA, float amountB)
+{
+    return inner.applyUnsharpMaskChannel(image, radius, amountL, amountA, amountB);
+}
+
+bool TessarynForwardingOperations::renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                                                    const SxImageRgbaBytes& orientationField, float smooth,
+                                                    float length, float angle, float sharpRadius, float sharpAmount,
+                                                    float lightRadius, float lightAmount, float scale)
+{
+    return inner.renderStrokePass(destination, source, orientationField, smooth, length, angle, sharpRadius,
+                                  sharpAmount, lightRadius, lightAmount, scale);
+}
+
+bool TessarynForwardingOperations::blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
+{
+    return inner.blendLighten(base, top, strength);
+}
+
+bool TessarynForwardingOperations::renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                                      const SxImageRgbaBytes& orientationField, float smooth,
+                                                      float length, const float* angles, int angleCount,
+                                                      float sharpRadius, float sharpAmount, float lightRadius,
+                                                      float lightAmount, float scale)
+{
+    return renderStrokePassesOneByOne(*this, result, source, orientationField, smooth, length, angles, angleCount,
+                                      sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
+}
+
+bool TessarynForwardingOperations::applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation,
+                                                              float contrast, float gamma, const float* lumaWeights)
+{
+    return inner.applySaturateContrastGamma(image, saturation, contrast, gamma, lumaWeights);
+}
+
+bool TessarynForwardingOperations::applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount)
+{
+    return inner.applyUnsharpMask(image, radius, amount);
+}
+
+void TessarynForwardingOperations::invertColours(SxImageRgbaBytes& image)
+{
+    inner.invertColours(image);
+}
+
+void TessarynForwardingOperations::finishSequence()
+{
+    inner.finishSequence();
+}

@@ -1,0 +1,74 @@
+#include "TessarynRenderOperations.h"
+#include "TessarynCpuOperations.h"
+#include "TessarynGpuOperations.h"
+#include "TessarynRenderRoad.h"
+
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxSmartPtr.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace tessaryn_operations_detail
+{
+    TessarynRenderOperations* chosen = nullptr;
+    std::once_flag chosenOnce;
+
+    TessarynRenderOperations& operationsOf(TessarynRenderRoad road)
+    {
+        if (road == TessarynRenderRoad::cpu)
+            return TessarynCpuOperations::instance();
+        return TessarynMergedPassGpuOperations::instance();
+    }
+}
+
+void TessarynRenderOperations::chooseRoadOnce(const char* settingsValue)
+{
+    using namespace tessaryn_operations_detail;
+    std::call_once(chosenOnce, [settingsValue] {
+        const char* environment = std::getenv(tessarynRoadEnvironmentVariable);
+        const auto choice = chooseTessarynRenderRoad(juce::String::fromUTF8(environment != nullptr ? environment : ""),
+                                                     juce::String::fromUTF8(settingsValue != nullptr ? settingsValue : ""),
+                                                     [] { return sharedContextRenderer(); });
+        for (const auto& line : choice.logLines)
+            juce::Logger::writeToLog(line);
+        chosen = &operationsOf(choice.road);
+    });
+}
+
+TessarynRenderOperations& TessarynRenderOperations::real()
+{
+    chooseRoadOnce(nullptr);
+    return *tessaryn_operations_detail::chosen;
+}
+
+bool renderStrokePassesOneByOne(TessarynRenderOperations& operations, SxImageRgbaBytes& result,
+                                const SxImageRgbaBytes& source, const SxImageRgbaBytes& orientationField,
+                                float smooth, float length, const float* angles, int angleCount, float sharpRadius,
+                                float sharpAmount, float lightRadius, float lightAmount, float scale)
+{
+    SxOwned<SxImageRgbaBytes> pass;
+    for (int i = 0; i < angleCount; ++i)
+    {
+        SxImageRgbaBytes* destination = &result;
+        if (i > 0)
+        {
+            if (pass == nullptr)
+            {
+                pass.reset(new SxImageRgbaBytes(source.width, source.height));
+                if (! pass->isValid())
+                    return false;
+            }
+            destination = pass.get();
+        }
+
+        destination->copyPixelsFrom(source);
+        if (! operations.renderStrokePass(*destination, source, orientationField, smooth, length, angles[i],
+                                          sharpRadius, sharpAmount, lightRadius, lightAmount, scale))
+            return false;
+
+        if (i > 0 && ! operations.blendLighten(result, *pass, 1.0f))
+            return false;
+    }
+    return true;
+}

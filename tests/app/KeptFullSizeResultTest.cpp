@@ -1,0 +1,150 @@
+#include "PhotoTestSupport.h"
+
+#include "core/SxImageAlphaByte.h"
+#include "core/SxImageRgbaBytes.h"
+#include "layers/LayerManager.h"
+#include "layers/effect/TessarynEffect.h"
+#include "layers/effect/TessarynForwardingOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace phototest;
+
+namespace
+{
+    // The real operations, counting the stroke passes of full-size renders
+    // (those of the photo's width).
+    class FullSizeRenderCounter : public TessarynForwardingOperations
+    {
+    public:
+        explicit FullSizeRenderCounter(int photoWidth) : fullWidth(photoWidth) {}
+
+        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                const SxImageRgbaBytes& field, float smooth, float length, const float* angles,
+                                int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
+                                float lightAmount, float scale) override
+        {
+            if (source.width == fullWidth)
+                ++fullSizeRenders;
+            return inner.renderStrokePasses(result, source, field, smooth, length, angles, angleCount, sharpRadius,
+                                            sharpAmount, lightRadius, lightAmount, scale);
+        }
+
+        const int fullWidth;
+        int fullSizeRenders = 0;
+    };
+
+    class KeptFullSizeResultTest : public ::testing::Test, protected PhotoDesk
+    {
+    protected:
+        static constexpr int photoWidth = 400, photoHeight = 300;
+
+        void SetUp() override
+        {
+            if (std::getenv("DISPLAY") == nullptr)
+                GTEST_SKIP() << "needs an X server";
+            // The preview box is smaller than the photo, so that full-size
+            // renders are told apart by their width.
+            setUpFrame(200, true);
+            photo = jpeg("photo.jpg", photoWidth, photoHeight, {});
+            ASSERT_TRUE(openWithoutRender(photo));
+            ASSERT_NE(effect(), nullptr);
+            effect()->renderOperations = &counter;
+        }
+
+        void TearDown() override
+        {
+            if (effect() != nullptr)
+                effect()->renderOperations = &TessarynRenderOperations::real();
+            tearDownFrame();
+        }
+
+        TessarynEffect* effect() const
+        {
+            return frame != nullptr ? dynamic_cast<TessarynEffect*>(frame->getLayerStack()->firstEffectLayer())
+                                    : nullptr;
+        }
+
+        // One Ctrl+S answered with the file (File(): the user cancels).
+        void save(const juce::File& target)
+        {
+            frame->fileToSave = target;
+            frame->saveImage();
+        }
+
+        juce::MemoryBlock bytesOf(const juce::File& file) const
+        {
+            juce::MemoryBlock bytes;
+            file.loadFileAsData(bytes);
+            return bytes;
+        }
+
+        juce::File photo;
+        FullSizeRenderCounter counter { photoWidth };
+    };
+}
+
+// A cancelled save keeps its full-size result: the next save, cancelled or
+// not, renders nothing before it asks for the name, and the file it writes
+// has the bytes of one rendered afresh.
+TEST_F(KeptFullSizeResultTest, ASaveAfterACancelledOneUsesTheKeptResultWithTheSameBytes)
+{
+    save({});
+    EXPECT_EQ(counter.fullSizeRenders, 1);
+    save({});
+    EXPECT_EQ(counter.fullSizeRenders, 1) << "a second cancel renders nothing";
+
+    const auto kept = photos.getChildFile("kept.png");
+    save(kept);
+    ASSERT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->getPhotoWorkflow().getLastSaveFailure();
+    EXPECT_EQ(counter.fullSizeRenders, 1);
+
+    // The written result is not kept: the next save renders afresh.
+    const auto fresh = photos.getChildFile("fresh.png");
+    save(fresh);
+    ASSERT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite());
+    EXPECT_EQ(counter.fullSizeRenders, 2);
+    EXPECT_TRUE(bytesOf(kept) == bytesOf(fresh)) << "the kept result differs from a fresh render";
+
+    // Brush strokes too: the mask goes to full size and back unchanged.
+    TessarynEffect::brushMask->fillRect(SxRect(20, 20, 120, 90), 255);
+    save({});
+    EXPECT_EQ(counter.fullSizeRenders, 3);
+    const auto keptWithStrokes = photos.getChildFile("kept-strokes.jpg");
+    save(keptWithStrokes);
+    EXPECT_EQ(counter.fullSizeRenders, 3);
+    const auto freshWithStrokes = photos.getChildFile("fresh-strokes.jpg");
+    save(freshWithStrokes);
+    EXPECT_EQ(counter.fullSizeRenders, 4);
+    EXPECT_TRUE(bytesOf(keptWithStrokes) == bytesOf(freshWithStrokes));
+    EXPECT_FALSE(bytesOf(keptWithStrokes) == bytesOf(kept));
+}
+
+// Whatever changes the document between the cancelled save and the next
+// drops the kept result: that save renders again.
+TEST_F(KeptFullSizeResultTest, AnyChangeOfTheDocumentRendersAgain)
+{
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        { "a setting", [this] { effect()->strokeLength = effect()->strokeLength * 0.5f + 0.1f; } },
+        { "the layer's opacity", [this] { effect()->layerOpacity = 0.5f; } },
+        { "a brush stroke", [] { TessarynEffect::brushMask->fillRect(SxRect(5, 5, 9, 9), 200); } },
+        { "the source's pixels", [this] { frame->getPhotoWorkflow().sourceImage->fillRect(SxRect(0, 0, 3, 3), 0xff0000ffu); } },
+        { "a new photo", [this] { ASSERT_TRUE(openWithoutRender(jpeg("other.jpg", photoWidth, photoHeight, {}))); } },
+    };
+
+    for (const auto& change : changes)
+    {
+        save({});
+        const int before = counter.fullSizeRenders;
+        change.apply();
+        save({});
+        EXPECT_EQ(counter.fullSizeRenders, before + 1) << change.name;
+    }
+}

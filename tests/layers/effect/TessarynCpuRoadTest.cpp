@@ -1,0 +1,127 @@
+#include "TessarynEffectTestSupport.h"
+
+#include "layers/effect/TessarynCpuOperations.h"
+#include "layers/effect/TessarynGpuOperations.h"
+
+#include "gpu/GPUImageOpenGLESContext.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace
+{
+    LayerRenderContext renderContextFor(SxImageRgbaBytes& source, bool finalRender)
+    {
+        LayerRenderContext context;
+        context.imageBelow = &source;
+        context.scale = 1.0f;
+        context.finalRender = finalRender;
+        return context;
+    }
+
+    bool roadForcedTo(const char* road)
+    {
+        const char* value = std::getenv("TESSARYN_RENDER_ROAD");
+        return value != nullptr && std::string(value) == road;
+    }
+
+    // Holds a lock on a thread of its own until told to let go.
+    class LockHolder
+    {
+    public:
+        explicit LockHolder(const juce::CriticalSection& lockToHold)
+            : holder([this, &lockToHold] {
+                  const juce::ScopedLock lock(lockToHold);
+                  std::unique_lock<std::mutex> guard(mutex);
+                  held = true;
+                  changed.notify_all();
+                  changed.wait(guard, [this] { return released; });
+              })
+        {
+            std::unique_lock<std::mutex> guard(mutex);
+            changed.wait(guard, [this] { return held; });
+        }
+
+        ~LockHolder()
+        {
+            {
+                const std::lock_guard<std::mutex> guard(mutex);
+                released = true;
+            }
+            changed.notify_all();
+            holder.join();
+        }
+
+    private:
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false, released = false;
+        std::thread holder;
+    };
+}
+
+// While another thread holds the GL lock (a thumbnail's GPU work), a render
+// on the CPU road runs to its end: it takes no GL lock.
+TEST_F(TessarynRenderFixture, ACpuRoadRenderWaitsForNoGlWork)
+{
+    auto source = makeScene(96, 64, 3);
+    effect.renderOperations = &TessarynCpuOperations::instance();
+    for (bool final : { false, true })
+    {
+        std::future<bool> rendered;
+        {
+            LockHolder gl(gpuRenderLock);
+            rendered = std::async(std::launch::async, [&] {
+                effect.markDirty();
+                auto context = renderContextFor(*source, final);
+                return effect.renderIfNeeded(context) != nullptr;
+            });
+            // Generous for a loaded machine; a render waiting for the lock
+            // would wait for ever.
+            EXPECT_EQ(rendered.wait_for(std::chrono::minutes(2)), std::future_status::ready)
+                << "final " << final << ": the render waited for the GL lock";
+        }
+        EXPECT_TRUE(rendered.get()) << "final " << final;
+    }
+}
+
+// The effect's kept images and the brush mask have a guard of their own: a
+// mask edit is dropped while a render holds it, not while GL work runs.
+TEST_F(TessarynRenderFixture, TheMaskLockIsTheEffectsOwn)
+{
+    EXPECT_EQ(&effect.getMaskLock(), &TessarynEffect::imageLock);
+    EXPECT_NE(&effect.getMaskLock(), &gpuRenderLock);
+}
+
+// Forced to the CPU road (its ctest entries, without an EGL vendor), the
+// process's real operations are the CPU ones and a whole render makes no GL
+// context at all.
+TEST_F(TessarynRenderFixture, TheForcedCpuRoadRendersWithoutGl)
+{
+    if (! roadForcedTo("cpu"))
+        GTEST_SKIP() << "runs where TESSARYN_RENDER_ROAD=cpu";
+    EXPECT_NE(dynamic_cast<TessarynCpuOperations*>(&TessarynRenderOperations::real()), nullptr);
+    const int setUps = GPUImageOpenGLESContext::getSetUpCount();
+    auto source = makeScene(80, 60, 4);
+    for (bool final : { false, true })
+    {
+        effect.markDirty();
+        auto context = renderContextFor(*source, final);
+        EXPECT_NE(effect.renderIfNeeded(context), nullptr) << "final " << final;
+    }
+    EXPECT_EQ(GPUImageOpenGLESContext::getSetUpCount(), setUps);
+}
+
+TEST_F(TessarynRenderFixture, TheForcedGpuRoadIsTheMergedPassOne)
+{
+    if (! roadForcedTo("gpu"))
+        GTEST_SKIP() << "runs where TESSARYN_RENDER_ROAD=gpu";
+    EXPECT_NE(dynamic_cast<TessarynMergedPassGpuOperations*>(&TessarynRenderOperations::real()), nullptr);
+}

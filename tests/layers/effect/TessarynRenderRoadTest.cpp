@@ -1,0 +1,70 @@
+#include "layers/effect/TessarynRenderRoad.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    const char* const llvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    const char* const hardware = "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)";
+
+    struct RoadCase
+    {
+        const char* environment;
+        const char* settings;
+        const char* renderer;   // null: no GL context can be made
+        TessarynRenderRoad expected;
+        bool rendererAsked;
+        const char* logged;     // a piece of the log
+    };
+}
+
+TEST(TessarynRenderRoad, RendererStringsAndOverridesPickTheRoad)
+{
+    const RoadCase cases[] = {
+        { "", "", llvmpipe, TessarynRenderRoad::cpu, true, "software rasteriser" },
+        { "auto", "", "softpipe", TessarynRenderRoad::cpu, true, "\"softpipe\"" },
+        { "", "auto", "Mesa Offscreen (swrast)", TessarynRenderRoad::cpu, true, "Render road: CPU" },
+        { "", "", "Google SwiftShader", TessarynRenderRoad::cpu, true, "Render road: CPU" },
+        { "", "", hardware, TessarynRenderRoad::gpu, true, "not a software rasteriser" },
+        { "", "", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", TessarynRenderRoad::gpu, true, "Render road: GPU" },
+        { "", "", nullptr, TessarynRenderRoad::gpu, true, "no GL context" },
+        // Forced: the renderer is never asked, so no GL context is made.
+        { "cpu", "", hardware, TessarynRenderRoad::cpu, false, "TESSARYN_RENDER_ROAD = cpu" },
+        { " GPU ", "", llvmpipe, TessarynRenderRoad::gpu, false, "TESSARYN_RENDER_ROAD = gpu" },
+        { "", "cpu", hardware, TessarynRenderRoad::cpu, false, "renderRoad = cpu" },
+        { "", "gpu", llvmpipe, TessarynRenderRoad::gpu, false, "renderRoad = gpu" },
+        // The environment wins over the settings file.
+        { "gpu", "cpu", llvmpipe, TessarynRenderRoad::gpu, false, "TESSARYN_RENDER_ROAD" },
+        { "auto", "gpu", llvmpipe, TessarynRenderRoad::cpu, true, "software rasteriser" },
+        // A value not understood: a line saying so, then auto.
+        { "fast", "", llvmpipe, TessarynRenderRoad::cpu, true, "TESSARYN_RENDER_ROAD is \"fast\", which is none of" },
+        { "", "gpus", hardware, TessarynRenderRoad::gpu, true, "renderRoad is \"gpus\", which is none of" },
+        { "1", "gpu", llvmpipe, TessarynRenderRoad::cpu, true, "is \"1\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        bool asked = false;
+        const auto choice = chooseTessarynRenderRoad(c.environment, c.settings, [&] {
+            asked = true;
+            return c.renderer != nullptr ? juce::String(c.renderer) : juce::String();
+        });
+        const auto where = juce::String("environment \"") + c.environment + "\", settings \"" + c.settings
+                           + "\", renderer \"" + (c.renderer != nullptr ? c.renderer : "(none)") + "\"";
+        EXPECT_EQ(choice.road, c.expected) << where;
+        EXPECT_EQ(asked, c.rendererAsked) << where;
+        EXPECT_TRUE(choice.logLines.joinIntoString("\n").contains(c.logged))
+            << where << ": " << choice.logLines.joinIntoString(" | ");
+        // The road itself is always the last line.
+        EXPECT_TRUE(choice.logLines[choice.logLines.size() - 1].startsWith("Render road: ")) << where;
+    }
+}
+
+TEST(TessarynRenderRoad, OnlySoftwareRasterisersCountAsSoftware)
+{
+    for (const char* software : { "llvmpipe (LLVM 19.1.7, 256 bits)", "softpipe", "swrast", "Software Rasterizer",
+                                  "Microsoft Basic Render Driver", "Google SwiftShader" })
+        EXPECT_TRUE(isSoftwareRasteriser(software)) << software;
+    for (const char* gpu : { hardware, "NVIDIA GeForce RTX 3060/PCIe/SSE2", "Apple M1", "" })
+        EXPECT_FALSE(isSoftwareRasteriser(gpu)) << gpu;
+}
