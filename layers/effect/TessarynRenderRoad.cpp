@@ -6,6 +6,7 @@
 
 const char* const tessarynRoadEnvironmentVariable = "TESSARYN_RENDER_ROAD";
 const char* const tessarynRoadSettingsKey = "renderRoad";
+const TessarynRenderRoad tessarynRoadOnSoftwareRasteriser = TessarynRenderRoad::gpu;
 
 namespace tessaryn_road_detail
 {
@@ -78,7 +79,7 @@ TessarynRoadChoice chooseTessarynRenderRoad(const juce::String& environmentValue
         return choice;
     }
     const bool software = isSoftwareRasteriser(renderer);
-    choice.road = software ? TessarynRenderRoad::cpu : TessarynRenderRoad::gpu;
+    choice.road = software ? tessarynRoadOnSoftwareRasteriser : TessarynRenderRoad::gpu;
     choice.logLines.add("Render road: " + roadName(choice.road) + " (the GL renderer \"" + renderer + "\" is "
                         + (software ? "a software rasteriser)" : "not a software rasteriser)"));
     return choice;

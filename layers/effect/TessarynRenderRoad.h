@@ -6,12 +6,18 @@
 
 // Which implementation of the effect's operations a process runs: the tiled
 // GPU operations, or the same arithmetic over plain memory. Where the GL
-// renderer is a software rasteriser the CPU road is the faster one by far.
+// renderer is a software rasteriser the CPU road is the faster one.
 enum class TessarynRenderRoad
 {
     cpu,
     gpu
 };
+
+// The road "auto" takes where the GL renderer is a software rasteriser. The
+// CPU road's strokes do not hold the effect's reference looks yet (its
+// orientation field parts from the GPU's in flat, noisy areas, which turns
+// strokes there), so auto keeps the GPU road; "cpu" forces the CPU road.
+extern const TessarynRenderRoad tessarynRoadOnSoftwareRasteriser;
 
 // The user's and the tests' override: "cpu", "gpu" or "auto".
 extern const char* const tessarynRoadEnvironmentVariable;   // TESSARYN_RENDER_ROAD
@@ -31,7 +37,8 @@ bool isSoftwareRasteriser(const juce::String& renderer);
 
 // A set environment value decides, else a set settings value; "cpu" and
 // "gpu" force their road, "auto" (or nothing set) asks rendererString, only
-// then: a software rasteriser picks the CPU road, any other renderer the GPU
+// then: a software rasteriser picks tessarynRoadOnSoftwareRasteriser, any
+// other renderer the GPU
 // road, and an empty answer (no GL context can be made) the GPU road, whose
 // operations then report their failure. A value that is none of the three
 // is written to the log and taken as "auto". Letter case and surrounding

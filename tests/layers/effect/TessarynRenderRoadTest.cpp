@@ -5,6 +5,7 @@
 namespace
 {
     const char* const llvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    const auto onSoftware = tessarynRoadOnSoftwareRasteriser;
     const char* const hardware = "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)";
 
     struct RoadCase
@@ -21,10 +22,10 @@ namespace
 TEST(TessarynRenderRoad, RendererStringsAndOverridesPickTheRoad)
 {
     const RoadCase cases[] = {
-        { "", "", llvmpipe, TessarynRenderRoad::cpu, true, "software rasteriser" },
-        { "auto", "", "softpipe", TessarynRenderRoad::cpu, true, "\"softpipe\"" },
-        { "", "auto", "Mesa Offscreen (swrast)", TessarynRenderRoad::cpu, true, "Render road: CPU" },
-        { "", "", "Google SwiftShader", TessarynRenderRoad::cpu, true, "Render road: CPU" },
+        { "", "", llvmpipe, onSoftware, true, "software rasteriser" },
+        { "auto", "", "softpipe", onSoftware, true, "\"softpipe\"" },
+        { "", "auto", "Mesa Offscreen (swrast)", onSoftware, true, "software rasteriser" },
+        { "", "", "Google SwiftShader", onSoftware, true, "software rasteriser" },
         { "", "", hardware, TessarynRenderRoad::gpu, true, "not a software rasteriser" },
         { "", "", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", TessarynRenderRoad::gpu, true, "Render road: GPU" },
         { "", "", nullptr, TessarynRenderRoad::gpu, true, "no GL context" },
@@ -35,11 +36,11 @@ TEST(TessarynRenderRoad, RendererStringsAndOverridesPickTheRoad)
         { "", "gpu", llvmpipe, TessarynRenderRoad::gpu, false, "renderRoad = gpu" },
         // The environment wins over the settings file.
         { "gpu", "cpu", llvmpipe, TessarynRenderRoad::gpu, false, "TESSARYN_RENDER_ROAD" },
-        { "auto", "gpu", llvmpipe, TessarynRenderRoad::cpu, true, "software rasteriser" },
+        { "auto", "gpu", llvmpipe, onSoftware, true, "software rasteriser" },
         // A value not understood: a line saying so, then auto.
-        { "fast", "", llvmpipe, TessarynRenderRoad::cpu, true, "TESSARYN_RENDER_ROAD is \"fast\", which is none of" },
+        { "fast", "", llvmpipe, onSoftware, true, "TESSARYN_RENDER_ROAD is \"fast\", which is none of" },
         { "", "gpus", hardware, TessarynRenderRoad::gpu, true, "renderRoad is \"gpus\", which is none of" },
-        { "1", "gpu", llvmpipe, TessarynRenderRoad::cpu, true, "is \"1\"" },
+        { "1", "gpu", llvmpipe, onSoftware, true, "is \"1\"" },
     };
 
     for (const auto& c : cases)
