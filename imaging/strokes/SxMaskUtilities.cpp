@@ -6,6 +6,8 @@
 #include "core/SxResampling.h"
 #include "imaging/effects/SxParallelBands.h"
 
+#include <opencv2/core.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -86,10 +88,9 @@ void copyAlphaFromRgba(SxImageAlphaByte& mask, const SxImageRgbaBytes& image)
     SxImageAlphaByte copy(std::max(image.width, 0), std::max(image.height, 0));
     if (copy.isValid() && image.isValid())
     {
-        const size_t count = (size_t) image.width * (size_t) image.height;
-        const uint8_t* pixels = image.getPixels();
-        for (size_t i = 0; i < count; ++i)
-            copy.pixels[i] = pixels[i * 4];
+        const cv::Mat pixels(image.height, image.width, CV_8UC4, image.getPixels());
+        cv::Mat alpha(copy.height, copy.width, CV_8UC1, copy.pixels);
+        cv::extractChannel(pixels, alpha, 0);
     }
     // The old bytes leave with the copy.
     std::swap(mask.pixels, copy.pixels);
