@@ -213,11 +213,10 @@ void SxShading::lightShadowOffset(float* offset, float distance, float lightInde
 
 void SxShading::lightShadowOffsetReversed(float* offset, float distance, float lightIndex) const noexcept
 {
-    const SxLight* light = lightAt(lightIndex);
-    if (offset == nullptr || light == nullptr)
+    if (offset == nullptr || lightAt(lightIndex) == nullptr)
         return;
-    float t, a;
-    shadingShadowRun(*light, t, a);
-    offset[0] = offset[0] - std::cos(a) * t * distance;
-    offset[1] = offset[1] - std::sin(a) * t * distance;
+    // x - term is exactly -(term - x).
+    lightShadowOffset(offset, distance, lightIndex);
+    offset[0] = -offset[0];
+    offset[1] = -offset[1];
 }

@@ -84,15 +84,6 @@ TEST(SxShading, LightIndexIsTruncatedAndClampedToTheList)
 
 namespace
 {
-    SxPropertySet storedShading(const SxPropertySet& parent, const char* key)
-    {
-        const auto xml = SxPropertySet::parseXmlText(parent.getValue(key));
-        SxPropertySet set;
-        if (xml != nullptr)
-            set.fromPlistXml(*xml);
-        return set;
-    }
-
     // A shading with every saved setting away from its default and two
     // lights, the second selected.
     std::unique_ptr<SxShading> changedShading()
@@ -146,7 +137,7 @@ TEST(SxShading, SavesItsKeysInOrderAndLoadsBackThroughPlistText)
     const juce::StringArray expected { "ambientLight.red", "ambientLight.green", "ambientLight.blue",
                                        "ambientLight.alpha", "caustic", "highlightWidth", "edgeIlliminate",
                                        "illuminateAsTranslucent", "lightCount", "light0", "light1" };
-    SxPropertySet stored = storedShading(parent, "shading");
+    SxPropertySet stored = parent.getPropertySetValue("shading");
     EXPECT_EQ(stored.getAllProperties().getAllKeys(), expected);
     EXPECT_EQ(stored.getValue("ambientLight.alpha"), "16");
     EXPECT_EQ(stored.getValue("lightCount"), "2");
