@@ -80,17 +80,15 @@ namespace SxDropShadowDetail
     }
 }
 
-using namespace SxDropShadowDetail;
-
 void dropShadowFromMask(SxImageRgbaBytes& image, const SxImageAlphaByte& mask, uint32_t colour, float blur,
                         float offsetX, float offsetY, const SxRect* rect)
 {
-    if (! image.isValid() || ! mask.isValid() || ! usableSettings(blur, offsetX, offsetY))
+    if (! image.isValid() || ! mask.isValid() || ! SxDropShadowDetail::usableSettings(blur, offsetX, offsetY))
         return;
     SxRect area = rect != nullptr ? *rect : SxRect::forImage(image.width, image.height);
     if (! area.isFinite() || area.left > area.right || area.top > area.bottom)
         return;
-    const int dx = wholeOffset(offsetX), dy = wholeOffset(offsetY);
+    const int dx = SxDropShadowDetail::wholeOffset(offsetX), dy = SxDropShadowDetail::wholeOffset(offsetY);
     if (! area.isNull())
     {
         // The image area in mask positions, with room for the blur to spread
@@ -108,49 +106,51 @@ void dropShadowFromMask(SxImageRgbaBytes& image, const SxImageAlphaByte& mask, u
         return;
     for (int y = 0; y < shadow.height; ++y)
         std::memcpy(shadow.getRowPointer(y), mask.getRowPointer(top + y) + left, (size_t) shadow.width);
-    blurTwice(shadow, blur);
+    SxDropShadowDetail::blurTwice(shadow, blur);
 
-    const ShadowColour shade(colour);
-    forEachShadowPixel(image, shadow, left, top, dx, dy,
-                       [&](uint8_t* p, int maskByte) { layOver(p, shade, maskByte); });
+    const SxDropShadowDetail::ShadowColour shade(colour);
+    SxDropShadowDetail::forEachShadowPixel(image, shadow, left, top, dx, dy, [&](uint8_t* p, int maskByte)
+                                           { SxDropShadowDetail::layOver(p, shade, maskByte); });
 }
 
 void dropShadowFromAlpha(SxImageRgbaBytes& image, uint32_t colour, float blur, float offsetX, float offsetY)
 {
-    if (! image.isValid() || ! usableSettings(blur, offsetX, offsetY))
+    if (! image.isValid() || ! SxDropShadowDetail::usableSettings(blur, offsetX, offsetY))
         return;
     SxImageAlphaByte shadow;
     copyAlphaFromRgba(shadow, image);
     if (! shadow.isValid())
         return;
-    blurTwice(shadow, blur);
+    SxDropShadowDetail::blurTwice(shadow, blur);
 
-    const ShadowColour shade(colour);
-    forEachShadowPixel(image, shadow, 0, 0, wholeOffset(offsetX), wholeOffset(offsetY),
-                       [&](uint8_t* p, int maskByte)
-                       {
-                           if (p[0] == 255)
-                               return;
-                           uint8_t under[4] = { (uint8_t) shadowAlpha(maskByte, shade.bytes[0]), shade.bytes[1],
-                                                shade.bytes[2], shade.bytes[3] };
-                           if (p[0] != 0)
-                               SxOverRule::blendPixel(under, p, p[0]);
-                           std::memcpy(p, under, 4);
-                       });
+    const SxDropShadowDetail::ShadowColour shade(colour);
+    const int dx = SxDropShadowDetail::wholeOffset(offsetX), dy = SxDropShadowDetail::wholeOffset(offsetY);
+    SxDropShadowDetail::forEachShadowPixel(image, shadow, 0, 0, dx, dy,
+                                           [&](uint8_t* p, int maskByte)
+                                           {
+                                               if (p[0] == 255)
+                                                   return;
+                                               const int a = SxDropShadowDetail::shadowAlpha(maskByte, shade.bytes[0]);
+                                               uint8_t under[4] = { (uint8_t) a, shade.bytes[1], shade.bytes[2],
+                                                                    shade.bytes[3] };
+                                               if (p[0] != 0)
+                                                   SxOverRule::blendPixel(under, p, p[0]);
+                                               std::memcpy(p, under, 4);
+                                           });
 }
 
 void dropShadowFromMaskAt(SxImageRgbaBytes& image, const SxImageAlphaByte& mask, uint32_t colour, float blur,
                           float offsetX, float offsetY, const SxPoint& origin)
 {
-    if (! image.isValid() || ! mask.isValid() || ! usableSettings(blur, offsetX, offsetY)
+    if (! image.isValid() || ! mask.isValid() || ! SxDropShadowDetail::usableSettings(blur, offsetX, offsetY)
         || ! std::isfinite(origin.x) || ! std::isfinite(origin.y))
         return;
     SxImageAlphaByte shadow(mask);
     if (! shadow.isValid())
         return;
-    blurTwice(shadow, blur);
+    SxDropShadowDetail::blurTwice(shadow, blur);
 
-    const ShadowColour shade(colour);
+    const SxDropShadowDetail::ShadowColour shade(colour);
     forEachBand(image.height, 12.0 * image.width,
                 [&](int begin, int end)
                 {
@@ -165,7 +165,7 @@ void dropShadowFromMaskAt(SxImageRgbaBytes& image, const SxImageAlphaByte& mask,
                         {
                             const float mx = std::trunc((float) x + origin.x - offsetX);
                             if (mx >= 0.0f && mx < (float) shadow.width)
-                                layOver(p, shade, m[(int) mx]);
+                                SxDropShadowDetail::layOver(p, shade, m[(int) mx]);
                         }
                     }
                 });

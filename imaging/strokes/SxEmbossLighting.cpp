@@ -86,8 +86,6 @@ namespace SxEmbossDetail
     }
 }
 
-using namespace SxEmbossDetail;
-
 void shadePixelWithLight(uint8_t* pixel, const float* normal, float weight, const SxLight& light, float brightness,
                          float highlight) noexcept
 {
@@ -121,40 +119,42 @@ void embossWithLight(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask
                      float highlight, const SxRect* rect)
 {
     SxRect working;
-    if (! image.isValid() || ! heightMask.isValid() || ! allFinite({ azimuth, elevation, depth, brightness, highlight })
-        || ! clippedOrWhole(rect, working, image.width, image.height))
+    if (! image.isValid() || ! heightMask.isValid()
+        || ! SxEmbossDetail::allFinite({ azimuth, elevation, depth, brightness, highlight })
+        || ! SxEmbossDetail::clippedOrWhole(rect, working, image.width, image.height))
         return;
     if (weightMask != nullptr && ! clipRectToSize(working, weightMask->width, weightMask->height))
         return;
     std::unique_ptr<SxImageAlphaByte> tiled;
-    const SxImageAlphaByte* heights = heightsAtSize(heightMask, textureScale, image.width, image.height, tiled);
+    const SxImageAlphaByte* heights =
+        SxEmbossDetail::heightsAtSize(heightMask, textureScale, image.width, image.height, tiled);
     if (heights == nullptr)
         return;
 
-    const SxLight light(SxLightDegrees { azimuth, elevation }, opaqueWhite);
-    const float zDepth = windowDepth(depth, image.width, image.height);
+    const SxLight light(SxLightDegrees { azimuth, elevation }, SxEmbossDetail::opaqueWhite);
+    const float zDepth = SxEmbossDetail::windowDepth(depth, image.width, image.height);
     const int left = (int) working.left, right = (int) working.right;
-    forEachRectRow(working, 40.0 * (right - left + 1),
-                   [&](int y)
-                   {
-                       uint8_t* p = image.getRow(y) + (size_t) left * 4;
-                       const uint8_t* weights = weightMask != nullptr ? weightMask->getRowPointer(y) : nullptr;
-                       for (int x = left; x <= right; ++x, p += 4)
-                       {
-                           float n[3];
-                           windowNormal(*heights, x, y, zDepth, n);
-                           const float w = weights != nullptr ? 1.0f - (float) weights[x] / 255.0f : 1.0f;
-                           shadePixelWithLight(p, n, w, light, brightness, highlight);
-                       }
-                   });
+    SxEmbossDetail::forEachRectRow(working, 40.0 * (right - left + 1),
+                                   [&](int y)
+                                   {
+                                       uint8_t* p = image.getRow(y) + (size_t) left * 4;
+                                       const uint8_t* weights = weightMask != nullptr ? weightMask->getRowPointer(y) : nullptr;
+                                       for (int x = left; x <= right; ++x, p += 4)
+                                       {
+                                           float n[3];
+                                           SxEmbossDetail::windowNormal(*heights, x, y, zDepth, n);
+                                           const float w = weights != nullptr ? 1.0f - (float) weights[x] / 255.0f : 1.0f;
+                                           shadePixelWithLight(p, n, w, light, brightness, highlight);
+                                       }
+                                   });
 }
 
 void embossMask(SxImageAlphaByte& mask, const SxImageAlphaByte& heightMask, float textureScale, float azimuth,
                 float elevation, float depth, const SxRect* rect)
 {
     SxRect working;
-    if (! mask.isValid() || ! heightMask.isValid() || ! allFinite({ azimuth, elevation, depth })
-        || ! clippedOrWhole(rect, working, mask.width, mask.height))
+    if (! mask.isValid() || ! heightMask.isValid() || ! SxEmbossDetail::allFinite({ azimuth, elevation, depth })
+        || ! SxEmbossDetail::clippedOrWhole(rect, working, mask.width, mask.height))
         return;
     // Written in place the window would read bytes already replaced.
     std::unique_ptr<SxImageAlphaByte> ownCopy;
@@ -162,34 +162,35 @@ void embossMask(SxImageAlphaByte& mask, const SxImageAlphaByte& heightMask, floa
         ownCopy = std::make_unique<SxImageAlphaByte>(mask);
     std::unique_ptr<SxImageAlphaByte> tiled;
     const SxImageAlphaByte* heights =
-        heightsAtSize(ownCopy != nullptr ? *ownCopy : heightMask, textureScale, mask.width, mask.height, tiled);
+        SxEmbossDetail::heightsAtSize(ownCopy != nullptr ? *ownCopy : heightMask, textureScale, mask.width,
+                                      mask.height, tiled);
     if (heights == nullptr || ! heights->isValid())
         return;
 
-    const SxLight light(SxLightDegrees { azimuth, elevation }, opaqueWhite);
+    const SxLight light(SxLightDegrees { azimuth, elevation }, SxEmbossDetail::opaqueWhite);
     const auto& L = light.direction;
-    const float zDepth = windowDepth(depth, mask.width, mask.height);
+    const float zDepth = SxEmbossDetail::windowDepth(depth, mask.width, mask.height);
     const int left = (int) working.left, right = (int) working.right;
-    forEachRectRow(working, 30.0 * (right - left + 1),
-                   [&](int y)
-                   {
-                       uint8_t* row = mask.getRowPointer(y);
-                       for (int x = left; x <= right; ++x)
-                       {
-                           float n[3];
-                           windowNormal(*heights, x, y, zDepth, n);
-                           const float d = n[0] * L[0] + n[1] * L[1] + n[2] * L[2];
-                           const float v = d > L[2] ? (d - L[2]) * 127.0f + 128.0f : 128.0f - (L[2] - d) * 127.0f;
-                           row[x] = SxOverRule::truncToByte(v);
-                       }
-                   });
+    SxEmbossDetail::forEachRectRow(working, 30.0 * (right - left + 1),
+                                   [&](int y)
+                                   {
+                                       uint8_t* row = mask.getRowPointer(y);
+                                       for (int x = left; x <= right; ++x)
+                                       {
+                                           float n[3];
+                                           SxEmbossDetail::windowNormal(*heights, x, y, zDepth, n);
+                                           const float d = n[0] * L[0] + n[1] * L[1] + n[2] * L[2];
+                                           const float v = d > L[2] ? (d - L[2]) * 127.0f + 128.0f : 128.0f - (L[2] - d) * 127.0f;
+                                           row[x] = SxOverRule::truncToByte(v);
+                                       }
+                                   });
 }
 
 void embossClassic(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask, float textureScale, float azimuth,
                    float elevation, float depth, float facingAwayShade)
 {
     if (! image.isValid() || ! heightMask.isValid() || image.height < 4 || image.width < 3
-        || ! allFinite({ azimuth, elevation, depth, facingAwayShade }))
+        || ! SxEmbossDetail::allFinite({ azimuth, elevation, depth, facingAwayShade }))
         return;
     SxImageAlphaByte heights(image.width, image.height);
     if (! heights.isValid())
@@ -210,50 +211,50 @@ void embossClassic(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask, 
     const auto awayShade = (long long) std::clamp((double) sinElevation * facingAwayShade, -1.0e12, 1.0e12);
 
     const SxRect rows { 0.0f, 1.0f, (float) (image.width - 3), (float) (image.height - 3) };
-    forEachRectRow(rows, 30.0 * image.width,
-                   [&](int y)
-                   {
-                       const uint8_t* m[3] = { heights.getRowPointer(y), heights.getRowPointer(y + 1),
-                                               heights.getRowPointer(y + 2) };
-                       uint8_t* p = image.getRow(y);
-                       for (int x = 0; x <= image.width - 3; ++x, p += 4)
-                       {
-                           const long long nx = ((long long) m[0][x] + m[1][x] + m[2][x])
-                                              - ((long long) m[0][x + 2] + m[1][x + 2] + m[2][x + 2]);
-                           const long long ny = ((long long) m[2][x] + m[2][x + 1] + m[2][x + 2])
-                                              - ((long long) m[0][x] + m[0][x + 1] + m[0][x + 2]);
-                           long long shade = lz;
-                           if (nx != 0 || ny != 0)
-                           {
-                               const long long v = nx * lx + ny * ly + lz * nz;
-                               shade = v < 0 ? awayShade
-                                             : (long long) ((double) v
-                                                            / std::sqrt((double) (nx * nx + ny * ny + nz * nz)));
-                           }
-                           for (int ch = 1; ch < 4; ++ch)
-                               p[ch] = SxOverRule::truncToByte((float) p[ch] * (float) shade / q);
-                       }
-                   });
+    SxEmbossDetail::forEachRectRow(rows, 30.0 * image.width,
+                                   [&](int y)
+                                   {
+                                       const uint8_t* m[3] = { heights.getRowPointer(y), heights.getRowPointer(y + 1),
+                                                               heights.getRowPointer(y + 2) };
+                                       uint8_t* p = image.getRow(y);
+                                       for (int x = 0; x <= image.width - 3; ++x, p += 4)
+                                       {
+                                           const long long nx = ((long long) m[0][x] + m[1][x] + m[2][x])
+                                                              - ((long long) m[0][x + 2] + m[1][x + 2] + m[2][x + 2]);
+                                           const long long ny = ((long long) m[2][x] + m[2][x + 1] + m[2][x + 2])
+                                                              - ((long long) m[0][x] + m[0][x + 1] + m[0][x + 2]);
+                                           long long shade = lz;
+                                           if (nx != 0 || ny != 0)
+                                           {
+                                               const long long v = nx * lx + ny * ly + lz * nz;
+                                               shade = v < 0 ? awayShade
+                                                             : (long long) ((double) v
+                                                                            / std::sqrt((double) (nx * nx + ny * ny + nz * nz)));
+                                           }
+                                           for (int ch = 1; ch < 4; ++ch)
+                                               p[ch] = SxOverRule::truncToByte((float) p[ch] * (float) shade / q);
+                                       }
+                                   });
 }
 
 void applyEmbossMask(SxImageRgbaBytes& image, const SxImageAlphaByte& reliefMask, float strength, const SxRect* rect)
 {
     SxRect working;
     if (! image.isValid() || ! reliefMask.isValid() || std::isnan(strength)
-        || ! clippedOrWhole(rect, working, image.width, image.height)
+        || ! SxEmbossDetail::clippedOrWhole(rect, working, image.width, image.height)
         || ! clipRectToSize(working, reliefMask.width, reliefMask.height))
         return;
     const int left = (int) working.left, right = (int) working.right;
-    forEachRectRow(working, 8.0 * (right - left + 1),
-                   [&](int y)
-                   {
-                       uint8_t* p = image.getRow(y) + (size_t) left * 4;
-                       const uint8_t* m = reliefMask.getRowPointer(y);
-                       for (int x = left; x <= right; ++x, p += 4)
-                       {
-                           const float change = ((float) m[x] - 127.0f) * strength * 2.0f;
-                           for (int ch = 1; ch < 4; ++ch)
-                               p[ch] = SxOverRule::truncToByte((float) p[ch] + change);
-                       }
-                   });
+    SxEmbossDetail::forEachRectRow(working, 8.0 * (right - left + 1),
+                                   [&](int y)
+                                   {
+                                       uint8_t* p = image.getRow(y) + (size_t) left * 4;
+                                       const uint8_t* m = reliefMask.getRowPointer(y);
+                                       for (int x = left; x <= right; ++x, p += 4)
+                                       {
+                                           const float change = ((float) m[x] - 127.0f) * strength * 2.0f;
+                                           for (int ch = 1; ch < 4; ++ch)
+                                               p[ch] = SxOverRule::truncToByte((float) p[ch] + change);
+                                       }
+                                   });
 }

@@ -311,15 +311,14 @@ namespace SxReliefDetail
     }
 }
 
-using namespace SxReliefDetail;
-
 void SxShading::shadeReliefPixel(const SxImageRgbaBytes* source, uint8_t* pixel, const float* normal,
                                  const SxMaterial& material, float strength, float height, int x,
                                  int y) const noexcept
 {
     if (pixel == nullptr || normal == nullptr)
         return;
-    shadeRelief(*this, spotPoolsOf(*this), source, pixel, normal, material, strength, height, x, y);
+    SxReliefDetail::shadeRelief(*this, SxReliefDetail::spotPoolsOf(*this), source, pixel, normal, material, strength,
+                                height, x, y);
 }
 
 void SxShading::render(const SxImageRgbaBytes* source, SxImageRgbaBytes& destination, const SxImageAlphaByte* mask,
@@ -335,41 +334,43 @@ void SxShading::render(const SxImageRgbaBytes* source, SxImageRgbaBytes& destina
         return;
 
     SxRect working;
-    if (! clipToAll(rect, working, areaWidth, areaHeight,
+    if (! SxReliefDetail::clipToAll(rect, working, areaWidth, areaHeight,
                     { { destination.width, destination.height }, { heightMap.width, heightMap.height },
                       { haveMask ? mask->width : destination.width, haveMask ? mask->height : destination.height } }))
         return;
 
-    const std::vector<SpotPool> pools = spotPoolsOf(*this);
-    const ReliefArea area { std::min(destination.width, heightMap.width), std::min(destination.height, heightMap.height) };
+    const std::vector<SxReliefDetail::SpotPool> pools = SxReliefDetail::spotPoolsOf(*this);
+    const SxReliefDetail::ReliefArea area { std::min(destination.width, heightMap.width),
+                                            std::min(destination.height, heightMap.height) };
     const float depth = normalDepth * 0.5f;
-    forEachReliefPixel(&heightMap, material, destination.width, destination.height, area, working,
-                       [&](int x, int y, const HeightRows& rows)
-                       {
-                           const int m = haveMask ? mask->getRowPointer(y)[x] : 255;
-                           if (m == 0)
-                               return;
-                           const float coverage = (float) m / 255.0f;
-                           float n[3];
-                           rows.normalAt(x, depth, n);
+    SxReliefDetail::forEachReliefPixel(&heightMap, material, destination.width, destination.height, area, working,
+                                       [&](int x, int y, const SxReliefDetail::HeightRows& rows)
+                                       {
+                                           const int m = haveMask ? mask->getRowPointer(y)[x] : 255;
+                                           if (m == 0)
+                                               return;
+                                           const float coverage = (float) m / 255.0f;
+                                           float n[3];
+                                           rows.normalAt(x, depth, n);
 
-                           uint8_t* target = destination.getRow(y) + (size_t) x * 4;
-                           uint8_t p[4];
-                           if (useFillColour)
-                           {
-                               unpackColour(fillColour, p);
-                               p[0] = (uint8_t) (int) ((float) p[0] * coverage);
-                           }
-                           else
-                           {
-                               std::copy(target, target + 4, p);
-                           }
-                           const uint8_t keptAlpha = p[0];
-                           shadeRelief(*this, pools, source, p, n, material, coverage * strength, rows.at(x), x, y);
-                           if (! illuminateAsTranslucent)
-                               p[0] = keptAlpha;
-                           std::copy(p, p + 4, target);
-                       });
+                                           uint8_t* target = destination.getRow(y) + (size_t) x * 4;
+                                           uint8_t p[4];
+                                           if (useFillColour)
+                                           {
+                                               unpackColour(fillColour, p);
+                                               p[0] = (uint8_t) (int) ((float) p[0] * coverage);
+                                           }
+                                           else
+                                           {
+                                               std::copy(target, target + 4, p);
+                                           }
+                                           const uint8_t keptAlpha = p[0];
+                                           SxReliefDetail::shadeRelief(*this, pools, source, p, n, material, coverage * strength,
+                                                                       rows.at(x), x, y);
+                                           if (! illuminateAsTranslucent)
+                                               p[0] = keptAlpha;
+                                           std::copy(p, p + 4, target);
+                                       });
 }
 
 void SxShading::computeLightPlanes(FloatPlane& diffuse, FloatPlane& highlight, const FloatPlane& heightMap,
@@ -379,24 +380,24 @@ void SxShading::computeLightPlanes(FloatPlane& diffuse, FloatPlane& highlight, c
     if (light == nullptr || ! heightMap.isValid() || ! diffuse.isValid() || ! highlight.isValid())
         return;
     SxRect working;
-    if (! clipToAll(rect, working, heightMap.width, heightMap.height,
+    if (! SxReliefDetail::clipToAll(rect, working, heightMap.width, heightMap.height,
                     { { diffuse.width, diffuse.height }, { highlight.width, highlight.height } }))
         return;
 
     const auto L = light->direction;
     const float depth = normalDepth * 0.5f;
     const float highlightScale = material.specularMultiplier * 2.0f * material.specularStrength;
-    forEachReliefPixel(&heightMap, material, heightMap.width, heightMap.height,
-                       ReliefArea { heightMap.width, heightMap.height }, working,
-                       [&](int x, int y, const HeightRows& rows)
-                       {
-                           float n[3];
-                           rows.normalAt(x, depth, n);
-                           const float d = n[1] * L[1] + n[0] * L[0] + n[2] * L[2];
-                           diffuse.data[(size_t) y * (size_t) diffuse.width + (size_t) x] = d;
-                           highlight.data[(size_t) y * (size_t) highlight.width + (size_t) x] =
-                               std::pow(d, material.specularExponent) * highlightScale;
-                       });
+    SxReliefDetail::forEachReliefPixel(&heightMap, material, heightMap.width, heightMap.height,
+                                       SxReliefDetail::ReliefArea { heightMap.width, heightMap.height }, working,
+                                       [&](int x, int y, const SxReliefDetail::HeightRows& rows)
+                                       {
+                                           float n[3];
+                                           rows.normalAt(x, depth, n);
+                                           const float d = n[1] * L[1] + n[0] * L[0] + n[2] * L[2];
+                                           diffuse.data[(size_t) y * (size_t) diffuse.width + (size_t) x] = d;
+                                           highlight.data[(size_t) y * (size_t) highlight.width + (size_t) x] =
+                                               std::pow(d, material.specularExponent) * highlightScale;
+                                       });
 }
 
 void SxShading::applyLightPlanes(SxImageRgbaBytes& image, const FloatPlane& diffuse, const FloatPlane& highlight,
@@ -406,7 +407,7 @@ void SxShading::applyLightPlanes(SxImageRgbaBytes& image, const FloatPlane& diff
     if (light == nullptr || ! image.isValid() || ! diffuse.isValid() || ! highlight.isValid() || std::isnan(amount))
         return;
     SxRect working;
-    if (! clipToAll(rect, working, image.width, image.height,
+    if (! SxReliefDetail::clipToAll(rect, working, image.width, image.height,
                     { { diffuse.width, diffuse.height }, { highlight.width, highlight.height } }))
         return;
 
@@ -438,7 +439,7 @@ void SxShading::applyLightPlanes(SxImageRgbaBytes& image, const FloatPlane& diff
                                 }
                                 shaded[ch] = SxOverRule::truncToByte(std::max(0.0f, N * term) * 255.0f);
                             }
-                            mixPixelTowardColour(p, packBytes(shaded), amount);
+                            mixPixelTowardColour(p, SxReliefDetail::packBytes(shaded), amount);
                         }
                     }
                 });
@@ -453,7 +454,7 @@ void SxShading::renderLightMask(SxImageAlphaByte& mask, const FloatPlane* height
     if (heightMap != nullptr && ! haveMap)
         return;
     SxRect working;
-    if (! clipToAll(rect, working, mask.width, mask.height,
+    if (! SxReliefDetail::clipToAll(rect, working, mask.width, mask.height,
                     { { haveMap ? heightMap->width : mask.width, haveMap ? heightMap->height : mask.height } }))
         return;
 
@@ -461,21 +462,21 @@ void SxShading::renderLightMask(SxImageAlphaByte& mask, const FloatPlane* height
     const auto L = defaultLight.direction;
     const float depth = normalDepth * 0.5f;
     const float highlightScale = material.specularMultiplier * (2.0f * material.specularStrength) * 0.5f;
-    const ReliefArea area { haveMap ? std::min(mask.width, heightMap->width) : mask.width,
+    const SxReliefDetail::ReliefArea area { haveMap ? std::min(mask.width, heightMap->width) : mask.width,
                             haveMap ? std::min(mask.height, heightMap->height) : mask.height };
-    forEachReliefPixel(haveMap ? heightMap : nullptr, material, mask.width, mask.height, area, working,
-                       [&](int x, int y, const HeightRows& rows)
-                       {
-                           float n[3];
-                           rows.normalAt(x, depth, n);
-                           const float w = L[0] * n[0] + L[1] * n[1] + L[2] * n[2];
-                           float v = 0.125f;
-                           if (w != 0.0f)
-                           {
-                               // A negative cosine has no real power of a fractional exponent.
-                               const float power = std::pow(w, material.specularExponent);
-                               v = std::isnan(power) ? 0.0f : w * 0.5f + 0.125f + power * highlightScale;
-                           }
-                           mask.getRowPointer(y)[x] = SxOverRule::truncToByte(v * brightnessNormalisation * 255.0f);
-                       });
+    SxReliefDetail::forEachReliefPixel(haveMap ? heightMap : nullptr, material, mask.width, mask.height, area, working,
+                                       [&](int x, int y, const SxReliefDetail::HeightRows& rows)
+                                       {
+                                           float n[3];
+                                           rows.normalAt(x, depth, n);
+                                           const float w = L[0] * n[0] + L[1] * n[1] + L[2] * n[2];
+                                           float v = 0.125f;
+                                           if (w != 0.0f)
+                                           {
+                                               // A negative cosine has no real power of a fractional exponent.
+                                               const float power = std::pow(w, material.specularExponent);
+                                               v = std::isnan(power) ? 0.0f : w * 0.5f + 0.125f + power * highlightScale;
+                                           }
+                                           mask.getRowPointer(y)[x] = SxOverRule::truncToByte(v * brightnessNormalisation * 255.0f);
+                                       });
 }

@@ -268,6 +268,16 @@ TEST(SxShading, PreparesLightsAmbientAndImageSize)
     EXPECT_FLOAT_EQ(shading.imageWidth, 3072.0f);
     EXPECT_FLOAT_EQ(shading.imageHeight, 1536.0f);
     EXPECT_FLOAT_EQ(shading.brightnessNormalisation, 1.0f) << "not asked to normalise";
+
+    // Sizes that give no depth keep the last one.
+    shading.reliefDepth = 0.0f;
+    shading.prepareLights(SxImageRgbaBytes(1024, 512), SxMaterial(), false);
+    EXPECT_FLOAT_EQ(shading.imageScale, 1.0f);
+    EXPECT_NEAR(shading.normalDepth, 0.0667f, 1e-4) << "a relief depth of 0";
+    shading.reliefDepth = 1.0f;
+    shading.prepareLights(SxImageRgbaBytes(), SxMaterial(), false);
+    EXPECT_FLOAT_EQ(shading.imageWidth, 1024.0f) << "an empty image";
+    EXPECT_NEAR(shading.normalDepth, 0.0667f, 1e-4);
 }
 
 TEST(SxShading, NormalisationKeepsAFlatGreyOf64)
