@@ -92,7 +92,7 @@ namespace
     }
 }
 
-TEST(SxReliefRender, FlatPaperKeepsItsGreysUnderTheNormalisedDefaultLight)
+TEST(SxShadingRelief, FlatPaperKeepsItsGreysUnderTheNormalisedDefaultLight)
 {
     const uint8_t greys[] = { 64, 128, 200 };
     SxImageRgbaBytes image = greyImage(30, 10, [&](int x, int) { return greys[x / 10]; });
@@ -110,7 +110,7 @@ TEST(SxReliefRender, FlatPaperKeepsItsGreysUnderTheNormalisedDefaultLight)
     }
 }
 
-TEST(SxReliefRender, NoStrengthOrNoMaskLeavesTheImage)
+TEST(SxShadingRelief, NoStrengthOrNoMaskLeavesTheImage)
 {
     const SxImageRgbaBytes original = colourfulImage(40, 30);
     const SxMaterial material;
@@ -141,7 +141,7 @@ TEST(SxReliefRender, NoStrengthOrNoMaskLeavesTheImage)
     }
 }
 
-TEST(SxReliefRender, FillColourReplacesTheImageInsideTheMask)
+TEST(SxShadingRelief, FillColourReplacesTheImageInsideTheMask)
 {
     SxImageRgbaBytes image = colourfulImage(30, 6);
     const SxImageRgbaBytes original(image);
@@ -172,7 +172,7 @@ TEST(SxReliefRender, FillColourReplacesTheImageInsideTheMask)
     }
 }
 
-TEST(SxReliefRender, SpotLightPoolIsCentredUnderAnOverheadLight)
+TEST(SxShadingRelief, SpotLightPoolIsCentredUnderAnOverheadLight)
 {
     const SxImageRgbaBytes original = greyImage(1200, 600, [](int, int) { return 0; });
     const SxMaterial material;
@@ -208,7 +208,7 @@ TEST(SxReliefRender, SpotLightPoolIsCentredUnderAnOverheadLight)
     EXPECT_EQ(image.getPixel(600, 299), original.getPixel(600, 299)) << "outside the rectangle";
 }
 
-TEST(SxReliefRender, GivenRectangleIsClippedInPlaceAndBoundsTheChange)
+TEST(SxShadingRelief, GivenRectangleIsClippedInPlaceAndBoundsTheChange)
 {
     const SxImageRgbaBytes original = colourfulImage(40, 30);
     const SxMaterial material;
@@ -248,7 +248,7 @@ TEST(SxReliefRender, GivenRectangleIsClippedInPlaceAndBoundsTheChange)
     EXPECT_TRUE(missed.isEqualTo(original));
 }
 
-TEST(SxReliefRender, ReliefTermsFollowTheSurface)
+TEST(SxShadingRelief, ReliefTermsFollowTheSurface)
 {
     SxImageRgbaBytes probe(1, 1);
     const SxMaterial material;
@@ -287,7 +287,7 @@ TEST(SxReliefRender, ReliefTermsFollowTheSurface)
     EXPECT_GT(caustic[1], plain[1]);
 }
 
-TEST(SxReliefRender, SurfaceLookupsStayInsideTheirImages)
+TEST(SxShadingRelief, SurfaceLookupsStayInsideTheirImages)
 {
     SxImageRgbaBytes image = colourfulImage(30, 20);
     const SxImageRgbaBytes original(image);
@@ -316,7 +316,7 @@ TEST(SxReliefRender, SurfaceLookupsStayInsideTheirImages)
     EXPECT_GT(differingPixels(sourceless, original), 0);
 }
 
-TEST(SxReliefRender, LightPlanesAndLightMaskMatchTheKernel)
+TEST(SxShadingRelief, LightPlanesAndLightMaskMatchTheKernel)
 {
     const SxImageRgbaBytes original = greyImage(20, 10, [](int x, int) { return (uint8_t) (40 + x * 9); });
     SxMaterial material;
@@ -360,7 +360,7 @@ TEST(SxReliefRender, LightPlanesAndLightMaskMatchTheKernel)
     EXPECT_EQ(rect, SxRect(0.0f, 0.0f, 19.0f, 4.0f));
 }
 
-TEST(SxReliefRender, RowBandsGiveTheOneThreadResult)
+TEST(SxShadingRelief, RowBandsGiveTheOneThreadResult)
 {
     const SxImageRgbaBytes original = colourfulImage(700, 400);
     const auto cone = conePlane(700, 400);
@@ -389,7 +389,7 @@ TEST(SxReliefRender, RowBandsGiveTheOneThreadResult)
     EXPECT_TRUE(banded.isEqualTo(alone));
 }
 
-TEST(SxReliefRender, EmptyRastersDoNothing)
+TEST(SxShadingRelief, EmptyRastersDoNothing)
 {
     SxImageRgbaBytes image = colourfulImage(8, 8);
     const SxImageRgbaBytes original(image);
