@@ -20,6 +20,7 @@
 #include "core/SxPropertySet.h"
 #include "core/SxSettingsFile.h"
 #include "imaging/strokes/SxBezierCurve.h"
+#include "imaging/strokes/SxShading.h"
 #include "imaging/strokes/SxStroke.h"
 #include "layers/LayerPersistence.h"
 #include "online/SxNewsObject.h"
@@ -562,6 +563,32 @@ namespace
     }
 }
 
+namespace
+{
+    // Relief-lighting set-ups as their writers store them: the default one, one
+    // with a spot light and changed settings, and a single light.
+    void lightShadingSeeds()
+    {
+        SxPropertySet set;
+        SxShading plain;
+        plain.saveToPropertySet(set, "plain");
+        writeSeed("light_shading", "default-shading.xml", set.getValue("plain"));
+
+        SxShading changed;
+        changed.ambientLight = 0x40302010u;
+        changed.caustic = 0.5f;
+        changed.illuminateAsTranslucent = true;
+        auto* spot = changed.lights.add(new SxLight(SxLightDegrees { 30.0f, 80.0f }, 0xff8040ffu));
+        spot->lightType = 1;
+        spot->featherDistance = 0.25f;
+        changed.saveToPropertySet(set, "changed");
+        writeSeed("light_shading", "spot-shading.xml", set.getValue("changed"));
+
+        SxLight(SxLightFractions { 0.1f, 0.9f }, 0x11223344u).saveToPropertySet(set, "light");
+        writeSeed("light_shading", "light.xml", set.getValue("light"));
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -582,5 +609,6 @@ int main(int argc, char** argv)
     handOffSeeds();
     handOffResultSeeds();
     strokeSeeds();
+    lightShadingSeeds();
     return 0;
 }

@@ -10,12 +10,6 @@ namespace
     const juce::String colourSuffixes[] = { ".red", ".green", ".blue", ".alpha" };
     constexpr int colourShifts[] = { 8, 16, 24, 0 };
 
-    void saveColour(SxPropertySet& set, const juce::String& key, uint32_t colour)
-    {
-        for (int i = 0; i < 4; ++i)
-            set.setFloat(key + colourSuffixes[i], (float) ((colour >> colourShifts[i]) & 0xffu));
-    }
-
     // A stored component is truncated toward zero and its low 8 bits kept
     // (256 reads as 0, 255.9 as 255).
     uint8_t componentFromStored(double stored) noexcept
@@ -27,21 +21,38 @@ namespace
         return (uint8_t) ((long long) std::fmod(whole, 256.0) & 0xff);
     }
 
-    uint32_t loadColour(const SxPropertySet& set, const juce::String& key)
-    {
-        uint32_t colour = 0;
-        for (int i = 0; i < 4; ++i)
-            colour |= (uint32_t) componentFromStored(set.readNumber(key + colourSuffixes[i], 0.0)) << colourShifts[i];
-        return colour;
-    }
-
     float readFloat(const SxPropertySet& set, const char* key, float missing)
     {
         return (float) set.readNumber(key, (double) missing);
     }
 }
 
+void saveColourComponents(SxPropertySet& set, const juce::String& key, uint32_t colour)
+{
+    for (int i = 0; i < 4; ++i)
+        set.setFloat(key + colourSuffixes[i], (float) ((colour >> colourShifts[i]) & 0xffu));
+}
+
+uint32_t loadColourComponents(const SxPropertySet& set, const juce::String& key)
+{
+    uint32_t colour = 0;
+    for (int i = 0; i < 4; ++i)
+        colour |= (uint32_t) componentFromStored(set.readNumber(key + colourSuffixes[i], 0.0)) << colourShifts[i];
+    return colour;
+}
+
 SxLight::SxLight() { direction = getDirection(); }
+
+SxLight::SxLight(const SxLightDegrees& angles, uint32_t colour)
+    : SxLight(SxLightFractions { (angles.azimuth - 90.0f) / 360.0f, angles.elevation / 360.0f }, colour)
+{
+}
+
+SxLight::SxLight(const SxLightFractions& angles, uint32_t colour)
+    : azimuth(angles.azimuth), elevation(angles.elevation), lightColor(colour)
+{
+    direction = getDirection();
+}
 
 std::array<float, 3> SxLight::getDirection() const noexcept
 {
@@ -61,9 +72,9 @@ void SxLight::saveToPropertySet(SxPropertySet& parent, const juce::String& key) 
     set.setInt("lightType", lightType);
     set.setFloat("lightDirection.azimuth", azimuth);
     set.setFloat("lightDirection.elevation", elevation);
-    saveColour(set, "lightColor", lightColor);
+    saveColourComponents(set, "lightColor", lightColor);
     set.setFloat("lightStrength", lightStrength);
-    saveColour(set, "shadowColor", shadowColor);
+    saveColourComponents(set, "shadowColor", shadowColor);
     set.setFloat("shadowStrength", shadowStrength);
     set.setFloat("shadowHeight", shadowHeight);
     set.setFloat("shadowRadius", shadowRadius);
@@ -88,9 +99,9 @@ void SxLight::loadFromPropertySet(const SxPropertySet& parent, const juce::Strin
     lightType = set.readInt("lightType", 0);
     azimuth = readFloat(set, "lightDirection.azimuth", 0.0f);
     elevation = readFloat(set, "lightDirection.elevation", 0.0f);
-    lightColor = loadColour(set, "lightColor");
+    lightColor = loadColourComponents(set, "lightColor");
     lightStrength = readFloat(set, "lightStrength", 0.0f);
-    shadowColor = loadColour(set, "shadowColor");
+    shadowColor = loadColourComponents(set, "shadowColor");
     shadowStrength = readFloat(set, "shadowStrength", 0.0f);
     shadowHeight = readFloat(set, "shadowHeight", 0.0f);
     shadowRadius = readFloat(set, "shadowRadius", 0.0f);

@@ -7,6 +7,22 @@
 
 class SxPropertySet;
 
+// Light angles in degrees: azimuth 0 puts the light above the image, 90 to
+// its right; the elevation is taken out of 360.
+struct SxLightDegrees
+{
+    float azimuth = 0.0f;
+    float elevation = 0.0f;
+};
+
+// Light angles as the record keeps them: azimuth in turns, elevation as a
+// fraction of the modifier range.
+struct SxLightFractions
+{
+    float azimuth = 0.0f;
+    float elevation = 0.0f;
+};
+
 // One light of the relief, lighting and shadow operations: where it comes
 // from, its colour and strength, and the shadow it casts. Colours are packed
 // (bytes alpha, red, green, blue in memory; alpha in bits 0-7).
@@ -16,6 +32,11 @@ public:
     // The default light: directional, from the upper left at 45 degrees,
     // white at alpha 127, strength 0.5, an opaque black shadow of strength 0.6.
     SxLight();
+    // The default light with azimuth (degrees - 90) / 360, elevation
+    // degrees / 360 (so 90 is a quarter of the elevation range) and the colour.
+    SxLight(const SxLightDegrees& angles, uint32_t colour);
+    // The default light with the angles taken as they are and the colour.
+    SxLight(const SxLightFractions& angles, uint32_t colour);
     virtual ~SxLight() = default;
 
     // Stores the light as a plist under key in the parent set: "lightType",
@@ -51,3 +72,10 @@ public:
     float lightElevationLowerModifier = 0.0f;   // quarter turns
     float lightElevationUpperModifier = 1.0f;   // quarter turns
 };
+
+// A packed colour stored as four numbers under key + ".red", ".green",
+// ".blue", ".alpha" (the byte values). Reading truncates each toward zero and
+// keeps its low 8 bits (256 reads 0, 255.9 reads 255); a missing or
+// unreadable component reads 0.
+void saveColourComponents(SxPropertySet& set, const juce::String& key, uint32_t colour);
+uint32_t loadColourComponents(const SxPropertySet& set, const juce::String& key);

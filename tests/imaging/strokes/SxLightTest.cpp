@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -130,4 +131,61 @@ TEST(SxLight, LoadingReadsMissingKeysAsTheirDefaultsAndWrapsColourComponents)
     kept.shadowRadius = 4.0f;
     kept.loadFromPropertySet(garbage, "light0");
     EXPECT_FLOAT_EQ(kept.shadowRadius, 4.0f);
+}
+
+TEST(SxLight, AngleConstructorsTakeDegreesOrFractions)
+{
+    struct Case
+    {
+        const char* name;
+        SxLight light;
+        float azimuth, elevation;
+        std::array<float, 3> direction;
+    };
+    const uint32_t tint = 0x80402010u;
+    const Case cases[] = {
+        // 90 degrees of elevation is a quarter of the range: 22.5 degrees up.
+        { "degrees 0, 90", SxLight(SxLightDegrees { 0.0f, 90.0f }, 0xffffffffu), -0.25f, 0.25f,
+          { 0.0f, -0.92388f, 0.38268f } },
+        { "degrees -45, 55", SxLight(SxLightDegrees { -45.0f, 55.0f }, tint), -0.375f, 55.0f / 360.0f,
+          { -0.68684f, -0.68684f, 0.23769f } },
+        { "fractions", SxLight(SxLightFractions { 0.1f, 0.3f }, tint), 0.1f, 0.3f,
+          { 0.72084f, 0.52372f, 0.45399f } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(c.light.azimuth, c.azimuth);
+        EXPECT_FLOAT_EQ(c.light.elevation, c.elevation);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(c.light.direction[i], c.direction[i], 1e-4);
+        // Everything else is the default light's.
+        const SxLight defaults;
+        EXPECT_EQ(c.light.lightType, defaults.lightType);
+        EXPECT_FLOAT_EQ(c.light.lightStrength, defaults.lightStrength);
+        EXPECT_EQ(c.light.shadowColor, defaults.shadowColor);
+        EXPECT_FLOAT_EQ(c.light.featherDistance, defaults.featherDistance);
+        EXPECT_FALSE(c.light.selected);
+    }
+    EXPECT_EQ(cases[1].light.lightColor, tint);
+    EXPECT_EQ(cases[0].light.lightColor, 0xffffffffu);
+}
+
+TEST(SxLight, PreparedFieldsAreNeitherSavedNorLoaded)
+{
+    SxLight prepared;
+    prepared.preparedIntensity = 0.9f;
+    prepared.preparedRed = 0.4f;
+    prepared.direction = { 1.0f, 0.0f, 0.0f };
+    SxPropertySet parent;
+    prepared.saveToPropertySet(parent, "light");
+    SxPropertySet stored = storedLight(parent, "light");
+    for (const auto& key : stored.getAllProperties().getAllKeys())
+        EXPECT_FALSE(key.startsWithIgnoreCase("prepared") || key.startsWith("direction")) << key;
+
+    SxLight loaded;
+    loaded.preparedIntensity = 0.25f;
+    loaded.loadFromPropertySet(parent, "light");
+    EXPECT_FLOAT_EQ(loaded.preparedIntensity, 0.25f);
+    EXPECT_NEAR(loaded.direction[0], -0.5f, 1e-6) << "recomputed from the angles, not the stored vector";
 }
