@@ -35,6 +35,28 @@ namespace maskTracingTest
         return mask;
     }
 
+    SxImageAlphaByte ringWithIsland()
+    {
+        SxImageAlphaByte mask = ringMask();
+        fillBox(mask, 25, 25, 34, 34, 255);
+        return mask;
+    }
+
+    // Each row's filled pixels form one run, or none.
+    bool rowsAreSingleRuns(const SxImageAlphaByte& mask)
+    {
+        for (int y = 0; y < mask.height; ++y)
+        {
+            int runs = 0;
+            for (int x = 0; x < mask.width; ++x)
+                if (mask.getValue(x, y) == 255 && (x == 0 || mask.getValue(x - 1, y) != 255))
+                    ++runs;
+            if (runs > 1)
+                return false;
+        }
+        return true;
+    }
+
     std::vector<SxBezierCurve> openCurves(const SxImageAlphaByte& mask, int turdSize, int low, int high)
     {
         std::vector<SxBezierCurve> curves;
@@ -168,14 +190,13 @@ namespace maskTracingTest
         EXPECT_TRUE(closed[1].positivePath);
         EXPECT_EQ(closed[1].controlPoints.size(), 4u);
 
-        // With a further region after it the hole keeps its sign.
-        SxImageAlphaByte ringAndSquare = ringMask();
-        fillBox(ringAndSquare, 54, 54, 60, 60, 255);
+        // With an island inside it the hole is no longer last and keeps its sign.
         closed.clear();
-        traceMaskToClosedCurves(closed, ringAndSquare, 0, fixedThresholdRule, 0);
+        traceMaskToClosedCurves(closed, ringWithIsland(), 0, fixedThresholdRule, 0);
         ASSERT_EQ(closed.size(), 3u);
-        EXPECT_EQ(std::count_if(closed.begin(), closed.end(), [](const SxBezierCurve& c) { return ! c.positivePath; }), 1);
-        EXPECT_TRUE(closed.back().positivePath);
+        EXPECT_TRUE(closed[0].positivePath);
+        EXPECT_FALSE(closed[1].positivePath);
+        EXPECT_TRUE(closed[2].positivePath);
     }
 
     TEST(SxMaskTracing, TurdSizeDropsSmallSpecks)
@@ -220,28 +241,37 @@ namespace maskTracingTest
         EXPECT_EQ(countOf(smoothed, 0) + countOf(smoothed, 255), 1600u);
         EXPECT_EQ(smoothed.getValue(20, 20), 255);
         EXPECT_EQ(smoothed.getValue(2, 2), 0);
+        // The outline runs through the middles of the square's sides, so it
+        // holds about half the square; the notches leave no mark.
         const size_t filled = countOf(smoothed, 255);
-        EXPECT_GT(filled, 300u);
-        EXPECT_LT(filled, 420u);
-        // Smooth edges: no notch is left on the jagged top row.
-        for (int x = 14; x <= 25; ++x)
-            EXPECT_EQ(smoothed.getValue(x, 11), 255) << x;
+        EXPECT_GT(filled, 150u);
+        EXPECT_LT(filled, 300u);
+        EXPECT_TRUE(rowsAreSingleRuns(smoothed));
+        for (int y = 14; y <= 24; ++y)
+            EXPECT_EQ(smoothed.getValue(20, y), 255) << y;
     }
 
     TEST(SxMaskTracing, SmoothingCutsHolesUnlessTheHoleIsTheLastPath)
     {
-        SxImageAlphaByte filledHole = blankMask(64, 64);
-        smoothMaskByTracing(ringMask(), filledHole, 0, fixedThresholdRule, 0, 0.5f);
-        EXPECT_EQ(filledHole.getValue(15, 15), 255);
-        EXPECT_EQ(filledHole.getValue(30, 30), 255);
-
-        SxImageAlphaByte ringAndSquare = ringMask();
-        fillBox(ringAndSquare, 54, 54, 60, 60, 255);
-        SxImageAlphaByte cut = blankMask(64, 64);
-        smoothMaskByTracing(ringAndSquare, cut, 0, fixedThresholdRule, 0, 0.5f);
-        EXPECT_EQ(cut.getValue(15, 15), 255);
-        EXPECT_EQ(cut.getValue(30, 30), 0);
-        EXPECT_EQ(cut.getValue(57, 57), 255);
+        struct Case
+        {
+            const char* name;
+            SxImageAlphaByte source;
+            uint8_t inTheHole;
+        };
+        const Case cases[] = {
+            { "the hole is the last path", ringMask(), 255 },
+            { "an island follows the hole", ringWithIsland(), 0 },
+        };
+        for (const Case& c : cases)
+        {
+            SxImageAlphaByte smoothed = blankMask(64, 64);
+            smoothMaskByTracing(c.source, smoothed, 0, fixedThresholdRule, 0, 0.5f);
+            EXPECT_EQ(smoothed.getValue(2, 2), 0) << c.name;
+            EXPECT_EQ(smoothed.getValue(30, 15), 255) << c.name;
+            EXPECT_EQ(smoothed.getValue(30, 22), c.inTheHole) << c.name;
+            EXPECT_EQ(smoothed.getValue(30, 30), 255) << c.name;
+        }
     }
 
     TEST(SxMaskTracing, SmoothingKeepsTheBorderOutUnderTheWindowRule)
