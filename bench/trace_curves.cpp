@@ -6,6 +6,7 @@
 // Each comparison times both sides in one run and prints the ratio:
 // - "pack_and_build_over_potrace": traceMaskToCurves (turd size 0, window
 //   [25, 256]) over potrace_trace alone on the bitmap packed beforehand;
+// - "packing_over_potrace": the packing alone over potrace_trace;
 // - "over_findContours": traceMaskToCurves over cv::findContours on the
 //   same mask thresholded at 25;
 // - "over_trace": smoothMaskByTracing over traceMaskToCurves;
@@ -84,10 +85,15 @@ namespace
         const cv::Mat view(traceMaskHeight, traceMaskWidth, CV_8UC1, blobMask().pixels);
         cv::Mat thresholded;
         cv::threshold(view, thresholded, 24, 255, cv::THRESH_BINARY);
-        double ours = 0.0, potraceAlone = 0.0, contours = 0.0;
+        double ours = 0.0, potraceAlone = 0.0, contours = 0.0, packing = 0.0;
         for (auto _ : state)
         {
             ours += traceSecondsOf(traceCurves);
+            packing += traceSecondsOf([] {
+                SxTraceBitmap again;
+                packMaskForTracing(again, blobMask(), 25, 256, SxTraceBorder::included);
+                benchmark::DoNotOptimize(again.words.data());
+            });
             potraceAlone += traceSecondsOf([&] {
                 potrace_param_t* param = potrace_param_default();
                 param->turdsize = 0;
@@ -105,6 +111,7 @@ namespace
         }
         state.counters["pack_and_build_over_potrace"] = ours / potraceAlone;
         state.counters["over_findContours"] = ours / contours;
+        state.counters["packing_over_potrace"] = packing / potraceAlone;
     }
     BENCHMARK(TraceAgainstPotraceAndContours)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -514,6 +514,16 @@ namespace
 
 namespace
 {
+    // The older point-list block: int32 count, then x, y pairs.
+    juce::String olderPointBlockText()
+    {
+        juce::MemoryOutputStream older;
+        older.writeInt(2);
+        for (float v : { 1.0f, 2.0f, 3.0f, 4.0f })
+            older.writeFloat(v);
+        return older.getMemoryBlock().toBase64Encoding();
+    }
+
     // A key's value as the stroke and curve writers leave it, and the older
     // point-list forms the readers still take.
     void strokeSeeds()
@@ -523,11 +533,7 @@ namespace
         writePointList(points, set, "mLine");
         writeSeed("stroke_records", "point-list.txt", set.getValue("mLine"));
 
-        juce::MemoryOutputStream older;
-        older.writeInt(2);
-        for (float v : { 1.0f, 2.0f, 3.0f, 4.0f })
-            older.writeFloat(v);
-        writeSeed("stroke_records", "older-point-block.txt", older.getMemoryBlock().toBase64Encoding());
+        writeSeed("stroke_records", "older-point-block.txt", olderPointBlockText());
 
         SxPropertySet olderSet;
         olderSet.setInt("Count", 2);
@@ -592,11 +598,7 @@ namespace
         writePointList(record.strokes.front().points, set, "mLine");
         writeSeed("traced_curves", "point-list.txt", set.getValue("mLine"));
 
-        juce::MemoryOutputStream older;
-        older.writeInt(2);
-        for (float v : { 1.0f, 2.0f, 3.0f, 4.0f })
-            older.writeFloat(v);
-        writeSeed("traced_curves", "older-point-block.txt", older.getMemoryBlock().toBase64Encoding());
+        writeSeed("traced_curves", "older-point-block.txt", olderPointBlockText());
         SxPropertySet olderSet;
         olderSet.setInt("Count", 1);
         olderSet.setFloat("Item=0ValueX", 3.0f);

@@ -3,9 +3,12 @@
 #include "core/SxImageAlphaByte.h"
 #include "imaging/effects/SxParallelBands.h"
 
+#include <opencv2/core.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,7 +17,6 @@
 namespace maskTracingDetail
 {
     constexpr int bitsPerWord = (int) (sizeof(potrace_word) * CHAR_BIT);
-    constexpr potrace_word topBit = potrace_word(1) << (bitsPerWord - 1);
     constexpr double cornerThreshold = 1.0;
     constexpr float smoothingSteps = 100.0f;
     constexpr uint8_t filledValue = 255;
@@ -31,23 +33,23 @@ namespace maskTracingDetail
     using ParamPtr = std::unique_ptr<potrace_param_t, ParamFree>;
     using StatePtr = std::unique_ptr<potrace_state_t, StateFree>;
 
-    // Inside test as a 256-entry table, so that packing is one lookup a pixel.
-    struct InsideTable
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the packing reads eight pixels as one little-endian word");
+    static_assert(sizeof(potrace_word) % 8 == 0, "a potrace word holds whole groups of eight pixels");
+
+    // Eight 0/255 bytes become one byte of bits, the first byte in the top bit.
+    inline uint8_t packEightPixels(const uint8_t* inside) noexcept
     {
-        bool inside[256];
+        uint64_t bytes;
+        std::memcpy(&bytes, inside, sizeof bytes);
+        bytes &= 0x0101010101010101ull;
+        return (uint8_t) ((bytes * 0x8040201008040201ull) >> 56);
+    }
 
-        InsideTable(int low, int high) noexcept
-        {
-            for (int v = 0; v < 256; ++v)
-                inside[v] = low == fixedThresholdRule ? v >= fixedTraceThreshold : (low <= v && v <= high);
-        }
-    };
-
-    potrace_word packWord(const uint8_t* pixels, int count, const InsideTable& table) noexcept
+    potrace_word packWord(const uint8_t* inside) noexcept
     {
         potrace_word word = 0;
-        for (int i = 0; i < count; ++i)
-            word |= table.inside[pixels[i]] ? (topBit >> i) : 0;
+        for (int group = 0; group < bitsPerWord / 8; ++group)
+            word = (word << 8) | packEightPixels(inside + group * 8);
         return word;
     }
 
@@ -186,26 +188,25 @@ void packMaskForTracing(SxTraceBitmap& packed, const SxImageAlphaByte& mask, int
     if (w == 0 || h == 0)
         return;
 
-    const InsideTable table(low, high);
-    const bool keepBorderOut = border == SxTraceBorder::outsideForWindow && low != fixedThresholdRule;
+    const bool fixedRule = low == fixedThresholdRule;
+    const cv::Scalar lowest(fixedRule ? fixedTraceThreshold : low);
+    const cv::Scalar highest(fixedRule ? 255 : high);
+    const bool keepBorderOut = border == SxTraceBorder::outsideForWindow && ! fixedRule;
     forEachBand(h, (double) w, [&](int begin, int end)
     {
+        // One row of 0/255 inside values, padded with zeros to whole words.
+        std::vector<uint8_t> inside((size_t) wordsPerRow * (size_t) bitsPerWord, 0);
+        cv::Mat insideRow(1, w, CV_8UC1, inside.data());
         for (int y = begin; y < end; ++y)
         {
-            potrace_word* row = packed.words.data() + (size_t) y * (size_t) wordsPerRow;
             if (keepBorderOut && (y == 0 || y == h - 1))
                 continue;
-            const uint8_t* pixels = mask.getRowPointer(y);
-            for (int word = 0; word < wordsPerRow; ++word)
-            {
-                const int first = word * bitsPerWord;
-                row[word] = packWord(pixels + first, std::min(bitsPerWord, w - first), table);
-            }
+            cv::inRange(cv::Mat(1, w, CV_8UC1, mask.getRowPointer(y)), lowest, highest, insideRow);
             if (keepBorderOut)
-            {
-                row[0] &= ~topBit;
-                row[(w - 1) / bitsPerWord] &= ~(topBit >> ((w - 1) % bitsPerWord));
-            }
+                inside[0] = inside[(size_t) w - 1] = 0;
+            potrace_word* row = packed.words.data() + (size_t) y * (size_t) wordsPerRow;
+            for (int word = 0; word < wordsPerRow; ++word)
+                row[word] = packWord(inside.data() + (size_t) word * bitsPerWord);
         }
     });
 }
