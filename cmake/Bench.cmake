@@ -32,3 +32,6 @@ foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plug
     endif()
 endforeach()
 add_custom_target(benchmarks DEPENDS ${SX_BENCHMARKS})
+# The tracing benchmark runs potrace and OpenCV's contour finder beside ours.
+target_link_libraries(bench_trace_curves PRIVATE ${OpenCV_LIBS})
+target_include_directories(bench_trace_curves PRIVATE ${OpenCV_INCLUDE_DIRS})

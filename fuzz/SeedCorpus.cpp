@@ -19,8 +19,11 @@
 #include "core/SxPointList.h"
 #include "core/SxPropertySet.h"
 #include "core/SxSettingsFile.h"
+#include "imaging/strokes/SelectMaskData.h"
 #include "imaging/strokes/SxBezierCurve.h"
 #include "imaging/strokes/SxShading.h"
+#include "imaging/strokes/SxHandTintStroke.h"
+#include "imaging/strokes/SxMaskTracing.h"
 #include "imaging/strokes/SxStroke.h"
 #include "layers/LayerPersistence.h"
 #include "online/SxNewsObject.h"
@@ -512,6 +515,16 @@ namespace
 
 namespace
 {
+    // The older point-list block: int32 count, then x, y pairs.
+    juce::String olderPointBlockText()
+    {
+        juce::MemoryOutputStream older;
+        older.writeInt(2);
+        for (float v : { 1.0f, 2.0f, 3.0f, 4.0f })
+            older.writeFloat(v);
+        return older.getMemoryBlock().toBase64Encoding();
+    }
+
     // A key's value as the stroke and curve writers leave it, and the older
     // point-list forms the readers still take.
     void strokeSeeds()
@@ -521,11 +534,7 @@ namespace
         writePointList(points, set, "mLine");
         writeSeed("stroke_records", "point-list.txt", set.getValue("mLine"));
 
-        juce::MemoryOutputStream older;
-        older.writeInt(2);
-        for (float v : { 1.0f, 2.0f, 3.0f, 4.0f })
-            older.writeFloat(v);
-        writeSeed("stroke_records", "older-point-block.txt", older.getMemoryBlock().toBase64Encoding());
+        writeSeed("stroke_records", "older-point-block.txt", olderPointBlockText());
 
         SxPropertySet olderSet;
         olderSet.setInt("Count", 2);
@@ -587,6 +596,49 @@ namespace
         SxLight(SxLightFractions { 0.1f, 0.9f }, 0x11223344u).saveToPropertySet(set, "light");
         writeSeed("light_shading", "light.xml", set.getValue("light"));
     }
+
+    // The selective-mask record and the hand-tint stroke as their writers
+    // leave them, and a curve traced from a mask.
+    void tracedCurveSeeds()
+    {
+        SxImageAlphaByte mask(48, 48);
+        mask.clear();
+        for (int y = 8; y < 40; ++y)
+            for (int x = 8; x < 40; ++x)
+                mask.getRowPointer(y)[x] = (x > 18 && x < 30 && y > 18 && y < 30) ? 0 : 255;
+        SelectMaskData record;
+        traceMaskToCurves(record.curves, mask, 0, 25, 256);
+        record.strokes.emplace_back(SxPointList { SxPoint(10, 12, 0.5f), SxPoint(30, 35) }, 0xff2080c0u, 0.5f);
+        record.strokes.emplace_back(SxPointList { SxPoint(20, 20) }, SxStroke::opaqueWhite, 1.0f);
+        record.strokes.back().strokeStyle = 1;
+        SxPropertySet set;
+        record.saveToPropertySet(set, "record");
+        writeSeed("traced_curves", "select-mask.xml", set.getValue("record"));
+        if (! record.curves.empty())
+        {
+            record.curves.front().saveToPropertySet(set, "Curve0");
+            writeSeed("traced_curves", "traced-curve.txt", set.getValue("Curve0"));
+        }
+        writePointList(record.strokes.front().points, set, "mLine");
+        writeSeed("traced_curves", "point-list.txt", set.getValue("mLine"));
+
+        writeSeed("traced_curves", "older-point-block.txt", olderPointBlockText());
+        SxPropertySet olderSet;
+        olderSet.setInt("Count", 1);
+        olderSet.setFloat("Item=0ValueX", 3.0f);
+        olderSet.setFloat("Item=0ValueY", 4.0f);
+        set.setPropertySetValue("older", olderSet);
+        writeSeed("traced_curves", "older-point-set.xml", set.getValue("older"));
+
+        SxHandTintStroke tint;
+        tint.points = { SxPoint(5, 6), SxPoint(7, 8, 0.5f) };
+        tint.setDiameter(12.0f);
+        tint.colourMaskColours = { 0xff336699u };
+        tint.hueVariance = 0.25f;
+        tint.pointDiameters = { 12.0f, 9.5f };
+        tint.writeToPropertySet(set, "tint");
+        writeSeed("traced_curves", "hand-tint-stroke.xml", set.getValue("tint"));
+    }
 }
 
 int main(int argc, char** argv)
@@ -610,5 +662,6 @@ int main(int argc, char** argv)
     handOffResultSeeds();
     strokeSeeds();
     lightShadingSeeds();
+    tracedCurveSeeds();
     return 0;
 }

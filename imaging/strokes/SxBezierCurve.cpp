@@ -4,6 +4,7 @@
 #include "core/SxResampling.h"
 #include "core/SxStoredNumber.h"
 #include "core/SxUntrustedText.h"
+#include "imaging/strokes/SxStoredCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,11 +123,7 @@ void SxBezierCurve::readKeyedForm(const juce::XmlElement& xml)
     keyed.fromPlistXml(xml);
     closed = keyed.readInt("Closed", 0) != 0;
     positivePath = keyed.readInt("PositivePath", 0) != 0;
-    juce::StringArray suffixes;
-    for (const CurveCoordinateKey& k : curveCoordinateKeys)
-        suffixes.add(k.suffix);
-    const int64_t held = indexedEntryCount(keyed.getAllProperties(), {}, suffixes);
-    const int64_t count = std::min<int64_t>(keyed.readInt("PointCount", 0), held);
+    const int64_t count = storedCountHeldToKeys(keyed, "PointCount");
     for (int64_t i = 0; i < count; ++i)
     {
         const juce::String prefix(i);

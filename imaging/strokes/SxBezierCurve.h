@@ -58,7 +58,7 @@ public:
     // Clears the control points and reads the key: a nested plist set in the
     // keyed form ("Closed", "PositivePath", "PointCount", "<i>mAnchor.x" ...;
     // missing values 0) or the block form (its format number ignored). Counts
-    // are held to what the block or set can hold. An empty or unreadable value
+    // are held to what the block holds or to the number of keys of the set. An empty or unreadable value
     // leaves the curve empty with its flags as they were. Every point read has
     // weight 1 and further values 0.
     void loadFromPropertySet(const SxPropertySet& set, const juce::String& key);
