@@ -34,6 +34,12 @@ target_include_directories(bench_imaging_median_grain PRIVATE ${OpenCV_INCLUDE_D
 # oil painting (libopencv-contrib-dev), for the benchmark only.
 target_link_libraries(bench_hue_halftone_oil_levels PRIVATE ${OpenCV_LIBS} opencv_xphoto)
 target_include_directories(bench_hue_halftone_oil_levels PRIVATE ${OpenCV_INCLUDE_DIRS})
+# The superpixel and segmentation benchmarks time OpenCV's contrib SEEDS, SLIC
+# and graph segmentation (libopencv-contrib-dev) beside ours.
+foreach(segmentationBench IN ITEMS bench_seeds_quantise bench_segmentation)
+    target_link_libraries(${segmentationBench} PRIVATE ${OpenCV_LIBS} opencv_ximgproc)
+    target_include_directories(${segmentationBench} PRIVATE ${OpenCV_INCLUDE_DIRS})
+endforeach()
 # The blend benchmark times OpenCV's multiply and weighted sum beside ours.
 target_link_libraries(bench_blends_tone PRIVATE ${OpenCV_LIBS})
 target_include_directories(bench_blends_tone PRIVATE ${OpenCV_INCLUDE_DIRS})

@@ -148,6 +148,14 @@ int SEEDSRevised::superpixelHistogramEntry(int label, int bin) const noexcept
     return histograms[(size_t) levels][(size_t) label * (size_t) histogramSize + (size_t) bin];
 }
 
+size_t SEEDSRevised::pyramidBytes() const noexcept
+{
+    size_t bytes = 0;
+    for (size_t l = 0; l < histograms.size(); ++l)
+        bytes += (histograms[l].size() + pixelCounts[l].size()) * sizeof(int32_t);
+    return bytes;
+}
+
 const uint8_t* SEEDSRevised::workingPixel(int row, int column) const noexcept
 {
     return workingImage->getRow(row) + (size_t) column * 4 + 1;

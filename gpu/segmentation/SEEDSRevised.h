@@ -87,6 +87,8 @@ public:
     int superpixelPixelCount(int label) const noexcept;
     int superpixelHistogramEntry(int label, int bin) const noexcept;
     int colourBinAt(int row, int column) const noexcept { return binMap[cellIndex(row, column)]; }
+    // Bytes held by the histogram and count pyramid.
+    size_t pyramidBytes() const noexcept;
 
 protected:
     size_t cellIndex(int row, int column) const noexcept { return (size_t) row * (size_t) width + (size_t) column; }

@@ -46,35 +46,6 @@ namespace SxGraphSegmentationDetail
         return smoothed;
     }
 
-    // Row-major, up to four edges a pixel: right, down, down-right, up-right.
-    size_t buildEdges(const std::array<std::unique_ptr<GraphFloatImage>, 3>& planes, std::vector<GraphEdge>& edges)
-    {
-        const int w = planes[0]->width, h = planes[0]->height;
-        const float* r = planes[0]->data.data();
-        const float* g = planes[1]->data.data();
-        const float* b = planes[2]->data.data();
-        auto distance = [&](size_t p, size_t q) {
-            const float dr = r[p] - r[q], dg = g[p] - g[q], db = b[p] - b[q];
-            return std::sqrt(dg * dg + dr * dr + db * db);
-        };
-        size_t n = 0;
-        auto add = [&](size_t p, size_t q) { edges[n++] = { distance(p, q), (int32_t) p, (int32_t) q }; };
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-            {
-                const size_t p = (size_t) y * (size_t) w + (size_t) x;
-                if (x < w - 1)
-                    add(p, p + 1);
-                if (y < h - 1)
-                    add(p, p + (size_t) w);
-                if (x < w - 1 && y < h - 1)
-                    add(p, p + (size_t) w + 1);
-                if (x < w - 1 && y > 0)
-                    add(p, p - (size_t) w + 1);
-            }
-        return n;
-    }
-
     // Least significant digit first over the weights' bits: non-negative
     // floats order as their bit patterns do.
     void sortEdgesByWeight(GraphEdge* edges, size_t count)
@@ -106,7 +77,8 @@ namespace SxGraphSegmentationDetail
 
     bool weightsSortAsBits(const GraphEdge* edges, size_t count) noexcept
     {
-        return std::all_of(edges, edges + count, [](const GraphEdge& e) { return e.weight >= 0.0f; });
+        return std::all_of(edges, edges + count,
+                           [](const GraphEdge& e) { return ! std::isnan(e.weight) && ! std::signbit(e.weight); });
     }
 
     struct Segmentation
@@ -125,7 +97,7 @@ namespace SxGraphSegmentationDetail
         {
             const auto planes = smoothedChannels(rgb, sigma);
             std::vector<GraphEdge> edges((size_t) edgesPerPixel * (size_t) rgb.width * (size_t) rgb.height);
-            const size_t count = buildEdges(planes, edges);
+            const size_t count = buildGraphEdges(*planes[0], *planes[1], *planes[2], edges);
             const int32_t vertices = (int32_t) ((size_t) rgb.width * (size_t) rgb.height);
             result.forest = segmentGraph(vertices, count, edges.data(), k);
             if (result.forest == nullptr)
@@ -306,16 +278,55 @@ std::unique_ptr<GraphFloatImage> smoothFloatImage(const GraphFloatImage& image, 
     return result;
 }
 
+size_t buildGraphEdges(const GraphFloatImage& red, const GraphFloatImage& green, const GraphFloatImage& blue,
+                       std::vector<GraphEdge>& edges)
+{
+    const int w = red.width, h = red.height;
+    if (green.width != w || blue.width != w || green.height != h || blue.height != h
+        || edges.size() < (size_t) 4 * (size_t) w * (size_t) h)
+        return 0;
+    const float* r = red.data.data();
+    const float* g = green.data.data();
+    const float* b = blue.data.data();
+    auto distance = [&](size_t p, size_t q) {
+        const float dr = r[p] - r[q], dg = g[p] - g[q], db = b[p] - b[q];
+        return std::sqrt(dg * dg + dr * dr + db * db);
+    };
+    size_t n = 0;
+    auto add = [&](size_t p, size_t q) { edges[n++] = { distance(p, q), (int32_t) p, (int32_t) q }; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t p = (size_t) y * (size_t) w + (size_t) x;
+            if (x < w - 1)
+                add(p, p + 1);
+            if (y < h - 1)
+                add(p, p + (size_t) w);
+            if (x < w - 1 && y < h - 1)
+                add(p, p + (size_t) w + 1);
+            if (x < w - 1 && y > 0)
+                add(p, p - (size_t) w + 1);
+        }
+    return n;
+}
+
+void sortGraphEdges(GraphEdge* edges, size_t count)
+{
+    if (edges == nullptr)
+        return;
+    if (SxGraphSegmentationDetail::weightsSortAsBits(edges, count))
+        SxGraphSegmentationDetail::sortEdgesByWeight(edges, count);
+    else
+        std::sort(edges, edges + count, compareGraphEdges);
+}
+
 std::unique_ptr<SegmentForest> segmentGraph(int32_t vertexCount, size_t edgeCount, GraphEdge* edges, float k)
 {
     if (vertexCount < 0 || (edges == nullptr && edgeCount > 0))
         return nullptr;
     try
     {
-        if (SxGraphSegmentationDetail::weightsSortAsBits(edges, edgeCount))
-            SxGraphSegmentationDetail::sortEdgesByWeight(edges, edgeCount);
-        else
-            std::sort(edges, edges + edgeCount, compareGraphEdges);
+        sortGraphEdges(edges, edgeCount);
         auto forest = std::make_unique<SegmentForest>(vertexCount);
         std::vector<float> threshold((size_t) vertexCount, k);
         for (size_t i = 0; i < edgeCount; ++i)

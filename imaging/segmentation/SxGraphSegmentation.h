@@ -89,6 +89,14 @@ void convolveEvenTransposed(const GraphFloatImage& source, GraphFloatImage& dest
 // A Gaussian-smoothed copy (sigma at least 0.01).
 std::unique_ptr<GraphFloatImage> smoothFloatImage(const GraphFloatImage& image, float sigma);
 
+// The edges of three smoothed planes of one size, row-major, up to four a
+// pixel (right, down, down-right, up-right), weighing the colour distance;
+// edges must hold 4 x width x height. Returns how many were written.
+size_t buildGraphEdges(const GraphFloatImage& red, const GraphFloatImage& green, const GraphFloatImage& blue,
+                       std::vector<GraphEdge>& edges);
+// By weight ascending; edges of equal weight in any order.
+void sortGraphEdges(GraphEdge* edges, size_t count);
+
 // Sorts the edges in place (by weight; equal weights in any order) and grows
 // the regions; null when memory runs out.
 std::unique_ptr<SegmentForest> segmentGraph(int32_t vertexCount, size_t edgeCount, GraphEdge* edges, float k);
