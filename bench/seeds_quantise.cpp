@@ -12,7 +12,7 @@
 //
 // "ratio" is ours over the peer.
 
-#include "bench/support/BenchRasters.h"
+#include "bench/support/SegmentationBench.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/segmentation/SEEDSRevisedMeanPixels.h"
@@ -26,7 +26,6 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/ximgproc/seeds.hpp>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,29 +33,6 @@
 
 namespace
 {
-    struct Size
-    {
-        int width, height;
-    };
-    const Size sizes[] = { { 1500, 1500 }, { 4000, 3000 } };
-
-    const SxImageRgbaBytes& benchPhoto(int index)
-    {
-        static std::map<int, bench::Raster> photos;
-        auto& photo = photos[index];
-        if (photo == nullptr)
-            photo = bench::makeRingsPhoto(sizes[index].width, sizes[index].height);
-        return *photo;
-    }
-
-    template <typename Work>
-    double millisecondsOf(Work&& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-
     double peakResidentMb()
     {
         juce::StringArray lines;
@@ -67,33 +43,16 @@ namespace
         return 0.0;
     }
 
-    cv::Mat toBgr(const SxImageRgbaBytes& image)
-    {
-        cv::Mat bgr(image.height, image.width, CV_8UC3);
-        for (int y = 0; y < image.height; ++y)
-        {
-            const uint8_t* p = image.getRow(y);
-            uint8_t* out = bgr.ptr<uint8_t>(y);
-            for (int x = 0; x < image.width; ++x, p += 4, out += 3)
-            {
-                out[0] = p[3];
-                out[1] = p[2];
-                out[2] = p[1];
-            }
-        }
-        return bgr;
-    }
-
     void SeedsAgainstOpenCv(benchmark::State& state)
     {
-        const SxImageRgbaBytes& photo = benchPhoto((int) state.range(0));
+        const SxImageRgbaBytes& photo = bench::segmentationPhoto((int) state.range(0));
         const int wanted = (int) state.range(1);
-        const cv::Mat bgr = toBgr(photo);
+        const cv::Mat bgr = bench::toBgr(photo);
         double ours = 0.0, peer = 0.0, pyramidMb = 0.0;
         int superpixels = 0, levels = 0;
         for (auto _ : state)
         {
-            ours += millisecondsOf([&] {
+            ours += bench::millisecondsOf([&] {
                 SEEDSRevisedMeanPixels seeds(photo, wanted, 5, 1, 0.1f, 0.25f);
                 seeds.initialize();
                 seeds.iterate(2);
@@ -102,7 +61,7 @@ namespace
                 pyramidMb = (double) seeds.pyramidBytes() / (1024.0 * 1024.0);
                 benchmark::DoNotOptimize(seeds.getLabels());
             });
-            peer += millisecondsOf([&] {
+            peer += bench::millisecondsOf([&] {
                 auto seeds = cv::ximgproc::createSuperpixelSEEDS(bgr.cols, bgr.rows, 3, superpixels, levels, 2, 5);
                 seeds->iterate(bgr, 2);
                 cv::Mat labels;
@@ -147,7 +106,7 @@ namespace
 
     void QuantiseAgainstImageMagick(benchmark::State& state)
     {
-        const SxImageRgbaBytes& photo = benchPhoto((int) state.range(0));
+        const SxImageRgbaBytes& photo = bench::segmentationPhoto((int) state.range(0));
         const bool dither = state.range(1) != 0;
         const juce::File folder = juce::File::createTempFile("quantise-bench");
         folder.createDirectory();
@@ -161,14 +120,14 @@ namespace
         for (auto _ : state)
         {
             SxImageRgbaBytes image(photo);
-            ours += millisecondsOf([&] { benchmark::DoNotOptimize(quantizeToPalette(image, 16, dither)); });
+            ours += bench::millisecondsOf([&] { benchmark::DoNotOptimize(quantizeToPalette(image, 16, dither)); });
             if (havePeer)
             {
                 const auto command = convert + " \"" + input.getFullPathName() + "\" "
                                      + (dither ? "-dither FloydSteinberg" : "+dither") + " -colors 16 \""
                                      + output.getFullPathName() + "\" > /dev/null 2>&1";
                 int status = 0;
-                peer += millisecondsOf([&] { status = std::system(command.toRawUTF8()); });
+                peer += bench::millisecondsOf([&] { status = std::system(command.toRawUTF8()); });
                 havePeer = status == 0 && output.existsAsFile();
             }
         }
@@ -185,7 +144,7 @@ namespace
 
     void PosteriseEndToEnd(benchmark::State& state)
     {
-        const SxImageRgbaBytes& photo = benchPhoto((int) state.range(0));
+        const SxImageRgbaBytes& photo = bench::segmentationPhoto((int) state.range(0));
         for (auto _ : state)
         {
             SxPackedPalette palette;

@@ -14,7 +14,7 @@
 //
 // "ratio" is ours over the peer.
 
-#include "bench/support/BenchRasters.h"
+#include "bench/support/SegmentationBench.h"
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/segmentation/SLIC.h"
 #include "imaging/segmentation/SxChannelPosteriser.h"
@@ -27,59 +27,19 @@
 #include <opencv2/ximgproc/segmentation.hpp>
 #include <opencv2/ximgproc/slic.hpp>
 
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <vector>
 
 namespace
 {
-    struct Size
-    {
-        int width, height;
-    };
-    const Size sizes[] = { { 1500, 1500 }, { 4000, 3000 } };
     constexpr double megabyte = 1024.0 * 1024.0;
-
-    const SxImageRgbaBytes& benchPhoto(int index)
-    {
-        static std::map<int, bench::Raster> photos;
-        auto& photo = photos[index];
-        if (photo == nullptr)
-            photo = bench::makeRingsPhoto(sizes[index].width, sizes[index].height);
-        return *photo;
-    }
-
-    template <typename Work>
-    double millisecondsOf(Work&& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-
-    cv::Mat toBgr(const SxImageRgbaBytes& image)
-    {
-        cv::Mat bgr(image.height, image.width, CV_8UC3);
-        for (int y = 0; y < image.height; ++y)
-        {
-            const uint8_t* p = image.getRow(y);
-            uint8_t* out = bgr.ptr<uint8_t>(y);
-            for (int x = 0; x < image.width; ++x, p += 4, out += 3)
-            {
-                out[0] = p[3];
-                out[1] = p[2];
-                out[2] = p[1];
-            }
-        }
-        return bgr;
-    }
 
     void SlicAgainstOpenCv(benchmark::State& state)
     {
-        const SxImageRgbaBytes& photo = benchPhoto((int) state.range(0));
+        const SxImageRgbaBytes& photo = bench::segmentationPhoto((int) state.range(0));
         const int count = (int) state.range(1);
-        const cv::Mat bgr = toBgr(photo);
+        const cv::Mat bgr = bench::toBgr(photo);
         const cv::Mat lab = [&] {
             cv::Mat converted;
             cv::cvtColor(bgr, converted, cv::COLOR_BGR2Lab);
@@ -92,10 +52,10 @@ namespace
         {
             SLIC slic;
             int labelCount = 0;
-            ours += millisecondsOf([&] {
+            ours += bench::millisecondsOf([&] {
                 slic.segmentBySuperpixelCount(photo.pixels, photo.width, photo.height, labels.data(), labelCount, count);
             });
-            peer += millisecondsOf([&] {
+            peer += bench::millisecondsOf([&] {
                 auto opencv = cv::ximgproc::createSuperpixelSLIC(lab, cv::ximgproc::SLICO, spacing);
                 opencv->iterate(5);
                 opencv->enforceLabelConnectivity();
@@ -115,15 +75,15 @@ namespace
 
     void GraphSegmentationAgainstOpenCv(benchmark::State& state)
     {
-        const SxImageRgbaBytes& photo = benchPhoto((int) state.range(0));
+        const SxImageRgbaBytes& photo = bench::segmentationPhoto((int) state.range(0));
         const auto rgb = graphImageFromRaster(photo);
-        const cv::Mat bgr = toBgr(photo);
+        const cv::Mat bgr = bench::toBgr(photo);
         const size_t edgeRoom = (size_t) 4 * photo.width * (size_t) photo.height;
         double ours = 0.0, sort = 0.0, peer = 0.0;
         for (auto _ : state)
         {
             int components = 0;
-            ours += millisecondsOf([&] { benchmark::DoNotOptimize(segmentRgbImage(*rgb, 0.5f, 300.0f, 50, components, false)); });
+            ours += bench::millisecondsOf([&] { benchmark::DoNotOptimize(segmentRgbImage(*rgb, 0.5f, 300.0f, 50, components, false)); });
 
             std::vector<GraphFloatImage> planes;
             for (int c = 0; c < 3; ++c)
@@ -135,9 +95,9 @@ namespace
             }
             std::vector<GraphEdge> edges(edgeRoom);
             const size_t count = buildGraphEdges(planes[0], planes[1], planes[2], edges);
-            sort += millisecondsOf([&] { sortGraphEdges(edges.data(), count); });
+            sort += bench::millisecondsOf([&] { sortGraphEdges(edges.data(), count); });
 
-            peer += millisecondsOf([&] {
+            peer += bench::millisecondsOf([&] {
                 auto opencv = cv::ximgproc::segmentation::createGraphSegmentation(0.5, 300.0f, 50);
                 cv::Mat out;
                 opencv->processImage(bgr, out);
@@ -155,7 +115,7 @@ namespace
 
     void PosteriserAgainstLookUp(benchmark::State& state)
     {
-        const SxImageRgbaBytes& photo = benchPhoto((int) state.range(0));
+        const SxImageRgbaBytes& photo = bench::segmentationPhoto((int) state.range(0));
         const bool dither = state.range(1) != 0;
         cv::Mat table(1, 256, CV_8U);
         for (int v = 0; v < 256; ++v)
@@ -165,9 +125,9 @@ namespace
         for (auto _ : state)
         {
             SxImageRgbaBytes image(photo);
-            ours += millisecondsOf([&] { posterizeChannelLevels(image, 4, dither); });
+            ours += bench::millisecondsOf([&] { posterizeChannelLevels(image, 4, dither); });
             cv::Mat out;
-            peer += millisecondsOf([&] { cv::LUT(wrapped, table, out); });
+            peer += bench::millisecondsOf([&] { cv::LUT(wrapped, table, out); });
             benchmark::DoNotOptimize(out.data);
         }
         const double n = (double) state.iterations();
@@ -179,7 +139,7 @@ namespace
 
     void RegionMapWithUniformMerge(benchmark::State& state)
     {
-        const SxImageRgbaBytes& photo = benchPhoto((int) state.range(0));
+        const SxImageRgbaBytes& photo = bench::segmentationPhoto((int) state.range(0));
         SxImageRgbaBytes posterised(photo);
         posterizeChannelLevels(posterised, 3, false);
         size_t regions = 0;

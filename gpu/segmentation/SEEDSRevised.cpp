@@ -152,7 +152,8 @@ size_t SEEDSRevised::pyramidBytes() const noexcept
 {
     size_t bytes = 0;
     for (size_t l = 0; l < histograms.size(); ++l)
-        bytes += (histograms[l].size() + pixelCounts[l].size()) * sizeof(int32_t);
+        bytes += (histograms[l].size() + pixelCounts[l].size()) * sizeof(int32_t)
+                 + shortHistograms[l].size() * sizeof(uint16_t) + byteHistograms[l].size();
     return bytes;
 }
 
@@ -161,10 +162,34 @@ const uint8_t* SEEDSRevised::workingPixel(int row, int column) const noexcept
     return workingImage->getRow(row) + (size_t) column * 4 + 1;
 }
 
+size_t SEEDSRevised::blockIndex(int level, int row, int column) const noexcept
+{
+    return (size_t) row * (size_t) columnsAtLevel(level) + (size_t) column;
+}
+
 int32_t* SEEDSRevised::blockHistogram(int level, int row, int column) noexcept
 {
-    const size_t block = (size_t) row * (size_t) columnsAtLevel(level) + (size_t) column;
-    return histograms[(size_t) level].data() + block * (size_t) histogramSize;
+    return histograms[(size_t) level].data() + blockIndex(level, row, column) * (size_t) histogramSize;
+}
+
+template <typename Visit>
+void SEEDSRevised::visitBlockHistogram(int level, int row, int column, Visit&& visit)
+{
+    const size_t offset = blockIndex(level, row, column) * (size_t) histogramSize;
+    if (! byteHistograms[(size_t) level].empty())
+        visit(byteHistograms[(size_t) level].data() + offset);
+    else if (! shortHistograms[(size_t) level].empty())
+        visit(shortHistograms[(size_t) level].data() + offset);
+    else
+        visit(histograms[(size_t) level].data() + offset);
+}
+
+int64_t SEEDSRevised::largestBlockPixels(int level) const noexcept
+{
+    // The bottom-right block absorbs both remainders.
+    const int64_t lastHeight = height - (int64_t) (rowsAtLevel(level) - 1) * blockHeightAtLevel(level);
+    const int64_t lastWidth = width - (int64_t) (columnsAtLevel(level) - 1) * blockWidthAtLevel(level);
+    return lastHeight * lastWidth;
 }
 
 int32_t SEEDSRevised::blockPixelCount(int level, int row, int column) const noexcept
@@ -247,11 +272,20 @@ void SEEDSRevised::initializeHistograms()
 {
     buildColourBins();
     histograms.assign((size_t) levels + 1, {});
+    shortHistograms.assign((size_t) levels + 1, {});
+    byteHistograms.assign((size_t) levels + 1, {});
     pixelCounts.assign((size_t) levels + 1, {});
     for (int l = 1; l <= levels; ++l)
     {
         const size_t blocks = (size_t) rowsAtLevel(l) * (size_t) columnsAtLevel(l);
-        histograms[(size_t) l].assign(blocks * (size_t) histogramSize, 0);
+        const size_t entries = blocks * (size_t) histogramSize;
+        const int64_t largest = l < levels ? largestBlockPixels(l) : INT64_MAX;
+        if (largest < 256)
+            byteHistograms[(size_t) l].assign(entries, 0);
+        else if (largest < 65536)
+            shortHistograms[(size_t) l].assign(entries, 0);
+        else
+            histograms[(size_t) l].assign(entries, 0);
         pixelCounts[(size_t) l].assign(blocks, 0);
     }
     const int rows1 = rowsAtLevel(1), columns1 = columnsAtLevel(1);
@@ -261,7 +295,8 @@ void SEEDSRevised::initializeHistograms()
         for (int x = 0; x < width; ++x)
         {
             const int c = std::min(x / minimumBlockWidth, columns1 - 1);
-            ++blockHistogram(1, r, c)[binMap[cellIndex(y, x)]];
+            const int bin = binMap[cellIndex(y, x)];
+            visitBlockHistogram(1, r, c, [bin](auto* histogram) { ++histogram[bin]; });
             ++pixelCounts[1][(size_t) r * (size_t) columns1 + (size_t) c];
         }
     }
@@ -273,10 +308,12 @@ void SEEDSRevised::initializeHistograms()
             for (int c = 0; c < childColumns; ++c)
             {
                 const int pr = std::min(r / 2, parentRows - 1), pc = std::min(c / 2, parentColumns - 1);
-                const int32_t* child = blockHistogram(l, r, c);
-                int32_t* parent = blockHistogram(l + 1, pr, pc);
-                for (int k = 0; k < histogramSize; ++k)
-                    parent[k] += child[k];
+                visitBlockHistogram(l, r, c, [&](const auto* child) {
+                    visitBlockHistogram(l + 1, pr, pc, [&](auto* parent) {
+                        for (int k = 0; k < histogramSize; ++k)
+                            parent[k] += child[k];
+                    });
+                });
                 pixelCounts[(size_t) l + 1][(size_t) pr * (size_t) parentColumns + (size_t) pc]
                     += blockPixelCount(l, r, c);
             }
@@ -461,41 +498,50 @@ void SEEDSRevised::updatePixel(int row, int column)
 float SEEDSRevised::blockOwnEnergy(int row, int column, int superpixelRow, int superpixelColumn)
 {
     const int label = superpixelRow * superpixelGridColumns + superpixelColumn;
-    const int32_t* block = blockHistogram(currentLevel, row, column);
     const int32_t* superpixel = blockHistogram(levels, superpixelRow, superpixelColumn);
     const float nb = (float) blockPixelCount(currentLevel, row, column);
     const float rest = (float) (superpixelPixelCount(label) - blockPixelCount(currentLevel, row, column));
     float sum = 0.0f;
-    for (int k = 0; k < histogramSize; ++k)
-        if (block[k] > 0 && superpixel[k] > block[k])
-            sum += std::min((float) block[k] / nb, (float) (superpixel[k] - block[k]) / rest);
+    visitBlockHistogram(currentLevel, row, column, [&](const auto* block) {
+        for (int k = 0; k < histogramSize; ++k)
+        {
+            const int32_t b = (int32_t) block[k];
+            if (b > 0 && superpixel[k] > b)
+                sum += std::min((float) b / nb, (float) (superpixel[k] - b) / rest);
+        }
+    });
     return sum;
 }
 
 float SEEDSRevised::blockNeighbourEnergy(int row, int column, int superpixelRow, int superpixelColumn)
 {
     const int label = superpixelRow * superpixelGridColumns + superpixelColumn;
-    const int32_t* block = blockHistogram(currentLevel, row, column);
     const int32_t* superpixel = blockHistogram(levels, superpixelRow, superpixelColumn);
     const float nb = (float) blockPixelCount(currentLevel, row, column);
     const float ns = (float) superpixelPixelCount(label);
     float sum = 0.0f;
-    for (int k = 0; k < histogramSize; ++k)
-        if (block[k] > 0 && superpixel[k] > 0)
-            sum += std::min((float) superpixel[k] / ns, (float) block[k] / nb);
+    visitBlockHistogram(currentLevel, row, column, [&](const auto* block) {
+        for (int k = 0; k < histogramSize; ++k)
+        {
+            const int32_t b = (int32_t) block[k];
+            if (b > 0 && superpixel[k] > 0)
+                sum += std::min((float) superpixel[k] / ns, (float) b / nb);
+        }
+    });
     return sum;
 }
 
 void SEEDSRevised::transferBlock(int fromLabel, int toLabel, int row, int column) noexcept
 {
-    const int32_t* block = blockHistogram(currentLevel, row, column);
     int32_t* from = histograms[(size_t) levels].data() + (size_t) fromLabel * (size_t) histogramSize;
     int32_t* to = histograms[(size_t) levels].data() + (size_t) toLabel * (size_t) histogramSize;
-    for (int k = 0; k < histogramSize; ++k)
-    {
-        from[k] -= block[k];
-        to[k] += block[k];
-    }
+    visitBlockHistogram(currentLevel, row, column, [&](const auto* block) {
+        for (int k = 0; k < histogramSize; ++k)
+        {
+            from[k] -= (int32_t) block[k];
+            to[k] += (int32_t) block[k];
+        }
+    });
     const int32_t count = blockPixelCount(currentLevel, row, column);
     pixelCounts[(size_t) levels][(size_t) fromLabel] -= count;
     pixelCounts[(size_t) levels][(size_t) toLabel] += count;

@@ -142,6 +142,13 @@ private:
     int gridLabelOrOutside(int row, int column) const noexcept;
     bool moveSplits(int row, int column, int rowStep, int columnStep) const noexcept;
     int32_t* blockHistogram(int level, int row, int column) noexcept;
+    // Calls visit with the block's histogram, of 8, 16 or 32-bit counts.
+    template <typename Visit>
+    void visitBlockHistogram(int level, int row, int column, Visit&& visit);
+    // The largest block of a level below the top: the counts below the
+    // superpixels are fixed, so they are kept as narrow as its size allows.
+    int64_t largestBlockPixels(int level) const noexcept;
+    size_t blockIndex(int level, int row, int column) const noexcept;
     int32_t blockPixelCount(int level, int row, int column) const noexcept;
     void markChangedNeighbours(int row, int column, int down, int up, int right, int left) noexcept;
     void transferBlock(int fromLabel, int toLabel, int row, int column) noexcept;
@@ -161,6 +168,8 @@ private:
     int superpixelGridRows = 0;
     bool labelsReady = false;
     std::vector<std::vector<int32_t>> histograms;   // per level: blocks x bins^3, row-major blocks
+    std::vector<std::vector<uint16_t>> shortHistograms;   // the same for levels of blocks below 65536 pixels
+    std::vector<std::vector<uint8_t>> byteHistograms;     // and for levels of blocks below 256 pixels
     std::vector<std::vector<int32_t>> pixelCounts;  // per level: one count per block
     int histogramSize = 125;
     std::vector<int32_t> binMap;
