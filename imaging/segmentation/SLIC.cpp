@@ -259,19 +259,25 @@ void SLIC::clusterPixels(SlicSeeds& seeds, int32_t* labels, int step, int passes
                     if (y < window.top || y >= window.bottom)
                         continue;
                     const double dy = y - seeds.y[n];
+                    const double sl = seeds.l[n], sa = seeds.a[n], sb = seeds.b[n], sx = seeds.x[n];
+                    const double rowSpatial = dy * dy, normaliserOfSeed = normaliser[n];
+                    const size_t rowStart = (size_t) y * width;
+                    const double* rowL = planeL.data() + rowStart;
+                    const double* rowA = planeA.data() + rowStart;
+                    const double* rowB = planeB.data() + rowStart;
+                    double* rowBest = best.data() + rowStart;
+                    double* rowColour = colourDistance.data() + rowStart;
+                    int32_t* rowLabels = labels + rowStart;
+                    const int32_t label = (int32_t) n;
                     for (int x = window.left; x < window.right; ++x)
                     {
-                        const size_t i = (size_t) y * width + x;
-                        const double dl = planeL[i] - seeds.l[n], da = planeA[i] - seeds.a[n],
-                                     db = planeB[i] - seeds.b[n], dx = x - seeds.x[n];
+                        const double dl = rowL[x] - sl, da = rowA[x] - sa, db = rowB[x] - sb, dx = x - sx;
                         const double dc = dl * dl + da * da + db * db;
-                        const double d = (dy * dy + dx * dx) * spatialWeight + dc / normaliser[n];
-                        colourDistance[i] = dc;
-                        if (d < best[i])
-                        {
-                            best[i] = d;
-                            labels[i] = (int32_t) n;
-                        }
+                        const double d = (rowSpatial + dx * dx) * spatialWeight + dc / normaliserOfSeed;
+                        rowColour[x] = dc;
+                        const bool nearer = d < rowBest[x];
+                        rowBest[x] = nearer ? d : rowBest[x];
+                        rowLabels[x] = nearer ? label : rowLabels[x];
                     }
                 }
         });

@@ -3,6 +3,7 @@
 #include "core/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include <set>
 
@@ -41,6 +42,30 @@ namespace slicTest
             EXPECT_GE(SLIC::stepForCount(120, 90, count), 10);
             EXPECT_EQ(SLIC::windowHalfSize(SLIC::stepForCount(120, 90, count)), SLIC::stepForCount(120, 90, count));
         }
+    }
+
+    TEST(Slic, SplitClusteringGivesTheLabelsOfOneThread)
+    {
+        SxImageRgbaBytes image = makeNoiseRaster(300, 200, 12);
+        const int threads = cv::getNumThreads();
+        auto labelsWith = [&](int threadCount, bool byCount) {
+            cv::setNumThreads(threadCount);
+            std::vector<int32_t> labels(300 * 200);
+            int count = 0;
+            SLIC slic;
+            if (byCount)
+                slic.segmentBySuperpixelCount(image.pixels, 300, 200, labels.data(), count, 60);
+            else
+                slic.segmentByStepSize(image.pixels, 300, 200, labels.data(), count, 12);
+            return labels;
+        };
+        for (bool byCount : { true, false })
+        {
+            const auto single = labelsWith(1, byCount);
+            const auto split = labelsWith(std::max(threads, 4), byCount);
+            EXPECT_EQ(single, split) << (byCount ? "count form" : "step form");
+        }
+        cv::setNumThreads(threads);
     }
 
     TEST(Slic, StepFormAndSeedlessImages)
