@@ -382,9 +382,9 @@ void SLIC::finishRun(SlicSeeds& seeds, int32_t* labels, int& labelCount, int ste
 void SLIC::segmentBySuperpixelCount(const uint8_t* pixels, int w, int h, int32_t* labels, int& labelCount, int count)
 {
     labelCount = 0;
-    if (! SxSlicDetail::usable(pixels, w, h, labels))
+    if (! SxSlicDetail::usable(pixels, w, h, labels) || count < 1)
         return;
-    const int k = std::max(count, 1);
+    const int k = count;
     prepareRun(pixels, w, h, labels);
     std::vector<double> edges;
     detectLabEdges(planeL.data(), planeA.data(), planeB.data(), width, height, edges);
@@ -396,9 +396,9 @@ void SLIC::segmentBySuperpixelCount(const uint8_t* pixels, int w, int h, int32_t
 void SLIC::segmentByStepSize(const uint8_t* pixels, int w, int h, int32_t* labels, int& labelCount, int step)
 {
     labelCount = 0;
-    if (! SxSlicDetail::usable(pixels, w, h, labels))
+    if (! SxSlicDetail::usable(pixels, w, h, labels) || step < 1)
         return;
-    const int s = std::max(step, 1);
+    const int s = step;
     prepareRun(pixels, w, h, labels);
     std::vector<double> edges;
     detectLabEdges(planeL.data(), planeA.data(), planeB.data(), width, height, edges);

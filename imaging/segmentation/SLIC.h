@@ -26,8 +26,9 @@ struct SlicSeeds
 // neighbour. Pixels are 4 bytes, A, R, G, B, rows packed; labels one int32 a
 // pixel. The object keeps the Lab planes of its latest run.
 //
-// A count or step below 1 counts as 1; an image the seed grid misses (or an
-// empty one) gives one superpixel covering it.
+// A count or step below 1, or an empty image, is refused: the labels are left
+// as they were and the label count is 0. An image the seed grid misses gives
+// one superpixel covering it.
 class SLIC
 {
 public:

@@ -155,6 +155,12 @@ TEST(GpuNoEglSeeds, WithoutTheLabCopyNothingIsSegmentedOrChanged)
     EXPECT_EQ(output, nullptr);
     EXPECT_EQ(palette, seedsPosteriseTest::callersPalette);
 
+    SEEDSRevisedMeanPixels seeds(*source, 24, 5, 1, 0.1f, 0.25f);
+    EXPECT_FALSE(seeds.isReady());
+    seeds.initialize();
+    seeds.iterate(2);
+    EXPECT_EQ(seeds.getLabels(), nullptr);
+
     seedsMeanColors(*source, 24, 2, 5, 1, 0.1f, 0.25f);
     seedsRandomColors(*source, 24, 2, 5, 1, 0.1f, 0.25f);
     EXPECT_TRUE(sameBytes(*source, *original));

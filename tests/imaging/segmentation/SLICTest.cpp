@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <set>
 
 namespace slicTest
@@ -83,8 +84,7 @@ namespace slicTest
         {
             int width, height, count, step;
         };
-        for (const Case& c : { Case { 100, 2, 1, 0 }, Case { 1, 1, 5, 0 }, Case { 30, 20, 0, 0 }, Case { 30, 20, -4, 0 },
-                               Case { 30, 20, 0, 500 }, Case { 30, 20, 0, -2 } })
+        for (const Case& c : { Case { 100, 2, 1, 0 }, Case { 1, 1, 5, 0 }, Case { 30, 20, 0, 500 } })
         {
             SCOPED_TRACE(juce::String(c.width) + " x " + juce::String(c.height));
             SxImageRgbaBytes small = makeNoiseRaster(c.width, c.height, 1);
@@ -97,6 +97,22 @@ namespace slicTest
             ASSERT_GE(count, 1);
             for (int32_t label : out)
                 ASSERT_TRUE(label >= 0 && label < count);
+        }
+
+        // A count or step below 1 is refused.
+        SxImageRgbaBytes small = makeNoiseRaster(30, 20, 1);
+        const SxImageRgbaBytes before(small);
+        for (int bad : { 0, -4 })
+        {
+            std::vector<int32_t> out(30 * 20, 77);
+            int count = 5;
+            slic.segmentBySuperpixelCount(small.pixels, 30, 20, out.data(), count, bad);
+            EXPECT_EQ(count, 0);
+            slic.segmentByStepSize(small.pixels, 30, 20, out.data(), count, bad);
+            EXPECT_EQ(count, 0);
+            EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int32_t v) { return v == 77; }));
+            slicRandomColourImage(slic, small, bad);
+            EXPECT_TRUE(small.isEqualTo(before));
         }
     }
 
