@@ -25,6 +25,11 @@ endforeach()
 # The oil-paint benchmark also runs the contrib oil painting
 # (libopencv-contrib-dev), for the benchmark only.
 target_link_libraries(bench_hue_halftone_oil_levels PRIVATE opencv_xphoto)
+# The superpixel and segmentation benchmarks also time OpenCV's contrib SEEDS,
+# SLIC and graph segmentation (libopencv-contrib-dev).
+foreach(segmentationBench IN ITEMS bench_seeds_quantise bench_segmentation)
+    target_link_libraries(${segmentationBench} PRIVATE opencv_ximgproc)
+endforeach()
 
 foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plugin_replay)
     if(TARGET ${pluginBench})
@@ -32,6 +37,3 @@ foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plug
     endif()
 endforeach()
 add_custom_target(benchmarks DEPENDS ${SX_BENCHMARKS})
-# The tracing benchmark runs potrace and OpenCV's contour finder beside ours.
-target_link_libraries(bench_trace_curves PRIVATE ${OpenCV_LIBS})
-target_include_directories(bench_trace_curves PRIVATE ${OpenCV_INCLUDE_DIRS})

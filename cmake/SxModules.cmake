@@ -288,7 +288,7 @@ endfunction()
 sx_add_module(platform platform)
 sx_add_module(core core USES sx_platform sx_tiff JPEG::JPEG PNG::PNG PkgConfig::SX_EXIF PkgConfig::SX_CLIPPER)
 sx_add_module(gpu gpu USES sx_core sx_imaging PkgConfig::SX_EGL PkgConfig::SX_GLES)
-sx_add_module(imaging imaging USES sx_core sx_cimg Sx::Potrace)
+sx_add_module(imaging imaging USES sx_core sx_cimg Sx::Potrace PkgConfig::SX_IMAGEQUANT)
 # The imaging library splits its large passes over OpenCV's thread pool; kept
 # private so that no other library compiles against OpenCV's headers.
 target_link_libraries(sx_imaging PRIVATE ${OpenCV_LIBS})
