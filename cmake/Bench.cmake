@@ -40,6 +40,10 @@ target_include_directories(bench_blends_tone PRIVATE ${OpenCV_INCLUDE_DIRS})
 # The colour-reduction and fill benchmark times OpenCV's look-up and fills beside ours.
 target_link_libraries(bench_textures_palettes_mosaic PRIVATE ${OpenCV_LIBS})
 target_include_directories(bench_textures_palettes_mosaic PRIVATE ${OpenCV_INCLUDE_DIRS})
+# The morphology and line-drawing benchmark times OpenCV's dilate, Otsu
+# threshold and Sobel on the same masks.
+target_link_libraries(bench_imaging_maps_edges PRIVATE ${OpenCV_LIBS})
+target_include_directories(bench_imaging_maps_edges PRIVATE ${OpenCV_INCLUDE_DIRS})
 
 foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plugin_replay)
     if(TARGET ${pluginBench})
