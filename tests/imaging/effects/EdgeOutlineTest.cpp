@@ -9,7 +9,10 @@
 
 #include <limits>
 
-using namespace lineMaskFixtures;
+// The tests sit in the fixtures' namespace, which keeps their helpers out of
+// the other files of a unity batch.
+namespace lineMaskFixtures
+{
 
 TEST(EdgeOutline, SobelIsZeroOnFlatAreasAndFullBesideAStep)
 {
@@ -156,3 +159,4 @@ TEST(EdgeOutline, WorkingSizeFormsDrawLinesWhereTheMaskHasEdges)
         EXPECT_EQ(out.getValue(0, 0), 0) << side;
     }
 }
+} // namespace lineMaskFixtures

@@ -10,7 +10,10 @@
 #include <limits>
 #include <vector>
 
-using namespace lineMaskFixtures;
+// The tests sit in the fixtures' namespace, which keeps their helpers out of
+// the other files of a unity batch.
+namespace lineMaskFixtures
+{
 
 namespace
 {
@@ -97,3 +100,4 @@ TEST(FlowLines, DarkerThanSurroundingsMarksOnlyDarkDips)
     EXPECT_EQ(mask->getValue(10, 10), 255);
     EXPECT_EQ(countWhere(*mask, [](uint8_t v) { return v == 255; }), 1);
 }
+} // namespace lineMaskFixtures

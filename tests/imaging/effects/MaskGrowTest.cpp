@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
-using namespace lineMaskFixtures;
+// The tests sit in the fixtures' namespace, which keeps their helpers out of
+// the other files of a unity batch.
+namespace lineMaskFixtures
+{
 
 namespace
 {
@@ -358,3 +361,4 @@ TEST(AntialiasedGrow, StepGivesOneMonotonicRampThatMovesLittleWithTheLevel)
     EXPECT_LT(std::abs(high - middle), 1.0);
     EXPECT_NE(low, high);
 }
+} // namespace lineMaskFixtures

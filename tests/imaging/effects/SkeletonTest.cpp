@@ -10,7 +10,10 @@
 #include <queue>
 #include <vector>
 
-using namespace lineMaskFixtures;
+// The tests sit in the fixtures' namespace, which keeps their helpers out of
+// the other files of a unity batch.
+namespace lineMaskFixtures
+{
 
 namespace
 {
@@ -123,3 +126,4 @@ TEST(Skeleton, TinyMasksAreSafe)
         EXPECT_GE(foregroundCount(*mask), 1) << side;
     }
 }
+} // namespace lineMaskFixtures

@@ -9,7 +9,10 @@
 #include <array>
 #include <vector>
 
-using namespace lineMaskFixtures;
+// The tests sit in the fixtures' namespace, which keeps their helpers out of
+// the other files of a unity batch.
+namespace lineMaskFixtures
+{
 
 TEST(SusanEdges, BrightnessTableFollowsBothForms)
 {
@@ -126,3 +129,4 @@ TEST(SusanEdges, ThreadsGiveTheOneThreadResult)
     EXPECT_TRUE(sameMask(*alone, *banded));
     EXPECT_GT(countWhere(*alone, [](uint8_t v) { return v == 0; }), 100);
 }
+} // namespace lineMaskFixtures

@@ -10,7 +10,10 @@
 #include <cmath>
 #include <limits>
 
-using namespace lineMaskFixtures;
+// The tests sit in the fixtures' namespace, which keeps their helpers out of
+// the other files of a unity batch.
+namespace lineMaskFixtures
+{
 
 TEST(ThresholdMaps, OtsuSplitsTwoValuesInAnyProportion)
 {
@@ -84,3 +87,4 @@ TEST(ThresholdMaps, SaliencyRefusesARadiusThatIsNotANumber)
     EXPECT_EQ(map.getRow(5)[20], 0x78);
     EXPECT_EQ(map.getRow(5)[21], 0x56);
 }
+} // namespace lineMaskFixtures
