@@ -13,7 +13,7 @@
 
 bool flowLineMask(SxImageAlphaByte& mask, float lineLength, float thresholdBlur, float tensorBlur)
 {
-    if (! mask.isValid() || ! std::isfinite(tensorBlur))
+    if (! mask.isValid() || ! std::isfinite(lineLength) || ! std::isfinite(thresholdBlur) || ! std::isfinite(tensorBlur))
         return false;
     std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(mask, 999, 1);
     if (working == nullptr)

@@ -4,8 +4,13 @@
 #include "imaging/effects/SxBevelCallback.h"
 #include "imaging/effects/SxParallelBands.h"
 
+#include <opencv2/core.hpp>
+
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <memory>
+#include <new>
 #include <cmath>
 #include <vector>
 
@@ -13,17 +18,25 @@ namespace antialiasedGrowDetail
 {
     constexpr int noCrossing = INT_MIN / 4;
 
+    // The normalised squared distances of whole-pixel offsets, A(k) =
+    // (k / r)^2 capped at 1, for the offsets the image can hold, and the
+    // reciprocals of the value differences across a crossing.
     struct Ramp
     {
-        int radius = 1;
-        int level = 128;
-
-        // (k / r)^2 capped at 1.
-        double step(int k) const noexcept
+        Ramp(int radiusIn, int levelIn, int longestLine) : radius(radiusIn), level(levelIn)
         {
-            const double t = (double) k / (double) radius;
-            return std::min(1.0, t * t);
+            const int reach = std::min(radius, longestLine) + 1;
+            steps.resize((size_t) reach + 1);
+            for (int k = 0; k <= reach; ++k)
+            {
+                const double t = (double) k / (double) radius;
+                steps[(size_t) k] = std::min(1.0, t * t);
+            }
+            for (int d = 0; d < 511; ++d)
+                reciprocals[(size_t) d] = d == 255 ? 1.0 / 0.0001 : 1.0 / (double) (d - 255);
         }
+
+        double step(int k) const noexcept { return k < (int) steps.size() ? steps[(size_t) k] : 1.0; }
 
         // The squared distance to a crossing k steps away, between the last
         // inside value m (k - 1 steps) and the outside value n.
@@ -31,45 +44,63 @@ namespace antialiasedGrowDetail
         {
             if (k > radius)
                 return 1.0f;
-            const double span = m - n != 0 ? (double) (m - n) : 0.0001;
-            return (float) std::min(1.0, ((m - level) * step(k) + (level - n) * step(k - 1)) / span);
+            const double d = ((m - level) * steps[(size_t) k] + (level - n) * steps[(size_t) k - 1])
+                             * reciprocals[(size_t) (m - n + 255)];
+            return (float) std::min(1.0, d);
         }
+
+        int radius;
+        int level;
+        std::vector<double> steps;
+        std::array<double, 511> reciprocals {};
     };
 
-    // Squared distances along one line of values (stride apart): the nearest
-    // crossing on either side, carried by the position of the last pixel at
-    // or below the level instead of searched backwards. 0 where the pixel is
-    // itself at or below the level.
-    void lineDistances(const uint8_t* values, size_t stride, int length, const Ramp& ramp, float* out,
-                       size_t outStride)
+    // Squared distances along the rows of a band of columns first..last - 1
+    // (columns) or along each row (rows): the nearest crossing on either
+    // side, carried by the position of the last pixel at or below the level
+    // instead of searched backwards. 0 where the pixel is itself at or below
+    // the level, 1 where no crossing lies within reach.
+    struct LineWalk
     {
-        auto at = [&](int i) { return (int) values[(size_t) i * stride]; };
-        int lastOutside = noCrossing;
-        for (int i = 0; i < length; ++i)
-        {
-            float& d = out[(size_t) i * outStride];
-            if (at(i) <= ramp.level)
+        const uint8_t* values;
+        size_t along;  // step between neighbours on the line
+        size_t across; // step between neighbouring lines
+        int length;
+    };
+
+    // out holds the lines from firstLine on, outAcross apart, their pixels
+    // outAlong apart.
+    void lineDistances(const LineWalk& walk, int firstLine, int endLine, const Ramp& ramp, float* out,
+                       size_t outAlong, size_t outAcross)
+    {
+        const int lines = endLine - firstLine;
+        std::vector<int> outside((size_t) lines, noCrossing);
+        auto at = [&](int line, int i) { return (int) walk.values[(size_t) line * walk.across + (size_t) i * walk.along]; };
+        auto cell = [&](int line, int i) -> float& {
+            return out[(size_t) (line - firstLine) * outAcross + (size_t) i * outAlong];
+        };
+        for (int i = 0; i < walk.length; ++i)
+            for (int line = firstLine; line < endLine; ++line)
             {
-                lastOutside = i;
-                d = 0.0f;
-                continue;
+                int& last = outside[(size_t) (line - firstLine)];
+                if (at(line, i) <= ramp.level)
+                {
+                    last = i;
+                    cell(line, i) = 0.0f;
+                }
+                else
+                    cell(line, i) = last == noCrossing ? 1.0f : ramp.crossing(i - last, at(line, last + 1), at(line, last));
             }
-            d = lastOutside == noCrossing ? 1.0f : ramp.crossing(i - lastOutside, at(lastOutside + 1), at(lastOutside));
-        }
-        int nextOutside = noCrossing;
-        for (int i = length - 1; i >= 0; --i)
-        {
-            if (at(i) <= ramp.level)
+        std::fill(outside.begin(), outside.end(), noCrossing);
+        for (int i = walk.length - 1; i >= 0; --i)
+            for (int line = firstLine; line < endLine; ++line)
             {
-                nextOutside = i;
-                continue;
+                int& next = outside[(size_t) (line - firstLine)];
+                if (at(line, i) <= ramp.level)
+                    next = i;
+                else if (next != noCrossing)
+                    cell(line, i) = std::min(cell(line, i), ramp.crossing(next - i, at(line, next - 1), at(line, next)));
             }
-            if (nextOutside != noCrossing)
-            {
-                float& d = out[(size_t) i * outStride];
-                d = std::min(d, ramp.crossing(nextOutside - i, at(nextOutside - 1), at(nextOutside)));
-            }
-        }
     }
 
     uint8_t rampByte(double value) noexcept
@@ -92,31 +123,83 @@ void growAlphaAntialiased(const SxImageAlphaByte& source, SxImageAlphaByte& dest
     const int width = source.width, height = source.height;
     const size_t count = (size_t) width * (size_t) height;
     const bool growing = grow != 0;
-    std::vector<uint8_t> value(source.pixels, source.pixels + count);
+    std::unique_ptr<uint8_t[]> inverted;
+    const uint8_t* value = source.pixels;
     if (growing)
-        for (uint8_t& v : value)
-            v = (uint8_t) (255 - v);
-    const Ramp ramp { radius, level };
+    {
+        inverted.reset(new (std::nothrow) uint8_t[count]);
+        if (inverted == nullptr)
+            return;
+        for (size_t i = 0; i < count; ++i)
+            inverted[i] = (uint8_t) (255 - source.pixels[i]);
+        value = inverted.get();
+    }
+    const Ramp ramp(radius, level, std::max(width, height));
 
-    // Vertical distances, column by column, then as the byte of pass 1.
-    std::vector<float> vertical(count), horizontal(count);
-    forEachBand(width, (double) height * 6.0, [&](int begin, int end) {
-        for (int x = begin; x < end; ++x)
-            lineDistances(value.data() + x, (size_t) width, height, ramp, vertical.data() + x, (size_t) width);
+    // Vertical distances, columns carried down the rows in bands of columns,
+    // kept as the bytes of the first pass; horizontal ones row by row. Every
+    // cell is written, so neither plane is cleared first.
+    std::unique_ptr<uint8_t[]> vertical(new (std::nothrow) uint8_t[count]);
+    std::unique_ptr<float[]> horizontal(new (std::nothrow) float[count]);
+    if (vertical == nullptr || horizontal == nullptr)
+        return;
+    const LineWalk down { value, (size_t) width, 1, height };
+    const LineWalk across { value, 1, (size_t) width, width };
+    const int columnBand = 64;
+    forEachBand((width + columnBand - 1) / columnBand, (double) height * columnBand * 6.0, [&](int b0, int b1) {
+        std::vector<float> band((size_t) columnBand * (size_t) height);
+        for (int b = b0; b < b1; ++b)
+        {
+            const int first = b * columnBand, end = std::min(width, first + columnBand);
+            lineDistances(down, first, end, ramp, band.data(), (size_t) columnBand, 1);
+            for (int y = 0; y < height; ++y)
+                for (int x = first; x < end; ++x)
+                    vertical[(size_t) y * (size_t) width + (size_t) x] =
+                        rampByte(std::sqrt((double) band[(size_t) y * columnBand + (size_t) (x - first)]));
+        }
     });
     forEachBand(height, (double) width * 6.0, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
-            lineDistances(value.data() + (size_t) y * (size_t) width, 1, width, ramp,
-                          horizontal.data() + (size_t) y * (size_t) width, 1);
+            lineDistances(across, y, y + 1, ramp, horizontal.get() + (size_t) y * (size_t) width, 1, 0);
     });
 
-    SxImageAlphaByte result(width, height);
-    if (! result.isValid())
-        return;
+    // A separate destination of the source's size takes the result directly.
+    std::unique_ptr<SxImageAlphaByte> privateResult;
+    const bool direct = &destination != &source && destination.width == width && destination.height == height;
+    if (! direct)
+    {
+        privateResult = std::make_unique<SxImageAlphaByte>(width, height);
+        if (! privateResult->isValid())
+            return;
+    }
+    SxImageAlphaByte& result = direct ? destination : *privateResult;
+    // Per row, the horizontal distance of each row within reach plus the
+    // offset to it, whole rows at a time; rows stop once their offset alone
+    // reaches the largest distance still open.
     const int reach = std::min(radius, height - 1);
     forEachBand(height, (double) width * (double) (2 * reach + 2), [&](int begin, int end) {
+        std::vector<float> nearest((size_t) width);
         for (int y = begin; y < end; ++y)
         {
+            std::fill(nearest.begin(), nearest.end(), 1.0f);
+            double open = 1.0;
+            for (int k = 0; k <= reach; ++k)
+            {
+                const float offset = (float) ramp.step(k);
+                if (offset >= open)
+                    break;
+                const int rows[2] = { y - k, k == 0 ? -1 : y + k };
+                for (const int row : rows)
+                {
+                    if (row < 0 || row >= height)
+                        continue;
+                    const float* h = horizontal.get() + (size_t) row * (size_t) width;
+                    for (int x = 0; x < width; ++x)
+                        nearest[(size_t) x] = std::min(nearest[(size_t) x], h[x] + offset);
+                }
+                cv::minMaxIdx(cv::Mat(1, width, CV_32F, nearest.data()), nullptr, &open);
+            }
+
             const size_t rowStart = (size_t) y * (size_t) width;
             uint8_t* out = result.getRowPointer(y);
             for (int x = 0; x < width; ++x)
@@ -127,19 +210,8 @@ void growAlphaAntialiased(const SxImageAlphaByte& source, SxImageAlphaByte& dest
                     out[x] = source.pixels[i];
                     continue;
                 }
-                const double verticalValue = rampByte(std::sqrt((double) vertical[i])) / 255.0;
-                double q = 1.0;
-                for (int k = 0; k <= reach; ++k)
-                {
-                    const double offset = ramp.step(k);
-                    if (offset >= q)
-                        break;
-                    if (y - k >= 0)
-                        q = std::min(q, (double) horizontal[i - (size_t) k * (size_t) width] + offset);
-                    if (k > 0 && y + k < height)
-                        q = std::min(q, (double) horizontal[i + (size_t) k * (size_t) width] + offset);
-                }
-                double v = std::min(verticalValue, std::sqrt(q));
+                const double verticalValue = vertical[i] / 255.0;
+                double v = std::min(verticalValue, std::sqrt((double) nearest[(size_t) x]));
                 if (bevel != nullptr)
                     v = bevelProfileClamped(*bevel, (float) v, (float) x, (float) y);
                 const uint8_t stored = rampByte(v);
@@ -147,5 +219,6 @@ void growAlphaAntialiased(const SxImageAlphaByte& source, SxImageAlphaByte& dest
             }
         }
     });
-    destination.copyPixelsFrom(result);
+    if (! direct)
+        destination.copyPixelsFrom(result);
 }

@@ -4,12 +4,15 @@
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/effects/SxFractionalBlur.h"
 #include "imaging/effects/SxLabImages.h"
-#include "imaging/effects/SxParallelBands.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace thresholdMapsDetail
 {
@@ -17,25 +20,40 @@ namespace thresholdMapsDetail
 
     Histogram maskHistogram(const SxImageAlphaByte& mask)
     {
-        // Four interleaved counters keep runs of one value from stalling on
-        // the same counter.
-        std::array<std::array<int64_t, 256>, 4> partial {};
+        // Four interleaved 32-bit counters, fed eight bytes a load, keep runs
+        // of one value from stalling on the same counter; chunks keep the
+        // counters from overflowing.
+        std::array<std::array<uint32_t, 256>, 4> partial {};
+        Histogram h {};
         const size_t count = (size_t) mask.width * (size_t) mask.height;
         const uint8_t* p = mask.pixels;
-        size_t i = 0;
-        for (; i + 4 <= count; i += 4)
+        constexpr size_t chunk = (size_t) 1 << 30;
+        for (size_t start = 0; start < count; start += chunk)
         {
-            ++partial[0][p[i]];
-            ++partial[1][p[i + 1]];
-            ++partial[2][p[i + 2]];
-            ++partial[3][p[i + 3]];
+            const size_t end = std::min(count, start + chunk);
+            size_t i = start;
+            for (; i + 8 <= end; i += 8)
+            {
+                uint64_t word;
+                std::memcpy(&word, p + i, 8);
+                ++partial[0][word & 0xff];
+                ++partial[1][(word >> 8) & 0xff];
+                ++partial[2][(word >> 16) & 0xff];
+                ++partial[3][(word >> 24) & 0xff];
+                ++partial[0][(word >> 32) & 0xff];
+                ++partial[1][(word >> 40) & 0xff];
+                ++partial[2][(word >> 48) & 0xff];
+                ++partial[3][word >> 56];
+            }
+            for (; i < end; ++i)
+                ++partial[0][p[i]];
+            for (int v = 0; v < 256; ++v)
+                for (auto& counts : partial)
+                {
+                    h[(size_t) v] += counts[(size_t) v];
+                    counts[(size_t) v] = 0;
+                }
         }
-        for (; i < count; ++i)
-            ++partial[0][p[i]];
-        Histogram h {};
-        for (int v = 0; v < 256; ++v)
-            h[(size_t) v] = partial[0][(size_t) v] + partial[1][(size_t) v] + partial[2][(size_t) v]
-                            + partial[3][(size_t) v];
         return h;
     }
 }
@@ -82,17 +100,8 @@ void thresholdAlphaOtsu(SxImageAlphaByte& mask)
     if (! mask.isValid())
         return;
     const int level = otsuLevel(mask);
-    std::array<uint8_t, 256> table {};
-    for (int v = 0; v < 256; ++v)
-        table[(size_t) v] = v <= level ? 255 : 0;
-    forEachBand(mask.height, (double) mask.width, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y)
-        {
-            uint8_t* row = mask.getRowPointer(y);
-            for (int x = 0; x < mask.width; ++x)
-                row[x] = table[row[x]];
-        }
-    });
+    cv::Mat pixels(mask.height, mask.width, CV_8UC1, mask.pixels);
+    cv::threshold(pixels, pixels, level, 255, cv::THRESH_BINARY_INV);
 }
 
 void saliencyMapRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float blurRadius)

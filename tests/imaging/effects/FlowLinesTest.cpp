@@ -1,3 +1,4 @@
+#include "FlowStripeFixture.h"
 #include "LineMaskFixtures.h"
 
 #include "imaging/effects/SxFlowLines.h"
@@ -14,47 +15,23 @@
 // the other files of a unity batch.
 namespace lineMaskFixtures
 {
-
-namespace
-{
-    // Light ground with dark diagonal stripes, 32 pixels apart along x + y.
-    std::unique_ptr<SxImageAlphaByte> flowStripes(int side)
-    {
-        return maskOf(side, side, [](int x, int y) { return (uint8_t) ((x + y) % 32 < 5 ? 40 : 220); });
-    }
-
-    // How far, across the stripes, the pixel lies from the nearest one.
-    double distanceToStripe(int x, int y)
-    {
-        const int along = (x + y) % 32;
-        const int steps = along < 5 ? 0 : std::min(along - 4, 32 - along);
-        return steps / 1.41421356;
-    }
-}
-
 TEST(FlowLines, CpuLinesFollowTheStripesAndAFlatMaskGivesNone)
 {
     auto flat = filledMask(96, 80, 150);
     EXPECT_TRUE(flowLineMaskOnCpu(*flat, 1.0f, 40.0f, 2.0f));
     EXPECT_EQ(countWhere(*flat, [](uint8_t v) { return v == 0; }), 96 * 80);
 
-    auto stripes = flowStripes(160);
+    auto stripes = flowStripeFixture::stripes(160);
     ASSERT_TRUE(flowLineMaskOnCpu(*stripes, 1.0f, 40.0f, 2.0f));
-    int lit = 0;
-    for (int y = 0; y < 160; ++y)
-        for (int x = 0; x < 160; ++x)
-            if (stripes->getValue(x, y) != 0)
-            {
-                ++lit;
-                ASSERT_LE(distanceToStripe(x, y), 4.0) << x << "," << y;
-            }
-    EXPECT_GT(lit, 160 * 3) << "the stripes are found";
+    bool allNear = false;
+    EXPECT_GT(flowStripeFixture::litNearStripes(*stripes, 4.0, allNear), 160 * 3) << "the stripes are found";
+    EXPECT_TRUE(allNear) << "lines only along the stripes";
 }
 
 TEST(FlowLines, StepsRefuseUnusableSettingsAndFailedSmoothingKeepsTheMask)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    auto original = flowStripes(40);
+    auto original = flowStripeFixture::stripes(40);
     auto mask = copyOf(*original);
     EXPECT_FALSE(flowLineMaskOnCpu(*mask, nan, 4.0f, 2.0f));
     EXPECT_FALSE(flowLineMaskOnCpu(*mask, 1.0f, nan, 2.0f));
