@@ -1,6 +1,7 @@
 #include "LineMaskFixtures.h"
 
 #include "imaging/effects/SxEdgeOutline.h"
+#include "imaging/effects/SxMedianFilter.h"
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
@@ -82,7 +83,10 @@ TEST(EdgeOutline, PolarityChangesOnlyTheSourceAndDarkFillPushesTowardWhite)
     auto invertedBack = copyOf(*flippedSource);
     invertedBack->invertInRect();
     EXPECT_TRUE(sameMask(*invertedBack, *keptSource));
-    EXPECT_FALSE(sameMask(*keptSource, *original)) << "the source becomes its median";
+    SxImageAlphaByte median(80, 60);
+    medianFilterAlpha(*original, median, 5); // trunc((9 x 0.3 + 3) x 1)
+    EXPECT_TRUE(sameMask(*keptSource, median)) << "the source becomes its median";
+    EXPECT_FALSE(sameMask(median, *original));
 
     // Dark fill: the dark areas (below 27 c) rise toward 255.
     auto filledSource = copyOf(*original);
