@@ -1,10 +1,8 @@
 #include "imaging/effects/SxSkeleton.h"
 
 #include "core/SxImageAlphaByte.h"
-#include "imaging/effects/SxParallelBands.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -35,75 +33,47 @@ namespace skeletonDetail
         return table;
     }
 
-    // The foreground as 0 and 1 with a border of 0 around it (outside pixels
-    // are background), taken before each subiteration: every decision of a
-    // subiteration reads the neighbourhood as it was before any of its
-    // deletions, so rows can be decided on separate threads.
-    struct Snapshot
-    {
-        int width = 0;
-        int height = 0;
-        std::vector<uint8_t> bits;
-        std::vector<uint8_t> rowHasForeground;
-
-        const uint8_t* row(int y) const noexcept { return bits.data() + (size_t) (y + 1) * (size_t) (width + 2) + 1; }
-    };
-
-    void takeSnapshot(const SxImageAlphaByte& mask, Snapshot& snapshot)
-    {
-        snapshot.width = mask.width;
-        snapshot.height = mask.height;
-        snapshot.bits.assign((size_t) (mask.width + 2) * (size_t) (mask.height + 2), 0);
-        snapshot.rowHasForeground.assign((size_t) mask.height, 0);
-        forEachBand(mask.height, (double) mask.width, [&](int begin, int end) {
-            for (int y = begin; y < end; ++y)
-            {
-                const uint8_t* in = mask.getRowPointer(y);
-                uint8_t* out = const_cast<uint8_t*>(snapshot.row(y));
-                uint8_t any = 0;
-                for (int x = 0; x < mask.width; ++x)
-                {
-                    out[x] = in[x] >= foregroundLevel ? 1 : 0;
-                    any |= out[x];
-                }
-                snapshot.rowHasForeground[(size_t) y] = any;
-            }
-        });
-    }
-
     // One subiteration for the border given by its direction bit; the number
     // of pixels removed.
     long long subiteration(SxImageAlphaByte& mask, int direction, const std::array<uint8_t, 512>& table,
-                           Snapshot& snapshot)
+                           std::vector<uint8_t>& columns)
     {
-        takeSnapshot(mask, snapshot);
-        std::atomic<long long> removed { 0 };
-        forEachBand(mask.height, (double) mask.width * 4.0, [&](int begin, int end) {
-            long long bandRemoved = 0;
-            for (int y = begin; y < end; ++y)
+        const int width = mask.width, height = mask.height;
+        auto f = [&](int x, int y) { return mask.getRowPointer(y)[x] >= foregroundLevel ? 1 : 0; };
+        long long removed = 0;
+        auto decide = [&](int p, int x, int y) {
+            if ((p & direction) == 0 && table[(size_t) (p & 0777)] != 0)
             {
-                if (snapshot.rowHasForeground[(size_t) y] == 0)
-                    continue;
-                const uint8_t* above = snapshot.row(y - 1);
-                const uint8_t* here = snapshot.row(y);
-                const uint8_t* below = snapshot.row(y + 1);
-                uint8_t* out = mask.getRowPointer(y);
-                for (int x = 0; x < mask.width; ++x)
-                {
-                    if (here[x] == 0)
-                        continue;
-                    const int code = (above[x - 1] << 8) | (above[x] << 7) | (above[x + 1] << 6) | (here[x - 1] << 5)
-                                     | (here[x] << 4) | (here[x + 1] << 3) | (below[x - 1] << 2) | (below[x] << 1)
-                                     | below[x + 1];
-                    if ((code & direction) == 0 && table[(size_t) code] != 0)
-                    {
-                        out[x] = 0;
-                        ++bandRemoved;
-                    }
-                }
+                mask.getRowPointer(y)[x] = 0;
+                ++removed;
             }
-            removed += bandRemoved;
-        });
+        };
+
+        std::fill(columns.begin(), columns.end(), (uint8_t) 0);
+        int p = f(0, 0);
+        for (int x = 0; x < width - 1; ++x)
+        {
+            p = ((p << 1) & 06) | f(x + 1, 0);
+            columns[(size_t) x] = (uint8_t) p;
+        }
+        for (int y = 0; y < height - 1; ++y)
+        {
+            p = f(0, y + 1) | (columns[0] << 2);
+            for (int x = 0; x < width - 1; ++x)
+            {
+                p = (((p & 0333) | ((columns[(size_t) x] & 011) << 2)) << 1) | f(x + 1, y + 1);
+                columns[(size_t) x] = (uint8_t) p;
+                decide(p, x, y);
+            }
+            p = (p & 0333) << 1;
+            decide(p, width - 1, y);
+        }
+        p = columns[0] << 2;
+        for (int x = 0; x < width; ++x)
+        {
+            p = ((p & 0333) | ((columns[(size_t) x] & 011) << 2)) << 1;
+            decide(p, x, height - 1);
+        }
         return removed;
     }
 }
@@ -114,13 +84,13 @@ void thinToSkeleton(SxImageAlphaByte& mask)
     if (! mask.isValid())
         return;
     static const std::array<uint8_t, 512> table = removableTable();
-    Snapshot snapshot;
+    std::vector<uint8_t> columns((size_t) mask.width);
     const int directions[4] = { northBit, southBit, westBit, eastBit };
     for (;;)
     {
         long long removed = 0;
         for (const int direction : directions)
-            removed += subiteration(mask, direction, table, snapshot);
+            removed += subiteration(mask, direction, table, columns);
         if (removed == 0)
             break;
     }

@@ -6,7 +6,6 @@ class SxImageAlphaByte;
 // skeletons in place, by a table of the 3 x 3 neighbourhoods that may be
 // removed. Each pass has four subiterations (north, south, west and east
 // borders), each deciding every pixel on the neighbourhoods as they were
-// before it (pixels outside the mask count as background), which lets the
-// rows of a subiteration run on OpenCV's threads; passes repeat until one
-// removes nothing. Removed pixels become 0, all others keep their values.
+// before it; passes repeat until one removes nothing. Removed pixels become
+// 0, all others keep their values.
 void thinToSkeleton(SxImageAlphaByte& mask);

@@ -53,67 +53,6 @@ namespace
         }
         return reached == foregroundCount(mask);
     }
-
-    // The thinning as a single scan per subiteration that carries each
-    // column's neighbourhood code from row to row (one byte a column), the
-    // way a streaming implementation reads the mask: the decisions must be
-    // those of the banded form.
-    void thinByCarriedCodes(SxImageAlphaByte& mask)
-    {
-        static const int removable[] = {
-            19,  22,  23,  25,  26,  27,  30,  31,  50,  51,  52,  54,  55,  58,  59,  62,  63,  88,  89,  90,  91,
-            94,  95,  122, 123, 126, 127, 152, 153, 154, 155, 158, 159, 176, 178, 179, 180, 182, 183, 184, 185, 186,
-            187, 188, 189, 190, 191, 208, 216, 217, 218, 219, 222, 223, 240, 242, 243, 244, 246, 247, 248, 249, 250,
-            251, 252, 253, 254, 255, 304, 306, 307, 308, 310, 311, 314, 315, 318, 319, 378, 379, 382, 383, 400, 408,
-            409, 410, 411, 414, 415, 432, 434, 435, 436, 438, 439, 440, 441, 442, 443, 444, 445, 446, 447, 464, 472,
-            473, 474, 475, 478, 479, 496, 498, 499, 500, 502, 503, 504, 505, 506, 507, 508, 509, 510, 511
-        };
-        std::vector<uint8_t> table(512, 0);
-        for (const int code : removable)
-            table[(size_t) code] = 1;
-        const int w = mask.width, h = mask.height;
-        auto f = [&](int x, int y) { return mask.getRowPointer(y)[x] >= 200 ? 1 : 0; };
-        std::vector<uint8_t> columns((size_t) w);
-        for (bool again = true; again;)
-        {
-            again = false;
-            for (const int direction : { 0200, 02, 040, 010 })
-            {
-                auto decide = [&](int p, int x, int y) {
-                    if ((p & direction) == 0 && table[(size_t) (p & 0777)] != 0)
-                    {
-                        mask.getRowPointer(y)[x] = 0;
-                        again = true;
-                    }
-                };
-                std::fill(columns.begin(), columns.end(), (uint8_t) 0);
-                int p = f(0, 0);
-                for (int x = 0; x < w - 1; ++x)
-                {
-                    p = ((p << 1) & 06) | f(x + 1, 0);
-                    columns[(size_t) x] = (uint8_t) p;
-                }
-                for (int y = 0; y < h - 1; ++y)
-                {
-                    p = f(0, y + 1) | (columns[0] << 2);
-                    for (int x = 0; x < w - 1; ++x)
-                    {
-                        p = (((p & 0333) | ((columns[(size_t) x] & 011) << 2)) << 1) | f(x + 1, y + 1);
-                        columns[(size_t) x] = (uint8_t) p;
-                        decide(p, x, y);
-                    }
-                    p = (p & 0333) << 1;
-                    decide(p, w - 1, y);
-                }
-                p = columns[0] << 2;
-                for (int x = 0; x < w; ++x)
-                {
-                    p = ((p & 0333) | ((columns[(size_t) x] & 011) << 2)) << 1;
-                    decide(p, x, h - 1);
-                }
-            }
-        }
-    }
 }
 
 TEST(Skeleton, FilledSquareBecomesItsMiddleSegment)
@@ -176,25 +115,6 @@ TEST(Skeleton, ThickStrokesThinToConnectedLinesAndBackgroundKeepsItsValues)
     auto thinned = copyOf(*stroke);
     thinToSkeleton(*stroke);
     EXPECT_TRUE(sameMask(*stroke, *thinned));
-}
-
-TEST(Skeleton, BandedRowsDecideAsTheCarriedColumnScanAndAsOneThread)
-{
-    uint32_t state = 3;
-    auto noisy = maskOf(97, 61, [&](int x, int y) {
-        state = state * 1664525u + 1013904223u;
-        const bool blob = (x / 9 + y / 7) % 3 != 0;
-        return (uint8_t) (blob && (state >> 28) != 0 ? 255 : (state >> 24) % 200);
-    });
-    auto strokes = blobs(180, 140);
-    for (SxImageAlphaByte* source : { noisy.get(), strokes.get() })
-    {
-        auto streamed = copyOf(*source), alone = copyOf(*source), banded = copyOf(*source);
-        thinByCarriedCodes(*streamed);
-        onOneAndManyThreads([&] { thinToSkeleton(*alone); }, [&] { thinToSkeleton(*banded); });
-        EXPECT_TRUE(sameMask(*alone, *streamed));
-        EXPECT_TRUE(sameMask(*banded, *streamed));
-    }
 }
 
 TEST(Skeleton, TinyMasksAreSafe)
