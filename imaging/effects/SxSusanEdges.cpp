@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -71,7 +72,7 @@ namespace susanDetail
             for (int y = m + begin; y < m + end; ++y)
                 for (int x = m; x < width - m; ++x)
                 {
-                    const size_t i = (size_t) y * (size_t) width + (size_t) x;
+                    const ptrdiff_t i = (ptrdiff_t) y * width + x;
                     const int centre = image[i];
                     int n = 100;
                     for (const Offset& o : form.offsets)
@@ -83,7 +84,7 @@ namespace susanDetail
     }
 
     // The (row, column) step across the edge at one pixel.
-    Offset edgeDirection(const uint8_t* image, const uint8_t* table, size_t i, int width, int n, const Form& form,
+    Offset edgeDirection(const uint8_t* image, const uint8_t* table, ptrdiff_t i, int width, int n, const Form& form,
                          uint8_t& kind)
     {
         const uint8_t* similar = table + susanTableCentre;
@@ -129,7 +130,7 @@ namespace susanDetail
             for (int y = m + begin; y < m + end; ++y)
                 for (int x = m; x < width - m; ++x)
                 {
-                    const size_t i = (size_t) y * (size_t) width + (size_t) x;
+                    const ptrdiff_t i = (ptrdiff_t) y * width + x;
                     const int r = response[i];
                     if (r <= 0)
                         continue;
