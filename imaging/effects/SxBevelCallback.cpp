@@ -1,0 +1,29 @@
+#include "imaging/effects/SxBevelCallback.h"
+
+#include <algorithm>
+#include <cmath>
+
+SxBevelCallback::~SxBevelCallback() = default;
+
+float SxBevelCallback::profile(float value, float, float, float) const
+{
+    return value;
+}
+
+float SxBevelStraight::profile(float value, float, float, float) const
+{
+    return value > 0.0f || std::isnan(value) ? 1.0f : 0.0f;
+}
+
+float bevelProfileClamped(const SxBevelCallback& bevel, float value, float x, float y)
+{
+    const float v = bevel.profile(value, x, y, 1.0f);
+    if (! (v > 0.0f))
+        return 0.0f;
+    return std::min(v, 1.0f);
+}
+
+unsigned char bevelProfileByte(const SxBevelCallback& bevel, float value, float x, float y)
+{
+    return (unsigned char) (bevelProfileClamped(bevel, value, x, y) * 255.0f);
+}
