@@ -40,6 +40,10 @@ target_include_directories(bench_blends_tone PRIVATE ${OpenCV_INCLUDE_DIRS})
 # The colour-reduction and fill benchmark times OpenCV's look-up and fills beside ours.
 target_link_libraries(bench_textures_palettes_mosaic PRIVATE ${OpenCV_LIBS})
 target_include_directories(bench_textures_palettes_mosaic PRIVATE ${OpenCV_INCLUDE_DIRS})
+# The sketch and CImg filter benchmark times OpenCV's bilateral filter,
+# watershed, Lanczos resize and adaptive threshold beside ours.
+target_link_libraries(bench_imaging_sketch_cimg PRIVATE ${OpenCV_LIBS})
+target_include_directories(bench_imaging_sketch_cimg PRIVATE ${OpenCV_INCLUDE_DIRS})
 
 foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plugin_replay)
     if(TARGET ${pluginBench})
