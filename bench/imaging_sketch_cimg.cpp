@@ -22,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <chrono>
@@ -97,18 +96,39 @@ namespace
     void PencilSketchAtTwoRadii(benchmark::State& state)
     {
         useThreads((int) state.range(0));
+        const SxImageRgbaBytes& photo = benchPhoto();
         SxImageRgbaBytes out(benchWidth, benchHeight);
         double small = 0.0, large = 0.0;
         for (auto _ : state)
         {
-            small += secondsFor([&] { pencilSketchRgba(benchPhoto(), out, 2.0f, 0.8f, 0.25f); });
-            large += secondsFor([&] { pencilSketchRgba(benchPhoto(), out, 50.0f, 0.8f, 0.25f); });
+            small += secondsFor([&] { pencilSketchRgba(photo, out, 2.0f, 0.8f, 0.25f); });
+            large += secondsFor([&] { pencilSketchRgba(photo, out, 50.0f, 0.8f, 0.25f); });
             benchmark::ClobberMemory();
         }
         useThreads(0);
         report(state, "a50_ms", large, "a2_ms", small);
     }
     BENCHMARK(PencilSketchAtTwoRadii)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+    // The photo as a binary PPM file for gmic.
+    void writePhotoPpm(const std::string& path)
+    {
+        const SxImageRgbaBytes& photo = benchPhoto();
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr)
+            return;
+        std::fprintf(file, "P6\n%d %d\n255\n", photo.width, photo.height);
+        std::vector<uint8_t> row((size_t) photo.width * 3);
+        for (int y = 0; y < photo.height; ++y)
+        {
+            const uint8_t* p = photo.getRow(y);
+            for (int x = 0; x < photo.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[(size_t) x * 3 + (size_t) c] = p[x * 4 + 1 + c];
+            std::fwrite(row.data(), 1, row.size(), file);
+        }
+        std::fclose(file);
+    }
 
     // Milliseconds of one gmic process on the file, less its bare read and
     // write; below 0 when gmic is missing or fails.
@@ -135,7 +155,7 @@ namespace
     void AnisotropicSmoothingBesideGmic(benchmark::State& state)
     {
         const std::string input = "/tmp/bench-sketch-cimg-in.ppm", output = "/tmp/bench-sketch-cimg-out.ppm";
-        cv::imwrite(input, benchBgr());
+        writePhotoPpm(input);
         SxImageRgbaBytes ours(benchWidth, benchHeight);
         double oursSeconds = 0.0, gmicMs = 0.0;
         for (auto _ : state)
@@ -289,11 +309,12 @@ namespace
         std::vector<uint32_t> colours;
         for (int i = 0; i < 8; ++i)
             colours.push_back(0xffu | (uint32_t) (30 * i) << 8 | (uint32_t) (200 - 20 * i) << 16 | 90u << 24);
+        const SxImageRgbaBytes& photo = benchPhoto();
         SxImageAlphaByte mask(benchWidth, benchHeight);
         double seconds = 0.0;
         for (auto _ : state)
         {
-            seconds += secondsFor([&] { selectByLabDistance(benchPhoto(), mask, colours, 12.0f); });
+            seconds += secondsFor([&] { selectByLabDistance(photo, mask, colours, 12.0f); });
             benchmark::ClobberMemory();
         }
         useThreads(0);

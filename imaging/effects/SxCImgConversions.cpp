@@ -44,7 +44,10 @@ namespace cimgConversionsDetail
         return std::isnan(value) ? 0 : (uint8_t) std::clamp(value * 255.0f, 0.0f, 255.0f);
     }
 
-    bool writeFloatPlanes(SxImageRgbaBytes& image, const CImg<float>& planes, bool keepAlpha) noexcept
+    // Planes 0 to 2 into R, G, B through convert over the shared area; alpha
+    // set to 255 when asked.
+    template <typename T, typename Convert>
+    bool writeColourPlanes(SxImageRgbaBytes& image, const CImg<T>& planes, bool setOpaque, Convert convert) noexcept
     {
         int width, height;
         if (! sharedArea(image, planes, 3, width, height))
@@ -54,10 +57,10 @@ namespace cimgConversionsDetail
             uint8_t* p = image.getRow(y);
             for (int x = 0; x < width; ++x, p += 4)
             {
-                if (! keepAlpha)
+                if (setOpaque)
                     p[0] = 255;
                 for (int c = 0; c < 3; ++c)
-                    p[1 + c] = clampedScaled(planes(x, y, 0, c));
+                    p[1 + c] = convert(planes(x, y, 0, c));
             }
         }
         return true;
@@ -136,27 +139,17 @@ bool cimgFromRgba(const SxImageRgbaBytes& image, CImg<unsigned char>& out)
 
 bool rgbaFromCImg(SxImageRgbaBytes& image, const CImg<unsigned char>& planes)
 {
-    int width, height;
-    if (! sharedArea(image, planes, 3, width, height))
-        return false;
-    for (int y = 0; y < height; ++y)
-    {
-        uint8_t* p = image.getRow(y);
-        for (int x = 0; x < width; ++x, p += 4)
-            for (int c = 0; c < 3; ++c)
-                p[1 + c] = planes(x, y, 0, c);
-    }
-    return true;
+    return writeColourPlanes(image, planes, false, [](unsigned char v) { return v; });
 }
 
 bool rgbaFromCImgFloat(SxImageRgbaBytes& image, const CImg<float>& planes)
 {
-    return writeFloatPlanes(image, planes, false);
+    return writeColourPlanes(image, planes, true, clampedScaled);
 }
 
 bool rgbaFromCImgFloatKeepAlpha(SxImageRgbaBytes& image, const CImg<float>& planes)
 {
-    return writeFloatPlanes(image, planes, true);
+    return writeColourPlanes(image, planes, false, clampedScaled);
 }
 
 bool cimgFloatFromRgba(const SxImageRgbaBytes& image, CImg<float>& out)

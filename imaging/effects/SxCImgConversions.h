@@ -1,8 +1,6 @@
 #pragma once
 
-#ifndef cimg_display
-#define cimg_display 0
-#endif
+// cimg_display=0 comes from the build (sx_cimg).
 #include <CImg.h>
 
 class SxImageAlphaByte;

@@ -38,6 +38,33 @@ namespace maskThresholdsDetail
         return (1.0f - std::clamp(tolerance, 0.0f, 1.0f)) * 12.75f;
     }
 
+    // destination = value(source, its blurAlphaSmooth at the radius) over
+    // the shared area; false when there is nothing to do.
+    template <typename Value>
+    bool mapAgainstLocalMean(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius,
+                             Value value)
+    {
+        const SharedSize shared = sharedSize(source, destination);
+        if (shared.isEmpty() || ! std::isfinite(radius))
+            return false;
+        SxImageAlphaByte blurred(source.width, source.height);
+        if (! blurred.isValid())
+            return false;
+        blurAlphaSmooth(source, blurred, radius);
+
+        forEachBand(shared.height, shared.width, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+            {
+                const uint8_t* in = source.getRowPointer(y);
+                const uint8_t* mean = blurred.getRowPointer(y);
+                uint8_t* out = destination.getRowPointer(y);
+                for (int x = 0; x < shared.width; ++x)
+                    out[x] = value(in[x], mean[x]);
+            }
+        });
+        return true;
+    }
+
     uint8_t blurRatioByte(uint8_t value, uint8_t blurred) noexcept
     {
         if (blurred == 0)
@@ -61,24 +88,9 @@ void fade(SxImageAlphaByte& mask, float amount) noexcept
 
 void divideByBlur(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius, float gamma)
 {
+    if (! std::isfinite(gamma) || ! mapAgainstLocalMean(source, destination, radius, blurRatioByte))
+        return;
     const SharedSize shared = sharedSize(source, destination);
-    if (shared.isEmpty() || ! std::isfinite(radius) || ! std::isfinite(gamma))
-        return;
-    SxImageAlphaByte blurred(source.width, source.height);
-    if (! blurred.isValid())
-        return;
-    blurAlphaSmooth(source, blurred, radius);
-
-    forEachBand(shared.height, shared.width, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y)
-        {
-            const uint8_t* in = source.getRowPointer(y);
-            const uint8_t* mean = blurred.getRowPointer(y);
-            uint8_t* out = destination.getRowPointer(y);
-            for (int x = 0; x < shared.width; ++x)
-                out[x] = blurRatioByte(in[x], mean[x]);
-        }
-    });
     const SxRect area(0.0f, 0.0f, (float) (shared.width - 1), (float) (shared.height - 1));
     applyLevels(destination, 120, 255, gamma * 0.5f - 0.1f, 1.0f, &area);
 }
@@ -92,24 +104,11 @@ void divideByBlurTo(const SxImageAlphaByte& source, SxImageAlphaByte& destinatio
 void thresholdAgainstLocalMean(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius,
                                float tolerance)
 {
-    const SharedSize shared = sharedSize(source, destination);
-    if (shared.isEmpty() || ! std::isfinite(radius) || std::isnan(tolerance))
+    if (std::isnan(tolerance))
         return;
-    SxImageAlphaByte blurred(source.width, source.height);
-    if (! blurred.isValid())
-        return;
-    blurAlphaSmooth(source, blurred, radius);
-
     const float margin = localMeanMargin(tolerance);
-    forEachBand(shared.height, shared.width, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y)
-        {
-            const uint8_t* in = source.getRowPointer(y);
-            const uint8_t* mean = blurred.getRowPointer(y);
-            uint8_t* out = destination.getRowPointer(y);
-            for (int x = 0; x < shared.width; ++x)
-                out[x] = (float) in[x] < (float) mean[x] - margin ? 0 : 255;
-        }
+    mapAgainstLocalMean(source, destination, radius, [margin](uint8_t value, uint8_t mean) -> uint8_t {
+        return (float) value < (float) mean - margin ? 0 : 255;
     });
 }
 

@@ -231,12 +231,19 @@ namespace pencilSketchDetail
             out[x] = (uint8_t) std::clamp(rgbLightnessInt(p[1], p[2], p[3]), 0, 255);
     }
 
-    void writeMaskRows(const cv::Mat& plane, SxImageAlphaByte& destination) noexcept
+    // The sketch of the grey that readGrey gives for each source row, into a mask.
+    template <typename ReadGrey>
+    bool sketchIntoMask(int width, int height, SxImageAlphaByte& destination, float a, float b, float p,
+                        ReadGrey readGrey)
     {
-        const int width = std::min(plane.cols, destination.width);
-        const int height = std::min(plane.rows, destination.height);
-        for (int y = 0; y < height; ++y)
-            std::copy_n(plane.ptr<uint8_t>(y), width, destination.getRowPointer(y));
+        cv::Mat plane;
+        if (! destination.isValid() || ! sketchInto(width, height, a, b, p, plane, readGrey))
+            return false;
+        const int sharedWidth = std::min(plane.cols, destination.width);
+        const int sharedHeight = std::min(plane.rows, destination.height);
+        for (int y = 0; y < sharedHeight; ++y)
+            std::copy_n(plane.ptr<uint8_t>(y), sharedWidth, destination.getRowPointer(y));
+        return true;
     }
 }
 
@@ -271,26 +278,16 @@ bool pencilSketchRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destinat
 
 bool pencilSketchRgbaMasked(const SxImageRgbaBytes& source, SxImageAlphaByte& destination, float a, float b, float p)
 {
-    if (! source.isValid() || ! destination.isValid())
-        return false;
-    cv::Mat plane;
-    if (! sketchInto(source.width, source.height, a, b, p, plane,
-                     [&](int y, uint8_t* out) { rgbaLightnessRow(source, y, out); }))
-        return false;
-    writeMaskRows(plane, destination);
-    return true;
+    return source.isValid()
+           && sketchIntoMask(source.width, source.height, destination, a, b, p,
+                             [&](int y, uint8_t* out) { rgbaLightnessRow(source, y, out); });
 }
 
 bool pencilSketchMask(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float a, float b, float p)
 {
-    if (! source.isValid() || ! destination.isValid())
-        return false;
-    cv::Mat plane;
-    if (! sketchInto(source.width, source.height, a, b, p, plane,
-                     [&](int y, uint8_t* out) { std::copy_n(source.getRowPointer(y), source.width, out); }))
-        return false;
-    writeMaskRows(plane, destination);
-    return true;
+    return source.isValid()
+           && sketchIntoMask(source.width, source.height, destination, a, b, p,
+                             [&](int y, uint8_t* out) { std::copy_n(source.getRowPointer(y), source.width, out); });
 }
 
 bool pencilSketchMaskWithDefaults(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float a)
