@@ -4,6 +4,7 @@
 #include "core/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include <cmath>
 #include <cstring>
@@ -154,6 +155,19 @@ TEST(PencilSketch, FormsAgreeInPlaceAndApart)
     ASSERT_TRUE(pencilSketchMaskWithDefaults(lightness, defaults, 8.0f));
     ASSERT_TRUE(pencilSketchMask(lightness, explicitly, 8.0f, 1.0f, 0.25f));
     EXPECT_TRUE(sameMaskBytes(defaults, explicitly));
+}
+
+TEST(PencilSketch, RowBandsGiveTheOneThreadResult)
+{
+    const SxImageAlphaByte source = ringsMask(400, 300);
+    SxImageAlphaByte alone(400, 300), banded(400, 300);
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    ASSERT_TRUE(pencilSketchMask(source, alone, 12.0f, 0.6f, 0.25f));
+    cv::setNumThreads(std::max(4, threads));
+    ASSERT_TRUE(pencilSketchMask(source, banded, 12.0f, 0.6f, 0.25f));
+    cv::setNumThreads(threads);
+    EXPECT_TRUE(sameMaskBytes(banded, alone));
 }
 
 TEST(PencilSketch, WritesOnlyWhatTheDestinationHolds)
