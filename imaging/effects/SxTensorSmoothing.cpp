@@ -9,11 +9,8 @@
 #include "imaging/effects/SxPencilSketch.h"
 #include "imaging/strokes/FloatPlane.h"
 
-#include <opencv2/core.hpp>
-
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -111,76 +108,11 @@ namespace tensorSmoothingDetail
         float amplitude, dl, da, precision;
 
         template <typename T>
-        void applyTo(CImg<T>& image, const CImg<float>& tensors) const;
-
-        // How far a streamline may reach: its length is precision x |T v| x
-        // sqrt(2 amplitude), walked in steps of dl, with |T v| at most the
-        // tensor's Frobenius norm.
-        int reach(const CImg<float>& tensors) const noexcept
-        {
-            float largest = 0.0f;
-            const size_t count = (size_t) tensors.width() * (size_t) tensors.height();
-            const float* xx = tensors.data(0, 0, 0, 0);
-            const float* xy = tensors.data(0, 0, 0, 1);
-            const float* yy = tensors.data(0, 0, 0, 2);
-            for (size_t i = 0; i < count; ++i)
-                largest = std::max(largest, xx[i] * xx[i] + 2.0f * xy[i] * xy[i] + yy[i] * yy[i]);
-            const double length = (double) precision * std::sqrt((double) largest) * std::sqrt(2.0 * amplitude);
-            return (int) std::min(1.0e6, std::ceil(length + dl)) + 2;
-        }
-    };
-
-    // The anisotropic blur of rows begin .. end - 1 of source into image, from
-    // a crop that holds every pixel their streamlines can reach.
-    template <typename T>
-    void blurRowBand(const CImg<T>& source, CImg<T>& image, const CImg<float>& tensors, const AnisotropicPass& pass,
-                     int begin, int end, int reach)
-    {
-        const int top = std::max(0, begin - reach);
-        const int bottom = std::min(source.height() - 1, end - 1 + reach);
-        CImg<T> part = source.get_crop(0, top, 0, 0, source.width() - 1, bottom, 0, source.spectrum() - 1);
-        const CImg<float> field = tensors.get_crop(0, top, 0, 0, tensors.width() - 1, bottom, 0, 2);
-        part.blur_anisotropic(field, pass.amplitude, pass.dl, pass.da, pass.precision, 0, true);
-        cimg_forC(image, c) std::copy_n(part.data(0, begin - top, 0, c), (size_t) (end - begin) * image.width(),
-                                        image.data(0, begin, 0, c));
-    }
-
-    // Rows run in bands, each from a crop that holds every pixel its
-    // streamlines can reach. Streamline positions round in the crop's own
-    // coordinates, so a band may differ from one whole-image call at a rare
-    // tie; the bands depend on the size alone, never on the thread count,
-    // so every machine gives the same bytes.
-    template <typename T>
-    void AnisotropicPass::applyTo(CImg<T>& image, const CImg<float>& tensors) const
-    {
-        const int reachRows = reach(tensors);
-        const int bandRows = std::max(128, 8 * reachRows);
-        const int bands = (image.height() + bandRows - 1) / bandRows;
-        if (bands <= 1)
+        void applyTo(CImg<T>& image, const CImg<float>& tensors) const
         {
             image.blur_anisotropic(tensors, amplitude, dl, da, precision, 0, true);
-            return;
         }
-        const CImg<T> source(image);
-        std::atomic<bool> failed { false };
-        cv::parallel_for_(cv::Range(0, bands), [&](const cv::Range& range) {
-            for (int band = range.start; band < range.end; ++band)
-            {
-                try
-                {
-                    const int begin = (int) ((int64_t) image.height() * band / bands);
-                    const int end = (int) ((int64_t) image.height() * (band + 1) / bands);
-                    blurRowBand(source, image, tensors, *this, begin, end, reachRows);
-                }
-                catch (const std::exception&)
-                {
-                    failed = true;
-                }
-            }
-        });
-        if (failed)
-            throw std::bad_alloc();
-    }
+    };
 
     AnisotropicPass styledPass(int style) noexcept
     {

@@ -5,7 +5,6 @@
 #include "imaging/effects/SxAnisotropicSmoothing.h"
 
 #include <gtest/gtest.h>
-#include <opencv2/core.hpp>
 
 #include <cmath>
 #include <cstring>
@@ -163,24 +162,6 @@ TEST(TensorSmoothing, SmoothingsKeepAlphaAndUniformRasters)
     ASSERT_TRUE(smoothRgbaAlongTensors(diffused, 0.5f));
     EXPECT_TRUE(sameAlpha(diffused, variedBefore));
     EXPECT_FALSE(diffused.isEqualTo(variedBefore));
-}
-
-TEST(TensorSmoothing, RowBandsGiveTheOneThreadResult)
-{
-    const SxImageRgbaBytes image = patternImage(320, 240);
-    const SxImageAlphaByte mask = patternMask(320, 240);
-    const int threads = cv::getNumThreads();
-    SxImageRgbaBytes aloneImage(image), bandedImage(image);
-    SxImageAlphaByte aloneMask(mask), bandedMask(mask);
-    cv::setNumThreads(1);
-    ASSERT_TRUE(smoothAnisotropicCImg(aloneImage, 0.4f, 0.6f, 1));
-    ASSERT_TRUE(smoothAnisotropicCImg(aloneMask, 0.4f, 0.6f, 2));
-    cv::setNumThreads(std::max(4, threads));
-    ASSERT_TRUE(smoothAnisotropicCImg(bandedImage, 0.4f, 0.6f, 1));
-    ASSERT_TRUE(smoothAnisotropicCImg(bandedMask, 0.4f, 0.6f, 2));
-    cv::setNumThreads(threads);
-    EXPECT_TRUE(bandedImage.isEqualTo(aloneImage));
-    EXPECT_TRUE(sameMaskBytes(bandedMask, aloneMask));
 }
 
 TEST(TensorSmoothing, DiffusionRunsAtLeastOneIteration)
