@@ -6,6 +6,7 @@
 #include "imaging/effects/SxBrightnessContrast.h"
 #include "imaging/effects/SxFractionalBlur.h"
 #include "imaging/effects/SxMaskGaussianBlur.h"
+#include "imaging/effects/SxMaskThresholds.h"
 #include "imaging/effects/SxMedianFilter.h"
 #include "imaging/effects/SxParallelBands.h"
 
@@ -135,8 +136,8 @@ void buildEdgeOutline(SxImageAlphaByte& source, SxImageAlphaByte& destination, f
         if (! fill->isValid())
             return;
         const int below = (int) std::min(256.0, std::trunc(27.0 * (double) darkFill));
-        for (size_t i = 0; i < (size_t) width * (size_t) height; ++i)
-            fill->pixels[i] = source.pixels[i] < below ? 255 : 0;
+        std::copy(source.pixels, source.pixels + (size_t) width * (size_t) height, fill->pixels);
+        thresholdBand(*fill, 0, below, 255);
         gaussianBlur(*fill, reach);
     }
 
