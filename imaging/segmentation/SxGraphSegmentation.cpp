@@ -1,6 +1,7 @@
 #include "SxGraphSegmentation.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "imaging/effects/SxCImgFilters.h"
 #include "imaging/effects/SxParallelBands.h"
 #include "imaging/effects/SxSharedRandom.h"
 
@@ -441,6 +442,12 @@ void segmentGraphMeanColours(SxImageRgbaBytes& image, float sigma, float k, floa
                                                   components, false);
     if (painted != nullptr)
         writeGraphImageToRaster(*painted, image);
+}
+
+bool watershedSegmentImage(SxImageRgbaBytes& image, float blur)
+{
+    constexpr float everyMinimumSeeds = 10.0f;
+    return watershedSegment(image, everyMinimumSeeds, blur);
 }
 
 void segmentGraphPaletteColours(SxImageRgbaBytes& image, float sigma, float k, float minSize,

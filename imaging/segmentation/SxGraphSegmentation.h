@@ -123,6 +123,12 @@ void segmentGraphMeanColours(SxImageRgbaBytes& image, float sigma, float k, floa
 void segmentGraphPaletteColours(SxImageRgbaBytes& image, float sigma, float k, float minSize,
                                 const SxPackedPalette& palette);
 
+// The image segmented by the watershed of imaging/effects/SxCImgFilters.h
+// instead, with a seed threshold of 10 gradient units (every strict minimum
+// of the gradient seeds a region) and the given blur; false, and the image
+// unchanged, where the watershed refuses it.
+bool watershedSegmentImage(SxImageRgbaBytes& image, float blur);
+
 // The RGB bytes of a raster, and back (alpha untouched); sizes must match.
 std::unique_ptr<GraphRgbImage> graphImageFromRaster(const SxImageRgbaBytes& image);
 void writeGraphImageToRaster(const GraphRgbImage& rgb, SxImageRgbaBytes& image);

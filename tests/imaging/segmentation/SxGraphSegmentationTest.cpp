@@ -1,6 +1,7 @@
 #include "imaging/segmentation/SxGraphSegmentation.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "imaging/effects/SxCImgFilters.h"
 #include "imaging/effects/SxSharedRandom.h"
 
 #include <gtest/gtest.h>
@@ -213,5 +214,28 @@ namespace graphSegmentationTest
         GraphFloatImage transposed(5, 7, true);
         convolveEvenTransposed(plane, transposed, { 1.0f });
         EXPECT_EQ(transposed.row(3)[0], 0.0f) << "source (3, 0) lands at row 3, column 0";
+    }
+
+    // The watershed entry: every strict minimum of the gradient seeds, as the
+    // watershed with threshold 10 does; a uniform image has no minimum and
+    // turns black with its alpha kept; an image below 3 x 3 is refused.
+    TEST(GraphSegmentation, TheWatershedEntrySeedsAtEveryMinimum)
+    {
+        SxOwned<SxImageRgbaBytes> image(makeBlocks(24, 20)), expected(makeBlocks(24, 20));
+        ASSERT_TRUE(watershedSegmentImage(*image, 1.5f));
+        ASSERT_TRUE(watershedSegment(*expected, 10.0f, 1.5f));
+        EXPECT_TRUE(image->isEqualTo(*expected));
+
+        SxImageRgbaBytes uniform(8, 8);
+        uniform.fill(packColour(120, 90, 60, 30));
+        ASSERT_TRUE(watershedSegmentImage(uniform, 0.0f));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(uniform.getPixel(x, y), packColour(120, 0, 0, 0)) << x << ", " << y;
+
+        SxImageRgbaBytes small(2, 2);
+        small.fill(packColour(255, 1, 2, 3));
+        EXPECT_FALSE(watershedSegmentImage(small, 1.0f));
+        EXPECT_EQ(small.getPixel(1, 1), packColour(255, 1, 2, 3));
     }
 }
