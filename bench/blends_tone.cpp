@@ -17,6 +17,7 @@
 // shadow and highlight toning, and that after levels with the midtone blends)
 // have no peer and print our times only.
 
+#include "bench/support/PeerTiming.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/effects/SxFilterBlocks.h"
@@ -80,44 +81,6 @@ namespace
         return w == 1500 ? working : large;
     }
 
-    double blendBenchSeconds(const std::function<void()>& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-
-    void compareBlendWithPeer(benchmark::State& state, const std::function<void()>& ours,
-                              const std::function<void()>& peer)
-    {
-        const int allThreads = cv::getNumberOfCPUs();
-        double oursOne = 0, peerOne = 0, oursAll = 0, peerAll = 0;
-        for (auto _ : state)
-        {
-            cv::setNumThreads(1);
-            oursOne += blendBenchSeconds(ours);
-            if (peer)
-                peerOne += blendBenchSeconds(peer);
-            cv::setNumThreads(allThreads);
-            oursAll += blendBenchSeconds(ours);
-            if (peer)
-                peerAll += blendBenchSeconds(peer);
-            benchmark::ClobberMemory();
-        }
-        cv::setNumThreads(-1);
-        const double n = (double) state.iterations();
-        state.counters["ours_one_thread_ms"] = oursOne * 1000.0 / n;
-        state.counters["ours_threads_ms"] = oursAll * 1000.0 / n;
-        state.counters["speedup"] = oursOne / oursAll;
-        if (peer)
-        {
-            state.counters["peer_one_thread_ms"] = peerOne * 1000.0 / n;
-            state.counters["peer_threads_ms"] = peerAll * 1000.0 / n;
-            state.counters["ratio_one_thread"] = oursOne / peerOne;
-            state.counters["ratio_threads"] = oursAll / peerAll;
-        }
-    }
-
     cv::Mat blendBenchMat(const SxImageRgbaBytes& image)
     {
         return cv::Mat(image.height, image.width, CV_8UC4, image.getPixels());
@@ -127,7 +90,7 @@ namespace
     {
         BlendBenchImages& images = blendBenchImages((int) state.range(0));
         cv::Mat product, mixed;
-        compareBlendWithPeer(
+        bench::timeAgainstPeer(
             state, [&] { blendMultiplyMasked(*images.destination, *images.base, *images.top, *images.mask, 0.8f); },
             [&] {
                 cv::multiply(blendBenchMat(*images.base), blendBenchMat(*images.top), product, 1.0 / 256.0);
@@ -142,7 +105,7 @@ namespace
     {
         BlendBenchImages& images = blendBenchImages((int) state.range(0));
         cv::Mat product, mixed;
-        compareBlendWithPeer(
+        bench::timeAgainstPeer(
             state, [&] { blendOverlayImagesMasked(*images.destination, *images.base, *images.top, *images.mask); },
             [&] {
                 cv::multiply(blendBenchMat(*images.base), blendBenchMat(*images.top), product, 2.0 / 255.0);
@@ -154,7 +117,7 @@ namespace
     void DodgeBurn(benchmark::State& state)
     {
         BlendBenchImages& images = blendBenchImages((int) state.range(0));
-        compareBlendWithPeer(
+        bench::timeAgainstPeer(
             state, [&] { blendDodgeBurn(*images.destination, *images.base, *images.top, *images.mask, 0.8f); },
             nullptr);
     }
@@ -165,7 +128,7 @@ namespace
         BlendBenchImages& images = blendBenchImages((int) state.range(0));
         const int radius = (int) state.range(1);
         cv::Mat peer;
-        compareBlendWithPeer(state, [&] { medianFilterHistogram(*images.base, *images.destination, (float) radius); },
+        bench::timeAgainstPeer(state, [&] { medianFilterHistogram(*images.base, *images.destination, (float) radius); },
                              [&] {
                                  // medianBlur takes 1, 3 or 4 channels of 8 bits for windows above 5.
                                  cv::Mat bgr;
@@ -190,7 +153,7 @@ namespace
         SxImageAlphaByte out(images.mask->width, images.mask->height);
         const cv::Mat mask(images.mask->height, images.mask->width, CV_8UC1, images.mask->pixels);
         cv::Mat wide, narrow, difference;
-        compareBlendWithPeer(state, [&] { differenceOfGaussians(*images.mask, out, 3.0f); },
+        bench::timeAgainstPeer(state, [&] { differenceOfGaussians(*images.mask, out, 3.0f); },
                              [&] {
                                  cv::GaussianBlur(mask, wide, cv::Size(0, 0), 5.0 / 2.5);
                                  cv::GaussianBlur(mask, narrow, cv::Size(0, 0), 3.0 / 2.5);
@@ -202,7 +165,7 @@ namespace
     void ToneShadowsHighlights(benchmark::State& state)
     {
         BlendBenchImages& images = blendBenchImages((int) state.range(0));
-        compareBlendWithPeer(
+        bench::timeAgainstPeer(
             state, [&] { toneShadowsHighlights(*images.destination, *images.base, 0.8f, 0.7f, 1.2f); }, nullptr);
     }
     BENCHMARK(ToneShadowsHighlights)->Arg(1500)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -210,7 +173,7 @@ namespace
     void ToneAndBlendMidtones(benchmark::State& state)
     {
         BlendBenchImages& images = blendBenchImages((int) state.range(0));
-        compareBlendWithPeer(
+        bench::timeAgainstPeer(
             state, [&] { toneAndBlendMidtones(*images.destination, *images.base, 0.8f, 0.7f, 1.2f); }, nullptr);
     }
     BENCHMARK(ToneAndBlendMidtones)->Arg(1500)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);

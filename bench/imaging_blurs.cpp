@@ -11,6 +11,7 @@
 // benchmarks also print their time per pixel, which should not grow with the
 // radius.
 
+#include "bench/support/PeerTiming.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxImageRgbaFloat.h"
@@ -36,11 +37,9 @@ namespace
     constexpr int blurImageWidth = 4000;
     constexpr int blurImageHeight = 3000;
 
-    double blurSecondsOf(const std::function<void()>& work)
+    void compareWithPeer(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& peer)
     {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bench::timeAgainstPeer(state, ours, peer, (double) blurImageWidth * blurImageHeight);
     }
 
     // A photograph-like image: smooth gradients with noise on top, so that
@@ -83,38 +82,6 @@ namespace
 
     cv::Mat photoMat() { return cv::Mat(blurImageHeight, blurImageWidth, CV_8UC4, blurPhoto().getRow(0)); }
     cv::Mat maskMat() { return cv::Mat(blurImageHeight, blurImageWidth, CV_8UC1, blurMask().pixels); }
-
-    // Times ours and the peer on one thread and on all, and records the ratios.
-    void compareWithPeer(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& peer)
-    {
-        const int allThreads = cv::getNumberOfCPUs();
-        double oursOne = 0, peerOne = 0, oursAll = 0, peerAll = 0;
-        for (auto _ : state)
-        {
-            cv::setNumThreads(1);
-            oursOne += blurSecondsOf(ours);
-            if (peer)
-                peerOne += blurSecondsOf(peer);
-            cv::setNumThreads(allThreads);
-            oursAll += blurSecondsOf(ours);
-            if (peer)
-                peerAll += blurSecondsOf(peer);
-            benchmark::ClobberMemory();
-        }
-        cv::setNumThreads(-1);
-        const double n = (double) state.iterations();
-        state.counters["ours_one_thread_ms"] = oursOne * 1000.0 / n;
-        state.counters["ours_threads_ms"] = oursAll * 1000.0 / n;
-        state.counters["speedup"] = oursOne / oursAll;
-        state.counters["ns_per_pixel_one_thread"] = oursOne * 1e9 / n / ((double) blurImageWidth * blurImageHeight);
-        if (peer)
-        {
-            state.counters["peer_one_thread_ms"] = peerOne * 1000.0 / n;
-            state.counters["peer_threads_ms"] = peerAll * 1000.0 / n;
-            state.counters["ratio_one_thread"] = oursOne / peerOne;
-            state.counters["ratio_threads"] = oursAll / peerAll;
-        }
-    }
 
     void RgbaBoxBlur(benchmark::State& state)
     {

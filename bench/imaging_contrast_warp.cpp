@@ -16,6 +16,7 @@
 #include "imaging/effects/SxLocalContrast.h"
 #include "imaging/effects/WarpField.h"
 #include "bench/support/BenchRasters.h"
+#include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -31,49 +32,10 @@ namespace
     constexpr int contrastWarpWidth = 4000;
     constexpr int contrastWarpHeight = 3000;
 
-    double contrastWarpSeconds(const std::function<void()>& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-
     const SxImageRgbaBytes& photo()
     {
         static bench::Raster image = bench::makeRingsPhoto(contrastWarpWidth, contrastWarpHeight);
         return *image;
-    }
-
-    // Ours (and the peer, when there is one) on one thread and on all.
-    void timeAgainstPeer(benchmark::State& state, const std::function<void()>& ours,
-                         const std::function<void()>& peer)
-    {
-        const int allThreads = cv::getNumberOfCPUs();
-        double oursOne = 0, peerOne = 0, oursAll = 0, peerAll = 0;
-        for (auto _ : state)
-        {
-            cv::setNumThreads(1);
-            oursOne += contrastWarpSeconds(ours);
-            if (peer)
-                peerOne += contrastWarpSeconds(peer);
-            cv::setNumThreads(allThreads);
-            oursAll += contrastWarpSeconds(ours);
-            if (peer)
-                peerAll += contrastWarpSeconds(peer);
-            benchmark::ClobberMemory();
-        }
-        cv::setNumThreads(-1);
-        const double n = (double) state.iterations();
-        state.counters["ours_one_thread_ms"] = oursOne * 1000.0 / n;
-        state.counters["ours_threads_ms"] = oursAll * 1000.0 / n;
-        state.counters["speedup"] = oursOne / oursAll;
-        if (peer)
-        {
-            state.counters["peer_one_thread_ms"] = peerOne * 1000.0 / n;
-            state.counters["peer_threads_ms"] = peerAll * 1000.0 / n;
-            state.counters["ratio_one_thread"] = oursOne / peerOne;
-            state.counters["ratio_threads"] = oursAll / peerAll;
-        }
     }
 
     cv::Mat photoLuminance()
@@ -98,7 +60,7 @@ namespace
         const cv::Mat luminance = photoLuminance();
         cv::Mat equalised;
         cv::Ptr<cv::CLAHE> clahe = cv::createCLAHE(2.0, cv::Size(8, 8));
-        timeAgainstPeer(state, [&] { enhanceLocalContrast(out, photo(), radius, 1.0f, 3.0f, 0.0f, 0.45f); },
+        bench::timeAgainstPeer(state, [&] { enhanceLocalContrast(out, photo(), radius, 1.0f, 3.0f, 0.0f, 0.45f); },
                         [&] { clahe->apply(luminance, equalised); });
     }
     BENCHMARK(LocalContrast)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -147,7 +109,7 @@ namespace
         const cv::Mat source(contrastWarpHeight, contrastWarpWidth, CV_8UC4, photo().getRow(0));
         cv::Mat peer;
         SxImageRgbaBytes out(contrastWarpWidth, contrastWarpHeight);
-        timeAgainstPeer(state, [&] { applyWarpField(out, photo(), smooth.field, 1.0f); },
+        bench::timeAgainstPeer(state, [&] { applyWarpField(out, photo(), smooth.field, 1.0f); },
                         [&] { cv::remap(source, peer, positions, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_REPLICATE); });
     }
     BENCHMARK(WarpRender)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -161,7 +123,7 @@ namespace
         stroke.mode = warpPush;
         for (int i = 0; i < 100; ++i)
             stroke.points.push_back({ 500.0f + 30.0f * (float) i, 1500.0f + 400.0f * std::sin((float) i / 12.0f) });
-        timeAgainstPeer(state, [&] { smooth.field.applyStroke(stroke); }, nullptr);
+        bench::timeAgainstPeer(state, [&] { smooth.field.applyStroke(stroke); }, nullptr);
     }
     BENCHMARK(WarpStrokeDabs)->Unit(benchmark::kMillisecond)->Iterations(5);
 }
