@@ -152,7 +152,6 @@ namespace
             window.reset();
             frame = std::make_unique<CategoryFrame>(projects, layers);
             frame->setSize(width, 768);
-            window = std::make_unique<TestMainWindow>(*frame);
         }
 
         // The strip as the frame makes it, docked at the frame's bottom.
@@ -204,9 +203,10 @@ namespace
 
         TemporaryHome home;
         std::unique_ptr<CategoryFrame> frame;
-        // The frame sits in a window on the desktop, as the program's does: an
-        // overlay made modal off the desktop, with an alert window shown,
-        // sends the toolkit's bring-to-front of modal windows round in circles.
+        // A window on the desktop for the frame, as the program's frame has,
+        // where a test shows an alert window while the frame's overlay is
+        // modal: with the overlay off the desktop the toolkit's bring-to-front
+        // of modal windows goes round in circles.
         std::unique_ptr<TestMainWindow> window;
         std::unique_ptr<PresetManagerCategory> strip;
     };
@@ -656,6 +656,7 @@ TEST_F(PresetManagerCategoryTest, AStripThatGoesTakesItsOpenDialogAndTimersAlong
 TEST_F(PresetManagerCategoryTest, ASaveAndAnOpenWaitingTogetherKeepTheirOwnFiles)
 {
     auto& manager = makeStrip(true);
+    window = std::make_unique<TestMainWindow>(*frame);
     const auto other = category("Projects").getChildFile("Other.kvh");
     ASSERT_TRUE(other.replaceWithText("someone's earlier project"));
 
