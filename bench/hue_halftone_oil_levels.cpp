@@ -19,6 +19,7 @@
 #include "imaging/effects/SxLevels.h"
 #include "imaging/effects/SxOilPaint.h"
 #include "imaging/effects/SxScatterPixels.h"
+#include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -37,13 +38,6 @@ namespace
         int width, height;
     };
     constexpr BenchSize benchSizes[] = { { 1500, 1500 }, { 4000, 3000 } };
-
-    double secondsOf(const std::function<void()>& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
 
     // A photograph-like field: smooth colour gradients with seeded grain.
     const SxImageRgbaBytes& benchPhoto(int which)
@@ -115,8 +109,8 @@ namespace
         double ours = 0.0, peer = 0.0;
         for (auto _ : state)
         {
-            ours += secondsOf([&] { adjustment.apply(photo, out); });
-            peer += secondsOf([&] {
+            ours += bench::secondsOf([&] { adjustment.apply(photo, out); });
+            peer += bench::secondsOf([&] {
                 cv::cvtColor(bgr, hls, cv::COLOR_BGR2HLS);
                 cv::LUT(hls, table, hls);
                 cv::cvtColor(hls, back, cv::COLOR_HLS2BGR);
@@ -139,9 +133,9 @@ namespace
         double one = 0.0, four = 0.0, levels = 0.0;
         for (auto _ : state)
         {
-            one += secondsOf([&] { halftoneRgba(photo, out, 8.0f, 1, screenType, 0, 30); });
-            four += secondsOf([&] { halftoneRgba(photo, out, 8.0f, 4, screenType, 0, 30); });
-            levels += secondsOf([&] { applyLevels(levelled, 10, 240, 0.4f, 1.0f); });
+            one += bench::secondsOf([&] { halftoneRgba(photo, out, 8.0f, 1, screenType, 0, 30); });
+            four += bench::secondsOf([&] { halftoneRgba(photo, out, 8.0f, 4, screenType, 0, 30); });
+            levels += bench::secondsOf([&] { applyLevels(levelled, 10, 240, 0.4f, 1.0f); });
         }
         const double pixels = (double) photo.width * photo.height * (double) state.iterations();
         state.counters["samples1_ms"] = perIteration(one, state);
@@ -167,8 +161,8 @@ namespace
         for (auto _ : state)
         {
             SxImageRgbaBytes image(photo);
-            ours += secondsOf([&] { oilPaintRgba(image, (float) size); });
-            peer += secondsOf([&] { cv::xphoto::oilPainting(bgr, painted, size, 1, cv::COLOR_BGR2GRAY); });
+            ours += bench::secondsOf([&] { oilPaintRgba(image, (float) size); });
+            peer += bench::secondsOf([&] { cv::xphoto::oilPainting(bgr, painted, size, 1, cv::COLOR_BGR2GRAY); });
         }
         state.counters["ours_ms"] = perIteration(ours, state);
         state.counters["opencv_ms"] = perIteration(peer, state);
@@ -189,8 +183,8 @@ namespace
         for (auto _ : state)
         {
             SxImageRgbaBytes a(photo), b(photo);
-            one += secondsOf([&] { weightedMaskFilter(a, kernel, 5.0f, 1); });
-            two += secondsOf([&] { weightedMaskFilter(b, kernel, 5.0f, 2); });
+            one += bench::secondsOf([&] { weightedMaskFilter(a, kernel, 5.0f, 1); });
+            two += bench::secondsOf([&] { weightedMaskFilter(b, kernel, 5.0f, 2); });
         }
         state.counters["one_part_ms"] = perIteration(one, state);
         state.counters["two_parts_ms"] = perIteration(two, state);
@@ -205,7 +199,7 @@ namespace
         for (auto _ : state)
         {
             SxImageRgbaBytes image(photo);
-            seconds += secondsOf([&] { scatterPixelsRgba(image, 6.0f, 71); });
+            seconds += bench::secondsOf([&] { scatterPixelsRgba(image, 6.0f, 71); });
         }
         state.counters["ms"] = perIteration(seconds, state);
         state.counters["ns_px"] = seconds * 1e9 / ((double) photo.width * photo.height * (double) state.iterations());
@@ -222,10 +216,10 @@ namespace
         double ours = 0.0, peer = 0.0, automatic = 0.0;
         for (auto _ : state)
         {
-            ours += secondsOf([&] { applyLevels(image, 10, 240, 0.4f, 1.0f); });
-            peer += secondsOf([&] { cv::LUT(wrapped, table, looked); });
+            ours += bench::secondsOf([&] { applyLevels(image, 10, 240, 0.4f, 1.0f); });
+            peer += bench::secondsOf([&] { cv::LUT(wrapped, table, looked); });
             SxImageRgbaBytes autoImage(photo);
-            automatic += secondsOf([&] { autoLevels(autoImage, 1.0f); });
+            automatic += bench::secondsOf([&] { autoLevels(autoImage, 1.0f); });
         }
         state.counters["ours_ms"] = perIteration(ours, state);
         state.counters["opencv_ms"] = perIteration(peer, state);

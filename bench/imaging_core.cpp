@@ -11,6 +11,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/effects/SxBrightnessContrast.h"
 #include "imaging/effects/SxFractalNoise.h"
+#include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -23,13 +24,6 @@ namespace
 {
     constexpr int imageWidth = 4000;
     constexpr int imageHeight = 3000;
-
-    double secondsOf(const std::function<void()>& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
 
     SxImageRgbaBytes& noisePhoto()
     {
@@ -61,7 +55,7 @@ namespace
     {
         double seconds = 0.0;
         for (auto _ : state)
-            seconds += secondsOf([] {
+            seconds += bench::secondsOf([] {
                 int sum = 0;
                 for (int y = 0; y < imageHeight; ++y)
                     for (int x = 0; x < imageWidth; ++x)
@@ -97,9 +91,9 @@ namespace
         for (auto _ : state)
         {
             cv::setNumThreads(1);
-            single += secondsOf([&] { fillNoiseRows(noise, plane.data(), 0, imageHeight); });
+            single += bench::secondsOf([&] { fillNoiseRows(noise, plane.data(), 0, imageHeight); });
             cv::setNumThreads(threads);
-            split += secondsOf([&] {
+            split += bench::secondsOf([&] {
                 cv::parallel_for_(cv::Range(0, imageHeight), [&](const cv::Range& rows) {
                     fillNoiseRows(noise, plane.data(), rows.start, rows.end);
                 });
@@ -133,8 +127,8 @@ namespace
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += secondsOf([&] { adjustBrightnessContrast(ours, source, 0.2f, 0.4f); });
-            peerSeconds += secondsOf([&] { cv::LUT(input, table, peer); });
+            oursSeconds += bench::secondsOf([&] { adjustBrightnessContrast(ours, source, 0.2f, 0.4f); });
+            peerSeconds += bench::secondsOf([&] { cv::LUT(input, table, peer); });
             benchmark::ClobberMemory();
         }
         cv::setNumThreads(-1);
@@ -156,8 +150,8 @@ namespace
         double imageSeconds = 0.0, pixelSeconds = 0.0;
         for (auto _ : state)
         {
-            imageSeconds += secondsOf([&] { adjustBrightnessContrast(ours, source, 0.2f, 0.4f); });
-            pixelSeconds += secondsOf([&] {
+            imageSeconds += bench::secondsOf([&] { adjustBrightnessContrast(ours, source, 0.2f, 0.4f); });
+            pixelSeconds += bench::secondsOf([&] {
                 for (int y = 0; y < imageHeight; ++y)
                 {
                     const uint8_t* from = source.getRow(y);

@@ -16,6 +16,7 @@
 #include "imaging/effects/SxSkeleton.h"
 #include "imaging/effects/SxSusanEdges.h"
 #include "imaging/effects/SxThresholdMaps.h"
+#include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -31,13 +32,6 @@ namespace
 {
     constexpr int benchWidth = 4000;
     constexpr int benchHeight = 3000;
-
-    double secondsFor(const std::function<void()>& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
 
     // Discs of several sizes with soft rims, on 0.
     const SxImageAlphaByte& blobMask()
@@ -106,17 +100,6 @@ namespace
 
     cv::Mat matOf(const SxImageAlphaByte& mask) { return cv::Mat(mask.height, mask.width, CV_8UC1, mask.pixels); }
 
-    void useThreads(int threads) { cv::setNumThreads(threads == 0 ? -1 : threads); }
-
-    void report(benchmark::State& state, const char* oursName, double ours, const char* peerName, double peer,
-                const char* ratioName = "ratio")
-    {
-        const double iterations = (double) state.iterations();
-        state.counters[oursName] = ours * 1000.0 / iterations;
-        state.counters[peerName] = peer * 1000.0 / iterations;
-        state.counters[ratioName] = ours / peer;
-    }
-
     bool sameBytes(const SxImageAlphaByte& a, const SxImageAlphaByte& b)
     {
         return std::memcmp(a.pixels, b.pixels, (size_t) a.width * (size_t) a.height) == 0;
@@ -127,7 +110,7 @@ namespace
     void GrowSoftBesideDilate(benchmark::State& state)
     {
         const int r = (int) state.range(0);
-        useThreads((int) state.range(1));
+        bench::useThreads((int) state.range(1));
         const SxImageAlphaByte& source = blobMask();
         SxImageAlphaByte ours(benchWidth, benchHeight);
         const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * r + 1, 2 * r + 1));
@@ -135,12 +118,12 @@ namespace
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += secondsFor([&] { growAlphaSoft(source, ours, r, 1); });
-            peerSeconds += secondsFor([&] { cv::dilate(matOf(source), peer, kernel); });
+            oursSeconds += bench::secondsOf([&] { growAlphaSoft(source, ours, r, 1); });
+            peerSeconds += bench::secondsOf([&] { cv::dilate(matOf(source), peer, kernel); });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "ours_ms", oursSeconds, "dilate_ms", peerSeconds);
+        bench::useThreads(0);
+        bench::reportBeside(state, "ours_ms", oursSeconds, "dilate_ms", peerSeconds);
     }
     BENCHMARK(GrowSoftBesideDilate)
         ->ArgsProduct({ { 5, 20, 50 }, { 1, 0 } })
@@ -151,18 +134,18 @@ namespace
     // one thread (about 10 when linear in r, 100 when in r^2).
     void GrowSoftRadiusScaling(benchmark::State& state)
     {
-        useThreads(1);
+        bench::useThreads(1);
         const SxImageAlphaByte& source = blobMask();
         SxImageAlphaByte out(benchWidth, benchHeight);
         double small = 0.0, large = 0.0;
         for (auto _ : state)
         {
-            small += secondsFor([&] { growAlphaSoft(source, out, 5, 1); });
-            large += secondsFor([&] { growAlphaSoft(source, out, 50, 1); });
+            small += bench::secondsOf([&] { growAlphaSoft(source, out, 5, 1); });
+            large += bench::secondsOf([&] { growAlphaSoft(source, out, 50, 1); });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "r50_ms", large, "r5_ms", small, "r50_over_r5");
+        bench::useThreads(0);
+        bench::reportBeside(state, "r50_ms", large, "r5_ms", small, "r50_over_r5");
     }
     BENCHMARK(GrowSoftRadiusScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -174,13 +157,13 @@ namespace
         double singleSeconds = 0.0, pooledSeconds = 0.0;
         for (auto _ : state)
         {
-            useThreads(1);
-            singleSeconds += secondsFor([&] { run(source, single); });
-            useThreads(0);
-            pooledSeconds += secondsFor([&] { run(source, pooled); });
+            bench::useThreads(1);
+            singleSeconds += bench::secondsOf([&] { run(source, single); });
+            bench::useThreads(0);
+            pooledSeconds += bench::secondsOf([&] { run(source, pooled); });
             benchmark::ClobberMemory();
         }
-        report(state, "one_thread_ms", singleSeconds, "pool_ms", pooledSeconds, "one_over_pool");
+        bench::reportBeside(state, "one_thread_ms", singleSeconds, "pool_ms", pooledSeconds, "one_over_pool");
         if (! sameBytes(single, pooled))
             state.SkipWithError("the pool changed the result");
     }
@@ -228,21 +211,21 @@ namespace
     // thresholdAlphaOtsu beside cv::threshold with THRESH_OTSU, one thread.
     void OtsuBesideThreshold(benchmark::State& state)
     {
-        useThreads(1);
+        bench::useThreads(1);
         SxImageAlphaByte ours(benchWidth, benchHeight);
         cv::Mat peer;
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
             ours.copyPixelsFrom(blobMask());
-            oursSeconds += secondsFor([&] { thresholdAlphaOtsu(ours); });
-            peerSeconds += secondsFor([&] {
+            oursSeconds += bench::secondsOf([&] { thresholdAlphaOtsu(ours); });
+            peerSeconds += bench::secondsOf([&] {
                 cv::threshold(matOf(blobMask()), peer, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
             });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "ours_ms", oursSeconds, "threshold_otsu_ms", peerSeconds);
+        bench::useThreads(0);
+        bench::reportBeside(state, "ours_ms", oursSeconds, "threshold_otsu_ms", peerSeconds);
     }
     BENCHMARK(OtsuBesideThreshold)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -250,15 +233,15 @@ namespace
     // arguments threads.
     void SobelBesideCvSobel(benchmark::State& state)
     {
-        useThreads((int) state.range(0));
+        bench::useThreads((int) state.range(0));
         const SxImageAlphaByte& source = blobMask();
         SxImageAlphaByte ours(benchWidth, benchHeight);
         cv::Mat gx, gy, ax, ay, peer;
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += secondsFor([&] { sobelEdgesTo(source, ours); });
-            peerSeconds += secondsFor([&] {
+            oursSeconds += bench::secondsOf([&] { sobelEdgesTo(source, ours); });
+            peerSeconds += bench::secondsOf([&] {
                 cv::Sobel(matOf(source), gx, CV_16S, 1, 0, 3);
                 cv::Sobel(matOf(source), gy, CV_16S, 0, 1, 3);
                 cv::convertScaleAbs(gx, ax);
@@ -267,8 +250,8 @@ namespace
             });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "ours_ms", oursSeconds, "sobel_ms", peerSeconds);
+        bench::useThreads(0);
+        bench::reportBeside(state, "ours_ms", oursSeconds, "sobel_ms", peerSeconds);
     }
     BENCHMARK(SobelBesideCvSobel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -13,6 +13,7 @@
 #include "imaging/effects/SxGrain.h"
 #include "imaging/effects/SxMedianFilter.h"
 #include "imaging/effects/SxUnsharpMask.h"
+#include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -27,13 +28,6 @@ namespace
 {
     constexpr int benchWidth = 4000;
     constexpr int benchHeight = 3000;
-
-    double secondsFor(const std::function<void()>& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
 
     // Smooth shapes with noise on top, so that medians move between coarse
     // bins as on a photograph.
@@ -72,22 +66,12 @@ namespace
         return mask;
     }
 
-    void useThreads(int threads) { cv::setNumThreads(threads == 0 ? -1 : threads); }
-
-    void report(benchmark::State& state, const char* oursName, double ours, const char* peerName, double peer)
-    {
-        const double iterations = (double) state.iterations();
-        state.counters[oursName] = ours * 1000.0 / iterations;
-        state.counters[peerName] = peer * 1000.0 / iterations;
-        state.counters["ratio"] = ours / peer;
-    }
-
     // medianFilterRgba beside cv::medianBlur (ksize 2r + 1, 4 channels);
     // arguments radius, threads.
     void MedianRgbaBesideMedianBlur(benchmark::State& state)
     {
         const int r = (int) state.range(0);
-        useThreads((int) state.range(1));
+        bench::useThreads((int) state.range(1));
         const auto& source = benchPhoto();
         SxImageRgbaBytes ours(benchWidth, benchHeight);
         const cv::Mat input(benchHeight, benchWidth, CV_8UC4, const_cast<uint8_t*>(source.getRow(0)));
@@ -95,12 +79,12 @@ namespace
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += secondsFor([&] { medianFilterRgba(source, ours, r); });
-            peerSeconds += secondsFor([&] { cv::medianBlur(input, peer, 2 * r + 1); });
+            oursSeconds += bench::secondsOf([&] { medianFilterRgba(source, ours, r); });
+            peerSeconds += bench::secondsOf([&] { cv::medianBlur(input, peer, 2 * r + 1); });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "ours_ms", oursSeconds, "medianBlur_ms", peerSeconds);
+        bench::useThreads(0);
+        bench::reportBeside(state, "ours_ms", oursSeconds, "medianBlur_ms", peerSeconds);
     }
     BENCHMARK(MedianRgbaBesideMedianBlur)
         ->ArgsProduct({ { 2, 10, 40, 100 }, { 1, 0 } })
@@ -110,7 +94,7 @@ namespace
     void MedianAlphaBesideMedianBlur(benchmark::State& state)
     {
         const int r = (int) state.range(0);
-        useThreads((int) state.range(1));
+        bench::useThreads((int) state.range(1));
         const auto& source = benchMask();
         SxImageAlphaByte ours(benchWidth, benchHeight);
         const cv::Mat input(benchHeight, benchWidth, CV_8UC1, source.pixels);
@@ -118,12 +102,12 @@ namespace
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += secondsFor([&] { medianFilterAlpha(source, ours, r); });
-            peerSeconds += secondsFor([&] { cv::medianBlur(input, peer, 2 * r + 1); });
+            oursSeconds += bench::secondsOf([&] { medianFilterAlpha(source, ours, r); });
+            peerSeconds += bench::secondsOf([&] { cv::medianBlur(input, peer, 2 * r + 1); });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "ours_ms", oursSeconds, "medianBlur_ms", peerSeconds);
+        bench::useThreads(0);
+        bench::reportBeside(state, "ours_ms", oursSeconds, "medianBlur_ms", peerSeconds);
     }
     BENCHMARK(MedianAlphaBesideMedianBlur)
         ->ArgsProduct({ { 2, 10, 40 }, { 1, 0 } })
@@ -135,19 +119,19 @@ namespace
     void MedianTwoPartBesideOnePart(benchmark::State& state)
     {
         const int r = (int) state.range(0);
-        useThreads((int) state.range(1));
+        bench::useThreads((int) state.range(1));
         SxImageRgbaBytes twoPart(benchWidth, benchHeight), onePart(benchWidth, benchHeight);
         double twoSeconds = 0.0, oneSeconds = 0.0;
         for (auto _ : state)
         {
             twoPart.copyPixelsFrom(benchPhoto());
             onePart.copyPixelsFrom(benchPhoto());
-            twoSeconds += secondsFor([&] { medianFilterTwoPart(twoPart, r); });
-            oneSeconds += secondsFor([&] { medianFilterRgba(onePart, onePart, r); });
+            twoSeconds += bench::secondsOf([&] { medianFilterTwoPart(twoPart, r); });
+            oneSeconds += bench::secondsOf([&] { medianFilterRgba(onePart, onePart, r); });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "two_part_ms", twoSeconds, "one_part_ms", oneSeconds);
+        bench::useThreads(0);
+        bench::reportBeside(state, "two_part_ms", twoSeconds, "one_part_ms", oneSeconds);
         if (std::memcmp(twoPart.pixels, onePart.pixels, (size_t) benchWidth * benchHeight * 4) != 0)
             state.SkipWithError("the two forms differ");
     }
@@ -165,13 +149,13 @@ namespace
         double singleSeconds = 0.0, pooledSeconds = 0.0;
         for (auto _ : state)
         {
-            useThreads(1);
-            singleSeconds += secondsFor([&] { medianFilterRgba(source, single, 10); });
-            useThreads(0);
-            pooledSeconds += secondsFor([&] { medianFilterRgba(source, pooled, 10); });
+            bench::useThreads(1);
+            singleSeconds += bench::secondsOf([&] { medianFilterRgba(source, single, 10); });
+            bench::useThreads(0);
+            pooledSeconds += bench::secondsOf([&] { medianFilterRgba(source, pooled, 10); });
             benchmark::ClobberMemory();
         }
-        report(state, "one_thread_ms", singleSeconds, "pool_ms", pooledSeconds);
+        bench::reportBeside(state, "one_thread_ms", singleSeconds, "pool_ms", pooledSeconds);
         state.counters["speedup"] = singleSeconds / pooledSeconds;
         if (std::memcmp(single.pixels, pooled.pixels, (size_t) benchWidth * benchHeight * 4) != 0)
             state.SkipWithError("the pool changed the result");
@@ -182,7 +166,7 @@ namespace
     // and cv::addWeighted (2 x source - blur); arguments threads.
     void UnsharpBesideBlurAndAddWeighted(benchmark::State& state)
     {
-        useThreads((int) state.range(0));
+        bench::useThreads((int) state.range(0));
         const auto& source = benchPhoto();
         SxImageRgbaBytes ours(benchWidth, benchHeight);
         const cv::Mat input(benchHeight, benchWidth, CV_8UC4, const_cast<uint8_t*>(source.getRow(0)));
@@ -191,15 +175,15 @@ namespace
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += secondsFor([&] { unsharpMaskRgba(ours, source, 5.0, 1.0); });
-            peerSeconds += secondsFor([&] {
+            oursSeconds += bench::secondsOf([&] { unsharpMaskRgba(ours, source, 5.0, 1.0); });
+            peerSeconds += bench::secondsOf([&] {
                 cv::blur(input, blurred, cv::Size(side, side), cv::Point(-1, -1), cv::BORDER_REPLICATE);
                 cv::addWeighted(input, 2.0, blurred, -1.0, 0.0, peer);
             });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "ours_ms", oursSeconds, "blur_addWeighted_ms", peerSeconds);
+        bench::useThreads(0);
+        bench::reportBeside(state, "ours_ms", oursSeconds, "blur_addWeighted_ms", peerSeconds);
     }
     BENCHMARK(UnsharpBesideBlurAndAddWeighted)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -208,17 +192,17 @@ namespace
     // on its own thread only.
     void GrainWorkerBesideRowForm(benchmark::State& state)
     {
-        useThreads((int) state.range(0));
+        bench::useThreads((int) state.range(0));
         SxImageAlphaByte whole(benchWidth, benchHeight), rows(benchWidth, benchHeight);
         double wholeSeconds = 0.0, rowSeconds = 0.0;
         for (auto _ : state)
         {
-            wholeSeconds += secondsFor([&] { generateGrain(whole, 30.0f, 1.0f, 5); });
-            rowSeconds += secondsFor([&] { generateGrainRows(rows, 30.0f, 1.0f, 5, 0); });
+            wholeSeconds += bench::secondsOf([&] { generateGrain(whole, 30.0f, 1.0f, 5); });
+            rowSeconds += bench::secondsOf([&] { generateGrainRows(rows, 30.0f, 1.0f, 5, 0); });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "generateGrain_ms", wholeSeconds, "rows_ms", rowSeconds);
+        bench::useThreads(0);
+        bench::reportBeside(state, "generateGrain_ms", wholeSeconds, "rows_ms", rowSeconds);
         state.counters["ns_per_pixel_rows"] = rowSeconds * 1e9 / ((double) benchWidth * benchHeight * state.iterations());
         if (std::memcmp(whole.pixels, rows.pixels, (size_t) benchWidth * benchHeight) != 0)
             state.SkipWithError("the two forms differ");
@@ -232,13 +216,13 @@ namespace
         double singleSeconds = 0.0, pooledSeconds = 0.0;
         for (auto _ : state)
         {
-            useThreads(1);
-            singleSeconds += secondsFor([&] { generateGrainRows(single, 30.0f, 1.0f, 5, 0); });
-            useThreads(0);
-            pooledSeconds += secondsFor([&] { generateGrainRows(pooled, 30.0f, 1.0f, 5, 0); });
+            bench::useThreads(1);
+            singleSeconds += bench::secondsOf([&] { generateGrainRows(single, 30.0f, 1.0f, 5, 0); });
+            bench::useThreads(0);
+            pooledSeconds += bench::secondsOf([&] { generateGrainRows(pooled, 30.0f, 1.0f, 5, 0); });
             benchmark::ClobberMemory();
         }
-        report(state, "one_thread_ms", singleSeconds, "pool_ms", pooledSeconds);
+        bench::reportBeside(state, "one_thread_ms", singleSeconds, "pool_ms", pooledSeconds);
         state.counters["speedup"] = singleSeconds / pooledSeconds;
         if (std::memcmp(single.pixels, pooled.pixels, (size_t) benchWidth * benchHeight) != 0)
             state.SkipWithError("the pool changed the result");

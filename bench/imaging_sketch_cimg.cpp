@@ -19,6 +19,7 @@
 #include "imaging/effects/SxMaskThresholds.h"
 #include "imaging/effects/SxPencilSketch.h"
 #include "imaging/effects/SxTensorSmoothing.h"
+#include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -37,13 +38,6 @@ namespace
 {
     constexpr int benchWidth = 4000;
     constexpr int benchHeight = 3000;
-
-    double secondsFor(const std::function<void()>& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
 
     const SxImageRgbaBytes& benchPhoto()
     {
@@ -76,16 +70,6 @@ namespace
         return bgr;
     }
 
-    void useThreads(int threads) { cv::setNumThreads(threads == 0 ? -1 : threads); }
-
-    void report(benchmark::State& state, const char* oursName, double ours, const char* peerName, double peer)
-    {
-        const double iterations = (double) state.iterations();
-        state.counters[oursName] = ours * 1000.0 / iterations;
-        state.counters[peerName] = peer * 1000.0 / iterations;
-        state.counters["ratio"] = ours / peer;
-    }
-
     void reportAlone(benchmark::State& state, double seconds)
     {
         state.counters["ours_ms"] = seconds * 1000.0 / (double) state.iterations();
@@ -95,18 +79,18 @@ namespace
     // Gaussians cost the same per sample at any radius.
     void PencilSketchAtTwoRadii(benchmark::State& state)
     {
-        useThreads((int) state.range(0));
+        bench::useThreads((int) state.range(0));
         const SxImageRgbaBytes& photo = benchPhoto();
         SxImageRgbaBytes out(benchWidth, benchHeight);
         double small = 0.0, large = 0.0;
         for (auto _ : state)
         {
-            small += secondsFor([&] { pencilSketchRgba(photo, out, 2.0f, 0.8f, 0.25f); });
-            large += secondsFor([&] { pencilSketchRgba(photo, out, 50.0f, 0.8f, 0.25f); });
+            small += bench::secondsOf([&] { pencilSketchRgba(photo, out, 2.0f, 0.8f, 0.25f); });
+            large += bench::secondsOf([&] { pencilSketchRgba(photo, out, 50.0f, 0.8f, 0.25f); });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "a50_ms", large, "a2_ms", small);
+        bench::useThreads(0);
+        bench::reportBeside(state, "a50_ms", large, "a2_ms", small);
     }
     BENCHMARK(PencilSketchAtTwoRadii)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -142,7 +126,7 @@ namespace
         const auto run = [&](const std::string& commands) {
             const std::string line = "gmic -v -1 \"" + input + "\" " + commands + " -o \"" + output + "\" > /dev/null 2>&1";
             int status = 0;
-            const double seconds = secondsFor([&] { status = std::system(line.c_str()); });
+            const double seconds = bench::secondsOf([&] { status = std::system(line.c_str()); });
             return status == 0 ? seconds * 1000.0 : -1.0;
         };
         const double bare = run("");
@@ -161,7 +145,7 @@ namespace
         for (auto _ : state)
         {
             ours.copyPixelsFrom(benchPhoto());
-            oursSeconds += secondsFor([&] { smoothAnisotropicCImg(ours, 0.1f, 0.6f, 1); });
+            oursSeconds += bench::secondsOf([&] { smoothAnisotropicCImg(ours, 0.1f, 0.6f, 1); });
             gmicMs += gmicMilliseconds(input, output, "smooth 60,0,1,0.6,1.1");
             benchmark::ClobberMemory();
         }
@@ -170,7 +154,7 @@ namespace
         if (gmicMs <= 0.0)
             reportAlone(state, oursSeconds);
         else
-            report(state, "ours_ms", oursSeconds, "gmic_ms", gmicMs / 1000.0);
+            bench::reportBeside(state, "ours_ms", oursSeconds, "gmic_ms", gmicMs / 1000.0);
     }
     BENCHMARK(AnisotropicSmoothingBesideGmic)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -181,7 +165,7 @@ namespace
         for (auto _ : state)
         {
             mask.copyPixelsFrom(benchMask());
-            seconds += secondsFor([&] {
+            seconds += bench::secondsOf([&] {
                 if (state.range(0) == 0)
                     smoothEdgesAnisotropic(mask, 0.5f, false);
                 else
@@ -198,7 +182,7 @@ namespace
     // the same sigmas; arguments threads.
     void BilateralBesideOpenCV(benchmark::State& state)
     {
-        useThreads((int) state.range(0));
+        bench::useThreads((int) state.range(0));
         const cv::Mat bgr = benchBgr();
         cv::Mat peer;
         SxImageRgbaBytes ours(benchWidth, benchHeight);
@@ -206,12 +190,12 @@ namespace
         for (auto _ : state)
         {
             ours.copyPixelsFrom(benchPhoto());
-            oursSeconds += secondsFor([&] { bilateralBlurRgba(ours, 5.0f, 20.0f, 10.0f, 1); });
-            peerSeconds += secondsFor([&] { cv::bilateralFilter(bgr, peer, -1, 20.0, 5.0); });
+            oursSeconds += bench::secondsOf([&] { bilateralBlurRgba(ours, 5.0f, 20.0f, 10.0f, 1); });
+            peerSeconds += bench::secondsOf([&] { cv::bilateralFilter(bgr, peer, -1, 20.0, 5.0); });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "ours_ms", oursSeconds, "bilateralFilter_ms", peerSeconds);
+        bench::useThreads(0);
+        bench::reportBeside(state, "ours_ms", oursSeconds, "bilateralFilter_ms", peerSeconds);
     }
     BENCHMARK(BilateralBesideOpenCV)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -253,30 +237,30 @@ namespace
         {
             ours.copyPixelsFrom(benchPhoto());
             cv::Mat markers = seeds.clone();
-            oursSeconds += secondsFor([&] { watershedSegment(ours, watershedThreshold, watershedSigma); });
-            peerSeconds += secondsFor([&] { cv::watershed(bgr, markers); });
+            oursSeconds += bench::secondsOf([&] { watershedSegment(ours, watershedThreshold, watershedSigma); });
+            peerSeconds += bench::secondsOf([&] { cv::watershed(bgr, markers); });
             benchmark::ClobberMemory();
         }
-        report(state, "ours_ms", oursSeconds, "watershed_ms", peerSeconds);
+        bench::reportBeside(state, "ours_ms", oursSeconds, "watershed_ms", peerSeconds);
     }
     BENCHMARK(WatershedBesideOpenCV)->Unit(benchmark::kMillisecond)->Iterations(1);
 
     // Half size, one thread on both sides.
     void LanczosBesideOpenCV(benchmark::State& state)
     {
-        useThreads(1);
+        bench::useThreads(1);
         cv::Mat rgba(benchHeight, benchWidth, CV_8UC4, const_cast<uint8_t*>(benchPhoto().getRow(0))), peer;
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
             SxImageRgbaBytes ours(benchPhoto());
-            oursSeconds += secondsFor([&] { resizeLanczos(ours, -50.0f, -50.0f); });
-            peerSeconds += secondsFor(
+            oursSeconds += bench::secondsOf([&] { resizeLanczos(ours, -50.0f, -50.0f); });
+            peerSeconds += bench::secondsOf(
                 [&] { cv::resize(rgba, peer, cv::Size(benchWidth / 2, benchHeight / 2), 0, 0, cv::INTER_LANCZOS4); });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "ours_ms", oursSeconds, "resize_ms", peerSeconds);
+        bench::useThreads(0);
+        bench::reportBeside(state, "ours_ms", oursSeconds, "resize_ms", peerSeconds);
     }
     BENCHMARK(LanczosBesideOpenCV)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -284,7 +268,7 @@ namespace
     // cv::adaptiveThreshold with the mean method and the same window.
     void LocalMeanBesideAdaptiveThreshold(benchmark::State& state)
     {
-        useThreads((int) state.range(0));
+        bench::useThreads((int) state.range(0));
         const SxImageAlphaByte& source = benchMask();
         const cv::Mat input(benchHeight, benchWidth, CV_8UC1, source.pixels);
         cv::Mat peer;
@@ -292,20 +276,20 @@ namespace
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += secondsFor([&] { thresholdAgainstLocalMean(source, ours, 7.0f, 0.5f); });
-            peerSeconds += secondsFor([&] {
+            oursSeconds += bench::secondsOf([&] { thresholdAgainstLocalMean(source, ours, 7.0f, 0.5f); });
+            peerSeconds += bench::secondsOf([&] {
                 cv::adaptiveThreshold(input, peer, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 15, 6.375);
             });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
-        report(state, "ours_ms", oursSeconds, "adaptiveThreshold_ms", peerSeconds);
+        bench::useThreads(0);
+        bench::reportBeside(state, "ours_ms", oursSeconds, "adaptiveThreshold_ms", peerSeconds);
     }
     BENCHMARK(LocalMeanBesideAdaptiveThreshold)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
     void LabSelectionOfEightColours(benchmark::State& state)
     {
-        useThreads((int) state.range(0));
+        bench::useThreads((int) state.range(0));
         std::vector<uint32_t> colours;
         for (int i = 0; i < 8; ++i)
             colours.push_back(0xffu | (uint32_t) (30 * i) << 8 | (uint32_t) (200 - 20 * i) << 16 | 90u << 24);
@@ -314,10 +298,10 @@ namespace
         double seconds = 0.0;
         for (auto _ : state)
         {
-            seconds += secondsFor([&] { selectByLabDistance(photo, mask, colours, 12.0f); });
+            seconds += bench::secondsOf([&] { selectByLabDistance(photo, mask, colours, 12.0f); });
             benchmark::ClobberMemory();
         }
-        useThreads(0);
+        bench::useThreads(0);
         reportAlone(state, seconds);
     }
     BENCHMARK(LabSelectionOfEightColours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);

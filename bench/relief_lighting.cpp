@@ -21,6 +21,7 @@
 #include "imaging/strokes/SxEmbossLighting.h"
 #include "imaging/strokes/SxMaterial.h"
 #include "imaging/strokes/SxShading.h"
+#include "bench/support/PeerTiming.h"
 
 #include <juce_core/juce_core.h>
 
@@ -39,13 +40,6 @@ namespace
 {
     constexpr int reliefWidth = 4000;
     constexpr int reliefHeight = 3000;
-
-    double reliefMillisecondsOf(const std::function<void()>& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
 
     // Rolling hills with finer ripples: slopes in every direction.
     float hillHeight(int x, int y)
@@ -171,7 +165,7 @@ namespace
         const juce::String line = command + " \"" + input.getFullPathName() + "\" -shade 135x45 \""
                                 + output.getFullPathName() + "\" > /dev/null 2>&1";
         int status = 0;
-        const double ms = reliefMillisecondsOf([&] { status = std::system(line.toRawUTF8()); });
+        const double ms = bench::millisecondsOf([&] { status = std::system(line.toRawUTF8()); });
         folder.deleteRecursively();
         return status == 0 ? ms : 0.0;
     }
@@ -216,7 +210,7 @@ namespace
         for (auto _ : state)
         {
             SxImageRgbaBytes image(photo);
-            ours += reliefMillisecondsOf(
+            ours += bench::millisecondsOf(
                 [&] { shading->render(&photo, image, nullptr, reliefHeights(), material, 1.0f, nullptr); });
             if (withPeer)
                 peer += imageMagickShadeMilliseconds();
@@ -237,7 +231,7 @@ namespace
         for (auto _ : state)
         {
             SxImageRgbaBytes image(reliefPhoto());
-            ours += reliefMillisecondsOf(
+            ours += bench::millisecondsOf(
                 [&]
                 {
                     embossWithLight(image, reliefHeightMask(), nullptr, 1.0f, -45.0f, 55.0f, 1.0f, 0.0f, 0.5f,
@@ -255,7 +249,7 @@ namespace
         for (auto _ : state)
         {
             SxImageRgbaBytes image(reliefPhoto());
-            ours += reliefMillisecondsOf(
+            ours += bench::millisecondsOf(
                 [&] { embossClassic(image, reliefHeightMask(), 1.0f, -45.0f, 55.0f, 1.0f, 40.0f); });
         }
         state.counters["ours_ms"] = ours / (double) state.iterations();
@@ -274,9 +268,9 @@ namespace
         for (auto _ : state)
         {
             SxImageRgbaBytes image(cutOut);
-            ours += reliefMillisecondsOf([&] { dropShadowFromAlpha(image, 0x000000c0u, 10.0f, 12.0f, 12.0f); });
+            ours += bench::millisecondsOf([&] { dropShadowFromAlpha(image, 0x000000c0u, 10.0f, 12.0f, 12.0f); });
             cv::Mat blurred;
-            peer += reliefMillisecondsOf(
+            peer += bench::millisecondsOf(
                 [&]
                 {
                     cv::blur(alpha, blurred, cv::Size(11, 11));
@@ -311,9 +305,9 @@ namespace
         {
             SxImageRgbaBytes alone(photo), banded(photo);
             cv::setNumThreads(1);
-            single += reliefMillisecondsOf([&] { run(alone); });
+            single += bench::millisecondsOf([&] { run(alone); });
             cv::setNumThreads(threads);
-            all += reliefMillisecondsOf([&] { run(banded); });
+            all += bench::millisecondsOf([&] { run(banded); });
         }
         const double n = (double) state.iterations();
         state.counters["one_thread_ms"] = single / n;

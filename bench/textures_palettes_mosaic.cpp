@@ -22,6 +22,7 @@
 #include "imaging/effects/SxPalette.h"
 #include "imaging/effects/SxPixelScatter.h"
 #include "imaging/effects/SxPosterize.h"
+#include "bench/support/PeerTiming.h"
 
 #include <juce_core/juce_core.h>
 
@@ -46,13 +47,6 @@ namespace
         int width, height;
     };
     constexpr BenchSize benchSizes[] = { { 1500, 1500 }, { 4000, 3000 } };
-
-    double millisecondsOf(const std::function<void()>& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
 
     // Smooth colour gradients with a little noise, like a photo's sky and walls.
     const SxImageRgbaBytes& benchPhoto(int sizeIndex)
@@ -102,8 +96,8 @@ namespace
         {
             SxImageRgbaBytes one(photo), two(photo);
             SxPackedPalette paletteOne = palette, paletteTwo = palette;
-            single += millisecondsOf([&] { replaceWithNearestPaletteColour(one, paletteOne, true); });
-            split += millisecondsOf([&] { replaceColoursInImage(two, paletteTwo, true); });
+            single += bench::millisecondsOf([&] { replaceWithNearestPaletteColour(one, paletteOne, true); });
+            split += bench::millisecondsOf([&] { replaceColoursInImage(two, paletteTwo, true); });
             if (std::memcmp(one.getPixels(), two.getPixels(), (size_t) one.width * one.height * 4) != 0)
                 state.SkipWithError("the two forms differ");
         }
@@ -147,13 +141,13 @@ namespace
         {
             SxImageRgbaBytes image(photo);
             SxPackedPalette working = palette;
-            ours += millisecondsOf([&] { replaceColoursInImage(image, working, false); });
+            ours += bench::millisecondsOf([&] { replaceColoursInImage(image, working, false); });
             if (haveConvert)
             {
                 const auto command = "convert \"" + input.getFullPathName() + "\" +dither -remap \""
                                      + paletteFile.getFullPathName() + "\" \"" + output.getFullPathName() + "\"";
                 int status = 0;
-                peer += millisecondsOf([&] { status = std::system((command + " > /dev/null 2>&1").toRawUTF8()); });
+                peer += bench::millisecondsOf([&] { status = std::system((command + " > /dev/null 2>&1").toRawUTF8()); });
                 // A failing convert (or a stand-in without -remap) gives no figure.
                 if (status != 0 || !output.existsAsFile())
                 {
@@ -195,10 +189,10 @@ namespace
         for (auto _ : state)
         {
             SxImageRgbaBytes image(photo);
-            ours += millisecondsOf([&] { posterize(image, levels); });
+            ours += bench::millisecondsOf([&] { posterize(image, levels); });
             SxImageRgbaBytes theirs(photo);
             cv::Mat mat(photo.height, photo.width, CV_8UC4, theirs.getPixels());
-            peer += millisecondsOf([&] { cv::LUT(mat, table, mat); });
+            peer += bench::millisecondsOf([&] { cv::LUT(mat, table, mat); });
             if (std::memcmp(image.getPixels(), theirs.getPixels(), (size_t) image.width * image.height * 4) != 0)
                 state.SkipWithError("posterize and the table look-up differ");
         }
@@ -239,10 +233,10 @@ namespace
         for (auto _ : state)
         {
             SxImageAlphaByte selection(size.width, size.height);
-            ours += millisecondsOf(
+            ours += bench::millisecondsOf(
                 [&] { floodFillSelection(image, selection, SxPoint(1, 1), tolerance, tolerance, tolerance, tolerance); });
             cv::Mat mask = cv::Mat::zeros(size.height + 2, size.width + 2, CV_8UC1);
-            peer += millisecondsOf([&] {
+            peer += bench::millisecondsOf([&] {
                 cv::floodFill(bgr, mask, cv::Point(1, 1), cv::Scalar(), nullptr,
                               cv::Scalar(tolerance, tolerance, tolerance), cv::Scalar(tolerance, tolerance, tolerance),
                               4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
@@ -274,11 +268,11 @@ namespace
         {
             SxImageAlphaByte mask(size.width, size.height);
             SxPointList points = star;
-            ours += millisecondsOf([&] { fillPolygon(mask, points, 1.0f); });
+            ours += bench::millisecondsOf([&] { fillPolygon(mask, points, 1.0f); });
             cv::Mat theirs = cv::Mat::zeros(size.height, size.width, CV_8UC1);
             const cv::Point* polygon = cvStar.data();
             const int count = (int) cvStar.size();
-            peer += millisecondsOf([&] { cv::fillPoly(theirs, &polygon, &count, 1, cv::Scalar(255)); });
+            peer += bench::millisecondsOf([&] { cv::fillPoly(theirs, &polygon, &count, 1, cv::Scalar(255)); });
         }
         state.counters["ours_ms"] = ours / (double) state.iterations();
         state.counters["cv_fillpoly_ms"] = peer / (double) state.iterations();

@@ -12,6 +12,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/effects/SxMosaic.h"
 #include "imaging/effects/SxMosaicEdges.h"
+#include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -29,13 +30,6 @@ namespace
         int width, height;
     };
     constexpr MosaicBenchSize mosaicBenchSizes[] = { { 1500, 1500 }, { 4000, 3000 } };
-
-    double mosaicBenchMilliseconds(const std::function<void()>& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
 
     // Gradients with blocks of strong colour, so tiles both sit flat and split.
     const SxImageRgbaBytes& mosaicBenchPhoto(int sizeIndex)
@@ -68,7 +62,7 @@ namespace
     double mosaicEdgeMapsMilliseconds(const SxImageRgbaBytes& photo)
     {
         MosaicEdgeMaps edges(photo.width, photo.height);
-        return mosaicBenchMilliseconds([&] { findMosaicEdges(photo, edges, 1.0f); });
+        return bench::millisecondsOf([&] { findMosaicEdges(photo, edges, 1.0f); });
     }
 
     cv::Mat mosaicBenchKernel(const MosaicKernel& taps, int weight)
@@ -98,7 +92,7 @@ namespace
         {
             ours += mosaicEdgeMapsMilliseconds(photo);
             cv::Mat horizontal, vertical;
-            peer += mosaicBenchMilliseconds([&] {
+            peer += bench::millisecondsOf([&] {
                 cv::sepFilter2D(source, horizontal, CV_8U, slope, smooth, cv::Point(-1, -1), 128.0,
                                 cv::BORDER_REPLICATE);
                 cv::sepFilter2D(source, vertical, CV_8U, smooth, slope, cv::Point(-1, -1), 128.0,
@@ -129,7 +123,7 @@ namespace
         {
             SxImageRgbaBytes image(photo);
             SxImageAlphaByte mask(photo.width, photo.height);
-            mosaic += mosaicBenchMilliseconds([&] { renderMosaicWithParameters(image, &mask, parameters); });
+            mosaic += bench::millisecondsOf([&] { renderMosaicWithParameters(image, &mask, parameters); });
             edges += mosaicEdgeMapsMilliseconds(photo);
         }
         const double n = (double) state.iterations();

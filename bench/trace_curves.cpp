@@ -18,6 +18,7 @@
 #include "core/SxPropertySet.h"
 #include "imaging/strokes/SelectMaskData.h"
 #include "imaging/strokes/SxMaskTracing.h"
+#include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
@@ -30,13 +31,6 @@ namespace
 {
     constexpr int traceMaskWidth = 4000;
     constexpr int traceMaskHeight = 3000;
-
-    double traceSecondsOf(const std::function<void()>& work)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
 
     const SxImageAlphaByte& blobMask()
     {
@@ -88,13 +82,13 @@ namespace
         double ours = 0.0, potraceAlone = 0.0, contours = 0.0, packing = 0.0;
         for (auto _ : state)
         {
-            ours += traceSecondsOf(traceCurves);
-            packing += traceSecondsOf([] {
+            ours += bench::secondsOf(traceCurves);
+            packing += bench::secondsOf([] {
                 SxTraceBitmap again;
                 packMaskForTracing(again, blobMask(), 25, 256, SxTraceBorder::included);
                 benchmark::DoNotOptimize(again.words.data());
             });
-            potraceAlone += traceSecondsOf([&] {
+            potraceAlone += bench::secondsOf([&] {
                 potrace_param_t* param = potrace_param_default();
                 param->turdsize = 0;
                 param->alphamax = 1.0;
@@ -102,7 +96,7 @@ namespace
                 potrace_state_free(traced);
                 potrace_param_free(param);
             });
-            contours += traceSecondsOf([&] {
+            contours += bench::secondsOf([&] {
                 std::vector<std::vector<cv::Point>> found;
                 std::vector<cv::Vec4i> hierarchy;
                 cv::findContours(thresholded, found, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
@@ -122,8 +116,8 @@ namespace
         for (auto _ : state)
         {
             destination.clear();
-            smooth += traceSecondsOf([&] { smoothMaskByTracing(blobMask(), destination, 0, 25, 256, 0.5f); });
-            trace += traceSecondsOf(traceCurves);
+            smooth += bench::secondsOf([&] { smoothMaskByTracing(blobMask(), destination, 0, 25, 256, 0.5f); });
+            trace += bench::secondsOf(traceCurves);
         }
         state.counters["over_trace"] = smooth / trace;
     }
@@ -156,14 +150,14 @@ namespace
         double ours = 0.0, plain = 0.0;
         for (auto _ : state)
         {
-            ours += traceSecondsOf([&] {
+            ours += bench::secondsOf([&] {
                 SxPropertySet set;
                 record.saveToPropertySet(set, "record");
                 SelectMaskData loaded;
                 loaded.loadFromPropertySet(set, "record");
                 benchmark::DoNotOptimize(loaded.strokes.data());
             });
-            plain += traceSecondsOf([&] {
+            plain += bench::secondsOf([&] {
                 SxPropertySet set;
                 set.setString("text", sameSizeText);
                 SxPropertySet outer;

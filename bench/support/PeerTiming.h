@@ -23,6 +23,22 @@ namespace bench
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
+    inline double millisecondsOf(const std::function<void()>& work) { return secondsOf(work) * 1000.0; }
+
+    // 0 is all of OpenCV's pool.
+    inline void useThreads(int threads) { cv::setNumThreads(threads == 0 ? -1 : threads); }
+
+    // Two totals in seconds over the run's iterations, as milliseconds each
+    // and their ratio.
+    inline void reportBeside(benchmark::State& state, const char* oursName, double ours, const char* peerName,
+                             double peer, const char* ratioName = "ratio")
+    {
+        const double iterations = (double) state.iterations();
+        state.counters[oursName] = ours * 1000.0 / iterations;
+        state.counters[peerName] = peer * 1000.0 / iterations;
+        state.counters[ratioName] = ours / peer;
+    }
+
     inline void timeAgainstPeer(benchmark::State& state, const std::function<void()>& ours,
                                 const std::function<void()>& peer, double pixelCount = 0.0)
     {
