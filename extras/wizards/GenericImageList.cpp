@@ -21,31 +21,9 @@
 
 namespace
 {
-// The interface art the list is drawn with.
-const char* const openerPlaceholderArt = "box_big_drag_here";
-const char* const openerShadowArt = "shadow-image-list";
-const char* const panelTopStripArt = "ui_butn-bar_shadowtop";
-const char* const cellBackgroundArt = "shadow-preset";
-const char* const numberBadgeArt = "Notify_Number_Circle";
-const char* const selectionHighlightArt = "ImageListBorder";
-const char* const closeButtonArt = "butn_blu-dialog-r";
-const char* const closeButtonDownArt = "butn_blu-dialog-r-down";
-
-const char* const closedOpenerName = "ImageButtonClosed";
-const char* const openedOpenerName = "ImageButtonOpened";
-const char* const closeButtonName = "ImageListCancel";
 const char* const autoCloseSetting = "shouldCloseImageList";
 
 const juce::Colour captionColour(250, 250, 250);
-
-juce::ImageComponent* addStretchedImage(juce::Component& parent, const juce::Image& image, const juce::String& name = {})
-{
-    auto* component = new juce::ImageComponent(name);
-    component->setImage(image, juce::RectanglePlacement::stretchToFit);
-    component->setInterceptsMouseClicks(false, false);
-    parent.addAndMakeVisible(component);
-    return component;
-}
 
 SxColorComponent* addFill(juce::Component& parent, juce::Colour colour, const juce::String& componentID = {})
 {
@@ -55,25 +33,6 @@ SxColorComponent* addFill(juce::Component& parent, juce::Colour colour, const ju
     fill->setInterceptsMouseClicks(false, false);
     parent.addAndMakeVisible(fill);
     return fill;
-}
-
-juce::Label* addTitleLabel(juce::Component& parent, const juce::String& text, const juce::String& boundsText)
-{
-    auto* label = new juce::Label("presetEffectTitleLabel", text);
-    label->setFont(juce::Font(14.0f));
-    label->setColour(juce::Label::textColourId, captionColour);
-    label->setJustificationType(juce::Justification::centred);
-    label->setInterceptsMouseClicks(false, false);
-    parent.addAndMakeVisible(label);
-    setBoundsFromExpression(label, boundsText);
-    return label;
-}
-
-void setPicture(juce::Button& button, const juce::Image& picture, float normal, float over, float down,
-                bool keepProportions)
-{
-    static_cast<juce::ImageButton&>(button).setImages(false, true, keepProportions, picture, normal, {}, picture, over,
-                                                      {}, picture, down, {});
 }
 
 // A text's file name without folder and extension.
@@ -89,6 +48,36 @@ SxSettingsFile* frameSettings()
     return frame != nullptr ? frame->getMainSettings() : nullptr;
 }
 } // namespace
+
+juce::ImageComponent* GenericImageList::addStretchedImage(juce::Component& parent, const juce::Image& image,
+                                                          const juce::String& name)
+{
+    auto* component = new juce::ImageComponent(name);
+    component->setImage(image, juce::RectanglePlacement::stretchToFit);
+    component->setInterceptsMouseClicks(false, false);
+    parent.addAndMakeVisible(component);
+    return component;
+}
+
+juce::Label* GenericImageList::addTitleLabel(juce::Component& parent, const juce::String& text,
+                                             const juce::String& boundsText)
+{
+    auto* label = new juce::Label("presetEffectTitleLabel", text);
+    label->setFont(juce::Font(14.0f));
+    label->setColour(juce::Label::textColourId, captionColour);
+    label->setJustificationType(juce::Justification::centred);
+    label->setInterceptsMouseClicks(false, false);
+    parent.addAndMakeVisible(label);
+    setBoundsFromExpression(label, boundsText);
+    return label;
+}
+
+void GenericImageList::setButtonPicture(juce::Button& button, const juce::Image& picture, float normal, float over,
+                                        float down, bool keepProportions)
+{
+    static_cast<juce::ImageButton&>(button).setImages(false, true, keepProportions, picture, normal, {}, picture, over,
+                                                      {}, picture, down, {});
+}
 
 juce::Image SxEncodedImageTable::decode(int index) const
 {
@@ -231,7 +220,7 @@ void GenericImageList::placeHighlight(int index)
         return;
     if (auto* thumbnail = thumbnails[index])
     {
-        const int inset = insetButtons ? 4 : 0;
+        const int inset = thumbnailInset();
         highlight->setTopLeftPosition(thumbnail->getX() - inset - 3, thumbnail->getY() - inset - 3);
     }
     else
@@ -244,7 +233,7 @@ void GenericImageList::placeHighlight(int index)
 void GenericImageList::setOpenerPicture(const juce::Image& picture)
 {
     if (opener != nullptr)
-        setPicture(*opener, picture, 0.8f, 0.9f, 1.0f, false);
+        setButtonPicture(*opener, picture, 0.8f, 0.9f, 1.0f, false);
 }
 
 int GenericImageList::slideWidth() const
@@ -336,7 +325,7 @@ void GenericImageList::buildSlideLayout()
     slideContainer = std::move(container);
 }
 
-void GenericImageList::buildInlineLayout()
+void GenericImageList::addFrameTiles(juce::Component& host)
 {
     struct Strip
     {
@@ -359,19 +348,46 @@ void GenericImageList::buildInlineLayout()
         tiles->centreImage = sxGetInterfaceArt(strip.centre);
         tiles->rightImage = sxGetInterfaceArt(strip.right);
         tiles->setInterceptsMouseClicks(false, false);
-        addAndMakeVisible(tiles);
+        host.addAndMakeVisible(tiles);
         setBoundsFromExpression(tiles, strip.bounds);
     }
-    setBoundsFromExpression(addStretchedImage(*this, sxGetInterfaceArt("ui_inset-rpanel-top"), "topInsetImgComp"),
-                            "3, 30, left+parent.width - 6, top+27");
-    setBoundsFromExpression(addStretchedImage(*this, sxGetInterfaceArt("ui_inset-rpanel-center"), "centerInsetImgComp"),
-                            "3, 27, left+parent.width - 6, parent.height - 27 - 71");
+}
+
+void GenericImageList::addFrameInset(juce::Component& host, FrameInset inset, const juce::String& boundsText)
+{
+    static const char* const art[] = { "ui_inset-rpanel-top", "ui_inset-rpanel-center", "ui_inset-rpanel-bottom" };
+    static const char* const names[] = { "topInsetImgComp", "centerInsetImgComp", "bottomInsetImgComp" };
+    const auto index = (size_t) inset;
+    setBoundsFromExpression(addStretchedImage(host, sxGetInterfaceArt(art[index]), names[index]), boundsText);
+}
+
+void GenericImageList::buildInlineLayout()
+{
+    addFrameTiles(*this);
+    addFrameInset(*this, FrameInset::top, "3, 30, left+parent.width - 6, top+27");
+    addFrameInset(*this, FrameInset::centre, "3, 27, left+parent.width - 6, parent.height - 27 - 71");
     setBoundsFromExpression(addFill(*this, juce::Colour(32, 32, 32)), "4, 27, left+parent.width - 7, parent.height - 27 - 71");
-    setBoundsFromExpression(addStretchedImage(*this, sxGetInterfaceArt("ui_inset-rpanel-bottom"), "bottomInsetImgComp"),
-                            "3, parent.height - 27 - 71, left+parent.width - 6, top+27");
+    addFrameInset(*this, FrameInset::bottom, "3, parent.height - 27 - 71, left+parent.width - 6, top+27");
     addTitleLabel(*this, titleText, "0, 3, left + parent.width, top + 23");
     addAndMakeVisible(scroller);
     setBoundsFromExpression(scroller, "0, 30, left + parent.width-2, parent.height - 73");
+}
+
+void GenericImageList::addNumberBadge(juce::Component& host, juce::Rectangle<int> thumbnailBounds, int index) const
+{
+    const int badgeSide = (int) (0.3f * (float) cellSize);
+    auto* badge = addStretchedImage(host, sxGetInterfaceArt(numberBadgeArt));
+    badge->setSize(badgeSide, badgeSide);
+    badge->setCentrePosition(thumbnailBounds.getCentre());
+    auto* number = new juce::Label("numberLabel", juce::String(index + 1));
+    number->setFont(juce::Font(9.0f));
+    number->setColour(juce::Label::textColourId, captionColour);
+    number->setMinimumHorizontalScale(0.65f);
+    number->setJustificationType(juce::Justification::centred);
+    number->setInterceptsMouseClicks(false, false);
+    number->setBounds(-2, 3, (int) (0.3f * (float) cellSize + 4.0f), badgeSide);
+    number->setCentrePosition(thumbnailBounds.getCentre());
+    host.addAndMakeVisible(number);
 }
 
 void GenericImageList::buildThumbnails(bool withItems)
@@ -396,7 +412,7 @@ void GenericImageList::buildThumbnails(bool withItems)
 
         juce::ImageButton* thumbnail = hoverPreview ? new ImageListButton(juce::String(i))
                                                     : new juce::ImageButton(juce::String(i));
-        setPicture(*thumbnail, picture, 1.0f, 1.0f, 0.7f, true);
+        setButtonPicture(*thumbnail, picture, 1.0f, 1.0f, 0.7f, true);
         const int inset = insetButtons ? 4 : 0;
         thumbnail->setBounds(x + inset, y + inset, cellSize, cellSize);
         thumbnail->addListener(this);
@@ -404,21 +420,7 @@ void GenericImageList::buildThumbnails(bool withItems)
         thumbnails.add(thumbnail);
 
         if (showNumberBadges)
-        {
-            const int badgeSide = (int) (0.3f * (float) cellSize);
-            auto* badge = addStretchedImage(*grid, sxGetInterfaceArt(numberBadgeArt));
-            badge->setSize(badgeSide, badgeSide);
-            badge->setCentrePosition(thumbnail->getBounds().getCentre());
-            auto* number = new juce::Label("numberLabel", juce::String(i + 1));
-            number->setFont(juce::Font(9.0f));
-            number->setColour(juce::Label::textColourId, captionColour);
-            number->setMinimumHorizontalScale(0.65f);
-            number->setJustificationType(juce::Justification::centred);
-            number->setInterceptsMouseClicks(false, false);
-            number->setBounds(-2, 3, (int) (0.3f * (float) cellSize + 4.0f), badgeSide);
-            number->setCentrePosition(thumbnail->getBounds().getCentre());
-            grid->addAndMakeVisible(number);
-        }
+            addNumberBadge(*grid, thumbnail->getBounds(), i);
         if (i == 0 && showSelectionFrame)
         {
             highlight = addStretchedImage(*grid, sxGetInterfaceArt(selectionHighlightArt));
@@ -444,11 +446,10 @@ void GenericImageList::buildThumbnails(bool withItems)
     }
 }
 
-void GenericImageList::buildCloseControls(juce::Component& host)
+juce::Button* GenericImageList::addCloseButton(juce::Component& host, const juce::Image& face, const juce::Image& down)
 {
     auto* button = new SxImageButton(closeButtonName);
-    const auto face = sxGetInterfaceArt(closeButtonArt);
-    button->setImages(true, true, true, face, 1.0f, {}, face, 1.0f, {}, sxGetInterfaceArt(closeButtonDownArt), 1.0f, {});
+    button->setImages(true, true, true, face, 1.0f, {}, face, 1.0f, {}, down, 1.0f, {});
     button->addListener(this);
     host.addAndMakeVisible(button);
     if (fullWindow)
@@ -464,7 +465,12 @@ void GenericImageList::buildCloseControls(juce::Component& host)
     caption->setSize(190, 23);
     button->addAndMakeVisible(caption);
     caption->setCentrePosition(button->getLocalBounds().getCentre());
-    closeButton = button;
+    return button;
+}
+
+void GenericImageList::buildCloseControls(juce::Component& host)
+{
+    closeButton = addCloseButton(host, sxGetInterfaceArt(closeButtonArt), sxGetInterfaceArt(closeButtonDownArt));
 
     if (fullWindow)
         return;

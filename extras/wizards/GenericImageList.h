@@ -93,7 +93,7 @@ public:
 
     int getSelectedIndex() const noexcept { return selectedIndex; }
     // The picture of an item (see the item source above); null when missing.
-    juce::Image getItemPicture(int index) const;
+    virtual juce::Image getItemPicture(int index) const;
 
     juce::Button* getOpener() const noexcept { return opener; }
     juce::Component* getSlideContainer() const noexcept { return slideContainer.get(); }
@@ -126,6 +126,8 @@ protected:
     void chooseThumbnail(int index);
     void saveScrollPosition();
     void placeHighlight(int index);
+    // How far a thumbnail sits inside its cell, which the highlight frames.
+    virtual int thumbnailInset() const { return insetButtons ? 4 : 0; }
     bool isThumbnail(juce::Button* button) const { return thumbnails.contains(button); }
     // The thumbnail index a button's name stands for; -1 when it is none.
     int thumbnailIndexOf(juce::Button* button) const;
@@ -135,6 +137,40 @@ protected:
     void dockSlideContainer();
     void detachSlideContainer();
     void leavePanelModalState();
+
+    // The interface art the list is drawn with.
+    static constexpr const char* openerPlaceholderArt = "box_big_drag_here";
+    static constexpr const char* openerShadowArt = "shadow-image-list";
+    static constexpr const char* panelTopStripArt = "ui_butn-bar_shadowtop";
+    static constexpr const char* cellBackgroundArt = "shadow-preset";
+    static constexpr const char* numberBadgeArt = "Notify_Number_Circle";
+    static constexpr const char* selectionHighlightArt = "ImageListBorder";
+    static constexpr const char* closeButtonArt = "butn_blu-dialog-r";
+    static constexpr const char* closeButtonDownArt = "butn_blu-dialog-r-down";
+
+    static constexpr const char* closedOpenerName = "ImageButtonClosed";
+    static constexpr const char* openedOpenerName = "ImageButtonOpened";
+    static constexpr const char* closeButtonName = "ImageListCancel";
+
+    // Pieces of the list's layouts, shared with its variants.
+    static juce::ImageComponent* addStretchedImage(juce::Component& parent, const juce::Image& image,
+                                                   const juce::String& name = {});
+    static juce::Label* addTitleLabel(juce::Component& parent, const juce::String& text, const juce::String& boundsText);
+    static void setButtonPicture(juce::Button& button, const juce::Image& picture, float normal, float over, float down,
+                                 bool keepProportions);
+    // The three tile strips of the framed area: top, middle and bottom.
+    static void addFrameTiles(juce::Component& host);
+    enum class FrameInset
+    {
+        top,
+        centre,
+        bottom
+    };
+    static void addFrameInset(juce::Component& host, FrameInset inset, const juce::String& boundsText);
+    // The round number badge and its label, centred on a thumbnail of cellSize.
+    void addNumberBadge(juce::Component& host, juce::Rectangle<int> thumbnailBounds, int index) const;
+    // "ImageListCancel" with its "Close" caption, placed for the list's mode.
+    juce::Button* addCloseButton(juce::Component& host, const juce::Image& face, const juce::Image& down);
 
     void buildOpener();
     void buildCallOutLayout();

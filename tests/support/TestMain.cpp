@@ -24,6 +24,15 @@ namespace
         for (auto name : { "no_proxy", "NO_PROXY" })
             ::setenv(name, "127.0.0.1,localhost,::1", 1);
     }
+
+    // The framework's image cache lives for the process and keys pictures
+    // decoded from memory by their address. A test's encoded pictures are
+    // freed when it ends and the next test's may take the same address, so
+    // what no component holds any more is dropped after every test.
+    class ImageCacheReset : public ::testing::EmptyTestEventListener
+    {
+        void OnTestEnd(const ::testing::TestInfo&) override { juce::ImageCache::releaseUnusedImages(); }
+    };
 }
 
 int main(int argc, char** argv)
@@ -34,6 +43,7 @@ int main(int argc, char** argv)
         XSetErrorHandler(ignoreXError);
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ImageCacheReset);
     const int result = RUN_ALL_TESTS();
     juce::DeletedAtShutdown::deleteAll();
     return result;

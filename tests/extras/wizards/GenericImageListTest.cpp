@@ -1,6 +1,7 @@
 #include "extras/wizards/GenericImageList.h"
 #include "extras/wizards/MultiSelectionImageList.h"
 #include "extras/wizards/SxColorPickerImageList.h"
+#include "tests/extras/wizards/ImageListTestSupport.h"
 #include "tests/support/EncodedTestImages.h"
 #include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"
@@ -16,44 +17,7 @@
 
 namespace
 {
-struct RecordingCallback : GenericImageListCallback
-{
-    void imageChosen(GenericImageList* list, int index) override
-    {
-        lists.add(list);
-        indices.add(index);
-    }
-    juce::Array<GenericImageList*> lists;
-    juce::Array<int> indices;
-};
-
-int countNamed(juce::Component& parent, const juce::String& name)
-{
-    int n = 0;
-    for (auto* child : parent.getChildren())
-        n += child->getName() == name ? 1 : 0;
-    return n;
-}
-
-void fillFromTable(GenericImageList& list, const EncodedTestImages& images)
-{
-    list.itemCount = images.count();
-    for (int i = 0; i < images.count(); ++i)
-    {
-        list.itemKeys.add(images.names[(size_t) i]);
-        list.embeddedImages.data.push_back(images.data[(size_t) i]);
-        list.embeddedImages.sizes.push_back(images.sizes[(size_t) i]);
-    }
-}
-
-EncodedTestImages primaries()
-{
-    EncodedTestImages images;
-    images.add("red", juce::Colours::red);
-    images.add("green", juce::Colour(0, 255, 0), EncodedTestImages::Format::jpeg);
-    images.add("blue", juce::Colours::blue);
-    return images;
-}
+using RecordingCallback = RecordingImageListCallback;
 
 // A bare grid (no opener, no frame) of the given size.
 struct BareGrid
@@ -62,7 +26,7 @@ struct BareGrid
     {
         for (int i = 0; i < count; ++i)
             images.add("item", juce::Colours::grey);
-        fillFromTable(list, images);
+        fillImageListFromTable(list, images);
         list.columns = 3;
         list.setSize(width, height);
         list.refreshList();
@@ -79,7 +43,7 @@ struct OpenerFixture
     {
         frame.setSize(1000, 700);
         window = std::make_unique<TestMainWindow>(frame);
-        images = primaries();
+        images = primaryTestImages();
         frame.addAndMakeVisible(list);
         list.setBounds(10, 10, 50, 50);
     }
@@ -89,7 +53,7 @@ struct OpenerFixture
     }
     void build(GenericImageList& target)
     {
-        fillFromTable(target, images);
+        fillImageListFromTable(target, images);
         target.columns = 3;
         target.hasOpener = true;
         target.listCallback = &callback;
@@ -128,7 +92,7 @@ TEST(GenericImageList, GridMetricsFollowTheScrollerWidthAndColumns)
     }
     // The last row holds a thumbnail, so the grid ends one cell below it.
     EXPECT_EQ(list.getGrid()->getHeight(), 167 + 81);
-    EXPECT_EQ(countNamed(*list.getGrid(), "numberLabel"), 7);
+    EXPECT_EQ(countChildrenNamed(*list.getGrid(), "numberLabel"), 7);
     ASSERT_NE(list.getHighlight(), nullptr);
     EXPECT_EQ(list.getHighlight()->getBounds(), juce::Rectangle<int>(10, 2, 74, 74));
 }
@@ -138,9 +102,9 @@ TEST(GenericImageList, SelectionByKeyAndByIndex)
     BareGrid grid(0);
     auto& list = grid.list;
     list.destroyContent();
-    grid.images = primaries();
+    grid.images = primaryTestImages();
     list.itemKeys.clear();
-    fillFromTable(list, grid.images);
+    fillImageListFromTable(list, grid.images);
     list.refreshList();
 
     struct Case
@@ -184,15 +148,15 @@ TEST(GenericImageList, UndecodableAndMissingPicturesShowEmpty)
 
 TEST(GenericImageList, FlagsDropBadgesAndTheHighlight)
 {
-    EncodedTestImages images = primaries();
+    EncodedTestImages images = primaryTestImages();
     GenericImageList list(false, false, {}, false);
-    fillFromTable(list, images);
+    fillImageListFromTable(list, images);
     list.showNumberBadges = false;
     list.showSelectionFrame = false;
     list.columns = 3;
     list.setSize(256, 300);
     list.refreshList();
-    EXPECT_EQ(countNamed(*list.getGrid(), "numberLabel"), 0);
+    EXPECT_EQ(countChildrenNamed(*list.getGrid(), "numberLabel"), 0);
     EXPECT_EQ(list.getHighlight(), nullptr);
     list.selectItem(1);
 }
