@@ -4,13 +4,17 @@
 // 150 ms, reported per item too) and a warm one (target under 20 ms a row), a
 // four-row panel of mixed rows, and one 10 ms cross-fade frame of an
 // SxTabController with two 256 x 600 pages painted with the software
-// renderer (target under 3 ms).
+// renderer (target under 3 ms). Also the horizontal strip's build of 60
+// embedded 130 x 130 JPEGs, which flattens every cell, as a ratio to the base
+// list's strip of the same items (goal: at most 2).
 #include "core/SxKeyImageCache.h"
 #include "core/SxResourceArchive.h"
 #include "extras/wizards/GenericImageList.h"
 #include "resources/archive/SxArchiveWriter.h"
 #include "extras/wizards/SxLabelImageList.h"
 #include "extras/wizards/SxLabelImageListSlider.h"
+#include "extras/wizards/SxHorizontalMobileImageList.h"
+#include "bench/support/PeerTiming.h"
 #include "ui/kit/SxLayoutComponent.h"
 #include "ui/kit/SxSlider.h"
 #include "ui/kit/SxTabController.h"
@@ -208,4 +212,68 @@ void BM_TabCrossFadeFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TabCrossFadeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Sixty 130 x 130 JPEG items, kept for the run (the image cache keys them by
+// address).
+struct StripItems
+{
+    StripItems()
+    {
+        for (int i = 0; i < 60; ++i)
+        {
+            auto bytes = jpegPicture(200 + i);
+            juce::Image picture = juce::ImageFileFormat::loadFrom(bytes.data(), bytes.size())
+                                      .rescaled(130, 130, juce::Graphics::highResamplingQuality);
+            juce::MemoryOutputStream output;
+            juce::JPEGImageFormat().writeImageToStream(picture, output);
+            blocks.push_back(output.getMemoryBlock());
+        }
+    }
+    void fill(GenericImageList& list) const
+    {
+        list.itemCount = (int) blocks.size();
+        for (const auto& block : blocks)
+        {
+            list.itemKeys.add("item");
+            list.embeddedImages.data.push_back(block.getData());
+            list.embeddedImages.sizes.push_back((int) block.getSize());
+        }
+    }
+    std::vector<juce::MemoryBlock> blocks;
+};
+
+// Argument 1: every picture decoded afresh for each build (a list's first
+// build); 0: decoded once for the run.
+void BM_HorizontalStripBesideBaseStrip(benchmark::State& state)
+{
+    world();
+    static const StripItems items;
+    const bool cold = state.range(0) != 0;
+    double stripSeconds = 0.0, baseSeconds = 0.0;
+    for (auto _ : state)
+    {
+        if (cold)
+            dropCachedPictures();
+        stripSeconds += bench::secondsOf([&] {
+            SxHorizontalMobileImageList strip("bench");
+            items.fill(strip);
+            strip.setSize(1200, 150);
+            strip.buildList(false);
+            benchmark::DoNotOptimize(strip.getThumbnails().size());
+        });
+        if (cold)
+            dropCachedPictures();
+        baseSeconds += bench::secondsOf([&] {
+            GenericImageList base(false, false, {}, false);
+            items.fill(base);
+            base.columns = 1;
+            base.rows = 1;
+            base.setSize(1200, 150);
+            base.buildList(false);
+            benchmark::DoNotOptimize(base.getThumbnails().size());
+        });
+    }
+    bench::reportBeside(state, "strip_ms", stripSeconds, "base_strip_ms", baseSeconds);
+}
+BENCHMARK(BM_HorizontalStripBesideBaseStrip)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 } // namespace

@@ -168,8 +168,11 @@ void GenericImageList::reloadKeys()
 
 void GenericImageList::reloadItems()
 {
-    releaseCachedItems();
+    // The cache keeps a picture that a thumbnail or the opener still shows,
+    // and would hand it out again for a changed source: let go of them first.
     destroyContent();
+    setOpenerPicture({});
+    releaseCachedItems();
     reloadKeys();
     refreshList();
 }
@@ -593,8 +596,9 @@ void GenericImageList::openList()
         if (callOutContent == nullptr)
             return;
         callOutBox.reset();
-        callOutBox = std::make_unique<SxCallOutBox>(callOutContent.get(), parent.getLocalArea(this, getLocalBounds()),
-                                                    &parent, false);
+        juce::Component& target = opener != nullptr ? *static_cast<juce::Component*>(opener) : *this;
+        callOutBox = std::make_unique<SxCallOutBox>(callOutContent.get(),
+                                                    parent.getLocalArea(&target, target.getLocalBounds()), &parent, false);
         callOutBox->dismissListener = this;
         frame->enterPanelModalState(callOutBox.get(), false);
         open = true;
@@ -779,5 +783,11 @@ juce::Array<juce::File> listImageFolderFiles(const juce::String& folderName)
     const auto folder = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
                             .getParentDirectory()
                             .getChildFile(folderName);
-    return folder.findChildFiles(juce::File::findFiles, true, "*.JPG");
+    // Matched without regard to case, as the name pattern is meant: photos
+    // from cameras and other systems end in ".jpg" as often as in ".JPG".
+    juce::Array<juce::File> found;
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles))
+        if (entry.getFile().getFileName().matchesWildcard("*.JPG", true))
+            found.add(entry.getFile());
+    return found;
 }

@@ -216,6 +216,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GenericImageList)
 };
 
-// Every "*.JPG" file, sub-folders included, of the folder of that name beside
+// Every "*.JPG" file (in any case), sub-folders included, of the folder of that name beside
 // the program.
 juce::Array<juce::File> listImageFolderFiles(const juce::String& folderName);
