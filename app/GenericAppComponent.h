@@ -238,6 +238,7 @@ public:
     void addLayerOfStyle(SxPopoverComboBox* popover, int index) override;
     void openSaveLayerPresetDialog() override { presets.openSaveLayerPresetDialog(); }
     bool openNoticePage(const juce::String& address) override { return FrameNews::openNoticePage(address); }
+    bool openWebAddress(const juce::String& address) override { return openNoticePage(address); }
 
     // --- The component, its listeners and drops ---
     void paint(juce::Graphics& g) override;

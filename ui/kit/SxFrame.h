@@ -43,6 +43,10 @@ public:
     virtual SxTool* getPanButton() = 0;
     virtual void setCurrentTool(SxTool* tool) = 0;
 
+    // Opens a web page in the user's browser (http and https addresses
+    // only); false when the address was refused or could not be opened.
+    virtual bool openWebAddress(const juce::String& address) = 0;
+
     // Set from the preferences.
     virtual void rebuildDefaultPresets() = 0;
     virtual void showTooltips() = 0;

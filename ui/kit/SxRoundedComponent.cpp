@@ -26,6 +26,20 @@ void SxRoundedComponent::setCornerSize(float newCornerSize)
     rebuildShape();
 }
 
+void SxRoundedComponent::setOutlineThickness(float thickness)
+{
+    if (!std::isfinite(thickness) || thickness < 0.0f)
+        return;
+    outlineThickness = thickness;
+    repaint();
+}
+
+void SxRoundedComponent::setFooterHeight(int height)
+{
+    footerHeight = juce::jmax(0, height);
+    rebuildShape();
+}
+
 void SxRoundedComponent::rebuildShape()
 {
     repaint();

@@ -19,6 +19,12 @@ public:
     // The radius of the body's and the header's corners; rebuilds the shape.
     void setCornerSize(float newCornerSize);
     float getCornerSize() const noexcept { return cornerSize; }
+    // The outline's stroke width; rebuilds nothing.
+    void setOutlineThickness(float thickness);
+    float getOutlineThickness() const noexcept { return outlineThickness; }
+    // The footer band's height; rebuilds the shape.
+    void setFooterHeight(int height);
+    int getFooterHeight() const noexcept { return footerHeight; }
 
     const juce::Image& getShadowImage() const noexcept { return shadowImage; }
     const juce::Path& getBodyPath() const noexcept { return bodyPath; }
