@@ -6,6 +6,7 @@
 #include "extras/wizards/ImageListButton.h"
 #include "extras/wizards/ImageListContainers.h"
 #include "extras/wizards/SxImageCacheDatabase.h"
+#include "extras/wizards/SxPanelFrameParts.h"
 #include "ui/kit/ColorComponent.h"
 #include "ui/kit/HorizontalTileComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
@@ -48,29 +49,6 @@ SxSettingsFile* frameSettings()
     return frame != nullptr ? frame->getMainSettings() : nullptr;
 }
 } // namespace
-
-juce::ImageComponent* GenericImageList::addStretchedImage(juce::Component& parent, const juce::Image& image,
-                                                          const juce::String& name)
-{
-    auto* component = new juce::ImageComponent(name);
-    component->setImage(image, juce::RectanglePlacement::stretchToFit);
-    component->setInterceptsMouseClicks(false, false);
-    parent.addAndMakeVisible(component);
-    return component;
-}
-
-juce::Label* GenericImageList::addTitleLabel(juce::Component& parent, const juce::String& text,
-                                             const juce::String& boundsText)
-{
-    auto* label = new juce::Label("presetEffectTitleLabel", text);
-    label->setFont(juce::Font(14.0f));
-    label->setColour(juce::Label::textColourId, captionColour);
-    label->setJustificationType(juce::Justification::centred);
-    label->setInterceptsMouseClicks(false, false);
-    parent.addAndMakeVisible(label);
-    setBoundsFromExpression(label, boundsText);
-    return label;
-}
 
 void GenericImageList::setButtonPicture(juce::Button& button, const juce::Image& picture, float normal, float over,
                                         float down, bool keepProportions)
@@ -328,45 +306,9 @@ void GenericImageList::buildSlideLayout()
     slideContainer = std::move(container);
 }
 
-void GenericImageList::addFrameTiles(juce::Component& host)
-{
-    struct Strip
-    {
-        const char* left;
-        const char* centre;
-        const char* right;
-        const char* bounds;
-    };
-    const Strip strips[] = {
-        { "ui_rpanel-top-left", "ui_rpanel-top-center", "ui_rpanel-top-right", "0, 0, left+parent.width + 0, top+27" },
-        { "ui_bpanel-left", "ui_bpanel-center", "ui_bpanel-right",
-          "0, 27, left + parent.width + 0, top + parent.height - 27 - 27" },
-        { "ui_rpanel-bottom-left", "ui_rpanel-bottom-center", "ui_rpanel-bottom-right",
-          "0, parent.height - 27, left + parent.width + 0, top+27" },
-    };
-    for (const auto& strip : strips)
-    {
-        auto* tiles = new HorizontalTileComponent();
-        tiles->leftImage = sxGetInterfaceArt(strip.left);
-        tiles->centreImage = sxGetInterfaceArt(strip.centre);
-        tiles->rightImage = sxGetInterfaceArt(strip.right);
-        tiles->setInterceptsMouseClicks(false, false);
-        host.addAndMakeVisible(tiles);
-        setBoundsFromExpression(tiles, strip.bounds);
-    }
-}
-
-void GenericImageList::addFrameInset(juce::Component& host, FrameInset inset, const juce::String& boundsText)
-{
-    static const char* const art[] = { "ui_inset-rpanel-top", "ui_inset-rpanel-center", "ui_inset-rpanel-bottom" };
-    static const char* const names[] = { "topInsetImgComp", "centerInsetImgComp", "bottomInsetImgComp" };
-    const auto index = (size_t) inset;
-    setBoundsFromExpression(addStretchedImage(host, sxGetInterfaceArt(art[index]), names[index]), boundsText);
-}
-
 void GenericImageList::buildInlineLayout()
 {
-    addFrameTiles(*this);
+    addFrameTiles(*this, 0);
     addFrameInset(*this, FrameInset::top, "3, 30, left+parent.width - 6, top+27");
     addFrameInset(*this, FrameInset::centre, "3, 27, left+parent.width - 6, parent.height - 27 - 71");
     setBoundsFromExpression(addFill(*this, juce::Colour(32, 32, 32)), "4, 27, left+parent.width - 7, parent.height - 27 - 71");

@@ -153,20 +153,8 @@ protected:
     static constexpr const char* closeButtonName = "ImageListCancel";
 
     // Pieces of the list's layouts, shared with its variants.
-    static juce::ImageComponent* addStretchedImage(juce::Component& parent, const juce::Image& image,
-                                                   const juce::String& name = {});
-    static juce::Label* addTitleLabel(juce::Component& parent, const juce::String& text, const juce::String& boundsText);
     static void setButtonPicture(juce::Button& button, const juce::Image& picture, float normal, float over, float down,
                                  bool keepProportions);
-    // The three tile strips of the framed area: top, middle and bottom.
-    static void addFrameTiles(juce::Component& host);
-    enum class FrameInset
-    {
-        top,
-        centre,
-        bottom
-    };
-    static void addFrameInset(juce::Component& host, FrameInset inset, const juce::String& boundsText);
     // The round number badge and its label, centred on a thumbnail of cellSize.
     void addNumberBadge(juce::Component& host, juce::Rectangle<int> thumbnailBounds, int index) const;
     // "ImageListCancel" with its "Close" caption, placed for the list's mode.

@@ -1,6 +1,7 @@
 #include "extras/wizards/SxHorizontalMobileImageList.h"
 
 #include "extras/wizards/ImageListContainers.h"
+#include "extras/wizards/SxPanelFrameParts.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
@@ -81,7 +82,7 @@ void SxHorizontalMobileImageList::buildStripContainer()
     container->setVisible(true);
 
     auto& c = *container;
-    addFrameTiles(c);
+    addFrameTiles(c, 0);
     addFrameInset(c, FrameInset::top, "3, 30, left+parent.width - 6, top+27");
     addFrameInset(c, FrameInset::centre, "3, 27, left+parent.width - 6, top + parent.height - 5");
     addFrameInset(c, FrameInset::bottom, "3, parent.height - 27 - 71, left+parent.width - 6, top+27");
