@@ -81,7 +81,11 @@ void SxColorBrushTool::placeDab(const SxPoint& paintPoint)
 
 void SxColorBrushTool::requestRender(const SxRect& rect)
 {
-    unionDirtyRect(previewStale, rect);
+    if (rect.isFinite())
+        previewFresh.subtract(juce::Rectangle<float>::leftTopRightBottom(rect.left, rect.top, rect.right + 1.0f,
+                                                                         rect.bottom + 1.0f)
+                                  .getSmallestIntegerContainer()
+                                  .expanded(1));
     if (auto* frame = getRegisteredLayerFrame())
         frame->renderRegion(rect, false);
 }
@@ -99,7 +103,7 @@ void SxColorBrushTool::documentMouseDown(const juce::MouseEvent& event)
 {
     strokeInProgress = true;
     strokeMoved = false;
-    previewWhollyStale = true;
+    previewFresh.clear();
     if (callback == nullptr)
         return;
 
@@ -185,16 +189,25 @@ void SxColorBrushTool::documentMouseEnter(const juce::MouseEvent&) {}
 void SxColorBrushTool::documentMouseExit(const juce::MouseEvent&) {}
 
 //==============================================================================
-void SxColorBrushTool::refreshPreview(const SxImageRgbaBytes& paintImage)
+void SxColorBrushTool::refreshPreview(const SxImageRgbaBytes& paintImage, juce::Rectangle<int> shownPart)
 {
-    const bool sameSize = previewPicture.isValid() && previewPicture.getWidth() == paintImage.width
-                          && previewPicture.getHeight() == paintImage.height;
-    if (previewWhollyStale || ! sameSize)
-        toJuceImage(paintImage, previewPicture);
-    else if (previewStale != SxRect::emptyStart)
-        paintImage.copyToJuceImage(previewPicture, previewStale);
-    previewWhollyStale = false;
-    previewStale = SxRect::emptyStart;
+    if (! previewPicture.isValid() || previewPicture.getWidth() != paintImage.width
+        || previewPicture.getHeight() != paintImage.height)
+    {
+        previewPicture = juce::Image(juce::Image::ARGB, paintImage.width, paintImage.height, true,
+                                     juce::SoftwareImageType());
+        previewFresh.clear();
+    }
+    shownPart = shownPart.getIntersection(paintImage.getBounds());
+    juce::RectangleList<int> stale(shownPart);
+    stale.subtract(previewFresh);
+    for (const auto& r : stale)
+        paintImage.copyToJuceImage(previewPicture, SxRect((float) r.getX(), (float) r.getY(), (float) (r.getRight() - 1),
+                                                          (float) (r.getBottom() - 1)),
+                                   false);
+    if (! stale.isEmpty())
+        previewPicture.getPixelData()->sendDataChangeMessage();
+    previewFresh.add(shownPart);
 }
 
 void SxColorBrushTool::paintOver(juce::Graphics& g, const SxRect&)
@@ -206,9 +219,18 @@ void SxColorBrushTool::paintOver(juce::Graphics& g, const SxRect&)
     if (image == nullptr || ! image->isValid())
         return;
 
-    refreshPreview(*image);
-    if (! previewPicture.isValid())
+    // The paint image lies over the canvas image pixel for pixel; a pixel of
+    // margin serves the resampling at the clip's edges.
+    const auto clip = g.getClipBounds().toFloat();
+    const SxPoint clipTopLeft = canvas->viewToImagePoint(SxPoint(clip.getX(), clip.getY(), 1.0f));
+    const SxPoint clipBottomRight = canvas->viewToImagePoint(SxPoint(clip.getRight(), clip.getBottom(), 1.0f));
+    if (! clipTopLeft.isFinite() || ! clipBottomRight.isFinite())
         return;
+    refreshPreview(*image, juce::Rectangle<float>::leftTopRightBottom(clipTopLeft.x, clipTopLeft.y, clipBottomRight.x,
+                                                                      clipBottomRight.y)
+                               .getSmallestIntegerContainer()
+                               .expanded(1));
+
     const SxPoint topLeft = canvas->imageToViewPoint(SxPoint(0.0f, 0.0f, 1.0f));
     const SxPoint bottomRight = canvas->imageToViewPoint(SxPoint((float) image->width, (float) image->height, 1.0f));
     g.drawImage(previewPicture,

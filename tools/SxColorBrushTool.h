@@ -80,9 +80,10 @@ private:
     // The pointer in paint-image coordinates; not finite when it cannot be mapped.
     SxPoint toPaintPoint(const juce::MouseEvent& event) const;
     void placeDab(const SxPoint& paintPoint);
-    // Brings the kept preview picture up to date with the paint image: the
-    // whole image after a press, else only what the dabs since touched.
-    void refreshPreview(const SxImageRgbaBytes& paintImage);
+    // Brings the part of the kept preview picture that the paint will show
+    // up to date with the paint image, converting only what changed since
+    // the press or was not shown since.
+    void refreshPreview(const SxImageRgbaBytes& paintImage, juce::Rectangle<int> shownPart);
     void requestRender(const SxRect& rect);
     // One dab at the point, its rectangle grown into the dirty rectangle and rendered.
     void stampAndRender(const SxPoint& paintPoint);
@@ -90,8 +91,9 @@ private:
     std::unique_ptr<SxBrush> brush;
     SxOwned<SxImageRgbaBytes> cursorRaster;
     juce::Image previewPicture;
-    SxRect previewStale = SxRect::emptyStart;
-    bool previewWhollyStale = true;
+    // Where the picture matches the paint image: emptied at each press,
+    // grown by what a paint converts, cut by every dab.
+    juce::RectangleList<int> previewFresh;
     SxPoint lastPoint;
     SxRect dirtyRect = SxRect::emptyStart;
     uint32_t colour = defaultColour;

@@ -263,6 +263,14 @@ TEST(SxColorBrushPreview, ThePreviewFollowsEveryStepOfTheStroke)
     c.drag(150.0f, 100.0f);
     EXPECT_GT(c.shownAt(150.0f, 100.0f).getRed(), 200);
     c.release(150.0f, 100.0f);
+
+    // What the owner changed between strokes shows with the next one.
+    c.owner.paint->setPixel(packColour(0, 0, 255, 255), 180, 150);
+    c.press(40.0f, 100.0f);
+    const auto edited = c.shownAt(180.0f, 150.0f);
+    EXPECT_EQ(edited.getBlue(), 255);
+    EXPECT_EQ(edited.getRed(), 0);
+    c.release(40.0f, 100.0f);
 }
 
 //==============================================================================

@@ -291,6 +291,20 @@ TEST(SxSegmentToolPause, AClickOnEmptyCanvasPausesTheNextClickOrActivationResume
     EXPECT_TRUE(c.buttonShown(150.0f, 100.0f));
 }
 
+TEST(SxSegmentToolPause, WhileThePreviewRendersTheOverlayShowsOnlyWhenAskedTo)
+{
+    SKIP_TOOL_TEST_WITHOUT_DISPLAY();
+    SegmentCanvas c;
+    c.useWithOneSegment();
+    c.frame.previewRenderRunning = true;
+    EXPECT_FALSE(c.buttonShown(150.0f, 100.0f));
+    EXPECT_EQ(c.shownAt(150.0f, 100.0f).getRed(), 60);
+    c.tool.paintWhileRendering = true;
+    EXPECT_TRUE(c.buttonShown(150.0f, 100.0f));
+    // The selected segment's midpoint knob is white.
+    EXPECT_GT(c.shownAt(150.0f, 100.0f).getRed(), 200);
+}
+
 TEST(SxSegmentToolPause, ActivationSelectsTheLastSegmentWhenTheIndexIsOutsideTheList)
 {
     SKIP_TOOL_TEST_WITHOUT_DISPLAY();

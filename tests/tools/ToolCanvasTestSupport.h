@@ -30,8 +30,14 @@ namespace toolcanvas
             renders.push_back({ rect, quick });
             GenericAppComponent::renderRegion(rect, quick);
         }
+        // A preview render said to run, beside the frame's own.
+        bool isPreviewRendering() const noexcept override
+        {
+            return previewRenderRunning || GenericAppComponent::isPreviewRendering();
+        }
 
         std::vector<Render> renders;
+        bool previewRenderRunning = false;
     };
 
     // Source 0 the mouse, source 1 the pen (the framework on X11 has no
