@@ -26,6 +26,8 @@ public:
     SxPoint mapPoint(const SxPoint& point) override
     {
         ++mappings;
+        if (mapsOutsideNumbers)
+            return { std::numeric_limits<float>::quiet_NaN(), point.y, 1.0f };
         return point;
     }
     float getDabSpacing(float stampWidth) override
@@ -38,6 +40,7 @@ public:
     RasterPtr paint;
     float spacing = 5.0f;
     bool answersImage = true;
+    bool mapsOutsideNumbers = false;
     int mappings = 0;
     std::vector<float> widthsAsked;
 };
@@ -200,6 +203,26 @@ TEST(SxColorBrushColour, ADabOutsideThePaintImageChangesNothingAndStillRendersIt
     EXPECT_TRUE(c.paintEquals(*c.expected({})));
     ASSERT_EQ(c.frame.renders.size(), 2u);
     EXPECT_TRUE(toolcanvas::sameRect(c.frame.renders[0].rect, dabRect(500.0f, 400.0f)));
+}
+
+TEST(SxColorBrushColour, PointsTheOwnerMapsToNoNumberAreDropped)
+{
+    SKIP_TOOL_TEST_WITHOUT_DISPLAY();
+    BrushCanvas c;
+    c.owner.mapsOutsideNumbers = true;
+    c.dragThrough(50.0f, 60.0f, { { 80.0f, 60.0f } });
+    EXPECT_GT(c.owner.mappings, 0);
+    EXPECT_TRUE(c.paintEquals(*c.expected({})));
+    EXPECT_TRUE(c.frame.renders.empty());
+
+    // A stroke that starts well and then maps to no number stops stamping.
+    c.owner.mapsOutsideNumbers = false;
+    c.press(50.0f, 60.0f);
+    c.owner.mapsOutsideNumbers = true;
+    c.drag(80.0f, 60.0f);
+    c.release(80.0f, 60.0f);
+    EXPECT_TRUE(c.paintEquals(*c.expected({ SxPoint(50.0f, 60.0f) })));
+    EXPECT_EQ(c.tool.getLastPoint().x, 50.0f);
 }
 
 TEST(SxColorBrushColour, WithoutAPaintImageOrACallbackNothingIsStamped)
