@@ -59,6 +59,39 @@ struct SegmentCanvas : toolcanvas::Canvas
 };
 
 //==============================================================================
+TEST(SxSegmentHitTest, ThePartsAreTriedInOrderAndTheBodyReachIsInImagePixels)
+{
+    SxSegment segment(SxPoint(100.0f, 100.0f), SxPoint(200.0f, 100.0f));
+    segment.updateDirection();
+    struct Case
+    {
+        const char* what;
+        SxPoint image, view;
+        float radius;
+        SxSegmentPart part;
+    };
+    // At zoom 1 view and image points agree; the midpoint's view point is (150, 100).
+    const Case cases[] = {
+        { "button over the midpoint", { 150.0f, 70.0f }, { 150.0f, 70.0f }, 25.0f, SxSegmentPart::deleteButton },
+        { "first end", { 110.0f, 105.0f }, { 110.0f, 105.0f }, 25.0f, SxSegmentPart::firstEnd },
+        { "both ends near: the first wins", { 150.0f, 100.0f }, { 150.0f, 200.0f }, 60.0f, SxSegmentPart::firstEnd },
+        { "second end", { 195.0f, 95.0f }, { 195.0f, 95.0f }, 25.0f, SxSegmentPart::secondEnd },
+        { "midpoint", { 150.0f, 120.0f }, { 150.0f, 120.0f }, 25.0f, SxSegmentPart::body },
+        { "body beyond a small radius", { 120.0f, 124.0f }, { 240.0f, 248.0f }, 5.0f, SxSegmentPart::body },
+        { "beyond the ends", { 75.0f, 100.0f }, { 75.0f, 100.0f }, 5.0f, SxSegmentPart::nothing },
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(hitTestSelectedSegment(segment, k.image, k.radius, SxPoint(150.0f, 100.0f), k.view), k.part)
+            << k.what;
+
+    std::vector<SxSegment> list { SxSegment(SxPoint(0.0f, 0.0f), SxPoint(0.0f, 50.0f)),
+                                  SxSegment(SxPoint(10.0f, 20.0f), SxPoint(60.0f, 20.0f)) };
+    EXPECT_EQ(findSegmentNear(list, SxPoint(30.0f, 25.0f), 10.0f), 1);
+    EXPECT_FLOAT_EQ(list[0].mPt2.x, 0.01f);
+    EXPECT_FLOAT_EQ(list[1].mPt2.y, 20.01f);
+    EXPECT_EQ(findSegmentNear(list, SxPoint(300.0f, 300.0f), 10.0f), -1);
+}
+
 TEST(SxSegmentToolDraw, AShortDragFromEmptyCanvasCreatesNothingALongerOneDrawsASegment)
 {
     SKIP_TOOL_TEST_WITHOUT_DISPLAY();
