@@ -104,7 +104,8 @@ namespace
             canvas->setSize(colourCanvasWidth, colourCanvasHeight);
             canvas->setImage(photo);
             canvas->setZoomAndOffsets(1.0f, 0.0f, 0.0f);
-            colourTool = std::make_unique<SxColorBrushTool>("colourBrush", juce::Image(), juce::Image(), juce::Image(), false);
+            colourTool = std::make_unique<SxColorBrushTool>("colourBrush", juce::Image(), juce::Image(), juce::Image(),
+                                                            false);
             colourTool->callback = &paintOwner;
             maskTool = std::make_unique<SxBrushTool>("maskBrush", juce::Image(), juce::Image(), juce::Image(), 0);
             maskTool->callback = &maskOwner;
@@ -214,7 +215,10 @@ namespace
                 continue;
             const int n = (int) (d / s);
             for (int k = 1; k <= n; ++k)
-                dabs.emplace_back(last.x + (c.x - last.x) * (float) k * s / d, last.y + (c.y - last.y) * (float) k * s / d);
+            {
+                const float t = (float) k * s / d;
+                dabs.emplace_back(last.x + (c.x - last.x) * t, last.y + (c.y - last.y) * t);
+            }
             last = c;
         }
         return dabs;

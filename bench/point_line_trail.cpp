@@ -49,7 +49,8 @@ namespace
         const int travelled = events * trailStep;
         const int rowWithTurn = trailRowLength + trailStep;
         const int row = travelled / rowWithTurn, along = travelled % rowWithTurn;
-        const float y = 50.0f + (float) (row * trailStep) + (along > trailRowLength ? (float) (along - trailRowLength) : 0.0f);
+        const float turn = along > trailRowLength ? (float) (along - trailRowLength) : 0.0f;
+        const float y = 50.0f + (float) (row * trailStep) + turn;
         const float inRow = (float) std::min(along, trailRowLength);
         const float x = row % 2 == 0 ? 100.0f + inRow : 100.0f + (float) trailRowLength - inRow;
         return { x, y };
@@ -65,7 +66,8 @@ namespace
             canvas->setSize(trailImageWidth, trailImageHeight);
             canvas->setImage(photo);
             canvas->setZoomAndOffsets(1.0f, 0.0f, 0.0f);
-            tool = std::make_unique<SxPointListLineTool>("pointListLine", juce::Image(), juce::Image(), juce::Image(), 0);
+            tool = std::make_unique<SxPointListLineTool>("pointListLine", juce::Image(), juce::Image(), juce::Image(),
+                                                         (uint8_t) 0);
             tool->setDocument(canvas.get());
             canvas->setCurrentTool(tool.get());
             tool->setActive(true);

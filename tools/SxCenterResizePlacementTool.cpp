@@ -200,7 +200,8 @@ void SxCenterResizePlacementTool::grabSelected(const SxPlacementList& list, cons
 
         bool nearCorner = false;
         for (const auto& corner : placement->corners)
-            nearCorner = nearCorner || pointDistance(canvas->imageToViewPoint(corner), pressPointView) < handleTolerance;
+            nearCorner = nearCorner
+                         || pointDistance(canvas->imageToViewPoint(corner), pressPointView) < handleTolerance;
 
         if (nearCorner)
         {

@@ -202,9 +202,10 @@ void SxColorBrushTool::refreshPreview(const SxImageRgbaBytes& paintImage, juce::
     juce::RectangleList<int> stale(shownPart);
     stale.subtract(previewFresh);
     for (const auto& r : stale)
-        paintImage.copyToJuceImage(previewPicture, SxRect((float) r.getX(), (float) r.getY(), (float) (r.getRight() - 1),
-                                                          (float) (r.getBottom() - 1)),
-                                   false);
+    {
+        const SxRect rect((float) r.getX(), (float) r.getY(), (float) (r.getRight() - 1), (float) (r.getBottom() - 1));
+        paintImage.copyToJuceImage(previewPicture, rect, false);
+    }
     if (! stale.isEmpty())
         previewPicture.getPixelData()->sendDataChangeMessage();
     previewFresh.add(shownPart);

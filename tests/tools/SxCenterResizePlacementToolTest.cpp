@@ -103,8 +103,9 @@ TEST(SxCenterResizeKeys, TheTwentyFirstPressOfABurstMovesFiveAndAKeyReleaseReset
         int key;
         float x, y;
     };
-    for (const Step& s : { Step { juce::KeyPress::rightKey, 226.0f, 200.0f }, Step { juce::KeyPress::downKey, 226.0f, 201.0f },
-                           Step { juce::KeyPress::leftKey, 225.0f, 201.0f }, Step { juce::KeyPress::upKey, 225.0f, 200.0f } })
+    const Step steps[] = { { juce::KeyPress::rightKey, 226.0f, 200.0f }, { juce::KeyPress::downKey, 226.0f, 201.0f },
+                           { juce::KeyPress::leftKey, 225.0f, 201.0f }, { juce::KeyPress::upKey, 225.0f, 200.0f } };
+    for (const Step& s : steps)
     {
         EXPECT_TRUE(c.key(s.key));
         expectCentre(*c.placement, s.x, s.y);

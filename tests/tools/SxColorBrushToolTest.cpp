@@ -252,8 +252,11 @@ TEST(SxColorBrushPreview, ThePaintImageShowsOverTheCanvasOnlyWhileThePointerIsDo
         bool hide, image, down;
         bool red;
     };
-    for (const Case& k : { Case { "down", false, true, true, true }, Case { "hidden", true, true, true, false },
-                           Case { "no image", false, false, true, false }, Case { "released", false, true, false, false } })
+    const Case cases[] = { { "down", false, true, true, true },
+                           { "hidden", true, true, true, false },
+                           { "no image", false, false, true, false },
+                           { "released", false, true, false, false } };
+    for (const Case& k : cases)
     {
         BrushCanvas c;
         c.tool.setOpacity(1.0f);
