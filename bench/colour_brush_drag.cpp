@@ -17,6 +17,8 @@
 //   opencv_ms      per event, cv::circle (anti-aliased) into a copy of each
 //                  dab's rectangle blended back with cv::addWeighted at the
 //                  brush's strength; ratio_stamp_opencv (goal: at most 2);
+//                  the same on one thread of OpenCV's pool (the dab rows are
+//                  split over it): *_one_thread;
 //   mask_brush_ms  per event, the mask brush tool (SxBrushTool) on a 12 MP
 //                  mask with the same events and spacing; ratio_stamp_mask_brush.
 #include "app/GenericAppDocument.h"
@@ -258,7 +260,7 @@ static void BM_ColourBrushDrag(benchmark::State& state)
     cv::Mat peerImage(colourLargeHeight, colourLargeWidth, CV_8UC4, cv::Scalar(0, 0, 0, 0));
     const auto dabs = colourStrokeDabs(step, brushSize, spacing);
     StrokeTimes small, large;
-    double openCv = 0.0, maskBrush = 0.0;
+    double openCv = 0.0, maskBrush = 0.0, largeOneThread = 0.0, openCvOneThread = 0.0;
 
     for (auto _ : state)
     {
@@ -273,6 +275,13 @@ static void BM_ColourBrushDrag(benchmark::State& state)
         large.preview += b.preview;
 
         openCv += openCvStamping(peerImage, dabs, brushSize);
+
+        // The dab loops split rows over OpenCV's pool; on one thread too.
+        const int threads = cv::getNumThreads();
+        cv::setNumThreads(1);
+        largeOneThread += dragStroke(s, step, brushSize, nullptr).stamp;
+        openCvOneThread += openCvStamping(peerImage, dabs, brushSize);
+        cv::setNumThreads(threads);
 
         s.use(s.maskTool.get());
         maskBrush += dragStroke(s, step, brushSize, nullptr).stamp;
@@ -290,6 +299,9 @@ static void BM_ColourBrushDrag(benchmark::State& state)
     state.counters["ratio_event_12mp_small"] = (large.stamp + large.preview) / (small.stamp + small.preview);
     state.counters["opencv_ms"] = ms(openCv);
     state.counters["ratio_stamp_opencv"] = large.stamp / openCv;
+    state.counters["stamp_ms_12mp_one_thread"] = ms(largeOneThread);
+    state.counters["opencv_ms_one_thread"] = ms(openCvOneThread);
+    state.counters["ratio_stamp_opencv_one_thread"] = largeOneThread / openCvOneThread;
     state.counters["mask_brush_ms"] = ms(maskBrush);
     state.counters["ratio_stamp_mask_brush"] = large.stamp / maskBrush;
     state.counters["dabs_per_event"] = (double) dabs.size() / colourDragEvents;
