@@ -22,6 +22,8 @@ public:
     virtual void renderRegion(const SxRect& rect, bool quick) = 0;
     // The frame as the callback of a layer that has none of its own.
     virtual LayerCallback* getFrameLayerCallback() = 0;
+    // True while a preview render of the whole stack runs on the worker.
+    virtual bool isPreviewRendering() const { return false; }
 
 protected:
     ~LayerFrame() = default;
