@@ -658,6 +658,10 @@ void GenericImageList::buttonClicked(juce::Button* button)
 
 void GenericImageList::dockSlideContainer()
 {
+    // The slide's timer and the animator's frames need not end on the same
+    // turn: the slide is finished first, or a reopening would be refused as
+    // still sliding.
+    animator.cancelAnimation(slideContainer.get(), true);
     if (slideContainer != nullptr)
         setBoundsFromExpression(slideContainer.get(),
                                 fullWindow ? juce::String("0, 0, left + parent.width, top + parent.height")
@@ -669,6 +673,7 @@ void GenericImageList::detachSlideContainer()
 {
     if (slideContainer == nullptr)
         return;
+    animator.cancelAnimation(slideContainer.get(), true);
     if (auto* parent = slideContainer->getParentComponent())
     {
         auto* frame = getRegisteredFrame();

@@ -6,6 +6,7 @@
 #include "tests/extras/wizards/ImageListRowTestSupport.h"
 #include "tests/support/MessageLoopWait.h"
 #include "tests/support/RecordingOpener.h"
+#include "tests/support/SharedKeyboardFocusLock.h"
 #include "tests/support/TestPeerMouse.h"
 #include "ui/kit/SegmentController.h"
 #include "ui/kit/SxColorComponent.h"
@@ -19,7 +20,9 @@
 #include "ui/kit/SxPackedColour.h"
 #include "ui/kit/SxPanelComponent.h"
 
-#define TIFF_DISABLE_DEPRECATED
+#ifndef TIFF_DISABLE_DEPRECATED
+    #define TIFF_DISABLE_DEPRECATED
+#endif
 #include <tiffio.h>
 
 #include <gtest/gtest.h>
@@ -165,6 +168,16 @@ protected:
 
     SxSettingsFile& settings() { return *frame.getMainSettings(); }
 
+    // The number boxes commit on a loss of the keyboard focus, which another
+    // test process's window could cause at any moment: the focus is held for
+    // the test's window while it runs.
+    void holdKeyboardFocus()
+    {
+        focusLock = std::make_unique<SharedKeyboardFocusLock>();
+        window->toFront(true);
+        testloop::runUntil([&] { return window->getPeer() != nullptr && window->getPeer()->isFocused(); });
+    }
+
     void click(juce::Component& target)
     {
         TestPeerMouse mouse(*window);
@@ -187,6 +200,7 @@ protected:
     }
 
     std::unique_ptr<TestMainWindow> window;
+    std::unique_ptr<SharedKeyboardFocusLock> focusLock;
     RecordingWizardOwner owner;
     juce::Component::SafePointer<SxNewProjectWizard> wizard;
 };
@@ -231,6 +245,7 @@ TEST_F(NewProjectWizardTest, SizeTilesSelectOnAReleaseInsideAndPaintTheirState)
 
 TEST_F(NewProjectWizardTest, NumberBoxesEditFourDigitsAndCommitOnReturnOrFocusLoss)
 {
+    holdKeyboardFocus();
     RecordingControls callback;
     SxNewProjectTextBoxItem box("2000", &callback);
     box.buildControls();
@@ -326,6 +341,7 @@ TEST_F(NewProjectWizardTest, AFirstOpeningShowsTheColourStyleTheWidePresetAndThe
 
 TEST_F(NewProjectWizardTest, PresetsAndTheCustomSizeAreStoredAndShown)
 {
+    holdKeyboardFocus();
     auto& w = open();
     click(*part("tallImageSizeButton"));
     EXPECT_EQ(settings().getIntValue("newProjectWizardCurrentSelectedSizeMode", -1), 1);
@@ -382,6 +398,7 @@ TEST_F(NewProjectWizardTest, PresetsAndTheCustomSizeAreStoredAndShown)
 
 TEST_F(NewProjectWizardTest, AFocusLossAfterAPresetClickStillReportsTheNextEdit)
 {
+    holdKeyboardFocus();
     auto& w = open();
     click(*part("tallImageSizeButton"));
     click(*part("customImageSizeButton"));
