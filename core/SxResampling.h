@@ -18,6 +18,7 @@ namespace SxResampleMode
 {
     constexpr int bilinear = 1;
     constexpr int boxAverage = 3;
+    constexpr int automatic = 4;
 }
 
 // Weight of the Keys cubic convolution kernel with a = -0.5 at distance t

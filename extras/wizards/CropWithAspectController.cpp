@@ -56,14 +56,7 @@ void CropWithAspectController::showCropCallOut(SxImageRgbaBytes* sourceImage, co
                                 (int) ((float) window->getHeight() / previewScale));
     setSize(side, side);
 
-    SxRect fitted(0.0f, 0.0f, (float) source->width, (float) source->height);
-    aspectFitRect(fitted, SxRect(0.0f, 0.0f, previewScale * (float) side, previewScale * (float) side));
-    const int previewWidth = juce::jmax(1, (int) (fitted.right - fitted.left));
-    const int previewHeight = juce::jmax(1, (int) (fitted.bottom - fitted.top));
-    SxImageRgbaBytes scaled(previewWidth, previewHeight);
-    scaled.drawScaled(*source, SxRect(0.0f, 0.0f, (float) source->width - 1.0f, (float) source->height - 1.0f),
-                      SxRect(0.0f, 0.0f, (float) previewWidth - 1.0f, (float) previewHeight - 1.0f), 4);
-    preview = toJuceImage(scaled);
+    preview = makePreview(*source, side);
 
     buildInterface();
     const float w = (float) source->width, h = (float) source->height;
@@ -101,6 +94,31 @@ void CropWithAspectController::buildInterface()
     inside->layOutImageRect();
 }
 
+juce::Image CropWithAspectController::makePreview(const SxImageRgbaBytes& source, int side)
+{
+    SxRect fitted(0.0f, 0.0f, (float) source.width, (float) source.height);
+    aspectFitRect(fitted, SxRect(0.0f, 0.0f, previewScale * (float) side, previewScale * (float) side));
+    const int previewWidth = juce::jmax(1, (int) (fitted.right - fitted.left));
+    const int previewHeight = juce::jmax(1, (int) (fitted.bottom - fitted.top));
+    SxImageRgbaBytes scaled(previewWidth, previewHeight);
+    scaled.drawScaled(source, SxRect(0.0f, 0.0f, (float) source.width - 1.0f, (float) source.height - 1.0f),
+                      SxRect(0.0f, 0.0f, (float) previewWidth - 1.0f, (float) previewHeight - 1.0f),
+                      SxResampleMode::automatic);
+    return toJuceImage(scaled);
+}
+
+std::unique_ptr<SxImageRgbaBytes> CropWithAspectController::cutCrop(const SxImageRgbaBytes& source, SxRect cut)
+{
+    // A cut narrower than a pixel still takes one pixel.
+    cut.left = juce::jlimit(0.0f, (float) source.width - 1.0f, cut.left);
+    cut.top = juce::jlimit(0.0f, (float) source.height - 1.0f, cut.top);
+    cut.right = juce::jlimit(cut.left, (float) source.width - 1.0f, cut.right);
+    cut.bottom = juce::jlimit(cut.top, (float) source.height - 1.0f, cut.bottom);
+    auto cropped = std::make_unique<SxImageRgbaBytes>((int) (cut.right - cut.left) + 1, (int) (cut.bottom - cut.top) + 1);
+    cropped->copyRectFrom(source, cut, SxPoint(0.0f, 0.0f));
+    return cropped;
+}
+
 SxRect CropWithAspectController::getCropRect() const
 {
     if (inside == nullptr || source == nullptr)
@@ -119,13 +137,7 @@ void CropWithAspectController::apply()
         finish();
         return;
     }
-    auto cut = getCropRect();
-    cut.left = juce::jlimit(0.0f, (float) source->width - 1.0f, cut.left);
-    cut.top = juce::jlimit(0.0f, (float) source->height - 1.0f, cut.top);
-    cut.right = juce::jlimit(cut.left, (float) source->width - 1.0f, cut.right);
-    cut.bottom = juce::jlimit(cut.top, (float) source->height - 1.0f, cut.bottom);
-    auto cropped = std::make_unique<SxImageRgbaBytes>((int) (cut.right - cut.left) + 1, (int) (cut.bottom - cut.top) + 1);
-    cropped->copyRectFrom(*source, cut, SxPoint(0.0f, 0.0f));
+    auto cropped = cutCrop(*source, getCropRect());
     source.reset();
     juce::Component::SafePointer<CropWithAspectController> self(this);
     auto* handed = cropped.release();

@@ -55,6 +55,11 @@ public:
     void segmentChanged(int, SegmentController*) override {}
     bool keyPressed(const juce::KeyPress& key) override;
 
+    // The source scaled with its aspect to fit previewScale times a square of that side.
+    static juce::Image makePreview(const SxImageRgbaBytes& source, int side);
+    // The source's pixels in the rect (inclusive, held to the source, at least one pixel).
+    static std::unique_ptr<SxImageRgbaBytes> cutCrop(const SxImageRgbaBytes& source, SxRect rect);
+
     // The preview is made to fit this multiple of the controller's size.
     static constexpr float previewScale = 1.5f;
 

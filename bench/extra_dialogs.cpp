@@ -1,0 +1,162 @@
+// The extra dialogs' costs, in the framework's software renderer: one frame of
+// the slide-out panel's 306 x 612 container with 20 rows; a 20-pixel drag on
+// the drawing surface (dabs, display update, repaint); replaying 50 strokes of
+// 200 points into a 1400 x 500 mask; and the crop call-out on a 12 MP
+// (4000 x 3000) source: its preview (goal: within 1.5 x of OpenCV's
+// INTER_AREA resize to 900 x 675), a paint during a corner drag, and Apply's
+// cut (goal: within 2 x of a memcpy of its rows).
+#include "bench/support/PeerTiming.h"
+#include "core/SxImageAlphaByte.h"
+#include "core/SxImageRgbaBytes.h"
+#include "extras/wizards/CropWithAspectController.h"
+#include "extras/wizards/CropWithAspectInsideComponent.h"
+#include "extras/wizards/SxGenericSlideLayoutComponent.h"
+#include "ui/kit/SxLayoutController.h"
+#include "ui/panels/SxDrawOnCanvasComponent.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/imgproc.hpp>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+juce::ScopedJuceInitialiser_GUI& dialogsJuce()
+{
+    static auto* instance = new juce::ScopedJuceInitialiser_GUI();
+    return *instance;
+}
+
+const SxImageRgbaBytes& twelveMegapixelSource()
+{
+    static SxImageRgbaBytes* source = [] {
+        auto* made = new SxImageRgbaBytes(4000, 3000);
+        for (int y = 0; y < made->height; ++y)
+        {
+            auto* row = made->getRow(y);
+            for (int x = 0; x < made->width; ++x)
+            {
+                row[x * 4] = 255;
+                row[x * 4 + 1] = (uint8_t) (x * 255 / 4000);
+                row[x * 4 + 2] = (uint8_t) (y * 255 / 3000);
+                row[x * 4 + 3] = (uint8_t) ((x ^ y) & 0xff);
+            }
+        }
+        return made;
+    }();
+    return *source;
+}
+
+void BM_SlidePanelFrameOfTwentyRows(benchmark::State& state)
+{
+    dialogsJuce();
+    SxGenericSlideLayoutComponent panel("bench", "Rows");
+    for (int i = 0; i < 20; ++i)
+    {
+        auto* row = new juce::TextButton("row" + juce::String(i));
+        row->setSize(240, 30);
+        panel.getLayoutColumn().addControl(row, false);
+    }
+    panel.setSize(256, 40);
+    panel.buildPanel();
+    auto* container = panel.getContainer();
+    container->setSize(306, 612);
+    juce::Image frame(juce::Image::ARGB, 306, 612, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(frame);
+        container->paintEntireComponent(g, true);
+    }
+}
+BENCHMARK(BM_SlidePanelFrameOfTwentyRows)->Unit(benchmark::kMillisecond);
+
+struct SurfaceOwner : SxDrawOnCanvasComponentCallback
+{
+    void drawingChanged(juce::Component*, const SxDrawnStrokes&) override {}
+};
+
+void BM_DrawingSurfaceTwentyPixelDrag(benchmark::State& state)
+{
+    dialogsJuce();
+    SurfaceOwner owner;
+    SxImageAlphaByte mask(1400, 500);
+    std::fill(mask.pixels, mask.pixels + 1400 * 500, (uint8_t) 255);
+    SxDrawOnCanvasComponent surface("bench", &owner);
+    surface.setSize(700, 250);
+    surface.setMask(&mask);
+    juce::Image target(juce::Image::ARGB, 700, 250, true);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    float x = 20.0f;
+    for (auto _ : state)
+    {
+        const juce::MouseEvent down(source, { x, 100.0f }, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f,
+                                    0.0f, 0.0f, &surface, &surface, juce::Time::getCurrentTime(), { x, 100.0f },
+                                    juce::Time::getCurrentTime(), 1, false);
+        surface.mouseDown(down);
+        const juce::MouseEvent drag(source, { x + 20.0f, 100.0f }, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f,
+                                    0.0f, 0.0f, 0.0f, &surface, &surface, juce::Time::getCurrentTime(), { x, 100.0f },
+                                    juce::Time::getCurrentTime(), 1, false);
+        surface.mouseDrag(drag);
+        juce::Graphics g(target);
+        surface.paintEntireComponent(g, true);
+        x = x > 600.0f ? 20.0f : x + 25.0f;
+    }
+}
+BENCHMARK(BM_DrawingSurfaceTwentyPixelDrag)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayFiftyStrokes(benchmark::State& state)
+{
+    dialogsJuce();
+    SurfaceOwner owner;
+    SxImageAlphaByte mask(1400, 500);
+    SxDrawOnCanvasComponent surface("bench", &owner);
+    surface.setSize(700, 250);
+    surface.setMask(&mask);
+    SxDrawnStrokes strokes(50);
+    for (int s = 0; s < 50; ++s)
+        for (int i = 0; i < 200; ++i)
+            strokes[(size_t) s].push_back(SxPoint(10.0f + (float) i * 3.4f, 10.0f + (float) s * 4.6f));
+    surface.setStrokes(strokes);
+    for (auto _ : state)
+        surface.redrawStrokes();
+}
+BENCHMARK(BM_ReplayFiftyStrokes)->Unit(benchmark::kMillisecond);
+
+void BM_CropPreviewBesideInterAreaResize(benchmark::State& state)
+{
+    dialogsJuce();
+    const auto& source = twelveMegapixelSource();
+    const cv::Mat sourceMat(source.height, source.width, CV_8UC4, source.getPixels());
+    cv::Mat resized;
+    double ours = 0.0, peer = 0.0;
+    for (auto _ : state)
+    {
+        ours += bench::secondsOf([&] { benchmark::DoNotOptimize(CropWithAspectController::makePreview(source, 600)); });
+        peer += bench::secondsOf([&] { cv::resize(sourceMat, resized, cv::Size(900, 675), 0, 0, cv::INTER_AREA); });
+    }
+    bench::reportBeside(state, "preview_ms", ours, "inter_area_ms", peer);
+}
+BENCHMARK(BM_CropPreviewBesideInterAreaResize)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CropCutBesideRowMemcpy(benchmark::State& state)
+{
+    dialogsJuce();
+    const auto& source = twelveMegapixelSource();
+    const SxRect cut(0.0f, 750.0f, 3999.0f, 2749.0f);
+    SxImageRgbaBytes rows(4000, 2000);
+    double ours = 0.0, peer = 0.0;
+    for (auto _ : state)
+    {
+        ours += bench::secondsOf([&] { benchmark::DoNotOptimize(CropWithAspectController::cutCrop(source, cut)); });
+        peer += bench::secondsOf([&] {
+            std::memcpy(rows.getPixels(), source.getRow(750), (size_t) 4000 * 2000 * 4);
+            benchmark::ClobberMemory();
+        });
+    }
+    bench::reportBeside(state, "cut_ms", ours, "memcpy_ms", peer);
+}
+BENCHMARK(BM_CropCutBesideRowMemcpy)->Unit(benchmark::kMillisecond)->Iterations(10);
+} // namespace
