@@ -4,6 +4,7 @@
 #include "core/SxSegment.h"
 #include "core/SxStoredNumber.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -64,4 +65,32 @@ void SxCreaseData::prepare(const SxSegment& segment, int seedBase)
     noise.setSeed((int) noiseSeed);
     noise.setFrequency(frequency / 25.0f * 0.5f);
     noise.setOctaves(creaseNoiseOctaves);
+}
+
+int32_t SxCreaseData::prepareFoldOver(SxSegment& segment, int pictureWidth, int pictureHeight)
+{
+    const SxRect picture((float) 0, (float) 0, (float) (pictureWidth - 1), (float) (pictureHeight - 1));
+    segment.extendToRect(picture);
+    segment.updateDirection();
+    prepare(segment, seed);
+
+    const SxPoint farthest = segment.farthestBorderPoint(picture, 1.0f);
+    const auto across = [&segment](float x, float y) {
+        return ((double) y - segment.mPt1.y) * segment.unitX - ((double) x - segment.mPt1.x) * segment.unitY;
+    };
+    if (across(farthest.x, farthest.y) > 0.0)
+    {
+        std::swap(segment.mPt1, segment.mPt2);
+        segment.updateDirection();
+    }
+
+    float reach = 0.0f;
+    for (int y = 0; y <= pictureHeight - 2; ++y)
+        for (int x = 0; x <= pictureWidth - 2; ++x)
+        {
+            const double a = segment.unitX * ((double) x - segment.mPt1.x) + segment.unitY * ((double) y - segment.mPt1.y);
+            if (across((float) x, (float) y) <= 0.0 && a >= 0.0 && a < (double) length)
+                reach = std::max(reach, segment.distanceToPoint(SxPoint((float) x, (float) y)));
+        }
+    return (int32_t) reach;
 }

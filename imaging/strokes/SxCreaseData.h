@@ -47,6 +47,15 @@ public:
     // pass mSeed, so 34 x mSeed), frequency mFrequency / 25 x 0.5, 7 octaves.
     void prepare(const SxSegment& segment, int seedBase);
 
+    // Sets the segment up for a fold-over of a width x height picture and
+    // measures the flap: the segment is stretched to the picture's chord
+    // through its midpoint, its direction derived and the record prepared;
+    // the ends are swapped when need be so that the picture's farthest border
+    // point lies where s = ux (y - y1) - uy (x - x1) is negative. The answer
+    // is the largest distance from the segment of a pixel (up to two short of
+    // the far edges) on that side within the segment's span, truncated.
+    int32_t prepareFoldOver(SxSegment& segment, int width, int height);
+
     int32_t creaseType = typeFold;
     float depth = 0.5f;
     // A fraction of the larger image side for creases and folds, pixels for

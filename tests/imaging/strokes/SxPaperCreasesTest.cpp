@@ -13,7 +13,7 @@
 
 namespace
 {
-    SxCreaseData plainCrease(int type, int wayUp)
+    SxCreaseData plainCreaseRecord(int type, int wayUp)
     {
         SxCreaseData crease;
         crease.creaseType = type;
@@ -23,22 +23,22 @@ namespace
         return crease;
     }
 
-    float at(const FloatPlane& plane, int x, int y) { return plane.data[(size_t) y * (size_t) plane.width + (size_t) x]; }
+    float creaseAt(const FloatPlane& plane, int x, int y) { return plane.data[(size_t) y * (size_t) plane.width + (size_t) x]; }
 
-    bool samePlanes(const FloatPlane& a, const FloatPlane& b)
+    bool sameCreasePlanes(const FloatPlane& a, const FloatPlane& b)
     {
         return a.width == b.width && a.height == b.height
             && std::memcmp(a.data, b.data, sizeof(float) * (size_t) a.width * (size_t) a.height) == 0;
     }
 
-    void fillRamp(FloatPlane& plane)
+    void fillCreaseRamp(FloatPlane& plane)
     {
         for (int i = 0; i < plane.width * plane.height; ++i)
             plane.data[i] = (float) (i % 13) * 0.25f;
     }
 
     // s = ux (y - y1) - uy (x - x1) of a segment that needs no nudge.
-    double acrossOf(const SxSegment& s, int x, int y)
+    double creaseAcross(const SxSegment& s, int x, int y)
     {
         const double dx = (double) s.mPt2.x - s.mPt1.x, dy = (double) s.mPt2.y - s.mPt1.y;
         const double len = std::sqrt(dx * dx + dy * dy);
@@ -58,20 +58,20 @@ TEST(SxPaperCreases, ACreaseRaisesOrLowersABandThatEndsAtThreeQuartersOfItsHalfW
         FloatPlane plane(1024, 1024);
         const float sign = wayUp != 0 ? 1.0f : -1.0f;
         renderPaperCreases(plane, nullptr, { SxSegment({ 200, 512 }, { 824, 512 }) },
-                           { plainCrease(SxCreaseData::typeCrease, wayUp) }, nullptr);
+                           { plainCreaseRecord(SxCreaseData::typeCrease, wayUp) }, nullptr);
 
         const float onLine = sign * strength * std::pow(1.0f - core / 2.0f, 3.0f);
-        EXPECT_NEAR(at(plane, column, 512), onLine, 1e-6f);
-        EXPECT_NEAR(at(plane, 512, 512), onLine, 1e-5f) << "the middle of the crease";
+        EXPECT_NEAR(creaseAt(plane, column, 512), onLine, 1e-6f);
+        EXPECT_NEAR(creaseAt(plane, 512, 512), onLine, 1e-5f) << "the middle of the crease";
         for (int d : { 30, -30 })
-            EXPECT_NEAR(at(plane, column, 512 + d), sign * strength * 0.125f, 1e-6f) << "t = 0.5 at 30 px";
+            EXPECT_NEAR(creaseAt(plane, column, 512 + d), sign * strength * 0.125f, 1e-6f) << "t = 0.5 at 30 px";
         for (int d = 1; d < 60; ++d)
         {
-            EXPECT_GT(sign * at(plane, column, 512 + d), 0.0f) << d;
-            EXPECT_LT(sign * at(plane, column, 512 + d), sign * at(plane, column, 512 + d - 1)) << d;
+            EXPECT_GT(sign * creaseAt(plane, column, 512 + d), 0.0f) << d;
+            EXPECT_LT(sign * creaseAt(plane, column, 512 + d), sign * creaseAt(plane, column, 512 + d - 1)) << d;
         }
         for (int d : { 60, 61, 100, -60, -61 })
-            EXPECT_EQ(at(plane, column, 512 + d), 0.0f) << d;
+            EXPECT_EQ(creaseAt(plane, column, 512 + d), 0.0f) << d;
     }
 }
 
@@ -102,10 +102,10 @@ TEST(SxPaperCreases, TheResultDoesNotDependOnTheCpuCount)
         const ScopedCpuCountOverride forced(cpus);
         FloatPlane plane(301, 257), second(301, 257);
         renderPaperCreases(plane, &second, segments, records, &mask);
-        EXPECT_TRUE(samePlanes(plane, reference)) << cpus << " CPUs";
-        EXPECT_TRUE(samePlanes(second, referenceSecond)) << cpus << " CPUs";
+        EXPECT_TRUE(sameCreasePlanes(plane, reference)) << cpus << " CPUs";
+        EXPECT_TRUE(sameCreasePlanes(second, referenceSecond)) << cpus << " CPUs";
     }
-    EXPECT_NE(at(reference, 150, 128), 0.0f) << "something was drawn";
+    EXPECT_NE(creaseAt(reference, 150, 128), 0.0f) << "something was drawn";
 }
 
 TEST(SxPaperCreases, RowBandsFollowTheCpuCount)
@@ -126,19 +126,19 @@ TEST(SxPaperCreases, FoldOversAndUnknownKindsLeaveBothPlanesAlone)
     for (int type : { SxCreaseData::typeFoldOver, 5, -1 })
     {
         FloatPlane plane(64, 48), second(64, 48), before(64, 48);
-        fillRamp(plane);
-        fillRamp(second);
-        fillRamp(before);
-        renderPaperCreases(plane, &second, { SxSegment({ 2, 3 }, { 60, 40 }) }, { plainCrease(type, 1) }, nullptr);
-        EXPECT_TRUE(samePlanes(plane, before)) << type;
-        EXPECT_TRUE(samePlanes(second, before)) << type;
+        fillCreaseRamp(plane);
+        fillCreaseRamp(second);
+        fillCreaseRamp(before);
+        renderPaperCreases(plane, &second, { SxSegment({ 2, 3 }, { 60, 40 }) }, { plainCreaseRecord(type, 1) }, nullptr);
+        EXPECT_TRUE(sameCreasePlanes(plane, before)) << type;
+        EXPECT_TRUE(sameCreasePlanes(second, before)) << type;
     }
 }
 
 TEST(SxPaperCreases, AOneSidedRampChangesOnlyTheNegativeSide)
 {
     const SxSegment segment({ 10, 12 }, { 110, 70 });
-    SxCreaseData ramp = plainCrease(SxCreaseData::typeOneSidedRamp, 1);
+    SxCreaseData ramp = plainCreaseRecord(SxCreaseData::typeOneSidedRamp, 1);
     ramp.width = 20.0f;
     ramp.depth = 0.4f;
     FloatPlane plane(128, 96);
@@ -149,8 +149,8 @@ TEST(SxPaperCreases, AOneSidedRampChangesOnlyTheNegativeSide)
     for (int y = 0; y < plane.height; ++y)
         for (int x = 0; x < plane.width; ++x)
         {
-            const float v = at(plane, x, y);
-            const double s = acrossOf(segment, x, y);
+            const float v = creaseAt(plane, x, y);
+            const double s = creaseAcross(segment, x, y);
             if (v == 0.0f)
                 continue;
             ++changed;
@@ -159,22 +159,22 @@ TEST(SxPaperCreases, AOneSidedRampChangesOnlyTheNegativeSide)
             EXPECT_NEAR(v, p * p * p * full, 1e-4) << x << ", " << y;
         }
     EXPECT_GT(changed, 500);
-    EXPECT_FLOAT_EQ(at(plane, 60, 2), full) << "beyond the width the ramp holds its height";
+    EXPECT_FLOAT_EQ(creaseAt(plane, 60, 2), full) << "beyond the width the ramp holds its height";
 }
 
 TEST(SxPaperCreases, ATwoSidedRampIsZeroOnTheLineAndGrowsAsTheCube)
 {
     const SxSegment segment({ 10, 12 }, { 110, 70 });
-    SxCreaseData ramp = plainCrease(SxCreaseData::typeTwoSidedRamp, 0);
+    SxCreaseData ramp = plainCreaseRecord(SxCreaseData::typeTwoSidedRamp, 0);
     ramp.width = 16.0f;
     ramp.depth = 0.5f;
     FloatPlane plane(128, 96);
     renderPaperCreases(plane, nullptr, { segment }, { ramp }, nullptr);
-    EXPECT_EQ(at(plane, 10, 12), 0.0f);
+    EXPECT_EQ(creaseAt(plane, 10, 12), 0.0f);
     for (int y : { 2, 20, 30, 40 })
     {
-        const double p = std::min(std::fabs(acrossOf(segment, 10, y) / 16.0), 1.0);
-        EXPECT_NEAR(at(plane, 10, y), -(p * p * p) * 1.45 * 3.5, 1e-4) << y;
+        const double p = std::min(std::fabs(creaseAcross(segment, 10, y) / 16.0), 1.0);
+        EXPECT_NEAR(creaseAt(plane, 10, y), -(p * p * p) * 1.45 * 3.5, 1e-4) << y;
     }
 }
 
@@ -189,7 +189,7 @@ TEST(SxPaperCreases, RampsLowerTheSecondPlaneByAQuarterWhileRidgesChangeBothAlik
                            { SxCreaseData::typeCrease, 1.0f }, { SxCreaseData::typeFold, 1.0f } };
     for (const Case& c : cases)
     {
-        SxCreaseData record = plainCrease(c.type, 1);
+        SxCreaseData record = plainCreaseRecord(c.type, 1);
         if (c.type == SxCreaseData::typeOneSidedRamp || c.type == SxCreaseData::typeTwoSidedRamp)
             record.width = 12.0f;
         FloatPlane plane(120, 90), second(120, 90);
@@ -228,7 +228,7 @@ TEST(SxPaperCreases, RefusesListsOfUnequalLengthAndValuesThatAreNotFinite)
 
 TEST(SxPaperCreases, ACreaseLineTakesItsDepthAndWidthDirectly)
 {
-    SxCreaseData record = plainCrease(SxCreaseData::typeFold, 1);
+    SxCreaseData record = plainCreaseRecord(SxCreaseData::typeFold, 1);
     record.depth = 0.3f;
     record.width = 0.05f;   // half = trunc(256 x 0.05) = 12
     SxSegment segment({ 40, 128 }, { 200, 128 });
@@ -239,7 +239,7 @@ TEST(SxPaperCreases, ACreaseLineTakesItsDepthAndWidthDirectly)
     EXPECT_FLOAT_EQ(segment.mPt2.y, 128.01f) << "the direction was derived in place";
     EXPECT_NEAR(segment.unitX, 1.0, 1e-6);
     const float core = 0.25f * 3.0f / 12.0f;
-    EXPECT_NEAR(at(plane, 40, 128), 0.3f * std::pow(1.0f - core / 2.0f, 3.0f), 1e-6f);
-    EXPECT_NEAR(at(plane, 40, 128 + 3), 0.3f * 8.0f / 27.0f, 1e-6f) << "t = 3 / 9 past the core";
-    EXPECT_EQ(at(plane, 40, 128 + 9), 0.0f) << "the band ends at 0.75 x 12";
+    EXPECT_NEAR(creaseAt(plane, 40, 128), 0.3f * std::pow(1.0f - core / 2.0f, 3.0f), 1e-6f);
+    EXPECT_NEAR(creaseAt(plane, 40, 128 + 3), 0.3f * 8.0f / 27.0f, 1e-6f) << "t = 3 / 9 past the core";
+    EXPECT_EQ(creaseAt(plane, 40, 128 + 9), 0.0f) << "the band ends at 0.75 x 12";
 }
