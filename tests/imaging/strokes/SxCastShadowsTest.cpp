@@ -277,3 +277,33 @@ TEST(SxCastShadows, ThreadedPaperShadowsSplitTheRowsInHalvesAndMatchOneThread)
         EXPECT_TRUE(scene.image.isEqualTo(reference.image)) << cpus;
     }
 }
+
+TEST(SxCastShadows, RaysAreBlockedOnlyBehindRaisedTerrainAndNeverOnFlatPaper)
+{
+    SxShading shading = shadingWithLight(0.2f, 10.0f);
+    shading.lights[0]->azimuth = 0.5f;
+    TerrainScene scene(300, 120);
+    SxImageAlphaByte shadow(300, 120);
+    marchRayShadowMask(shadow, scene.heights, shading, 0, rayShadowMarchFor(scene.heights, 3.0f));
+    int marked = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 300; ++x)
+        {
+            const bool shaded = shadow.getRowPointer(y)[x] == 255;
+            marked += shaded ? 1 : 0;
+            if (shaded)
+            {
+                ASSERT_TRUE(x >= 200 && y >= 40 && y < 80) << x << ", " << y;
+            }
+        }
+    EXPECT_GT(marked, 100);
+
+    for (int i = 0; i < 300 * 120; ++i)
+        scene.heights.data[i] = 0.75f;
+    const SxRayShadowMarch flat = rayShadowMarchFor(scene.heights, 3.0f);
+    EXPECT_EQ(flat.rise, 0.0f);
+    marchRayShadowMask(shadow, scene.heights, shading, 0, flat);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 300; ++x)
+            ASSERT_EQ(shadow.getRowPointer(y)[x], 0);
+}
