@@ -100,10 +100,13 @@ TEST(PaperEdge, APlainCutOutOfAFullShapeCopiesTheSource)
     SxImageRgbaBytes destination(edgeSide, edgeSide);
     destination.fill(0x11223344u);
     SxImageAlphaByte shape = squareShape(0, edgeSide - 1);
-    const SxImageRgbaBytes source = paperEdgeSource();
+    SxImageRgbaBytes source = paperEdgeSource();
+    for (int x = 0; x < edgeSide; ++x)
+        source.setPixel(0x00000000u, x, 7);   // a transparent row keeps its alpha of 0
     ASSERT_TRUE(renderPaperEdge(destination, source, shape, nullptr, nullptr,
                                 edgeSettings(SxPaperEdgeStyle::plainCutOut, 0.5f), nullptr));
     EXPECT_TRUE(destination.isEqualTo(source));
+    EXPECT_TRUE(shape.getRowPointer(7)[3] == 0 && shape.getRowPointer(8)[3] == 255) << "limited to the source's alpha";
 }
 
 TEST(PaperEdge, AStraightEdgeOfNoWidthStillHasABandOfSixPixelsPerScale)
