@@ -6,6 +6,7 @@
 #include "SxWorkerRowBands.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxResampling.h"
 #include "core/SxUtilities.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ void perspectiveDisplaceBand(const SxImageRgbaBytes& source, SxImageRgbaBytes& d
         {
             float u = (float) x, v = (float) y;
             displacePointTowardCentre(u, v, centre, heights, amount);
-            source.sample(row + (size_t) x * 4, std::min(u, lastColumn), std::min(v, lastRow), 1);
+            source.sample(row + (size_t) x * 4, std::min(u, lastColumn), std::min(v, lastRow), SxResampleMode::bilinear);
         }
     }
 }
@@ -116,7 +117,7 @@ void displaceImageByHeight(SxImageRgbaBytes& image, const FloatPlane& heights, c
         {
             float u = (float) x, v = (float) y;
             displacePointByHeight(u, v, heights, amount);
-            source.sample(row + (size_t) x * 4, std::clamp(u, 0.0f, lastColumn), std::clamp(v, 0.0f, lastRow), 1);
+            source.sample(row + (size_t) x * 4, std::clamp(u, 0.0f, lastColumn), std::clamp(v, 0.0f, lastRow), SxResampleMode::bilinear);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "SxWorkerRowBands.h"
 
 #include "core/SxImageAlphaByte.h"
+#include "core/SxResampling.h"
 #include "core/SxUtilities.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ namespace
         float maskAt(int x, int y) const noexcept
         {
             uint8_t m = 0;
-            mask->sample(&m, (float) x * maskScaleX, (float) y * maskScaleY, 1);
+            mask->sample(&m, (float) x * maskScaleX, (float) y * maskScaleY, SxResampleMode::bilinear);
             return (float) m;
         }
     };
