@@ -76,29 +76,29 @@ namespace
         }
     }
 
-    std::vector<SxBezierCurve> withJitteredCopies(const std::vector<SxBezierCurve>& curves)
-    {
-        std::vector<SxBezierCurve> out;
-        int k = 0;
-        for (const SxBezierCurve& curve : curves)
-        {
-            out.push_back(curve);
-            const int copies = (int) (seededRandomFloat(k, 0) * (float) jitterMostCopies + 1.0f);
-            ++k;
-            for (int c = 0; c < copies; ++c)
-            {
-                SxBezierCurve copy = out.back();
-                jitterCurveCopy(copy, k);
-                out.push_back(std::move(copy));
-            }
-        }
-        return out;
-    }
-
     void traceSketchMask(const SxImageAlphaByte& mask, std::vector<SxBezierCurve>& curves)
     {
         traceMaskToCurves(curves, mask, sketchTurdSize, fixedThresholdRule, 255);
     }
+}
+
+std::vector<SxBezierCurve> withJitteredCopies(const std::vector<SxBezierCurve>& curves)
+{
+    std::vector<SxBezierCurve> out;
+    int k = 0;
+    for (const SxBezierCurve& curve : curves)
+    {
+        out.push_back(curve);
+        const int copies = (int) (seededRandomFloat(k, 0) * (float) jitterMostCopies + 1.0f);
+        ++k;
+        for (int c = 0; c < copies; ++c)
+        {
+            SxBezierCurve copy = curve;
+            jitterCurveCopy(copy, k);
+            out.push_back(std::move(copy));
+        }
+    }
+    return out;
 }
 
 float anchorPathLength(const SxBezierCurve& curve) noexcept

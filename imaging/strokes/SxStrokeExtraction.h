@@ -31,6 +31,12 @@ void cleanCurves(std::vector<SxBezierCurve>& curves, const SxCurveCleaning& clea
 // image, or with clampToImage the nearest edge pixel.
 uint32_t middleSampleColour(const SxImageRgbaBytes& image, const SxPointList& points, bool clampToImage) noexcept;
 
+// Each curve followed by 1 to 10 copies (seededRandomFloat(k, 0), k counting
+// through the whole call), every copy's anchors moved by up to 2.5 px x the
+// share min(distance to the anchor before / 30, 1), at least 0.125 (the
+// anchor after for the first; 0.125 for a curve of one anchor). Handles stay.
+std::vector<SxBezierCurve> withJitteredCopies(const std::vector<SxBezierCurve>& curves);
+
 // A sketch image turned into the line mask the tracers follow: its grey
 // (R + G + B) / 3 inverted, then brightness 0.4 and contrast 0.95.
 SxImageAlphaByte invertedSketchMask(const SxImageRgbaBytes& sketch);
