@@ -63,14 +63,14 @@ TEST(SxPatternStrokes, GridCellsFollowTheCountAndTheAspect)
             EXPECT_EQ(starts.count({ 20.0f * (float) column, 40.0f * (float) row }), 1u) << column << ", " << row;
 
     // Cells start at -size / 2: the first mark begins above and left of the
-    // photo, and a further row fits in (in a fixed colour: the photo has no
+    // photo, and a further column and row fit in (in a fixed colour: the photo has no
     // colour out there).
     s.size = 8.0f;
     s.colourFromImage = false;
     patternStrokes(photo, nullptr, s, brush, strokes);
     EXPECT_EQ(strokes[0].points[0].x, -4.0f);
     EXPECT_EQ(strokes[0].points[0].y, -4.0f);
-    EXPECT_EQ(strokes.size(), 120u);
+    EXPECT_EQ(strokes.size(), 21u * 6u) << "x = -4 .. 396, y = -4 .. 196";
 }
 
 TEST(SxPatternStrokes, HatchesOnBlackPointAlongTheOffsetAndSetUpTheBrush)
