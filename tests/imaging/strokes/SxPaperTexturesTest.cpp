@@ -227,8 +227,16 @@ TEST(SxPaperTextures, ModulatingByATexture)
     SxImageAlphaByte tiny(original);
     modulateMaskByTexture(tiny, texture, 1.0e-4f, 0.75f, false, 1.0f);
     EXPECT_FALSE(paperTestSame(tiny, original));
-    for (int x = 0; x < 30; ++x)
-        EXPECT_EQ(tiny.getValue(x, 3) == 0, original.getValue(x, 3) == 0 || tiny.getValue(0, 3) == 0);
+    int darkened[256];
+    std::fill_n(darkened, 256, -1);
+    for (int i = 0; i < 600; ++i)
+    {
+        const int v = original.pixels[i];
+        EXPECT_LE(tiny.pixels[i], v);
+        if (darkened[v] < 0)
+            darkened[v] = tiny.pixels[i];
+        EXPECT_EQ(tiny.pixels[i], darkened[v]) << "one texel darkens every pixel alike: " << i;
+    }
 }
 
 TEST(SxPaperTextures, PencilLineMasks)
