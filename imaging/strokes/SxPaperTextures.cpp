@@ -33,7 +33,7 @@ namespace
     constexpr uint32_t paperMidGrey = 0x7f7f7fffu;
     constexpr int paperWorkingSide = 1500;
 
-    using OwnedMask = std::unique_ptr<SxImageAlphaByte>;
+    using OwnedMask = SxOwned<SxImageAlphaByte>;
 
     int pickTextureNumber()
     {
@@ -127,7 +127,7 @@ SxTexturePicks pickArchiveTextures(int32_t seed)
     return picks;
 }
 
-std::unique_ptr<SxImageAlphaByte> archiveTextureMask(const juce::String& group, const juce::String& item, int width,
+SxOwned<SxImageAlphaByte> archiveTextureMask(const juce::String& group, const juce::String& item, int width,
                                                     int height, float textureScale)
 {
     if (! (textureScale > 0.0f) || width <= 0 || height <= 0)

@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
-#include <memory>
+#include "core/SxSmartPtr.h"
 
 class SxImageAlphaByte;
 class SxImageRgbaBytes;
@@ -52,7 +52,7 @@ SxTexturePicks pickArchiveTextures(int32_t seed);
 // The archive item stretched over a new width x height mask from its
 // top-left part of min(1, textureScale) of its size (automatic resampling),
 // inverted; null when the item is missing or the scale is not above 0.
-std::unique_ptr<SxImageAlphaByte> archiveTextureMask(const juce::String& group, const juce::String& item, int width,
+SxOwned<SxImageAlphaByte> archiveTextureMask(const juce::String& group, const juce::String& item, int width,
                                                     int height, float textureScale);
 
 // Two textures prefix + k1 and prefix + k2 of the group, mixed, embossed

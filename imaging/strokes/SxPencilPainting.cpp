@@ -118,7 +118,7 @@ void paintPencilStrokes(SxImageRgbaBytes& image, SxStrokeList strokes, SxBrush& 
 {
     if (! image.isValid() || ! preparePencilStrokes(strokes, brush, resample))
         return;
-    std::unique_ptr<SxImageRgbaBytes> canvas(new (std::nothrow) SxImageRgbaBytes(image));
+    SxOwned<SxImageRgbaBytes> canvas(new (std::nothrow) SxImageRgbaBytes(image));
     if (canvas == nullptr || ! canvas->isValid())
         return;
 
@@ -137,7 +137,7 @@ void paintPencilStrokesFlat(SxImageRgbaBytes& image, SxStrokeList strokes, SxBru
 {
     if (! image.isValid() || ! preparePencilStrokes(strokes, brush, resample))
         return;
-    std::unique_ptr<SxImageRgbaBytes> canvas(new (std::nothrow) SxImageRgbaBytes(image));
+    SxOwned<SxImageRgbaBytes> canvas(new (std::nothrow) SxImageRgbaBytes(image));
     if (canvas == nullptr || ! canvas->isValid())
         return;
 
@@ -156,7 +156,7 @@ void applyTextureToAlpha(const SxImageRgbaBytes& source, SxImageRgbaBytes& desti
     // At least one texel; sides past the pixel limit are refused by resize.
     const int tw = (int) std::clamp((float) texture.width * scale, 1.0f, pencilTextureSideLimit);
     const int th = (int) std::clamp((float) texture.height * scale, 1.0f, pencilTextureSideLimit);
-    std::unique_ptr<SxImageAlphaByte> tile(texture.clone());
+    SxOwned<SxImageAlphaByte> tile(texture.clone());
     if (tile == nullptr || ! tile->resize(tw, th, SxResampleMode::bilinear))
         return;
 

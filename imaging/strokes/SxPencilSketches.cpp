@@ -33,7 +33,7 @@ namespace
 
     // The source itself, or a copy of it when the destination is the same raster.
     const SxImageRgbaBytes* strokeSource(const SxImageRgbaBytes& source, const SxImageRgbaBytes& destination,
-                                         std::unique_ptr<SxImageRgbaBytes>& copy)
+                                         SxOwned<SxImageRgbaBytes>& copy)
     {
         if (&source != &destination)
             return &source;
@@ -48,7 +48,7 @@ void pencilPatternSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& desti
 {
     if (! source.isValid() || ! destination.isValid() || count < 0 || ! isUsableSketchDiameter(diameter))
         return;
-    std::unique_ptr<SxImageRgbaBytes> copy;
+    SxOwned<SxImageRgbaBytes> copy;
     const SxImageRgbaBytes* photo = strokeSource(source, destination, copy);
     if (photo == nullptr)
         return;
@@ -78,7 +78,7 @@ void pencilSegmentSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& desti
 {
     if (! source.isValid() || ! destination.isValid() || ! isUsableSketchDiameter(diameter))
         return;
-    std::unique_ptr<SxImageRgbaBytes> copy;
+    SxOwned<SxImageRgbaBytes> copy;
     const SxImageRgbaBytes* photo = strokeSource(source, destination, copy);
     if (photo == nullptr)
         return;

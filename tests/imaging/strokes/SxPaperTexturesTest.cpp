@@ -170,7 +170,7 @@ TEST_F(SxPaperTexturesArchive, MissingTexturesLeaveTheImageAsItWas)
 
 TEST_F(SxPaperTexturesArchive, GrainTextureIsTiledFromTheArchive)
 {
-    std::unique_ptr<SxImageAlphaByte> texture(loadResourceArchiveAlphaImage("General_Velquist_Content", "GrainF_t"));
+    SxOwned<SxImageAlphaByte> texture(loadResourceArchiveAlphaImage("General_Velquist_Content", "GrainF_t"));
     ASSERT_NE(texture, nullptr);
     SxImageAlphaByte mask(50, 40), expected(50, 40);
     tileGrainTexture(mask, 3, 0.02f);
