@@ -253,9 +253,16 @@ void watercolourGrainMask(SxImageAlphaByte& mask, int32_t seed, float scale)
         adjustBrightnessContrast(noise, noise, -0.06f, 1.0f);
         generateGrain(*grain, 60.0f, scale, seed);
         adjustBrightnessContrast(*grain, *grain, -0.06f, 0.45f);
-        const size_t count = (size_t) mask.width * (size_t) mask.height;
-        for (size_t i = 0; i < count; ++i)
-            grain->pixels[i] = (uint8_t) std::max((int) grain->pixels[i] - (int) noise.pixels[i], 0);
+        forEachBand(mask.height, (double) mask.width, [&](int begin, int end)
+        {
+            for (int y = begin; y < end; ++y)
+            {
+                uint8_t* g = grain->getRowPointer(y);
+                const uint8_t* n = noise.getRowPointer(y);
+                for (int x = 0; x < mask.width; ++x)
+                    g[x] = (uint8_t) std::max((int) g[x] - (int) n[x], 0);
+            }
+        });
         adjustBrightnessContrast(*grain, *grain, 0.04f, 0.0f);
         kept = std::move(grain);
     }
