@@ -67,14 +67,22 @@ namespace
         return strokes;
     }
 
+    // The shared photo and strokes are made before any timing starts.
+    void warmPencilBench()
+    {
+        (void) pencilBenchPhoto();
+        (void) pencilBenchStrokeList();
+    }
+
     void PencilStrokes(benchmark::State& state)
     {
+        warmPencilBench();
         SxPencilBrush brush((float) state.range(0), 0.5f, 1.0f);
         brush.buildStamp();
         SxImageAlphaByte paper(256, 256);
         for (int i = 0; i < 256 * 256; ++i)
             paper.pixels[i] = (uint8_t) ((i * 2654435761u) >> 24);
-        SxImageRgbaBytes image(pencilBenchWidth, pencilBenchHeight);
+        SxImageRgbaBytes image(pencilBenchPhoto());
         bench::timeAgainstPeer(state, [&]
         {
             image.copyPixelsFrom(pencilBenchPhoto());
@@ -85,8 +93,9 @@ namespace
 
     void MixingBrushStrokes(benchmark::State& state)
     {
+        warmPencilBench();
         SxPencilBrush brush((float) state.range(0), 0.5f, 1.0f);
-        SxImageRgbaBytes image(pencilBenchWidth, pencilBenchHeight);
+        SxImageRgbaBytes image(pencilBenchPhoto());
         bench::timeAgainstPeer(state, [&]
         {
             image.copyPixelsFrom(pencilBenchPhoto());

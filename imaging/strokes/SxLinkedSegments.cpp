@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 
 namespace
 {
@@ -200,6 +201,63 @@ namespace
         }
     }
 
+    // The segments by the cell of their first point, cells linkReach wide:
+    // a segment that can continue a chain ending at E starts within linkReach
+    // of E, so in E's cell or one of its eight neighbours. Each cell lists its
+    // segments in list order.
+    class SegmentStartIndex
+    {
+    public:
+        explicit SegmentStartIndex(const std::vector<SxSegment>& s) : segments(s)
+        {
+            for (size_t i = 0; i < segments.size(); ++i)
+                if (segments[i].mPt1.isFinite())
+                    cells[keyOf(cellOf(segments[i].mPt1.x), cellOf(segments[i].mPt1.y))].push_back(i);
+        }
+
+        // The first segment from index `from` on (in list order) that
+        // continues the chain, or the segment count when none does: the same
+        // one a scan of the whole list from `from` would find.
+        size_t nextLink(size_t from, const SxPoint& end, float angle)
+        {
+            candidates.clear();
+            if (end.isFinite())
+            {
+                const long long cx = cellOf(end.x), cy = cellOf(end.y);
+                for (long long dy = -1; dy <= 1; ++dy)
+                    for (long long dx = -1; dx <= 1; ++dx)
+                    {
+                        const auto cell = cells.find(keyOf(cx + dx, cy + dy));
+                        if (cell == cells.end())
+                            continue;
+                        const auto first = std::lower_bound(cell->second.begin(), cell->second.end(), from);
+                        candidates.insert(candidates.end(), first, cell->second.end());
+                    }
+            }
+            std::sort(candidates.begin(), candidates.end());
+            for (const size_t i : candidates)
+                if (continuesChain(end, angle, segments[i]))
+                    return i;
+            return segments.size();
+        }
+
+    private:
+        static long long cellOf(float v) noexcept
+        {
+            constexpr double cellLimit = 1.0e9;
+            return (long long) std::floor(std::clamp((double) v / (double) linkReach, -cellLimit, cellLimit));
+        }
+
+        static long long keyOf(long long cx, long long cy) noexcept
+        {
+            return (long long) ((unsigned long long) cx << 32) ^ (long long) (cy & 0xffffffffLL);
+        }
+
+        const std::vector<SxSegment>& segments;
+        std::unordered_map<long long, std::vector<size_t>> cells;
+        std::vector<size_t> candidates;
+    };
+
     size_t chainStartStep(size_t count, int density) noexcept
     {
         const float wanted = (float) density * 0.01f * (float) count * 0.1f;
@@ -293,41 +351,50 @@ void findLineSegments(const SxImageAlphaByte& mask, std::vector<SxSegment>& segm
     }
 }
 
-void strokesFromLinkedSegments(const SxImageRgbaBytes& image, const std::vector<SxSegment>& segments,
-                               SxStrokeList& strokes, int density, int32_t seed, float diameter)
+std::vector<SxPointList> linkSegmentChains(const std::vector<SxSegment>& segments, int density)
 {
+    std::vector<SxPointList> chains;
     const size_t count = segments.size();
     if (count == 0 || density <= 0)
-        return;
+        return chains;
     const size_t step = chainStartStep(count, density);
-
-    int k = 0;
+    SegmentStartIndex starts(segments);
     for (size_t w = 0; w < count; w += step)
     {
         const SxSegment& start = segments[w];
         SxPointList anchors { start.mPt1, start.mPt2 };
         SxPoint end = start.mPt2;
         float angle = segmentAngle(start.mPt1, start.mPt2);
-        size_t linked = 0;
         for (int pass = 0; pass < linkPasses; ++pass)
-            for (const SxSegment& t : segments)
-                if (continuesChain(end, angle, t))
-                {
-                    anchors.push_back(t.mPt2);
-                    end = t.mPt2;
-                    angle = segmentAngle(t.mPt1, t.mPt2);
-                    ++linked;
-                }
+            for (size_t t = starts.nextLink(0, end, angle); t < count; t = starts.nextLink(t + 1, end, angle))
+            {
+                const SxSegment& next = segments[t];
+                anchors.push_back(next.mPt2);
+                end = next.mPt2;
+                angle = segmentAngle(next.mPt1, next.mPt2);
+            }
+        chains.push_back(std::move(anchors));
+    }
+    return chains;
+}
 
-        if (linked > 0)
+void strokesFromLinkedSegments(const SxImageRgbaBytes& image, const std::vector<SxSegment>& segments,
+                               SxStrokeList& strokes, int density, int32_t seed, float diameter)
+{
+    int k = 0;
+    for (SxPointList& anchors : linkSegmentChains(segments, density))
+    {
+        if (anchors.size() > 2)
         {
             appendChainStrokes(image, anchors, seed, k, diameter, strokes);
             continue;
         }
-        if (pointDistance(start.mPt1, start.mPt2) > loneSegmentShortest)
+        const SxPoint& from = anchors[0];
+        const SxPoint& to = anchors[1];
+        if (pointDistance(from, to) > loneSegmentShortest)
         {
-            const uint32_t colour = image.getPixel(segmentWhole(start.mPt2.x), segmentWhole(start.mPt2.y));
-            strokes.push_back(linkedSegmentStroke({ start.mPt1, start.mPt2 }, colour, diameter));
+            const uint32_t colour = image.getPixel(segmentWhole(to.x), segmentWhole(to.y));
+            strokes.push_back(linkedSegmentStroke({ from, to }, colour, diameter));
         }
     }
 }

@@ -32,6 +32,10 @@ bool isLineAboveThreshold(const SxPoint& from, const SxPoint& to, int threshold,
 void findLineSegments(const SxImageAlphaByte& mask, std::vector<SxSegment>& segments, float minLength,
                       float maxLength, float gridStep, float neighbourStep);
 
+// The chains of strokesFromLinkedSegments before any jitter: for every
+// step-th segment its two points, then the far end of every segment linked.
+std::vector<SxPointList> linkSegmentChains(const std::vector<SxSegment>& segments, int density);
+
 // Every step-th segment (step = max(trunc(max(trunc(q), 1) / 1.5), 1), q
 // about 1000 / density) starts a chain that twice scans every segment and
 // takes each one starting within 5 px of the chain's end and turning less

@@ -223,3 +223,54 @@ TEST(SxLinkedSegments, FrontEndsFindStrokesOnAPhotoAndRepeat)
     for (const SxStroke& stroke : edges)
         EXPECT_EQ(stroke.diameter, 5.0f);
 }
+
+TEST(SxLinkedSegments, ChainsLinkAsAScanOfTheWholeListWould)
+{
+    // Many short segments on a small area, so that chains link, skip and
+    // come back round in the second pass.
+    std::vector<SxSegment> segments;
+    uint32_t state = 12345;
+    auto next = [&state](int range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (float) ((state >> 8) % (uint32_t) range);
+    };
+    for (int i = 0; i < 600; ++i)
+    {
+        const SxPoint from(next(60), next(60));
+        segments.emplace_back(from, SxPoint(from.x + next(7) - 1.0f, from.y + next(9)));
+    }
+
+    auto angleOf = [](const SxSegment& s) { return std::atan2(s.mPt2.x - s.mPt1.x, s.mPt2.y - s.mPt1.y); };
+    for (const int density : { 100, 700 })
+    {
+        const std::vector<SxPointList> chains = linkSegmentChains(segments, density);
+        const size_t step = density == 100 ? 6 : 1;
+        ASSERT_EQ(chains.size(), (segments.size() + step - 1) / step);
+        size_t linkedChains = 0;
+        for (size_t c = 0; c < chains.size(); ++c)
+        {
+            const SxSegment& start = segments[c * step];
+            SxPointList expected { start.mPt1, start.mPt2 };
+            SxPoint end = start.mPt2;
+            float angle = angleOf(start);
+            for (int pass = 0; pass < 2; ++pass)
+                for (const SxSegment& t : segments)
+                    if (std::fabs(end.x - t.mPt1.x) < 8.75f && std::fabs(end.y - t.mPt1.y) < 8.75f
+                        && pointDistance(end, t.mPt1) < 5.0f && std::fabs(angle - angleOf(t)) < 0.875f)
+                    {
+                        expected.push_back(t.mPt2);
+                        end = t.mPt2;
+                        angle = angleOf(t);
+                    }
+            ASSERT_EQ(chains[c].size(), expected.size()) << density << " " << c;
+            for (size_t j = 0; j < expected.size(); ++j)
+            {
+                EXPECT_EQ(chains[c][j].x, expected[j].x);
+                EXPECT_EQ(chains[c][j].y, expected[j].y);
+            }
+            linkedChains += expected.size() > 2;
+        }
+        EXPECT_GT(linkedChains, chains.size() / 2) << density;
+    }
+}
