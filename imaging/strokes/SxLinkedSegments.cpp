@@ -49,12 +49,12 @@ namespace
         return (int) std::clamp(v, -segmentIntegerLimit, segmentIntegerLimit);
     }
 
-    struct FloodPixel
+    struct SegmentFloodPixel
     {
         int x = 0, y = 0;
     };
 
-    struct FloodBox
+    struct SegmentFloodBox
     {
         int left = 0, top = 0, right = -1, bottom = -1;
 
@@ -97,10 +97,10 @@ namespace
 
             const SxPoint seed((float) sx, (float) sy);
             int bestSum = -1;
-            FloodPixel best;
+            SegmentFloodPixel best;
             while (head < tail)
             {
-                const FloodPixel p = queue[head++];
+                const SegmentFloodPixel p = queue[head++];
                 const int ax = std::abs(p.x - sx), ay = std::abs(p.y - sy);
                 if (ax > reach || ay > reach)
                     break;
@@ -147,8 +147,8 @@ namespace
         const SxImageAlphaByte& mask;
         SxImageAlphaByte covered;
         SxImageAlphaByte visited;
-        std::vector<FloodPixel> queue;
-        FloodBox box;
+        std::vector<SegmentFloodPixel> queue;
+        SegmentFloodBox box;
         int reach = 0, least = 0, neighbourStep = 1;
     };
 
@@ -157,7 +157,7 @@ namespace
         return std::atan2(to.x - from.x, to.y - from.y);
     }
 
-    bool continuesChain(const SxPoint& end, float angle, const SxSegment& t) noexcept
+    bool segmentContinuesChain(const SxPoint& end, float angle, const SxSegment& t) noexcept
     {
         return std::fabs(end.x - t.mPt1.x) < linkReachPerAxis && std::fabs(end.y - t.mPt1.y) < linkReachPerAxis
             && pointDistance(end, t.mPt1) < linkReach && std::fabs(angle - segmentAngle(t.mPt1, t.mPt2)) < linkTurn;
@@ -236,7 +236,7 @@ namespace
             }
             std::sort(candidates.begin(), candidates.end());
             for (const size_t i : candidates)
-                if (continuesChain(end, angle, segments[i]))
+                if (segmentContinuesChain(end, angle, segments[i]))
                     return i;
             return segments.size();
         }

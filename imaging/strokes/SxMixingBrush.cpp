@@ -46,13 +46,13 @@ namespace
 
     // The weights of the two colours mixed when alpha s goes over alpha o:
     // ws for the incoming colour, wd for the one already there.
-    struct MixingWeights
+    struct MixingPairWeights
     {
         int incoming = 0;
         int present = 0;
     };
 
-    MixingWeights mixingWeights(const SxMixingBlendTables& t, int s, int o) noexcept
+    MixingPairWeights mixingWeights(const SxMixingBlendTables& t, int s, int o) noexcept
     {
         const int ws = t.divide[s][o];
         const int w2 = t.divide[std::max(o - s, 0)][o];
@@ -60,13 +60,13 @@ namespace
     }
 
     // Lays colour `from` with alpha s (1..254) onto pixel `onto`.
-    void mixPixelInto(const SxMixingBlendTables& t, uint8_t* onto, const uint8_t* from, int s) noexcept
+    void mixingPixelInto(const SxMixingBlendTables& t, uint8_t* onto, const uint8_t* from, int s) noexcept
     {
         const int o = t.overAlpha[onto[0]][s];
         if (o <= 0)
             return;
         onto[0] = (uint8_t) o;
-        const MixingWeights w = mixingWeights(t, s, o);
+        const MixingPairWeights w = mixingWeights(t, s, o);
         for (int c = 1; c < 4; ++c)
             onto[c] = (uint8_t) (t.multiply[from[c]][w.incoming] + t.multiply[onto[c]][w.present]);
     }
@@ -170,13 +170,13 @@ void stampMixingDab(SxImageRgbaBytes& image, SxImageRgbaBytes& patch, const SxPo
             if (a == 255)
                 std::copy(p, p + 4, b);
             else if (a > 0)
-                mixPixelInto(t, b, p, a);
+                mixingPixelInto(t, b, p, a);
 
             const int h = (depositLevel * z * b[0]) >> 16;
             if (h == 255)
                 std::copy(b, b + 4, p);
             else if (h > 0)
-                mixPixelInto(t, p, b, h);
+                mixingPixelInto(t, p, b, h);
         }
     }
 }

@@ -33,16 +33,16 @@ namespace
     constexpr uint32_t paperMidGrey = 0x7f7f7fffu;
     constexpr int paperWorkingSide = 1500;
 
-    using OwnedMask = SxOwned<SxImageAlphaByte>;
+    using PaperOwnedMask = SxOwned<SxImageAlphaByte>;
 
-    int pickTextureNumber()
+    int pickPaperTextureNumber()
     {
         return (int) (sharedRandomFloat() * (float) SxPaperTextureNames::variants + 1.0f);
     }
 
-    juce::String textureItem(const juce::String& prefix, int number) { return prefix + juce::String(number); }
+    juce::String paperTextureItem(const juce::String& prefix, int number) { return prefix + juce::String(number); }
 
-    bool isUsableAmount(float v) noexcept { return std::isfinite(v); }
+    bool isUsablePaperAmount(float v) noexcept { return std::isfinite(v); }
 
     void embossPaperMask(SxImageRgbaBytes& image, const SxImageAlphaByte& height, float depth, float highlight)
     {
@@ -51,12 +51,12 @@ namespace
     }
 
     // The two picked textures of the group mixed, or null when one is missing.
-    OwnedMask mixedArchiveTextures(const juce::String& group, const juce::String& prefix, int32_t seed, int width,
+    PaperOwnedMask mixedArchiveTextures(const juce::String& group, const juce::String& prefix, int32_t seed, int width,
                                    int height, float textureScale)
     {
         const SxTexturePicks picks = pickArchiveTextures(seed);
-        OwnedMask first = archiveTextureMask(group, textureItem(prefix, picks.first), width, height, textureScale);
-        OwnedMask second = archiveTextureMask(group, textureItem(prefix, picks.second), width, height, textureScale);
+        PaperOwnedMask first = archiveTextureMask(group, paperTextureItem(prefix, picks.first), width, height, textureScale);
+        PaperOwnedMask second = archiveTextureMask(group, paperTextureItem(prefix, picks.second), width, height, textureScale);
         if (first == nullptr || second == nullptr)
             return nullptr;
         mixWith(*first, *second, picks.mix);
@@ -64,9 +64,9 @@ namespace
     }
 
     // The archive item resized whole to width x height and inverted.
-    OwnedMask resizedArchiveTexture(const juce::String& group, const juce::String& item, int width, int height)
+    PaperOwnedMask resizedArchiveTexture(const juce::String& group, const juce::String& item, int width, int height)
     {
-        OwnedMask texture(loadResourceArchiveAlphaImage(group, item));
+        PaperOwnedMask texture(loadResourceArchiveAlphaImage(group, item));
         if (texture == nullptr || ! texture->isValid() || ! texture->resize(width, height, SxResampleMode::bilinear))
             return nullptr;
         texture->invertInRect();
@@ -77,8 +77,8 @@ namespace
 void pencilLineMask(const SxImageAlphaByte& source, SxImageAlphaByte& destination, const SxImageAlphaByte* limit,
                     float radius, float darkness, float softening)
 {
-    if (! source.isValid() || ! destination.isValid() || ! isUsableAmount(radius) || ! isUsableAmount(darkness)
-        || ! isUsableAmount(softening))
+    if (! source.isValid() || ! destination.isValid() || ! isUsablePaperAmount(radius) || ! isUsablePaperAmount(darkness)
+        || ! isUsablePaperAmount(softening))
         return;
     SxImageAlphaByte lines(destination.width, destination.height);
     if (! lines.isValid())
@@ -119,10 +119,10 @@ SxTexturePicks pickArchiveTextures(int32_t seed)
 {
     seedSharedRandom(seed);
     SxTexturePicks picks;
-    picks.first = pickTextureNumber();
-    picks.second = pickTextureNumber();
+    picks.first = pickPaperTextureNumber();
+    picks.second = pickPaperTextureNumber();
     if (picks.second == picks.first)
-        picks.second = pickTextureNumber();
+        picks.second = pickPaperTextureNumber();
     picks.mix = sharedRandomFloat();
     return picks;
 }
@@ -132,10 +132,10 @@ SxOwned<SxImageAlphaByte> archiveTextureMask(const juce::String& group, const ju
 {
     if (! (textureScale > 0.0f) || width <= 0 || height <= 0)
         return nullptr;
-    OwnedMask texture(loadResourceArchiveAlphaImage(group, item));
+    PaperOwnedMask texture(loadResourceArchiveAlphaImage(group, item));
     if (texture == nullptr || ! texture->isValid())
         return nullptr;
-    OwnedMask mask(new SxImageAlphaByte(width, height));
+    PaperOwnedMask mask(new SxImageAlphaByte(width, height));
     if (! mask->isValid())
         return nullptr;
     const float t = std::min(1.0f, textureScale);
@@ -149,9 +149,9 @@ SxOwned<SxImageAlphaByte> archiveTextureMask(const juce::String& group, const ju
 void embossArchivePaper(SxImageRgbaBytes& image, int32_t seed, float depth, const juce::String& group,
                         const juce::String& prefix, float textureScale)
 {
-    if (! image.isValid() || ! isUsableAmount(depth))
+    if (! image.isValid() || ! isUsablePaperAmount(depth))
         return;
-    OwnedMask paper = mixedArchiveTextures(group, prefix, seed, image.width, image.height, textureScale);
+    PaperOwnedMask paper = mixedArchiveTextures(group, prefix, seed, image.width, image.height, textureScale);
     if (paper != nullptr)
         embossPaperMask(image, *paper, depth * 45.0f + 10.0f, 0.0f);
 }
@@ -159,7 +159,7 @@ void embossArchivePaper(SxImageRgbaBytes& image, int32_t seed, float depth, cons
 void embossGouacheTexture(SxImageRgbaBytes& image, int32_t seed, float depth, float strength,
                           const juce::String& group, bool lighter, float textureScale)
 {
-    if (! image.isValid() || ! isUsableAmount(depth) || ! isUsableAmount(strength))
+    if (! image.isValid() || ! isUsablePaperAmount(depth) || ! isUsablePaperAmount(strength))
         return;
     SxImageAlphaByte detail(image);
     if (! detail.isValid())
@@ -167,7 +167,7 @@ void embossGouacheTexture(SxImageRgbaBytes& image, int32_t seed, float depth, fl
     detail.invertInRect();
     unsharpMask(detail, detail, 2.2f, (float) std::max(image.width, image.height) / 1024.0f * 0.8f);
 
-    OwnedMask paint = mixedArchiveTextures(group, SxPaperTextureNames::gouachePrefix, seed, image.width,
+    PaperOwnedMask paint = mixedArchiveTextures(group, SxPaperTextureNames::gouachePrefix, seed, image.width,
                                            image.height, textureScale);
     if (paint == nullptr)
         return;
@@ -178,12 +178,12 @@ void embossGouacheTexture(SxImageRgbaBytes& image, int32_t seed, float depth, fl
 void embossRealismTexture(SxImageRgbaBytes& image, int32_t seed, float depth, float strength,
                           const juce::String& group)
 {
-    if (! image.isValid() || ! isUsableAmount(depth) || ! isUsableAmount(strength))
+    if (! image.isValid() || ! isUsablePaperAmount(depth) || ! isUsablePaperAmount(strength))
         return;
     const SxTexturePicks picks = pickArchiveTextures(seed);
     const juce::String prefix = SxPaperTextureNames::realismPrefix;
-    OwnedMask first = resizedArchiveTexture(group, textureItem(prefix, picks.first), image.width, image.height);
-    OwnedMask second = resizedArchiveTexture(group, textureItem(prefix, picks.second), image.width, image.height);
+    PaperOwnedMask first = resizedArchiveTexture(group, paperTextureItem(prefix, picks.first), image.width, image.height);
+    PaperOwnedMask second = resizedArchiveTexture(group, paperTextureItem(prefix, picks.second), image.width, image.height);
     if (first == nullptr || second == nullptr)
         return;
     mixWith(*first, *second, picks.mix);
@@ -204,7 +204,7 @@ void paintedEdgeOutline(SxImageRgbaBytes& image, SxImageAlphaByte& outMask, cons
                         float detail, float edgeGain, float simplify, float scatter, bool largeWorkingSize)
 {
     for (const float v : { detail, edgeGain, simplify, scatter })
-        if (! isUsableAmount(v))
+        if (! isUsablePaperAmount(v))
             return;
     if (! image.isValid() || ! oilMask.isValid())
         return;
@@ -239,14 +239,14 @@ void paintedEdgeOutline(SxImageRgbaBytes& image, SxImageAlphaByte& outMask, cons
 
 void watercolourGrainMask(SxImageAlphaByte& mask, int32_t seed, float scale)
 {
-    static OwnedMask kept;
+    static PaperOwnedMask kept;
     if (! mask.isValid())
         return;
     if (kept == nullptr || kept->width != mask.width || kept->height != mask.height)
     {
         kept.reset();
         SxImageAlphaByte noise(mask.width, mask.height);
-        OwnedMask grain(new SxImageAlphaByte(mask.width, mask.height));
+        PaperOwnedMask grain(new SxImageAlphaByte(mask.width, mask.height));
         if (! noise.isValid() || ! grain->isValid())
             return;
         fillFractalNoise(noise, 6.0f, scale, seed);
@@ -271,9 +271,9 @@ void watercolourGrainMask(SxImageAlphaByte& mask, int32_t seed, float scale)
 
 void tileGrainTexture(SxImageAlphaByte& mask, int offsetCount, float scale)
 {
-    if (! mask.isValid() || ! isUsableAmount(scale))
+    if (! mask.isValid() || ! isUsablePaperAmount(scale))
         return;
-    OwnedMask texture(loadResourceArchiveAlphaImage(SxPaperTextureNames::grainGroup, SxPaperTextureNames::grainItem));
+    PaperOwnedMask texture(loadResourceArchiveAlphaImage(SxPaperTextureNames::grainGroup, SxPaperTextureNames::grainItem));
     if (texture == nullptr || ! texture->isValid())
         return;
     const float tileScale = 4500.0f / (float) texture->width * 0.15f * scale;
@@ -285,13 +285,13 @@ void modulateMaskByTexture(SxImageAlphaByte& mask, const SxImageAlphaByte& textu
                            bool hard, float amount)
 {
     if (! mask.isValid() || ! texture.isValid() || ! (scale > 0.0f) || ! std::isfinite(scale)
-        || ! isUsableAmount(gain) || ! isUsableAmount(amount))
+        || ! isUsablePaperAmount(gain) || ! isUsablePaperAmount(amount))
         return;
     // At least one texel; sides past the pixel limit are refused by resize.
     constexpr float sideLimit = 1 << 24;
     const int tw = (int) std::clamp((float) texture.width * scale, 1.0f, sideLimit);
     const int th = (int) std::clamp((float) texture.height * scale, 1.0f, sideLimit);
-    OwnedMask tile(texture.clone());
+    PaperOwnedMask tile(texture.clone());
     if (tile == nullptr || ! tile->resize(tw, th, SxResampleMode::bilinear))
         return;
 

@@ -53,7 +53,7 @@ namespace
         return true;
     }
 
-    bool repeatsPreviousPoint(const SxPointList& points, size_t k) noexcept
+    bool pencilPointRepeatsPrevious(const SxPointList& points, size_t k) noexcept
     {
         const SxPoint& before = points[k == 0 ? 0 : k - 1];
         return points[k].x == before.x && points[k].y == before.y;
@@ -71,7 +71,7 @@ namespace
             return;
         }
         for (size_t k = 0; k < n; ++k)
-            if (! repeatsPreviousPoint(stroke.points, k))
+            if (! pencilPointRepeatsPrevious(stroke.points, k))
                 stampPencilDab(canvas, stroke.points[k], stroke.colour, brush, strengthAt(k, n));
     }
 

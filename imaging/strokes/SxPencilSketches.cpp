@@ -23,7 +23,7 @@ namespace
         return isUsableBrushDiameter(diameter) && diameter <= sketchLargestDiameter;
     }
 
-    float wholeDiameter(float diameter) noexcept { return std::trunc(diameter); }
+    float sketchWholeDiameter(float diameter) noexcept { return std::trunc(diameter); }
 
     void paintSketchStrokes(SxImageRgbaBytes& destination, const SxStrokeList& strokes, SxPencilBrush& brush,
                             const SxPencilTexture& texture)
@@ -32,7 +32,7 @@ namespace
     }
 
     // The source itself, or a copy of it when the destination is the same raster.
-    const SxImageRgbaBytes* strokeSource(const SxImageRgbaBytes& source, const SxImageRgbaBytes& destination,
+    const SxImageRgbaBytes* sketchStrokeSource(const SxImageRgbaBytes& source, const SxImageRgbaBytes& destination,
                                          SxOwned<SxImageRgbaBytes>& copy)
     {
         if (&source != &destination)
@@ -49,10 +49,10 @@ void pencilPatternSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& desti
     if (! source.isValid() || ! destination.isValid() || count < 0 || ! isUsableSketchDiameter(diameter))
         return;
     SxOwned<SxImageRgbaBytes> copy;
-    const SxImageRgbaBytes* photo = strokeSource(source, destination, copy);
+    const SxImageRgbaBytes* photo = sketchStrokeSource(source, destination, copy);
     if (photo == nullptr)
         return;
-    SxPencilBrush brush(wholeDiameter(diameter), 1.0f, 1.0f);
+    SxPencilBrush brush(sketchWholeDiameter(diameter), 1.0f, 1.0f);
     brush.buildStamp();
 
     SxPatternSettings hatching;
@@ -79,10 +79,10 @@ void pencilSegmentSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& desti
     if (! source.isValid() || ! destination.isValid() || ! isUsableSketchDiameter(diameter))
         return;
     SxOwned<SxImageRgbaBytes> copy;
-    const SxImageRgbaBytes* photo = strokeSource(source, destination, copy);
+    const SxImageRgbaBytes* photo = sketchStrokeSource(source, destination, copy);
     if (photo == nullptr)
         return;
-    SxPencilBrush brush(wholeDiameter(diameter), 1.0f, 1.0f);
+    SxPencilBrush brush(sketchWholeDiameter(diameter), 1.0f, 1.0f);
     brush.buildStamp();
     SxStrokeList strokes;
     sketchSegmentStrokes(*photo, strokes, density, seed, sketchSegmentSize, brush);
@@ -94,7 +94,7 @@ void pencilEdgeSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& destinat
 {
     if (! source.isValid() || ! destination.isValid() || ! isUsableSketchDiameter(diameter))
         return;
-    SxPencilBrush brush(wholeDiameter(diameter), 1.0f, 1.0f);
+    SxPencilBrush brush(sketchWholeDiameter(diameter), 1.0f, 1.0f);
     brush.buildStamp();
     SxStrokeList strokes;
     fittedEdgeSegmentStrokes(source, strokes, density, seed, diameter, colour, edgeSmoothing);
@@ -125,7 +125,7 @@ void fittedEdgeSegmentStrokes(const SxImageRgbaBytes& source, SxStrokeList& stro
                        SxResampleMode::bilinear);
 
     // Only the diameter of this brush is read.
-    const SxPencilBrush brush(wholeDiameter(diameter), 1.0f, 1.0f);
+    const SxPencilBrush brush(sketchWholeDiameter(diameter), 1.0f, 1.0f);
     const size_t first = strokes.size();
     edgeSegmentStrokes(working, strokes, density, seed, brush, edgeSmoothing);
 

@@ -27,7 +27,7 @@ namespace
     constexpr float maskSectionLength = 20.0f;
     constexpr float maskSectionSteps = 5.0f;
 
-    void appendCurveStrokes(const SxImageRgbaBytes& image, const std::vector<SxBezierCurve>& curves, float steps,
+    void appendTracedCurveStrokes(const SxImageRgbaBytes& image, const std::vector<SxBezierCurve>& curves, float steps,
                             SxStrokeList& strokes)
     {
         for (const SxBezierCurve& curve : curves)
@@ -39,7 +39,7 @@ namespace
         }
     }
 
-    void appendSectionStrokes(const SxImageRgbaBytes& image, const std::vector<SxBezierCurve>& curves,
+    void appendTracedSectionStrokes(const SxImageRgbaBytes& image, const std::vector<SxBezierCurve>& curves,
                               SxStrokeList& strokes)
     {
         for (const SxBezierCurve& curve : curves)
@@ -172,7 +172,7 @@ void jitteredSketchStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes,
 
     std::vector<SxBezierCurve> jittered = withJitteredCopies(split);
     cleanCurves(jittered, { 0.0f, smoothing, minimumLength });
-    appendCurveStrokes(image, jittered, jitterFlattenSteps, strokes);
+    appendTracedCurveStrokes(image, jittered, jitterFlattenSteps, strokes);
 }
 
 void layeredSketchStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, float sketchSize,
@@ -196,7 +196,7 @@ void layeredSketchStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, 
         traceSketchMask(invertedSketchMask(sketch), curves);
 
     cleanCurves(curves, { minimumAnchorDistance, smoothing, minimumLength });
-    appendCurveStrokes(image, curves, layeredFlattenSteps, strokes);
+    appendTracedCurveStrokes(image, curves, layeredFlattenSteps, strokes);
 }
 
 void strokesFromMask(const SxImageRgbaBytes& image, const SxImageAlphaByte& mask, SxStrokeList& strokes,
@@ -207,7 +207,7 @@ void strokesFromMask(const SxImageRgbaBytes& image, const SxImageAlphaByte& mask
     std::vector<SxBezierCurve> curves;
     traceMaskToCurves(curves, mask, maskTurdSize, fixedThresholdRule, 255);
     cleanCurves(curves, { minimumAnchorDistance, smoothing, minimumLength });
-    appendSectionStrokes(image, curves, strokes);
+    appendTracedSectionStrokes(image, curves, strokes);
 }
 
 void strokesFromMaskWindow(const SxImageRgbaBytes& image, const SxImageAlphaByte& mask, int low, int high,
@@ -217,5 +217,5 @@ void strokesFromMaskWindow(const SxImageRgbaBytes& image, const SxImageAlphaByte
         return;
     std::vector<SxBezierCurve> curves;
     traceMaskToCurves(curves, mask, maskTurdSize, low, high);
-    appendSectionStrokes(image, curves, strokes);
+    appendTracedSectionStrokes(image, curves, strokes);
 }
