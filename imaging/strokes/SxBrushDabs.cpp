@@ -2,6 +2,7 @@
 
 #include "SxBrush.h"
 #include "SxCoverageCompositing.h"
+#include "SxDabPlacement.h"
 #include "FloatPlane.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
@@ -14,47 +15,11 @@
 
 namespace
 {
-    // Coordinates beyond this lie outside every raster the pixel limit allows;
-    // clamping first keeps the conversions to integers defined.
-    constexpr double coordinateLimit = 1.0e12;
+    using DabSpan = SxDabSpan;
 
-    long long truncToIndex(double v) noexcept
-    {
-        return (long long) std::clamp(v, -coordinateLimit, coordinateLimit);
-    }
-
-    // The pixels a stamp of w x h covers around the point, clipped to the mask
-    // and to the limit mask when there is one.
-    struct DabSpan
-    {
-        long long left = 0, top = 0;                  // stamp's top-left in mask pixels
-        long long firstColumn = 0, lastColumn = -1;
-        long long firstRow = 0, lastRow = -1;
-
-        bool isEmpty() const noexcept { return lastColumn < firstColumn || lastRow < firstRow; }
-    };
-
-    // The span of a w x h stamp on a destination of destWidth x destHeight;
-    // clip, when given, must hold every visited pixel too.
     DabSpan placeDab(int destWidth, int destHeight, const SxImageAlphaByte* clip, const SxPoint& p, int w, int h) noexcept
     {
-        DabSpan span;
-        const float halfW = (float) w * 0.5f, halfH = (float) h * 0.5f;
-        span.left = truncToIndex(p.x - halfW);
-        span.top = truncToIndex(p.y - halfH);
-
-        long long maxColumn = destWidth - 1, maxRow = destHeight - 1;
-        if (clip != nullptr)
-        {
-            maxColumn = std::min<long long>(maxColumn, clip->width - 1);
-            maxRow = std::min<long long>(maxRow, clip->height - 1);
-        }
-
-        span.firstColumn = std::max(span.left, 0LL);
-        span.lastColumn = std::min({ span.left + w - 1, truncToIndex(p.x + halfW), maxColumn });
-        span.firstRow = std::max(span.top, 0LL);
-        span.lastRow = std::min({ span.top + h - 1, truncToIndex(p.y + halfH), maxRow });
-        return span;
+        return placeDabSpan(destWidth, destHeight, clip, p, w, h);
     }
 
     DabSpan placeDab(const SxImageAlphaByte& mask, const SxImageAlphaByte* limit, const SxPoint& p, int w, int h) noexcept
