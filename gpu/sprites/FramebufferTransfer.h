@@ -13,6 +13,11 @@ class SxImageRgbaBytes;
 // logs) when its program does not link or the image has no pixels; nothing
 // is drawn or read then.
 
+// createTextureFramebuffer (a cleared, checked framebuffer with a fresh
+// texture, false on failure) left bound for drawing. Needs the shared context
+// current; takes no further hold of it.
+bool createBoundTextureFramebuffer(int width, int height, GLuint& framebuffer, GLuint& texture);
+
 // Clears the framebuffer and draws the image into it, premultiplied.
 bool uploadImageToFramebuffer(GLuint framebuffer, const SxImageRgbaBytes& image);
 // The same for a rectangle of the image (inclusive, clipped to it): the

@@ -121,4 +121,15 @@ public:
     GLuint defaultSheetTexture = 0;
     // Set when the program failed to build; no draw runs afterwards.
     bool programFailed = false;
+
+private:
+    struct DrawRequest;
+
+    bool runDraw(const DrawRequest& request);
+    bool buildProgramOnce();
+    bool beginFramebuffer(const DrawRequest& request);
+    void deleteFramebuffer();
+    void uploadDefaultSheet();
+    SpriteLocationMap prepareProgram(const DrawRequest& request);
+    bool readBack(const DrawRequest& request);
 };
