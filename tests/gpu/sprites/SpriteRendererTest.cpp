@@ -259,6 +259,65 @@ TEST_F(SpriteRendererTest, ImagesAboveTheLimitAreDrawnInTilesThatJoin)
     EXPECT_LE(maxByteDifference(tiled, whole), 1);
 }
 
+TEST_F(SpriteRendererTest, AnUnfinishedDrawWithoutGreyScaleReadsTheWholeFramebufferAsItIs)
+{
+    add(4, 4, 4, 4);
+    RasterPtr image = makeDistinctBytesImage(16, 16);
+    SxRect dirty;
+    ASSERT_TRUE(renderer.renderSprites(image.get(), sprites, 0, nullptr, dirty, true, false, false, SxPoint()));
+    EXPECT_EQ(image->getPixel(12, 12), 0u) << "outside the dirty rectangle too";
+    EXPECT_EQ(image->getPixel(5, 5), opaqueWhite) << "the mask colour (r x a, r x a, r x a, a)";
+    ASSERT_TRUE(renderer.renderSprites(image.get(), {}, 0, nullptr, dirty, false, true, false, SxPoint()));
+}
+
+TEST_F(SpriteRendererTest, BlendingSetUps)
+{
+    struct Case
+    {
+        const char* name;
+        bool multiply, erase;
+        GLint sourceColour, destinationColour, sourceAlpha, destinationAlpha;
+    };
+    ASSERT_TRUE(makeSharedGLContextCurrent());
+    for (const Case& c : { Case { "over", false, false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE },
+                           Case { "erase", false, true, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA },
+                           Case { "multiply", true, false, GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_DST_COLOR,
+                                  GL_ONE_MINUS_SRC_ALPHA },
+                           Case { "multiply erase", true, true, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO,
+                                  GL_ONE_MINUS_SRC_ALPHA } })
+    {
+        SCOPED_TRACE(c.name);
+        glDisable(GL_BLEND);
+        if (c.multiply)
+            renderer.setMultiplyBlending(c.erase);
+        else
+            renderer.setBlending(c.erase);
+        GLint state[4] = {};
+        glGetIntegerv(GL_BLEND_SRC_RGB, &state[0]);
+        glGetIntegerv(GL_BLEND_DST_RGB, &state[1]);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &state[2]);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &state[3]);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        EXPECT_EQ(state[0], c.sourceColour);
+        EXPECT_EQ(state[1], c.destinationColour);
+        EXPECT_EQ(state[2], c.sourceAlpha);
+        EXPECT_EQ(state[3], c.destinationAlpha);
+    }
+    glDisable(GL_BLEND);
+
+    renderer.createBuffers(sheet->vertices, sheet->indices);
+    EXPECT_TRUE(glIsBuffer(renderer.vertexBuffer));
+    EXPECT_TRUE(glIsBuffer(renderer.indexBuffer));
+    const GLuint buffers[2] = { renderer.vertexBuffer, renderer.indexBuffer };
+    releaseSharedGLContext();
+    add(1, 1, 2, 2);
+    drawOnce(8, 8);
+    ASSERT_TRUE(makeSharedGLContextCurrent());
+    EXPECT_FALSE(glIsBuffer(buffers[0])) << "every draw deletes the buffers at its end";
+    EXPECT_FALSE(glIsBuffer(buffers[1]));
+    releaseSharedGLContext();
+}
+
 TEST_F(SpriteRendererTest, TheProgramBuildsOnceWithCleanLogs)
 {
     add(4, 4, 8, 8);
@@ -278,6 +337,12 @@ TEST_F(SpriteRendererTest, TheProgramBuildsOnceWithCleanLogs)
     ASSERT_TRUE(makeSharedGLContextCurrent());
     for (const juce::String& log : { renderer.program->programLog(), second.program->programLog() })
         EXPECT_FALSE(log.containsIgnoreCase("error")) << log;
+    GLProgram plain(renderer.vertexShaderSource(), SpriteRenderer::plainFragmentShaderSource());
+    plain.addAttribute("a_position");
+    plain.addAttribute("a_tex_coords");
+    EXPECT_FALSE(plain.vertexShaderLog().containsIgnoreCase("error")) << plain.vertexShaderLog();
+    EXPECT_FALSE(plain.fragmentShaderLog().containsIgnoreCase("error")) << plain.fragmentShaderLog();
+    EXPECT_TRUE(plain.link()) << plain.programLog();
     releaseSharedGLContext();
     EXPECT_FALSE(SpriteRenderer::plainFragmentShaderSource().isEmpty());
 }
@@ -316,6 +381,19 @@ TEST_F(SpriteRendererTest, FailedDrawsLeaveTheImageAsItWasAndSayWhyOnce)
         EXPECT_EQ(linesContaining(log, "sprite draw"), 1) << log.lines.joinIntoString("\n");
     }
     EXPECT_TRUE(broken.programFailed);
+
+    {
+        SCOPED_TRACE("framebuffer above the texture limit");
+        SxImageRgbaBytes wide(20000, 1);
+        wide.fill(0x11223344u);
+        SxRect dirty;
+        const CapturingLogger log;
+        EXPECT_FALSE(fresh.renderSprites(&wide, sprites, 1, nullptr, dirty, true, true, false, SxPoint()));
+        EXPECT_EQ(wide.getPixel(19999, 0), 0x11223344u);
+        EXPECT_EQ(wide.getPixel(0, 0), 0x11223344u);
+        EXPECT_EQ(linesContaining(log, "sprite draw"), 1) << log.lines.joinIntoString("\n");
+        EXPECT_EQ(fresh.framebuffer, 0u);
+    }
 
     SxImageRgbaBytes empty(0, 16);
     SxRect dirty;
