@@ -318,6 +318,26 @@ TEST_F(SpriteRendererTest, BlendingSetUps)
     releaseSharedGLContext();
 }
 
+TEST_F(SpriteRendererTest, TilesTakeTheirBackgroundFromTheBackgroundImage)
+{
+    const UnknownTextureLimit unknown;
+    RasterPtr background = makeDistinctBytesImage(200, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x)
+            background->getRow(y)[x * 4] = 255;
+    add(150, 10, 20, 20).setRotation(0.5f);
+
+    SxImageRgbaBytes tiled(200, 40), whole(200, 40);
+    {
+        const LoweredTextureLimit lowered(256);
+        ASSERT_TRUE(renderer.render(&tiled, sprites, 1, background.get(), true, true, false));
+    }
+    ASSERT_TRUE(renderer.render(&whole, sprites, 1, background.get(), true, true, false));
+    EXPECT_EQ(whole.getPixel(5, 5), background->getPixel(5, 5));
+    EXPECT_EQ(whole.getPixel(160, 20), opaqueWhite);
+    EXPECT_LE(maxByteDifference(tiled, whole), 1);
+}
+
 TEST_F(SpriteRendererTest, TheProgramBuildsOnceWithCleanLogs)
 {
     add(4, 4, 8, 8);
