@@ -33,8 +33,9 @@ class SxImageRgbaBytes;
 //
 // Draws answer false and leave the image as it was when the shared context
 // cannot be had, the program does not link, the framebuffer cannot be made,
-// or (without begin) no earlier draw left a framebuffer; each such failure is
-// logged once per renderer. Callers serialise GPU work with gpuRenderLock.
+// or (without begin) no earlier draw left a framebuffer; a failed draw logs
+// one line (logGpuFailure). A program that failed to build is not built
+// again. Callers serialise GPU work with gpuRenderLock.
 class SpriteRenderer
 {
 public:
