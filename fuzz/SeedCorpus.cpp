@@ -679,6 +679,20 @@ namespace
             sheet.setInt(prefix + "height", 8);
         }
         writeSeed("sprite_data", "sprite-sheet.plist", sheet.toPlistXml()->toString());
+
+        // Counts far beyond what the data holds.
+        juce::MemoryOutputStream huge;
+        huge.writeInt(SxSpriteList::blockVersion);
+        huge.writeString("huge");
+        for (int i = 0; i < 3; ++i)
+            huge.writeFloat(0.0f);
+        huge.writeInt(0);
+        huge.writeInt(2000000000);
+        huge.writeString("Sprite3Color");
+        Sprite3Color().writeToStream(huge, SxSpriteList::blockVersion);
+        writeSeed("sprite_data", "sprite-list-huge-count.bin", huge.getMemoryBlock());
+        sheet.setInt("count", 2000000000);
+        writeSeed("sprite_data", "sprite-sheet-huge-count.plist", sheet.toPlistXml()->toString());
     }
 }
 
