@@ -2,6 +2,7 @@
 
 #include "gpu/GLProgram.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/ops/GpuOpScope.h"
 
 namespace BrushLookTest
 {
@@ -78,6 +79,8 @@ namespace BrushLookTest
     SxOwned<SxImageRgbaBytes> drawOnce(SpriteRenderer& renderer, const SpritePointers& sprites, int width, int height)
     {
         auto image = makeImage(width, height);
+        // render reads the texture limit from the current context.
+        const SharedContextHold context;
         if (!renderer.render(image.get(), sprites, 1, nullptr, true, true, false))
             return nullptr;
         return image;
