@@ -92,6 +92,18 @@ namespace BrushLookTest
         return { p[0], p[1], p[2], p[3] };
     }
 
+    ScopedTileLimit::ScopedTileLimit(int limit) : startUpLimit(maxTextureSize)
+    {
+        maxTextureSize = -1;
+        GPUImageOpenGLESContext::setMaxTextureSizeOverride(limit + SpriteRenderer::tileMargin);
+    }
+
+    ScopedTileLimit::~ScopedTileLimit()
+    {
+        GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
+        maxTextureSize = startUpLimit;
+    }
+
     std::vector<float> uniformFloats(const SpriteRenderer& renderer, const char* name, int count)
     {
         std::vector<float> values(16, -12345.0f);

@@ -55,6 +55,18 @@ namespace BrushLookTest
     // Channel bytes of the pixel: alpha, red, green, blue.
     std::array<int, 4> pixelAt(const SxImageRgbaBytes& image, int x, int y);
 
+    // Lowers the sprite renderers' tile limit for its lifetime: the limit is
+    // read from the context (start-up's value set aside) with the override.
+    class ScopedTileLimit
+    {
+    public:
+        explicit ScopedTileLimit(int limit);
+        ~ScopedTileLimit();
+
+    private:
+        int startUpLimit;
+    };
+
     // Values of a float uniform of the renderer's program (context current).
     std::vector<float> uniformFloats(const SpriteRenderer& renderer, const char* name, int count);
     int uniformInt(const SpriteRenderer& renderer, const char* name);

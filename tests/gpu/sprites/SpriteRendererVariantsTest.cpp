@@ -3,7 +3,6 @@
 #include "tests/gpu/GpuTestSupport.h"
 
 #include "gpu/GLProgram.h"
-#include "gpu/ops/GpuOpScope.h"
 #include "gpu/filters/SpriteShaderTexts.h"
 #include "gpu/sprites/SpriteRenderer2ColorBrush.h"
 #include "gpu/sprites/SpriteRenderer2NormalBrush.h"
@@ -309,8 +308,6 @@ TEST(GpuSpriteBrushVariants, RandomCanvasOffsetTakesTwoSharedValues)
 TEST(GpuSpriteBrushVariants, TiledSpillDrawScalesThePhotoToTheTargetThenCutsIt)
 {
     const GpuTestSession session;
-    // The tiled draw reads the texture limit from the current context.
-    const SharedContextHold context;
     VariantInputs inputs;
     // A photo of another size and shape than the target.
     // A gentle ramp and half the spill: a level the two resampling roads
@@ -329,14 +326,18 @@ TEST(GpuSpriteBrushVariants, TiledSpillDrawScalesThePhotoToTheTargetThenCutsIt)
 
     auto untiledRenderer = makeRenderer();
     auto untiled = drawOnce(*untiledRenderer, sprites, 72, 64);
+    EXPECT_EQ(untiledRenderer->framebuffer, 0u);
     ASSERT_NE(untiled, nullptr);
 
-    GPUImageOpenGLESContext::setMaxTextureSizeOverride(SpriteRenderer::tileMargin + 40);
-    const int framebuffersBefore = SpriteRenderer::getFramebufferCreationCount();
     auto tiledRenderer = makeRenderer();
-    auto tiled = drawOnce(*tiledRenderer, sprites, 72, 64);
-    const int framebuffersMade = SpriteRenderer::getFramebufferCreationCount() - framebuffersBefore;
-    GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
+    SxOwned<SxImageRgbaBytes> tiled;
+    int framebuffersMade = 0;
+    {
+        const ScopedTileLimit limit(40);
+        const int framebuffersBefore = SpriteRenderer::getFramebufferCreationCount();
+        tiled = drawOnce(*tiledRenderer, sprites, 72, 64);
+        framebuffersMade = SpriteRenderer::getFramebufferCreationCount() - framebuffersBefore;
+    }
     ASSERT_NE(tiled, nullptr);
 
     EXPECT_EQ(framebuffersMade, 4);
