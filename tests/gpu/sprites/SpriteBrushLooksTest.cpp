@@ -138,10 +138,10 @@ TEST(GpuSpriteBrushLooks, OneSpriteOnATransparentImage)
         const auto got = pixelAt(*image, 32, 32);
         const int want[4] = { c.want.alpha, c.want.red, c.want.green, c.want.blue };
         for (int channel = 0; channel < 4; ++channel)
-        {
             if (want[channel] >= 0)
+            {
                 EXPECT_NEAR(got[(size_t) channel], want[channel], 2) << "channel " << channel;
-        }
+            }
         // Outside the sprite nothing is drawn.
         EXPECT_EQ(pixelAt(*image, 5, 5)[0], 0);
     }
