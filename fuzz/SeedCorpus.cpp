@@ -20,6 +20,7 @@
 #include "core/SxPropertySet.h"
 #include "core/SxSettingsFile.h"
 #include "gpu/sprites/BrushMaskGenerator.h"
+#include "gpu/sprites/SxSpriteList.h"
 #include "imaging/strokes/SelectMaskData.h"
 #include "imaging/strokes/SxBezierCurve.h"
 #include "imaging/strokes/SxShading.h"
@@ -37,6 +38,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <tuple>
 
 namespace
 {
@@ -640,6 +643,44 @@ namespace
         tint.writeToPropertySet(set, "tint");
         writeSeed("traced_curves", "hand-tint-stroke.xml", set.getValue("tint"));
     }
+
+    // The sprite list block as saving writes it (bytes, as the target encodes
+    // them itself), the same as memory-block text, and a sheet text.
+    void spriteDataSeeds()
+    {
+        SxSpriteList list;
+        list.name = "strokes";
+        list.flag = true;
+        list.parameter1 = 0.5f;
+        list.sprites.push_back(std::make_unique<Sprite>());
+        list.sprites.back()->setPosition(10.0f, 20.0f);
+        list.sprites.back()->setSize(4.0f, 6.0f);
+        auto twoColour = std::make_unique<Sprite3Color>();
+        twoColour->setFadeFrame1(3);
+        twoColour->setFadeFrame2(5);
+        twoColour->sheetIndex = 1;
+        list.sprites.push_back(std::move(twoColour));
+        SxPropertySet set;
+        list.saveToPropertySet(set, "list");
+        const juce::String blockText = set.getValue("list");
+        juce::MemoryBlock block;
+        block.fromBase64Encoding(blockText);
+        writeSeed("sprite_data", "sprite-list-block.bin", block);
+        writeSeed("sprite_data", "sprite-list-block.txt", blockText);
+
+        SxPropertySet sheet;
+        sheet.setInt("count", 2);
+        for (const auto& [n, x, w] : { std::tuple { 1, 0, 8 }, std::tuple { 2, 8, 8 } })
+        {
+            const juce::String prefix = juce::String(n) + "_";
+            sheet.setString(prefix + "name", "frame" + juce::String(n));
+            sheet.setInt(prefix + "x", x);
+            sheet.setInt(prefix + "y", 0);
+            sheet.setInt(prefix + "width", w);
+            sheet.setInt(prefix + "height", 8);
+        }
+        writeSeed("sprite_data", "sprite-sheet.plist", sheet.toPlistXml()->toString());
+    }
 }
 
 namespace
@@ -695,5 +736,6 @@ int main(int argc, char** argv)
     lightShadingSeeds();
     tracedCurveSeeds();
     maskStrokeSeeds();
+    spriteDataSeeds();
     return 0;
 }

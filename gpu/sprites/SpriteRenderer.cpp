@@ -161,8 +161,10 @@ int SpriteRenderer::getFramebufferCreationCount() noexcept
 
 int SpriteRenderer::tileLimit()
 {
-    const int known = maxTextureSize > 0 ? maxTextureSize : queryMaxTextureSize();
-    return known - tileMargin;
+    if (maxTextureSize > 0)
+        return maxTextureSize - tileMargin;
+    const SharedContextHold context;
+    return (context.acquired ? queryMaxTextureSize() : 0) - tileMargin;
 }
 
 SpriteRenderer::SpriteRenderer(const SpriteSheetList& sheetList)

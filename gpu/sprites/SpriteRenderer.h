@@ -98,8 +98,9 @@ public:
     // The brush texel with its alpha multiplied by "u_opacity".
     static juce::String plainFragmentShaderSource();
 
-    // The texture limit of the tiled draw: maxTextureSize (the context's own
-    // while that is unknown) less tileMargin.
+    // The texture limit of the tiled draw: maxTextureSize (the shared
+    // context's own while that is unknown) less tileMargin; below 1 when
+    // neither can be had.
     static int tileLimit();
 
     // Test hook: framebuffers made by sprite draws in this process.
