@@ -2,7 +2,6 @@
 
 #include "gpu/GLProgram.h"
 #include "gpu/GPUImageOpenGLESContext.h"
-#include "gpu/ops/GpuOpScope.h"
 
 namespace BrushLookTest
 {
@@ -41,7 +40,7 @@ namespace BrushLookTest
         return sheet;
     }
 
-    SpriteSheetList listOf(SpriteSheet& sheet)
+    SpriteSheetList sheetListOf(SpriteSheet& sheet)
     {
         SpriteSheetList list;
         list.addSheet(&sheet);
@@ -76,17 +75,15 @@ namespace BrushLookTest
         return image;
     }
 
-    SxOwned<SxImageRgbaBytes> drawOnce(SpriteRenderer& renderer, const SpritePointers& sprites, int width, int height)
+    SxOwned<SxImageRgbaBytes> drawLookOnce(SpriteRenderer& renderer, const SpritePointers& sprites, int width, int height)
     {
         auto image = makeImage(width, height);
-        // render reads the texture limit from the current context.
-        const SharedContextHold context;
         if (!renderer.render(image.get(), sprites, 1, nullptr, true, true, false))
             return nullptr;
         return image;
     }
 
-    std::array<int, 4> pixelAt(const SxImageRgbaBytes& image, int x, int y)
+    std::array<int, 4> lookPixelAt(const SxImageRgbaBytes& image, int x, int y)
     {
         const uint8_t* p = image.getRow(y) + (size_t) x * 4;
         return { p[0], p[1], p[2], p[3] };

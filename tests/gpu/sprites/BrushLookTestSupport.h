@@ -28,7 +28,7 @@ namespace BrushLookTest
     // A sheet of frames side x side laid side by side, each its own colour.
     std::unique_ptr<SpriteSheet> makeStripSheet(int side, const std::vector<uint32_t>& colours);
 
-    SpriteSheetList listOf(SpriteSheet& sheet);
+    SpriteSheetList sheetListOf(SpriteSheet& sheet);
     SxOwned<SxImageAlphaByte> makeFlatCanvas(int side, uint8_t value);
     SxOwned<SxImageRgbaBytes> makeImage(int width, int height, uint32_t colour = 0);
     // Opaque grey rising from low at the left to high at the right.
@@ -49,11 +49,11 @@ namespace BrushLookTest
 
     // One complete begin-and-finish draw of the sprites into a new
     // transparent image (useGreyScale 1); null when the draw fails.
-    SxOwned<SxImageRgbaBytes> drawOnce(SpriteRenderer& renderer, const SpritePointers& sprites, int width = 64,
+    SxOwned<SxImageRgbaBytes> drawLookOnce(SpriteRenderer& renderer, const SpritePointers& sprites, int width = 64,
                                        int height = 64);
 
     // Channel bytes of the pixel: alpha, red, green, blue.
-    std::array<int, 4> pixelAt(const SxImageRgbaBytes& image, int x, int y);
+    std::array<int, 4> lookPixelAt(const SxImageRgbaBytes& image, int x, int y);
 
     // Lowers the sprite renderers' tile limit for its lifetime: the limit is
     // read from the context (start-up's value set aside) with the override.

@@ -13,7 +13,10 @@
 #include <limits>
 #include <thread>
 
-using namespace BrushLookTest;
+// Inside the fixtures' namespace: in the unity build no using-directive
+// reaches the neighbouring test files.
+namespace BrushLookTest
+{
 
 namespace
 {
@@ -467,3 +470,4 @@ TEST(GpuBrushMaskGenerator, AddDabWaitsForTheRenderLock)
     EXPECT_GT(mask.getValue(16, 16), 0);
     const GpuTestSession session;
 }
+} // namespace BrushLookTest

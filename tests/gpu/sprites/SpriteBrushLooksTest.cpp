@@ -15,7 +15,10 @@
 #include <algorithm>
 #include <functional>
 
-using namespace BrushLookTest;
+// Inside the fixtures' namespace: in the unity build no using-directive
+// reaches the neighbouring test files.
+namespace BrushLookTest
+{
 
 namespace
 {
@@ -127,15 +130,15 @@ TEST(GpuSpriteBrushLooks, OneSpriteOnATransparentImage)
         SCOPED_TRACE(c.name);
         LookInputs inputs;
         inputs.sheet = makeSolidSheet(16, 16, c.sheetColour);
-        inputs.sheets = listOf(*inputs.sheet);
+        inputs.sheets = sheetListOf(*inputs.sheet);
         auto renderer = c.make(inputs);
         auto sprite = makeSprite(*inputs.sheet, 22.0f, 22.0f, 20.0f, 20.0f, c.spriteColour, c.opacity);
         sprite->setCanvasStrength(c.canvasStrength);
         sprite->setOptions(0.0f, 1.0f, 0.0f);
-        auto image = drawOnce(*renderer, { sprite.get() });
+        auto image = drawLookOnce(*renderer, { sprite.get() });
         ASSERT_NE(image, nullptr);
 
-        const auto got = pixelAt(*image, 32, 32);
+        const auto got = lookPixelAt(*image, 32, 32);
         const int want[4] = { c.want.alpha, c.want.red, c.want.green, c.want.blue };
         for (int channel = 0; channel < 4; ++channel)
             if (want[channel] >= 0)
@@ -143,7 +146,7 @@ TEST(GpuSpriteBrushLooks, OneSpriteOnATransparentImage)
                 EXPECT_NEAR(got[(size_t) channel], want[channel], 2) << "channel " << channel;
             }
         // Outside the sprite nothing is drawn.
-        EXPECT_EQ(pixelAt(*image, 5, 5)[0], 0);
+        EXPECT_EQ(lookPixelAt(*image, 5, 5)[0], 0);
     }
 }
 
@@ -176,7 +179,7 @@ TEST(GpuSpriteBrushLooks, TwoColoursMixedByTheFadeTexture)
         const auto canvas = makeFlatCanvas(8, 0);
         const auto photo = makeImage(16, 16, packed(0, 0, 0, 255));
         SpriteSheet* fade = c.withFadeSheet ? makeStripSheet(8, { packed(0, 0, 0, 255), opaqueWhite }).release() : nullptr;
-        SpriteRenderer2ColorBrush renderer(listOf(*sheet), canvas.get(), 1.0f, photo.get(), fade, 0.0f, 0.0f, 0.0f, 1.0f,
+        SpriteRenderer2ColorBrush renderer(sheetListOf(*sheet), canvas.get(), 1.0f, photo.get(), fade, 0.0f, 0.0f, 0.0f, 1.0f,
                                            opaqueWhite);
 
         std::unique_ptr<Sprite> sprite;
@@ -191,9 +194,9 @@ TEST(GpuSpriteBrushLooks, TwoColoursMixedByTheFadeTexture)
             sprite = makeSprite(*sheet, 22.0f, 22.0f, 20.0f, 20.0f, first);
         sprite->colour2 = second;
 
-        auto image = drawOnce(renderer, { sprite.get() });
+        auto image = drawLookOnce(renderer, { sprite.get() });
         ASSERT_NE(image, nullptr);
-        const auto got = pixelAt(*image, 32, 32);
+        const auto got = lookPixelAt(*image, 32, 32);
         EXPECT_EQ(got[0], 255);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(got[(size_t) i + 1], c.wantRgb[(size_t) i], 2) << "channel " << i + 1;
@@ -204,7 +207,7 @@ TEST(GpuSpriteBrushLooks, PerVertexLooksPlaceSpritesAsTheBaseRenderer)
 {
     const GpuTestSession session;
     auto sheet = makeSolidSheet(16, 16, opaqueWhite);
-    const auto sheets = listOf(*sheet);
+    const auto sheets = sheetListOf(*sheet);
     const auto canvas = makeFlatCanvas(8, canvasGrey);
 
     auto sprite = makeSprite(*sheet, 13.5f, 20.0f, 30.0f, 12.0f);
@@ -215,19 +218,20 @@ TEST(GpuSpriteBrushLooks, PerVertexLooksPlaceSpritesAsTheBaseRenderer)
     const SpritePointers sprites { sprite.get(), second.get() };
 
     SpriteRenderer plain(sheets);
-    const auto want = drawOnce(plain, sprites);
+    const auto want = drawLookOnce(plain, sprites);
     ASSERT_NE(want, nullptr);
 
     SpriteRendererTextured_Depth depth(sheets, canvas.get(), 1.0f, 0.0f, 0.0f, 25.0f, opaqueWhite);
     SpriteRendererColorBrush sepia(sheets, 0.0f);
     for (SpriteRenderer* renderer : { (SpriteRenderer*) &depth, (SpriteRenderer*) &sepia })
     {
-        const auto got = drawOnce(*renderer, sprites);
+        const auto got = drawLookOnce(*renderer, sprites);
         ASSERT_NE(got, nullptr);
         int worst = 0;
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
-                worst = std::max(worst, std::abs(pixelAt(*got, x, y)[0] - pixelAt(*want, x, y)[0]));
+                worst = std::max(worst, std::abs(lookPixelAt(*got, x, y)[0] - lookPixelAt(*want, x, y)[0]));
         EXPECT_LE(worst, 1);
     }
 }
+} // namespace BrushLookTest

@@ -20,7 +20,10 @@
 
 #include <functional>
 
-using namespace BrushLookTest;
+// Inside the fixtures' namespace: in the unity build no using-directive
+// reaches the neighbouring test files.
+namespace BrushLookTest
+{
 
 namespace
 {
@@ -32,7 +35,7 @@ namespace
         std::unique_ptr<SpriteSheet> sheet = makeSolidSheet(32, 16, packed(255, 255, 255, 255));
         SxOwned<SxImageAlphaByte> canvas = makeFlatCanvas(8, 100);
         SxOwned<SxImageRgbaBytes> photo = makeGreyRamp(40, 20);
-        SpriteSheetList sheets = listOf(*sheet);
+        SpriteSheetList sheets = sheetListOf(*sheet);
 
         SpriteSheet* newFadeSheet() const { return makeSolidSheet(8, 8, packed(128, 128, 128, 255)).release(); }
     };
@@ -146,7 +149,7 @@ TEST(GpuSpriteBrushVariants, EachBuildsItsProgramOnceFromItsPairOfTexts)
             EXPECT_FALSE(text.containsIgnoreCase("error")) << text;
         EXPECT_TRUE(log.lines.isEmpty()) << log.lines.joinIntoString("\n");
         // Every sprite is drawn: the centre of the sprite has some cover.
-        EXPECT_GT(pixelAt(*image, 20, 20)[0], 0);
+        EXPECT_GT(lookPixelAt(*image, 20, 20)[0], 0);
     }
 }
 
@@ -325,7 +328,7 @@ TEST(GpuSpriteBrushVariants, TiledSpillDrawScalesThePhotoToTheTargetThenCutsIt)
     const SpritePointers sprites { owned[0].get(), owned[1].get(), owned[2].get() };
 
     auto untiledRenderer = makeRenderer();
-    auto untiled = drawOnce(*untiledRenderer, sprites, 72, 64);
+    auto untiled = drawLookOnce(*untiledRenderer, sprites, 72, 64);
     EXPECT_EQ(untiledRenderer->framebuffer, 0u);
     ASSERT_NE(untiled, nullptr);
 
@@ -335,7 +338,7 @@ TEST(GpuSpriteBrushVariants, TiledSpillDrawScalesThePhotoToTheTargetThenCutsIt)
     {
         const ScopedTileLimit limit(40);
         const int framebuffersBefore = SpriteRenderer::getFramebufferCreationCount();
-        tiled = drawOnce(*tiledRenderer, sprites, 72, 64);
+        tiled = drawLookOnce(*tiledRenderer, sprites, 72, 64);
         framebuffersMade = SpriteRenderer::getFramebufferCreationCount() - framebuffersBefore;
     }
     ASSERT_NE(tiled, nullptr);
@@ -344,7 +347,7 @@ TEST(GpuSpriteBrushVariants, TiledSpillDrawScalesThePhotoToTheTargetThenCutsIt)
     EXPECT_EQ(tiledRenderer->origImage, photo.get());
     EXPECT_LE(maxByteDifference(*tiled, *untiled), 1);
     // The spill shows: the photo's dark left holds the grey back more than its middle.
-    EXPECT_LT(pixelAt(*untiled, 10, 10)[0], pixelAt(*untiled, 36, 36)[0]);
+    EXPECT_LT(lookPixelAt(*untiled, 10, 10)[0], lookPixelAt(*untiled, 36, 36)[0]);
 }
 
 TEST(GpuSpriteBrushVariants, SpillFamilyWithoutSheetsLeavesTheImage)
@@ -359,3 +362,4 @@ TEST(GpuSpriteBrushVariants, SpillFamilyWithoutSheetsLeavesTheImage)
     EXPECT_FALSE(renderer.render(image.get(), { sprite.get() }, 1, nullptr, true, true, false));
     EXPECT_TRUE(sameBytes(*image, *before));
 }
+} // namespace BrushLookTest
