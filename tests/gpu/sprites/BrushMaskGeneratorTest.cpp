@@ -468,6 +468,5 @@ TEST(GpuBrushMaskGenerator, AddDabWaitsForTheRenderLock)
     painter.join();
     EXPECT_EQ(generator.getCurrentStroke().points.size(), 1u);
     EXPECT_GT(mask.getValue(16, 16), 0);
-    const GpuTestSession session;
 }
 } // namespace BrushLookTest
