@@ -19,6 +19,7 @@
 #include "core/SxPointList.h"
 #include "core/SxPropertySet.h"
 #include "core/SxSettingsFile.h"
+#include "gpu/sprites/BrushMaskGenerator.h"
 #include "gpu/sprites/SxSpriteList.h"
 #include "imaging/strokes/SelectMaskData.h"
 #include "imaging/strokes/SxBezierCurve.h"
@@ -721,6 +722,36 @@ namespace
     }
 }
 
+namespace
+{
+    // The brush mask strokes as the generator stores them: one block, its
+    // key text, and a whole saved set as plist XML.
+    void maskStrokeSeeds()
+    {
+        SxMaskStroke painted;
+        painted.points = { { 10.0f, 20.0f, 7.5f, 0.25f, 1.0f }, { 14.0f, 22.0f, 9.0f, -0.5f, 0.6f } };
+        SxMaskStroke erased;
+        erased.erase = true;
+        erased.points = { { 30.0f, 5.0f, 12.0f, 1.5f, 0.9f } };
+
+        juce::MemoryBlock block;
+        painted.writeToBlock(block);
+        writeSeed("mask_strokes", "stroke-block.bin", block);
+        writeSeed("mask_strokes", "stroke-block.txt", erased.toBlockText());
+
+        SxPropertySet set;
+        set.setInt("StrokeCount", 3);
+        set.setString("Stroke_0", painted.toBlockText());
+        set.setString("Stroke_1", erased.toBlockText());
+        set.setString("Stroke_2", "");
+        BrushMaskGenerator generator(nullptr);
+        generator.loadFromPropertySet(set, {});
+        SxPropertySet saved;
+        generator.saveToPropertySet(saved, {});
+        writeSeed("mask_strokes", "generator.xml", saved.toPlistXml()->toString());
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -744,6 +775,7 @@ int main(int argc, char** argv)
     lightShadingSeeds();
     tracedCurveSeeds();
     creaseDataSeeds();
+    maskStrokeSeeds();
     spriteDataSeeds();
     return 0;
 }
