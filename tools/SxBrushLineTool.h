@@ -24,14 +24,11 @@ public:
     ~SxBrushLineTool() override;
 
     // SxTool ------------------------------------------------------------------
-    void updateCursor() override;
-    void setActive(bool shouldBeActive) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
     void beginStroke(int x, int y) override;
     void extendStroke(int x, int y) override;
     void endStroke(int x, int y) override;
     void documentMouseUp(const juce::MouseEvent& event) override;
-    void documentMouseMove(const juce::MouseEvent& event) override;
     void documentMouseDown(const juce::MouseEvent& event) override;
     void documentMouseDrag(const juce::MouseEvent& event) override;
 
@@ -44,6 +41,7 @@ public:
 
     // The current or last stroke's dab centres, kept until the next stroke starts.
     const SxPointList& getPoints() const noexcept { return points; }
+    void clearPoints() noexcept { points.clear(); }
     bool isStrokeStarted() const noexcept { return strokeStarted; }
     bool hasStrokeMoved() const noexcept { return strokeMoved; }
 

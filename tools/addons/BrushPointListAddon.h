@@ -105,8 +105,24 @@ protected:
     juce::Component::SafePointer<SxSlider> sizeSlider1;
     juce::Component::SafePointer<SxSlider> sizeSlider2;
 
+    // Makes one of the pair, listed with the layer or not, and watched: a
+    // tool deleted by a component that adopted its button leaves the layer's
+    // list at once.
+    SxBrushLineTool* makeTool(const juce::String& name, const juce::String& artName, int mode,
+                              const juce::String& bounds, const juce::String& tooltip, float softness);
+    void forgetDeletedTool(juce::Component& tool);
+
 private:
+    struct ToolDeletionWatch : juce::ComponentListener
+    {
+        explicit ToolDeletionWatch(BrushPointListAddon& a) : addon(a) {}
+        void componentBeingDeleted(juce::Component& component) override { addon.forgetDeletedTool(component); }
+        BrushPointListAddon& addon;
+    };
+
     void setSizeFromSlider(SxSlider* moved, SxSlider* other);
+
+    ToolDeletionWatch toolWatch { *this };
 
     mutable std::mutex strokeLock;   // guards the four lists and the in-progress flag
     SxStrokeList strokes;
