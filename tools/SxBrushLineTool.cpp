@@ -167,7 +167,11 @@ void SxBrushLineTool::documentMouseDrag(const juce::MouseEvent& event)
         if (strokeMoved)
             reportDabsTowards(current, region);
         else
+        {
             reportDot(lastPoint);
+            // The first dab lies at the press, possibly outside the pointer's rectangle.
+            unionDirtyRect(region, lineDabRectangle(lastPoint));
+        }
         unionDirtyRect(dirtyRect, region);
         strokeMoved = true;
     }
