@@ -480,6 +480,13 @@ TEST(BrushPointListAddonEffectUIPanel, ThePanelHoldsTheToolRowAndSlidersAndMakes
 
     auto* reset = findNamedChild(*e.layout, "resetToolButton");
     ASSERT_NE(reset, nullptr);
+    // The row's art is ours and embedded.
+    EXPECT_TRUE(off->getNormalImage().isValid());
+    EXPECT_TRUE(off->getDownImage().isValid());
+    EXPECT_TRUE(e.addon->getBrushOnTool()->getNormalImage().isValid());
+    auto* row = dynamic_cast<juce::ImageComponent*>(reset->getParentComponent());
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->getImage().isValid());
     EXPECT_EQ(reset->getParentComponent(), e.addon->getBrushOnTool()->getParentComponent());
     EXPECT_NE(findNamedChild(*e.layout, "toolsLabel"), nullptr);
     ASSERT_NE(e.addon->getEffectSizeSlider(), nullptr);
