@@ -369,8 +369,8 @@ void SxNewProjectWizard::buildFooterButtons()
         setBoundsFromExpression(button, bounds);
         return button;
     };
-    nextTipButton = arrow("rightButton", "ui_arrow-right", "ui_arrow-right-down", "390, parent.height - 65, left + 41, top + 30");
-    previousTipButton = arrow("leftButton", "ui_arrow-left", "ui_arrow-left-down", "60, parent.height - 65, left + 41, top + 30");
+    nextTipButton = arrow("rightButton", "tip_arrow-right", "tip_arrow-right-down", "390, parent.height - 65, left + 41, top + 30");
+    previousTipButton = arrow("leftButton", "tip_arrow-left", "tip_arrow-left-down", "60, parent.height - 65, left + 41, top + 30");
 
     auto footerButton = [&](const char* name, const char* caption, bool alternative, const char* bounds) {
         auto* button = new SxThreeImageButton(name, caption, alternative);
