@@ -1,5 +1,31 @@
 #include "imaging/effects/SxTessarynCpuSampling.h"
 
+#include <array>
+
+namespace tessarynCpuSampling
+{
+    std::array<float, 256> makeTexelValues()
+    {
+        std::array<float, 256> values {};
+        for (int byte = 0; byte < 256; ++byte)
+        {
+            float value = (float) byte * (float) (1.0 / 255.0);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            bits &= 0xffffe000u; // every byte but 0 is a normal half
+            std::memcpy(&value, &bits, sizeof value);
+            values[(size_t) byte] = value;
+        }
+        return values;
+    }
+}
+
+const float* sxTexelValues()
+{
+    static const std::array<float, 256> values = tessarynCpuSampling::makeTexelValues();
+    return values.data();
+}
+
 SX_VECTOR_CLONES void sxAddBilinearTapRow(int* __restrict sums, const uint8_t* __restrict upper,
                                           const uint8_t* __restrict lower, int count, int wx, int wy)
 {

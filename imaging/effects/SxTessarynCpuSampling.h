@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // How the software rasteriser filters a byte texture, which the CPU kernels
 // copy where the look depends on it: a fraction between two pixels becomes a
@@ -19,6 +20,36 @@ inline int sxFloorToInt(float x)
 
 // first + (second - first) x weight / 256, rounded; weight 0 .. 256.
 inline int sxMixBytes(int first, int second, int weight) { return first + (((second - first) * weight + 128) >> 8); }
+
+// What a texture read hands the shader: the software rasteriser reads byte
+// textures at half precision, the byte's value / 255 cut (towards zero) to a
+// half float's 11 significant bits. The table is of every byte.
+const float* sxTexelValues();
+inline float sxTexelValue(int byte) { return sxTexelValues()[byte]; }
+
+// A float rounded to the nearest half float (ties to even), as the
+// rasteriser rounds arithmetic the shader does on texture values before
+// they meet a highp variable. Finite values within the half range.
+inline float sxRoundToHalf(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint32_t magnitude = bits & 0x7fffffffu;
+    if (magnitude < 0x38800000u) // below the smallest normal half: steps of 2^-24
+        return std::nearbyint(value * 16777216.0f) * (1.0f / 16777216.0f);
+    bits += 0x0fffu + ((bits >> 13) & 1u);
+    bits &= 0xffffe000u;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// A colour of 0..1 stored into a byte texture: times 255, rounded to the
+// nearest (ties to even) and clamped.
+inline uint8_t sxStoredByte(float value)
+{
+    const float level = std::nearbyint(value * 255.0f);
+    return (uint8_t) (level > 0.0f ? (level < 255.0f ? level : 255.0f) : 0.0f);
+}
 
 // Row loops the compiler vectorises, also built for AVX2 where the machine
 // has it (picked once at load time).
