@@ -212,7 +212,8 @@ void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool fi
 void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float amounts[3], cv::Mat& result)
 {
     const int width = sharp.cols;
-    const float a0 = amounts[0], a1 = amounts[1], a2 = amounts[2];
+    const float* texel = sxTexelValues();
+    const float amount[4] = { 0.0f, amounts[0], amounts[1], amounts[2] };
     forEachBand(sharp.rows, (double) width * 12.0, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
         {
@@ -221,12 +222,11 @@ void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float am
             uint8_t* r = result.ptr<uint8_t>(y);
             for (int x = 0; x < width * 4; x += 4)
             {
-                const float amount[4] = { 0.0f, a0, a1, a2 };
                 r[x] = s[x];
                 for (int c = 1; c < 4; ++c)
                 {
-                    const float v = (float) s[x + c] + ((float) s[x + c] - (float) b[x + c]) * amount[c];
-                    r[x + c] = (uint8_t) std::min(std::max(v + 0.5f, 0.0f), 255.0f);
+                    const float value = texel[s[x + c]];
+                    r[x + c] = sxStoredByte(value + (value - texel[b[x + c]]) * amount[c]);
                 }
             }
         }
