@@ -43,3 +43,19 @@ SX_VECTOR_CLONES void sxAddLinearTapRow(float* __restrict sums, const uint8_t* _
     for (int i = 0; i < count; ++i)
         sums[i] += share * (float) sxMixBytes(first[i], second[i], weight);
 }
+
+SX_VECTOR_CLONES void sxAddTexelPairRow(float* __restrict sums, const uint8_t* __restrict firstUpper,
+                                        const uint8_t* __restrict firstLower, int firstWx, int firstWy,
+                                        const uint8_t* __restrict secondUpper, const uint8_t* __restrict secondLower,
+                                        int secondWx, int secondWy, int count)
+{
+    const float* texel = sxTexelValues();
+    for (int i = 0; i < count; ++i)
+    {
+        const int first = sxMixBytes(sxMixBytes(firstUpper[i], firstUpper[i + 4], firstWx),
+                                     sxMixBytes(firstLower[i], firstLower[i + 4], firstWx), firstWy);
+        const int second = sxMixBytes(sxMixBytes(secondUpper[i], secondUpper[i + 4], secondWx),
+                                      sxMixBytes(secondLower[i], secondLower[i + 4], secondWx), secondWy);
+        sums[i] += texel[first] + texel[second];
+    }
+}

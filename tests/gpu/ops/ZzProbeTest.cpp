@@ -216,3 +216,8 @@ TEST(ZzProbe, TapWeights)
     fclose(fp);
     for (auto& kv : hist) std::printf("weight - expected %d: %d pixels\n", kv.first, kv.second);
 }
+#include "gpu/filters/StrokeShaderTexts.h"
+TEST(ZzProbe, PrintTexts)
+{
+    std::printf("%s\n----\n", lightenFragmentShaderText.toRawUTF8());
+}
