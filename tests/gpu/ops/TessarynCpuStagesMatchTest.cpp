@@ -1,10 +1,12 @@
 #include "OpsTestSupport.h"
 
 #include "gpu/filters/GPUImageBlurTensors.h"
+#include "gpu/filters/GPUImageColorConversion.h"
 #include "gpu/filters/GPUImageGaussianBlur.h"
 #include "gpu/filters/GPUImageGetTensors.h"
 #include "gpu/filters/GPUImageGetTensorsAngle.h"
 #include "imaging/effects/SxTessarynCpuBlurs.h"
+#include "imaging/effects/SxTessarynCpuColour.h"
 #include "imaging/effects/SxTessarynCpuTensors.h"
 
 #include <gtest/gtest.h>
@@ -161,5 +163,72 @@ TEST(TessarynCpuStagesMatch, EachOrientationStageDrawsWhatItsGpuFilterDraws)
         EXPECT_LE(d.largest, stage.largest);
         EXPECT_LE(d.mean, stage.mean);
         input = std::move(onGpu);
+    }
+}
+
+namespace
+{
+    // Every colour of bytes 1..3 once, opaque: 4096 x 4096 pixels.
+    RasterPtr makeEveryColourImage()
+    {
+        RasterPtr image(new SxImageRgbaBytes(4096, 4096));
+        for (int y = 0; y < 4096; ++y)
+        {
+            uint8_t* row = image->getRow(y);
+            for (int x = 0; x < 4096; ++x)
+            {
+                const uint32_t colour = (uint32_t) y * 4096u + (uint32_t) x;
+                row[x * 4] = 255;
+                row[x * 4 + 1] = (uint8_t) (colour >> 16);
+                row[x * 4 + 2] = (uint8_t) (colour >> 8);
+                row[x * 4 + 3] = (uint8_t) colour;
+            }
+        }
+        return image;
+    }
+
+    template <typename Conversion>
+    RasterPtr convertOnGpu(const SxImageRgbaBytes& image)
+    {
+        GpuTestSession session;
+        EXPECT_TRUE(makeSharedGLContextCurrent());
+        NodePtr<Conversion> conversion(new Conversion());
+        EXPECT_TRUE(conversion->initialize());
+        return renderOnce(image, conversion.get(), conversion.get());
+    }
+}
+
+// The Lab round trip of the strokes over every byte triple, each way from
+// the same input.
+TEST(TessarynCpuStagesMatch, LabConversionsOfEveryColour)
+{
+    if (gpuTestMode() == "noegl")
+        GTEST_SKIP() << "no EGL";
+    RasterPtr every = makeEveryColourImage();
+    struct Case
+    {
+        const char* name;
+        RasterPtr onGpu;
+        void (*cpu)(const cv::Mat&, cv::Mat&);
+        int largest;
+        double mean;
+    };
+    Case cases[] = {
+        { "to Lab", convertOnGpu<GPUImageRGBToLabColorConversion>(*every), convertRgbToStrokeLab, 0, 0.0 },
+        { "from Lab", convertOnGpu<GPUImageLabToRGBColorConversion>(*every), convertStrokeLabToRgb, 0, 0.0 },
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.onGpu, nullptr);
+        RasterPtr onCpu = copyOf(*every);
+        cv::Mat drawn;
+        c.cpu(wrapRaster(*every), drawn);
+        drawn.copyTo(wrapRaster(*onCpu));
+        const StageDifference d = stageDifference(*c.onGpu, *onCpu);
+        std::printf("CPU against GPU, %s of every colour: largest %d, mean %.5f levels, %.3f %% of bytes differ\n",
+                    c.name, d.largest, d.mean, 100.0 * d.differing);
+        EXPECT_LE(d.largest, c.largest);
+        EXPECT_LE(d.mean, c.mean);
     }
 }
