@@ -84,43 +84,6 @@ namespace tessarynCpuColour
     float labInverseF(float f) { return f > 0.2068966f ? f * f * f : (f - 4.0f / 29.0f) / 7.787037f; }
 
 
-    // A rising function of 0..1 rounded to bytes, by the values where each
-    // byte begins: exact without evaluating the function per pixel. A table
-    // of where to start looking keeps the search to a step or two.
-    class RisingByteCurve
-    {
-    public:
-        template <typename Inverse>
-        explicit RisingByteCurve(Inverse inverse)
-        {
-            for (int k = 1; k < 256; ++k)
-                starts[(size_t) k - 1] = inverse(((float) k - 0.5f) / 255.0f);
-            for (int bin = 0; bin <= binCount; ++bin)
-            {
-                // Counted a little below the bin's lower end, so that rounding
-                // of the bin's index never skips a start.
-                const float lower = ((float) bin - 0.5f) / (float) binCount;
-                firstCandidate[(size_t) bin]
-                    = (uint8_t) (std::lower_bound(starts.begin(), starts.end(), lower) - starts.begin());
-            }
-        }
-
-        uint8_t operator()(float v) const
-        {
-            if (! (v > 0.0f))
-                return 0;
-            int k = firstCandidate[(size_t) (std::min(v, 1.0f) * (float) binCount)];
-            while (k < 255 && v >= starts[(size_t) k])
-                ++k;
-            return (uint8_t) k;
-        }
-
-    private:
-        static constexpr int binCount = 8192;
-        std::array<float, 255> starts {};
-        std::array<uint8_t, binCount + 1> firstCandidate {};
-    };
-
     struct Tables
     {
         float linear[256];
@@ -198,19 +161,18 @@ void saturateContrastGammaInPlace(cv::Mat& image, float saturation, float contra
                                   const float greyWeights[3])
 {
     using namespace tessarynCpuColour;
-    const float power = std::max(gamma, 0.01f);
-    // pow(v, 1 / power) rounded: the byte k begins where v^(1/power) = (k - 0.5) / 255.
-    const RisingByteCurve gammaByte([power](float e) { return std::pow(e, power); });
+    const float power = 1.0f / std::max(gamma, 0.01f);
     const float w0 = greyWeights[0], w1 = greyWeights[1], w2 = greyWeights[2];
+    const float* texel = sxTexelValues();
     forEachPixel(image, image, 40.0, [&](const uint8_t* in, uint8_t* out) {
-        const float rgb[3] = { (float) in[1] / 255.0f, (float) in[2] / 255.0f, (float) in[3] / 255.0f };
+        const float rgb[3] = { texel[in[1]], texel[in[2]], texel[in[3]] };
         const float grey = rgb[0] * w0 + rgb[1] * w1 + rgb[2] * w2;
         out[0] = in[0];
         for (int c = 0; c < 3; ++c)
         {
             float v = std::min(std::max(grey + (rgb[c] - grey) * saturation, 0.0f), 1.0f);
             v = std::min(std::max((v - 0.5f) * contrast + 0.5f, 0.0f), 1.0f);
-            out[c + 1] = gammaByte(v);
+            out[c + 1] = sxStoredByte(v > 0.0f ? rasteriserPow(v, power) : 0.0f);
         }
     });
 }

@@ -59,18 +59,10 @@ inline uint8_t sxStoredByte(float value)
 #define SX_VECTOR_CLONES
 #endif
 
-// sums[i] += the bilinear mix of upper[i], upper[i + 4], lower[i] and
-// lower[i + 4] (along the row by wx, then down by wy), for count bytes.
-SX_VECTOR_CLONES void sxAddBilinearTapRow(int* __restrict sums, const uint8_t* __restrict upper,
-                                          const uint8_t* __restrict lower, int count, int wx, int wy);
-
-// sums[i] += the texel value of one bilinear read (as sxAddBilinearTapRow
-// mixes) plus that of another, for count bytes.
+// sums[i] += the texel value of one bilinear read plus that of another, for
+// count bytes: each read mixes upper[i] with upper[i + 4] by wx, lower[i]
+// with lower[i + 4] by wx, then the two by wy (sxMixBytes).
 SX_VECTOR_CLONES void sxAddTexelPairRow(float* __restrict sums, const uint8_t* __restrict firstUpper,
                                         const uint8_t* __restrict firstLower, int firstWx, int firstWy,
                                         const uint8_t* __restrict secondUpper, const uint8_t* __restrict secondLower,
                                         int secondWx, int secondWy, int count);
-
-// sums[i] += share x the mix of first[i] and second[i] by weight, for count bytes.
-SX_VECTOR_CLONES void sxAddLinearTapRow(float* __restrict sums, const uint8_t* __restrict first,
-                                        const uint8_t* __restrict second, int count, int weight, float share);

@@ -30,6 +30,14 @@ namespace tessarynCpuStrokes
                 out[i] = sxTexelValue(mix(c, i + 1));
         }
 
+        // All four bytes at (x, y), each mixed as the rasteriser filters.
+        void readBytes(float x, float y, uint8_t out[4]) const
+        {
+            const Corners c = cornersAt(x, y);
+            for (int i = 0; i < 4; ++i)
+                out[i] = (uint8_t) mix(c, i);
+        }
+
         // Bytes 1 and 2 at (x, y), as the shader reads them.
         void readFirstTwoColours(float x, float y, float& first, float& second) const
         {
@@ -292,6 +300,23 @@ void lightenRows(cv::Mat& base, int firstRow, const cv::Mat& top, int topFirstRo
                 }
                 b[x] = t[x];
             }
+        }
+    });
+}
+
+void resampleAsTextureRead(const cv::Mat& source, cv::Mat& destination, cv::Size size)
+{
+    using namespace tessarynCpuStrokes;
+    destination.create(size, CV_8UC4);
+    const BilinearReader reader(source);
+    const float scaleX = (float) source.cols / (float) size.width, scaleY = (float) source.rows / (float) size.height;
+    forEachBand(size.height, (double) size.width * 16.0, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+        {
+            uint8_t* out = destination.ptr<uint8_t>(y);
+            const float sy = ((float) y + 0.5f) * scaleY - 0.5f;
+            for (int x = 0; x < size.width; ++x)
+                reader.readBytes(((float) x + 0.5f) * scaleX - 0.5f, sy, out + x * 4);
         }
     });
 }
