@@ -89,6 +89,7 @@ namespace tessarynCpuBlurs
         float centreWeight = 1.0f;
         float totalWeight = 1.0f;
         int reach = 1;
+        bool allNormal = true; // every weight at least 2^-6 (see sxAddHalfPairRow)
     };
 
     PassTaps passTaps(const SxAxisPass& pass)
@@ -102,6 +103,9 @@ namespace tessarynCpuBlurs
             taps.after.push_back(quantisedTap(pair.offset, taps.reach));
             taps.weights.push_back(sxRoundToHalf(pair.weight));
         }
+        taps.allNormal = taps.centreWeight >= 1.0f / 64.0f;
+        for (float weight : taps.weights)
+            taps.allNormal = taps.allNormal && weight >= 1.0f / 64.0f;
         return taps;
     }
 
@@ -130,8 +134,11 @@ namespace tessarynCpuBlurs
                         for (int c = 0; c < channels; ++c)
                             padded[(size_t) (x + reach) * channels + c] = row[from + c];
                     }
-                for (int i = 0; i < rowBytes; ++i)
-                    sums[(size_t) i] = sxRoundToHalf(texel[row[i]] * taps.centreWeight);
+                if (taps.allNormal)
+                    sxSetHalfCentreRow(sums.data(), row, taps.centreWeight, rowBytes);
+                else
+                    for (int i = 0; i < rowBytes; ++i)
+                        sums[(size_t) i] = sxRoundToHalf(texel[row[i]] * taps.centreWeight);
                 for (size_t p = 0; p < pairCount; ++p)
                 {
                     const QuantisedTap& b = taps.before[p];
@@ -152,6 +159,11 @@ namespace tessarynCpuBlurs
                         a1 = rowAt(y + a.below + 1);
                     }
                     const float weight = taps.weights[p];
+                    if (taps.allNormal)
+                    {
+                        sxAddHalfPairRow(sums.data(), b0, b1, b.weight, a0, a1, a.weight, weight, rowBytes);
+                        continue;
+                    }
                     for (int i = 0; i < rowBytes; ++i)
                     {
                         const float before = texel[sxMixBytes(b0[i], b1[i], b.weight)];
@@ -159,9 +171,7 @@ namespace tessarynCpuBlurs
                         sums[(size_t) i] += sxRoundToHalf(sxRoundToHalf(before + after) * weight);
                     }
                 }
-                uint8_t* out = destination.ptr<uint8_t>(y);
-                for (int i = 0; i < rowBytes; ++i)
-                    out[i] = sxStoredByte(sums[(size_t) i] / taps.totalWeight);
+                sxStoreDividedRow(destination.ptr<uint8_t>(y), sums.data(), taps.totalWeight, rowBytes);
             }
         });
     }

@@ -62,7 +62,9 @@ namespace tessarynCpuColour
                                               0.240153617044375388211f, 0.0558263180532956664775f,
                                               0.00898934009049466391101f, 0.00187757667519147912699f };
         x = std::max(std::min(x, 128.0f), -126.99999f);
-        const float whole = std::floor(x);
+        float whole = (float) (int) x;
+        if (whole > x)
+            whole -= 1.0f;
         const float fraction = x - whole;
         const uint32_t scaleBits = (uint32_t) ((int) whole + 127) << 23;
         float scale = 0.0f;
@@ -84,10 +86,64 @@ namespace tessarynCpuColour
     float labInverseF(float f) { return f > 0.2068966f ? f * f * f : (f - 4.0f / 29.0f) / 7.787037f; }
 
 
+    // A rising function of 0..1 rounded to bytes, by the values where each
+    // byte begins: exact without evaluating the function per pixel. A table
+    // of where to start looking keeps the search to a step or two.
+    class RisingByteCurve
+    {
+    public:
+        // stored(v) is the byte a rising function stores for v of 0..1; each
+        // byte's start is found by halving over the floats' bit patterns.
+        template <typename Stored>
+        explicit RisingByteCurve(Stored stored)
+        {
+            for (int k = 1; k < 256; ++k)
+            {
+                uint32_t low = 0, high = 0x3f800000u; // 0 and 1
+                while (low < high)
+                {
+                    const uint32_t middle = low + (high - low) / 2;
+                    float v = 0.0f;
+                    std::memcpy(&v, &middle, sizeof v);
+                    if (stored(v) >= k)
+                        high = middle;
+                    else
+                        low = middle + 1;
+                }
+                std::memcpy(&starts[(size_t) k - 1], &low, sizeof low);
+            }
+            for (int bin = 0; bin <= binCount; ++bin)
+            {
+                // Counted a little below the bin's lower end, so that rounding
+                // of the bin's index never skips a start.
+                const float lower = ((float) bin - 0.5f) / (float) binCount;
+                firstCandidate[(size_t) bin]
+                    = (uint8_t) (std::lower_bound(starts.begin(), starts.end(), lower) - starts.begin());
+            }
+        }
+
+        uint8_t operator()(float v) const
+        {
+            if (! (v > 0.0f))
+                return 0;
+            int k = firstCandidate[(size_t) (std::min(v, 1.0f) * (float) binCount)];
+            while (k < 255 && v >= starts[(size_t) k])
+                ++k;
+            return (uint8_t) k;
+        }
+
+    private:
+        static constexpr int binCount = 8192;
+        std::array<float, 255> starts {};
+        std::array<uint8_t, binCount + 1> firstCandidate {};
+    };
+
     struct Tables
     {
         float linear[256];
         float lightnessF[256]; // labF of the decoded grey byte
+        // The byte of the sRGB encoding of a linear value.
+        RisingByteCurve srgbByte { [](float v) { return (int) sxStoredByte(encodeSrgb(v)); } };
 
         Tables()
         {
@@ -134,7 +190,7 @@ void convertRgbToStrokeLab(const cv::Mat& source, cv::Mat& destination)
         const float fx = labF(xyz[0]), fy = labF(xyz[1]), fz = labF(xyz[2]);
         const float a = 500.0f * (fx - fy), bb = 200.0f * (fy - fz);
         out[0] = in[0];
-        out[1] = sxStoredByte(encodeSrgb(xyz[1]));
+        out[1] = t.srgbByte(xyz[1]);
         out[2] = sxStoredByte((a + 128.0f) / 255.0f);
         out[3] = sxStoredByte((bb + 128.0f) / 255.0f);
     });
@@ -152,8 +208,7 @@ void convertStrokeLabToRgb(const cv::Mat& source, cv::Mat& destination)
         const float xyz[3] = { labInverseF(fx) * white[0], y * white[1], labInverseF(fz) * white[2] };
         out[0] = in[0];
         for (int i = 0; i < 3; ++i)
-            out[i + 1] = sxStoredByte(
-                encodeSrgb(toLinear[i][0] * xyz[0] + toLinear[i][1] * xyz[1] + toLinear[i][2] * xyz[2]));
+            out[i + 1] = t.srgbByte(toLinear[i][0] * xyz[0] + toLinear[i][1] * xyz[1] + toLinear[i][2] * xyz[2]);
     });
 }
 
@@ -162,6 +217,7 @@ void saturateContrastGammaInPlace(cv::Mat& image, float saturation, float contra
 {
     using namespace tessarynCpuColour;
     const float power = 1.0f / std::max(gamma, 0.01f);
+    const RisingByteCurve gammaByte([power](float v) { return (int) sxStoredByte(v > 0.0f ? rasteriserPow(v, power) : 0.0f); });
     const float w0 = greyWeights[0], w1 = greyWeights[1], w2 = greyWeights[2];
     const float* texel = sxTexelValues();
     forEachPixel(image, image, 40.0, [&](const uint8_t* in, uint8_t* out) {
@@ -172,7 +228,7 @@ void saturateContrastGammaInPlace(cv::Mat& image, float saturation, float contra
         {
             float v = std::min(std::max(grey + (rgb[c] - grey) * saturation, 0.0f), 1.0f);
             v = std::min(std::max((v - 0.5f) * contrast + 0.5f, 0.0f), 1.0f);
-            out[c + 1] = sxStoredByte(v > 0.0f ? rasteriserPow(v, power) : 0.0f);
+            out[c + 1] = gammaByte(v);
         }
     });
 }

@@ -41,3 +41,31 @@ SX_VECTOR_CLONES void sxAddTexelPairRow(float* __restrict sums, const uint8_t* _
         sums[i] += texel[first] + texel[second];
     }
 }
+
+SX_VECTOR_CLONES void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre, float centreWeight,
+                                         int count)
+{
+    const float* texel = sxTexelValues();
+    for (int i = 0; i < count; ++i)
+        sums[i] = sxRoundToNormalHalf(texel[centre[i]] * centreWeight);
+}
+
+SX_VECTOR_CLONES void sxAddHalfPairRow(float* __restrict sums, const uint8_t* before0, const uint8_t* before1,
+                                       int beforeWeight, const uint8_t* after0, const uint8_t* after1, int afterWeight,
+                                       float pairWeight, int count)
+{
+    const float* texel = sxTexelValues();
+    for (int i = 0; i < count; ++i)
+    {
+        const float before = texel[sxMixBytes(before0[i], before1[i], beforeWeight)];
+        const float after = texel[sxMixBytes(after0[i], after1[i], afterWeight)];
+        sums[i] += sxRoundToNormalHalf(sxRoundToNormalHalf(before + after) * pairWeight);
+    }
+}
+
+SX_VECTOR_CLONES void sxStoreDividedRow(uint8_t* __restrict out, const float* __restrict sums, float divisor,
+                                        int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = sxStoredByte(sums[i] / divisor);
+}

@@ -43,12 +43,24 @@ inline float sxRoundToHalf(float value)
     return value;
 }
 
+// sxRoundToHalf for 0 and values of at least the smallest normal half
+// (2^-14): no branch, so loops of it vectorise.
+inline float sxRoundToNormalHalf(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    bits += 0x0fffu + ((bits >> 13) & 1u);
+    bits &= 0xffffe000u;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 // A colour of 0..1 stored into a byte texture: times 255, rounded to the
-// nearest (ties to even) and clamped.
+// nearest (ties to even, by adding and taking away 1.5 x 2^23) and clamped.
 inline uint8_t sxStoredByte(float value)
 {
-    const float level = std::nearbyint(value * 255.0f);
-    return (uint8_t) (level > 0.0f ? (level < 255.0f ? level : 255.0f) : 0.0f);
+    const float scaled = std::min(std::max(value * 255.0f, 0.0f), 255.0f);
+    return (uint8_t) (int) ((scaled + 12582912.0f) - 12582912.0f);
 }
 
 // Row loops the compiler vectorises, also built for AVX2 where the machine
@@ -58,6 +70,23 @@ inline uint8_t sxStoredByte(float value)
 #else
 #define SX_VECTOR_CLONES
 #endif
+
+// The taps of a blur pass as its shader text sums them (sxRoundToNormalHalf
+// for the half-float arithmetic on texture reads): sums[i] = the texel of
+// centre[i] x centreWeight, then sums[i] += (texel of the mix of before0[i]
+// and before1[i] by beforeWeight + texel of the mix of after0[i] and
+// after1[i] by afterWeight) x pairWeight; the weights of the products are
+// halves of at least 2^-6, so that every product with a texel is 0 or a
+// normal half.
+SX_VECTOR_CLONES void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre, float centreWeight,
+                                         int count);
+SX_VECTOR_CLONES void sxAddHalfPairRow(float* __restrict sums, const uint8_t* before0, const uint8_t* before1,
+                                       int beforeWeight, const uint8_t* after0, const uint8_t* after1, int afterWeight,
+                                       float pairWeight, int count);
+
+// out[i] = sxStoredByte(sums[i] / divisor).
+SX_VECTOR_CLONES void sxStoreDividedRow(uint8_t* __restrict out, const float* __restrict sums, float divisor,
+                                        int count);
 
 // sums[i] += the texel value of one bilinear read plus that of another, for
 // count bytes: each read mixes upper[i] with upper[i + 4] by wx, lower[i]
