@@ -63,13 +63,8 @@ inline uint8_t sxStoredByte(float value)
     return (uint8_t) (int) ((scaled + 12582912.0f) - 12582912.0f);
 }
 
-// Row loops the compiler vectorises, also built for AVX2 where the machine
-// has it (picked once at load time).
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_ADDRESS__)
-#define SX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define SX_VECTOR_CLONES
-#endif
+// The row loops below run four bytes at a time on OpenCV's universal
+// intrinsics.
 
 // The taps of a blur pass as its shader text sums them (sxRoundToNormalHalf
 // for the half-float arithmetic on texture reads): sums[i] = the texel of
@@ -78,20 +73,16 @@ inline uint8_t sxStoredByte(float value)
 // after1[i] by afterWeight) x pairWeight; the weights of the products are
 // halves of at least 2^-6, so that every product with a texel is 0 or a
 // normal half.
-SX_VECTOR_CLONES void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre, float centreWeight,
-                                         int count);
-SX_VECTOR_CLONES void sxAddHalfPairRow(float* __restrict sums, const uint8_t* before0, const uint8_t* before1,
-                                       int beforeWeight, const uint8_t* after0, const uint8_t* after1, int afterWeight,
-                                       float pairWeight, int count);
+void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre, float centreWeight, int count);
+void sxAddHalfPairRow(float* __restrict sums, const uint8_t* before0, const uint8_t* before1, int beforeWeight,
+                      const uint8_t* after0, const uint8_t* after1, int afterWeight, float pairWeight, int count);
 
 // out[i] = sxStoredByte(sums[i] / divisor).
-SX_VECTOR_CLONES void sxStoreDividedRow(uint8_t* __restrict out, const float* __restrict sums, float divisor,
-                                        int count);
+void sxStoreDividedRow(uint8_t* __restrict out, const float* __restrict sums, float divisor, int count);
 
 // sums[i] += the texel value of one bilinear read plus that of another, for
 // count bytes: each read mixes upper[i] with upper[i + 4] by wx, lower[i]
 // with lower[i + 4] by wx, then the two by wy (sxMixBytes).
-SX_VECTOR_CLONES void sxAddTexelPairRow(float* __restrict sums, const uint8_t* __restrict firstUpper,
-                                        const uint8_t* __restrict firstLower, int firstWx, int firstWy,
-                                        const uint8_t* __restrict secondUpper, const uint8_t* __restrict secondLower,
-                                        int secondWx, int secondWy, int count);
+void sxAddTexelPairRow(float* __restrict sums, const uint8_t* __restrict firstUpper, const uint8_t* __restrict firstLower,
+                       int firstWx, int firstWy, const uint8_t* __restrict secondUpper,
+                       const uint8_t* __restrict secondLower, int secondWx, int secondWy, int count);
