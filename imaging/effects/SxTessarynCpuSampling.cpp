@@ -14,6 +14,13 @@ namespace tessarynCpuSampling
         return cv::v_reinterpret_as_f32((bits + cv::v_setall_u32(0x0fffu) + odd) & cv::v_setall_u32(0xffffe000u));
     }
 
+    // sxTexelValue of four bytes, computed as its table is made.
+    inline cv::v_float32x4 texelsOf(const cv::v_int32x4& bytes)
+    {
+        const cv::v_float32x4 value = cv::v_cvt_f32(bytes) * cv::v_setall_f32((float) (1.0 / 255.0));
+        return cv::v_reinterpret_as_f32(cv::v_reinterpret_as_u32(value) & cv::v_setall_u32(0xffffe000u));
+    }
+
     // sxMixBytes of four bytes of each row.
     inline cv::v_int32x4 mixFour(const uint8_t* first, const uint8_t* second, const cv::v_int32x4& weight)
     {
@@ -63,7 +70,7 @@ void sxAddTexelPairRow(float* __restrict sums, const uint8_t* __restrict firstUp
                                            mixFour(firstLower + i, firstLower + i + 4, fwx), fwy);
         const cv::v_int32x4 second = downBy(mixFour(secondUpper + i, secondUpper + i + 4, swx),
                                             mixFour(secondLower + i, secondLower + i + 4, swx), swy);
-        cv::v_store(sums + i, cv::v_load(sums + i) + (cv::v_lut(texel, first) + cv::v_lut(texel, second)));
+        cv::v_store(sums + i, cv::v_load(sums + i) + (texelsOf(first) + texelsOf(second)));
     }
     for (; i < count; ++i)
     {
@@ -84,7 +91,7 @@ void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre
     for (; i + 4 <= count; i += 4)
     {
         const cv::v_int32x4 index = cv::v_reinterpret_as_s32(cv::v_load_expand_q(centre + i));
-        cv::v_store(sums + i, roundToNormalHalf(cv::v_lut(texel, index) * weight));
+        cv::v_store(sums + i, roundToNormalHalf(texelsOf(index) * weight));
     }
     for (; i < count; ++i)
         sums[i] = sxRoundToNormalHalf(texel[centre[i]] * centreWeight);
@@ -100,8 +107,8 @@ void sxAddHalfPairRow(float* __restrict sums, const uint8_t* before0, const uint
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        const cv::v_float32x4 before = cv::v_lut(texel, mixFour(before0 + i, before1 + i, bw));
-        const cv::v_float32x4 after = cv::v_lut(texel, mixFour(after0 + i, after1 + i, aw));
+        const cv::v_float32x4 before = texelsOf(mixFour(before0 + i, before1 + i, bw));
+        const cv::v_float32x4 after = texelsOf(mixFour(after0 + i, after1 + i, aw));
         const cv::v_float32x4 term = roundToNormalHalf(roundToNormalHalf(before + after) * weight);
         cv::v_store(sums + i, cv::v_load(sums + i) + term);
     }
