@@ -9,19 +9,25 @@
 // texel centres, clamped to the edge, and stores 8 bits, as a GPU pass into a
 // byte texture does.
 
-// One tap of a pass along an axis: offset in pixels (fractional offsets mix
-// the two pixels around them) and weight.
-struct SxAxisTap
+// A pair of taps at -offset and +offset pixels along an axis (fractional
+// offsets mix the two pixels around them), both of the weight.
+struct SxAxisTapPair
 {
     float offset = 0.0f;
     float weight = 0.0f;
 };
 
-// A two-stage pass (down the columns, then along the rows) of taps, repeated
-// runs times, of all four bytes or of the first colour byte alone.
+// A two-stage pass (down the columns, then along the rows), repeated runs
+// times, of all four bytes or of the first colour byte alone: the centre
+// times its weight plus each pair's sum times its weight, divided by the
+// total weight. The weights are the numbers the GPU's shader text holds, and
+// the sums are rounded where the rasteriser rounds them (see
+// SxTessarynCpuSampling.h).
 struct SxAxisPass
 {
-    std::vector<SxAxisTap> taps;
+    float centreWeight = 1.0f;
+    std::vector<SxAxisTapPair> pairs;
+    float totalWeight = 1.0f;
     int runs = 1;
 };
 

@@ -337,7 +337,7 @@ bool blendLightenCpu(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float 
         cv::Mat target = wrap(base);
         cv::Mat over = wrap(top);
         if (top.width != base.width || top.height != base.height)
-            cv::resize(wrap(top), over, target.size(), 0.0, 0.0, cv::INTER_LINEAR);
+            resampleAsTextureRead(wrap(top), over, target.size());
         lightenRows(target, 0, over, 0, base.height, strength);
         return true;
     });

@@ -1,19 +1,142 @@
 #include "imaging/effects/SxTessarynCpuSampling.h"
 
-SX_VECTOR_CLONES void sxAddBilinearTapRow(int* __restrict sums, const uint8_t* __restrict upper,
-                                          const uint8_t* __restrict lower, int count, int wx, int wy)
+#include <opencv2/core/hal/intrin.hpp>
+
+#include <array>
+
+namespace tessarynCpuSampling
 {
-    for (int i = 0; i < count; ++i)
+    // sxRoundToNormalHalf of four floats.
+    inline cv::v_float32x4 roundToNormalHalf(const cv::v_float32x4& value)
     {
-        const int top = sxMixBytes(upper[i], upper[i + 4], wx);
-        const int bottom = sxMixBytes(lower[i], lower[i + 4], wx);
-        sums[i] += sxMixBytes(top, bottom, wy);
+        const cv::v_uint32x4 bits = cv::v_reinterpret_as_u32(value);
+        const cv::v_uint32x4 odd = (bits >> 13) & cv::v_setall_u32(1u);
+        return cv::v_reinterpret_as_f32((bits + cv::v_setall_u32(0x0fffu) + odd) & cv::v_setall_u32(0xffffe000u));
+    }
+
+    // sxTexelValue of four bytes, computed as its table is made.
+    inline cv::v_float32x4 texelsOf(const cv::v_int32x4& bytes)
+    {
+        const cv::v_float32x4 value = cv::v_cvt_f32(bytes) * cv::v_setall_f32((float) (1.0 / 255.0));
+        return cv::v_reinterpret_as_f32(cv::v_reinterpret_as_u32(value) & cv::v_setall_u32(0xffffe000u));
+    }
+
+    // sxMixBytes of four bytes of each row.
+    inline cv::v_int32x4 mixFour(const uint8_t* first, const uint8_t* second, const cv::v_int32x4& weight)
+    {
+        const cv::v_int32x4 a = cv::v_reinterpret_as_s32(cv::v_load_expand_q(first));
+        const cv::v_int32x4 b = cv::v_reinterpret_as_s32(cv::v_load_expand_q(second));
+        return a + (((b - a) * weight + cv::v_setall_s32(128)) >> 8);
+    }
+
+    std::array<float, 256> makeTexelValues()
+    {
+        std::array<float, 256> values {};
+        for (int byte = 0; byte < 256; ++byte)
+        {
+            float value = (float) byte * (float) (1.0 / 255.0);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            bits &= 0xffffe000u; // every byte but 0 is a normal half
+            std::memcpy(&value, &bits, sizeof value);
+            values[(size_t) byte] = value;
+        }
+        return values;
     }
 }
 
-SX_VECTOR_CLONES void sxAddLinearTapRow(float* __restrict sums, const uint8_t* __restrict first,
-                                        const uint8_t* __restrict second, int count, int weight, float share)
+const float* sxTexelValues()
 {
-    for (int i = 0; i < count; ++i)
-        sums[i] += share * (float) sxMixBytes(first[i], second[i], weight);
+    static const std::array<float, 256> values = tessarynCpuSampling::makeTexelValues();
+    return values.data();
+}
+
+void sxAddTexelPairRow(float* __restrict sums, const uint8_t* __restrict firstUpper, const uint8_t* __restrict firstLower,
+                       int firstWx, int firstWy, const uint8_t* __restrict secondUpper,
+                       const uint8_t* __restrict secondLower, int secondWx, int secondWy, int count)
+{
+    using namespace tessarynCpuSampling;
+    const float* texel = sxTexelValues();
+    const cv::v_int32x4 fwx = cv::v_setall_s32(firstWx), fwy = cv::v_setall_s32(firstWy);
+    const cv::v_int32x4 swx = cv::v_setall_s32(secondWx), swy = cv::v_setall_s32(secondWy);
+    const cv::v_int32x4 half = cv::v_setall_s32(128);
+    const auto downBy = [&half](const cv::v_int32x4& top, const cv::v_int32x4& bottom, const cv::v_int32x4& w) {
+        return top + (((bottom - top) * w + half) >> 8);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const cv::v_int32x4 first = downBy(mixFour(firstUpper + i, firstUpper + i + 4, fwx),
+                                           mixFour(firstLower + i, firstLower + i + 4, fwx), fwy);
+        const cv::v_int32x4 second = downBy(mixFour(secondUpper + i, secondUpper + i + 4, swx),
+                                            mixFour(secondLower + i, secondLower + i + 4, swx), swy);
+        cv::v_store(sums + i, cv::v_load(sums + i) + (texelsOf(first) + texelsOf(second)));
+    }
+    for (; i < count; ++i)
+    {
+        const int first = sxMixBytes(sxMixBytes(firstUpper[i], firstUpper[i + 4], firstWx),
+                                     sxMixBytes(firstLower[i], firstLower[i + 4], firstWx), firstWy);
+        const int second = sxMixBytes(sxMixBytes(secondUpper[i], secondUpper[i + 4], secondWx),
+                                      sxMixBytes(secondLower[i], secondLower[i + 4], secondWx), secondWy);
+        sums[i] += texel[first] + texel[second];
+    }
+}
+
+void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre, float centreWeight, int count)
+{
+    using namespace tessarynCpuSampling;
+    const float* texel = sxTexelValues();
+    const cv::v_float32x4 weight = cv::v_setall_f32(centreWeight);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const cv::v_int32x4 index = cv::v_reinterpret_as_s32(cv::v_load_expand_q(centre + i));
+        cv::v_store(sums + i, roundToNormalHalf(texelsOf(index) * weight));
+    }
+    for (; i < count; ++i)
+        sums[i] = sxRoundToNormalHalf(texel[centre[i]] * centreWeight);
+}
+
+void sxAddHalfPairRow(float* __restrict sums, const uint8_t* before0, const uint8_t* before1, int beforeWeight,
+                      const uint8_t* after0, const uint8_t* after1, int afterWeight, float pairWeight, int count)
+{
+    using namespace tessarynCpuSampling;
+    const float* texel = sxTexelValues();
+    const cv::v_int32x4 bw = cv::v_setall_s32(beforeWeight), aw = cv::v_setall_s32(afterWeight);
+    const cv::v_float32x4 weight = cv::v_setall_f32(pairWeight);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const cv::v_float32x4 before = texelsOf(mixFour(before0 + i, before1 + i, bw));
+        const cv::v_float32x4 after = texelsOf(mixFour(after0 + i, after1 + i, aw));
+        const cv::v_float32x4 term = roundToNormalHalf(roundToNormalHalf(before + after) * weight);
+        cv::v_store(sums + i, cv::v_load(sums + i) + term);
+    }
+    for (; i < count; ++i)
+    {
+        const float before = texel[sxMixBytes(before0[i], before1[i], beforeWeight)];
+        const float after = texel[sxMixBytes(after0[i], after1[i], afterWeight)];
+        sums[i] += sxRoundToNormalHalf(sxRoundToNormalHalf(before + after) * pairWeight);
+    }
+}
+
+void sxStoreDividedRow(uint8_t* __restrict out, const float* __restrict sums, float divisor, int count)
+{
+    // Rounding by cv::v_round is to the nearest, ties to even, as sxStoredByte.
+    const cv::v_float32x4 d = cv::v_setall_f32(divisor), scale = cv::v_setall_f32(255.0f);
+    const cv::v_float32x4 zero = cv::v_setzero_f32(), top = cv::v_setall_f32(255.0f);
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        cv::v_int32x4 level[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const cv::v_float32x4 v = cv::v_load(sums + i + 4 * k) / d * scale;
+            level[k] = cv::v_round(cv::v_min(cv::v_max(v, zero), top));
+        }
+        const cv::v_int16x8 low = cv::v_pack(level[0], level[1]), high = cv::v_pack(level[2], level[3]);
+        cv::v_store(out + i, cv::v_pack_u(low, high));
+    }
+    for (; i < count; ++i)
+        out[i] = sxStoredByte(sums[i] / divisor);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // How the software rasteriser filters a byte texture, which the CPU kernels
 // copy where the look depends on it: a fraction between two pixels becomes a
@@ -20,19 +21,68 @@ inline int sxFloorToInt(float x)
 // first + (second - first) x weight / 256, rounded; weight 0 .. 256.
 inline int sxMixBytes(int first, int second, int weight) { return first + (((second - first) * weight + 128) >> 8); }
 
-// Row loops the compiler vectorises, also built for AVX2 where the machine
-// has it (picked once at load time).
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_ADDRESS__)
-#define SX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define SX_VECTOR_CLONES
-#endif
+// What a texture read hands the shader: the software rasteriser reads byte
+// textures at half precision, the byte's value / 255 cut (towards zero) to a
+// half float's 11 significant bits. The table is of every byte.
+const float* sxTexelValues();
+inline float sxTexelValue(int byte) { return sxTexelValues()[byte]; }
 
-// sums[i] += the bilinear mix of upper[i], upper[i + 4], lower[i] and
-// lower[i + 4] (along the row by wx, then down by wy), for count bytes.
-SX_VECTOR_CLONES void sxAddBilinearTapRow(int* __restrict sums, const uint8_t* __restrict upper,
-                                          const uint8_t* __restrict lower, int count, int wx, int wy);
+// A float rounded to the nearest half float (ties to even), as the
+// rasteriser rounds arithmetic the shader does on texture values before
+// they meet a highp variable. Finite values within the half range.
+inline float sxRoundToHalf(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint32_t magnitude = bits & 0x7fffffffu;
+    if (magnitude < 0x38800000u) // below the smallest normal half: steps of 2^-24
+        return std::nearbyint(value * 16777216.0f) * (1.0f / 16777216.0f);
+    bits += 0x0fffu + ((bits >> 13) & 1u);
+    bits &= 0xffffe000u;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
-// sums[i] += share x the mix of first[i] and second[i] by weight, for count bytes.
-SX_VECTOR_CLONES void sxAddLinearTapRow(float* __restrict sums, const uint8_t* __restrict first,
-                                        const uint8_t* __restrict second, int count, int weight, float share);
+// sxRoundToHalf for 0 and values of at least the smallest normal half
+// (2^-14): no branch, so loops of it vectorise.
+inline float sxRoundToNormalHalf(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    bits += 0x0fffu + ((bits >> 13) & 1u);
+    bits &= 0xffffe000u;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// A colour of 0..1 stored into a byte texture: times 255, rounded to the
+// nearest (ties to even, by adding and taking away 1.5 x 2^23) and clamped.
+inline uint8_t sxStoredByte(float value)
+{
+    const float scaled = std::min(std::max(value * 255.0f, 0.0f), 255.0f);
+    return (uint8_t) (int) ((scaled + 12582912.0f) - 12582912.0f);
+}
+
+// The row loops below run four bytes at a time on OpenCV's universal
+// intrinsics.
+
+// The taps of a blur pass as its shader text sums them (sxRoundToNormalHalf
+// for the half-float arithmetic on texture reads): sums[i] = the texel of
+// centre[i] x centreWeight, then sums[i] += (texel of the mix of before0[i]
+// and before1[i] by beforeWeight + texel of the mix of after0[i] and
+// after1[i] by afterWeight) x pairWeight; the weights of the products are
+// halves of at least 2^-6, so that every product with a texel is 0 or a
+// normal half.
+void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre, float centreWeight, int count);
+void sxAddHalfPairRow(float* __restrict sums, const uint8_t* before0, const uint8_t* before1, int beforeWeight,
+                      const uint8_t* after0, const uint8_t* after1, int afterWeight, float pairWeight, int count);
+
+// out[i] = sxStoredByte(sums[i] / divisor).
+void sxStoreDividedRow(uint8_t* __restrict out, const float* __restrict sums, float divisor, int count);
+
+// sums[i] += the texel value of one bilinear read plus that of another, for
+// count bytes: each read mixes upper[i] with upper[i + 4] by wx, lower[i]
+// with lower[i + 4] by wx, then the two by wy (sxMixBytes).
+void sxAddTexelPairRow(float* __restrict sums, const uint8_t* __restrict firstUpper, const uint8_t* __restrict firstLower,
+                       int firstWx, int firstWy, const uint8_t* __restrict secondUpper,
+                       const uint8_t* __restrict secondLower, int secondWx, int secondWy, int count);

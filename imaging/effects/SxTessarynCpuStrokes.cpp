@@ -22,20 +22,28 @@ namespace tessarynCpuStrokes
         {
         }
 
-        // Bytes 1..3 (the colours) at (x, y), as floats of 0..255.
+        // Bytes 1..3 (the colours) at (x, y), as the shader reads them (sxTexelValue).
         void readColour(float x, float y, float out[3]) const
         {
             const Corners c = cornersAt(x, y);
             for (int i = 0; i < 3; ++i)
-                out[i] = mix(c, i + 1);
+                out[i] = sxTexelValue(mix(c, i + 1));
         }
 
-        // Bytes 1 and 2 at (x, y).
+        // All four bytes at (x, y), each mixed as the rasteriser filters.
+        void readBytes(float x, float y, uint8_t out[4]) const
+        {
+            const Corners c = cornersAt(x, y);
+            for (int i = 0; i < 4; ++i)
+                out[i] = (uint8_t) mix(c, i);
+        }
+
+        // Bytes 1 and 2 at (x, y), as the shader reads them.
         void readFirstTwoColours(float x, float y, float& first, float& second) const
         {
             const Corners c = cornersAt(x, y);
-            first = mix(c, 1);
-            second = mix(c, 2);
+            first = sxTexelValue(mix(c, 1));
+            second = sxTexelValue(mix(c, 2));
         }
 
     private:
@@ -63,11 +71,11 @@ namespace tessarynCpuStrokes
 
         // As the rasteriser filters a byte texture: weights of 8 fractional
         // bits, each mix rounded to a byte (along the row, then down).
-        static float mix(const Corners& c, int byte)
+        static int mix(const Corners& c, int byte)
         {
             const int top = sxMixBytes(c.topLeft[byte], c.topRight[byte], c.wx);
             const int bottom = sxMixBytes(c.bottomLeft[byte], c.bottomRight[byte], c.wx);
-            return (float) sxMixBytes(top, bottom, c.wy);
+            return sxMixBytes(top, bottom, c.wy);
         }
 
         const uint8_t* data;
@@ -82,12 +90,12 @@ namespace tessarynCpuStrokes
         float y = 0.0f;
     };
 
-    // The unit edge direction from the field's doubled angle (R and G, 128
-    // neutral), halved by the half-angle identities; (1, 0) where the field
-    // holds none.
+    // The unit edge direction from the field's doubled angle (R and G read
+    // as texels, 128 neutral), halved by the half-angle identities; (1, 0)
+    // where the field holds none.
     Direction edgeDirection(float first, float second)
     {
-        const float dx = (first - 128.0f) / 127.0f, dy = (second - 128.0f) / 127.0f;
+        const float dx = (first * 255.0f - 128.0f) / 127.0f, dy = (second * 255.0f - 128.0f) / 127.0f;
         const float lengthSquared = dx * dx + dy * dy;
         if (lengthSquared < 1.0e-6f)
             return {};
@@ -131,8 +139,6 @@ namespace tessarynCpuStrokes
         float bandTop;
     };
 
-    uint8_t roundedByte(float v) { return (uint8_t) std::min(std::max(v + 0.5f, 0.0f), 255.0f); }
-
     // One tap of the motion blur: the pixel above left of its offset and
     // the fixed-point weights of the offset's fractions.
     struct DirectionalTap
@@ -143,14 +149,14 @@ namespace tessarynCpuStrokes
         int wy = 0;
     };
 
-    // The centre and the taps at whole steps each way along the angle.
+    // The taps at whole steps along the angle: ahead and behind, step by step.
     std::vector<DirectionalTap> directionalTaps(float angle, float reach)
     {
         const float cosine = std::cos(-angle), sine = std::sin(-angle);
         const float stepX = cosine, stepY = -sine;
-        std::vector<DirectionalTap> taps { {} };
+        std::vector<DirectionalTap> taps;
         for (int t = 1; (float) t <= reach; ++t)
-            for (int side = -1; side <= 1; side += 2)
+            for (int side = 1; side >= -1; side -= 2)
             {
                 const float x = stepX * (float) t * (float) side, y = stepY * (float) t * (float) side;
                 const float left = std::floor(x), top = std::floor(y);
@@ -159,9 +165,10 @@ namespace tessarynCpuStrokes
         return taps;
     }
 
-    // One stage: the mean of the taps per colour byte, each read as the
-    // rasteriser filters, the centre's alpha. The source is read through a
-    // copy grown by the taps' reach on every side, its edge pixels repeated.
+    // One stage: the mean of the centre and the taps per colour byte, each
+    // read as the rasteriser reads it, the centre's alpha. The source is read
+    // through a copy grown by the taps' reach on every side, its edge pixels
+    // repeated.
     void applyTaps(const cv::Mat& source, cv::Mat& destination, const std::vector<DirectionalTap>& taps,
                    cv::Mat& grown)
     {
@@ -171,26 +178,33 @@ namespace tessarynCpuStrokes
         cv::copyMakeBorder(source, grown, reach, reach, reach, reach, cv::BORDER_REPLICATE);
 
         const int width = source.cols, rowBytes = width * 4;
-        const float share = 1.0f / (float) taps.size();
+        const float total = 1.0f + (float) taps.size();
+        const float* texel = sxTexelValues();
         destination.create(source.size(), CV_8UC4);
         forEachBand(source.rows, (double) rowBytes * 4.0 * (double) taps.size(), [&](int begin, int end) {
-            std::vector<int> sums((size_t) rowBytes);
+            std::vector<float> sums((size_t) rowBytes);
             for (int y = begin; y < end; ++y)
             {
-                std::fill(sums.begin(), sums.end(), 0);
-                for (const DirectionalTap& tap : taps)
-                {
-                    const uint8_t* upper = grown.ptr<uint8_t>(y + reach + tap.dy) + (tap.dx + reach) * 4;
-                    const uint8_t* lower = grown.ptr<uint8_t>(y + reach + tap.dy + 1) + (tap.dx + reach) * 4;
-                    sxAddBilinearTapRow(sums.data(), upper, lower, rowBytes, tap.wx, tap.wy);
-                }
                 const uint8_t* centre = source.ptr<uint8_t>(y);
+                for (int i = 0; i < rowBytes; ++i)
+                    sums[(size_t) i] = texel[centre[i]];
+                for (size_t t = 0; t + 1 < taps.size(); t += 2)
+                {
+                    const DirectionalTap& a = taps[t];
+                    const DirectionalTap& b = taps[t + 1];
+                    const uint8_t* aheadUpper = grown.ptr<uint8_t>(y + reach + a.dy) + (a.dx + reach) * 4;
+                    const uint8_t* aheadLower = grown.ptr<uint8_t>(y + reach + a.dy + 1) + (a.dx + reach) * 4;
+                    const uint8_t* behindUpper = grown.ptr<uint8_t>(y + reach + b.dy) + (b.dx + reach) * 4;
+                    const uint8_t* behindLower = grown.ptr<uint8_t>(y + reach + b.dy + 1) + (b.dx + reach) * 4;
+                    sxAddTexelPairRow(sums.data(), aheadUpper, aheadLower, a.wx, a.wy, behindUpper, behindLower, b.wx,
+                                      b.wy, rowBytes);
+                }
                 uint8_t* out = destination.ptr<uint8_t>(y);
                 for (int x = 0; x < rowBytes; x += 4)
                 {
                     out[x] = centre[x];
                     for (int c = 1; c < 4; ++c)
-                        out[x + c] = roundedByte((float) sums[(size_t) x + c] * share);
+                        out[x + c] = sxStoredByte(sums[(size_t) x + c] / total);
                 }
             }
         });
@@ -215,7 +229,7 @@ void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxField
             for (int x = 0; x < width; ++x)
             {
                 const uint8_t* centre = centreRow + x * 4;
-                float sum[3] = { (float) centre[1], (float) centre[2], (float) centre[3] };
+                float sum[3] = { sxTexelValue(centre[1]), sxTexelValue(centre[2]), sxTexelValue(centre[3]) };
                 const Direction start = field.directionAt((float) x, (float) y);
                 float fx = (float) x, fy = (float) y, bx = (float) x, by = (float) y;
                 Direction forward = start, backward { -start.x, -start.y };
@@ -229,13 +243,16 @@ void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxField
                     image.readColour(fx, fy, ahead);
                     image.readColour(bx, by, behind);
                     for (int c = 0; c < 3; ++c)
-                        sum[c] += ahead[c] + behind[c];
+                    {
+                        sum[c] += ahead[c];
+                        sum[c] += behind[c];
+                    }
                     forward = continued(forward, field.directionAt(fx, fy));
                     backward = continued(backward, field.directionAt(bx, by));
                 }
                 out[x * 4] = centre[0];
                 for (int c = 0; c < 3; ++c)
-                    out[x * 4 + 1 + c] = roundedByte(sum[c] / count);
+                    out[x * 4 + 1 + c] = sxStoredByte(sum[c] / count);
             }
         }
     });
@@ -256,8 +273,8 @@ void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount
 
 void lightenRows(cv::Mat& base, int firstRow, const cv::Mat& top, int topFirstRow, int rowCount, float strength)
 {
-    using namespace tessarynCpuStrokes;
     const int width = base.cols;
+    const float* texel = sxTexelValues();
     forEachBand(rowCount, (double) width * 8.0, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
         {
@@ -272,14 +289,34 @@ void lightenRows(cv::Mat& base, int firstRow, const cv::Mat& top, int topFirstRo
                         b[x + c] = std::max(b[x + c], t[x + c]);
                     continue;
                 }
-                const float alpha = (float) t[x] / 255.0f;
+                // max(base, top x strength) with the top's alpha, mixed
+                // toward the top by its transparency.
+                const float towardTop = 1.0f - texel[t[x]];
                 for (int c = 1; c < 4; ++c)
                 {
-                    const float lightened = std::max((float) b[x + c], (float) t[x + c] * strength);
-                    b[x + c] = roundedByte(lightened * alpha + (float) t[x + c] * (1.0f - alpha));
+                    const float over = texel[t[x + c]];
+                    const float lightened = std::max(texel[b[x + c]], over * strength);
+                    b[x + c] = sxStoredByte(lightened + (over - lightened) * towardTop);
                 }
-                b[x] = roundedByte((float) t[x] * alpha + (float) t[x] * (1.0f - alpha));
+                b[x] = t[x];
             }
+        }
+    });
+}
+
+void resampleAsTextureRead(const cv::Mat& source, cv::Mat& destination, cv::Size size)
+{
+    using namespace tessarynCpuStrokes;
+    destination.create(size, CV_8UC4);
+    const BilinearReader reader(source);
+    const float scaleX = (float) source.cols / (float) size.width, scaleY = (float) source.rows / (float) size.height;
+    forEachBand(size.height, (double) size.width * 16.0, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+        {
+            uint8_t* out = destination.ptr<uint8_t>(y);
+            const float sy = ((float) y + 0.5f) * scaleY - 0.5f;
+            for (int x = 0; x < size.width; ++x)
+                reader.readBytes(((float) x + 0.5f) * scaleX - 0.5f, sy, out + x * 4);
         }
     });
 }

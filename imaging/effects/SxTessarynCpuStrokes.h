@@ -32,3 +32,7 @@ void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount
 // colour byte, for the rows firstRow.. of base from top's rows topFirstRow..;
 // rowCount rows. base and top share their width.
 void lightenRows(cv::Mat& base, int firstRow, const cv::Mat& top, int topFirstRow, int rowCount, float strength);
+
+// source read over a raster of the size as a texture drawn across it is:
+// bilinearly at each pixel's centre, clamped to the edge, each mix rounded.
+void resampleAsTextureRead(const cv::Mat& source, cv::Mat& destination, cv::Size size);

@@ -1,6 +1,7 @@
 #include "imaging/effects/SxTessarynCpuTensors.h"
 
 #include "imaging/effects/SxParallelBands.h"
+#include "imaging/effects/SxTessarynCpuSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,18 +23,14 @@ namespace tessarynCpuTensors
         return (uint8_t) std::min(byteValue(255.0f * std::sqrt(std::min(std::max(v, 0.0f), 1.0f))), 255.0f);
     }
 
-    // Of a code of 0..255, interpolated or not.
-    float decodeSigned(float code)
+    // Of a texel as the shader reads it (sxTexelValue).
+    float decodeSigned(float texel)
     {
-        const float e = std::min(std::max((code - 128.0f) / 127.0f, -1.0f), 1.0f);
+        const float e = std::min(std::max((texel * 255.0f - 128.0f) / 127.0f, -1.0f), 1.0f);
         return e * std::fabs(e);
     }
 
-    float decodeUnsigned(float code)
-    {
-        const float c = code / 255.0f;
-        return c * c;
-    }
+    float decodeUnsigned(float texel) { return texel * texel; }
 
     // One stage of the tensor blur: taps at k x spread pixels, k = -3..3,
     // along the rows (alongRows) or down the columns.
@@ -44,16 +41,16 @@ namespace tessarynCpuTensors
         const int width = source.cols, height = source.rows;
         const int length = alongRows ? width : height;
 
-        int lower[7], upperOffset[7];
-        float fraction[7];
+        int lower[7], upperOffset[7], weight[7];
         for (int k = -3; k <= 3; ++k)
         {
             const float offset = (float) k * spread;
             const float below = std::floor(offset);
             lower[k + 3] = (int) below;
             upperOffset[k + 3] = (int) below + 1;
-            fraction[k + 3] = offset - below;
+            weight[k + 3] = sxFixedPointWeight(offset - below);
         }
+        const float* texel = sxTexelValues();
         const auto clampIndex = [](int i, int size) { return std::min(std::max(i, 0), size - 1); };
 
         forEachBand(height, (double) width * 7.0 * 12.0, [&](int begin, int end) {
@@ -69,13 +66,11 @@ namespace tessarynCpuTensors
                         const int i0 = clampIndex(along + lower[k], length), i1 = clampIndex(along + upperOffset[k], length);
                         const uint8_t* a = alongRows ? source.ptr<uint8_t>(y) + i0 * 4 : source.ptr<uint8_t>(i0) + x * 4;
                         const uint8_t* b = alongRows ? source.ptr<uint8_t>(y) + i1 * 4 : source.ptr<uint8_t>(i1) + x * 4;
-                        const float f = fraction[k], w = weights[std::abs(k - 3)];
-                        const float r = (float) a[1] + ((float) b[1] - (float) a[1]) * f;
-                        const float g = (float) a[2] + ((float) b[2] - (float) a[2]) * f;
-                        const float t = (float) a[3] + ((float) b[3] - (float) a[3]) * f;
-                        sum[0] += decodeSigned(r) * w;
-                        sum[1] += decodeSigned(g) * w;
-                        sum[2] += decodeUnsigned(t) * w;
+                        const int f = weight[k];
+                        const float w = weights[std::abs(k - 3)];
+                        sum[0] += decodeSigned(texel[sxMixBytes(a[1], b[1], f)]) * w;
+                        sum[1] += decodeSigned(texel[sxMixBytes(a[2], b[2], f)]) * w;
+                        sum[2] += decodeUnsigned(texel[sxMixBytes(a[3], b[3], f)]) * w;
                     }
                     out[x * 4] = 255;
                     out[x * 4 + 1] = encodeSigned(sum[0]);
@@ -92,6 +87,7 @@ void computeTensorImage(const cv::Mat& colour, cv::Mat& tensors)
     using namespace tessarynCpuTensors;
     tensors.create(colour.size(), CV_8UC4);
     const int width = colour.cols, height = colour.rows;
+    const float* texel = sxTexelValues();
     forEachBand(height, (double) width * 30.0, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
         {
@@ -105,8 +101,8 @@ void computeTensorImage(const cv::Mat& colour, cv::Mat& tensors)
                 float jxx = 0.0f, jxy = 0.0f, jyy = 0.0f;
                 for (int c = 1; c < 4; ++c)
                 {
-                    const float dx = ((float) row[right + c] / 255.0f - (float) row[left + c] / 255.0f) * 0.5f;
-                    const float dy = ((float) below[at + c] / 255.0f - (float) above[at + c] / 255.0f) * 0.5f;
+                    const float dx = (texel[row[right + c]] - texel[row[left + c]]) * 0.5f;
+                    const float dy = (texel[below[at + c]] - texel[above[at + c]]) * 0.5f;
                     jxx += dx * dx;
                     jxy += dx * dy;
                     jyy += dy * dy;
@@ -135,6 +131,7 @@ void computeOrientationImage(const cv::Mat& tensors, cv::Mat& orientation)
     using namespace tessarynCpuTensors;
     orientation.create(tensors.size(), CV_8UC4);
     const int width = tensors.cols;
+    const float* texel = sxTexelValues();
     forEachBand(tensors.rows, (double) width * 20.0, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
         {
@@ -142,8 +139,8 @@ void computeOrientationImage(const cv::Mat& tensors, cv::Mat& orientation)
             uint8_t* out = orientation.ptr<uint8_t>(y);
             for (int x = 0; x < width * 4; x += 4)
             {
-                const float ax = decodeSigned((float) in[x + 1]), ay = decodeSigned((float) in[x + 2]);
-                const float trace = decodeUnsigned((float) in[x + 3]);
+                const float ax = decodeSigned(texel[in[x + 1]]), ay = decodeSigned(texel[in[x + 2]]);
+                const float trace = decodeUnsigned(texel[in[x + 3]]);
                 const float magnitude = std::sqrt(ax * ax + ay * ay);
                 float ex = 0.0f, ey = 0.0f;
                 if (magnitude > 1.0e-12f)

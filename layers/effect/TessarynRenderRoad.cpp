@@ -6,7 +6,7 @@
 
 const char* const tessarynRoadEnvironmentVariable = "TESSARYN_RENDER_ROAD";
 const char* const tessarynRoadSettingsKey = "renderRoad";
-const TessarynRenderRoad tessarynRoadOnSoftwareRasteriser = TessarynRenderRoad::gpu;
+const TessarynRenderRoad tessarynRoadOnSoftwareRasteriser = TessarynRenderRoad::cpu;
 
 namespace tessaryn_road_detail
 {

@@ -13,10 +13,9 @@ enum class TessarynRenderRoad
     gpu
 };
 
-// The road "auto" takes where the GL renderer is a software rasteriser. The
-// CPU road's strokes do not hold the effect's reference looks yet (its
-// orientation field parts from the GPU's in flat, noisy areas, which turns
-// strokes there), so auto keeps the GPU road; "cpu" forces the CPU road.
+// The road "auto" takes where the GL renderer is a software rasteriser: the
+// CPU road, whose kernels read and round as that rasteriser does, so both
+// roads hold the effect's reference looks there; "gpu" forces the GPU road.
 extern const TessarynRenderRoad tessarynRoadOnSoftwareRasteriser;
 
 // The user's and the tests' override: "cpu", "gpu" or "auto".

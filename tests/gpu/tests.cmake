@@ -17,3 +17,8 @@ set_tests_properties(gpu_desktop_gl PROPERTIES
 # The operation table's test compares the table with the functions the gpu
 # library's archive defines.
 sx_build_path(test_gpu PRIVATE SX_GPU_LIBRARY $<TARGET_FILE:sx_gpu>)
+
+# The CPU kernels' stage-by-stage comparison with the GPU filters hands them
+# OpenCV rasters.
+target_link_libraries(test_${label} PRIVATE opencv_core)
+target_include_directories(test_${label} SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})

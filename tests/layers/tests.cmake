@@ -22,17 +22,7 @@ set(SX_EFFECT_ROAD_cpu "TESSARYN_RENDER_ROAD=cpu;${SX_EFFECT_NO_EGL}")
 set(SX_EFFECT_ROAD_gpu "TESSARYN_RENDER_ROAD=gpu")
 set(SX_EFFECT_TWO_THREADS_cpu "TESSARYN_THREADS=2")
 set(SX_EFFECT_TWO_THREADS_gpu "LP_NUM_THREADS=2")
-# The CPU road joins once its strokes hold the reference looks (see
-# tessarynRoadOnSoftwareRasteriser); until then its entries run the two flat
-# inputs it already renders within the tolerance, and the kernels' own
-# comparison with the GPU operations bounds how far it is from the rest.
-set(SX_EFFECT_REFERENCE_ROADS gpu)
-add_test(NAME layers_effect_reference_cpu_flat_inputs
-         COMMAND test_layers --gtest_filter=TessarynRenderFixture.TheForced*:TessarynReferenceTest.FlatGrey:TessarynReferenceTest.BlackAndWhite:TessarynReferenceFullSize.FlatGrey:TessarynReferenceFullSize.BlackAndWhite)
-set_tests_properties(layers_effect_reference_cpu_flat_inputs PROPERTIES
-    LABELS layers_reference_full
-    TIMEOUT 300
-    ENVIRONMENT "SX_REFERENCE_FULL=1;${SX_EFFECT_ROAD_cpu}")
+set(SX_EFFECT_REFERENCE_ROADS gpu cpu)
 foreach(road IN LISTS SX_EFFECT_REFERENCE_ROADS)
     add_test(NAME layers_effect_reference_${road}
              COMMAND test_layers --gtest_filter=TessarynReferenceTest.*:TessarynRenderFixture.TheForced*)

@@ -17,11 +17,10 @@
 
 // Each CPU kernel against its GPU operation on one photo-like image, with
 // the product effect's own settings: the differences are printed (largest
-// and mean colour difference in levels) and held to what the rasteriser's
-// own arithmetic leaves: its approximate powers in the Lab conversions, which
-// saturated colours amplify, about a quarter level of rounding per blur
-// stage, and the orientation field, whose directions in noisy flat parts
-// follow those roundings.
+// and mean colour difference in levels). The kernels read and round as the
+// rasteriser does, so most match byte for byte; the stroke passes keep a
+// few pixels whose sample positions, stepped along the field in the GPU's
+// normalised coordinates, land on the other side of a filtering weight.
 namespace
 {
     struct MatchCase
@@ -85,13 +84,13 @@ TEST(TessarynCpuKernelsMatch, EachKernelDrawsWhatItsGpuOperationDraws)
 
     const MatchCase cases[] = {
         { "structure tensor angles", [](SxImageRgbaBytes& i) { return computeStructureTensorAngles(i, 1.0f, 15.0f, false); },
-          [](SxImageRgbaBytes& i) { return computeStructureTensorAnglesCpu(i, 1.0f, 15.0f, false); }, 255, 20.0 },
+          [](SxImageRgbaBytes& i) { return computeStructureTensorAnglesCpu(i, 1.0f, 15.0f, false); }, 0, 0.0 },
         { "channel unsharp mask", [](SxImageRgbaBytes& i) { return applyUnsharpMaskChannelGpu(i, 6.0f, 1.2f, 0.4f, 0.4f); },
-          [](SxImageRgbaBytes& i) { return applyUnsharpMaskChannelCpu(i, 6.0f, 1.2f, 0.4f, 0.4f); }, 40, 0.8 },
+          [](SxImageRgbaBytes& i) { return applyUnsharpMaskChannelCpu(i, 6.0f, 1.2f, 0.4f, 0.4f); }, 3, 0.001 },
         { "unsharp mask", [](SxImageRgbaBytes& i) { return applyUnsharpMaskGpu(i, 3.0f, 1.6f); },
-          [](SxImageRgbaBytes& i) { return applyUnsharpMaskCpu(i, 3.0f, 1.6f); }, 6, 0.7 },
+          [](SxImageRgbaBytes& i) { return applyUnsharpMaskCpu(i, 3.0f, 1.6f); }, 0, 0.0 },
         { "unsharp mask, wide", [](SxImageRgbaBytes& i) { return applyUnsharpMaskGpu(i, 60.0f, 0.8f); },
-          [](SxImageRgbaBytes& i) { return applyUnsharpMaskCpu(i, 60.0f, 0.8f); }, 4, 0.5 },
+          [](SxImageRgbaBytes& i) { return applyUnsharpMaskCpu(i, 60.0f, 0.8f); }, 0, 0.0 },
         { "one stroke pass",
           [&](SxImageRgbaBytes& i) {
               SxImageRgbaBytes r(i.width, i.height);
@@ -105,15 +104,15 @@ TEST(TessarynCpuKernelsMatch, EachKernelDrawsWhatItsGpuOperationDraws)
               i.copyPixelsFrom(r);
               return ok;
           },
-          24, 2.0 },
+          8, 0.01 },
         { "stroke passes", [&](SxImageRgbaBytes& i) { return stroke(i, false); },
-          [&](SxImageRgbaBytes& i) { return stroke(i, true); }, 24, 2.0 },
+          [&](SxImageRgbaBytes& i) { return stroke(i, true); }, 8, 0.01 },
         { "lighten", [&](SxImageRgbaBytes& i) { return blendLightenGpu(i, *top, 0.9f); },
-          [&](SxImageRgbaBytes& i) { return blendLightenCpu(i, *top, 0.9f); }, 1, 0.1 },
+          [&](SxImageRgbaBytes& i) { return blendLightenCpu(i, *top, 0.9f); }, 0, 0.0 },
         { "saturation contrast gamma",
           [](SxImageRgbaBytes& i) { return applySaturateContrastGammaGpu(i, 1.3f, 0.15f, 0.25f, lumaWeights); },
-          [](SxImageRgbaBytes& i) { return applySaturateContrastGammaCpu(i, 1.3f, 0.15f, 0.25f, lumaWeights); }, 2,
-          0.1 },
+          [](SxImageRgbaBytes& i) { return applySaturateContrastGammaCpu(i, 1.3f, 0.15f, 0.25f, lumaWeights); }, 1,
+          0.001 },
     };
 
     for (const MatchCase& c : cases)

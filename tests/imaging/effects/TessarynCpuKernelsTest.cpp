@@ -388,7 +388,9 @@ TEST(TessarynCpuKernels, SaturateContrastGammaNeutralAndGrey)
         const uint8_t* o = before->getRow(5) + x * 4;
         const uint8_t* p = image->getRow(5) + x * 4;
         const float grey = (o[1] * 0.299f + o[2] * 0.587f + o[3] * 0.114f);
-        EXPECT_NEAR(p[1], grey, 0.51f);
+        // Read as the rasteriser reads texels (half precision, cut towards
+        // zero), a byte lies up to an eighth of a level below its value.
+        EXPECT_NEAR(p[1], grey, 0.5f + 0.125f);
         EXPECT_EQ(p[1], p[2]);
         EXPECT_EQ(p[2], p[3]);
     }

@@ -5,7 +5,8 @@
 namespace
 {
     const char* const llvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
-    const auto onSoftware = tessarynRoadOnSoftwareRasteriser;
+    // auto on a software rasteriser takes the CPU road.
+    const auto onSoftware = TessarynRenderRoad::cpu;
     const char* const hardware = "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)";
 
     struct RoadCase
