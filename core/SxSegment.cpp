@@ -60,6 +60,84 @@ float SxSegment::distanceToPoint(const SxPoint& p) const noexcept
 
 namespace
 {
+    constexpr float segmentChordReach = 5000.0f;
+
+    // The crossing taken as a new end: its position, weight and first
+    // further value; the other further values cleared.
+    SxPoint chordEnd(const SxPoint& crossing) noexcept
+    {
+        SxPoint end(crossing.x, crossing.y, crossing.weight);
+        end.extra1 = crossing.extra1;
+        return end;
+    }
+
+    // The nearest side of rect to a point inside it (ties: top, bottom, left,
+    // right), as the point on that side.
+    SxPoint nearestBorderPoint(const SxPoint& p, const SxRect& rect) noexcept
+    {
+        const float distances[] = { std::fabs(p.y - rect.top), std::fabs(p.y - rect.bottom),
+                                    std::fabs(p.x - rect.left), std::fabs(p.x - rect.right) };
+        const SxPoint sides[] = { { p.x, rect.top }, { p.x, rect.bottom }, { rect.left, p.y }, { rect.right, p.y } };
+        int nearest = 0;
+        for (int i = 1; i < 4; ++i)
+            if (distances[i] < distances[nearest])
+                nearest = i;
+        return SxPoint(sides[nearest].x, sides[nearest].y, 1.0f);
+    }
+}
+
+void SxSegment::extendToRect(const SxRect& rect) noexcept
+{
+    const SxPoint d(mPt2.x - mPt1.x, mPt2.y - mPt1.y);
+    const float e = std::sqrt(d.x * d.x + d.y * d.y);
+    if (! (e > 0.0f) || rect.isNull())
+        return;
+
+    const SxPoint mid((mPt1.x + mPt2.x) * 0.5f, (mPt1.y + mPt2.y) * 0.5f);
+    if (! (rect.left <= mid.x && mid.x <= rect.right && rect.top <= mid.y && mid.y <= rect.bottom))
+        return;
+
+    const SxPoint f(d.x / e * segmentChordReach, d.y / e * segmentChordReach);
+    SxPoint crossing;
+    if (rect.intersectSegment(SxSegment(mid, SxPoint(mid.x - f.x, mid.y - f.y)), crossing))
+        mPt1 = chordEnd(crossing);
+    crossing = SxPoint();
+    if (rect.intersectSegment(SxSegment(mid, SxPoint(mid.x + f.x, mid.y + f.y)), crossing))
+        mPt2 = chordEnd(crossing);
+}
+
+SxPoint SxSegment::farthestBorderPoint(const SxRect& rect, float step) const noexcept
+{
+    SxPoint result = mPt1;
+    const float total = pointDistance(mPt1, mPt2);
+    if (! (total > 0.0f) || ! (step > 0.0f) || ! std::isfinite(total))
+        return result;
+
+    const SxPoint stepVector((mPt2.x - mPt1.x) / total * step, (mPt2.y - mPt1.y) / total * step);
+    SxPoint p = mPt1;
+    float best = 0.0f;
+    // Counted in whole steps: a walked length summed in floats can stall
+    // below total when step is tiny beside it.
+    const double stepCount = std::ceil((double) total / (double) step);
+    for (double i = 0.0; i < stepCount; i += 1.0)
+    {
+        SxPoint inside = p;
+        clampPointToRect(inside, rect);
+        const SxPoint border = nearestBorderPoint(inside, rect);
+        const float distance = pointDistance(border, p);
+        if (distance > best)
+        {
+            result = border;
+            best = distance;
+        }
+        p.x += stepVector.x;
+        p.y += stepVector.y;
+    }
+    return result;
+}
+
+namespace
+{
     bool isUsableCoordinate(float v) noexcept
     {
         return std::fabs(v) <= SxSegment::coordinateLimit;   // false for NaN

@@ -30,6 +30,18 @@ public:
 
     float distanceToPoint(const SxPoint& p) const noexcept;
 
+    // Replaces the segment by the chord of rect through its midpoint along
+    // its direction; each end is moved only where the line meets the border
+    // within 5000 units. Unchanged for a null rect, a midpoint outside it, or
+    // a segment without a direction.
+    void extendToRect(const SxRect& rect) noexcept;
+
+    // Walks from the start toward the end in steps of step and answers the
+    // point, on the border of rect nearest to some walked point (clamped
+    // into rect), that lies farthest from it. The start point for a segment
+    // of no length, or a step that is not a number above 0.
+    SxPoint farthestBorderPoint(const SxRect& rect, float step) const noexcept;
+
     // Integer intersection on the end points truncated toward zero. True with
     // the crossing point (rounded half away from zero) written to out; false
     // for segments that do not meet, parallel or collinear ones, and ends

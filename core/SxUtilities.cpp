@@ -14,6 +14,7 @@ namespace
 {
     std::atomic<int> cachedCpuCount { -1 };
     std::atomic<int> cpuCountQueries { 0 };
+    std::atomic<int> cpuCountOverride { 0 };
 
     juce::int64 stopwatch1Start = 0;
     juce::int64 stopwatch2Start = 0;
@@ -67,6 +68,8 @@ float absFloat(float value) noexcept
 
 int getCachedCpuCount() noexcept
 {
+    if (const int forced = cpuCountOverride.load(); forced > 0)
+        return forced;
     int count = cachedCpuCount.load();
     if (count == -1)
     {
@@ -78,6 +81,8 @@ int getCachedCpuCount() noexcept
 }
 
 int getCpuCountQueryCount() noexcept { return cpuCountQueries.load(); }
+
+void setCachedCpuCountOverride(int count) noexcept { cpuCountOverride.store(count > 0 ? count : 0); }
 
 int getInstalledRamMb() noexcept
 {

@@ -22,6 +22,9 @@ float absFloat(float value) noexcept;
 int getCachedCpuCount() noexcept;
 // How many times getCachedCpuCount has asked the framework (0 or 1).
 int getCpuCountQueryCount() noexcept;
+// For tests only: makes getCachedCpuCount answer count (from 1 on) so that
+// every thread split runs on one machine; 0 or less restores the real count.
+void setCachedCpuCountOverride(int count) noexcept;
 
 // Total physical memory in megabytes: the byte count shifted right by 20, plus 1.
 int getInstalledRamMb() noexcept;

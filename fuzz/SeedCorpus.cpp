@@ -21,6 +21,7 @@
 #include "core/SxSettingsFile.h"
 #include "imaging/strokes/SelectMaskData.h"
 #include "imaging/strokes/SxBezierCurve.h"
+#include "imaging/strokes/SxCreaseData.h"
 #include "imaging/strokes/SxShading.h"
 #include "imaging/strokes/SxHandTintStroke.h"
 #include "imaging/strokes/SxMaskTracing.h"
@@ -641,6 +642,30 @@ namespace
     }
 }
 
+namespace
+{
+    // Crease records as their writer stores them: the default fold and an
+    // upward two-sided ramp with every parameter changed.
+    void creaseDataSeeds()
+    {
+        SxPropertySet set;
+        SxCreaseData().saveToPropertySet(set, "fold");
+        writeSeed("crease_data", "default-fold.xml", set.getValue("fold"));
+
+        SxCreaseData ramp;
+        ramp.creaseType = SxCreaseData::typeTwoSidedRamp;
+        ramp.depth = 0.8f;
+        ramp.width = 36.0f;
+        ramp.wayUp = 1;
+        ramp.frequency = 20.0f;
+        ramp.seed = 12;
+        ramp.unevenness = 0.6f;
+        ramp.bumps = 0.1f;
+        ramp.saveToPropertySet(set, "ramp");
+        writeSeed("crease_data", "upward-ramp.xml", set.getValue("ramp"));
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -663,5 +688,6 @@ int main(int argc, char** argv)
     strokeSeeds();
     lightShadingSeeds();
     tracedCurveSeeds();
+    creaseDataSeeds();
     return 0;
 }

@@ -414,6 +414,15 @@ namespace
                     return make_tuple(ref(*s.image), cref(s.heights), cref(s.heights), cref(s.shading), 0,
                                       numberOrNaN(w, 1.0f));
                 }),
+            checkedRow(
+                "renderRayShadows", renderRayShadows,
+                [](const SxShading& shading, const SxImageRgbaBytes& image, const SxImageAlphaByte*,
+                   const FloatPlane& heights, float amount) { return rayShadowsRefusal(shading, image, heights, amount); },
+                [](Sample& s, Settings w)
+                {
+                    return make_tuple(cref(s.shading), ref(*s.image), (const SxImageAlphaByte*) nullptr, cref(s.heights),
+                                      numberOrNaN(w, 1.0f));
+                }),
             checkedRow("renderDropShadowGpu", renderDropShadowGpu, dropShadowRefusal,
                        [](Sample& s, Settings w)
                        {

@@ -10,6 +10,9 @@
 #include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/ResizeOps.h"
 #include "gpu/ops/TiledFilterChain.h"
+#include "gpu/ops/BlurOps.h"
+#include "core/SxImageAlphaByte.h"
+#include "imaging/strokes/SxShadowMasks.h"
 #include "imaging/strokes/FloatPlane.h"
 #include "imaging/strokes/SxShading.h"
 
@@ -296,6 +299,7 @@ namespace
     constexpr const char* paperShadowName = "paper shadow";
     constexpr const char* dualDepthShadowName = "dual-depth paper shadow";
     constexpr const char* dropShadowName = "drop shadow";
+    constexpr const char* rayShadowName = "ray-marched shadow";
 
     template <typename Work>
     bool runShadowOperation(const juce::String& refusal, SxImageRgbaBytes& destination, const FloatPlane& heights,
@@ -573,6 +577,45 @@ bool renderDropShadowGpu(SxImageRgbaBytes& destination, const FloatPlane& height
             }
             if (gathered)
                 layImageOverShadows(destination, *shadows);
+            return true;
+        });
+}
+
+juce::String rayShadowsRefusal(const SxShading& shading, const SxImageRgbaBytes& image, const FloatPlane& heights,
+                               float amount)
+{
+    return shadowRefusal(rayShadowName, image, heights, shading, isFinite(amount));
+}
+
+bool renderRayShadows(const SxShading& shading, SxImageRgbaBytes& image, const SxImageAlphaByte* mask,
+                      const FloatPlane& heights, float amount)
+{
+    return runShadowOperation(
+        rayShadowsRefusal(shading, image, heights, amount), image, heights, shading,
+        [&]
+        {
+            const SxRayShadowMarch march = rayShadowMarchFor(heights, amount);
+            if (! (march.rise > 0.0f))
+                return true;
+            // The shadows gather in a copy, so a failing light leaves the image as it was.
+            SxImageRgbaBytes shaded(image);
+            if (! shaded.isValid())
+                return false;
+            const float imageScale = (float) std::max(image.width, image.height) / 1024.0f;
+            const SxPixelSpan wholeImage { 0, 0, image.width - 1, image.height - 1 };
+            for (int i = 0; i < shading.lights.size(); ++i)
+            {
+                const SxLight& light = *shading.lights.getUnchecked(i);
+                SxImageAlphaByte shadow(heights.width, heights.height);
+                if (! shadow.isValid())
+                    return false;
+                marchRayShadowMask(shadow, heights, shading, i, march);
+                if (! resizeShadowMask(shadow, image.width, image.height)
+                    || ! gaussianBlurGpu(shadow, std::max(0.0f, light.shadowRadius * 0.25f * imageScale), false))
+                    return false;
+                layShadowMaskOverImage(shaded, shadow, wholeImage, mask, lightShadowColour(light));
+            }
+            image.copyPixelsFrom(shaded);
             return true;
         });
 }

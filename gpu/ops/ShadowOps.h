@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class FloatPlane;
+class SxImageAlphaByte;
 class SxImageRgbaBytes;
 class SxShading;
 
@@ -40,8 +41,19 @@ bool renderPaperShadowDualDepthGpu(SxImageRgbaBytes& destination, const FloatPla
 bool renderDropShadowGpu(SxImageRgbaBytes& destination, const FloatPlane& heights, const SxShading& shading,
                          float displacementScale, float scale);
 
+// Ray-marched shadows of the height map as terrain: for every light, each
+// map pixel whose ray toward the light is blocked is shadowed; the shadow
+// mask is resized to the image, blurred on the GPU by shadowRadius x 0.25 x
+// (larger image side / 1024) and laid over the image weighted by the mask
+// (null: 255). A flat map casts no shadow. False, with the image unchanged,
+// for an amount that is not finite or any GPU failure.
+bool renderRayShadows(const SxShading& shading, SxImageRgbaBytes& image, const SxImageAlphaByte* mask,
+                      const FloatPlane& heights, float amount);
+
 // Why each refuses its arguments before any GPU work; empty when it takes
 // them.
+juce::String rayShadowsRefusal(const SxShading& shading, const SxImageRgbaBytes& image, const FloatPlane& heights,
+                               float amount);
 juce::String paperShadowRefusal(const SxImageRgbaBytes& destination, const FloatPlane& heights, const SxShading& shading,
                                 float depthScale);
 juce::String dualDepthShadowRefusal(const SxImageRgbaBytes& destination, const FloatPlane& heights,

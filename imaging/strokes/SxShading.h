@@ -100,6 +100,45 @@ public:
     // The same terms the other way: (x - d t cos a, y - d t sin a).
     void lightShadowOffsetReversed(float* offset, float distance, float lightIndex) const noexcept;
 
+    // Shadows cast by raised paper -------------------------------------------
+    // Every light's shadow colour is its shadowColor with the alpha byte
+    // trunc(shadowStrength x 255). An empty light list leaves the image.
+
+    // Projected shadows: the mask (null: the image's alpha) is a cut-out
+    // lifted by heightScale x the height map; each covered pixel is projected
+    // away from each light, the projection blurred by (shadowRadius x 0.85 +
+    // 3) x sizeFactor and laid under the image inside region (null: the
+    // whole image; clipped in place to the image, the mask and the map).
+    // Pixels under a mask value of 255 never change. Supersampling (3x, 2x
+    // for a size factor above 2) is used when allowed and some light's blur
+    // radius is 7 or less.
+    void renderCastShadows(SxImageRgbaBytes& image, const SxImageAlphaByte* mask, const FloatPlane& heightMap,
+                           SxRect* region, float sizeFactor, float heightScale, bool supersample) const;
+    // The same from the image's alpha, supersampling allowed.
+    void renderCastShadowsFromAlpha(SxImageRgbaBytes& image, const FloatPlane& heightMap, SxRect* region,
+                                    float sizeFactor, float heightScale) const;
+    // The rectangle renderCastShadows may change for region (clipped in
+    // place to the map, then copied to bounds and grown by every light's
+    // projection and blur reach).
+    void shadowBounds(SxRect& bounds, SxRect& region, const FloatPlane& heightMap, float sizeFactor,
+                      float heightScale) const;
+
+    // Ray-marched shadows of the height map as terrain, laid over the image
+    // (the map's shadow mask resized to the image), each pixel weighted by
+    // the mask (null: 255; read at the image pixel). A flat map casts none.
+    // Half-pixel steps with height tolerances, not blurred:
+    void renderBandShadows(SxImageRgbaBytes& image, const SxImageAlphaByte* mask, const FloatPlane& heightMap,
+                           float amount) const;
+    // Against two planes of the same size, inside region of the map (null:
+    // the whole map and image; clipped to both planes, the image region the
+    // map region scaled by image width / map width):
+    void renderShadowPaper(SxImageRgbaBytes& image, const SxImageAlphaByte* mask, const FloatPlane& heightMap,
+                           const FloatPlane& secondPlane, float amount, const SxRect* region) const;
+    // renderShadowPaper over the whole map, the top half on a
+    // ShadowPaperThread when there are two or more logical CPUs.
+    void renderShadowPaperThreaded(SxImageRgbaBytes& image, const SxImageAlphaByte* mask, const FloatPlane& heightMap,
+                                   const FloatPlane& secondPlane, float amount) const;
+
     // The most lights a stored set-up loads.
     static constexpr int maximumLoadedLights = 256;
 

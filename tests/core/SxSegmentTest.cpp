@@ -129,3 +129,91 @@ TEST(SxSegment, SavesAndLoadsItsEnds)
     SxSegment({ std::numeric_limits<float>::quiet_NaN(), 1 }, { 2, 3 }).saveToPropertySet(withNan, "s");
     EXPECT_EQ(withNan.getPropertySetValue("s").getValue("mPt1.x"), "0");
 }
+
+TEST(SxSegment, ExtendsToTheChordOfARectangleThroughItsMidpoint)
+{
+    struct Case
+    {
+        const char* name;
+        SxSegment segment;
+        SxPoint start, end;
+    };
+    const SxRect rect(0, 0, 99, 99);
+    const Case cases[] = {
+        { "horizontal", { { 40, 50 }, { 60, 50 } }, { 0, 50 }, { 99, 50 } },
+        { "vertical upward", { { 30, 70 }, { 30, 60 } }, { 30, 99 }, { 30, 0 } },
+        { "diagonal", { { 45, 45 }, { 55, 55 } }, { 0, 0 }, { 99, 99 } },
+        { "already longer", { { -50, 20 }, { 150, 20 } }, { 0, 20 }, { 99, 20 } },
+    };
+    for (const Case& c : cases)
+    {
+        SxSegment s = c.segment;
+        s.mPt1.weight = 0.5f;
+        s.mPt1.extra2 = 7.0f;
+        s.extendToRect(rect);
+        EXPECT_FLOAT_EQ(s.mPt1.x, c.start.x) << c.name;
+        EXPECT_FLOAT_EQ(s.mPt1.y, c.start.y) << c.name;
+        EXPECT_FLOAT_EQ(s.mPt2.x, c.end.x) << c.name;
+        EXPECT_FLOAT_EQ(s.mPt2.y, c.end.y) << c.name;
+        EXPECT_EQ(s.mPt1.weight, 1.0f) << "the crossing's own weight";
+        EXPECT_EQ(s.mPt1.extra2, 0.0f) << c.name;
+    }
+}
+
+TEST(SxSegment, KeepsItsEndsWhenTheChordCannotBeFound)
+{
+    const SxSegment cases[] = {
+        { { 140, 10 }, { 160, 10 } },   // midpoint outside
+        { { 20, 20 }, { 20, 20 } },     // no direction
+    };
+    for (const SxSegment& original : cases)
+    {
+        SxSegment s = original;
+        s.extendToRect(SxRect(0, 0, 99, 99));
+        EXPECT_EQ(s.mPt1.x, original.mPt1.x);
+        EXPECT_EQ(s.mPt2.x, original.mPt2.x);
+    }
+    SxSegment s({ 40, 50 }, { 60, 50 });
+    s.extendToRect(SxRect());
+    EXPECT_EQ(s.mPt1.x, 40.0f) << "a null rectangle";
+    EXPECT_EQ(s.mPt2.x, 60.0f);
+}
+
+TEST(SxSegment, FarthestBorderPointIsTheNearestSideOfTheDeepestWalkedPoint)
+{
+    struct Case
+    {
+        const char* name;
+        SxSegment segment;
+        float step;
+        SxPoint expected;
+    };
+    const SxRect wide(0, 0, 99, 49);
+    const Case cases[] = {
+        // Left side while x < 24; at x = 24 the bottom ties and wins.
+        { "along the middle", { { 10, 25 }, { 30, 25 } }, 1.0f, { 24, 49 } },
+        { "from outside", { { -50, 20 }, { -10, 20 } }, 1.0f, { 0, 20 } },
+        { "coarse steps", { { 10, 25 }, { 30, 25 } }, 5.0f, { 25, 49 } },
+    };
+    for (const Case& c : cases)
+    {
+        const SxPoint p = c.segment.farthestBorderPoint(wide, c.step);
+        EXPECT_FLOAT_EQ(p.x, c.expected.x) << c.name;
+        EXPECT_FLOAT_EQ(p.y, c.expected.y) << c.name;
+        EXPECT_EQ(p.weight, 1.0f) << c.name;
+    }
+}
+
+TEST(SxSegment, FarthestBorderPointAnswersTheStartForNoLengthOrNoStep)
+{
+    const SxSegment line({ 10, 25, 0.25f }, { 30, 25 });
+    for (float step : { 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        const SxPoint p = line.farthestBorderPoint(SxRect(0, 0, 99, 49), step);
+        EXPECT_EQ(p.x, 10.0f);
+        EXPECT_EQ(p.weight, 0.25f);
+    }
+    const SxPoint still = SxSegment({ 7, 8 }, { 7, 8 }).farthestBorderPoint(SxRect(0, 0, 99, 49), 1.0f);
+    EXPECT_EQ(still.x, 7.0f);
+    EXPECT_EQ(still.y, 8.0f);
+}

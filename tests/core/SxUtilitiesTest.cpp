@@ -86,6 +86,19 @@ TEST(SxUtilities, CpuCountIsAskedOncePerProcess)
     EXPECT_EQ(getCpuCountQueryCount(), 1);
 }
 
+TEST(SxUtilities, ATestOverrideOfTheCpuCountLastsUntilCleared)
+{
+    const int real = getCachedCpuCount();
+    for (int forced : { 1, 2, 4 })
+    {
+        setCachedCpuCountOverride(forced);
+        EXPECT_EQ(getCachedCpuCount(), forced);
+    }
+    setCachedCpuCountOverride(0);
+    EXPECT_EQ(getCachedCpuCount(), real);
+    EXPECT_EQ(getCpuCountQueryCount(), 1) << "the override never asks the framework";
+}
+
 TEST(SxUtilities, InstalledRamIsTheMegabyteCountPlusOne)
 {
     const int frameworkMb = juce::SystemStats::getMemorySizeInMegabytes();
