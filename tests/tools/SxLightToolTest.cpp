@@ -315,6 +315,15 @@ TEST(SxLightToolPointer, AClickOnEmptyCanvasHidesTheBulbsAndTheNextShowsThem)
     c.click({ 700.0f, 500.0f });
     EXPECT_FALSE(c.tool->isHidden());
     EXPECT_TRUE(c.owner.selected.empty());
+
+    // Activation shows them too and tells the owner the selection.
+    c.light(0)->selected = true;
+    c.click({ 700.0f, 500.0f });
+    ASSERT_TRUE(c.tool->isHidden());
+    c.frame.setCurrentTool(nullptr);
+    c.frame.setCurrentTool(c.tool.get());
+    EXPECT_FALSE(c.tool->isHidden());
+    EXPECT_EQ(c.owner.selected, std::vector<SxLight*>({ c.light(0) }));
 }
 
 TEST(SxLightToolPointer, WithoutAShadingOrLightsNothingIsDrawnOrPressed)
@@ -322,6 +331,10 @@ TEST(SxLightToolPointer, WithoutAShadingOrLightsNothingIsDrawnOrPressed)
     SKIP_LIGHT_TEST_WITHOUT_DISPLAY();
     LightCanvas c;
     c.tool->setShading(nullptr);
+    c.frame.setCurrentTool(nullptr);
+    c.frame.setCurrentTool(c.tool.get());
+    EXPECT_EQ(c.owner.selected, std::vector<SxLight*>({ nullptr }));
+    c.owner.clear();
     const auto withNone = paintCanvas(c.canvas());
     c.click({ 499.5f, 499.5f });
     EXPECT_FALSE(c.tool->isHidden());
@@ -397,7 +410,9 @@ TEST(SxLightToolButtons, CloneMovesTheCopyByTheSeededOffsetsAndSelectsIt)
         const float azimuthShift = expected.nextFloat() * 0.05f - 0.0025f;
         const float elevationShift = expected.nextFloat() * 0.05f - 0.0025f;
         if (k.elevation == 1.0f)
+        {
             ASSERT_GT(elevationShift, 0.0f) << "the seed must move the copy past overhead";
+        }
         EXPECT_FLOAT_EQ(copy->azimuth, -0.1f + azimuthShift);
         EXPECT_FLOAT_EQ(copy->elevation, juce::jmin(1.0f, k.elevation + elevationShift)) << k.elevation;
         EXPECT_LE(copy->elevation, 1.0f);
