@@ -79,7 +79,10 @@ SxCreaseTool::SxCreaseTool(const juce::String& componentName, const juce::Image&
 SxCreaseTool::~SxCreaseTool()
 {
     // The box would call back into a freed tool, and its content would stay
-    // in the frame.
+    // in the frame. Controls built into an owner's content report to this
+    // tool, so they go with it.
+    for (auto& control : editorControls)
+        delete control.getComponent();
     closeEditor();
 }
 
@@ -463,10 +466,11 @@ void SxCreaseTool::closeEditor()
     // The box leaves the frame's modal state as it goes.
     callOutBox.reset();
     if (ownsEditorContent)
+    {
         delete editorContent.getComponent();
-    if (ownsEditorContent)
         editorContent = nullptr;
-    ownsEditorContent = false;
+        ownsEditorContent = false;
+    }
     editorControls.clear();
 }
 

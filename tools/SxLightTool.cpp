@@ -97,7 +97,10 @@ SxLightTool::SxLightTool(const juce::String& componentName, const juce::Image& n
 SxLightTool::~SxLightTool()
 {
     // The box would call back into a freed tool, and its content would stay
-    // in the frame.
+    // in the frame. Controls built into an owner's content report to this
+    // tool, so they go with it.
+    for (auto& control : editorControls)
+        delete control.getComponent();
     closeEditor();
     if (auto* button = resetButton.getComponent())
         button->removeListener(this);
@@ -525,9 +528,10 @@ void SxLightTool::closeEditor()
     // The box leaves the frame's modal state as it goes.
     callOutBox.reset();
     if (! externalContent)
+    {
         delete editorContent.getComponent();
-    if (! externalContent)
         editorContent = nullptr;
+    }
     editorControls.clear();
     editorLight = nullptr;
 }
@@ -543,12 +547,12 @@ void SxLightTool::openEditor(SxLight* light)
 {
     auto* canvas = getDocument();
     auto* parent = getFramePopupParent();
+    if (light == nullptr || canvas == nullptr || parent == nullptr)
+        return;
     closeEditor();
     // The call-out brings content of its own; the owner's stays the owner's.
     externalContent = false;
     editorContent = nullptr;
-    if (light == nullptr || canvas == nullptr || parent == nullptr)
-        return;
 
     const SxPoint p = getLightHandlePosition(light);
     const auto anchor = parent->getLocalPoint(canvas, juce::Point<float>(p.x, p.y + (float) lighttool::editorAnchorDrop))

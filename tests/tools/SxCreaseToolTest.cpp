@@ -509,7 +509,9 @@ TEST(SxCreaseToolEditor, LowContentGetsTheCompactForm)
             EXPECT_FLOAT_EQ(c.owner.creases[0].width, 0.9f);
             EXPECT_EQ(c.owner.changes, std::vector<int>({ 0 }));
         }
+        c.frame.setCurrentTool(nullptr);
         c.tool.reset();
+        EXPECT_EQ(findCreaseControl(&content, "bulbStyleSegment"), nullptr) << "the tool's controls go with it";
     }
 }
 

@@ -582,8 +582,10 @@ TEST(SxLightToolEditor, OwnerContentPairsTheControlsUnlessTall)
         ASSERT_NE(chip, nullptr);
         EXPECT_EQ(chip->getPicker()->getTooltip(),
                   k.paired ? "Change light color." : "Changes light temperature and colorcast.");
+        c.frame.setCurrentTool(nullptr);
         c.tool.reset();
-        EXPECT_EQ(content.getNumChildComponents() > 0, true) << "the owner's content stays";
+        EXPECT_EQ(findNamed(&content, "lightColorSlider"), nullptr) << "the tool's controls go with it";
+        EXPECT_NE(content.getController(), nullptr) << "the owner's content stays";
     }
 }
 
