@@ -124,9 +124,9 @@ struct CreaseCanvas
 #define SKIP_CREASE_TEST_WITHOUT_DISPLAY() \
     if (! hasDisplay()) GTEST_SKIP() << "needs an X display"
 
-void oneLine(CreaseOwner& o) { o.add(300.0f, 300.0f, 500.0f, 300.0f); }
+void oneCreaseLine(CreaseOwner& o) { o.add(300.0f, 300.0f, 500.0f, 300.0f); }
 
-void expectEnds(const SxSegment& s, float x1, float y1, float x2, float y2)
+void expectCreaseEnds(const SxSegment& s, float x1, float y1, float x2, float y2)
 {
     EXPECT_NEAR(s.mPt1.x, x1, 0.02f);
     EXPECT_NEAR(s.mPt1.y, y1, 0.02f);
@@ -155,7 +155,7 @@ juce::StringArray creaseControlNames(const SxCreaseTool& tool)
     return names;
 }
 
-bool sameImages(const juce::Image& a, const juce::Image& b)
+bool sameCreasePaint(const juce::Image& a, const juce::Image& b)
 {
     for (int y = 0; y < a.getHeight(); y += 3)
         for (int x = 0; x < a.getWidth(); x += 3)
@@ -195,7 +195,7 @@ TEST(SxCreaseDescription, ALoadedDescriptionsNoiseIsANewOnesAndStoresTheEightKey
 TEST(SxCreaseToolLines, ADragFromEmptyCanvasAppendsASelectedLineWithItsDescription)
 {
     SKIP_CREASE_TEST_WITHOUT_DISPLAY();
-    CreaseCanvas c(oneLine);
+    CreaseCanvas c(oneCreaseLine);
     c.press({ 100.0f, 100.0f });
     c.drag({ 105.0f, 105.0f });
     EXPECT_EQ(c.owner.segments.size(), 1u) << "not yet 10 px";
@@ -207,7 +207,7 @@ TEST(SxCreaseToolLines, ADragFromEmptyCanvasAppendsASelectedLineWithItsDescripti
     ASSERT_EQ(c.owner.creases.size(), 2u);
     EXPECT_EQ(c.owner.initCalls, 1);
     EXPECT_EQ(c.owner.creases[1].depth, 0.3f) << "the owner's description";
-    expectEnds(c.owner.segments[1], 100.0f, 100.0f, 200.0f, 150.0f);
+    expectCreaseEnds(c.owner.segments[1], 100.0f, 100.0f, 200.0f, 150.0f);
     EXPECT_EQ(c.tool->getSelectedIndex(), 1);
     EXPECT_EQ(c.owner.selections.back(), 1);
     EXPECT_EQ(c.owner.changes, std::vector<int>({ 1 })) << "the release reports the drawn end";
@@ -230,12 +230,12 @@ TEST(SxCreaseToolLines, DraggingAnEndOrTheMiddleMovesTheLine)
     };
     for (const auto& k : cases)
     {
-        CreaseCanvas c(oneLine);
+        CreaseCanvas c(oneCreaseLine);
         c.press(k.from);
         c.drag((k.from + k.to) * 0.5f);
         c.drag(k.to);
         c.release(k.to);
-        expectEnds(c.owner.segments[0], k.x1, k.y1, k.x2, k.y2);
+        expectCreaseEnds(c.owner.segments[0], k.x1, k.y1, k.x2, k.y2);
         EXPECT_EQ(c.owner.changes, std::vector<int>({ 0 })) << k.what;
         EXPECT_EQ(c.frame.renders, 0) << k.what;
     }
@@ -244,19 +244,19 @@ TEST(SxCreaseToolLines, DraggingAnEndOrTheMiddleMovesTheLine)
 TEST(SxCreaseToolLines, AClickOnEmptyCanvasPausesUntilTheNextClickOrActivation)
 {
     SKIP_CREASE_TEST_WITHOUT_DISPLAY();
-    CreaseCanvas c(oneLine);
+    CreaseCanvas c(oneCreaseLine);
     const auto drawn = paintCanvas(c.canvas());
     c.click({ 100.0f, 500.0f });
     ASSERT_TRUE(c.tool->isPaused());
     const auto paused = paintCanvas(c.canvas());
-    EXPECT_FALSE(sameImages(drawn, paused));
+    EXPECT_FALSE(sameCreasePaint(drawn, paused));
     EXPECT_EQ(paused.getPixelAt(400, 300), paused.getPixelAt(100, 100)) << "nothing painted over the image";
     c.owner.clear();
     // A press on the line's end would grab it; paused, it only resumes.
     c.press({ 300.0f, 300.0f });
     c.drag({ 250.0f, 250.0f });
     c.release({ 250.0f, 250.0f });
-    expectEnds(c.owner.segments[0], 300.0f, 300.0f, 500.0f, 300.0f);
+    expectCreaseEnds(c.owner.segments[0], 300.0f, 300.0f, 500.0f, 300.0f);
     EXPECT_FALSE(c.tool->isPaused());
     EXPECT_TRUE(c.owner.changes.empty());
 
@@ -287,7 +287,7 @@ TEST(SxCreaseToolLines, APressNearAnotherLineSelectsIt)
 TEST(SxCreaseToolButtons, ButtonsSitAboveTheMidpoint)
 {
     SKIP_CREASE_TEST_WITHOUT_DISPLAY();
-    CreaseCanvas c(oneLine);
+    CreaseCanvas c(oneCreaseLine);
     struct Case
     {
         bool editFlag;
@@ -322,13 +322,13 @@ TEST(SxCreaseToolButtons, ButtonsSitAboveTheMidpoint)
 TEST(SxCreaseToolButtons, CloneAppendsTheMovedLineWithACopyOfItsDescription)
 {
     SKIP_CREASE_TEST_WITHOUT_DISPLAY();
-    CreaseCanvas c(oneLine);
+    CreaseCanvas c(oneCreaseLine);
     c.owner.creases[0].depth = 0.8f;
     c.owner.creases[0].creaseType = 0;
     c.click(c.button(SxCreaseTool::cloneButton));
     ASSERT_EQ(c.owner.segments.size(), 2u);
     ASSERT_EQ(c.owner.creases.size(), 2u);
-    expectEnds(c.owner.segments[1], 350.0f, 350.0f, 550.0f, 350.0f);
+    expectCreaseEnds(c.owner.segments[1], 350.0f, 350.0f, 550.0f, 350.0f);
     EXPECT_EQ(c.owner.creases[1].depth, 0.8f);
     EXPECT_EQ(c.owner.creases[1].creaseType, 0);
     EXPECT_EQ(c.owner.initCalls, 0);
@@ -351,7 +351,7 @@ TEST(SxCreaseToolButtons, DeleteRemovesTheLineAndItsDescriptionAndSelectsTheLast
     c.click(c.button(SxCreaseTool::deleteButton));
     ASSERT_EQ(c.owner.segments.size(), 2u);
     ASSERT_EQ(c.owner.creases.size(), 2u);
-    expectEnds(c.owner.segments[0], 100.0f, 300.0f, 300.0f, 300.0f);
+    expectCreaseEnds(c.owner.segments[0], 100.0f, 300.0f, 300.0f, 300.0f);
     EXPECT_EQ(c.owner.creases[1].depth, 0.9f);
     EXPECT_EQ(c.tool->getSelectedIndex(), 1);
     EXPECT_EQ(c.owner.selections, std::vector<int>({ 1 }));
@@ -361,7 +361,7 @@ TEST(SxCreaseToolButtons, DeleteRemovesTheLineAndItsDescriptionAndSelectsTheLast
 TEST(SxCreaseToolButtons, SimpleModeDrawsAndHitsNoButtonAndPicksTheLineWithinTheRadius)
 {
     SKIP_CREASE_TEST_WITHOUT_DISPLAY();
-    CreaseCanvas c(oneLine);
+    CreaseCanvas c(oneCreaseLine);
     const auto withButtons = paintCanvas(c.canvas());
     c.tool->simpleMode = true;
     const auto simple = paintCanvas(c.canvas());
@@ -383,7 +383,7 @@ TEST(SxCreaseToolButtons, SimpleModeDrawsAndHitsNoButtonAndPicksTheLineWithinThe
 TEST(SxCreaseToolEditor, TheEditButtonOpensOneModalEditorShowingTheDescription)
 {
     SKIP_CREASE_TEST_WITHOUT_DISPLAY();
-    CreaseCanvas c(oneLine);
+    CreaseCanvas c(oneCreaseLine);
     auto& crease = c.owner.creases[0];
     crease.creaseType = 0;
     crease.wayUp = 1;
@@ -454,7 +454,7 @@ TEST(SxCreaseToolEditor, DismissalAndDestructionFreeTheEditor)
 {
     SKIP_CREASE_TEST_WITHOUT_DISPLAY();
     {
-        CreaseCanvas c(oneLine);
+        CreaseCanvas c(oneCreaseLine);
         c.tool->openEditor(0);
         juce::Component::SafePointer<juce::Component> content(c.tool->getEditorContent());
         ASSERT_NE(c.tool->getCallOutBox(), nullptr);
@@ -465,7 +465,7 @@ TEST(SxCreaseToolEditor, DismissalAndDestructionFreeTheEditor)
         EXPECT_TRUE(c.owner.changes.empty()) << "a dismissal is no change";
     }
     {
-        CreaseCanvas c(oneLine);
+        CreaseCanvas c(oneCreaseLine);
         c.tool->openEditor(0);
         juce::Component::SafePointer<juce::Component> box(c.tool->getCallOutBox());
         juce::Component::SafePointer<juce::Component> content(c.tool->getEditorContent());
@@ -491,7 +491,7 @@ TEST(SxCreaseToolEditor, LowContentGetsTheCompactForm)
     };
     for (const auto& k : cases)
     {
-        CreaseCanvas c(oneLine);
+        CreaseCanvas c(oneCreaseLine);
         c.owner.creases[0].unevenness = 0.45f;
         SxLayoutComponent content(false, false);
         content.setSize(250, k.height);

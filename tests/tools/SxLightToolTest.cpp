@@ -122,7 +122,7 @@ struct LightCanvas
 #define SKIP_LIGHT_TEST_WITHOUT_DISPLAY() \
     if (! hasDisplay()) GTEST_SKIP() << "needs an X display"
 
-std::vector<SxLight*> selectedLights(SxShading& shading)
+std::vector<SxLight*> selectedLightsOf(SxShading& shading)
 {
     std::vector<SxLight*> found;
     for (auto* l : shading.lights)
@@ -131,19 +131,19 @@ std::vector<SxLight*> selectedLights(SxShading& shading)
     return found;
 }
 
-juce::Component* findNamed(juce::Component* root, const juce::String& name)
+juce::Component* findLightControl(juce::Component* root, const juce::String& name)
 {
     if (root == nullptr)
         return nullptr;
     if (root->getName() == name)
         return root;
     for (auto* child : root->getChildren())
-        if (auto* found = findNamed(child, name))
+        if (auto* found = findLightControl(child, name))
             return found;
     return nullptr;
 }
 
-juce::StringArray controlNames(const SxLightTool& tool)
+juce::StringArray lightControlNames(const SxLightTool& tool)
 {
     juce::StringArray names;
     for (auto& c : tool.getEditorControls())
@@ -239,7 +239,7 @@ TEST(SxLightToolPointer, APressNearAnUnselectedBulbSelectsItAlone)
 
     const auto target = c.bulb(c.light(1));
     c.press(target + juce::Point<float>(24.0f, 0.0f));
-    EXPECT_EQ(selectedLights(c.shading), std::vector<SxLight*>({ c.light(1) }));
+    EXPECT_EQ(selectedLightsOf(c.shading), std::vector<SxLight*>({ c.light(1) }));
     EXPECT_EQ(c.owner.selected, std::vector<SxLight*>({ c.light(1) }));
     EXPECT_EQ(c.tool->getDragMode(), SxLightTool::dragBulb);
     c.release(target + juce::Point<float>(24.0f, 0.0f));
@@ -417,7 +417,7 @@ TEST(SxLightToolButtons, CloneMovesTheCopyByTheSeededOffsetsAndSelectsIt)
         EXPECT_FLOAT_EQ(copy->elevation, juce::jmin(1.0f, k.elevation + elevationShift)) << k.elevation;
         EXPECT_LE(copy->elevation, 1.0f);
         EXPECT_EQ(copy->shadowHeight, 7.0f);
-        EXPECT_EQ(selectedLights(c.shading), std::vector<SxLight*>({ copy }));
+        EXPECT_EQ(selectedLightsOf(c.shading), std::vector<SxLight*>({ copy }));
         EXPECT_EQ(c.owner.changed, std::vector<SxLight*>({ copy }));
         EXPECT_EQ(c.owner.selected, std::vector<SxLight*>({ copy }));
     }
@@ -508,7 +508,7 @@ TEST(SxLightToolEditor, SizesAndControlsFollowTheSections)
         ASSERT_NE(c.tool->getEditorContent(), nullptr);
         EXPECT_EQ(c.tool->getEditorContent()->getWidth(), 250);
         EXPECT_EQ(c.tool->getEditorContent()->getHeight(), k.height);
-        EXPECT_EQ(controlNames(*c.tool), k.controls) << k.height;
+        EXPECT_EQ(lightControlNames(*c.tool), k.controls) << k.height;
     }
 }
 
@@ -535,7 +535,7 @@ TEST(SxLightToolEditor, SlidersHaveTheirRangesAndEachChangeReportsOnce)
     };
     for (const auto& k : cases)
     {
-        auto* row = dynamic_cast<SxSlider*>(findNamed(content, k.name));
+        auto* row = dynamic_cast<SxSlider*>(findLightControl(content, k.name));
         ASSERT_NE(row, nullptr) << k.name;
         auto* slider = row->getSlider();
         EXPECT_EQ(slider->getMinimum(), 0.0) << k.name;
@@ -569,7 +569,7 @@ TEST(SxLightToolEditor, OwnerContentPairsTheControlsUnlessTall)
         EXPECT_TRUE(c.tool->hasExternalContent());
         c.tool->buildEditorControls(l);
 
-        const auto names = controlNames(*c.tool);
+        const auto names = lightControlNames(*c.tool);
         EXPECT_EQ(names, juce::StringArray({ "lightColorSlider", "shadowColorStrengthSlider", "shadowHeightSlider",
                                              "shadowRadiusSlider" }));
         for (auto& control : c.tool->getEditorControls())
@@ -578,13 +578,13 @@ TEST(SxLightToolEditor, OwnerContentPairsTheControlsUnlessTall)
                                 != nullptr;
             EXPECT_EQ(inPair, k.paired) << control->getName() << " at " << k.height;
         }
-        auto* chip = dynamic_cast<SxColorChipSelectionSlider*>(findNamed(&content, "lightColorSlider"));
+        auto* chip = dynamic_cast<SxColorChipSelectionSlider*>(findLightControl(&content, "lightColorSlider"));
         ASSERT_NE(chip, nullptr);
         EXPECT_EQ(chip->getPicker()->getTooltip(),
                   k.paired ? "Change light color." : "Changes light temperature and colorcast.");
         c.frame.setCurrentTool(nullptr);
         c.tool.reset();
-        EXPECT_EQ(findNamed(&content, "lightColorSlider"), nullptr) << "the tool's controls go with it";
+        EXPECT_EQ(findLightControl(&content, "lightColorSlider"), nullptr) << "the tool's controls go with it";
         EXPECT_NE(content.getController(), nullptr) << "the owner's content stays";
     }
 }
