@@ -11,6 +11,7 @@
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxColorChipSelectionSlider.h"
 #include "ui/kit/SxColorPicker.h"
+#include "ui/kit/SxComponent.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxLayoutComponent.h"
 #include "ui/kit/SxLayoutController.h"
@@ -429,7 +430,11 @@ TEST(SxLightToolButtons, ResetLeavesOneSelectedDefaultLight)
     LightCanvas c(3);
     c.light(2)->selected = true;
     c.light(2)->azimuth = 0.4f;
-    c.tool->createResetButton(&c.frame);
+    // Kit panels own their children, as the tool's panel would.
+    SxComponent panel("lightToolPanel");
+    c.frame.addAndMakeVisible(panel);
+    panel.setBounds(850, 100, 100, 40);
+    c.tool->createResetButton(&panel);
     auto* reset = c.tool->getResetButton();
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(reset->getName(), "resetLightButton");
