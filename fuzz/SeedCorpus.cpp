@@ -719,6 +719,21 @@ namespace
         ramp.bumps = 0.1f;
         ramp.saveToPropertySet(set, "ramp");
         writeSeed("crease_data", "upward-ramp.xml", set.getValue("ramp"));
+
+        // As the crease tool's editor leaves a record: a crease bent up, deeper.
+        SxCreaseData edited;
+        edited.creaseType = SxCreaseData::typeCrease;
+        edited.wayUp = 1;
+        edited.depth = 0.7f;
+        edited.saveToPropertySet(set, "edited");
+        writeSeed("crease_data", "edited-crease.xml", set.getValue("edited"));
+
+        // A record without its type, which reads as a crease.
+        SxPropertySet untyped;
+        untyped.setFloat("mDepth", 0.4f);
+        untyped.setInt("mSeed", 3);
+        set.setPropertySetValue("untyped", untyped);
+        writeSeed("crease_data", "untyped-record.xml", set.getValue("untyped"));
     }
 }
 
