@@ -115,6 +115,13 @@ private:
     juce::Rectangle<float> getLayoutBox() const;
 };
 
+// Lays text out into box as the bubble draws it: the framework's fitted text
+// (at most 8 lines, no horizontal squeeze) at a start height of 225 px,
+// reduced by 5 % a step down to 7 px while the layout does not hold every
+// character inside the box. Answers the layouts tried beyond the first.
+int sxLayOutBubbleText(const juce::Font& font, const juce::String& text, juce::Rectangle<float> box,
+                       juce::Justification justification, juce::GlyphArrangement& arrangement);
+
 // The framework's version-2 look whose pop-up menu items are drawn each in
 // the installed typeface named by the item's text (the default face when none
 // is), held to row height / 1.3.

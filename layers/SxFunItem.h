@@ -117,6 +117,11 @@ protected:
     // max(width, height) / 1024 of the document's image; 1 without one.
     float getDocumentImageScale() const;
 
+    // Stored values read from untrusted sets: a missing key, a text that is
+    // not a plain number, or a value beyond the float range gives the fallback.
+    static double readStoredNumber(const SxPropertySet& set, const juce::String& key, double fallback);
+    static int readStoredInt(const SxPropertySet& set, const juce::String& key, int fallback);
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE(SxFunItem)
 };
