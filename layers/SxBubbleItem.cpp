@@ -362,9 +362,11 @@ void SxBubbleItem::renderText()
             else if (alignment == 2)
                 justification = juce::Justification::topRight;
 
+            // The glyphs' edges blend a pixel beyond their boxes: held to the box.
+            const auto box = getLayoutBox();
+            g.reduceClipRegion(box.getSmallestIntegerContainer());
             juce::GlyphArrangement arrangement;
-            lastFitRetries = sxLayOutBubbleText(getSelectedFont(renderFontHeight), text, getLayoutBox(), justification,
-                                                arrangement);
+            lastFitRetries = sxLayOutBubbleText(getSelectedFont(renderFontHeight), text, box, justification, arrangement);
             arrangement.draw(g);
         }
         renderedImage = new SxImageRgbaBytes(drawn);
