@@ -398,3 +398,14 @@ TEST(FunItemDefaultSize, FollowsTheCanvasImageScaleAndThePicture)
     EXPECT_FLOAT_EQ(sticker.getDefaultSize().x, 300.0f);
     EXPECT_FLOAT_EQ(sticker.getDefaultSize().y, 150.0f);
 }
+
+TEST_F(StickerWindowTest, TheEditMenuFitsOnlyAFrameTallEnough)
+{
+    SxFunItem sticker;
+    SxBubbleItem bubble;
+    ui.frame->setSize(1024, 470); // the sticker's panel (320) + 150
+    EXPECT_TRUE(sticker.canShowEditMenu());
+    EXPECT_FALSE(bubble.canShowEditMenu()); // 330 + 150
+    ui.frame->setSize(1024, 480);
+    EXPECT_TRUE(bubble.canShowEditMenu());
+}
