@@ -13,6 +13,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -45,40 +46,55 @@ std::unique_ptr<SxBubbleItem> makeBenchBubble()
     return bubble;
 }
 
+// The machine is shared: besides the means, the fastest of the run's
+// iterations of each step, and the ratios of those, which load disturbs least.
 void BM_BubbleTextRender(benchmark::State& state)
 {
     auto bubble = makeBenchBubble();
     const int lengths[] = { 2, 40, 400 };
-    double renderSeconds[3] = {};
-    int retries[3] = {};
-    double copySeconds = 0.0;
+    const juce::String texts[] = { benchText(lengths[0]), benchText(lengths[1]), benchText(lengths[2]) };
+    for (const auto& text : texts) // the glyphs' first drawing is not what a keystroke costs
+    {
+        bubble->text = text;
+        bubble->renderText();
+    }
 
+    double renderSeconds[3] = {}, fastestRender[3] = { 1e9, 1e9, 1e9 };
+    int retries[3] = {};
+    double copySeconds = 0.0, fastestCopy = 1e9;
     for (auto _ : state)
     {
         for (int i = 0; i < 3; ++i)
         {
-            bubble->text = benchText(lengths[i]);
-            renderSeconds[i] += bench::secondsOf([&] { bubble->renderText(); });
+            bubble->text = texts[i];
+            const double seconds = bench::secondsOf([&] { bubble->renderText(); });
+            renderSeconds[i] += seconds;
+            fastestRender[i] = std::min(fastestRender[i], seconds);
             retries[i] = bubble->lastFitRetries;
         }
-        copySeconds += bench::secondsOf([&] { bubble->image->clone()->release(); });
+        const double seconds = bench::secondsOf([&] { bubble->image->clone()->release(); });
+        copySeconds += seconds;
+        fastestCopy = std::min(fastestCopy, seconds);
         benchmark::ClobberMemory();
     }
 
     const double n = (double) state.iterations();
     const char* names[] = { "render_2_ms", "render_40_ms", "render_400_ms" };
-    const char* againstCopy[] = { "render_2_over_copy", "render_40_over_copy", "render_400_over_copy" };
+    const char* fastestNames[] = { "fastest_2_ms", "fastest_40_ms", "fastest_400_ms" };
+    const char* againstCopy[] = { "fastest_2_over_copy", "fastest_40_over_copy", "fastest_400_over_copy" };
     const char* retryNames[] = { "retries_2", "retries_40", "retries_400" };
     for (int i = 0; i < 3; ++i)
     {
         state.counters[names[i]] = renderSeconds[i] * 1000.0 / n;
-        state.counters[againstCopy[i]] = renderSeconds[i] / copySeconds;
+        state.counters[fastestNames[i]] = fastestRender[i] * 1000.0;
+        state.counters[againstCopy[i]] = fastestRender[i] / fastestCopy;
         state.counters[retryNames[i]] = retries[i];
     }
     state.counters["copy_ms"] = copySeconds * 1000.0 / n;
-    state.counters["ratio_40_to_2"] = renderSeconds[1] / renderSeconds[0];
-    state.counters["ratio_400_to_2"] = renderSeconds[2] / renderSeconds[0];
+    state.counters["fastest_copy_ms"] = fastestCopy * 1000.0;
+    state.counters["ratio_40_to_2"] = fastestRender[1] / fastestRender[0];
+    state.counters["ratio_400_to_2"] = fastestRender[2] / fastestRender[0];
 }
 }
 
-BENCHMARK(BM_BubbleTextRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BubbleTextRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

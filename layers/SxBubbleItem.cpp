@@ -343,33 +343,48 @@ void SxBubbleItem::renderText()
     if (image == nullptr || ! image->isValid())
         return;
 
-    if (! textArea.isFinite() || textArea.right < textArea.left || textArea.bottom < textArea.top)
+    renderedImage = image->clone();
+    if (renderedImage == nullptr || ! renderedImage->isValid())
     {
-        renderedImage = image->clone();
+        releaseRenderedImage();
+        return;
     }
-    else
+
+    const bool hasTextArea = textArea.isFinite() && textArea.right >= textArea.left && textArea.bottom >= textArea.top;
+    const auto box = getLayoutBox();
+    // Only the layout box is drawn in: the rest of the copy stays the
+    // picture's own bytes, and the framework's image is no larger than the box.
+    const auto drawnArea = box.getIntersection(image->getBounds().toFloat()).getSmallestIntegerContainer();
+    if (hasTextArea && ! drawnArea.isEmpty())
     {
-        auto drawn = toJuceImage(*image);
-        if (drawn.isNull())
-            return;
+        SxImageRgbaBytes region(drawnArea.getWidth(), drawnArea.getHeight());
+        region.copyRectFrom(*image,
+                            SxRect((float) drawnArea.getX(), (float) drawnArea.getY(), (float) drawnArea.getRight() - 1.0f,
+                                   (float) drawnArea.getBottom() - 1.0f),
+                            SxPoint(0.0f, 0.0f));
+        auto drawn = toJuceImage(region);
+        if (! drawn.isNull())
         {
-            juce::Graphics g(drawn);
-            g.setColour(sxUnpackColour(textColour).withAlpha((juce::uint8) 255));
+            {
+                juce::Graphics g(drawn);
+                g.setOrigin(-drawnArea.getPosition());
+                g.setColour(sxUnpackColour(textColour).withAlpha((juce::uint8) 255));
 
-            auto justification = juce::Justification::topLeft;
-            if (alignment == 1)
-                justification = juce::Justification::centredTop;
-            else if (alignment == 2)
-                justification = juce::Justification::topRight;
+                auto justification = juce::Justification::topLeft;
+                if (alignment == 1)
+                    justification = juce::Justification::centredTop;
+                else if (alignment == 2)
+                    justification = juce::Justification::topRight;
 
-            // The glyphs' edges blend a pixel beyond their boxes: held to the box.
-            const auto box = getLayoutBox();
-            g.reduceClipRegion(box.getSmallestIntegerContainer());
-            juce::GlyphArrangement arrangement;
-            lastFitRetries = sxLayOutBubbleText(getSelectedFont(renderFontHeight), text, box, justification, arrangement);
-            arrangement.draw(g);
+                juce::GlyphArrangement arrangement;
+                lastFitRetries = sxLayOutBubbleText(getSelectedFont(renderFontHeight), text, box, justification,
+                                                    arrangement);
+                arrangement.draw(g);
+            }
+            const SxImageRgbaBytes drawnRegion(drawn);
+            renderedImage->copyRectFrom(drawnRegion, SxRect::forImage(drawnArea.getWidth(), drawnArea.getHeight()),
+                                        SxPoint((float) drawnArea.getX(), (float) drawnArea.getY()));
         }
-        renderedImage = new SxImageRgbaBytes(drawn);
     }
 
     updateCorners();
