@@ -420,3 +420,29 @@ TEST_F(BubbleTest, DestroyingTheBubbleWithItsEditorOpenLeavesNothingBehind)
     EXPECT_TRUE(testloop::runPostedMessages());
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
+
+TEST(BubbleLookAndFeel, MenuItemsTakeTheFaceTheirTextNames)
+{
+    FunItemWindow ui;
+    const auto& installed = sxGetInstalledFonts();
+    ASSERT_FALSE(installed.isEmpty());
+    const auto name = installed.getReference(installed.size() - 1).getTypefaceName();
+    EXPECT_EQ(SxBubbleLookAndFeel::fontForName(name).getTypefaceName(), name);
+    EXPECT_EQ(SxBubbleLookAndFeel::fontForName("No Such Face").getTypefaceName(), juce::Font().getTypefaceName());
+
+    // Outside an item's drawing the look answers the version-2 menu font.
+    SxBubbleLookAndFeel look;
+    juce::LookAndFeel_V2 plain;
+    juce::Image item(juce::Image::ARGB, 200, 24, true);
+    juce::Graphics g(item);
+    look.drawPopupMenuItem(g, { 0, 0, 200, 24 }, false, true, false, false, false, name, {}, nullptr, nullptr);
+    EXPECT_EQ(look.getPopupMenuFont().getTypefaceName(), plain.getPopupMenuFont().getTypefaceName());
+    EXPECT_FLOAT_EQ(look.getPopupMenuFont().getHeight(), plain.getPopupMenuFont().getHeight());
+
+    // The item's text was drawn: some pixels are set.
+    bool drawn = false;
+    for (int y = 0; y < item.getHeight() && ! drawn; ++y)
+        for (int x = 0; x < item.getWidth() && ! drawn; ++x)
+            drawn = item.getPixelAt(x, y).getAlpha() > 0;
+    EXPECT_TRUE(drawn);
+}
