@@ -29,6 +29,8 @@
 #include "imaging/strokes/SxMaskTracing.h"
 #include "imaging/strokes/SxStroke.h"
 #include "layers/LayerPersistence.h"
+#include "layers/SxBubbleItem.h"
+#include "layers/SxFunItem.h"
 #include "online/SxNewsObject.h"
 #include "platform/SingleInstanceChannel.h"
 #include "resources/archive/SxArchiveWriter.h"
@@ -767,6 +769,45 @@ namespace
     }
 }
 
+namespace
+{
+    // Sticker and bubble keys as the items write them and as the tests feed
+    // them: saved against a 2000 x 1000 image, and numbers that read as their
+    // defaults.
+    void funItemSeeds()
+    {
+        SxBubbleItem bubble;
+        bubble.imageFileName = "bubble.png";
+        bubble.centre = { 1000.0f, 500.0f };
+        bubble.size = { 400.0f, 200.0f };
+        bubble.text = "Hi there";
+        SxPropertySet set;
+        bubble.saveItemSettings(set);
+        set.setFloat("imageSize.x", 2000.0f);
+        set.setFloat("imageSize.y", 1000.0f);
+        writeSeed("fun_item_keys", "bubble.bin", set.toMemoryBlock());
+
+        SxFunItem sticker;
+        sticker.flags.isFreeFormAspect = true;
+        SxPropertySet stickerSet;
+        sticker.saveItemSettings(stickerSet);
+        writeSeed("fun_item_keys", "sticker-without-image-size.bin", stickerSet.toMemoryBlock());
+
+        SxPropertySet bad;
+        bad.setString("imageSize.x", "1e-30");
+        bad.setString("imageSize.y", "wide");
+        bad.setString("scaleX", "nan");
+        bad.setString("scaleY", "1e300");
+        bad.setString("centerX", "inf");
+        bad.setString("isFreeFormAspect", "7");
+        bad.setString("currentSelectedFont", "-1");
+        bad.setString("alignmentMode", "9");
+        bad.setString("textColorRed", "300");
+        bad.setString("text", juce::String::repeatedString("word ", 400));
+        writeSeed("fun_item_keys", "unreadable-numbers.bin", bad.toMemoryBlock());
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -792,5 +833,6 @@ int main(int argc, char** argv)
     creaseDataSeeds();
     maskStrokeSeeds();
     spriteDataSeeds();
+    funItemSeeds();
     return 0;
 }

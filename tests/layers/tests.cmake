@@ -56,3 +56,17 @@ foreach(road IN LISTS SX_EFFECT_REFERENCE_ROADS)
         TIMEOUT 300
         ENVIRONMENT "SX_REFERENCE_FULL=1;${SX_EFFECT_ROAD_${road}};${SX_EFFECT_TWO_THREADS_${road}}")
 endforeach()
+
+# The sticker art's start-up check is a program of its own: its main asks the
+# named image store before the framework starts, so it needs the plain
+# layers library and no test main.
+set(SX_FUN_STUFF_ART_CHECK ${CMAKE_SOURCE_DIR}/tests/layers/art/FunStuffArtCheck.cpp)
+get_target_property(SX_LAYERS_TEST_SOURCES test_layers SOURCES)
+list(REMOVE_ITEM SX_LAYERS_TEST_SOURCES ${SX_FUN_STUFF_ART_CHECK})
+set_property(TARGET test_layers PROPERTY SOURCES ${SX_LAYERS_TEST_SOURCES})
+add_executable(test_layers_fun_stuff_art ${SX_FUN_STUFF_ART_CHECK})
+target_compile_options(test_layers_fun_stuff_art PRIVATE ${SX_WARNINGS} ${SX_TEST_CODE_OPTIONS})
+sx_link_program(test_layers_fun_stuff_art sx_layers GTest::gtest)
+sx_use_framework_pch(test_layers_fun_stuff_art)
+add_test(NAME layers_fun_stuff_art COMMAND test_layers_fun_stuff_art)
+set_tests_properties(layers_fun_stuff_art PROPERTIES LABELS ${label} TIMEOUT 120)
