@@ -4,7 +4,8 @@
 #include "SxImageRgbaBytes.h"
 #include "SxPixelOps.h"
 #include "SxPointList.h"
-#include "SxRandom.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +161,17 @@ void SxEllipseShape::drawMask(SxImageAlphaByte& mask, bool invert, bool boundedO
     // An all-zero box is the one pixel at the origin here, not the whole mask.
     const SxPixelSpan span = area.isNull() ? SxPixelSpan { 0, 0, 0, 0 }
                                            : clipRectToImage(area, mask.width, mask.height);
+    drawMask(mask, invert, span, juce::Random::getSystemRandom());
+}
+
+void SxEllipseShape::drawMask(SxImageAlphaByte& mask, bool invert, SxPixelSpan span, juce::Random& random) const
+{
+    if (! mask.isValid())
+        return;
+    span.left = std::max(span.left, 0);
+    span.top = std::max(span.top, 0);
+    span.right = std::min(span.right, mask.width - 1);
+    span.bottom = std::min(span.bottom, mask.height - 1);
     if (span.isEmpty())
         return;
 
@@ -170,7 +182,7 @@ void SxEllipseShape::drawMask(SxImageAlphaByte& mask, bool invert, bool boundedO
         {
             const double s = smoothStep(falloffAt(SxPoint((float) x, (float) y)));
             const double f = invert ? 1.0 - s : s;
-            const double value = (systemRandomFloat() - 0.5) * 3.0 + f * 255.0;
+            const double value = (random.nextFloat() - 0.5) * 3.0 + f * 255.0;
             row[x] = (uint8_t) std::clamp((int) value, 0, 255);
         }
     }
