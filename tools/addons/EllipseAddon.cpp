@@ -250,7 +250,7 @@ void EllipseAddon::showToolAfterEdit()
         if (auto* callback = frameCallbackOf(getOwner()))
         {
             callback->setCurrentTool(nullptr);
-            callback->setCurrentTool(ellipseTool);
+            callback->setCurrentTool(ellipseTool.getComponent());
         }
     ellipseTool->repaintDocument();
 }
@@ -300,15 +300,16 @@ void EllipseAddon::buildToolControls(Layer& owner)
     // A panel built again replaces the tool of the last one.
     deleteEllipseTool();
 
-    ellipseTool = new SxEllipseTool("ellipseTool", sxGetInterfaceArt("Ellipse_New_Toolbar"),
-                                    sxGetInterfaceArt("Ellipse_New_Toolbar"),
-                                    sxGetInterfaceArt("Ellipse_New_Toolbar_Active"));
-    owner.addTool(ellipseTool, true);
-    ellipseTool->setBounds(115, 0, 50, 27);
-    ellipseTool->callback = this;
-    ellipseTool->setTooltip("Show or hide the detail tool ellipse. Move and resize the ellipse to an area where fine "
-                            "detail or focus is needed.");
-    if (auto* panel = ellipseTool->getToolUIComponent())
+    auto* tool = new SxEllipseTool("ellipseTool", sxGetInterfaceArt("Ellipse_New_Toolbar"),
+                                   sxGetInterfaceArt("Ellipse_New_Toolbar"),
+                                   sxGetInterfaceArt("Ellipse_New_Toolbar_Active"));
+    ellipseTool = tool;
+    owner.addTool(tool, true);
+    tool->setBounds(115, 0, 50, 27);
+    tool->callback = this;
+    tool->setTooltip("Show or hide the detail tool ellipse. Move and resize the ellipse to an area where fine "
+                     "detail or focus is needed.");
+    if (auto* panel = tool->getToolUIComponent())
         fillOptionPanel(*panel, owner);
     updateButtons();
 }
@@ -344,7 +345,7 @@ void EllipseAddon::fillOptionPanel(SxComponent& panel, Layer& owner)
 
 void EllipseAddon::deleteEllipseTool()
 {
-    auto* tool = ellipseTool;
+    SxEllipseTool* tool = ellipseTool.getComponent();
     if (tool == nullptr)
         return;
     ellipseTool = nullptr;

@@ -58,7 +58,7 @@ public:
 
     bool enabled = true;
 
-    SxEllipseTool* getEllipseTool() const noexcept { return ellipseTool; }
+    SxEllipseTool* getEllipseTool() const noexcept { return ellipseTool.getComponent(); }
     juce::Button* getAddButton() const noexcept { return addButton.getComponent(); }
     juce::Button* getDeleteButton() const noexcept { return deleteButton.getComponent(); }
 
@@ -89,7 +89,8 @@ private:
     std::mutex ellipsesLock;
     bool inverted = false;
 
-    SxEllipseTool* ellipseTool = nullptr;
+    // The layer may delete the tools it lists before its add-ons.
+    juce::Component::SafePointer<SxEllipseTool> ellipseTool;
     juce::Component::SafePointer<juce::Button> addButton, deleteButton;
 
     // The render's own: what the kept mask was drawn from.
