@@ -19,6 +19,9 @@ public:
 
     virtual void refreshControls() {}                                   // refreshControls
     virtual void controlChanged(juce::Component* control) = 0;          // every control change
+    // Never called by the layer: an add-on calls it from its own control
+    // builders to make the canvas tools it hands to the layer.
+    virtual void createTools(Layer& owner) { (void) owner; }
     virtual void buildToolControls(Layer& owner) = 0;                   // buildToolControls
     virtual void loadSettings(const SxPropertySet& set, const bool& childSetForm) = 0;  // before the layer's keys
     virtual void saveSettings(SxPropertySet& set, const bool& childSetForm) = 0;        // before the layer's keys
@@ -29,6 +32,11 @@ public:
     virtual void render(LayerRenderContext& context) { (void) context; } // before the output is prepared
 
     Layer* getOwner() const noexcept { return owner; }
+
+    // While set, the add-ons that build tools and controls build none. The
+    // framework never sets it; an owner may, before the layer builds its
+    // controls.
+    bool controlsSuppressed = false;
 
     // The owner's destructor calls this before deleting the add-on, so the
     // add-on does not reach back into a layer that is going away.

@@ -63,6 +63,10 @@ Layer::~Layer()
     secondImage.reset();
     thirdImage.reset();
 
+    // The listed tools go first: add-ons that made them then find them gone
+    // and delete only the ones they never listed.
+    deleteTools();
+
     while (! addons.isEmpty())
     {
         auto* addon = addons.getLast();
@@ -71,7 +75,6 @@ Layer::~Layer()
         delete addon;
     }
 
-    deleteTools();
     forgetToolBarComponent();
     deleteSubLayers();
 }

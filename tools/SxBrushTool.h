@@ -82,7 +82,8 @@ public:
     bool outlineCursor = true;
     bool hideMaskOverlay = false;
 
-private:
+protected:
+    // For the brushes built on this one.
     void rebuildBrush(float diameter, float brushStrength);
     SxPoint toMaskPoint(const juce::MouseEvent& event) const;
     // Places one dab; false when the mask could not be edited.

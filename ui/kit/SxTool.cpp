@@ -104,6 +104,10 @@ void SxTool::paintUnder(juce::Graphics&) {}
 void SxTool::paintOver(juce::Graphics&, const SxRect&) {}
 bool SxTool::keyPressed(const juce::KeyPress&) { return false; }
 bool SxTool::keyStateChanged(bool) { return false; }
+
+void SxTool::beginStroke(int, int) {}
+void SxTool::extendStroke(int, int) {}
+void SxTool::endStroke(int, int) {}
 void SxTool::documentMouseMove(const juce::MouseEvent&) {}
 void SxTool::documentMouseEnter(const juce::MouseEvent&) {}
 void SxTool::documentMouseExit(const juce::MouseEvent&) {}

@@ -41,6 +41,12 @@ public:
     // Keys the frame passes on; true when used.
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
+    // A stroke drawn from code, at integer canvas positions (the space of the
+    // pointer events). Tools that draw strokes report it as they report a
+    // pointer stroke; the others ignore it.
+    virtual void beginStroke(int x, int y);
+    virtual void extendStroke(int x, int y);
+    virtual void endStroke(int x, int y);
     // The canvas's mouse events while the tool is active and an image is shown.
     virtual void documentMouseUp(const juce::MouseEvent& event);
     virtual void documentMouseMove(const juce::MouseEvent& event);

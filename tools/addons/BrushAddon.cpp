@@ -1,0 +1,179 @@
+#include "BrushAddon.h"
+
+#include "AddonBrushOptions.h"
+
+#include "core/SxImageAlphaByte.h"
+#include "core/SxImageRgbaBytes.h"
+#include "layers/Layer.h"
+#include "tools/SxBrushTool.h"
+#include "ui/kit/SxInterfaceArt.h"
+#include "ui/kit/SxSlider.h"
+
+#include <algorithm>
+
+float BrushAddon::sharedBrushSize = 120.0f;
+
+namespace brushAddonDetail
+{
+    constexpr float toolSoftness = 0.2f;
+    const char* const sizeTooltip = "Changes the diameter of the brush.";
+
+    int keyCharacterOf(const juce::KeyPress& key) noexcept
+    {
+        const auto text = key.getTextCharacter();
+        return (int) (text != 0 ? text : (juce::juce_wchar) key.getKeyCode());
+    }
+
+    SxBrushTool* makeMaskBrush(BrushAddon& addon, const juce::String& name, const juce::String& artName, int mode,
+                               const juce::String& bounds, const juce::String& tooltip)
+    {
+        const auto art = sxGetInterfaceArt(artName);
+        auto* tool = new SxBrushTool(name, art, art, sxGetInterfaceArt(artName + "_active"), mode);
+        tool->setSoftness(toolSoftness);
+        setUpAddonToolButton(*tool, bounds, tooltip);
+        tool->callback = &addon;
+        tool->hideMaskOverlay = true;
+        return tool;
+    }
+}
+
+BrushAddon::BrushAddon(Layer& owner, int fillsInitially) : AddonCallback(owner), fillInitially(fillsInitially) {}
+
+BrushAddon::~BrushAddon() { deleteTools(); }
+
+SxImageAlphaByte* BrushAddon::getMaskImage() { return mask.get(); }
+
+SxSlider* BrushAddon::getSizeSlider(int index) const noexcept
+{
+    return index == 1 ? sizeSlider1.getComponent() : (index == 2 ? sizeSlider2.getComponent() : nullptr);
+}
+
+//==============================================================================
+void BrushAddon::buildToolControls(Layer& owner)
+{
+    // A panel built again without being released makes its tools anew.
+    deleteTools();
+
+    using namespace brushAddonDetail;
+    auto* on = makeMaskBrush(*this, "brushOnTool", "icon_Mtab_brush-on", 0, "0, 0, left + 50, top + 27",
+                             "Remove the effect on specific parts of the image.");
+    brushOnTool = on;
+    owner.addTool(on, true);
+    auto* off = makeMaskBrush(*this, "brushOffTool", "icon_Mtab_eraser", 1, "48, 0, left + 50, top + 27",
+                              "Add back the effect that was removed.");
+    brushOffTool = off;
+    owner.addTool(off, true);
+
+    sizeSlider1 = addAddonBrushOptions(*on, 1, owner, sharedBrushSize, sizeTooltip);
+    sizeSlider2 = addAddonBrushOptions(*off, 2, owner, sharedBrushSize, sizeTooltip);
+    applySharedSizeToTools();
+}
+
+void BrushAddon::controlChanged(juce::Component* control)
+{
+    if (control == nullptr || control->getName() != "manualBrushSizeSlider")
+        return;
+    auto* moved = dynamic_cast<juce::Slider*>(control);
+    if (moved == nullptr)
+        return;
+
+    sharedBrushSize = (float) moved->getValue();
+    for (auto* slider : { sizeSlider1.getComponent(), sizeSlider2.getComponent() })
+        if (slider != nullptr && slider->getSlider() != moved)
+            slider->getSlider()->setValue(sharedBrushSize, juce::dontSendNotification);
+    applySharedSizeToTools();
+}
+
+void BrushAddon::loadSettings(const SxPropertySet&, const bool&) {}
+void BrushAddon::saveSettings(SxPropertySet&, const bool&) {}
+void BrushAddon::scaleToFullSize(SxImageRgbaBytes*, SxImageRgbaBytes*) {}
+void BrushAddon::scaleToPreviewSize(SxImageRgbaBytes*, SxImageRgbaBytes*) {}
+
+void BrushAddon::sourceImageChanged(SxImageRgbaBytes* image, bool freshImage)
+{
+    juce::ignoreUnused(freshImage);
+    const int width = image != nullptr ? std::max(0, image->width) : 0;
+    const int height = image != nullptr ? std::max(0, image->height) : 0;
+
+    SxOwned<SxImageAlphaByte> fresh(new SxImageAlphaByte(width, height));
+    if (fresh->isValid())
+        fresh->fillRect(SxRect(0.0f, 0.0f, (float) width - 1.0f, (float) height - 1.0f),
+                        fillInitially != 0 ? 255 : 0);
+    {
+        // A brush or a render may be reading the old mask.
+        const juce::ScopedLock lock(getMaskLock());
+        mask = std::move(fresh);
+    }
+
+    auto* on = brushOnTool.getComponent();
+    auto* off = brushOffTool.getComponent();
+    if (on != nullptr && on->isActive())
+        on->updateCursor();
+    else if (off != nullptr && off->isActive())
+        off->updateCursor();
+}
+
+void BrushAddon::releaseControls()
+{
+    deleteTools();
+    sizeSlider1 = nullptr;
+    sizeSlider2 = nullptr;
+}
+
+bool BrushAddon::keyPressed(const juce::KeyPress& key)
+{
+    auto* slider = sizeSlider1.getComponent();
+    if (slider == nullptr)
+        return false;
+
+    const int character = brushAddonDetail::keyCharacterOf(key);
+    if (character != '[' && character != ']')
+        return false;
+
+    auto& range = *slider->getSlider();
+    const float step = (float) (int) (range.getMaximum() * 0.1);
+    if (! stepAddonBrushSize(sharedBrushSize, character == ']', step, (float) range.getMinimum(),
+                             (float) range.getMaximum()))
+        return false;
+
+    applySharedSizeToTools();
+    for (auto* s : { sizeSlider1.getComponent(), sizeSlider2.getComponent() })
+        if (s != nullptr)
+            s->getSlider()->setValue(sharedBrushSize, juce::dontSendNotification);
+    return true;
+}
+
+void BrushAddon::applyMask(const LayerRenderContext& context, SxImageRgbaBytes& output,
+                           const SxImageRgbaBytes* overlay)
+{
+    SxRect region = context.region;
+    region.left = std::max(region.left, 0.0f);
+    region.top = std::max(region.top, 0.0f);
+    region.right = std::min(region.right, (float) output.width - 1.0f);
+    region.bottom = std::min(region.bottom, (float) output.height - 1.0f);
+    if (region.left > region.right || region.top > region.bottom)
+        return;
+
+    if (context.imageBelow != nullptr)
+        output.copyRectFrom(*context.imageBelow, region, SxPoint(region.left, region.top));
+    if (mask != nullptr && mask->isValid() && overlay != nullptr)
+        output.compositeOverMasked(*overlay, *mask, region);
+}
+
+//==============================================================================
+void BrushAddon::applySharedSizeToTools()
+{
+    for (auto* tool : { brushOnTool.getComponent(), brushOffTool.getComponent() })
+        if (tool != nullptr)
+            tool->setBrushSize(sharedBrushSize);
+}
+
+void BrushAddon::deleteTools()
+{
+    for (auto* slot : { &brushOnTool, &brushOffTool })
+    {
+        auto* tool = slot->getComponent();
+        *slot = nullptr;
+        deleteAddonTool(getOwner(), tool);
+    }
+}

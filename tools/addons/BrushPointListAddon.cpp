@@ -1,0 +1,379 @@
+#include "BrushPointListAddon.h"
+
+#include "AddonBrushOptions.h"
+
+#include "core/SxImageAlphaByte.h"
+#include "core/SxImageRgbaBytes.h"
+#include "imaging/strokes/SxStrokeRenderer.h"
+#include "layers/Layer.h"
+#include "layers/LayerFrame.h"
+#include "tools/SxBrushLineTool.h"
+#include "ui/kit/SxInterfaceArt.h"
+#include "ui/kit/SxSlider.h"
+
+#include <algorithm>
+
+float BrushPointListAddon::sharedBrushSize = 120.0f;
+float BrushPointListAddon::sharedBrushOpacity = 1.0f;
+
+namespace brushPointListAddonDetail
+{
+    constexpr int paintingStyle = 0;
+
+    SxPoint sizeRecord(const SxImageRgbaBytes& image) noexcept
+    {
+        SxPoint size((float) image.width, (float) image.height, 1.0f);
+        return size;
+    }
+
+    int keyCharacterOf(const juce::KeyPress& key) noexcept
+    {
+        const auto text = key.getTextCharacter();
+        return (int) juce::CharacterFunctions::toUpperCase(text != 0 ? text : (juce::juce_wchar) key.getKeyCode());
+    }
+}
+
+BrushPointListAddon::BrushPointListAddon(Layer& owner, int isFilled) : AddonCallback(owner), filled(isFilled) {}
+
+BrushPointListAddon::~BrushPointListAddon() { deleteTools(); }
+
+//==============================================================================
+int BrushPointListAddon::styleOf(SxTool* tool) const noexcept
+{
+    return tool != nullptr && tool == brushOffTool.getComponent() ? SxStroke::erasingStyle
+                                                                   : brushPointListAddonDetail::paintingStyle;
+}
+
+void BrushPointListAddon::drawLineSegment(SxTool* tool, const SxPoint& newPoint, const SxPoint& previousPoint,
+                                          SxBrush* brush, bool erasing)
+{
+    {
+        const std::lock_guard<std::mutex> lock(strokeLock);
+        strokeInProgress = true;
+        currentStroke.opacity = sharedBrushOpacity;
+        currentStroke.diameter = sharedBrushSize;
+        currentStroke.strokeStyle = styleOf(tool);
+        currentStroke.points.push_back(newPoint);
+        pendingPoints.push_back(newPoint);
+    }
+
+    // The owner's render of the region draws the new point (renderStrokes
+    // takes the lock itself).
+    const float r = sharedBrushSize * 0.5f + 1.0f;
+    SxRect region(newPoint.x - r, newPoint.y - r, newPoint.x + r, newPoint.y + r);
+    if (auto* owner = getOwner(); owner != nullptr && owner->getOutputImage() != nullptr)
+    {
+        const auto* output = owner->getOutputImage();
+        region.left = std::max(region.left, 0.0f);
+        region.top = std::max(region.top, 0.0f);
+        region.right = std::min(region.right, (float) output->width - 1.0f);
+        region.bottom = std::min(region.bottom, (float) output->height - 1.0f);
+    }
+    if (auto* frame = getRegisteredLayerFrame())
+        frame->renderRegion(region, false);
+
+    if (chainedCallback != nullptr)
+        chainedCallback->drawLineSegment(tool, newPoint, previousPoint, brush, erasing);
+}
+
+void BrushPointListAddon::strokeCompleted(SxTool* tool, const SxPointList& points)
+{
+    {
+        const std::lock_guard<std::mutex> lock(strokeLock);
+        strokeInProgress = false;
+        currentStroke.points.clear();
+        pendingPoints.clear();
+
+        SxStroke stroke(points, sharedStrokeColour, sharedBrushOpacity);
+        stroke.diameter = sharedBrushSize;
+        stroke.softness = 1.0f;
+        stroke.strokeStyle = styleOf(tool);
+        strokes.push_back(std::move(stroke));
+    }
+
+    if (chainedCallback != nullptr)
+        chainedCallback->strokeCompleted(tool, points);
+    if (invalidateOnStrokeEnd)
+        if (auto* owner = getOwner())
+            owner->invalidateInManager(nullptr);
+}
+
+SxPointList BrushPointListAddon::takePendingPoints()
+{
+    const std::lock_guard<std::mutex> lock(strokeLock);
+    SxPointList taken = std::move(pendingPoints);
+    pendingPoints.clear();
+    return taken;
+}
+
+void BrushPointListAddon::invertStrokes()
+{
+    const std::lock_guard<std::mutex> lock(strokeLock);
+    filled = filled != 0 ? 0 : 1;
+    for (auto& stroke : strokes)
+        stroke.strokeStyle = stroke.strokeStyle == SxStroke::erasingStyle ? brushPointListAddonDetail::paintingStyle
+                                                                          : SxStroke::erasingStyle;
+}
+
+void BrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
+{
+    SxStrokeList toDraw;
+    {
+        const std::lock_guard<std::mutex> lock(strokeLock);
+        switch (mode)
+        {
+            case renderFinishedStrokes:
+                toDraw = strokes;
+                break;
+            case renderPendingPoints:
+                if (strokeInProgress)
+                {
+                    SxStroke pending(currentStroke);
+                    pending.points = pendingPoints;
+                    toDraw.push_back(std::move(pending));
+                }
+                pendingPoints.clear();
+                break;
+            case renderCurrentStroke:
+                if (strokeInProgress)
+                    toDraw.push_back(currentStroke);
+                pendingPoints.clear();
+                break;
+            case renderFinishedThenCurrent:
+                toDraw = strokes;
+                if (strokeInProgress)
+                    toDraw.push_back(currentStroke);
+                break;
+            default:
+                break;
+        }
+    }
+
+    if (mask.isValid() && ! toDraw.empty())
+        ::renderStrokes(mask, toDraw);
+}
+
+bool BrushPointListAddon::keyPressed(const juce::KeyPress& key)
+{
+    auto* slider = sizeSlider1.getComponent();
+    if (slider == nullptr || isStrokeInProgress())
+        return false;
+
+    const int character = brushPointListAddonDetail::keyCharacterOf(key);
+    if (character != '[' && character != ']')
+        return false;
+
+    auto& range = *slider->getSlider();
+    const float step = (float) (int) (range.getMaximum() * 0.1);
+    if (! stepAddonBrushSize(sharedBrushSize, character == ']', step, (float) range.getMinimum(),
+                             (float) range.getMaximum()))
+        return false;
+
+    applySharedSizeToTools();
+    for (auto* s : { sizeSlider1.getComponent(), sizeSlider2.getComponent() })
+        if (s != nullptr)
+            s->getSlider()->setValue(sharedBrushSize, juce::dontSendNotification);
+    return true;
+}
+
+//==============================================================================
+void BrushPointListAddon::setSizeFromSlider(SxSlider* moved, SxSlider* other)
+{
+    sharedBrushSize = (float) moved->getSlider()->getValue();
+    if (other != nullptr)
+        other->getSlider()->setValue(sharedBrushSize, juce::dontSendNotification);
+    applySharedSizeToTools();
+}
+
+void BrushPointListAddon::controlChanged(juce::Component* control)
+{
+    if (control == nullptr)
+        return;
+
+    auto* first = sizeSlider1.getComponent();
+    auto* second = sizeSlider2.getComponent();
+    if (first != nullptr && control == first->getSlider())
+    {
+        setSizeFromSlider(first, second);
+        return;
+    }
+    if (second != nullptr && control == second->getSlider())
+    {
+        setSizeFromSlider(second, first);
+        return;
+    }
+
+    const auto name = control->getName();
+    if (name == "fillButton1" || name == "fillButton2")
+    {
+        filled = 1;
+        deleteFinishedStrokes();
+    }
+    else if (name == "invertButton1" || name == "invertButton2")
+    {
+        invertStrokes();
+    }
+    else if (name == "clearButton1" || name == "clearButton2")
+    {
+        filled = 0;
+        deleteFinishedStrokes();
+    }
+}
+
+SxBrushLineTool* BrushPointListAddon::makeTool(const juce::String& name, const juce::String& artName, int mode,
+                                               const juce::String& bounds, const juce::String& tooltip,
+                                               float softness)
+{
+    const auto art = sxGetInterfaceArt(artName);
+    auto* tool = new SxBrushLineTool(name, art, art, sxGetInterfaceArt(artName + "_active"), mode);
+    tool->setSoftness(softness);
+    setUpAddonToolButton(*tool, bounds, tooltip);
+    tool->lineCallback = this;
+    tool->hideMaskOverlay = true;
+    tool->addComponentListener(&toolWatch);
+    return tool;
+}
+
+void BrushPointListAddon::buildToolControls(Layer& owner)
+{
+    if (controlsSuppressed)
+        return;
+
+    // A panel built again without being released makes its tools anew.
+    deleteTools();
+
+    auto* on = makeTool("brushOnTool", "icon_Mtab_brush-on", 0, "0, 0, left + 50, top + 27",
+                        "Remove the effect on specific parts of the image.", sharedToolSoftness);
+    brushOnTool = on;
+    owner.addTool(on, true);
+    auto* off = makeTool("brushOffTool", "icon_Mtab_eraser", 1, "48, 0, left + 50, top + 27",
+                         "Add back the effect that was removed.", sharedToolSoftness);
+    brushOffTool = off;
+    owner.addTool(off, true);
+
+    sizeSlider1 = addAddonBrushOptions(*on, 1, owner, sharedBrushSize, "Increase the size of the brush strokes");
+    sizeSlider2 = addAddonBrushOptions(*off, 2, owner, sharedBrushSize, "Changes the diameter of the brush.");
+    applySharedSizeToTools();
+}
+
+void BrushPointListAddon::loadSettings(const SxPropertySet&, const bool&) {}
+void BrushPointListAddon::saveSettings(SxPropertySet&, const bool&) {}
+
+void BrushPointListAddon::sourceImageChanged(SxImageRgbaBytes*, bool) { rebuildActiveCursor(); }
+
+void BrushPointListAddon::releaseControls()
+{
+    deleteTools();
+    sizeSlider1 = nullptr;
+    sizeSlider2 = nullptr;
+}
+
+void BrushPointListAddon::scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize)
+{
+    if (preview == nullptr || fullSize == nullptr)
+        return;
+
+    const std::lock_guard<std::mutex> lock(strokeLock);
+    backupStrokes = strokes;
+    backupHeld = true;
+    const auto from = brushPointListAddonDetail::sizeRecord(*preview);
+    const auto to = brushPointListAddonDetail::sizeRecord(*fullSize);
+    for (auto& stroke : strokes)
+        stroke.rescale(to, from);
+}
+
+void BrushPointListAddon::scaleToPreviewSize(SxImageRgbaBytes*, SxImageRgbaBytes*)
+{
+    const std::lock_guard<std::mutex> lock(strokeLock);
+    // Without a full-size render before it there is nothing to give back;
+    // the strokes as they are are the working-size ones.
+    if (! backupHeld)
+        return;
+    strokes = std::move(backupStrokes);
+    backupStrokes.clear();
+    backupHeld = false;
+}
+
+//==============================================================================
+SxStrokeList BrushPointListAddon::getStrokes() const
+{
+    const std::lock_guard<std::mutex> lock(strokeLock);
+    return strokes;
+}
+
+SxStroke BrushPointListAddon::getCurrentStroke() const
+{
+    const std::lock_guard<std::mutex> lock(strokeLock);
+    return currentStroke;
+}
+
+SxPointList BrushPointListAddon::getPendingPoints() const
+{
+    const std::lock_guard<std::mutex> lock(strokeLock);
+    return pendingPoints;
+}
+
+void BrushPointListAddon::setStrokes(SxStrokeList newStrokes)
+{
+    const std::lock_guard<std::mutex> lock(strokeLock);
+    strokes = std::move(newStrokes);
+}
+
+bool BrushPointListAddon::isStrokeInProgress() const
+{
+    const std::lock_guard<std::mutex> lock(strokeLock);
+    return strokeInProgress;
+}
+
+void BrushPointListAddon::deleteFinishedStrokes()
+{
+    const std::lock_guard<std::mutex> lock(strokeLock);
+    strokes.clear();
+}
+
+SxSlider* BrushPointListAddon::getSizeSlider(int index) const noexcept
+{
+    return index == 1 ? sizeSlider1.getComponent() : (index == 2 ? sizeSlider2.getComponent() : nullptr);
+}
+
+void BrushPointListAddon::applySharedSizeToTools()
+{
+    for (auto* tool : { brushOnTool.getComponent(), brushOffTool.getComponent() })
+        if (tool != nullptr)
+            tool->setBrushSize(sharedBrushSize);
+}
+
+void BrushPointListAddon::rebuildActiveCursor()
+{
+    auto* on = brushOnTool.getComponent();
+    auto* off = brushOffTool.getComponent();
+    if (on != nullptr && on->isActive())
+        on->updateCursor();
+    else if (off != nullptr && off->isActive())
+        off->updateCursor();
+}
+
+void BrushPointListAddon::forgetDeletedTool(juce::Component& component)
+{
+    // Called from the component's own destructor: the tool is matched by
+    // address, as its tool part is already gone.
+    auto* owner = getOwner();
+    if (owner == nullptr)
+        return;
+    for (auto* tool : juce::Array<SxTool*>(owner->tools))
+        if (static_cast<juce::Component*>(tool) == &component)
+            owner->removeTool(tool);
+}
+
+void BrushPointListAddon::deleteTools()
+{
+    for (auto* slot : { &brushOnTool, &brushOffTool })
+    {
+        auto* tool = slot->getComponent();
+        *slot = nullptr;
+        if (tool == nullptr)
+            continue;
+        tool->removeComponentListener(&toolWatch);
+        deleteAddonTool(getOwner(), tool);
+    }
+}

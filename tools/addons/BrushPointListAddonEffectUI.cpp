@@ -1,0 +1,264 @@
+#include "BrushPointListAddonEffectUI.h"
+
+#include "core/SxPropertySet.h"
+#include "layers/Layer.h"
+#include "tools/SxBrushLineTool.h"
+#include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxFrame.h"
+#include "ui/kit/SxImageButton.h"
+#include "ui/kit/SxImageComponent.h"
+#include "ui/kit/SxInterfaceArt.h"
+#include "ui/kit/SxLabel.h"
+#include "ui/kit/SxLabelSliderPro.h"
+#include "ui/kit/SxLayoutComponent.h"
+#include "ui/kit/SxProBrushSizeSlider.h"
+
+#include <cmath>
+
+namespace brushPointListEffectUIDetail
+{
+    const char* const sizeKey = "HandTintBrushBrushSize";
+    const char* const opacityKey = "HandTintBrushBrushOpacity";
+    const char* const selectedToolKey = "HandTintBrushSelectedTool";
+
+    constexpr float defaultSize = 120.0f;
+    constexpr float defaultOpacity = 1.0f;
+    constexpr float sizeStep = 25.0f;
+    constexpr float toolSoftness = 0.2f;
+
+    float readClamped(const SxPropertySet& set, const char* key, float fallback, float minimum, float maximum)
+    {
+        const double value = set.readNumber(key, fallback);
+        return std::isfinite(value) ? juce::jlimit(minimum, maximum, (float) value) : fallback;
+    }
+
+    int keyCharacterOf(const juce::KeyPress& key) noexcept
+    {
+        const auto text = key.getTextCharacter();
+        return (int) juce::CharacterFunctions::toUpperCase(text != 0 ? text : (juce::juce_wchar) key.getKeyCode());
+    }
+}
+
+BrushPointListAddonEffectUI::BrushPointListAddonEffectUI(Layer& owner, int isFilled)
+    : BrushPointListAddon(owner, isFilled)
+{
+}
+
+BrushPointListAddonEffectUI::~BrushPointListAddonEffectUI() = default;
+
+//==============================================================================
+void BrushPointListAddonEffectUI::createTools(Layer& owner)
+{
+    juce::ignoreUnused(owner);
+    if (brushOnTool != nullptr)
+        return;
+
+    using namespace brushPointListEffectUIDetail;
+    auto* on = makeTool("brushOnTool", "icon_Mtab_brush_orig", 0, "0, 0, left + 50, top + 27",
+                        "Remove the effect on specific parts of the image.", toolSoftness);
+    on->setSecondToolCallback(this);
+    brushOnTool = on;
+    auto* off = makeTool("brushOffTool", "icon_Mtab_brush_restore", 1, "48, 0, left + 50, top + 27",
+                         "Add back the effect that was removed.", toolSoftness);
+    off->setSecondToolCallback(this);
+    brushOffTool = off;
+}
+
+void BrushPointListAddonEffectUI::buildToolControls(Layer& owner)
+{
+    if (controlsSuppressed)
+        return;
+
+    createTools(owner);
+    for (auto* tool : { brushOnTool.getComponent(), brushOffTool.getComponent() })
+    {
+        if (tool == nullptr)
+            continue;
+        if (! owner.tools.contains(tool))
+            owner.addTool(tool, true);
+        tool->setBrushSize(sharedBrushSize);
+        tool->updateCursor();
+    }
+}
+
+void BrushPointListAddonEffectUI::buildEffectPanel(SxLayoutComponent& layout)
+{
+    auto* owner = getOwner();
+    if (owner == nullptr || controlsSuppressed)
+        return;
+
+    createTools(*owner);
+    panelBuilt = false;
+
+    auto* reset = new SxImageButton("resetToolButton");
+    const auto resetArt = sxGetInterfaceArt("icon_Mtab_reset");
+    reset->setImages(false, true, true, resetArt, 1.0f, {}, resetArt, 1.0f, {}, sxGetInterfaceArt("icon_Mtab_reset_active"),
+                     1.0f, {});
+    reset->addListener(owner);
+    reset->setTooltip("Reset all paint strokes");
+
+    auto* caption = new SxLabel("toolsLabel", "Brushes");
+    caption->setFont(juce::Font(12.0f));
+    caption->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
+    layout.addControl(caption, false);
+    caption->setBounds(2, 0, 190, 23);
+    caption->setJustificationType(juce::Justification::centredLeft);
+    layout.setSpaceBelow(caption, -22);
+
+    auto* row = new SxImageComponent("toolRow");
+    row->setImage(sxGetInterfaceArt("tool_divider_3"), juce::RectanglePlacement::centred);
+    setBoundsFromExpression(row, "-3, 15, left + 251, top + 47");
+    const std::pair<juce::Component*, const char*> placed[] = {
+        { brushOnTool.getComponent(), "62, 3, left + 24, top + 24" },
+        { brushOffTool.getComponent(), "114, 3, left + 24, top + 24" },
+        { reset, "167, 3, left + 24, top + 24" },
+    };
+    for (const auto& [child, bounds] : placed)
+    {
+        if (child == nullptr)
+            continue;
+        row->addAndMakeVisible(child);
+        setBoundsFromExpression(child, bounds);
+    }
+    layout.addControl(row, true);
+    layout.setSpaceAbove(row, 14);
+
+    auto* size = new SxProBrushSizeSlider("manualBrushSizeSlider02", nullptr, "Brush Size");
+    size->setRange(minimumBrushSize, maximumBrushSize, 1.0);
+    size->setValuePointer(&sharedBrushSize);
+    size->addSliderListener(this);
+    size->getSlider()->setTooltip("Increase the size of the brush strokes");
+    layout.addControlRow(size, false);
+    sizeSlider = size;
+
+    auto* opacity = new SxLabelSliderPro("manualBrushOpacitySlider02", nullptr, "Brush Opacity");
+    opacity->setValuePointer(&sharedBrushOpacity);
+    opacity->addSliderListener(this);
+    opacity->getSlider()->setTooltip("Adjust the strength of the brush strokes");
+    layout.addControlRow(opacity, false);
+    opacitySlider = opacity;
+
+    for (auto* tool : { brushOnTool.getComponent(), brushOffTool.getComponent() })
+        if (tool != nullptr)
+        {
+            tool->setBrushSize(sharedBrushSize);
+            tool->updateCursor();
+        }
+
+    auto* wanted = selectedTool == brushOffSelected ? brushOffTool.getComponent() : brushOnTool.getComponent();
+    makeCurrent(wanted);
+    owner->currentTool = wanted;
+
+    panelBuilt = true;
+}
+
+void BrushPointListAddonEffectUI::makeCurrent(SxTool* tool)
+{
+    if (auto* frame = getRegisteredFrame())
+        frame->setCurrentTool(tool);
+}
+
+//==============================================================================
+void BrushPointListAddonEffectUI::refreshControls()
+{
+    if (auto* size = sizeSlider.getComponent())
+        size->updateComponent();
+    if (auto* opacity = opacitySlider.getComponent())
+        opacity->updateComponent();
+}
+
+void BrushPointListAddonEffectUI::controlChanged(juce::Component* control)
+{
+    for (auto* tool : { brushOnTool.getComponent(), brushOffTool.getComponent() })
+    {
+        if (tool == nullptr)
+            continue;
+        tool->setBrushSize(sharedBrushSize);
+        tool->setOpacity(sharedBrushOpacity);
+        tool->updateCursor();
+    }
+
+    if (control != nullptr && control->getName() == "resetToolButton")
+    {
+        deleteFinishedStrokes();
+        for (auto* tool : { brushOnTool.getComponent(), brushOffTool.getComponent() })
+            if (tool != nullptr)
+                tool->clearPoints();
+    }
+    refreshControls();
+}
+
+void BrushPointListAddonEffectUI::loadSettings(const SxPropertySet& set, const bool& childSetForm)
+{
+    juce::ignoreUnused(childSetForm);
+    using namespace brushPointListEffectUIDetail;
+    sharedBrushSize = readClamped(set, sizeKey, defaultSize, minimumBrushSize, maximumBrushSize);
+    sharedBrushOpacity = readClamped(set, opacityKey, defaultOpacity, 0.0f, 1.0f);
+    selectedTool = juce::jlimit((int) brushOnSelected, (int) brushOffSelected,
+                                set.readInt(selectedToolKey, brushOnSelected));
+}
+
+void BrushPointListAddonEffectUI::saveSettings(SxPropertySet& set, const bool& childSetForm)
+{
+    juce::ignoreUnused(childSetForm);
+    using namespace brushPointListEffectUIDetail;
+    set.setFloat(sizeKey, sharedBrushSize);
+    set.setFloat(opacityKey, sharedBrushOpacity);
+    set.setInt(selectedToolKey, selectedTool);
+}
+
+bool BrushPointListAddonEffectUI::keyPressed(const juce::KeyPress& key)
+{
+    auto* on = brushOnTool.getComponent();
+    auto* off = brushOffTool.getComponent();
+    if (on == nullptr && off == nullptr)
+        return false;
+
+    using namespace brushPointListEffectUIDetail;
+    const int character = keyCharacterOf(key);
+    if (character == 'B' || character == 'O' || character == 'E')
+    {
+        auto* tool = character == 'E' ? off : on;
+        if (tool != nullptr && ! tool->isActive())
+            makeCurrent(tool);
+        return false;
+    }
+
+    if (character == '[')
+    {
+        if (sharedBrushSize == 0.0f)
+            return false;
+        sharedBrushSize = juce::jmax(minimumBrushSize, sharedBrushSize - sizeStep);
+    }
+    else if (character == ']')
+    {
+        if (sharedBrushSize == maximumBrushSize)
+            return false;
+        sharedBrushSize = juce::jmin(maximumBrushSize, sharedBrushSize + sizeStep);
+    }
+    else
+    {
+        return false;
+    }
+
+    applySharedSizeToTools();
+    refreshControls();
+    return true;
+}
+
+void BrushPointListAddonEffectUI::toolActivated(SxTool* tool, bool active)
+{
+    if (! active || ! panelBuilt || tool == nullptr)
+        return;
+
+    if (tool->getName() == "brushOnTool")
+        selectedTool = brushOnSelected;
+    else if (tool->getName() == "brushOffTool")
+        selectedTool = brushOffSelected;
+
+    if (auto* owner = getOwner())
+        owner->controlChanged(tool);
+}
+
+void BrushPointListAddonEffectUI::sliderValueChanged(juce::Slider* slider) { controlChanged(slider); }
+void BrushPointListAddonEffectUI::buttonClicked(juce::Button* button) { controlChanged(button); }
