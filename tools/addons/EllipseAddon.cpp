@@ -7,6 +7,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"
+#include "tools/addons/AddonBrushOptions.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxFrame.h"
@@ -134,14 +135,7 @@ EllipseAddon::EllipseAddon(Layer& owner, int) : AddonCallback(owner) {}
 
 EllipseAddon::~EllipseAddon()
 {
-    // A layer that is going away has already let go of its add-ons and
-    // deletes the tools it lists itself.
-    if (ellipseTool != nullptr && getOwner() == nullptr)
-    {
-        ellipseTool->callback = nullptr;
-        ellipseTool = nullptr;
-        return;
-    }
+    // A layer that is going away has deleted the tools it lists already.
     deleteEllipseTool();
 }
 
@@ -346,24 +340,13 @@ void EllipseAddon::fillOptionPanel(SxComponent& panel, Layer& owner)
 void EllipseAddon::deleteEllipseTool()
 {
     SxEllipseTool* tool = ellipseTool.getComponent();
-    if (tool == nullptr)
-        return;
     ellipseTool = nullptr;
     addButton = nullptr;
     deleteButton = nullptr;
-
-    if (auto* owner = getOwner())
-    {
-        owner->removeTool(tool);
-        if (tool->isActive())
-            if (auto* callback = frameCallbackOf(owner))
-                callback->setCurrentTool(nullptr);
-    }
-    // The tool owns its option panel: it goes with the tool, wherever shown.
-    if (auto* panel = tool->getToolUIComponent(); panel != nullptr && panel->getParentComponent() != nullptr)
-        panel->getParentComponent()->removeChildComponent(panel);
+    if (tool == nullptr)
+        return;
     tool->callback = nullptr;
-    delete tool;
+    deleteAddonTool(getOwner(), tool);
 }
 
 void EllipseAddon::releaseControls() { deleteEllipseTool(); }
