@@ -129,7 +129,6 @@ namespace ellipse_addon
     }
 }
 
-using namespace ellipse_addon;
 
 EllipseAddon::EllipseAddon(Layer& owner, int) : AddonCallback(owner) {}
 
@@ -168,7 +167,7 @@ void EllipseAddon::setInverted(bool shouldInvert) { inverted = shouldInvert; }
 
 SxPoint EllipseAddon::workingSize() const
 {
-    auto* callback = frameCallbackOf(getOwner());
+    auto* callback = ellipse_addon::frameCallbackOf(getOwner());
     auto* image = callback != nullptr ? callback->getWorkingImage() : nullptr;
     if (image == nullptr || image->width <= 0 || image->height <= 0)
         return { 0.0f, 0.0f, 1.0f };
@@ -197,10 +196,10 @@ void EllipseAddon::renderDetailMask(SxImageAlphaByte& mask)
     bool invert = false;
     {
         const std::lock_guard<std::mutex> guard(ellipsesLock);
-        drawn = widened(ellipses);
+        drawn = ellipse_addon::widened(ellipses);
         invert = inverted;
     }
-    drawEllipsesInto(mask, drawn, invert);
+    ellipse_addon::drawEllipsesInto(mask, drawn, invert);
 }
 
 void EllipseAddon::render(LayerRenderContext& context)
@@ -223,13 +222,13 @@ void EllipseAddon::render(LayerRenderContext& context)
         invert = inverted;
     }
     if (detailMask != nullptr && detailMask->width == source->width && detailMask->height == source->height
-        && maskInverted == invert && sameMaskSource(maskEllipses, current))
+        && maskInverted == invert && ellipse_addon::sameMaskSource(maskEllipses, current))
         return;
 
     SxOwned<SxImageAlphaByte> mask(new SxImageAlphaByte(source->width, source->height));
     if (! mask->isValid())
         return;
-    drawEllipsesInto(*mask, widened(current), invert);
+    ellipse_addon::drawEllipsesInto(*mask, ellipse_addon::widened(current), invert);
     detailMask = std::move(mask);
     maskEllipses = std::move(current);
     maskInverted = invert;
@@ -241,7 +240,7 @@ void EllipseAddon::showToolAfterEdit()
 {
     ellipseTool->setOverlayHidden(false);
     if (! ellipseTool->isActive())
-        if (auto* callback = frameCallbackOf(getOwner()))
+        if (auto* callback = ellipse_addon::frameCallbackOf(getOwner()))
         {
             callback->setCurrentTool(nullptr);
             callback->setCurrentTool(ellipseTool.getComponent());
@@ -310,13 +309,13 @@ void EllipseAddon::buildToolControls(Layer& owner)
 
 void EllipseAddon::fillOptionPanel(SxComponent& panel, Layer& owner)
 {
-    addCaption(panel, "Add Detail", "Add Detail:", 0, 90);
-    addButton = addImageButton(panel, owner, "addEllipseTool", "tool_ellipseadd",
+    ellipse_addon::addCaption(panel, "Add Detail", "Add Detail:", 0, 90);
+    addButton = ellipse_addon::addImageButton(panel, owner, "addEllipseTool", "tool_ellipseadd",
                                "Add a detail tool ellipse or several. Move and resize each ellipse to the area where "
                                "fine detail or focus is needed.",
                                { 52, 0, 52, 27 });
-    addCaption(panel, "Delete Detail", "Delete Detail:", 103, 99);
-    deleteButton = addImageButton(panel, owner, "removeEllipseTool", "tool_ellipsedelete",
+    ellipse_addon::addCaption(panel, "Delete Detail", "Delete Detail:", 103, 99);
+    deleteButton = ellipse_addon::addImageButton(panel, owner, "removeEllipseTool", "tool_ellipsedelete",
                                   "Use this to delete the detail tool ellipse(s).", { 167, 0, 50, 27 });
 
     auto* invert = new SxRoundRectangleButton("invertEllipseButton", "Invert", "Invert the strokes in the image.", 3,
@@ -404,19 +403,19 @@ void EllipseAddon::saveSettings(SxPropertySet& set, const bool&)
     {
         auto e = copies[(size_t) i];
         e.rescale(stored, working, fitModeStretch);
-        set.setFloat(keyFor(centreXKey, i), e.centre.x);
-        set.setFloat(keyFor(centreYKey, i), e.centre.y);
-        set.setFloat(keyFor(radiusXKey, i), e.radii.x);
-        set.setFloat(keyFor(radiusYKey, i), e.radii.y);
-        set.setFloat(keyFor(angleKey, i), (float) e.orientation);
+        set.setFloat(ellipse_addon::keyFor(ellipse_addon::centreXKey, i), e.centre.x);
+        set.setFloat(ellipse_addon::keyFor(ellipse_addon::centreYKey, i), e.centre.y);
+        set.setFloat(ellipse_addon::keyFor(ellipse_addon::radiusXKey, i), e.radii.x);
+        set.setFloat(ellipse_addon::keyFor(ellipse_addon::radiusYKey, i), e.radii.y);
+        set.setFloat(ellipse_addon::keyFor(ellipse_addon::angleKey, i), (float) e.orientation);
         if (i == 0)
-            set.setInt(countKey, (int) copies.size());
+            set.setInt(ellipse_addon::countKey, (int) copies.size());
     }
 }
 
 void EllipseAddon::loadSettings(const SxPropertySet& set, const bool&)
 {
-    const int count = std::clamp(set.readInt(countKey, 0), 0, SxEllipseTool::maxEllipses);
+    const int count = std::clamp(set.readInt(ellipse_addon::countKey, 0), 0, SxEllipseTool::maxEllipses);
     const SxPoint stored(storedSpace, storedSpace, 1.0f);
     SxPoint working = workingSize();
     if (working.x <= 0.0f)
@@ -426,11 +425,11 @@ void EllipseAddon::loadSettings(const SxPropertySet& set, const bool&)
     for (int i = 0; i < count; ++i)
     {
         SxEllipseShape e;
-        e.centre = SxPoint((float) set.readNumber(keyFor(centreXKey, i), 0.0),
-                           (float) set.readNumber(keyFor(centreYKey, i), 0.0), 1.0f);
-        e.radii = SxPoint((float) set.readNumber(keyFor(radiusXKey, i), 0.0),
-                          (float) set.readNumber(keyFor(radiusYKey, i), 0.0), 1.0f);
-        e.orientation = set.readNumber(keyFor(angleKey, i), 0.0);
+        e.centre = SxPoint((float) set.readNumber(ellipse_addon::keyFor(ellipse_addon::centreXKey, i), 0.0),
+                           (float) set.readNumber(ellipse_addon::keyFor(ellipse_addon::centreYKey, i), 0.0), 1.0f);
+        e.radii = SxPoint((float) set.readNumber(ellipse_addon::keyFor(ellipse_addon::radiusXKey, i), 0.0),
+                          (float) set.readNumber(ellipse_addon::keyFor(ellipse_addon::radiusYKey, i), 0.0), 1.0f);
+        e.orientation = set.readNumber(ellipse_addon::keyFor(ellipse_addon::angleKey, i), 0.0);
         // A value that is not a finite number drops its ellipse.
         if (! e.centre.isFinite() || ! e.radii.isFinite() || ! std::isfinite(e.orientation))
             continue;
