@@ -307,7 +307,8 @@ TEST_F(EllipseAddonTest, OverlappingEllipsesMergeSoTheMaskIsLowOnlyWhereBothCove
     for (int y = 200; y < 800; y += 29)
         for (int x = 300; x < 1200; x += 31)
         {
-            const double sa = ellipseIdealValue(a, (float) x, (float) y, false), sb = ellipseIdealValue(b, (float) x, (float) y, false);
+            const double sa = ellipseIdealValue(a, (float) x, (float) y, false);
+            const double sb = ellipseIdealValue(b, (float) x, (float) y, false);
             const double merged = sa + std::floor(sb * (255.0 - sa) / 255.0);
             ASSERT_NEAR(mask->getValue(x, y), merged, 6.0) << x << ", " << y;
         }
