@@ -304,6 +304,27 @@ TEST(SxBrushLineToolSetUp, DefaultsSpacingAndTheOwnerlessTool)
     EXPECT_EQ(broken.segments.size(), 6u);
 }
 
+TEST(SxBrushLineToolSetUp, APressureThatIsNoFractionWeighsAsAFullPress)
+{
+    // A plain mouse reports 0, which is no pressure at all; values that are
+    // not a number or lie outside 0..1 are not pressures either.
+    juce::Component target;
+    target.setSize(100, 100);
+    for (float reported : { 0.0f, 1.0f, 1.7f, -0.2f, std::numeric_limits<float>::quiet_NaN(), 0.25f })
+    {
+        SxBrushLineTool tool("brushOnTool", {}, {}, {}, 0);
+        StrokeRecorder owner;
+        tool.lineCallback = &owner;
+        const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {},
+                                     reported, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, juce::Time(),
+                                     { 10.0f, 10.0f }, juce::Time(), 1, false);
+        tool.documentMouseDown(event);
+        tool.documentMouseUp(event);
+        ASSERT_EQ(owner.segments.size(), 1u) << reported;
+        EXPECT_FLOAT_EQ(owner.segments[0].newPoint.weight, reported == 0.25f ? 0.25f : 1.0f) << reported;
+    }
+}
+
 TEST(SxBrushLineToolPainting, TheOwnersOverlayComesFirstAndTheToolErasesInMode1)
 {
     SKIP_WITHOUT_DISPLAY();

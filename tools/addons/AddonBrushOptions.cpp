@@ -103,9 +103,16 @@ void deleteAddonTool(Layer* owner, SxTool* tool)
     delete tool;
 }
 
-bool stepAddonBrushSize(float& size, bool up, float step, float minimum, float maximum) noexcept
+bool stepAddonBrushSizeForKey(const juce::KeyPress& key, float& size, SxSlider& sizeSlider)
 {
-    if (up)
+    const int character = addonKeyCharacter(key);
+    if (character != '[' && character != ']')
+        return false;
+
+    const auto& range = *sizeSlider.getSlider();
+    const float minimum = (float) range.getMinimum(), maximum = (float) range.getMaximum();
+    const float step = (float) (int) (maximum * 0.1f);
+    if (character == ']')
     {
         if (size == maximum)
             return false;
@@ -118,4 +125,17 @@ bool stepAddonBrushSize(float& size, bool up, float step, float minimum, float m
         size = juce::jmax(minimum, size - step);
     }
     return true;
+}
+
+void showAddonBrushSize(std::initializer_list<SxSlider*> sliders, float size)
+{
+    for (auto* slider : sliders)
+        if (slider != nullptr)
+            slider->getSlider()->setValue(size, juce::dontSendNotification);
+}
+
+int addonKeyCharacter(const juce::KeyPress& key) noexcept
+{
+    const auto text = key.getTextCharacter();
+    return (int) juce::CharacterFunctions::toUpperCase(text != 0 ? text : (juce::juce_wchar) key.getKeyCode());
 }

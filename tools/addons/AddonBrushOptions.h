@@ -23,6 +23,13 @@ void setUpAddonToolButton(SxTool& tool, const juce::String& boundsExpression, co
 // deletes it with its option panel.
 void deleteAddonTool(Layer* owner, SxTool* tool);
 
-// The size after a '[' (down) or ']' (up) step within minimum..maximum;
-// false when the size already sits at the end it would move towards.
-bool stepAddonBrushSize(float& size, bool up, float step, float minimum, float maximum) noexcept;
+// The size after a '[' (down) or ']' (up) key within the size slider's
+// range, a step of a tenth of its maximum (truncated: 25 for 5 to 250);
+// false for other keys and when the size already sits at the end it would
+// move towards.
+bool stepAddonBrushSizeForKey(const juce::KeyPress& key, float& size, SxSlider& sizeSlider);
+// Each existing slider shows the size without telling its listeners.
+void showAddonBrushSize(std::initializer_list<SxSlider*> sliders, float size);
+
+// The key's character, letters in upper case ('b' and 'B' are both 'B').
+int addonKeyCharacter(const juce::KeyPress& key) noexcept;

@@ -18,12 +18,6 @@ namespace brushAddonDetail
     constexpr float toolSoftness = 0.2f;
     const char* const sizeTooltip = "Changes the diameter of the brush.";
 
-    int keyCharacterOf(const juce::KeyPress& key) noexcept
-    {
-        const auto text = key.getTextCharacter();
-        return (int) (text != 0 ? text : (juce::juce_wchar) key.getKeyCode());
-    }
-
     SxBrushTool* makeMaskBrush(BrushAddon& addon, const juce::String& name, const juce::String& artName, int mode,
                                const juce::String& bounds, const juce::String& tooltip)
     {
@@ -78,9 +72,7 @@ void BrushAddon::controlChanged(juce::Component* control)
         return;
 
     sharedBrushSize = (float) moved->getValue();
-    for (auto* slider : { sizeSlider1.getComponent(), sizeSlider2.getComponent() })
-        if (slider != nullptr && slider->getSlider() != moved)
-            slider->getSlider()->setValue(sharedBrushSize, juce::dontSendNotification);
+    showAddonBrushSize({ sizeSlider1.getComponent(), sizeSlider2.getComponent() }, sharedBrushSize);
     applySharedSizeToTools();
 }
 
@@ -126,20 +118,11 @@ bool BrushAddon::keyPressed(const juce::KeyPress& key)
     if (slider == nullptr)
         return false;
 
-    const int character = brushAddonDetail::keyCharacterOf(key);
-    if (character != '[' && character != ']')
-        return false;
-
-    auto& range = *slider->getSlider();
-    const float step = (float) (int) (range.getMaximum() * 0.1);
-    if (! stepAddonBrushSize(sharedBrushSize, character == ']', step, (float) range.getMinimum(),
-                             (float) range.getMaximum()))
+    if (! stepAddonBrushSizeForKey(key, sharedBrushSize, *slider))
         return false;
 
     applySharedSizeToTools();
-    for (auto* s : { sizeSlider1.getComponent(), sizeSlider2.getComponent() })
-        if (s != nullptr)
-            s->getSlider()->setValue(sharedBrushSize, juce::dontSendNotification);
+    showAddonBrushSize({ sizeSlider1.getComponent(), sizeSlider2.getComponent() }, sharedBrushSize);
     return true;
 }
 

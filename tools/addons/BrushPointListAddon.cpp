@@ -26,11 +26,6 @@ namespace brushPointListAddonDetail
         return size;
     }
 
-    int keyCharacterOf(const juce::KeyPress& key) noexcept
-    {
-        const auto text = key.getTextCharacter();
-        return (int) juce::CharacterFunctions::toUpperCase(text != 0 ? text : (juce::juce_wchar) key.getKeyCode());
-    }
 }
 
 BrushPointListAddon::BrushPointListAddon(Layer& owner, int isFilled) : AddonCallback(owner), filled(isFilled) {}
@@ -159,20 +154,11 @@ bool BrushPointListAddon::keyPressed(const juce::KeyPress& key)
     if (slider == nullptr || isStrokeInProgress())
         return false;
 
-    const int character = brushPointListAddonDetail::keyCharacterOf(key);
-    if (character != '[' && character != ']')
-        return false;
-
-    auto& range = *slider->getSlider();
-    const float step = (float) (int) (range.getMaximum() * 0.1);
-    if (! stepAddonBrushSize(sharedBrushSize, character == ']', step, (float) range.getMinimum(),
-                             (float) range.getMaximum()))
+    if (! stepAddonBrushSizeForKey(key, sharedBrushSize, *slider))
         return false;
 
     applySharedSizeToTools();
-    for (auto* s : { sizeSlider1.getComponent(), sizeSlider2.getComponent() })
-        if (s != nullptr)
-            s->getSlider()->setValue(sharedBrushSize, juce::dontSendNotification);
+    showAddonBrushSize({ sizeSlider1.getComponent(), sizeSlider2.getComponent() }, sharedBrushSize);
     return true;
 }
 
@@ -180,8 +166,7 @@ bool BrushPointListAddon::keyPressed(const juce::KeyPress& key)
 void BrushPointListAddon::setSizeFromSlider(SxSlider* moved, SxSlider* other)
 {
     sharedBrushSize = (float) moved->getSlider()->getValue();
-    if (other != nullptr)
-        other->getSlider()->setValue(sharedBrushSize, juce::dontSendNotification);
+    showAddonBrushSize({ other }, sharedBrushSize);
     applySharedSizeToTools();
 }
 

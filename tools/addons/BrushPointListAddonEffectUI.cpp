@@ -1,5 +1,7 @@
 #include "BrushPointListAddonEffectUI.h"
 
+#include "AddonBrushOptions.h"
+
 #include "core/SxPropertySet.h"
 #include "layers/Layer.h"
 #include "tools/SxBrushLineTool.h"
@@ -32,11 +34,6 @@ namespace brushPointListEffectUIDetail
         return std::isfinite(value) ? juce::jlimit(minimum, maximum, (float) value) : fallback;
     }
 
-    int keyCharacterOf(const juce::KeyPress& key) noexcept
-    {
-        const auto text = key.getTextCharacter();
-        return (int) juce::CharacterFunctions::toUpperCase(text != 0 ? text : (juce::juce_wchar) key.getKeyCode());
-    }
 }
 
 BrushPointListAddonEffectUI::BrushPointListAddonEffectUI(Layer& owner, int isFilled)
@@ -215,7 +212,7 @@ bool BrushPointListAddonEffectUI::keyPressed(const juce::KeyPress& key)
         return false;
 
     using namespace brushPointListEffectUIDetail;
-    const int character = keyCharacterOf(key);
+    const int character = addonKeyCharacter(key);
     if (character == 'B' || character == 'O' || character == 'E')
     {
         auto* tool = character == 'E' ? off : on;
