@@ -58,12 +58,6 @@ namespace hand_tint
 
     const juce::Colour captionColour(250, 250, 250);
 
-    int keyCharacterOf(const juce::KeyPress& key) noexcept
-    {
-        const auto text = key.getTextCharacter();
-        return (int) juce::CharacterFunctions::toUpperCase(text != 0 ? text : (juce::juce_wchar) key.getKeyCode());
-    }
-
     // A channel from 0 to 255; what is no number reads as the fallback.
     juce::uint8 channelOf(double value, int fallback)
     {
@@ -566,7 +560,7 @@ bool HandTintBrushPointListAddon::keyPressed(const juce::KeyPress& key)
     if (paint == nullptr && erase == nullptr && dropper == nullptr)
         return false;
 
-    const int character = hand_tint::keyCharacterOf(key);
+    const int character = addonKeyCharacter(key);
     if (character == 'B' || character == 'O' || character == 'E' || character == 'I')
     {
         SxTool* tool = character == 'E' ? (SxTool*) erase : character == 'I' ? (SxTool*) dropper : (SxTool*) paint;
@@ -579,9 +573,18 @@ bool HandTintBrushPointListAddon::keyPressed(const juce::KeyPress& key)
     if (character == '[' && sharedBrushSize == 0.0f)
         return false;
 
+    // Fine steps for small brushes, coarser ones from 50 up.
     const float step = sharedBrushSize < 50.0f ? 6.0f : 12.0f;
-    if (! stepAddonBrushSize(sharedBrushSize, character == ']', step, minimumBrushSize, maximumBrushSize))
-        return false;
+    if (character == ']')
+    {
+        if (sharedBrushSize == maximumBrushSize)
+            return false;
+        sharedBrushSize = juce::jmin(maximumBrushSize, sharedBrushSize + step);
+    }
+    else
+    {
+        sharedBrushSize = juce::jmax(minimumBrushSize, sharedBrushSize - step);
+    }
     applySharedBrushToTools(false);
     refreshControls();
     return true;

@@ -22,7 +22,7 @@
 
 #include <cstring>
 
-namespace
+namespace handTintTest
 {
     using Addon = HandTintBrushPointListAddon;
 
@@ -121,7 +121,7 @@ namespace
         std::unique_ptr<CanvasPointers> pointers;
     };
 
-    SxHandTintStroke strokeOf(std::vector<SxPoint> points, float diameter, int style)
+    SxHandTintStroke handTintStroke(std::vector<SxPoint> points, float diameter, int style)
     {
         SxHandTintStroke s;
         s.points = std::move(points);
@@ -163,6 +163,8 @@ namespace
         }
     };
 }
+
+using namespace handTintTest;
 
 //==============================================================================
 TEST_F(HandTint, SizeKeysStepBySixBelowFiftyAndTwelveAboveAndMoveBothBrushes)
@@ -288,8 +290,8 @@ TEST_F(HandTint, InvertSwapsThePaintStyleWithErasingAndTogglesFilled)
 TEST_F(HandTint, FinishedStrokesStampSoftDabsAndEraseStrokesLowerTheMaskAgain)
 {
     HandTintScene scene;
-    const auto paintStroke = strokeOf({ { 60, 100 }, { 200, 120 }, { 300, 90 } }, 50, 0);
-    const auto eraseStroke = strokeOf({ { 150, 60 }, { 150, 200 } }, 30, 1);
+    const auto paintStroke = handTintStroke({ { 60, 100 }, { 200, 120 }, { 300, 90 } }, 50, 0);
+    const auto eraseStroke = handTintStroke({ { 150, 60 }, { 150, 200 } }, 30, 1);
     scene.addon().setStrokes({ paintStroke, eraseStroke });
 
     MaskPtr expected(new SxImageAlphaByte(400, 300));
@@ -311,7 +313,7 @@ TEST_F(HandTint, FinishedStrokesStampSoftDabsAndEraseStrokesLowerTheMaskAgain)
     EXPECT_TRUE(sameBytes(*scene.layer->paintMask(0), *expected));
 
     // No points, no dabs.
-    scene.addon().setStrokes({ strokeOf({}, 50, 0) });
+    scene.addon().setStrokes({ handTintStroke({}, 50, 0) });
     EXPECT_EQ(scene.layer->paintMask(0)->getValue(60, 100), 0);
 }
 
@@ -338,7 +340,7 @@ TEST_F(HandTint, PendingPointsAreDrawnOnceAndModeThreeAddsTheStrokeInProgress)
 TEST_F(HandTint, FullSizeRendersScaleTheStrokesAndTheWorkingSizeGetsThemBackExactly)
 {
     HandTintScene scene;
-    const auto s = strokeOf({ { 10, 20 }, { 200, 150 } }, 40, 0);
+    const auto s = handTintStroke({ { 10, 20 }, { 200, 150 } }, 40, 0);
     scene.addon().setStrokes({ s });
     RasterPtr full = makeRaster(1600, 900);
     scene.addon().scaleToFullSize(scene.image.get(), full.get());
