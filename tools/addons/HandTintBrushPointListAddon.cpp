@@ -152,6 +152,16 @@ HandTintBrushPointListAddon::~HandTintBrushPointListAddon()
         deleteAddonTool(getOwner(), tool);
 }
 
+SxBrushLineTool* HandTintBrushPointListAddon::getPaintTool() const noexcept { return paintTool.getComponent(); }
+SxBrushLineTool* HandTintBrushPointListAddon::getEraseTool() const noexcept { return eraseTool.getComponent(); }
+
+SxLabelColorPickerWithColorHistory* HandTintBrushPointListAddon::getColourPicker() const noexcept
+{
+    return colourPicker.getComponent();
+}
+
+SxTabController* HandTintBrushPointListAddon::getTabController() const noexcept { return tabController.getComponent(); }
+
 //==============================================================================
 // Copies under the lock
 

@@ -136,11 +136,11 @@ public:
     void setStrokes(SxHandTintStrokeList newStrokes);
     bool isStrokeInProgress() const;
 
-    SxBrushLineTool* getPaintTool() const noexcept { return paintTool.getComponent(); }
-    SxBrushLineTool* getEraseTool() const noexcept { return eraseTool.getComponent(); }
+    SxBrushLineTool* getPaintTool() const noexcept;
+    SxBrushLineTool* getEraseTool() const noexcept;
     SxEyeDropperTool* getEyeDropperTool() const noexcept { return eyeDropperTool.getComponent(); }
-    SxLabelColorPickerWithColorHistory* getColourPicker() const noexcept { return colourPicker.getComponent(); }
-    SxTabController* getTabController() const noexcept { return tabController.getComponent(); }
+    SxLabelColorPickerWithColorHistory* getColourPicker() const noexcept;
+    SxTabController* getTabController() const noexcept;
     bool isPanelBuilt() const noexcept { return panelBuilt; }
 
     // Fields ------------------------------------------------------------------
