@@ -30,6 +30,7 @@
 #include "ui/kit/SxThreeImageButton.h"
 
 #include <cmath>
+#include <memory>
 
 float HandTintBrushPointListAddon::sharedBrushSize = 120.0f;
 float HandTintBrushPointListAddon::sharedBrushOpacity = 1.0f;
@@ -101,7 +102,8 @@ namespace hand_tint
         return reset;
     }
 
-    void drawStrokeDabs(SxImageAlphaByte& mask, const SxHandTintStroke& stroke)
+    // brush is kept from stroke to stroke while the whole diameter stays.
+    void drawStrokeDabs(SxImageAlphaByte& mask, const SxHandTintStroke& stroke, std::unique_ptr<SxBrush>& brush)
     {
         if (stroke.points.empty() || ! mask.isValid())
             return;
@@ -110,19 +112,22 @@ namespace hand_tint
             return;
         SxPointList points = stroke.points;
         const SxPointList dabs = resamplePointsBySpacing(points, diameter * dabSpacingShare);
-        SxBrush brush((float) (int) diameter, dabSoftness, dabStrength);
-        brush.buildStamp();
+        const float wholeDiameter = (float) (int) diameter;
+        if (brush == nullptr || brush->diameter != wholeDiameter)
+        {
+            brush = std::make_unique<SxBrush>(wholeDiameter, dabSoftness, dabStrength);
+            brush->buildStamp();
+        }
         const bool erases = stroke.strokeStyle == HandTintBrushPointListAddon::erasingStyle;
         for (const auto& p : dabs)
         {
             if (erases)
-                eraseBrushDab(mask, nullptr, p, brush, 1.0f);
+                eraseBrushDab(mask, nullptr, p, *brush, 1.0f);
             else
-                stampBrushDab(mask, nullptr, p, 255, brush, 1.0f);
+                stampBrushDab(mask, nullptr, p, 255, *brush, 1.0f);
         }
     }
 }
-
 
 HandTintBrushPointListAddon::HandTintBrushPointListAddon(Layer& owner, int isFilled)
     : AddonCallback(owner), filled(isFilled), paletteCaption(hand_tint::defaultPaletteCaption)
@@ -291,8 +296,9 @@ SxHandTintStrokeList HandTintBrushPointListAddon::collectForMode(int mode)
 
 void HandTintBrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
 {
+    std::unique_ptr<SxBrush> brush;
     for (const auto& stroke : collectForMode(mode))
-        hand_tint::drawStrokeDabs(mask, stroke);
+        hand_tint::drawStrokeDabs(mask, stroke, brush);
 }
 
 //==============================================================================
