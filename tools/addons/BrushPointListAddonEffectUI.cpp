@@ -41,7 +41,8 @@ BrushPointListAddonEffectUI::BrushPointListAddonEffectUI(Layer& owner, int isFil
 {
 }
 
-BrushPointListAddonEffectUI::~BrushPointListAddonEffectUI() = default;
+// The tools go while this add-on can still hear their deactivation.
+BrushPointListAddonEffectUI::~BrushPointListAddonEffectUI() { deleteTools(); }
 
 //==============================================================================
 void BrushPointListAddonEffectUI::createTools(Layer& owner)

@@ -593,3 +593,23 @@ TEST(BrushPointListAddonSuppressed, NeitherClassBuildsToolsOrControlsWhileSuppre
     EXPECT_EQ(effectUI->getEffectSizeSlider(), nullptr);
     EXPECT_EQ(findNamedChild(layout, "resetToolButton"), nullptr);
 }
+
+TEST(BrushPointListAddonLifetime, AnAddonDeletedBeforeItsLayerTakesItsToolsOffTheLayerAndTheFrame)
+{
+    SKIP_WITHOUT_DISPLAY();
+    EffectUICanvas e;
+    e.buildPanel();
+    juce::Component::SafePointer<SxTool> on(e.addon->getBrushOnTool()), off(e.addon->getBrushOffTool());
+    ASSERT_EQ(e.frame.currentTool.getComponent(), on.getComponent());
+
+    delete e.addon;
+    e.layer->pointList = nullptr;
+    EXPECT_EQ(on.getComponent(), nullptr);
+    EXPECT_EQ(off.getComponent(), nullptr);
+    EXPECT_TRUE(e.layer->tools.isEmpty());
+    EXPECT_EQ(e.layer->getCurrentTool(), nullptr);
+    EXPECT_TRUE(e.layer->addons.isEmpty());
+    EXPECT_EQ(e.frame.currentTool.getComponent(), nullptr);
+    EXPECT_EQ(e.canvas().getCurrentTool(), nullptr);
+    EXPECT_EQ(findNamedChild(*e.layout, "brushOnTool"), nullptr);
+}
