@@ -376,7 +376,8 @@ void HandTintBrushPointListAddon::buildToolControls(Layer& owner)
 void HandTintBrushPointListAddon::fillToolTabOptions(SxTool& tool, Layer& owner)
 {
     auto* panel = tool.getToolUIComponent();
-    if (panel == nullptr)
+    // A panel filled by an earlier build keeps its controls.
+    if (panel == nullptr || panel->findChildWithID("manualBrushSizeSlider") != nullptr)
         return;
     auto* reset = hand_tint::makeResetButton(owner);
     panel->addAndMakeVisible(reset);
@@ -384,6 +385,7 @@ void HandTintBrushPointListAddon::fillToolTabOptions(SxTool& tool, Layer& owner)
 
     hand_tint::addCaption(*panel, "brushSize", "Brush Size:", "30, 3, left + 190, top + 23");
     auto* size = new SxSlider("manualBrushSizeSlider");
+    size->setComponentID("manualBrushSizeSlider");
     size->getSlider()->setRange(minimumBrushSize, maximumBrushSize, 1.0);
     size->setValuePointer(&sharedBrushSize);
     size->addSliderListener(&owner);

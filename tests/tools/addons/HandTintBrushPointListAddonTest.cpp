@@ -500,4 +500,10 @@ TEST_F(HandTint, ToolStripSlidersDriveTheSharedSizeAndOpacity)
     EXPECT_FLOAT_EQ(Addon::sharedBrushOpacity, 0.3f);
     EXPECT_FLOAT_EQ(scene.addon().getEraseTool()->getOpacity(), 0.3f);
     EXPECT_EQ(scene.frame->undoSnapshots, 2);
+
+    // A second build without a release leaves one set of controls.
+    const int children = panel->getNumChildComponents();
+    scene.addon().buildToolControls(*scene.layer);
+    EXPECT_EQ(panel->getNumChildComponents(), children);
+    EXPECT_EQ(scene.layer->tools.size(), 3);
 }
