@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -181,4 +182,30 @@ TEST(SxEllipseShape, MaskOverASpanDrawsOnlyThereWithTheCallersGenerator)
     const auto clipped = drawn({ -20, -20, 200, 5 }, 5);
     EXPECT_EQ(clipped[6 * 100], 7);
     EXPECT_GE(clipped[0], 253);
+}
+
+TEST(SxEllipseShape, MaskOverASpanIsTheFalloffOfEveryPixelWithTheNoiseInRowOrder)
+{
+    for (const double angle : { 0.0, 0.7, -2.0 })
+        for (const bool invert : { false, true })
+        {
+            SCOPED_TRACE(juce::String(angle) + (invert ? " inverted" : ""));
+            SxEllipseShape e = ellipseAt50(angle);
+            e.radii = { 30.5f, 12.25f };
+            e.inner = 0.3;
+            e.updateCache();
+            SxImageAlphaByte mask(120, 90);
+            juce::Random drawn(77);
+            e.drawMask(mask, invert, SxPixelSpan { 0, 0, 119, 89 }, drawn);
+
+            juce::Random replay(77);
+            for (int y = 0; y < 90; ++y)
+                for (int x = 0; x < 120; ++x)
+                {
+                    const double t = e.falloffAt({ (float) x, (float) y });
+                    const double s = t * t * (3.0 - 2.0 * t);
+                    const double value = (replay.nextFloat() - 0.5) * 3.0 + (invert ? 1.0 - s : s) * 255.0;
+                    ASSERT_EQ(mask.getValue(x, y), std::clamp((int) value, 0, 255)) << x << ", " << y;
+                }
+        }
 }
