@@ -190,6 +190,7 @@ public:
     juce::Component* getCanvasComponent() override { return frameCanvas.getCanvasComponent(); }
     juce::Component* getEffectControlComponent() override;
     SxSettingsFile* getMainSettings() override { return frameSettings.getMainSettings(); }
+    ColorHistoryAddon* getColorHistory() override { return &frameSettings.getColorHistory(); }
     float getCanvasZoom() const override { return frameCanvas.getCanvasZoom(); }
     void controlChanged(juce::Component* control) override { frameLayout.controlChanged(control); }
     void showActivityIndicator(const juce::String& text, bool spin, bool show) override;

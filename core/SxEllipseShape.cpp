@@ -4,7 +4,8 @@
 #include "SxImageRgbaBytes.h"
 #include "SxPixelOps.h"
 #include "SxPointList.h"
-#include "SxRandom.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -160,17 +161,62 @@ void SxEllipseShape::drawMask(SxImageAlphaByte& mask, bool invert, bool boundedO
     // An all-zero box is the one pixel at the origin here, not the whole mask.
     const SxPixelSpan span = area.isNull() ? SxPixelSpan { 0, 0, 0, 0 }
                                            : clipRectToImage(area, mask.width, mask.height);
+    drawMask(mask, invert, span, juce::Random::getSystemRandom());
+}
+
+void SxEllipseShape::drawMask(SxImageAlphaByte& mask, bool invert, SxPixelSpan span, juce::Random& random) const
+{
+    if (! mask.isValid())
+        return;
+    span.left = std::max(span.left, 0);
+    span.top = std::max(span.top, 0);
+    span.right = std::min(span.right, mask.width - 1);
+    span.bottom = std::min(span.bottom, mask.height - 1);
     if (span.isEmpty())
         return;
 
+    // Off the ellipse the falloff is 1 whatever the distance, so each row
+    // computes it only between the ellipse's crossings of the row (widened by
+    // a margin for rounding); the noise is drawn for every pixel all the same.
+    // D^2 = A dx^2 + B dx + C0 for dx = x - centre.x on the row.
+    const double ia2 = inverseRadiusX * inverseRadiusX, ib2 = inverseRadiusY * inverseRadiusY;
+    const double c = orientation != 0.0 ? cosAngle : 1.0, sn = orientation != 0.0 ? sinAngle : 0.0;
+    const bool rowBounds = std::isfinite(ia2) && std::isfinite(ib2) && ia2 > 0.0 && ib2 > 0.0 && inner < 1.0;
+    const double a = ia2 * c * c + ib2 * sn * sn;
+    const double outside = invert ? 0.0 : 1.0;
+    constexpr int margin = 2;
+
     for (int y = span.top; y <= span.bottom; ++y)
     {
+        int first = span.left, last = span.right;
+        if (rowBounds)
+        {
+            const double dy = (double) (float) y - centre.y;
+            const double b = 2.0 * dy * c * sn * (ia2 - ib2);
+            const double c0 = dy * dy * (ia2 * sn * sn + ib2 * c * c) - 1.0;
+            const double disc = b * b - 4.0 * a * c0;
+            if (disc < 0.0)
+            {
+                first = span.right + 1;
+            }
+            else
+            {
+                const double root = std::sqrt(disc);
+                first = std::max(span.left, (int) std::floor(centre.x + (-b - root) / (2.0 * a)) - margin);
+                last = std::min(span.right, (int) std::ceil(centre.x + (-b + root) / (2.0 * a)) + margin);
+            }
+        }
+
         uint8_t* row = mask.getRowPointer(y);
         for (int x = span.left; x <= span.right; ++x)
         {
-            const double s = smoothStep(falloffAt(SxPoint((float) x, (float) y)));
-            const double f = invert ? 1.0 - s : s;
-            const double value = (systemRandomFloat() - 0.5) * 3.0 + f * 255.0;
+            double f = outside;
+            if (x >= first && x <= last)
+            {
+                const double s = smoothStep(falloffAt(SxPoint((float) x, (float) y)));
+                f = invert ? 1.0 - s : s;
+            }
+            const double value = (random.nextFloat() - 0.5) * 3.0 + f * 255.0;
             row[x] = (uint8_t) std::clamp((int) value, 0, 255);
         }
     }

@@ -6,6 +6,7 @@
 
 class SxImageAlphaByte;
 class SxImageRgbaBytes;
+namespace juce { class Random; }
 
 // A rotated ellipse with an inner falloff fraction, as the detail-ellipse
 // add-on and the ellipse tool render it into masks, hit-test it and drag its
@@ -22,7 +23,7 @@ struct SxEllipseShape
     double orientation = 0.0;
     // The fraction of the radius inside which the falloff has not begun.
     double inner = 0.0;
-    int64_t reserved = 0;
+    bool selected = false;
 
     double cosAngle = 1.0, sinAngle = 0.0;
     double cosNegAngle = 1.0, sinNegAngle = 0.0;
@@ -56,6 +57,10 @@ struct SxEllipseShape
     // Overwrites mask bytes with the falloff x 255 (inverted: 255 inside),
     // dithered by up to 1.5 levels; boundedOnly visits the bounding rect only.
     void drawMask(SxImageAlphaByte& mask, bool invert, bool boundedOnly);
+    // The same for the pixels of span only (clipped to the mask), the noise
+    // drawn from the caller's generator, so that renders on other threads
+    // share no generator. The cache must be current (updateCache).
+    void drawMask(SxImageAlphaByte& mask, bool invert, SxPixelSpan span, juce::Random& random) const;
     // Composites the colour over every pixel with alpha x falloff (inverted:
     // x (1 - falloff)).
     void drawFilled(SxImageRgbaBytes& image, uint32_t colour, bool invert);

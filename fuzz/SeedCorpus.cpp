@@ -28,6 +28,7 @@
 #include "imaging/strokes/SxHandTintStroke.h"
 #include "imaging/strokes/SxMaskTracing.h"
 #include "imaging/strokes/SxStroke.h"
+#include "layers/Layer.h"
 #include "layers/LayerPersistence.h"
 #include "layers/SxBubbleItem.h"
 #include "layers/SxFunItem.h"
@@ -36,6 +37,8 @@
 #include "resources/archive/SxArchiveWriter.h"
 #include "tests/app/HandOffFixture.h"
 #include "tests/core/ImageTestFixtures.h"
+#include "tools/addons/EllipseAddon.h"
+#include "tools/addons/HandTintBrushPointListAddon.h"
 
 #include <lcms2.h>
 
@@ -142,6 +145,35 @@ namespace
         return set;
     }
 
+    // A layer's settings as the detail-ellipse and hand-tint add-ons write
+    // them, two ellipses and the brush keys.
+    SxPropertySet addonLayerSettings()
+    {
+        Layer layer;
+        auto* ellipses = new EllipseAddon(layer, 0);
+        new HandTintBrushPointListAddon(layer, 0);
+        SxEllipseShape wide, small;
+        wide.centre = { 600.0f, 400.0f };
+        wide.radii = { 300.0f, 200.0f };
+        wide.orientation = 0.3;
+        small.centre = { 100.0f, 900.0f };
+        small.radii = { 40.0f, 25.0f };
+        ellipses->getEllipses() = { wide, small };
+        SxPropertySet set;
+        layer.saveSettings(set, false);
+        return set;
+    }
+
+    SxPropertySet storedStackWithAddons()
+    {
+        SxPropertySet set;
+        set.setInt("LayerCount", 1);
+        set.setInt("SelectedLayer", 1);
+        set.setString("ClassName1", "FuzzAddonLayer");
+        writeChildSetAsText(addonLayerSettings(), set, "EffectDictionary1");
+        return set;
+    }
+
     SxPropertySet storedStack()
     {
         SxPropertySet set;
@@ -242,6 +274,8 @@ namespace
         undoStep.setInt("ActiveUndoLayer", 1);
         writeSeed("layer_text", "undo-step.bin", undoStep.toMemoryBlock());
         writeSeed("layer_text", "unreadable-numbers.bin", storedStackOfUnreadableNumbers().toMemoryBlock());
+        writeSeed("layer_text", "addon-keys.bin", addonLayerSettings().toMemoryBlock());
+        writeSeed("layer_text", "stack-with-addons.bin", storedStackWithAddons().toMemoryBlock());
         for (size_t first : { 0, 4 })
         {
             const auto name = "unreadable-numbers-" + juce::String((int) first);

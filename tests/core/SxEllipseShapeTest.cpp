@@ -3,8 +3,12 @@
 #include "core/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -143,4 +147,65 @@ TEST(SxEllipseShape, FilledOutlineAndHandles)
     EXPECT_EQ(lines.getPixel(50, 40), 0xffffffffu);
     EXPECT_EQ(lines.getPixel(50, 50), 0xffffffffu);
     EXPECT_EQ(lines.getPixel(50, 47), 0x000000ffu) << "black ring around the centre handle";
+}
+
+TEST(SxEllipseShape, MaskOverASpanDrawsOnlyThereWithTheCallersGenerator)
+{
+    SxEllipseShape e = ellipseAt50();
+    e.inner = 0.4;
+    e.updateCache();
+    auto drawn = [&e](SxPixelSpan span, juce::int64 seed) {
+        SxImageAlphaByte mask(100, 100);
+        std::memset(mask.getRowPointer(0), 7, 100 * 100);
+        juce::Random random(seed);
+        e.drawMask(mask, false, span, random);
+        return std::vector<uint8_t>(mask.getRowPointer(0), mask.getRowPointer(0) + 100 * 100);
+    };
+
+    const auto a = drawn({ 0, 40, 99, 59 }, 1234), b = drawn({ 0, 40, 99, 59 }, 1234);
+    EXPECT_EQ(a, b) << "the same generator state gives the same noise";
+    EXPECT_NE(a, drawn({ 0, 40, 99, 59 }, 99)) << "another seed, other noise";
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+        {
+            const uint8_t v = a[(size_t) (y * 100 + x)];
+            if (y < 40 || y > 59)
+            {
+                ASSERT_EQ(v, 7) << x << ", " << y;
+                continue;
+            }
+            const double t = e.falloffAt({ (float) x, (float) y });
+            ASSERT_NEAR(v, t * t * (3.0 - 2.0 * t) * 255.0, 2.5) << x << ", " << y;
+        }
+
+    // A span past the mask is clipped to it.
+    const auto clipped = drawn({ -20, -20, 200, 5 }, 5);
+    EXPECT_EQ(clipped[6 * 100], 7);
+    EXPECT_GE(clipped[0], 253);
+}
+
+TEST(SxEllipseShape, MaskOverASpanIsTheFalloffOfEveryPixelWithTheNoiseInRowOrder)
+{
+    for (const double angle : { 0.0, 0.7, -2.0 })
+        for (const bool invert : { false, true })
+        {
+            SCOPED_TRACE(juce::String(angle) + (invert ? " inverted" : ""));
+            SxEllipseShape e = ellipseAt50(angle);
+            e.radii = { 30.5f, 12.25f };
+            e.inner = 0.3;
+            e.updateCache();
+            SxImageAlphaByte mask(120, 90);
+            juce::Random drawn(77);
+            e.drawMask(mask, invert, SxPixelSpan { 0, 0, 119, 89 }, drawn);
+
+            juce::Random replay(77);
+            for (int y = 0; y < 90; ++y)
+                for (int x = 0; x < 120; ++x)
+                {
+                    const double t = e.falloffAt({ (float) x, (float) y });
+                    const double s = t * t * (3.0 - 2.0 * t);
+                    const double value = (replay.nextFloat() - 0.5) * 3.0 + (invert ? 1.0 - s : s) * 255.0;
+                    ASSERT_EQ(mask.getValue(x, y), std::clamp((int) value, 0, 255)) << x << ", " << y;
+                }
+        }
 }

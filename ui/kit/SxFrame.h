@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class ColorHistoryAddon;
 class SxCanvasView;
 class SxTool;
 
@@ -32,6 +33,9 @@ public:
     virtual juce::Component* getEffectControlComponent() = 0;
 
     virtual SxSettingsFile* getMainSettings() = 0;
+    // The recently used colours the colour controls show; null when the frame
+    // keeps none.
+    virtual ColorHistoryAddon* getColorHistory() { return nullptr; }
     // A control the frame listens to was used.
     virtual void controlChanged(juce::Component* control) = 0;
     virtual void hideActivityIndicator() = 0;
