@@ -7,6 +7,9 @@
 #include "tests/support/CanvasTestSupport.h"
 #include "tests/support/MessageLoopWait.h"
 #include "tools/addons/EllipseAddon.h"
+#include "ui/kit/SxComponent.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
