@@ -296,6 +296,9 @@ target_include_directories(sx_imaging SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
 sx_add_module(kit ui/kit USES sx_core)
 sx_add_module(wizards extras/wizards USES sx_kit SQLite::SQLite3)
 sx_add_module(layers layers USES sx_kit sx_wizards sx_gpu sx_imaging)
+# The sticker art registers itself from static initialisers that no caller
+# names (layers/FunStuffArt.cpp): every program linking the layers keeps it.
+target_link_options(sx_layers INTERFACE "LINKER:--undefined=sxFunStuffArtLinkAnchor")
 sx_add_module(panels ui/panels USES sx_layers sx_tools)
 sx_add_module(tools tools USES sx_layers)
 sx_add_module(online online USES sx_kit)

@@ -487,6 +487,61 @@ namespace
                                             polygon({ { cx - s * 0.55f, cy + s * 0.4f }, { cx - s * 0.1f, cy - s * 0.05f },
                                                       { cx + s * 0.15f, cy + s * 0.2f }, { cx + s * 0.35f, cy }, { cx + s * 0.55f, cy + s * 0.4f } }))), paint);
         }
+        else if (glyph == "align-left" || glyph == "align-center" || glyph == "align-right")
+        {
+            // Four text lines, long and short in turn, flush with one side or centred.
+            const float rows[] = { -0.5f, -0.17f, 0.17f, 0.5f };
+            Shape lines = circle(cx, cy, 0);
+            for (int i = 0; i < 4; ++i)
+            {
+                const float length = s * (i % 2 == 0 ? 1.2f : 0.75f);
+                float left = cx - s * 0.6f;
+                if (glyph == "align-right")
+                    left = cx + s * 0.6f - length;
+                else if (glyph == "align-center")
+                    left = cx - length / 2;
+                lines = unite(lines, segment(left, cy + s * rows[i], left + length, cy + s * rows[i], t * 0.8f));
+            }
+            fill(canvas, lines, paint);
+        }
+        else if (glyph == "calendar")
+        {
+            const float left = cx - s * 0.65f, right = cx + s * 0.65f, top = cy - s * 0.5f, bottom = cy + s * 0.65f;
+            Shape page = subtract(roundRect(left, top, right, bottom, s * 0.08f),
+                                  roundRect(left + t * 0.7f, top + s * 0.32f, right - t * 0.7f, bottom - t * 0.7f, 1));
+            page = unite(page, segment(cx - s * 0.3f, top - s * 0.2f, cx - s * 0.3f, top + s * 0.12f, t * 0.8f));
+            page = unite(page, segment(cx + s * 0.3f, top - s * 0.2f, cx + s * 0.3f, top + s * 0.12f, t * 0.8f));
+            for (int row = 0; row < 2; ++row)
+                for (int column = 0; column < 3; ++column)
+                    page = unite(page, roundRect(cx + s * (-0.45f + 0.33f * column), cy + s * (0.0f + 0.3f * row),
+                                                 cx + s * (-0.25f + 0.33f * column), cy + s * (0.17f + 0.3f * row), 1));
+            fill(canvas, page, paint);
+        }
+        else if (glyph == "text")
+            fill(canvas, unite(segment(cx - s * 0.55f, cy - s * 0.55f, cx + s * 0.55f, cy - s * 0.55f, t * 1.2f),
+                               segment(cx, cy - s * 0.55f, cx, cy + s * 0.6f, t * 1.2f)), paint);
+        else if (glyph == "text-wrap")
+        {
+            // A line running out to the right edge and turning back under itself.
+            Shape wrap = segment(cx - s * 0.6f, cy - s * 0.45f, cx + s * 0.6f, cy - s * 0.45f, t);
+            wrap = unite(wrap, subtract(ring(cx + s * 0.25f, cy - s * 0.05f, s * 0.4f, t),
+                                        roundRect(cx - s, cy - s, cx + s * 0.25f, cy + s, 1)));
+            wrap = unite(wrap, segment(cx + s * 0.25f, cy + s * 0.35f, cx - s * 0.05f, cy + s * 0.35f, t));
+            wrap = unite(wrap, polygon({ { cx - s * 0.35f, cy + s * 0.35f }, { cx - s * 0.02f, cy + s * 0.12f },
+                                         { cx - s * 0.02f, cy + s * 0.58f } }));
+            fill(canvas, unite(wrap, segment(cx - s * 0.6f, cy + s * 0.35f, cx - s * 0.45f, cy + s * 0.35f, t)), paint);
+        }
+        else if (glyph == "keyboard")
+        {
+            const float left = cx - s * 0.8f, right = cx + s * 0.8f, top = cy - s * 0.5f, bottom = cy + s * 0.5f;
+            Shape keys = subtract(roundRect(left, top, right, bottom, s * 0.1f),
+                                  roundRect(left + t * 0.7f, top + t * 0.7f, right - t * 0.7f, bottom - t * 0.7f, 1));
+            for (int row = 0; row < 2; ++row)
+                for (int column = 0; column < 5; ++column)
+                    keys = unite(keys, roundRect(cx + s * (-0.6f + 0.25f * column), cy + s * (-0.3f + 0.25f * row),
+                                                 cx + s * (-0.45f + 0.25f * column), cy + s * (-0.15f + 0.25f * row), 1));
+            fill(canvas, unite(keys, segment(cx - s * 0.35f, cy + s * 0.28f, cx + s * 0.35f, cy + s * 0.28f, t * 0.8f)), paint);
+        }
         else
             fill(canvas, circle(cx, cy, s * 0.3f), paint); // "dot" and anything unnamed
     }
