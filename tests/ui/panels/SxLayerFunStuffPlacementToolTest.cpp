@@ -428,3 +428,26 @@ TEST_F(LayerFunStuffTest, AnItemListedByTwoLayersBelongsToTheFirst)
     funLayers[2]->items.pop_back();
 }
 }
+
+namespace layerfunstufftest
+{
+TEST_F(LayerFunStuffTest, PressSnapshotsFollowTheirItemsWhenCtrlChangesTheSelectionWithinThePress)
+{
+    select({ 0, 2 });
+    // Ctrl on B adds its layer during the press: A and C keep their own
+    // snapshots, and B (not selected at the press) reports its own placement.
+    click(500.0f, 200.0f, ctrl);
+    ASSERT_EQ(selection(), juce::Array<bool>({ true, true, true }));
+    item(1)->centre.x += 7.0f;
+    tool.commitSelectedChanges(true);
+    const float expectedX[3] = { 200.0f, 507.0f, 500.0f };
+    const float expectedY[3] = { 200.0f, 200.0f, 450.0f };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(funLayers[i]->changes.size(), 1u) << i;
+        EXPECT_EQ(funLayers[i]->changes[0].item, item((int) i));
+        expectCentre(funLayers[i]->changes[0].before, expectedX[i], expectedY[i]);
+    }
+    EXPECT_EQ(frame->undoStates, 1);
+}
+}
