@@ -67,8 +67,6 @@ std::vector<SxLayerFunStuffPlacementTool::ItemOnLayer> SxLayerFunStuffPlacementT
     std::vector<ItemOnLayer> all;
     if (layersPanel == nullptr || layers == nullptr)
         return all;
-    // An item listed by two layers belongs to the first.
-    std::unordered_set<const SxFunItem*> seen;
     for (int i = 1; i < layers->getNumLayers(); ++i)
     {
         Layer* layer = layers->getLayer(i);
@@ -76,10 +74,25 @@ std::vector<SxLayerFunStuffPlacementTool::ItemOnLayer> SxLayerFunStuffPlacementT
         if (owner == nullptr)
             continue;
         for (auto* item : owner->getItems(this))
-            if (item != nullptr && seen.insert(item).second)
+            if (item != nullptr)
                 all.push_back({ item, layer, owner });
     }
-    return all;
+
+    // An item listed twice (by two layers) belongs to the first. Sorting a
+    // copy of the pointers finds out without a set per event.
+    std::vector<const SxFunItem*> sorted;
+    sorted.reserve(all.size());
+    for (const auto& entry : all)
+        sorted.push_back(entry.item);
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+        return all;
+    std::unordered_set<const SxFunItem*> seen;
+    std::vector<ItemOnLayer> firsts;
+    for (const auto& entry : all)
+        if (seen.insert(entry.item).second)
+            firsts.push_back(entry);
+    return firsts;
 }
 
 std::vector<SxLayerFunStuffPlacementTool::ItemOnLayer>
@@ -864,8 +877,6 @@ void SxLayerFunStuffPlacementTool::documentMouseDrag(const juce::MouseEvent& eve
         currentItem->updateCorners();
     }
 
-    if (gatherItems().empty())
-        return;
     unionDirtyRect(area, unionOfBounds(items));
     requestRender(grownForView(area, dragMarginFor(selected)), true);
 }
