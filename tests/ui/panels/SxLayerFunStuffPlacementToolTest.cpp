@@ -451,3 +451,29 @@ TEST_F(LayerFunStuffTest, PressSnapshotsFollowTheirItemsWhenCtrlChangesTheSelect
     EXPECT_EQ(frame->undoStates, 1);
 }
 }
+
+namespace layerfunstufftest
+{
+TEST_F(LayerFunStuffTest, ALayerRemovedByThePanelLeavesNoPointerToItsItemsAndTheBurstReportsTheRest)
+{
+    select({ 0, 1 });
+    tool.keyPressed(juce::KeyPress(juce::KeyPress::upKey));
+    tool.hoverItem = item(1);
+    tool.currentItem = item(1);
+    ASSERT_EQ(tool.nudgePlacements.size(), 2u);
+
+    // The panel tells the tool (LayerChangedDelegate) after the layer went.
+    auto* removed = funLayers[1];
+    funLayers.erase(funLayers.begin() + 1);
+    panel().removeRowForLayer(removed);
+    EXPECT_EQ(tool.hoverItem, nullptr);
+    EXPECT_EQ(tool.currentItem, nullptr);
+    EXPECT_EQ(tool.nudgePlacements.size(), 1u);
+
+    EXPECT_TRUE(tool.keyStateChanged(false));
+    tool.getNudgeSettle().runNow();
+    ASSERT_EQ(funLayers[0]->changes.size(), 1u);
+    EXPECT_TRUE(funLayers[0]->changes[0].final);
+    expectCentre(funLayers[0]->changes[0].before, 200.0f, 200.0f);
+}
+}
