@@ -327,6 +327,12 @@ TEST_F(LayerFunStuffTest, AClickOnABubbleOpensItsEditorAndTheCloneButtonChangesN
     click(230.0f, 220.0f);
     EXPECT_NE(bubble->callOutBox, nullptr);
     EXPECT_TRUE(funLayers[0]->changes.empty());
+
+    // The bubble goes while its editor shows (it closes the box itself), so
+    // the window's teardown meets no box whose dismissal deletes it mid-call.
+    funLayers[0]->items.clear();
+    delete bubble;
+    testloop::runPostedMessages();
 }
 
 TEST_F(LayerFunStuffTest, TheResetToolButtonResetsEverySelectedItemOnItsLayer)
