@@ -142,7 +142,8 @@ namespace
                 {
                     auto* item = new SxFunItem();
                     const int slot = l * itemsPerLayer + k;
-                    item->centre = SxPoint(300.0f + (float) (slot % 10) * 360.0f, 300.0f + (float) (slot / 10) * 240.0f);
+                    item->centre =
+                        SxPoint(300.0f + (float) (slot % 10) * 360.0f, 300.0f + (float) (slot / 10) * 240.0f);
                     item->size = SxPoint(300.0f, 200.0f);
                     item->updateCorners();
                     layer->items.push_back(item);

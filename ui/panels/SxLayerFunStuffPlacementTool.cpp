@@ -166,8 +166,12 @@ SxRect SxLayerFunStuffPlacementTool::unionOfBounds(const SxFunItemList& list)
 
 void SxLayerFunStuffPlacementTool::dropStaleItems()
 {
-    const auto all = gatherItems();
-    auto listed = [&all, this](const SxPlacement* p) { return entryOf(all, static_cast<const SxFunItem*>(p)) != nullptr; };
+    // Pointers are only compared, never cast down: they may point at freed items.
+    std::vector<const SxPlacement*> live;
+    for (const auto& entry : gatherItems())
+        live.push_back(entry.item);
+    std::sort(live.begin(), live.end());
+    auto listed = [&live](const SxPlacement* p) { return std::binary_search(live.begin(), live.end(), p); };
     if (currentItem != nullptr && ! listed(currentItem))
         currentItem = nullptr;
     if (hoverItem != nullptr && ! listed(hoverItem))
@@ -204,7 +208,8 @@ SxPoint SxLayerFunStuffPlacementTool::handlePosition(SxFunItem* item, SxToolCanv
     const auto& f = item->flags;
     const bool lockOrEdit = f.showLockButton || f.showEditButton;
     const int n = 1 + (f.showCloneButton ? 1 : 0) + (lockOrEdit ? 1 : 0);
-    auto along = [&anchor, &u](float amount) { return SxPoint(anchor.x + u.x * amount, anchor.y + u.y * amount, 1.0f); };
+    auto along = [&anchor, &u](float amount)
+    { return SxPoint(anchor.x + u.x * amount, anchor.y + u.y * amount, 1.0f); };
 
     switch (kind)
     {
@@ -226,7 +231,8 @@ void SxLayerFunStuffPlacementTool::paintItemFrame(juce::Graphics& g, SxToolCanva
     placement->updateCorners();
     const auto scaled = [alpha](float full) { return (juce::uint8) juce::jlimit(0, 255, (int) (alpha * full)); };
     const juce::uint8 grey = locked ? (juce::uint8) 140 : (juce::uint8) 200;
-    paintOutline(g, *placement, juce::Colour((juce::uint8) 0, (juce::uint8) 0, (juce::uint8) 0, scaled(withHandles ? 100.0f : 45.0f)), 3.0f);
+    const juce::uint8 shadowAlpha = scaled(withHandles ? 100.0f : 45.0f);
+    paintOutline(g, *placement, juce::Colour((juce::uint8) 0, (juce::uint8) 0, (juce::uint8) 0, shadowAlpha), 3.0f);
     paintOutline(g, *placement, juce::Colour(grey, grey, grey, scaled(255.0f)), withHandles ? 2.0f : 1.0f);
     if (! withHandles)
         return;
@@ -711,7 +717,8 @@ void SxLayerFunStuffPlacementTool::pressSingle(const ItemOnLayer& entry, const S
     for (int h = 0; h < 8; ++h)
     {
         const bool counts = h < 4 || freeForm;
-        handleDistance[h] = counts ? pointDistance(toView(item->getHandlePoint(h)), pressPointView) : layerFunNoDistance;
+        handleDistance[h] =
+            counts ? pointDistance(toView(item->getHandlePoint(h)), pressPointView) : layerFunNoDistance;
         nearestHandle = std::min(nearestHandle, handleDistance[h]);
     }
     float button[funButtonCount];
