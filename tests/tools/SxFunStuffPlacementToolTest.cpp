@@ -605,3 +605,36 @@ TEST(SxFunStuffPointer, WithoutCallbackOrItemsAndForAnUnusableItemNothingHappens
     }
 }
 }
+
+namespace funstufftooltest
+{
+TEST(SxFunStuffScale, WithoutCornersRotateAndScaleACornerResizesAndTheRotationHandleTurns)
+{
+    SKIP_TOOL_TEST_WITHOUT_DISPLAY();
+    {
+        FunCanvas c;
+        auto* item = c.addTestItem();
+        c.tool.cornersRotateAndScale = false;
+        c.start();
+        // The handle sits 25 view pixels beyond the half height below the centre.
+        c.dragThrough(200.0f, 275.0f, { { 275.0f, 200.0f } });
+        EXPECT_EQ(c.tool.handle, Tool::rotationHandle);
+        EXPECT_NEAR(item->orientation, juce::MathConstants<double>::halfPi, 1.0e-4);
+        EXPECT_NEAR(item->size.x, 200.0f, 0.01f);
+        expectCentre(*item, 200.0f, 200.0f);
+    }
+    {
+        FunCanvas c;
+        auto* item = c.addTestItem();
+        c.tool.cornersRotateAndScale = false;
+        c.start();
+        // Corner 3 moves with corner 0 at (100, 150) held.
+        c.dragThrough(300.0f, 250.0f, { { 350.0f, 300.0f } });
+        EXPECT_EQ(c.tool.handle, 3);
+        EXPECT_NEAR(item->size.x, 250.0f, 0.5f);
+        EXPECT_NEAR(item->size.y, 150.0f, 0.5f);
+        expectCentre(*item, 225.0f, 225.0f, 0.5f);
+        EXPECT_EQ(item->orientation, 0.0);
+    }
+}
+}
