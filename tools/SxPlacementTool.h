@@ -145,6 +145,14 @@ protected:
     // Fits the group frame around the selection; centredOnPixels gives the
     // half-pixel-up-and-left centre of Ctrl+A.
     void fitGroupFrame(bool centredOnPixels = false);
+    // Ends a running nudge burst with its final report; nudgeSettle runs it.
+    virtual void finishNudgeBurst();
+    void requestRender(const SxRect& imageRect, bool quick);
+    void repaintImageRect(const SxRect& imageRect);
+    SxRect grownForView(SxRect rect, float viewMargin) const;
+    SxPoint toView(const SxPoint& imagePoint) const;
+    SxPoint toImage(const SxPoint& viewPoint) const;
+    void paintOutline(juce::Graphics& g, const SxPlacement& placement, juce::Colour colour, float width);
 
 private:
     struct PressHandles;
@@ -167,22 +175,15 @@ private:
     void releaseGroup();
 
     void nudge(int keyCode, const SxPlacementList& selected);
-    void finishNudgeBurst();
     // After an owner call that may have changed the list: forgets pointers
     // and the index that are no longer in it.
     void dropStalePointers();
 
     void renderOrRepaint(const SxRect& imageRect);
-    void requestRender(const SxRect& imageRect, bool quick);
-    void repaintImageRect(const SxRect& imageRect);
-    SxRect grownForView(SxRect rect, float viewMargin) const;
-    SxPoint toView(const SxPoint& imagePoint) const;
-    SxPoint toImage(const SxPoint& viewPoint) const;
     bool viewWithin(const SxPoint& viewA, const SxPoint& viewB, float tolerance) const;
     int indexOf(const SxPlacementList& list, const SxPlacement* placement) const;
     int enabledButtonCount() const;
 
-    void paintOutline(juce::Graphics& g, const SxPlacement& placement, juce::Colour colour, float width);
     void paintKnob(juce::Graphics& g, const SxPoint& viewPoint);
     void paintRubberBand(juce::Graphics& g);
     void paintGroupFrame(juce::Graphics& g, const SxRect& area);
