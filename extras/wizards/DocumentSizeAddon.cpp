@@ -60,7 +60,11 @@ void DocumentSizeAddon::attach(juce::Component* newHost)
     {
         existing->deleteAllChildren();
         if (existing->getParentComponent() != newHost)
+        {
+            // The old placement follows the old host; the new one is set below.
+            existing->setPositioner(nullptr);
             newHost->addAndMakeVisible(existing);
+        }
     }
     else
     {
