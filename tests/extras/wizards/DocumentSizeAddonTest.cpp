@@ -27,8 +27,6 @@ protected:
             frame.addAndMakeVisible(host);
         titleBar.setBounds(100, 40, 900, 30);
         otherBar.setBounds(100, 600, 700, 30);
-        window->toFront(true);
-        testloop::runUntil([this] { return window->isActiveWindow(); }, 5000);
     }
 
     void TearDown() override
