@@ -98,8 +98,10 @@ void TestAutomatedAddon::performAction(int code)
     {
         case saveHiresAction:
             setStatus("Image Save Hires");
-            if (auto* commands = frame->getCommandManager())
-                commands->invokeDirectly(FrameCommandIds::savePhotoCommand, false);
+            // Straight to the frame's own target: the manager would look for
+            // one through the keyboard focus, which the frame need not have.
+            frame->getCommands().invoke(juce::ApplicationCommandTarget::InvocationInfo(FrameCommandIds::savePhotoCommand),
+                                        false);
             break;
         case loadImageAction:
             setStatus("Image Load");

@@ -21,6 +21,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -49,6 +50,22 @@ namespace
     double millisecondsSince(std::chrono::steady_clock::time_point start)
     {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // A console program that opens windows can receive asynchronous X errors
+    // (BadAtom on its first property change) that would end it: they are
+    // ignored, through the X library the framework has loaded already.
+    int ignoreXErrors(void*, void*) { return 0; }
+
+    void ignoreXErrorsOnce()
+    {
+        using ErrorHandler = int (*)(void*, void*);
+        using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        if (void* x11 = dlopen("libX11.so.6", RTLD_NOW))
+            if (auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler")))
+                setHandler(ignoreXErrors);
     }
 
     void ensureJuce()
@@ -99,8 +116,22 @@ namespace
     struct KindTimes
     {
         int steps = 0;
-        double stepMs = 0, settleMs = 0, worstStepMs = 0;
+        double callMs = 0, stepMs = 0, settleMs = 0, worstStepMs = 0;
     };
+
+    // What delivering the posted messages costs when nothing was posted: the
+    // loop's own turn, taken off each step's time.
+    double emptyDeliveryMilliseconds()
+    {
+        double best = 1.0e9;
+        for (int i = 0; i < 20; ++i)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            testloop::runPostedMessages();
+            best = std::min(best, millisecondsSince(start));
+        }
+        return best;
+    }
 
     const char* kindName(int kind)
     {
@@ -149,6 +180,10 @@ namespace
 static void BM_ExerciserSoak(benchmark::State& state)
 {
     ensureJuce();
+    ignoreXErrorsOnce();
+    // Web requests (the news list) go to a port where nothing listens.
+    for (auto name : { "http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy" })
+        ::setenv(name, "http://127.0.0.1:9", 1);
     const auto home = juce::File::createTempFile("exerciser-soak-home");
     home.createDirectory();
     ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
@@ -162,6 +197,8 @@ static void BM_ExerciserSoak(benchmark::State& state)
         frame->buildUserInterface();
         frame->setupTooltips();
         frame->postInitialise();
+        // In a window, as the program's frame is: call-out boxes that are
+        // not showing dismiss themselves.
         juce::DocumentWindow window("Tessaryn Art", juce::Colours::black, 0);
         window.setContentNonOwned(frame.get(), true);
         window.setVisible(true);
@@ -185,6 +222,7 @@ static void BM_ExerciserSoak(benchmark::State& state)
         exerciser.statusLabel = &statusLabel;
         const auto list = exerciser.buildActionList();
 
+        const double emptyDeliveryMs = emptyDeliveryMilliseconds();
         std::map<int, KindTimes> kinds;
         double residentAtWarmUp = 0;
         const int steps = stepsToRun();
@@ -196,12 +234,14 @@ static void BM_ExerciserSoak(benchmark::State& state)
                                                             : exerciser.getQueue().front();
             const auto stepStart = std::chrono::steady_clock::now();
             exerciser.step();
+            const double callMs = millisecondsSince(stepStart);
             testloop::runPostedMessages();
-            const double stepMs = millisecondsSince(stepStart);
+            const double stepMs = std::max(callMs, millisecondsSince(stepStart) - emptyDeliveryMs);
             settled();
             testloop::runPostedMessages();
             auto& times = kinds[kind];
             ++times.steps;
+            times.callMs += callMs;
             times.stepMs += stepMs;
             times.worstStepMs = std::max(times.worstStepMs, stepMs);
             times.settleMs += millisecondsSince(stepStart);
@@ -219,8 +259,10 @@ static void BM_ExerciserSoak(benchmark::State& state)
                     warmUpSteps, residentAtWarmUp, steps, residentAtEnd, growthPercent);
         std::printf("one repaint of the whole %d x %d frame: %.2f ms (best of 20)\n", frameWidth, frameHeight,
                     repaintMs);
-        std::printf("%-24s %6s %12s %12s %12s %14s %s\n", "kind", "steps", "step ms", "worst ms", "settled ms",
-                    "step/repaint", "goal");
+        std::printf("step ms: the call and the handling of the messages it posted, less an empty loop turn "
+                    "(%.2f ms); settled ms: until renders and saves were done\n", emptyDeliveryMs);
+        std::printf("%-24s %6s %10s %10s %10s %12s %14s %s\n", "kind", "steps", "call ms", "step ms", "worst ms",
+                    "settled ms", "step/repaint", "goal");
         bool withinGoals = growthPercent < 5.0;
         for (const auto& [kind, times] : kinds)
         {
@@ -229,8 +271,8 @@ static void BM_ExerciserSoak(benchmark::State& state)
             const bool judged = ! rendersOrSaves(kind);
             if (judged)
                 withinGoals = withinGoals && ratio <= 2.0;
-            std::printf("%-24s %6d %12.2f %12.2f %12.2f %14.2f %s\n", kindName(kind), times.steps, meanStep,
-                        times.worstStepMs, times.settleMs / times.steps, ratio,
+            std::printf("%-24s %6d %10.3f %10.2f %10.2f %12.2f %14.2f %s\n", kindName(kind), times.steps,
+                        times.callMs / times.steps, meanStep, times.worstStepMs, times.settleMs / times.steps, ratio,
                         judged ? (ratio <= 2.0 ? "<= 2: met" : "<= 2: MISSED") : "renders or saves");
             state.counters[std::string("ratio_") + std::to_string(kind)] = ratio;
         }
