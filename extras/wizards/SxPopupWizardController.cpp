@@ -54,8 +54,9 @@ void SxPopupWizardController::showNextStep()
     }
 
     const auto& step = steps[(size_t) currentStep];
+    const auto tipSize = measureTip(step.text);
     currentContent = std::make_unique<SxComponent>();
-    currentContent->setSize(measureTip(step.text).getWidth(), measureTip(step.text).getHeight());
+    currentContent->setSize(tipSize.getWidth(), tipSize.getHeight());
     auto* label = new juce::Label("tipLabel", step.text);
     label->setLookAndFeel(look.get());
     label->setBorderSize(juce::BorderSize<int>(5, 5, 5, 5));
