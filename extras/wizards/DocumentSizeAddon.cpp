@@ -8,6 +8,8 @@
 #include "ui/kit/SxLabel.h"
 #include "ui/kit/SxThreeImageButton.h"
 
+#include <cmath>
+
 namespace
 {
     const juce::Colour documentSizeTextColour(250, 250, 250);
