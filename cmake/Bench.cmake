@@ -17,6 +17,7 @@ foreach(source IN LISTS SX_BENCH_SOURCES)
 endforeach()
 # The frame benchmark waits on the message loop as the tests do.
 target_sources(bench_frame_repaint PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/MessageLoopWait.cpp)
+target_sources(bench_ui_exerciser_soak PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/MessageLoopWait.cpp)
 # These count the heap allocations of the operations they time.
 foreach(countingBench IN ITEMS bench_geometry bench_raster_ops bench_vector_matrix)
     target_sources(${countingBench} PRIVATE ${CMAKE_SOURCE_DIR}/bench/support/AllocationCounter.cpp)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// What the first-run tips share: a key of the frame's main settings file
+// that says whether a tip is still to be shown (default true), and the
+// deletion of a tip once the event that closed it has returned.
+namespace sxtips
+{
+    // True when the frame's main settings hold no false value under the key,
+    // or when forced; false without a frame.
+    bool shouldShow(const juce::String& key, bool force);
+    // Writes the key with an empty value, which reads as false afterwards,
+    // and saves the file if needed. Nothing without a frame.
+    void markShown(const juce::String& key);
+    // Takes the component out of its parent and out of the frame's modal
+    // state now, and deletes it on a later turn of the message loop.
+    void removeAndDeleteLater(juce::Component* component);
+}
