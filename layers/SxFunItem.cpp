@@ -259,7 +259,10 @@ void SxFunItem::controlChanged(juce::Component* control)
     if (control == nullptr || control != callOutBox.get())
         return;
 
-    deleteCallOutBox();
+    // The box tells of its dismissal from inside its own handlers (a
+    // visibility change among them), which go on touching it afterwards: it
+    // is deleted once they have returned.
+    deleteCallOutBox(DeleteBox::onALaterTurn);
     editMenuClosed();
 }
 
@@ -285,7 +288,7 @@ void SxFunItem::showEditPanelInCallOut()
         frame->enterPanelModalState(callOutBox.get(), false);
 }
 
-void SxFunItem::deleteCallOutBox()
+void SxFunItem::deleteCallOutBox(DeleteBox when)
 {
     if (callOutBox == nullptr)
         return;
@@ -301,7 +304,14 @@ void SxFunItem::deleteCallOutBox()
     // The panel stays the item's: the box lets go of it before it goes.
     if (editPanel != nullptr && editPanel->getParentComponent() == callOutBox.get())
         callOutBox->removeChildComponent(editPanel.get());
-    callOutBox.reset();
+    if (when == DeleteBox::now)
+    {
+        callOutBox.reset();
+        return;
+    }
+    callOutBox->setVisible(false);
+    juce::Component::SafePointer<juce::Component> doomed(callOutBox.release());
+    juce::MessageManager::callAsync([doomed] { delete doomed.getComponent(); });
 }
 
 float SxFunItem::getDocumentImageScale() const

@@ -113,7 +113,12 @@ protected:
     // here, modal through the frame.
     void showEditPanelInCallOut();
     // Ends the modal state of the box, detaches and deletes it.
-    void deleteCallOutBox();
+    enum class DeleteBox
+    {
+        now,
+        onALaterTurn
+    };
+    void deleteCallOutBox(DeleteBox when = DeleteBox::now);
     // max(width, height) / 1024 of the document's image; 1 without one.
     float getDocumentImageScale() const;
 

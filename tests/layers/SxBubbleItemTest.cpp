@@ -219,6 +219,21 @@ TEST_F(BubbleTest, TheNamedCloseButtonClosesTheEditor)
     close.removeListener(&bubble);
 }
 
+TEST_F(BubbleTest, AnEditorWhoseWindowIsHiddenClosesOnceItsBoxHasReturned)
+{
+    buildPanel();
+    bubble.openEditor();
+    ASSERT_NE(bubble.callOutBox, nullptr);
+    // Hiding the window dismisses the box from inside its own visibility
+    // handler, which must not find the box freed when it returns.
+    ui.window->setVisible(false);
+    EXPECT_EQ(bubble.callOutBox, nullptr);
+    ASSERT_TRUE(testloop::runPostedMessages());
+    EXPECT_EQ(bubble.editPanel->getParentComponent(), nullptr);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    ui.window->setVisible(true);
+}
+
 TEST_F(BubbleTest, TextLiesInsideTheLayoutBoxOnTheAlignedSide)
 {
     const juce::Rectangle<int> layoutBox(130, 120, 540, 360);

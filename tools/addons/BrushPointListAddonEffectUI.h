@@ -2,10 +2,10 @@
 
 #include "tools/addons/BrushPointListAddon.h"
 #include "ui/kit/SxComponentCallbacks.h"
+#include "ui/kit/SxLabelSliderPro.h"
+#include "ui/kit/SxProBrushSizeSlider.h"
 
-class SxLabelSliderPro;
 class SxLayoutComponent;
-class SxProBrushSizeSlider;
 
 // The point-list brush pair shown in the effect's own control column: a
 // tool row with the two brushes and a reset button, a size and an opacity

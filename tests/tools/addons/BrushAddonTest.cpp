@@ -1,6 +1,7 @@
 #include "AddonTestCanvas.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "tools/SxBrushLineTool.h"
 #include "tools/SxBrushTool.h"
 #include "tools/addons/BrushAddon.h"
 #include "tools/addons/BrushPointListAddonEffectUI.h"
