@@ -194,7 +194,10 @@ TEST_F(DocumentSizeAddonTest, SizeBelowOneReportsNothingAndSelectsTheField)
         EXPECT_TRUE(owner.chosen.empty());
         EXPECT_TRUE(addon->isCallOutOpen());
         auto* faulty = entry.widthAtFault ? addon->getWidthField() : addon->getHeightField();
-        EXPECT_TRUE(faulty->hasKeyboardFocus(false));
+        // Another test process's window may have taken the X focus meanwhile:
+        // the field is the one focused once this window has it back.
+        window->toFront(true);
+        EXPECT_TRUE(testloop::runUntil([&] { return faulty->hasKeyboardFocus(false); }));
         EXPECT_EQ(faulty->getHighlightedText(), faulty->getText());
     }
 }

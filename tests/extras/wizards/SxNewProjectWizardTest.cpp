@@ -264,7 +264,8 @@ TEST_F(NewProjectWizardTest, NumberBoxesEditFourDigitsAndCommitOnReturnOrFocusLo
     click(*box.getLabel());
     EXPECT_TRUE(box.getHighlight()->isVisible());
     EXPECT_TRUE(box.getEditor()->isVisible());
-    EXPECT_TRUE(box.getEditor()->hasKeyboardFocus(false));
+    window->toFront(true);
+    EXPECT_TRUE(testloop::runUntil([&] { return box.getEditor()->hasKeyboardFocus(false); }));
     EXPECT_EQ(box.getEditor()->getHighlightedText(), "2000");
 
     struct Typing
