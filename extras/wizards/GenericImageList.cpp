@@ -428,14 +428,19 @@ void GenericImageList::buildCloseControls(juce::Component& host)
     autoCloseCheckbox->setChecked(shouldAutoClose());
 }
 
+void GenericImageList::createScroller()
+{
+    setInterceptsMouseClicks(false, true);
+    scroller = new SxScroller("ImageListScroller");
+    scroller->setComponentID("scrollerComponent");
+    scroller->addMouseListener(this, true);
+}
+
 void GenericImageList::buildList(bool contentOnly)
 {
     if (scroller == nullptr && thumbnails.isEmpty())
     {
-        setInterceptsMouseClicks(false, true);
-        scroller = new SxScroller("ImageListScroller");
-        scroller->setComponentID("scrollerComponent");
-        scroller->addMouseListener(this, true);
+        createScroller();
 
         if (hasOpener)
         {

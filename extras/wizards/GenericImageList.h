@@ -160,6 +160,9 @@ protected:
     // "ImageListCancel" with its "Close" caption, placed for the list's mode.
     juce::Button* addCloseButton(juce::Component& host, const juce::Image& face, const juce::Image& down);
 
+    // The list lets clicks through to its children; the scroller, not yet
+    // placed, reports its mouse events to the list.
+    void createScroller();
     void buildOpener();
     void buildCallOutLayout();
     void buildSlideLayout();

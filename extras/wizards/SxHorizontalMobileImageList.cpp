@@ -157,10 +157,7 @@ void SxHorizontalMobileImageList::buildList(bool contentOnly)
 {
     if (scroller == nullptr && thumbnails.isEmpty())
     {
-        setInterceptsMouseClicks(false, true);
-        scroller = new SxScroller("ImageListScroller");
-        scroller->setComponentID("scrollerComponent");
-        scroller->addMouseListener(this, true);
+        createScroller();
         if (hasOpener)
         {
             buildStripOpener();
