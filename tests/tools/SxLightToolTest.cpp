@@ -594,6 +594,70 @@ TEST(SxLightToolEditor, OwnerContentPairsTheControlsUnlessTall)
     }
 }
 
+TEST(SxLightToolEditor, OwnerContentNeverKeepsControlsBoundToAFreedLight)
+{
+    SKIP_LIGHT_TEST_WITHOUT_DISPLAY();
+    enum class Step
+    {
+        deleteLight,
+        resetLights,
+        newShading,
+        ownEditor
+    };
+    struct Case
+    {
+        const char* name;
+        Step step;
+        bool rebuiltForTheSelection;
+    };
+    for (const Case& k : { Case { "delete", Step::deleteLight, true }, Case { "reset", Step::resetLights, true },
+                           Case { "another shading", Step::newShading, false },
+                           Case { "the tool's own editor", Step::ownEditor, false } })
+    {
+        SCOPED_TRACE(k.name);
+        SxShading otherShading;
+        LightCanvas c(2);
+        c.light(1)->selected = true;
+        SxLayoutComponent content(false, false);
+        content.setSize(250, 300);
+        c.tool->setEditorContent(&content);
+        c.tool->buildEditorControls(c.light(1));
+        ASSERT_NE(findLightControl(&content, "lightColorSlider"), nullptr);
+
+        switch (k.step)
+        {
+            case Step::deleteLight: c.tool->deleteSelectedLight(); break;
+            case Step::resetLights:
+            {
+                SxComponent panel("lightToolPanel");
+                c.tool->createResetButton(&panel);
+                c.tool->buttonClicked(c.tool->getResetButton());
+                break;
+            }
+            case Step::newShading: c.tool->setShading(&otherShading); break;
+            case Step::ownEditor: c.tool->openEditor(c.light(0)); break;
+        }
+
+        auto* chip = dynamic_cast<SxColorChipSelectionSlider*>(findLightControl(&content, "lightColorSlider"));
+        if (! k.rebuiltForTheSelection)
+        {
+            EXPECT_EQ(chip, nullptr) << "no control of the tool's is left in the owner's content";
+            EXPECT_EQ(findLightControl(&content, "shadowHeightSlider"), nullptr);
+        }
+        else
+        {
+            ASSERT_NE(chip, nullptr);
+            SxLight* selected = c.tool->getSelectedLight();
+            ASSERT_NE(selected, nullptr);
+            EXPECT_EQ(lightControlNames(*c.tool).size(), 4);
+            chip->getSlider()->setValue(0.9, juce::sendNotificationSync);
+            EXPECT_FLOAT_EQ(selected->lightStrength, 0.9f) << "the controls write into the light now selected";
+        }
+        c.frame.setCurrentTool(nullptr);
+        c.tool.reset();
+    }
+}
+
 TEST(SxLightToolEditor, DismissalAndDestructionFreeTheEditor)
 {
     SKIP_LIGHT_TEST_WITHOUT_DISPLAY();
