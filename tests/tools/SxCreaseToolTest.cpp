@@ -30,7 +30,13 @@ public:
         ++renders;
         BrushTestFrame::renderRegion(rect, quick);
     }
+    // A preview render said to run, beside the frame's own.
+    bool isPreviewRendering() const noexcept override
+    {
+        return previewRenderRunning || BrushTestFrame::isPreviewRendering();
+    }
     int renders = 0;
+    bool previewRenderRunning = false;
 };
 
 // The owner of the lines: records every call.
@@ -266,6 +272,21 @@ TEST(SxCreaseToolLines, AClickOnEmptyCanvasPausesUntilTheNextClickOrActivation)
     c.frame.setCurrentTool(c.tool.get());
     EXPECT_FALSE(c.tool->isPaused());
     EXPECT_EQ(c.tool->getSelectedIndex(), 0);
+}
+
+TEST(SxCreaseToolLines, WhileThePreviewRendersTheLinesShowUnlessToldNotTo)
+{
+    SKIP_CREASE_TEST_WITHOUT_DISPLAY();
+    CreaseCanvas c(oneCreaseLine);
+    EXPECT_TRUE(c.tool->paintWhileRendering);
+    const auto idle = paintCanvas(c.canvas());
+    c.frame.previewRenderRunning = true;
+    EXPECT_TRUE(sameCreasePaint(paintCanvas(c.canvas()), idle)) << "drawn while the preview renders";
+    c.tool->paintWhileRendering = false;
+    const auto rendering = paintCanvas(c.canvas());
+    EXPECT_EQ(rendering.getPixelAt(400, 300), rendering.getPixelAt(100, 100)) << "nothing painted over the image";
+    c.frame.previewRenderRunning = false;
+    EXPECT_TRUE(sameCreasePaint(paintCanvas(c.canvas()), idle)) << "drawn again once it has finished";
 }
 
 TEST(SxCreaseToolLines, APressNearAnotherLineSelectsIt)
