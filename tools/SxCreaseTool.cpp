@@ -22,6 +22,7 @@ namespace creasetool
     constexpr float dragRepaintMargin = 22.0f + 5.0f;
     constexpr int editorWidth = 250;
     constexpr int editorHeight = 220;
+    constexpr float editorBoxOpacity = 0.75f;
     constexpr int editorTargetGap = 20;
     // Content this high or lower gets the compact controls.
     constexpr int compactContentHeight = 149;
@@ -493,6 +494,7 @@ void SxCreaseTool::openEditor(int index)
     const int targetY = reachesBottom ? at.y - creasetool::editorTargetGap : at.y + creasetool::editorTargetGap;
     callOutBox = std::make_unique<SxCallOutBox>(content, juce::Rectangle<int>(at.x - 1, targetY, 5, 5), parent, true);
     callOutBox->setName("SegmentEditCalloutBox");
+    callOutBox->setBackgroundOpacity(creasetool::editorBoxOpacity);
     callOutBox->dismissListener = this;
     if (auto* frame = getRegisteredFrame())
         frame->enterPanelModalState(callOutBox.get(), false);

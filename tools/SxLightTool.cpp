@@ -30,6 +30,7 @@ namespace lighttool
     constexpr int editorAboveGap = 60;
     constexpr int editorAnchorDrop = 25;
     constexpr int editorWidth = 250;
+    constexpr float editorBoxOpacity = 0.75f;
     constexpr int tallOwnerContent = 400;
     constexpr int ownerContentRowGap = 5;
     constexpr int ownerContentTopMargin = 5;
@@ -599,6 +600,7 @@ void SxLightTool::openEditor(SxLight* light)
     const int targetY = reachesBottom ? anchor.y - lighttool::editorAboveGap : anchor.y + lighttool::editorBelowGap;
     callOutBox = std::make_unique<SxCallOutBox>(content, juce::Rectangle<int>(x, targetY, 5, 5), parent, true);
     callOutBox->setName("LightEditCalloutBox");
+    callOutBox->setBackgroundOpacity(lighttool::editorBoxOpacity);
     callOutBox->dismissListener = this;
     if (auto* frame = getRegisteredFrame())
         frame->enterPanelModalState(callOutBox.get(), false);

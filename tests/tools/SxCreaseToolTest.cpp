@@ -419,6 +419,7 @@ TEST(SxCreaseToolEditor, TheEditButtonOpensOneModalEditorShowingTheDescription)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getName(), "SegmentEditCalloutBox");
     EXPECT_TRUE(box->isCurrentlyModal(false));
+    EXPECT_EQ(box->getBackgroundOpacity(), 0.75f);
     int boxes = 0;
     for (auto* child : c.frame.getChildren())
         boxes += child->getName() == "SegmentEditCalloutBox" ? 1 : 0;

@@ -510,6 +510,7 @@ TEST(SxLightToolEditor, SizesAndControlsFollowTheSections)
         ASSERT_NE(box, nullptr) << k.height;
         EXPECT_EQ(box->getName(), "LightEditCalloutBox");
         EXPECT_TRUE(box->isCurrentlyModal(false));
+        EXPECT_EQ(box->getBackgroundOpacity(), 0.75f);
         ASSERT_NE(c.tool->getEditorContent(), nullptr);
         EXPECT_EQ(c.tool->getEditorContent()->getWidth(), 250);
         EXPECT_EQ(c.tool->getEditorContent()->getHeight(), k.height);
