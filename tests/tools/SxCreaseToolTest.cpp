@@ -499,6 +499,26 @@ TEST(SxCreaseToolEditor, DismissalAndDestructionFreeTheEditor)
     }
 }
 
+TEST(SxCreaseToolEditor, HidingTheWindowClosesTheEditorAndEndsItsModalState)
+{
+    SKIP_CREASE_TEST_WITHOUT_DISPLAY();
+    CreaseCanvas c(oneCreaseLine);
+    c.tool->openEditor(0);
+    juce::Component::SafePointer<juce::Component> box(c.tool->getCallOutBox());
+    juce::Component::SafePointer<juce::Component> content(c.tool->getEditorContent());
+    ASSERT_NE(box.getComponent(), nullptr);
+    // Hiding the window dismisses the box from inside the visibility report
+    // of the window, which goes on to its other listeners once the box is
+    // freed (the sanitized pass sees any touch of the freed box).
+    c.window->setVisible(false);
+    EXPECT_EQ(c.tool->getCallOutBox(), nullptr);
+    EXPECT_TRUE(c.tool->getEditorControls().empty());
+    EXPECT_EQ(box.getComponent(), nullptr);
+    EXPECT_EQ(content.getComponent(), nullptr);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    c.window->setVisible(true);
+}
+
 TEST(SxCreaseToolEditor, LowContentGetsTheCompactForm)
 {
     SKIP_CREASE_TEST_WITHOUT_DISPLAY();

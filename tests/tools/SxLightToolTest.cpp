@@ -692,6 +692,27 @@ TEST(SxLightToolEditor, DismissalAndDestructionFreeTheEditor)
     }
 }
 
+TEST(SxLightToolEditor, HidingTheWindowClosesTheEditorAndEndsItsModalState)
+{
+    SKIP_LIGHT_TEST_WITHOUT_DISPLAY();
+    LightCanvas c;
+    c.light(0)->selected = true;
+    c.tool->openEditor(c.light(0));
+    juce::Component::SafePointer<juce::Component> box(c.tool->getCallOutBox());
+    juce::Component::SafePointer<juce::Component> content(c.tool->getEditorContent());
+    ASSERT_NE(box.getComponent(), nullptr);
+    // Hiding the window dismisses the box from inside the visibility report
+    // of the window, which goes on to its other listeners once the box is
+    // freed (the sanitized pass sees any touch of the freed box).
+    c.window->setVisible(false);
+    EXPECT_EQ(c.tool->getCallOutBox(), nullptr);
+    EXPECT_TRUE(c.tool->getEditorControls().empty());
+    EXPECT_EQ(box.getComponent(), nullptr);
+    EXPECT_EQ(content.getComponent(), nullptr);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    c.window->setVisible(true);
+}
+
 TEST(SxLightToolEditor, NearTheFramesBottomTheEditorOpensAbove)
 {
     SKIP_LIGHT_TEST_WITHOUT_DISPLAY();
