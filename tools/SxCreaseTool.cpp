@@ -275,6 +275,8 @@ int SxCreaseTool::hitTestSelected(const SxPoint& p, const SxPoint& viewPoint) co
 {
     const auto& s = segments[(size_t) selectedIndex];
     const float r = pickRadius();
+    // Simple mode has no buttons and no midpoint grip: the line itself is
+    // picked within the pick radius.
     if (simpleMode)
     {
         if (pointDistance(p, s.mPt1) < r)
