@@ -206,6 +206,27 @@ bool SxSelectiveMaskRender::hasSource() const noexcept
     return source != nullptr && source->isValid();
 }
 
+juce::Image SxSelectiveMaskRender::getOverlayImage() const
+{
+    const juce::SpinLock::ScopedLockType lock(imageLock);
+    return overlayImage;
+}
+
+juce::Image SxSelectiveMaskRender::getSeedPreviewImage() const
+{
+    const juce::SpinLock::ScopedLockType lock(imageLock);
+    return seedPreviewImage;
+}
+
+void SxSelectiveMaskRender::publish(juce::Image& slot, juce::Image image)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock(imageLock);
+        std::swap(slot, image);
+    }
+    // The old image, if this held its last reference, goes outside the lock.
+}
+
 juce::Point<int> SxSelectiveMaskRender::getWorkingSize() const noexcept
 {
     return { grabCut->labels.cols, grabCut->labels.rows };
@@ -234,7 +255,7 @@ bool SxSelectiveMaskRender::ensureSeedPreview()
     if (! hasRasterSize(seedPreview.get(), seedMask->width, seedMask->height))
     {
         seedPreview = newZeroRaster<SxImageRgbaBytes>(seedMask->width, seedMask->height);
-        seedPreviewImage = {};
+        publish(seedPreviewImage, {});
     }
     return seedPreview != nullptr;
 }
@@ -272,7 +293,7 @@ void SxSelectiveMaskRender::stampStrokePoint(const SxPoint& point, bool erase)
 
 void SxSelectiveMaskRender::refreshSeedPreviewImage()
 {
-    seedPreviewImage = seedPreview != nullptr ? toJuceImage(*seedPreview) : juce::Image();
+    publish(seedPreviewImage, seedPreview != nullptr ? toJuceImage(*seedPreview) : juce::Image());
 }
 
 void SxSelectiveMaskRender::buildSeedMask(const SxStrokeList& strokes)
@@ -375,20 +396,20 @@ void SxSelectiveMaskRender::rebuildOverlay()
     if (resultMask == nullptr || ! hasSource())
     {
         overlay.reset();
-        overlayImage = {};
+        publish(overlayImage, {});
         return;
     }
     if (! hasRasterSize(overlay.get(), resultMask->width, resultMask->height))
         overlay = newZeroRaster<SxImageRgbaBytes>(resultMask->width, resultMask->height);
     if (overlay == nullptr)
     {
-        overlayImage = {};
+        publish(overlayImage, {});
         return;
     }
     overlay->clear();
     overlay->copyPixelsFrom(*source);
     overlay->fillColourThroughMask(selectionTint, *resultMask);
-    overlayImage = toJuceImage(*overlay);
+    publish(overlayImage, toJuceImage(*overlay));
 }
 
 juce::Rectangle<int> SxSelectiveMaskRender::paintDab(const SxPoint& point, bool erase, float brushSize)
@@ -451,7 +472,7 @@ void SxSelectiveMaskRender::randomiseSeeds(float randomValue)
     if (overlay != nullptr)
     {
         overlay->clear();
-        overlayImage = toJuceImage(*overlay);
+        publish(overlayImage, toJuceImage(*overlay));
     }
 
     SxOwned<SxImageAlphaByte> grey(new (std::nothrow) SxImageAlphaByte(*source));

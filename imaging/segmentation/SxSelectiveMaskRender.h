@@ -124,8 +124,10 @@ public:
     void randomiseSeeds(float randomValue);
 
     // Framework copies for painting over the canvas (null images when none).
-    const juce::Image& getOverlayImage() const noexcept { return overlayImage; }
-    const juce::Image& getSeedPreviewImage() const noexcept { return seedPreviewImage; }
+    // Safe to take while a render runs on another thread: the render swaps
+    // in each new image whole.
+    juce::Image getOverlayImage() const;
+    juce::Image getSeedPreviewImage() const;
 
     // Null until created.
     const SxImageAlphaByte* getResultMask() const noexcept { return resultMask.get(); }
@@ -148,6 +150,7 @@ private:
     void rebuildOverlay();
     void refreshSeedPreviewImage();
     void forgetModels() noexcept;
+    void publish(juce::Image& slot, juce::Image image);
 
     const SxImageRgbaBytes* source = nullptr;
     SxOwned<SxImageAlphaByte> seedMask;
@@ -158,6 +161,7 @@ private:
     SxOwned<SxImageAlphaByte> resultMask;
     SxOwned<SxImageRgbaBytes> overlay;
     juce::Image overlayImage;
+    mutable juce::SpinLock imageLock;
     std::unique_ptr<GrabCutState> grabCut;
     bool seedsPresent = false;
     bool rebuildSeeds = false;

@@ -65,7 +65,7 @@ namespace selectiveMaskRenderTest
     bool isAllZero(const SxImageAlphaByte& mask)
     {
         const uint8_t* end = mask.pixels + (size_t) mask.width * mask.height;
-        return std::all_of(mask.pixels, end, [](uint8_t v) { return v == 0; });
+        return std::all_of((const uint8_t*) mask.pixels, end, [](uint8_t v) { return v == 0; });
     }
 
     struct Session
@@ -400,6 +400,7 @@ namespace selectiveMaskRenderTest
         EXPECT_EQ(s.render.getSeedMask()->getValue(99, 79), SxSeedValue::remove);
         EXPECT_FALSE(s.render.getSeedPreviewImage().isNull());
         EXPECT_EQ(s.render.getSeedPreviewImage().getPixelAt(0, 0).getAlpha(), 127);
+        EXPECT_EQ(s.render.getSeedPreviewImage().getPixelAt(99, 79).getRed(), 255);
 
         // Brush sizes are held to 10..200.
         s.render.rebuildBrushes(500.0f);
