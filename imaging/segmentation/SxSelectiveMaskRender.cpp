@@ -285,6 +285,8 @@ void SxSelectiveMaskRender::rebuildBrushesAt(int diameter)
 
 void SxSelectiveMaskRender::stampStrokePoint(const SxPoint& point, bool erase)
 {
+    if (! point.isFinite())
+        return;
     stampSeedDab(*seedMask, point, erase ? SxSeedValue::remove : SxSeedValue::keep, *seedBrush);
     if (seedPreview != nullptr)
         stampBrushDabRgba(*seedPreview, nullptr, point, erase ? removePreviewColour : keepPreviewColour,

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace selectiveMaskRenderTest
@@ -401,6 +402,15 @@ namespace selectiveMaskRenderTest
         EXPECT_FALSE(s.render.getSeedPreviewImage().isNull());
         EXPECT_EQ(s.render.getSeedPreviewImage().getPixelAt(0, 0).getAlpha(), 127);
         EXPECT_EQ(s.render.getSeedPreviewImage().getPixelAt(99, 79).getRed(), 255);
+
+        // Stroke points that are not numbers or lie far outside mark nothing.
+        const float notANumber = std::numeric_limits<float>::quiet_NaN();
+        Session far(100, 80);
+        testing::internal::CaptureStdout();
+        far.renderStrokes({ strokeThrough({ { notANumber, 5 }, { 1e30f, 1e30f }, { -60, -60 } }, false, notANumber) });
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(isAllZero(*far.render.getSeedMask()));
+        EXPECT_TRUE(isAllZero(*far.render.getResultMask()));
 
         // Brush sizes are held to 10..200.
         s.render.rebuildBrushes(500.0f);
