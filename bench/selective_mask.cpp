@@ -16,7 +16,6 @@
 #include "bench/support/BenchRasters.h"
 #include "bench/support/PeerTiming.h"
 #include "core/SxImageAlphaByte.h"
-#include "core/SxResampling.h"
 #include "imaging/segmentation/SxSelectiveMaskRender.h"
 #include "imaging/strokes/SelectMaskData.h"
 
@@ -95,14 +94,18 @@ namespace
 
     HalfSizeInput halfSizeInputOf(const SxImageRgbaBytes& photo, const SxImageAlphaByte& seeds)
     {
-        const int halfWidth = photo.width / 2, halfHeight = photo.height / 2;
+        const cv::Size half(photo.width / 2, photo.height / 2);
         HalfSizeInput input;
-        SxOwned<SxImageRgbaBytes> colour(photo.clone());
-        colour->resize(halfWidth, halfHeight, SxResampleMode::boxAverage);
-        rgbaToMat(*colour, input.colour);
-        SxOwned<SxImageAlphaByte> halfSeeds(seeds.clone());
-        halfSeeds->resize(halfWidth, halfHeight, SxResampleMode::boxAverage);
-        seedMaskToLabels(*halfSeeds, input.labels);
+        SxImageRgbaBytes colour(half.width, half.height);
+        cv::Mat colourPixels(half, CV_8UC4, colour.pixels);
+        cv::resize(cv::Mat(photo.height, photo.width, CV_8UC4, photo.pixels), colourPixels, half, 0.0, 0.0,
+                   cv::INTER_AREA);
+        rgbaToMat(colour, input.colour);
+        SxImageAlphaByte halfSeeds(half.width, half.height);
+        cv::Mat seedPixels(half, CV_8UC1, halfSeeds.pixels);
+        cv::resize(cv::Mat(seeds.height, seeds.width, CV_8UC1, seeds.pixels), seedPixels, half, 0.0, 0.0,
+                   cv::INTER_AREA);
+        seedMaskToLabels(halfSeeds, input.labels);
         return input;
     }
 

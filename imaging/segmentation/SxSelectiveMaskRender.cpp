@@ -4,7 +4,6 @@
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxRandom.h"
-#include "core/SxResampling.h"
 #include "imaging/effects/SxLevels.h"
 #include "imaging/strokes/SelectMaskData.h"
 #include "imaging/strokes/SxBrush.h"
@@ -83,6 +82,27 @@ namespace selectiveMaskRenderDetail
     bool hasRasterSize(const Raster* raster, int width, int height) noexcept
     {
         return raster != nullptr && raster->isValid() && raster->width == width && raster->height == height;
+    }
+
+    // Matrix headers over a raster's own pixels (four bytes A, R, G, B, or one).
+    cv::Mat matrixOverPixels(const SxImageRgbaBytes& image)
+    {
+        return cv::Mat(image.height, image.width, CV_8UC4, image.pixels);
+    }
+
+    cv::Mat matrixOverPixels(const SxImageAlphaByte& mask)
+    {
+        return cv::Mat(mask.height, mask.width, CV_8UC1, mask.pixels);
+    }
+
+    // Resamples the whole source into the whole destination with OpenCV's
+    // pool: INTER_AREA averages boxes, INTER_LINEAR is bilinear.
+    template <typename Raster>
+    void resampleWholeInto(const Raster& source, Raster& destination, int interpolation)
+    {
+        cv::Mat into = matrixOverPixels(destination);
+        cv::resize(matrixOverPixels(source), into, into.size(), 0.0, 0.0, interpolation);
+        CV_Assert(into.data == destination.pixels);
     }
 
     template <typename Raster>
@@ -343,18 +363,17 @@ void SxSelectiveMaskRender::runGrabCut()
 
     try
     {
-        SxOwned<SxImageRgbaBytes> halfColour(source->clone());
-        SxOwned<SxImageAlphaByte> halfSeeds(seedMask->clone());
-        if (halfColour == nullptr || halfSeeds == nullptr
-            || ! halfColour->resize(halfWidth, halfHeight, SxResampleMode::boxAverage)
-            || ! halfSeeds->resize(halfWidth, halfHeight, SxResampleMode::boxAverage))
+        SxImageRgbaBytes halfColour(halfWidth, halfHeight);
+        SxImageAlphaByte halfSeeds(halfWidth, halfHeight);
+        if (! halfColour.isValid() || ! halfSeeds.isValid())
             return;
+        resampleWholeInto(*source, halfColour, cv::INTER_AREA);
+        resampleWholeInto(*seedMask, halfSeeds, cv::INTER_AREA);
 
         if (! grabCutInitialised)
             grabCut->create(halfWidth, halfHeight);
-        rgbaToMat(*halfColour, grabCut->colour);
-        halfColour.reset();
-        seedMaskToLabels(*halfSeeds, grabCut->labels);
+        rgbaToMat(halfColour, grabCut->colour);
+        seedMaskToLabels(halfSeeds, grabCut->labels);
 
         try
         {
@@ -371,18 +390,19 @@ void SxSelectiveMaskRender::runGrabCut()
         }
 
         // The labels as they stand, whether GrabCut finished or not.
-        labelsToMask(grabCut->labels, *halfSeeds);
-        if (halfSeeds->resize(source->width, source->height, SxResampleMode::bilinear))
-            resultMask = std::move(halfSeeds);
+        labelsToMask(grabCut->labels, halfSeeds);
+        resampleWholeInto(halfSeeds, *resultMask, cv::INTER_LINEAR);
     }
     catch (const cv::Exception& e)
     {
         std::cout << "exception caught: " << e.what() << std::endl;
         forgetModels();
+        resultMask->clear();
     }
     catch (const std::bad_alloc&)
     {
         forgetModels();
+        resultMask->clear();
     }
 }
 
