@@ -434,8 +434,8 @@ TEST_F(InfoWizardSignUpTest, TheAddressGoesEncodedAndA2xxAnswerRegisters)
     ASSERT_NE(wizard.getComponent(), nullptr);
     const juce::String address = "a.b+c&d=e f@x.org";
     wizard->type(address);
-    // Return in the editor submits.
-    wizard->editor->grabKeyboardFocus();
+    // Return in the editor submits. The key goes to the editor directly: the
+    // X focus is shared with other test processes.
     wizard->editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     ASSERT_TRUE(testloop::runUntil([this] { return notice(SxInfoWizardController::fadeMessageName) != nullptr; }));
     EXPECT_EQ(messageText(notice(SxInfoWizardController::fadeMessageName)), "Registered");
