@@ -486,7 +486,8 @@ TEST(GpuBrushMaskGenerator, AddDabWaitsForTheRenderLock)
             releaseSharedGLContextFully();
             done.signal();
         });
-        ASSERT_TRUE(testloop::runUntil([&] { return isWaitingForLock(painterId, gpuRenderLock); }));
+        // Not an ASSERT: the painter must still be let go and joined.
+        EXPECT_TRUE(testloop::runUntil([&] { return isWaitingForLock(painterId, gpuRenderLock); }));
         EXPECT_FALSE(done.wait(0));
         EXPECT_TRUE(generator.getCurrentStroke().points.empty());
     }
