@@ -76,9 +76,7 @@ SxCreaseTool::~SxCreaseTool()
 {
     // The box would call back into a freed tool, and its content would stay
     // in the frame. Controls built into an owner's content report to this
-    // tool, so they go with it.
-    for (auto& control : editorControls)
-        delete control.getComponent();
+    // tool, so they go with it (closeEditor).
     closeEditor();
 }
 
@@ -167,8 +165,22 @@ void SxCreaseTool::notifyCreasesChanged()
         owner->creasesChanged(selectedIndex);
 }
 
+bool SxCreaseTool::closeEditorBeforeListChange()
+{
+    const bool ownerContentHadControls = ! ownsEditorContent && ! editorControls.empty();
+    closeEditor();
+    return ownerContentHadControls;
+}
+
+void SxCreaseTool::rebuildOwnerControlsAfterListChange(bool ownerContentHadControls)
+{
+    if (ownerContentHadControls && hasCrease(selectedIndex))
+        buildEditorControls(selectedIndex);
+}
+
 void SxCreaseTool::addSegment(const SxPoint& pt1, const SxPoint& pt2)
 {
+    const bool rebuildOwnerControls = closeEditorBeforeListChange();
     segments.push_back(creasetool::segmentBetween(pt1, pt2));
     if (owner != nullptr)
     {
@@ -177,15 +189,18 @@ void SxCreaseTool::addSegment(const SxPoint& pt1, const SxPoint& pt2)
         creases.push_back(crease);
     }
     selectSegment((int) segments.size() - 1);
+    rebuildOwnerControlsAfterListChange(rebuildOwnerControls);
 }
 
 void SxCreaseTool::deleteSegment(int index)
 {
     if (! isValidIndex(index))
         return;
+    const bool rebuildOwnerControls = closeEditorBeforeListChange();
     if (hasCrease(index))
         creases.erase(creases.begin() + index);
     segments.erase(segments.begin() + index);
+    rebuildOwnerControlsAfterListChange(rebuildOwnerControls);
     repaintDocument();
 }
 
@@ -206,10 +221,12 @@ void SxCreaseTool::cloneSelected()
     else if (owner != nullptr)
         owner->initCreaseData(crease);
     const int index = (int) segments.size();
+    const bool rebuildOwnerControls = closeEditorBeforeListChange();
     segments.push_back(copy);
     if (described || owner != nullptr)
         creases.push_back(crease);
     selectSegment(index);
+    rebuildOwnerControlsAfterListChange(rebuildOwnerControls);
     notifyCreasesChanged();
 }
 
@@ -464,7 +481,23 @@ void SxCreaseTool::closeEditor()
         editorContent = nullptr;
         ownsEditorContent = false;
     }
+    else
+    {
+        removeControlsFromOwnerContent();
+    }
     editorControls.clear();
+}
+
+void SxCreaseTool::removeControlsFromOwnerContent()
+{
+    // The owner's content stays, but its controls write into the crease list
+    // and report to this tool: none may outlive the editor.
+    if (editorControls.empty())
+        return;
+    if (auto* layout = editorContent.getComponent())
+        layout->resetLayout(0, 0);
+    for (auto& control : editorControls)
+        delete control.getComponent();
 }
 
 void SxCreaseTool::setEditorContent(SxLayoutComponent* content)

@@ -116,6 +116,12 @@ private:
     juce::Rectangle<float> lineViewArea(const SxPoint& a, const SxPoint& b) const;
     void cloneSelected();
     void closeEditor();
+    void removeControlsFromOwnerContent();
+    // The editor's controls point into the crease list, whose elements a
+    // change of the list may move: the editor closes first, and controls in
+    // an owner's content are built again for the line then selected.
+    bool closeEditorBeforeListChange();
+    void rebuildOwnerControlsAfterListChange(bool ownerContentHadControls);
     void keepControl(juce::Component* control);
     void buildFullControls(SxLayoutComponent& layout, SxCreaseData& crease);
     void buildCompactControls(SxLayoutComponent& layout, SxCreaseData& crease);

@@ -557,6 +557,43 @@ TEST(SxCreaseToolEditor, LowContentGetsTheCompactForm)
     }
 }
 
+TEST(SxCreaseToolEditor, OwnerContentControlsFollowTheSelectedLineAcrossListChanges)
+{
+    SKIP_CREASE_TEST_WITHOUT_DISPLAY();
+    // Each change may move the list's elements (a push past its capacity, an
+    // erase): the controls must then write into the line selected after it,
+    // never into where a description used to be.
+    CreaseCanvas c(oneCreaseLine);
+    c.owner.creases.shrink_to_fit();
+    SxLayoutComponent content(false, false);
+    content.setSize(250, 300);
+    c.tool->setEditorContent(&content);
+    c.tool->buildEditorControls(0);
+
+    auto depthWritesIntoSelected = [&](double value) {
+        auto* slider = dynamic_cast<SxLabelSlider*>(findCreaseControl(&content, "depthSlider"));
+        if (slider == nullptr)
+            return false;
+        slider->getSlider()->setValue(value, juce::sendNotificationSync);
+        const auto selected = (size_t) c.tool->getSelectedIndex();
+        return selected < c.owner.creases.size() && std::abs(c.owner.creases[selected].depth - (float) value) < 1e-6f;
+    };
+
+    c.tool->addSegment({ 50.0f, 400.0f }, { 300.0f, 400.0f });
+    EXPECT_EQ(c.tool->getSelectedIndex(), 1);
+    EXPECT_TRUE(depthWritesIntoSelected(0.25)) << "after a line drawn";
+    EXPECT_EQ(creaseControlNames(*c.tool).size(), 5);
+
+    c.tool->deleteSegment(0);
+    c.tool->selectSegment(0);
+    c.tool->buildEditorControls(0);
+    EXPECT_TRUE(depthWritesIntoSelected(0.75)) << "after a line deleted";
+
+    c.tool->deleteSegment(0);
+    EXPECT_TRUE(c.tool->getEditorControls().empty()) << "no line is left to edit";
+    EXPECT_EQ(findCreaseControl(&content, "depthSlider"), nullptr);
+}
+
 //==============================================================================
 TEST(SxCreaseToolDamagedLists, DescriptionsAreUsedOnlyWhereTheyExist)
 {
