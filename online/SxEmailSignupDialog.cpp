@@ -10,30 +10,6 @@ namespace
 {
     const char* const signupText = "Fill in email address to sign up for Korvalin Newsletters and new product "
                                    "announcements. (You can opt-out at any time)";
-    const char* const signupPath = "/style/js/newsletterparams.php";
-    constexpr size_t maxAnswerBytes = 64 * 1024;
-}
-
-juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& productName,
-                                      const SxPublisherServer& server)
-{
-    const auto address = server.addressFor(signupPath);
-    if (address.isEmpty())
-        return {};
-    return address.withParameter("email", email).withParameter("message", "InApp Email Signup:" + productName);
-}
-
-bool submitNewsletterSignup(const juce::String& email, const juce::String& productName,
-                            const SxPublisherServer& server, SxPublisherFetch& fetch)
-{
-    const auto request = makeNewsletterSignupRequest(email, productName, server);
-    if (request.isEmpty())
-        return false;
-    SxFetchLimits limits;
-    limits.maxBytes = maxAnswerBytes;
-    limits.connectTimeoutMs = server.connectTimeoutMs;
-    limits.transferTimeoutMs = server.transferTimeoutMs;
-    return fetch.get(request.toString(true), limits).succeeded();
 }
 
 //==============================================================================

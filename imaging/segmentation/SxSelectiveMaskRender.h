@@ -85,6 +85,8 @@ public:
     void setSeedsPresent(bool present) noexcept { seedsPresent = present; }
     bool areSeedsPresent() const noexcept { return seedsPresent; }
     bool isGrabCutInitialised() const noexcept { return grabCutInitialised; }
+    // The half size GrabCut last worked at (0 x 0 before its first run).
+    juce::Point<int> getWorkingSize() const noexcept;
 
     // Creates the seed mask (source size, zero) and the seed preview where
     // missing or of another size, and both brushes at the size.

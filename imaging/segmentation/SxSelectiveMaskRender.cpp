@@ -1,0 +1,467 @@
+#include "SxSelectiveMaskRender.h"
+
+#include "core/SxImageAlphaByte.h"
+#include "core/SxImageBridges.h"
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxRandom.h"
+#include "core/SxResampling.h"
+#include "imaging/effects/SxLevels.h"
+#include "imaging/strokes/SelectMaskData.h"
+#include "imaging/strokes/SxBrush.h"
+#include "imaging/strokes/SxBrushDabs.h"
+#include "imaging/strokes/SxDabPlacement.h"
+#include "imaging/strokes/SxMaskTracing.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <new>
+
+namespace selectiveMaskRenderDetail
+{
+    // Stamp bytes at or below this leave the seed pixel alone.
+    constexpr uint8_t seedStampThreshold = 24;
+    // Every traced pixel of at least this value counts as inside.
+    constexpr int traceLow = 25;
+    constexpr int traceHigh = 256;
+    constexpr int traceTurdSize = 0;
+    constexpr int modelColumns = 65;
+    constexpr float randomLevelRange = 0.65f * 255.0f;
+    constexpr int randomLevelWidth = 45;
+
+    void prepareMatrix(cv::Mat& matrix, int width, int height, int type)
+    {
+        if (matrix.cols != width || matrix.rows != height || matrix.type() != type)
+            matrix.create(height, width, type);
+    }
+
+    // Applies the byte rule to every mask byte into the one-channel matrix.
+    template <typename Rule>
+    void maskToMatBy(const SxImageAlphaByte& mask, cv::Mat& matrix, Rule rule)
+    {
+        prepareMatrix(matrix, mask.width, mask.height, CV_8UC1);
+        for (int y = 0; y < mask.height; ++y)
+        {
+            const uint8_t* in = mask.getRowPointer(y);
+            uint8_t* out = matrix.ptr<uint8_t>(y);
+            for (int x = 0; x < mask.width; ++x)
+                out[x] = rule(in[x]);
+        }
+    }
+
+    // Applies the byte rule over the area the matrix shares with the mask.
+    template <typename Rule>
+    void matToMaskBy(const cv::Mat& matrix, SxImageAlphaByte& mask, Rule rule)
+    {
+        CV_Assert(matrix.empty() || matrix.type() == CV_8UC1);
+        const int w = std::min(mask.width, matrix.cols), h = std::min(mask.height, matrix.rows);
+        for (int y = 0; y < h; ++y)
+        {
+            const uint8_t* in = matrix.ptr<uint8_t>(y);
+            uint8_t* out = mask.getRowPointer(y);
+            for (int x = 0; x < w; ++x)
+                out[x] = rule(in[x]);
+        }
+    }
+
+    uint8_t seedToLabel(uint8_t seed) noexcept
+    {
+        if (seed == SxSeedValue::remove)
+            return (uint8_t) cv::GC_BGD;
+        return (uint8_t) (seed == SxSeedValue::keep ? cv::GC_FGD : cv::GC_PR_BGD);
+    }
+
+    uint8_t labelToMask(uint8_t label) noexcept
+    {
+        return label == cv::GC_FGD || label == cv::GC_PR_FGD ? 255 : 0;
+    }
+
+    template <typename Raster>
+    bool hasRasterSize(const Raster* raster, int width, int height) noexcept
+    {
+        return raster != nullptr && raster->isValid() && raster->width == width && raster->height == height;
+    }
+
+    template <typename Raster>
+    SxOwned<Raster> newZeroRaster(int width, int height)
+    {
+        SxOwned<Raster> raster(new (std::nothrow) Raster(width, height));
+        if (raster != nullptr && ! raster->isValid())
+            raster.reset();
+        return raster;
+    }
+}
+
+using namespace selectiveMaskRenderDetail;
+
+void stampSeedDab(SxImageAlphaByte& seedMask, const SxPoint& point, uint8_t value, SxBrush& brush) noexcept
+{
+    if (! seedMask.isValid() || ! point.isFinite())
+        return;
+    const SxImageAlphaByte* stamp = brush.getStamp(1.0f);
+    if (stamp == nullptr || ! stamp->isValid())
+        return;
+
+    const SxDabSpan span = placeDabSpan(seedMask.width, seedMask.height, nullptr, point, stamp->width, stamp->height);
+    for (long long row = span.firstRow; row <= span.lastRow; ++row)
+    {
+        const uint8_t* s = stamp->getRowPointer((int) (row - span.top));
+        uint8_t* d = seedMask.getRowPointer((int) row);
+        for (long long column = span.firstColumn; column <= span.lastColumn; ++column)
+            if (s[column - span.left] > seedStampThreshold)
+                d[column] = value;
+    }
+}
+
+void maskToMat(const SxImageAlphaByte& mask, cv::Mat& matrix)
+{
+    maskToMatBy(mask, matrix, [](uint8_t v) { return v; });
+}
+
+void matToMask(const cv::Mat& matrix, SxImageAlphaByte& mask)
+{
+    matToMaskBy(matrix, mask, [](uint8_t v) { return v; });
+}
+
+void seedMaskToLabels(const SxImageAlphaByte& seedMask, cv::Mat& labels)
+{
+    maskToMatBy(seedMask, labels, seedToLabel);
+}
+
+void labelsToMask(const cv::Mat& labels, SxImageAlphaByte& mask)
+{
+    matToMaskBy(labels, mask, labelToMask);
+}
+
+void matToSeedMask(const cv::Mat& matrix, SxImageAlphaByte& seedMask)
+{
+    matToMaskBy(matrix, seedMask, [](uint8_t v) { return v != 0 ? SxSeedValue::keep : SxSeedValue::remove; });
+}
+
+void rgbaToMat(const SxImageRgbaBytes& image, cv::Mat& matrix)
+{
+    prepareMatrix(matrix, image.width, image.height, CV_8UC3);
+    for (int y = 0; y < image.height; ++y)
+    {
+        const uint8_t* in = image.getRow(y);
+        uint8_t* out = matrix.ptr<uint8_t>(y);
+        for (int x = 0; x < image.width; ++x, in += 4, out += 3)
+        {
+            out[0] = in[3];
+            out[1] = in[2];
+            out[2] = in[1];
+        }
+    }
+}
+
+void matToRgba(const cv::Mat& matrix, SxImageRgbaBytes& image)
+{
+    CV_Assert(matrix.empty() || matrix.type() == CV_8UC3);
+    const int w = std::min(image.width, matrix.cols), h = std::min(image.height, matrix.rows);
+    for (int y = 0; y < h; ++y)
+    {
+        const uint8_t* in = matrix.ptr<uint8_t>(y);
+        uint8_t* out = image.getRow(y);
+        for (int x = 0; x < w; ++x, in += 3, out += 4)
+        {
+            out[0] = 255;
+            out[1] = in[2];
+            out[2] = in[1];
+            out[3] = in[0];
+        }
+    }
+}
+
+// The matrices GrabCut keeps between runs, at the half size of their first run.
+struct SxSelectiveMaskRender::GrabCutState
+{
+    cv::Mat labels;
+    cv::Mat colour;
+    cv::Mat backgroundModel;
+    cv::Mat foregroundModel;
+
+    void create(int width, int height)
+    {
+        labels = cv::Mat::zeros(height, width, CV_8UC1);
+        colour = cv::Mat::zeros(height, width, CV_8UC3);
+        backgroundModel = cv::Mat::zeros(1, modelColumns, CV_64FC1);
+        foregroundModel = cv::Mat::zeros(1, modelColumns, CV_64FC1);
+    }
+};
+
+SxSelectiveMaskRender::SxSelectiveMaskRender() : grabCut(std::make_unique<GrabCutState>()) {}
+
+SxSelectiveMaskRender::~SxSelectiveMaskRender() = default;
+
+void SxSelectiveMaskRender::setSource(const SxImageRgbaBytes* newSource) noexcept
+{
+    source = newSource;
+}
+
+bool SxSelectiveMaskRender::hasSource() const noexcept
+{
+    return source != nullptr && source->isValid();
+}
+
+juce::Point<int> SxSelectiveMaskRender::getWorkingSize() const noexcept
+{
+    return { grabCut->labels.cols, grabCut->labels.rows };
+}
+
+int SxSelectiveMaskRender::brushDiameterFor(float size) noexcept
+{
+    if (! (size >= (float) minimumBrushSize))
+        return minimumBrushSize;
+    return (int) std::min(size, (float) maximumBrushSize);
+}
+
+bool SxSelectiveMaskRender::ensureSeedMask()
+{
+    if (! hasSource())
+        return false;
+    if (! hasRasterSize(seedMask.get(), source->width, source->height))
+        seedMask = newZeroRaster<SxImageAlphaByte>(source->width, source->height);
+    return seedMask != nullptr;
+}
+
+bool SxSelectiveMaskRender::ensureSeedPreview()
+{
+    if (seedMask == nullptr)
+        return false;
+    if (! hasRasterSize(seedPreview.get(), seedMask->width, seedMask->height))
+    {
+        seedPreview = newZeroRaster<SxImageRgbaBytes>(seedMask->width, seedMask->height);
+        seedPreviewImage = {};
+    }
+    return seedPreview != nullptr;
+}
+
+void SxSelectiveMaskRender::prepareSeeds(float brushSize)
+{
+    if (ensureSeedMask())
+        ensureSeedPreview();
+    rebuildBrushes(brushSize);
+}
+
+void SxSelectiveMaskRender::rebuildBrushes(float brushSize)
+{
+    rebuildBrushesAt(brushDiameterFor(brushSize));
+}
+
+void SxSelectiveMaskRender::rebuildBrushesAt(int diameter)
+{
+    const auto rebuild = [diameter](std::unique_ptr<SxBrush>& brush, float softness)
+    {
+        if (brush == nullptr || brush->diameter != (float) diameter)
+            brush = std::make_unique<SxBrush>((float) diameter, softness, 1.0f);
+    };
+    rebuild(displayBrush, displaySoftness);
+    rebuild(seedBrush, seedSoftness);
+}
+
+void SxSelectiveMaskRender::stampStrokePoint(const SxPoint& point, bool erase)
+{
+    stampSeedDab(*seedMask, point, erase ? SxSeedValue::remove : SxSeedValue::keep, *seedBrush);
+    if (seedPreview != nullptr)
+        stampBrushDabRgba(*seedPreview, nullptr, point, erase ? removePreviewColour : keepPreviewColour,
+                          *displayBrush, 1.0f);
+}
+
+void SxSelectiveMaskRender::refreshSeedPreviewImage()
+{
+    seedPreviewImage = seedPreview != nullptr ? toJuceImage(*seedPreview) : juce::Image();
+}
+
+void SxSelectiveMaskRender::buildSeedMask(const SxStrokeList& strokes)
+{
+    seedsPresent = false;
+    if (! ensureSeedMask())
+        return;
+    ensureSeedPreview();
+    for (const SxStroke& stroke : strokes)
+    {
+        rebuildBrushesAt(brushDiameterFor(stroke.diameter));
+        const bool erase = stroke.strokeStyle != 0;
+        seedsPresent = seedsPresent || (! erase && ! stroke.points.empty());
+        for (const SxPoint& point : stroke.points)
+            stampStrokePoint(point, erase);
+    }
+    refreshSeedPreviewImage();
+    rebuildSeeds = false;
+}
+
+void SxSelectiveMaskRender::renderMask(SelectMaskData& record)
+{
+    if (! hasSource())
+        return;
+    resultMask = newZeroRaster<SxImageAlphaByte>(source->width, source->height);
+    if (rebuildSeeds)
+        buildSeedMask(record.strokes);
+    if (seedsPresent && resultMask != nullptr && seedMask != nullptr)
+        runGrabCut();
+    traceCurves(record);
+    rebuildOverlay();
+}
+
+void SxSelectiveMaskRender::forgetModels() noexcept
+{
+    grabCutInitialised = false;
+}
+
+void SxSelectiveMaskRender::runGrabCut()
+{
+    const int halfWidth = (int) (source->width * 0.5), halfHeight = (int) (source->height * 0.5);
+    // A source of one pixel across has no half-size copy to segment.
+    if (halfWidth < 1 || halfHeight < 1)
+        return;
+
+    try
+    {
+        SxOwned<SxImageRgbaBytes> halfColour(source->clone());
+        SxOwned<SxImageAlphaByte> halfSeeds(seedMask->clone());
+        if (halfColour == nullptr || halfSeeds == nullptr
+            || ! halfColour->resize(halfWidth, halfHeight, SxResampleMode::boxAverage)
+            || ! halfSeeds->resize(halfWidth, halfHeight, SxResampleMode::boxAverage))
+            return;
+
+        if (! grabCutInitialised)
+            grabCut->create(halfWidth, halfHeight);
+        rgbaToMat(*halfColour, grabCut->colour);
+        halfColour.reset();
+        seedMaskToLabels(*halfSeeds, grabCut->labels);
+
+        try
+        {
+            cv::grabCut(grabCut->colour, grabCut->labels, cv::Rect(1, 1, halfWidth - 2, halfHeight - 2),
+                        grabCut->backgroundModel, grabCut->foregroundModel, 1,
+                        grabCutInitialised ? cv::GC_EVAL : cv::GC_INIT_WITH_MASK);
+            grabCutInitialised = true;
+        }
+        catch (const cv::Exception& e)
+        {
+            // The models may be half made: the next run starts them afresh.
+            std::cout << "exception caught: " << e.what() << std::endl;
+            forgetModels();
+        }
+
+        // The labels as they stand, whether GrabCut finished or not.
+        labelsToMask(grabCut->labels, *halfSeeds);
+        if (halfSeeds->resize(source->width, source->height, SxResampleMode::bilinear))
+            resultMask = std::move(halfSeeds);
+    }
+    catch (const cv::Exception& e)
+    {
+        std::cout << "exception caught: " << e.what() << std::endl;
+        forgetModels();
+    }
+    catch (const std::bad_alloc&)
+    {
+        forgetModels();
+    }
+}
+
+void SxSelectiveMaskRender::traceCurves(SelectMaskData& record) const
+{
+    record.curves.clear();
+    if (resultMask != nullptr)
+        traceMaskToCurves(record.curves, *resultMask, traceTurdSize, traceLow, traceHigh);
+}
+
+void SxSelectiveMaskRender::rebuildOverlay()
+{
+    if (resultMask == nullptr || ! hasSource())
+    {
+        overlay.reset();
+        overlayImage = {};
+        return;
+    }
+    if (! hasRasterSize(overlay.get(), resultMask->width, resultMask->height))
+        overlay = newZeroRaster<SxImageRgbaBytes>(resultMask->width, resultMask->height);
+    if (overlay == nullptr)
+    {
+        overlayImage = {};
+        return;
+    }
+    overlay->clear();
+    overlay->copyPixelsFrom(*source);
+    overlay->fillColourThroughMask(selectionTint, *resultMask);
+    overlayImage = toJuceImage(*overlay);
+}
+
+juce::Rectangle<int> SxSelectiveMaskRender::paintDab(const SxPoint& point, bool erase, float brushSize)
+{
+    if (! point.isFinite())
+        return {};
+    prepareSeeds(brushSize);
+    if (seedMask == nullptr || seedPreview == nullptr)
+        return {};
+    stampStrokePoint(point, erase);
+
+    const double half = brushDiameterFor(brushSize) / 2.0;
+    const int left = (int) std::max(0.0, std::floor(point.x - half));
+    const int top = (int) std::max(0.0, std::floor(point.y - half));
+    const int right = (int) std::min((double) seedMask->width - 1, std::ceil(point.x + half));
+    const int bottom = (int) std::min((double) seedMask->height - 1, std::ceil(point.y + half));
+    if (right < left || bottom < top)
+        return {};
+
+    if (seedPreviewImage.isNull())
+        refreshSeedPreviewImage();
+    else
+        seedPreview->copyToJuceImage(seedPreviewImage, { (float) left, (float) top, (float) right, (float) bottom });
+    return { left, top, right - left + 1, bottom - top + 1 };
+}
+
+void SxSelectiveMaskRender::reset()
+{
+    seedsPresent = false;
+    forgetModels();
+    if (seedMask != nullptr)
+        seedMask->clear();
+    if (seedPreview != nullptr)
+        seedPreview->clear();
+    refreshSeedPreviewImage();
+
+    if (hasSource() && ! hasRasterSize(resultMask.get(), source->width, source->height))
+        resultMask = newZeroRaster<SxImageAlphaByte>(source->width, source->height);
+    if (resultMask != nullptr)
+        resultMask->clear();
+    rebuildOverlay();
+}
+
+void SxSelectiveMaskRender::randomiseSeeds()
+{
+    randomiseSeeds(systemRandomFloat());
+}
+
+void SxSelectiveMaskRender::randomiseSeeds(float randomValue)
+{
+    seedsPresent = false;
+    forgetModels();
+    if (! ensureSeedMask())
+        return;
+    seedMask->clear();
+    if (ensureSeedPreview())
+        seedPreview->clear();
+    if (resultMask != nullptr)
+        resultMask->clear();
+    if (overlay != nullptr)
+    {
+        overlay->clear();
+        overlayImage = toJuceImage(*overlay);
+    }
+
+    SxOwned<SxImageAlphaByte> grey(new (std::nothrow) SxImageAlphaByte(*source));
+    if (grey == nullptr || ! grey->isValid())
+        return;
+    const float level = randomValue * randomLevelRange;
+    applyLevels(*grey, (int) level, (int) (level + (float) randomLevelWidth), 1.0f, 1.0f);
+    grey->invertInRect();
+    seedMask->copyPixelsFrom(*grey);
+
+    refreshSeedPreviewImage();
+    seedsPresent = true;
+}
