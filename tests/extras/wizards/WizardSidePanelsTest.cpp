@@ -14,8 +14,9 @@
 #include <map>
 #include <memory>
 
-namespace
+namespace wizardSidePanelsTest
 {
+
 class RecordingCallback : public SxUIComponentCallback
 {
 public:
@@ -58,7 +59,6 @@ std::map<juce::String, juce::Rectangle<int>> boundsByName(juce::Component& root)
     visit(root);
     return result;
 }
-} // namespace
 
 TEST(WizardSidePanels, BothAreTheirFixedSizeWithTheCommonLayout)
 {
@@ -191,3 +191,4 @@ TEST(WizardSidePanels, TheSourcePanelShowsAnEmptyWellAndReportsItsInfoButton)
     click(*panel.getInfoButton());
     EXPECT_EQ(callback.names, juce::StringArray({ "infoButton" }));
 }
+} // namespace wizardSidePanelsTest
