@@ -139,7 +139,7 @@ public:
     virtual void beginModalTool(juce::Component*) { frameLayout.beginModalTool(); }
     virtual void endModalTool() { frameLayout.endModalTool(); }
     virtual void openPublisherProductsPage() { frameCommands.openPublisherProductsPage(); }
-    virtual void openProductInfoPage();
+    void openProductInfoPage() override;
     virtual void showProductTips();
     virtual void showSecondProductTips();
     void showSavePresetDialog() override { presets.showSavePresetDialog(); }
@@ -252,6 +252,8 @@ public:
     using juce::ComponentListener::componentMovedOrResized;
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int, int) override { photoWorkflow.filesDropped(files); }
+    bool isInterestedInDroppedFiles(const juce::StringArray& files) override { return isInterestedInFileDrag(files); }
+    void openDroppedFiles(const juce::StringArray& files) override { filesDropped(files, 0, 0); }
 
     // --- The frame's parts and its own state ---
     const FrameProfile& getProfile() const noexcept { return profile; }

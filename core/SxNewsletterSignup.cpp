@@ -6,19 +6,19 @@ namespace
     constexpr size_t maxAnswerBytes = 64 * 1024;
 }
 
-juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& productName,
+juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& message,
                                       const SxPublisherServer& server)
 {
     const auto address = server.addressFor(signupPath);
     if (address.isEmpty())
         return {};
-    return address.withParameter("email", email).withParameter("message", "InApp Email Signup:" + productName);
+    return address.withParameter("email", email).withParameter("message", message);
 }
 
-bool submitNewsletterSignup(const juce::String& email, const juce::String& productName,
+bool submitNewsletterSignup(const juce::String& email, const juce::String& message,
                             const SxPublisherServer& server, SxPublisherFetch& fetch)
 {
-    const auto request = makeNewsletterSignupRequest(email, productName, server);
+    const auto request = makeNewsletterSignupRequest(email, message, server);
     if (request.isEmpty())
         return false;
     SxFetchLimits limits;

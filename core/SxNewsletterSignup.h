@@ -6,14 +6,15 @@
 #include <juce_core/juce_core.h>
 
 // The sign-up request: an HTTP GET of "/style/js/newsletterparams.php" on the
-// publisher's web server with "email" and "message" ("InApp Email Signup:"
-// followed by the product name), in that order. An empty URL while the
-// online services are off.
-juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& productName,
+// publisher's web server with "email" and "message", in that order, each
+// URL-encoded. The message says where the address was typed. An empty URL
+// while the online services are off.
+juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& message,
                                       const SxPublisherServer& server);
 
-// Sends the request on the calling thread (the sign-up worker) within the
-// server's time-outs; the answer's body is dropped. True when the server
-// answered 2xx. The address is never logged.
-bool submitNewsletterSignup(const juce::String& email, const juce::String& productName,
+// Sends the request on the calling thread (a sign-up thread, never the
+// message thread) within the server's time-outs, reading at most 64 KB of the
+// answer, whose body is dropped: only the status counts. True when the
+// server answered 2xx. The address is never logged.
+bool submitNewsletterSignup(const juce::String& email, const juce::String& message,
                             const SxPublisherServer& server, SxPublisherFetch& fetch);

@@ -56,7 +56,7 @@ void SxNewsletterSignupWorker::run()
             jobWaiting.wait(-1);
             continue;
         }
-        const bool sent = submitNewsletterSignup(job.email, job.productName, job.server, fetch);
+        const bool sent = submitNewsletterSignup(job.email, messagePrefix + job.productName, job.server, fetch);
         if (threadShouldExit())
             return;
         {

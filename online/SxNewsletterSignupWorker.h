@@ -33,6 +33,8 @@ public:
     int getNumFailed() const noexcept { return failed; }
 
     static constexpr int stopWaitMs = 5000;
+    // The sign-up's "message": this prefix and the product name.
+    static constexpr const char* messagePrefix = "InApp Email Signup:";
     static constexpr const char* failureAlertName = "newsletterSignupFailed";
     static constexpr const char* failureTitle = "Newsletter Signup";
     static constexpr const char* failureMessage =

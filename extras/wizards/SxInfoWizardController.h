@@ -37,9 +37,15 @@ public:
     static constexpr const char* signUpPath = "/style/js/newsletterparams.php";
     static constexpr const char* fadeMessageName = "sxInfoWizardFadeMessage";
     static constexpr const char* registeredText = "Registered";
+    static constexpr const char* failureMessageName = "sxInfoWizardFailureMessage";
+    static constexpr const char* invalidAddressText = "Please enter a valid e-mail address.";
+    static constexpr const char* notSentText =
+        "You were not registered: the server could not be reached or did not accept the address. "
+        "Please try again later.";
     static constexpr int bottomBarHeight = 35;
-    static constexpr int currentDotImage = 698;
-    static constexpr int otherDotImage = 701;
+    // The interface art of the current page's dot and of the others.
+    static constexpr const char* currentDotArt = "swipe_dot_active";
+    static constexpr const char* otherDotArt = "swipe_dot_normal";
 
     // Shown when the name's key reads true or when forced; the box is the
     // page size plus the bottom bar. Create it with new: it owns itself.
@@ -87,7 +93,7 @@ private:
     void showPage(int index);
     void openLink();
     void signUpFinished(bool delivered);
-    void showSignUpFailure();
+    void showNotice(const char* name, const char* text);
     void close();
 
     const juce::String key;

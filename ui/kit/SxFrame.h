@@ -50,6 +50,13 @@ public:
     // Opens a web page in the user's browser (http and https addresses
     // only); false when the address was refused or could not be opened.
     virtual bool openWebAddress(const juce::String& address) = 0;
+    // Opens the product's own information page in the user's browser.
+    virtual void openProductInfoPage() = 0;
+
+    // Files dropped on a pop-up that passes them on: whether the frame takes
+    // such files, and their opening as if they had been dropped on the frame.
+    virtual bool isInterestedInDroppedFiles(const juce::StringArray& files) = 0;
+    virtual void openDroppedFiles(const juce::StringArray& files) = 0;
 
     // Set from the preferences.
     virtual void rebuildDefaultPresets() = 0;
