@@ -17,6 +17,7 @@
 #include "ui/kit/SxBrushSizeSlider.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxSlideInComponent.h"
+#include "ui/panels/RepaintMaskCallback.h"
 #include "ui/panels/SelectiveMaskTipsPages.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace selectiveMaskWizardTest
 {
@@ -120,6 +122,7 @@ struct MaskWizardHost
         if (! tipsShown)
             frame.getMainSettings()->setValue(tipsKey, false);
         window = std::make_unique<TestMainWindow>(frame);
+        pointers = std::make_unique<CanvasPointers>(*window, 900000, 16);
         if (source != nullptr)
             canvas().setImage(source.get());
         canvas().setZoomAndOffsets(1.0f, 0.0f, 0.0f);
@@ -131,6 +134,7 @@ struct MaskWizardHost
         if (slideIn != nullptr)
             delete slideIn.getComponent();
         frame.setCurrentTool(nullptr);
+        pointers.reset();
         window.reset();
     }
 
@@ -178,7 +182,7 @@ struct MaskWizardHost
     std::unique_ptr<TestMainWindow> window;
     RasterPtr source;
     MaskOwnerLayer owner;
-    std::unique_ptr<CanvasPointers> pointers = std::make_unique<CanvasPointers>(*window, 900000, 16);
+    std::unique_ptr<CanvasPointers> pointers;
     juce::Component::SafePointer<SxSlideInComponent> slideIn;
     juce::Component::SafePointer<SelectiveMaskWizard> openWizard;
 };
@@ -239,9 +243,10 @@ TEST(SelectiveMaskWizardOpening, ARecordsStrokesBecomeSeedsBeforeTheFirstRender)
     EXPECT_EQ(wizard->getPanel()->uiCallback, wizard);
     EXPECT_DOUBLE_EQ(wizard->getPanel()->getBrushSizeSlider()->getSlider()->getValue(), 30.0);
 
-    // The tinted overlay shows over the canvas: white inside turns blue.
+    // The tinted overlay shows over the canvas: white inside, away from the
+    // strokes, turns blue.
     const auto painted = paintCanvas(host.canvas());
-    const auto inside = painted.getPixelAt(200, 150);
+    const auto inside = painted.getPixelAt(130, 210);
     EXPECT_NEAR(inside.getRed(), 90, 3);
     EXPECT_NEAR(inside.getBlue(), 255, 3);
     EXPECT_EQ(painted.getPixelAt(20, 280).getBlue(), 0);
@@ -356,6 +361,28 @@ TEST(SelectiveMaskWizardOpening, TheTipsTableFindsItsThreePagesByExactName)
         EXPECT_EQ(image, nullptr);
         EXPECT_EQ(getCachedTipsPageMask(name), nullptr);
     }
+}
+
+TEST(SelectiveMaskWizardOpening, AMaskRepaintPostedFromAWorkerReachesTheCanvasLater)
+{
+    SKIP_WITHOUT_DISPLAY();
+    MaskWizardHost host(squarePicture(), false);
+    struct PaintCounter : juce::Component
+    {
+        void paint(juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    } counter;
+    counter.setInterceptsMouseClicks(false, false);
+    host.canvas().addAndMakeVisible(counter);
+    counter.setBounds(host.canvas().getLocalBounds());
+    ASSERT_TRUE(testloop::runUntil([&counter] { return counter.paints > 0; }));
+
+    const int paintsBefore = counter.paints;
+    std::thread worker([] { RepaintMaskCallback::postRepaint(); });
+    worker.join();
+    EXPECT_EQ(counter.paints, paintsBefore);
+    EXPECT_TRUE(testloop::runUntil([&counter, paintsBefore] { return counter.paints > paintsBefore; }));
+    host.canvas().removeChildComponent(&counter);
 }
 
 //==============================================================================
