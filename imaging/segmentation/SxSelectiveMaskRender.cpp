@@ -4,7 +4,6 @@
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxRandom.h"
-#include "core/SxResampling.h"
 #include "imaging/effects/SxLevels.h"
 #include "imaging/strokes/SelectMaskData.h"
 #include "imaging/strokes/SxBrush.h"
@@ -83,6 +82,27 @@ namespace selectiveMaskRenderDetail
     bool hasRasterSize(const Raster* raster, int width, int height) noexcept
     {
         return raster != nullptr && raster->isValid() && raster->width == width && raster->height == height;
+    }
+
+    // Matrix headers over a raster's own pixels (four bytes A, R, G, B, or one).
+    cv::Mat matrixOverPixels(const SxImageRgbaBytes& image)
+    {
+        return cv::Mat(image.height, image.width, CV_8UC4, image.pixels);
+    }
+
+    cv::Mat matrixOverPixels(const SxImageAlphaByte& mask)
+    {
+        return cv::Mat(mask.height, mask.width, CV_8UC1, mask.pixels);
+    }
+
+    // Resamples the whole source into the whole destination with OpenCV's
+    // pool: INTER_AREA averages boxes, INTER_LINEAR is bilinear.
+    template <typename Raster>
+    void resampleWholeInto(const Raster& source, Raster& destination, int interpolation)
+    {
+        cv::Mat into = matrixOverPixels(destination);
+        cv::resize(matrixOverPixels(source), into, into.size(), 0.0, 0.0, interpolation);
+        CV_Assert(into.data == destination.pixels);
     }
 
     template <typename Raster>
@@ -206,6 +226,27 @@ bool SxSelectiveMaskRender::hasSource() const noexcept
     return source != nullptr && source->isValid();
 }
 
+juce::Image SxSelectiveMaskRender::getOverlayImage() const
+{
+    const juce::SpinLock::ScopedLockType lock(imageLock);
+    return overlayImage;
+}
+
+juce::Image SxSelectiveMaskRender::getSeedPreviewImage() const
+{
+    const juce::SpinLock::ScopedLockType lock(imageLock);
+    return seedPreviewImage;
+}
+
+void SxSelectiveMaskRender::publish(juce::Image& slot, juce::Image image)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock(imageLock);
+        std::swap(slot, image);
+    }
+    // The old image, if this held its last reference, goes outside the lock.
+}
+
 juce::Point<int> SxSelectiveMaskRender::getWorkingSize() const noexcept
 {
     return { grabCut->labels.cols, grabCut->labels.rows };
@@ -234,7 +275,7 @@ bool SxSelectiveMaskRender::ensureSeedPreview()
     if (! hasRasterSize(seedPreview.get(), seedMask->width, seedMask->height))
     {
         seedPreview = newZeroRaster<SxImageRgbaBytes>(seedMask->width, seedMask->height);
-        seedPreviewImage = {};
+        publish(seedPreviewImage, {});
     }
     return seedPreview != nullptr;
 }
@@ -264,6 +305,8 @@ void SxSelectiveMaskRender::rebuildBrushesAt(int diameter)
 
 void SxSelectiveMaskRender::stampStrokePoint(const SxPoint& point, bool erase)
 {
+    if (! point.isFinite())
+        return;
     stampSeedDab(*seedMask, point, erase ? SxSeedValue::remove : SxSeedValue::keep, *seedBrush);
     if (seedPreview != nullptr)
         stampBrushDabRgba(*seedPreview, nullptr, point, erase ? removePreviewColour : keepPreviewColour,
@@ -272,7 +315,7 @@ void SxSelectiveMaskRender::stampStrokePoint(const SxPoint& point, bool erase)
 
 void SxSelectiveMaskRender::refreshSeedPreviewImage()
 {
-    seedPreviewImage = seedPreview != nullptr ? toJuceImage(*seedPreview) : juce::Image();
+    publish(seedPreviewImage, seedPreview != nullptr ? toJuceImage(*seedPreview) : juce::Image());
 }
 
 void SxSelectiveMaskRender::buildSeedMask(const SxStrokeList& strokes)
@@ -320,18 +363,17 @@ void SxSelectiveMaskRender::runGrabCut()
 
     try
     {
-        SxOwned<SxImageRgbaBytes> halfColour(source->clone());
-        SxOwned<SxImageAlphaByte> halfSeeds(seedMask->clone());
-        if (halfColour == nullptr || halfSeeds == nullptr
-            || ! halfColour->resize(halfWidth, halfHeight, SxResampleMode::boxAverage)
-            || ! halfSeeds->resize(halfWidth, halfHeight, SxResampleMode::boxAverage))
+        SxImageRgbaBytes halfColour(halfWidth, halfHeight);
+        SxImageAlphaByte halfSeeds(halfWidth, halfHeight);
+        if (! halfColour.isValid() || ! halfSeeds.isValid())
             return;
+        resampleWholeInto(*source, halfColour, cv::INTER_AREA);
+        resampleWholeInto(*seedMask, halfSeeds, cv::INTER_AREA);
 
         if (! grabCutInitialised)
             grabCut->create(halfWidth, halfHeight);
-        rgbaToMat(*halfColour, grabCut->colour);
-        halfColour.reset();
-        seedMaskToLabels(*halfSeeds, grabCut->labels);
+        rgbaToMat(halfColour, grabCut->colour);
+        seedMaskToLabels(halfSeeds, grabCut->labels);
 
         try
         {
@@ -348,18 +390,19 @@ void SxSelectiveMaskRender::runGrabCut()
         }
 
         // The labels as they stand, whether GrabCut finished or not.
-        labelsToMask(grabCut->labels, *halfSeeds);
-        if (halfSeeds->resize(source->width, source->height, SxResampleMode::bilinear))
-            resultMask = std::move(halfSeeds);
+        labelsToMask(grabCut->labels, halfSeeds);
+        resampleWholeInto(halfSeeds, *resultMask, cv::INTER_LINEAR);
     }
     catch (const cv::Exception& e)
     {
         std::cout << "exception caught: " << e.what() << std::endl;
         forgetModels();
+        resultMask->clear();
     }
     catch (const std::bad_alloc&)
     {
         forgetModels();
+        resultMask->clear();
     }
 }
 
@@ -375,20 +418,20 @@ void SxSelectiveMaskRender::rebuildOverlay()
     if (resultMask == nullptr || ! hasSource())
     {
         overlay.reset();
-        overlayImage = {};
+        publish(overlayImage, {});
         return;
     }
     if (! hasRasterSize(overlay.get(), resultMask->width, resultMask->height))
         overlay = newZeroRaster<SxImageRgbaBytes>(resultMask->width, resultMask->height);
     if (overlay == nullptr)
     {
-        overlayImage = {};
+        publish(overlayImage, {});
         return;
     }
     overlay->clear();
     overlay->copyPixelsFrom(*source);
     overlay->fillColourThroughMask(selectionTint, *resultMask);
-    overlayImage = toJuceImage(*overlay);
+    publish(overlayImage, toJuceImage(*overlay));
 }
 
 juce::Rectangle<int> SxSelectiveMaskRender::paintDab(const SxPoint& point, bool erase, float brushSize)
@@ -451,7 +494,7 @@ void SxSelectiveMaskRender::randomiseSeeds(float randomValue)
     if (overlay != nullptr)
     {
         overlay->clear();
-        overlayImage = toJuceImage(*overlay);
+        publish(overlayImage, toJuceImage(*overlay));
     }
 
     SxOwned<SxImageAlphaByte> grey(new (std::nothrow) SxImageAlphaByte(*source));

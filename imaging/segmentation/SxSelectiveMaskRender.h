@@ -54,7 +54,7 @@ void matToRgba(const cv::Mat& matrix, SxImageRgbaBytes& image);
 // coloured preview, the brushes that paint them, the result mask, the tinted
 // overlay and the GrabCut models kept from run to run. The source photo is
 // the caller's. Renders run on a worker thread while the owner's thread
-// waits; nothing else may touch the object meanwhile.
+// waits; meanwhile the owner may only take the framework images.
 class SxSelectiveMaskRender
 {
 public:
@@ -107,8 +107,8 @@ public:
     void renderMask(SelectMaskData& record);
 
     // Marks one dab of the current stroke at the point (remove or keep) in the
-    // seed mask and the preview, refreshing the preview's framework image
-    // there. Answers the touched rectangle in image pixels, clipped to the
+    // seed mask and the preview, with the brushes at the size, refreshing the
+    // preview's framework image there. Answers the touched rectangle in image pixels, clipped to the
     // seed mask; empty when nothing was painted.
     juce::Rectangle<int> paintDab(const SxPoint& point, bool erase, float brushSize);
 
@@ -124,8 +124,10 @@ public:
     void randomiseSeeds(float randomValue);
 
     // Framework copies for painting over the canvas (null images when none).
-    const juce::Image& getOverlayImage() const noexcept { return overlayImage; }
-    const juce::Image& getSeedPreviewImage() const noexcept { return seedPreviewImage; }
+    // Safe to take while a render runs on another thread: the render swaps
+    // in each new image whole.
+    juce::Image getOverlayImage() const;
+    juce::Image getSeedPreviewImage() const;
 
     // Null until created.
     const SxImageAlphaByte* getResultMask() const noexcept { return resultMask.get(); }
@@ -148,6 +150,7 @@ private:
     void rebuildOverlay();
     void refreshSeedPreviewImage();
     void forgetModels() noexcept;
+    void publish(juce::Image& slot, juce::Image image);
 
     const SxImageRgbaBytes* source = nullptr;
     SxOwned<SxImageAlphaByte> seedMask;
@@ -158,6 +161,7 @@ private:
     SxOwned<SxImageAlphaByte> resultMask;
     SxOwned<SxImageRgbaBytes> overlay;
     juce::Image overlayImage;
+    mutable juce::SpinLock imageLock;
     std::unique_ptr<GrabCutState> grabCut;
     bool seedsPresent = false;
     bool rebuildSeeds = false;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace selectiveMaskRenderTest
@@ -65,7 +66,7 @@ namespace selectiveMaskRenderTest
     bool isAllZero(const SxImageAlphaByte& mask)
     {
         const uint8_t* end = mask.pixels + (size_t) mask.width * mask.height;
-        return std::all_of(mask.pixels, end, [](uint8_t v) { return v == 0; });
+        return std::all_of((const uint8_t*) mask.pixels, end, [](uint8_t v) { return v == 0; });
     }
 
     struct Session
@@ -400,6 +401,16 @@ namespace selectiveMaskRenderTest
         EXPECT_EQ(s.render.getSeedMask()->getValue(99, 79), SxSeedValue::remove);
         EXPECT_FALSE(s.render.getSeedPreviewImage().isNull());
         EXPECT_EQ(s.render.getSeedPreviewImage().getPixelAt(0, 0).getAlpha(), 127);
+        EXPECT_EQ(s.render.getSeedPreviewImage().getPixelAt(99, 79).getRed(), 255);
+
+        // Stroke points that are not numbers or lie far outside mark nothing.
+        const float notANumber = std::numeric_limits<float>::quiet_NaN();
+        Session far(100, 80);
+        testing::internal::CaptureStdout();
+        far.renderStrokes({ strokeThrough({ { notANumber, 5 }, { 1e30f, 1e30f }, { -60, -60 } }, false, notANumber) });
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(isAllZero(*far.render.getSeedMask()));
+        EXPECT_TRUE(isAllZero(*far.render.getResultMask()));
 
         // Brush sizes are held to 10..200.
         s.render.rebuildBrushes(500.0f);
