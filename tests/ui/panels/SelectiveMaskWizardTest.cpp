@@ -551,19 +551,24 @@ TEST(SelectiveMaskWizardControls, TheInfoButtonOpensTheTipsEvenWhenSeen)
 }
 
 //==============================================================================
-// Holds its first seed rebuild on the worker until the test lets it go, so
-// that the test can fire the wizard's timers while that render runs.
+// Holds its seed rebuild on the worker until the message thread, inside the
+// render's modal loop, has run the test's calls, so that the test can fire
+// the wizard's timers while that render runs.
 class HeldRenderWizard : public SelectiveMaskWizard
 {
 public:
     using SelectiveMaskWizard::SelectiveMaskWizard;
     void buildSeedMask() override
     {
-        inRender = true;
+        juce::MessageManager::callAsync([this]
+        {
+            whileHeld();
+            release.signal();
+        });
         release.wait(20000);
         SelectiveMaskWizard::buildSeedMask();
     }
-    std::atomic<bool> inRender { false };
+    std::function<void()> whileHeld;
     juce::WaitableEvent release;
 };
 
@@ -578,14 +583,8 @@ TEST(SelectiveMaskWizardOpening, TimersThatFireDuringARenderWaitForItsEnd)
         bool ran = false, rendering = false, rearmed = false, tipsRearmed = false, tipsShown = true;
         int renders = -1;
     } seen;
-    // Runs inside the render's modal loop once the worker is held.
-    std::function<void()> fireTimers = [&]
+    wizard->whileHeld = [&]
     {
-        if (! wizard->inRender)
-        {
-            juce::Timer::callAfterDelay(10, fireTimers);
-            return;
-        }
         seen.ran = true;
         seen.rendering = wizard->isRendering();
         wizard->timerCallback(SelectiveMaskWizard::renderTimer);
@@ -594,9 +593,7 @@ TEST(SelectiveMaskWizardOpening, TimersThatFireDuringARenderWaitForItsEnd)
         seen.rearmed = wizard->isTimerRunning(SelectiveMaskWizard::renderTimer);
         seen.tipsRearmed = wizard->isTimerRunning(SelectiveMaskWizard::tipsTimer);
         seen.tipsShown = host.tips() != nullptr;
-        wizard->release.signal();
     };
-    juce::Timer::callAfterDelay(10, fireTimers);
     host.open({}, wizard);
 
     ASSERT_TRUE(seen.ran);
