@@ -7,7 +7,7 @@
 
 SxWizardSidePanel::SxWizardSidePanel() : SxUIComponent(juce::String())
 {
-    mainTab = new juce::Component("mainTab");
+    mainTab = new SxComponent("mainTab");
     addAndMakeVisible(mainTab);
     setBoundsFromExpression(mainTab, "0, 0, left + 253, top + 600");
 

@@ -40,7 +40,7 @@ protected:
                                   const juce::String& downArt);
 
 private:
-    juce::Component* mainTab = nullptr;
+    SxComponent* mainTab = nullptr;
     SxComponent* scrollingContent = nullptr;
     SxScroller* scroller = nullptr;
     SxImageButton* infoButton = nullptr;

@@ -87,6 +87,21 @@ TEST(WizardSidePanels, BothAreTheirFixedSizeWithTheCommonLayout)
     }
 }
 
+TEST(WizardSidePanels, DeletingAPanelDeletesEveryControlOnIt)
+{
+    auto mask = std::make_unique<SelectiveMaskWizardUI>();
+    auto source = std::make_unique<SelectSourceWizardUI>();
+    juce::Array<juce::Component::SafePointer<juce::Component>> controls {
+        mask->getScroller(), mask->getScrollingContent(), mask->getInfoButton(), mask->getResetButton(),
+        mask->getBrushSizeSlider(), mask->getToolHolder(), source->getScroller(), source->getInfoButton(),
+        source->getImageWell(), source->getImageLabel()
+    };
+    mask.reset();
+    source.reset();
+    for (auto& control : controls)
+        EXPECT_EQ(control.getComponent(), nullptr);
+}
+
 TEST(WizardSidePanels, TheMaskPanelHoldsItsStripSliderAndButtons)
 {
     SelectiveMaskWizardUI panel;
