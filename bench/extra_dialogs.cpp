@@ -2,9 +2,10 @@
 // the slide-out panel's 306 x 612 container with 20 rows; a 20-pixel drag on
 // the drawing surface (dabs, display update, repaint); replaying 50 strokes of
 // 200 points into a 1400 x 500 mask; and the crop call-out on a 12 MP
-// (4000 x 3000) source: its preview (goal: within 1.5 x of OpenCV's
-// INTER_AREA resize to 900 x 675), a paint during a corner drag, and Apply's
-// cut (goal: within 2 x of a memcpy of its rows).
+// (4000 x 3000) source: the whole opening, its preview (goal: within 1.5 x of
+// OpenCV's INTER_AREA resize to 900 x 675), a paint during a corner drag, and
+// Apply's cut (goal: within 2 x of a memcpy of its rows).
+#include "app/GenericAppComponent.h"
 #include "bench/support/PeerTiming.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
@@ -49,6 +50,88 @@ const SxImageRgbaBytes& twelveMegapixelSource()
     }();
     return *source;
 }
+
+// The frame the call-out reaches through getRegisteredFrame(): 1350 x 900,
+// so the crop square is 600 and its preview 900 x 675.
+class CropBenchFrame : public GenericAppComponent
+{
+public:
+    CropBenchFrame()
+    {
+        profile.productName = "Tessaryn Art";
+        setSize(1350, 900);
+    }
+};
+
+juce::MouseEvent mouseAt(juce::Component& target, juce::Point<float> at, juce::Point<float> downAt)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+                            1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, downAt, now, 1, false);
+}
+
+struct CropBenchOwner : CropWithAspectControllerCallback
+{
+    bool cropApplied(CropWithAspectController*, SxImageRgbaBytes*) override { return false; }
+};
+
+void BM_CropCallOutOpeningBesideInterAreaResize(benchmark::State& state)
+{
+    dialogsJuce();
+    CropBenchFrame frame;
+    CropBenchOwner owner;
+    const SxImageRgbaBytes reference(200, 100);
+    const auto& source = twelveMegapixelSource();
+    const cv::Mat sourceMat(source.height, source.width, CV_8UC4, source.getPixels());
+    cv::Mat resized;
+    double ours = 0.0, peer = 0.0;
+    for (auto _ : state)
+    {
+        // The call-out takes its source over: each opening gets its own copy,
+        // made outside the timing.
+        auto* copy = new SxImageRgbaBytes(source);
+        auto* controller = new CropWithAspectController(&owner);
+        ours += bench::secondsOf([&] {
+            controller->showCropCallOut(copy, SxRect(0.0f, 0.0f, 4000.0f, 3000.0f), &reference, &frame);
+        });
+        benchmark::DoNotOptimize(controller->getCallOutBox());
+        delete controller;
+        peer += bench::secondsOf([&] { cv::resize(sourceMat, resized, cv::Size(900, 675), 0, 0, cv::INTER_AREA); });
+    }
+    bench::reportBeside(state, "open_ms", ours, "inter_area_ms", peer);
+}
+BENCHMARK(BM_CropCallOutOpeningBesideInterAreaResize)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One step of a bottom-right corner drag, then the call-out's content painted
+// whole, as the step repaints the crop over the preview.
+void BM_CropPaintDuringCornerDrag(benchmark::State& state)
+{
+    dialogsJuce();
+    CropBenchFrame frame;
+    CropBenchOwner owner;
+    const SxImageRgbaBytes reference(200, 100);
+    auto* controller = new CropWithAspectController(&owner);
+    controller->showCropCallOut(new SxImageRgbaBytes(twelveMegapixelSource()), SxRect(0.0f, 0.0f, 4000.0f, 3000.0f),
+                                &reference, &frame);
+    auto& inside = *controller->getInside();
+    const auto start = inside.getCropRect();
+    const juce::Point<float> corner(start.right, start.bottom);
+    inside.mouseDown(mouseAt(inside, corner, corner));
+    juce::Image target(juce::Image::ARGB, controller->getWidth(), controller->getHeight(), true,
+                       juce::SoftwareImageType());
+    bool inwards = true;
+    for (auto _ : state)
+    {
+        const auto to = inwards ? corner - juce::Point<float>(120.0f, 60.0f) : corner;
+        inside.mouseDrag(mouseAt(inside, to, corner));
+        juce::Graphics g(target);
+        controller->paintEntireComponent(g, false);
+        inwards = !inwards;
+    }
+    inside.mouseUp(mouseAt(inside, corner, corner));
+    delete controller;
+}
+BENCHMARK(BM_CropPaintDuringCornerDrag)->Unit(benchmark::kMillisecond);
 
 void BM_SlidePanelFrameOfTwentyRows(benchmark::State& state)
 {

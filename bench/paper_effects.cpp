@@ -229,7 +229,7 @@ static void BM_RenderShadowPaperThreaded(benchmark::State& state)
     timeCpuCounts(state, [&] {
         image.copyPixelsFrom(*photo);
         shading.renderShadowPaperThreaded(image, nullptr, *hills, second, 1.0f);
-    }, { 1, 2 });
+    }, { 1, 4 });
 }
 BENCHMARK(BM_RenderShadowPaperThreaded)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -30,6 +30,8 @@ set(SX_DISPLAY_INPUT_TESTS_app
     "BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameRealKeysTest.*:PickerWindow.*:MainWindowFocusTest.*")
 set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*:SelectSourceWizard*:SelectiveMaskWizardEndings.*")
 set(SX_DISPLAY_INPUT_TESTS_online "ShareList.*")
+set(SX_DISPLAY_INPUT_TESTS_extras "NewProjectWizardTest.*:DocumentSizeAddonTest.*")
+set(SX_DISPLAY_INPUT_TESTS_kit "TestMainWindowLooks.*")
 
 # The test programs to declare, by the <label> below (empty: every one). A
 # build for some libraries alone (CI's sanitized core and imaging pass) names

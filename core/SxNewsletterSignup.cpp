@@ -2,14 +2,13 @@
 
 namespace
 {
-    const char* const signupPath = "/style/js/newsletterparams.php";
     constexpr size_t maxAnswerBytes = 64 * 1024;
 }
 
 juce::URL makeNewsletterSignupRequest(const juce::String& email, const juce::String& message,
                                       const SxPublisherServer& server)
 {
-    const auto address = server.addressFor(signupPath);
+    const auto address = server.addressFor(newsletterSignupPath);
     if (address.isEmpty())
         return {};
     return address.withParameter("email", email).withParameter("message", message);

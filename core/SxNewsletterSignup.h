@@ -5,6 +5,9 @@
 
 #include <juce_core/juce_core.h>
 
+// Where the sign-up goes on the publisher's web server.
+inline constexpr const char* newsletterSignupPath = "/style/js/newsletterparams.php";
+
 // The sign-up request: an HTTP GET of "/style/js/newsletterparams.php" on the
 // publisher's web server with "email" and "message", in that order, each
 // URL-encoded. The message says where the address was typed. An empty URL

@@ -1,5 +1,7 @@
 #include "tools/SxCreaseTool.h"
 
+#include "layers/LayerFrame.h"
+#include "tools/SxSegmentHitTest.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxFrame.h"
@@ -20,6 +22,7 @@ namespace creasetool
     constexpr float dragRepaintMargin = 22.0f + 5.0f;
     constexpr int editorWidth = 250;
     constexpr int editorHeight = 220;
+    constexpr float editorBoxOpacity = 0.75f;
     constexpr int editorTargetGap = 20;
     // Content this high or lower gets the compact controls.
     constexpr int compactContentHeight = 149;
@@ -30,13 +33,6 @@ namespace creasetool
     const juce::Colour lineColour = juce::Colours::white.withAlpha((juce::uint8) 155);
     const juce::Colour knobFill = juce::Colours::white.withAlpha((juce::uint8) 230);
     const juce::Colour knobOutline = juce::Colour(40, 40, 40).withAlpha((juce::uint8) 75);
-
-    float distance(const SxPoint& a, const SxPoint& b) noexcept { return std::hypot(a.x - b.x, a.y - b.y); }
-
-    SxPoint midpoint(const SxSegment& s) noexcept
-    {
-        return { (s.mPt1.x + s.mPt2.x) * 0.5f, (s.mPt1.y + s.mPt2.y) * 0.5f };
-    }
 
     SxSegment segmentBetween(const SxPoint& a, const SxPoint& b)
     {
@@ -122,7 +118,7 @@ SxPoint SxCreaseTool::imagePosition(const juce::MouseEvent& event) const
 
 SxPoint SxCreaseTool::selectedMidpointView() const
 {
-    return isValidIndex(selectedIndex) ? toView(creasetool::midpoint(segments[(size_t) selectedIndex]))
+    return isValidIndex(selectedIndex) ? toView(segmentMidpoint(segments[(size_t) selectedIndex]))
                                        : SxPoint(0.0f, 0.0f);
 }
 
@@ -236,6 +232,9 @@ void SxCreaseTool::paintOver(juce::Graphics& g, const SxRect&)
 {
     if (paused || segments.empty())
         return;
+    auto* frame = getRegisteredLayerFrame();
+    if (! paintWhileRendering && frame != nullptr && frame->isPreviewRendering())
+        return;
     for (const auto& s : segments)
     {
         const SxPoint a = toView(s.mPt1), b = toView(s.mPt2);
@@ -249,7 +248,7 @@ void SxCreaseTool::paintOver(juce::Graphics& g, const SxRect&)
         return;
 
     const auto& selected = segments[(size_t) selectedIndex];
-    for (const SxPoint& p : { creasetool::midpoint(selected), selected.mPt1, selected.mPt2 })
+    for (const SxPoint& p : { segmentMidpoint(selected), selected.mPt1, selected.mPt2 })
     {
         const SxPoint v = toView(p);
         const juce::Rectangle<float> knob(v.x - creasetool::knobSide * 0.5f, v.y - creasetool::knobSide * 0.5f,
@@ -276,11 +275,13 @@ int SxCreaseTool::hitTestSelected(const SxPoint& p, const SxPoint& viewPoint) co
 {
     const auto& s = segments[(size_t) selectedIndex];
     const float r = pickRadius();
+    // Simple mode has no buttons and no midpoint grip: the line itself is
+    // picked within the pick radius.
     if (simpleMode)
     {
-        if (creasetool::distance(p, s.mPt1) < r)
+        if (pointDistance(p, s.mPt1) < r)
             return dragFirstEnd;
-        if (creasetool::distance(p, s.mPt2) < r)
+        if (pointDistance(p, s.mPt2) < r)
             return dragSecondEnd;
         return s.distanceToPoint(p) < r ? dragWholeLine : dragNothingHit;
     }
@@ -290,27 +291,12 @@ int SxCreaseTool::hitTestSelected(const SxPoint& p, const SxPoint& viewPoint) co
     for (const auto& [kind, mode] : buttons)
         if (getButtonHitRect(kind).contains(viewPoint.x, viewPoint.y))
             return mode;
-    if (creasetool::distance(p, s.mPt1) < r)
-        return dragFirstEnd;
-    if (creasetool::distance(p, s.mPt2) < r)
-        return dragSecondEnd;
-    if (creasetool::distance(p, creasetool::midpoint(s)) < r)
-        return dragWholeLine;
-    return s.distanceToPoint(p) < lineGrabDistance ? dragWholeLine : dragNothingHit;
-}
-
-void SxCreaseTool::selectNearestLine(const SxPoint& p)
-{
-    const float r = pickRadius();
-    for (size_t i = 0; i < segments.size(); ++i)
+    switch (hitTestSegmentHandles(s, p, r))
     {
-        segments[i].updateDirection();
-        if (segments[i].distanceToPoint(p) < r)
-        {
-            selectSegment((int) i);
-            dragMode = dragOtherLineSelected;
-            return;
-        }
+        case SxSegmentPart::firstEnd: return dragFirstEnd;
+        case SxSegmentPart::secondEnd: return dragSecondEnd;
+        case SxSegmentPart::body: return dragWholeLine;
+        default: return dragNothingHit;
     }
 }
 
@@ -337,7 +323,14 @@ void SxCreaseTool::documentMouseDown(const juce::MouseEvent& event)
     if (isValidIndex(selectedIndex))
         dragMode = hitTestSelected(pressPoint, SxPoint(event.position.x, event.position.y));
     if (dragMode == dragNothingHit)
-        selectNearestLine(pressPoint);
+    {
+        const int near = findSegmentNear(segments, pressPoint, pickRadius());
+        if (near >= 0)
+        {
+            selectSegment(near);
+            dragMode = dragOtherLineSelected;
+        }
+    }
     repaintDocument();
 }
 
@@ -370,7 +363,7 @@ void SxCreaseTool::documentMouseDrag(const juce::MouseEvent& event)
     if (paused || ! (dragMode == dragNothingHit || hasLine))
         return;
 
-    if (dragMode == dragNothingHit && creasetool::distance(c, pressPoint) > newLineMinimumLength)
+    if (dragMode == dragNothingHit && pointDistance(c, pressPoint) > newLineMinimumLength)
     {
         addSegment(pressPoint, c);
         dragMode = dragSecondEnd;
@@ -420,7 +413,7 @@ void SxCreaseTool::documentMouseUp(const juce::MouseEvent& event)
         case dragFirstEnd:
         case dragSecondEnd: notifyCreasesChanged(); break;
         case dragWholeLine:
-            if (creasetool::distance(imagePosition(event), pressPoint) >= moveReportThreshold)
+            if (pointDistance(imagePosition(event), pressPoint) >= moveReportThreshold)
                 notifyCreasesChanged();
             break;
         case dragDeleteButton:
@@ -489,7 +482,7 @@ void SxCreaseTool::openEditor(int index)
         return;
     closeEditor();
 
-    const SxPoint m = toView(creasetool::midpoint(segments[(size_t) index]));
+    const SxPoint m = toView(segmentMidpoint(segments[(size_t) index]));
     const auto at = parent->getLocalPoint(canvas, juce::Point<float>(m.x, m.y)).toInt();
 
     auto* content = new SxLayoutComponent(false, false);
@@ -503,6 +496,7 @@ void SxCreaseTool::openEditor(int index)
     const int targetY = reachesBottom ? at.y - creasetool::editorTargetGap : at.y + creasetool::editorTargetGap;
     callOutBox = std::make_unique<SxCallOutBox>(content, juce::Rectangle<int>(at.x - 1, targetY, 5, 5), parent, true);
     callOutBox->setName("SegmentEditCalloutBox");
+    callOutBox->setBackgroundOpacity(creasetool::editorBoxOpacity);
     callOutBox->dismissListener = this;
     if (auto* frame = getRegisteredFrame())
         frame->enterPanelModalState(callOutBox.get(), false);

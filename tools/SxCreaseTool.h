@@ -45,7 +45,6 @@ public:
     // View pixels at zoom 1; image pixels are this divided by the zoom.
     static constexpr float pickRadiusAtZoomOne = 25.0f;
     // Image pixels.
-    static constexpr float lineGrabDistance = 25.0f;
     static constexpr float newLineMinimumLength = 10.0f;
     static constexpr float moveReportThreshold = 5.0f;
     static constexpr float cloneOffset = 50.0f;
@@ -88,6 +87,8 @@ public:
     // Options.
     bool editButtonShown = true;
     bool simpleMode = false;
+    // Paint the lines while the frame's preview render runs.
+    bool paintWhileRendering = true;
 
     int getSelectedIndex() const noexcept { return selectedIndex; }
     bool isPaused() const noexcept { return paused; }
@@ -112,7 +113,6 @@ private:
     juce::Rectangle<float> buttonSquare(int buttonKind) const;
     bool buttonShown(int buttonKind) const;
     int hitTestSelected(const SxPoint& imagePoint, const SxPoint& viewPoint) const;
-    void selectNearestLine(const SxPoint& imagePoint);
     juce::Rectangle<float> lineViewArea(const SxPoint& a, const SxPoint& b) const;
     void cloneSelected();
     void closeEditor();

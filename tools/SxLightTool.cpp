@@ -30,7 +30,10 @@ namespace lighttool
     constexpr int editorAboveGap = 60;
     constexpr int editorAnchorDrop = 25;
     constexpr int editorWidth = 250;
+    constexpr float editorBoxOpacity = 0.75f;
     constexpr int tallOwnerContent = 400;
+    constexpr int ownerContentRowGap = 5;
+    constexpr int ownerContentTopMargin = 5;
     constexpr float duplicateSpread = 0.05f;
     constexpr float duplicateShift = 0.0025f;
 
@@ -99,8 +102,6 @@ SxLightTool::~SxLightTool()
     // The box would call back into a freed tool, and its content would stay
     // in the frame. Controls built into an owner's content report to this
     // tool, so they go with it.
-    for (auto& control : editorControls)
-        delete control.getComponent();
     closeEditor();
     if (auto* button = resetButton.getComponent())
         button->removeListener(this);
@@ -452,9 +453,12 @@ void SxLightTool::deleteSelectedLight()
     auto* selected = getSelectedLight();
     if (selected == nullptr || lightCount() < 2)
         return;
+    const bool ownerContentLosesItsLight = externalContent && editorLight == selected;
     removeLight(selected);
     auto* first = lightAt(0);
     selectOnly(first);
+    if (ownerContentLosesItsLight)
+        buildEditorControls(first);
     repaintDocument();
     if (owner != nullptr)
     {
@@ -467,9 +471,13 @@ void SxLightTool::resetLights()
 {
     if (shading == nullptr)
         return;
+    const bool ownerContentLosesItsLight = externalContent && editorLight != nullptr;
     while (lightCount() > 0)
         removeLight(lightAt(lightCount() - 1));
-    shading->lights.add(lighttool::newResetLight());
+    auto* fresh = lighttool::newResetLight();
+    shading->lights.add(fresh);
+    if (ownerContentLosesItsLight)
+        buildEditorControls(fresh);
     repaintDocument();
 }
 
@@ -527,13 +535,29 @@ void SxLightTool::closeEditor()
         box->dismissListener = nullptr;
     // The box leaves the frame's modal state as it goes.
     callOutBox.reset();
-    if (! externalContent)
+    if (externalContent)
+    {
+        removeControlsFromOwnerContent();
+    }
+    else
     {
         delete editorContent.getComponent();
         editorContent = nullptr;
     }
     editorControls.clear();
     editorLight = nullptr;
+}
+
+void SxLightTool::removeControlsFromOwnerContent()
+{
+    // The owner's content stays, but no control may outlive the light it
+    // writes into: the layout is emptied, as a build without a light does.
+    if (editorControls.empty())
+        return;
+    if (auto* layout = dynamic_cast<SxLayoutComponent*>(editorContent.getComponent()))
+        layout->resetLayout(lighttool::ownerContentRowGap, lighttool::ownerContentTopMargin);
+    for (auto& control : editorControls)
+        delete control.getComponent();
 }
 
 void SxLightTool::setEditorContent(SxLayoutComponent* ownerContent)
@@ -576,6 +600,7 @@ void SxLightTool::openEditor(SxLight* light)
     const int targetY = reachesBottom ? anchor.y - lighttool::editorAboveGap : anchor.y + lighttool::editorBelowGap;
     callOutBox = std::make_unique<SxCallOutBox>(content, juce::Rectangle<int>(x, targetY, 5, 5), parent, true);
     callOutBox->setName("LightEditCalloutBox");
+    callOutBox->setBackgroundOpacity(lighttool::editorBoxOpacity);
     callOutBox->dismissListener = this;
     if (auto* frame = getRegisteredFrame())
         frame->enterPanelModalState(callOutBox.get(), false);
@@ -591,7 +616,7 @@ void SxLightTool::buildEditorControls(SxLight* light)
     if (layout == nullptr)
         return;
     if (externalContent)
-        layout->resetLayout(5, 5);
+        layout->resetLayout(lighttool::ownerContentRowGap, lighttool::ownerContentTopMargin);
     else
         layout->resetLayout(-5, 0);
     if (light == nullptr)

@@ -127,8 +127,10 @@ private:
     bool singlePointer() const;
     void resetLights();
     void tellLightChanged();
-    // Deletes the call-out and the tool's own content and forgets the controls.
+    // Deletes the call-out and the tool's own content, takes the controls out
+    // of an owner's content and forgets them.
     void closeEditor();
+    void removeControlsFromOwnerContent();
     void buildOwnerContentControls(SxLayoutComponent& layout, SxLight& light);
     void keepControl(juce::Component* control);
     SxColorChipSelectionSlider* makeChipRow(const juce::String& name, const juce::String& caption, float* strength,

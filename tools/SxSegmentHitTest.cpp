@@ -33,6 +33,11 @@ SxSegmentPart hitTestSelectedSegment(const SxSegment& segment, const SxPoint& im
 {
     if (pressesSegmentDeleteButton(viewMidpoint, viewPoint))
         return SxSegmentPart::deleteButton;
+    return hitTestSegmentHandles(segment, imagePoint, pickRadius);
+}
+
+SxSegmentPart hitTestSegmentHandles(const SxSegment& segment, const SxPoint& imagePoint, float pickRadius) noexcept
+{
     if (pointDistance(imagePoint, segment.mPt1) < pickRadius)
         return SxSegmentPart::firstEnd;
     if (pointDistance(imagePoint, segment.mPt2) < pickRadius)

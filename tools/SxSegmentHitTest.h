@@ -40,6 +40,9 @@ bool pressesSegmentDeleteButton(const SxPoint& viewMidpoint, const SxPoint& view
 // segmentBodyReach (image points).
 SxSegmentPart hitTestSelectedSegment(const SxSegment& segment, const SxPoint& imagePoint, float pickRadius,
                                      const SxPoint& viewMidpoint, const SxPoint& viewPoint) noexcept;
+// The same without the button, for a tool with buttons of its own: an end,
+// the midpoint or the body.
+SxSegmentPart hitTestSegmentHandles(const SxSegment& segment, const SxPoint& imagePoint, float pickRadius) noexcept;
 
 // The first segment of the list closer to the point than pickRadius (its
 // distance to the ends-clamped segment), or -1. Every segment's derived

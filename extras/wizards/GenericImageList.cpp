@@ -706,6 +706,12 @@ void GenericImageList::controlChanged(juce::Component* control)
     if (control != nullptr && control == callOutBox.get())
     {
         open = false;
+        // A box hidden with its window has had its modal state ended by the
+        // framework before it tells of its dismissal, and the frame's
+        // controls are given back here. After an outside click this finds
+        // nothing left to end.
+        if (auto* frame = getRegisteredFrame())
+            frame->exitPanelModalState(callOutBox.get());
         callOutBox.reset();
         return;
     }

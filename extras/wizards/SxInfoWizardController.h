@@ -34,7 +34,6 @@ public:
     static constexpr const char* signedUpKey = "SxInfoWizardPageSignedUp";
     // The link text that opens the product's own information page.
     static constexpr const char* productPageLink = "infoPage";
-    static constexpr const char* signUpPath = "/style/js/newsletterparams.php";
     static constexpr const char* fadeMessageName = "sxInfoWizardFadeMessage";
     static constexpr const char* registeredText = "Registered";
     static constexpr const char* failureMessageName = "sxInfoWizardFailureMessage";

@@ -15,10 +15,10 @@ SxInfoWizardSignUp::SxInfoWizardSignUp(const juce::String& emailToSend, const ju
 
 SxInfoWizardSignUp::~SxInfoWizardSignUp()
 {
-    cancelPendingUpdate();
     signalThreadShouldExit();
     fetch.cancel();
     stopThread(stopWaitMs);
+    cancelPendingUpdate();
 }
 
 void SxInfoWizardSignUp::run()

@@ -477,6 +477,7 @@ bool SpriteRenderer::runDraw(const DrawRequest& request)
     }
 
     targetSize = SxPoint((float) request.width, (float) request.height);
+    drawOffset = request.offset;
     if (request.withDefaultSheet)
         for (Sprite* sprite : request.sprites)
             if (sprite != nullptr)

@@ -111,6 +111,10 @@ public:
     SpriteSheetList sheets;
     // Width and height of the image being drawn.
     SxPoint targetSize;
+    // The offset the sprites of the current draw are moved by: the caller's
+    // in renderSprites (a tile's in a tiled render), none with the default
+    // sheet. Set by every draw, for variants that place sprites themselves.
+    SxPoint drawOffset;
     // GL names; 0 means none.
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;

@@ -9,16 +9,6 @@ SpriteRendererColorBrush::SpriteRendererColorBrush(const SpriteSheetList& sheetL
 {
 }
 
-bool SpriteRendererColorBrush::renderSprites(SxImageRgbaBytes* image, const SpritePointers& sprites,
-                                             int useGreyScale, const SxImageRgbaBytes* background,
-                                             SxRect& dirtyRectOut, bool begin, bool finish, bool erase,
-                                             const SxPoint& offset)
-{
-    drawOffset = offset;
-    return SpriteRendererTextured::renderSprites(image, sprites, useGreyScale, background, dirtyRectOut, begin,
-                                                 finish, erase, offset);
-}
-
 juce::String SpriteRendererColorBrush::fragmentShaderSource() const
 {
     return canvasTexture != nullptr ? spriteColourBrushCanvasFragmentShaderText

@@ -13,10 +13,6 @@ class SpriteRendererColorBrush : public SpriteRendererTextured
 public:
     SpriteRendererColorBrush(const SpriteSheetList& sheetList, float strength);
 
-    bool renderSprites(SxImageRgbaBytes* image, const SpritePointers& sprites, int useGreyScale,
-                       const SxImageRgbaBytes* background, SxRect& dirtyRectOut, bool begin, bool finish,
-                       bool erase, const SxPoint& offset) override;
-
     juce::String fragmentShaderSource() const override;
     juce::String programVertexSource() const override;
     void addExtraAttributes(GLProgram& builtProgram) override;
@@ -28,5 +24,4 @@ public:
 
 private:
     SpriteVertexInputs vertexInputs;
-    SxPoint drawOffset;
 };

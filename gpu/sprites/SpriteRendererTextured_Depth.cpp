@@ -15,16 +15,6 @@ SpriteRendererTextured_Depth::SpriteRendererTextured_Depth(const SpriteSheetList
 {
 }
 
-bool SpriteRendererTextured_Depth::renderSprites(SxImageRgbaBytes* image, const SpritePointers& sprites,
-                                                 int useGreyScale, const SxImageRgbaBytes* background,
-                                                 SxRect& dirtyRectOut, bool begin, bool finish, bool erase,
-                                                 const SxPoint& offset)
-{
-    drawOffset = offset;
-    return SpriteRendererTextured::renderSprites(image, sprites, useGreyScale, background, dirtyRectOut, begin,
-                                                 finish, erase, offset);
-}
-
 juce::String SpriteRendererTextured_Depth::fragmentShaderSource() const
 {
     return spriteDepthTexturedFragmentShaderText;

@@ -13,10 +13,6 @@ public:
     SpriteRendererTextured_Depth(const SpriteSheetList& sheetList, const SxImageAlphaByte* canvas, float canvasScale,
                                  float azimuth, float elevation, float height, uint32_t colour);
 
-    bool renderSprites(SxImageRgbaBytes* image, const SpritePointers& sprites, int useGreyScale,
-                       const SxImageRgbaBytes* background, SxRect& dirtyRectOut, bool begin, bool finish,
-                       bool erase, const SxPoint& offset) override;
-
     juce::String fragmentShaderSource() const override;
     juce::String programVertexSource() const override;
     void addExtraAttributes(GLProgram& builtProgram) override;
@@ -31,5 +27,4 @@ public:
 
 private:
     SpriteVertexInputs vertexInputs;
-    SxPoint drawOffset;
 };

@@ -20,9 +20,10 @@ struct SxStrokePassPlan
 // the whole field maps onto the whole image, and tiles show no seams.
 constexpr int strokeFieldAlignmentAllowance = 16;
 
-// How far the pixels a stroke pass draws read around them (the margin of a
-// tile or band that draws like the whole image): 2.1 x the largest of the
-// lengths and radii, the smoothing counting at least one step of docScale.
+// How far the pixels a stroke pass draws read around them, as the GPU tiles'
+// margin takes it: 2.1 x the largest of the lengths and radii, the smoothing
+// counting at least one step of docScale. The stages' reaches added up can be
+// more when two large radii follow one another; the CPU bands take that sum.
 float strokePassReach(float smoothLength, float motionLength, float sharpenRadius, float lightnessRadius,
                       float docScale);
 

@@ -12,6 +12,9 @@
 
 namespace tessarynCpuBlurs
 {
+    // The unsharp masks' Gaussian runs each of its passes twice.
+    constexpr int unsharpBlurRuns = 2;
+
     // A weight as the shader text writes it: six decimals.
     float shaderNumber(float value)
     {
@@ -247,6 +250,22 @@ void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bo
                         SxUnsharpScratch& scratch)
 {
     image.copyTo(scratch.blurred);
-    blurByPasses(scratch.blurred, gaussianBlurPasses(radius, 2), firstColourOnly, scratch.stage, scratch.channel);
+    blurByPasses(scratch.blurred, gaussianBlurPasses(radius, tessarynCpuBlurs::unsharpBlurRuns), firstColourOnly,
+                 scratch.stage, scratch.channel);
     combineUnsharp(image, scratch.blurred, amounts, image);
+}
+
+int unsharpMaskInPlaceReach(float radius)
+{
+    // Each run of each pass reaches its furthest tap pair and the pixel
+    // beyond, which a fractional offset mixes in.
+    int reach = 0;
+    for (const SxAxisPass& pass : gaussianBlurPasses(radius, tessarynCpuBlurs::unsharpBlurRuns))
+    {
+        float furthest = 0.0f;
+        for (const SxAxisTapPair& pair : pass.pairs)
+            furthest = std::max(furthest, pair.offset);
+        reach += pass.runs * ((int) std::ceil(furthest) + 1);
+    }
+    return reach;
 }

@@ -60,3 +60,7 @@ struct SxUnsharpScratch
 // (two runs) and the combination with the amounts.
 void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bool firstColourOnly,
                         SxUnsharpScratch& scratch);
+
+// How many pixels around it unsharpMaskInPlace reads for one pixel, along
+// either axis.
+int unsharpMaskInPlaceReach(float radius);

@@ -15,6 +15,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -88,11 +89,26 @@ namespace tessarynCpuKernels
         float sharpenAmount = 0.0f;
         float lightnessRadius = 0.0f;
         float lightnessAmount = 0.0f;
+        // Rows a drawn pixel reads around it through the whole chain.
         int margin = 0;
     };
 
+    constexpr int motionBlurStages = 2;
+
+    // The stages' reaches added up: the margin a band needs to draw as the
+    // whole image does. The GPU tiles' shared rule of thumb
+    // (strokePassReach) falls short of it when two large radii follow one
+    // another.
+    int chainReach(const StrokeStages& stages)
+    {
+        const int lightness = stages.lightnessAmount != 0.0f ? unsharpMaskInPlaceReach(stages.lightnessRadius) : 0;
+        return smoothAlongFieldReach(stages.smoothingSteps, stages.stepLength)
+             + blurAlongDirectionReach(stages.motionReach, motionBlurStages)
+             + unsharpMaskInPlaceReach(stages.sharpenRadius) + lightness;
+    }
+
     StrokeStages strokeStagesOf(float smoothLength, float motionLength, float sharpenRadius, float sharpenAmount,
-                                float lightnessRadius, float lightnessAmount, float docScale, int margin)
+                                float lightnessRadius, float lightnessAmount, float docScale)
     {
         StrokeStages stages;
         const double steps = std::trunc((double) smoothLength);
@@ -104,7 +120,7 @@ namespace tessarynCpuKernels
         stages.sharpenAmount = sharpenAmount;
         stages.lightnessRadius = lightnessRadius;
         stages.lightnessAmount = lightnessAmount;
-        stages.margin = margin;
+        stages.margin = chainReach(stages);
         return stages;
     }
 
@@ -122,7 +138,7 @@ namespace tessarynCpuKernels
     // The stages after the smoothing, on rasters.pass.
     void drawPassAfterSmoothing(const StrokeStages& stages, float angle, BandRasters& rasters)
     {
-        blurAlongDirection(rasters.pass, angle, stages.motionReach, 2, rasters.scratch, rasters.grown);
+        blurAlongDirection(rasters.pass, angle, stages.motionReach, motionBlurStages, rasters.scratch, rasters.grown);
         const float colourAmounts[3] = { stages.sharpenAmount, stages.sharpenAmount, stages.sharpenAmount };
         unsharpMaskInPlace(rasters.pass, stages.sharpenRadius, colourAmounts, false, rasters.unsharp);
         convertRgbToStrokeLab(rasters.pass, rasters.lab);
@@ -143,8 +159,12 @@ namespace tessarynCpuKernels
         int readBottom = 0;
     };
 
+    std::atomic<int> bandRowsOverride { 0 };
+
     int bandRowsFor(int height, int margin)
     {
+        if (const int forced = bandRowsOverride.load(); forced > 0)
+            return std::min(forced, height);
         const int rows = std::max(512, 4 * margin);
         return height <= rows + rows / 2 ? height : rows;
     }
@@ -193,9 +213,8 @@ namespace tessarynCpuKernels
         if (lacksPixels(source, "stroke pass") || lacksPixels(destination, "stroke pass"))
             return false;
 
-        const int margin = (int) strokePassReach(smoothLength, motionLength, sharpenRadius, lightnessRadius, docScale);
         const StrokeStages stages = strokeStagesOf(smoothLength, motionLength, sharpenRadius, sharpenAmount,
-                                                   lightnessRadius, lightnessAmount, docScale, margin);
+                                                   lightnessRadius, lightnessAmount, docScale);
 
         return runGuarded("stroke pass", [&] {
             const cv::Mat sourceMat = wrap(source), field = wrap(orientationField);
@@ -250,6 +269,11 @@ int sxTessarynThreadCount()
             return (int) count;
     }
     return cv::getNumThreads();
+}
+
+void setCpuStrokeBandRowsOverride(int rows) noexcept
+{
+    tessarynCpuKernels::bandRowsOverride = std::max(rows, 0);
 }
 
 bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize)

@@ -59,3 +59,8 @@ bool applyUnsharpMaskCpu(SxImageRgbaBytes& image, float radius, float amount);
 // The threads the kernels use: the TESSARYN_THREADS environment variable when
 // it holds a whole number of at least 1, else OpenCV's own count.
 int sxTessarynThreadCount();
+
+// Test hook: with rows of at least 1, the stroke passes draw bands of that
+// many rows (the last one shorter) on every image, however small; 0 gives
+// back the bands chosen by image height and reach.
+void setCpuStrokeBandRowsOverride(int rows) noexcept;

@@ -119,16 +119,15 @@ namespace tessarynCpuStrokes
     public:
         FieldReader(const SxFieldMapping& m)
             : reader(*m.field), scaleX((float) m.field->cols / (float) m.imageWidth),
-              scaleY((float) m.field->rows / (float) m.imageHeight), bandTop((float) m.bandTop)
+              scaleY((float) m.field->rows / (float) m.imageHeight)
         {
         }
 
-        // At a position of the band, in its pixels.
+        // At a position of the image, in its pixels.
         Direction directionAt(float x, float y) const
         {
             float first = 0.0f, second = 0.0f;
-            reader.readFirstTwoColours((x + 0.5f) * scaleX - 0.5f, (y + bandTop + 0.5f) * scaleY - 0.5f, first,
-                                       second);
+            reader.readFirstTwoColours((x + 0.5f) * scaleX - 0.5f, (y + 0.5f) * scaleY - 0.5f, first, second);
             return edgeDirection(first, second);
         }
 
@@ -136,7 +135,6 @@ namespace tessarynCpuStrokes
         BilinearReader reader;
         float scaleX;
         float scaleY;
-        float bandTop;
     };
 
     // One tap of the motion blur: the pixel above left of its offset and
@@ -218,6 +216,7 @@ void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxField
     destination.create(source.size(), CV_8UC4);
     const BilinearReader image(source);
     const FieldReader field(mapping);
+    const float bandTop = (float) mapping.bandTop;
     const int width = source.cols;
     const float count = 1.0f + 2.0f * (float) std::max(stepsEachWay, 0);
 
@@ -230,8 +229,13 @@ void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxField
             {
                 const uint8_t* centre = centreRow + x * 4;
                 float sum[3] = { sxTexelValue(centre[1]), sxTexelValue(centre[2]), sxTexelValue(centre[3]) };
-                const Direction start = field.directionAt((float) x, (float) y);
-                float fx = (float) x, fy = (float) y, bx = (float) x, by = (float) y;
+                // The path is followed in the image's rows, as a run over the
+                // whole image follows it; moving a float position to the
+                // band's rows (subtracting whole rows) is exact, adding up
+                // steps from another origin would round otherwise.
+                const float imageY = (float) (y + mapping.bandTop);
+                const Direction start = field.directionAt((float) x, imageY);
+                float fx = (float) x, fy = imageY, bx = (float) x, by = imageY;
                 Direction forward = start, backward { -start.x, -start.y };
                 for (int i = 0; i < stepsEachWay; ++i)
                 {
@@ -240,8 +244,8 @@ void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxField
                     bx += backward.x * stepLength;
                     by += backward.y * stepLength;
                     float ahead[3], behind[3];
-                    image.readColour(fx, fy, ahead);
-                    image.readColour(bx, by, behind);
+                    image.readColour(fx, fy - bandTop, ahead);
+                    image.readColour(bx, by - bandTop, behind);
                     for (int c = 0; c < 3; ++c)
                     {
                         sum[c] += ahead[c];
@@ -256,6 +260,22 @@ void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxField
             }
         }
     });
+}
+
+int smoothAlongFieldReach(int stepsEachWay, float stepLength)
+{
+    // Every step moves stepLength along a unit direction; a bilinear read
+    // takes the pixel beyond as well.
+    return (int) std::ceil((float) std::max(stepsEachWay, 0) * std::fabs(stepLength)) + 1;
+}
+
+int blurAlongDirectionReach(float reach, int stageCount)
+{
+    if (std::floor(reach) < 1.0f)
+        return 0;
+    // The furthest tap of a stage is floor(reach) steps away, read with the
+    // pixel beyond.
+    return std::max(stageCount, 0) * ((int) std::floor(reach) + 1);
 }
 
 void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch, cv::Mat& grown)

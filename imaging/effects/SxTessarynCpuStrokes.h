@@ -23,10 +23,18 @@ struct SxFieldMapping
 void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxFieldMapping& mapping, int stepsEachWay,
                       float stepLength);
 
+// How many pixels around it smoothAlongField reads for one pixel, along
+// either axis.
+int smoothAlongFieldReach(int stepsEachWay, float stepLength);
+
 // The motion blur's taps: the centre and reach whole steps each way along
 // (cos, sin) of the angle, alike, in one stage. stageCount stages, each
 // stored in 8 bits. scratch and grown are working memory.
 void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch, cv::Mat& grown);
+
+// How many pixels around it blurAlongDirection reads for one pixel, along
+// either axis, at any angle.
+int blurAlongDirectionReach(float reach, int stageCount);
 
 // base = mix((max(base, top x strength), top alpha), top, 1 - top alpha) per
 // colour byte, for the rows firstRow.. of base from top's rows topFirstRow..;

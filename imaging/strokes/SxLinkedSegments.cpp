@@ -2,6 +2,7 @@
 
 #include "SxBezierCurve.h"
 #include "SxBrush.h"
+#include "SxPencilBrush.h"
 #include "SxStrokeExtraction.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
@@ -381,6 +382,8 @@ std::vector<SxPointList> linkSegmentChains(const std::vector<SxSegment>& segment
 void strokesFromLinkedSegments(const SxImageRgbaBytes& image, const std::vector<SxSegment>& segments,
                                SxStrokeList& strokes, int density, int32_t seed, float diameter)
 {
+    if (! isUsableBrushDiameter(diameter))
+        return;
     int k = 0;
     for (SxPointList& anchors : linkSegmentChains(segments, density))
     {
@@ -402,7 +405,7 @@ void strokesFromLinkedSegments(const SxImageRgbaBytes& image, const std::vector<
 void sketchSegmentStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, int density, int32_t seed,
                           float sketchSize, const SxBrush& brush)
 {
-    if (! image.isValid() || density <= 0)
+    if (! image.isValid() || density <= 0 || ! isUsableBrushDiameter(brush.diameter))
         return;
     SxImageRgbaBytes sketch(image);
     if (! sketch.isValid() || ! pencilSketchRgba(image, sketch, sketchSize, 1.0f, sketchSegmentSketchShare))
@@ -428,7 +431,7 @@ void sketchSegmentStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, 
 void edgeSegmentStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, int density, int32_t seed,
                         const SxBrush& brush, float edgeSmoothing)
 {
-    if (! image.isValid() || density <= 0)
+    if (! image.isValid() || density <= 0 || ! isUsableBrushDiameter(brush.diameter))
         return;
     SxImageAlphaByte outline(image);
     SxImageAlphaByte grey(image);

@@ -44,16 +44,20 @@ std::vector<SxPointList> linkSegmentChains(const std::vector<SxSegment>& segment
 // that linked nothing gives a two-point stroke when longer than 10 px.
 // Strokes have opacity 1, the diameter, softness 1 and the colour under their
 // middle sample (the end point for two-point strokes; transparent black
-// outside the image). A density of 0 or less makes nothing.
+// outside the image). A density of 0 or less, or a diameter that is negative
+// or not finite, makes nothing.
 void strokesFromLinkedSegments(const SxImageRgbaBytes& image, const std::vector<SxSegment>& segments,
                                SxStrokeList& strokes, int density, int32_t seed, float diameter);
 
 // Segments of two line masks of the image (its pencil sketch of sketch size,
 // and the sketch of its blurred negative overlaid with the image), linked.
+// A density or brush diameter that strokesFromLinkedSegments refuses makes
+// nothing, and no mask is made.
 void sketchSegmentStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, int density, int32_t seed,
                           float sketchSize, const SxBrush& brush);
 
 // Segments of the image's edge outline (gain 0.75, the edge smoothing,
 // polarity kept, scale larger side / 1400), linked.
+// Refuses as sketchSegmentStrokes does.
 void edgeSegmentStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, int density, int32_t seed,
                         const SxBrush& brush, float edgeSmoothing);

@@ -2,6 +2,7 @@
 
 #include "SxBezierCurve.h"
 #include "SxBrush.h"
+#include "SxPencilBrush.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/effects/SxSharedRandom.h"
@@ -221,7 +222,7 @@ namespace
 
     bool arePatternSettingsUsable(const SxPatternSettings& s) noexcept
     {
-        return s.count >= 0 && std::isfinite(s.size) && std::isfinite(s.variation) && std::isfinite(s.diameter)
+        return s.count >= 0 && std::isfinite(s.size) && std::isfinite(s.variation) && isUsableBrushDiameter(s.diameter)
             && std::isfinite(s.angleOffset) && std::isfinite(s.angleRange);
     }
 }

@@ -49,8 +49,8 @@ struct SxPatternSettings
 // above 10 and (hatches and random marks) the mask under its middle, read at
 // the nearest mask pixel, is above 10. After the first mark the brush takes
 // the diameter, that mark's opacity as strength and softness 1, and its stamp
-// is rebuilt. Seeded: the same arguments give the same strokes. A count
-// below 0, or a size, variation, diameter or angle that is not finite, makes
-// nothing.
+// is rebuilt. Seeded: the same arguments give the same strokes. A count or
+// a diameter below 0, or a size, variation, diameter or angle that is not
+// finite, makes nothing.
 void patternStrokes(const SxImageRgbaBytes& photo, const SxImageAlphaByte* mask, const SxPatternSettings& settings,
                     SxBrush& brush, SxStrokeList& strokes);

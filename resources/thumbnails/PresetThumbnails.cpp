@@ -2,15 +2,15 @@
 //
 // For every preset source "<NN> <name>.preset" (one "key = value" per line,
 // "#" starts a comment) it writes the "VER2" settings stream of the pairs in
-// file order, renders the preset with the real effect on the GPU over a
-// photo-like scene drawn in code, centre-crops and scales the render to
+// file order, renders the preset with the real effect (on the render road the
+// process picks) over a photo-like scene drawn in code, centre-crops and scales the render to
 // 200 x 200 and encodes it as JPEG. It writes one C++ file holding the
 // product resource table: each preset's thumbnail, then its settings.
 //
 //   preset_thumbnails <preset folder> <output .cpp>
 //
 // Everything it reads is fixed, so the output is the same on every run. A
-// render that fails (no GPU context, say) fails the build: nothing else
+// render that fails (no GL context, say) fails the build: nothing else
 // stands in for the real thumbnails.
 
 #include "core/SxImageBridges.h"

@@ -30,7 +30,13 @@ public:
         ++renders;
         BrushTestFrame::renderRegion(rect, quick);
     }
+    // A preview render said to run, beside the frame's own.
+    bool isPreviewRendering() const noexcept override
+    {
+        return previewRenderRunning || BrushTestFrame::isPreviewRendering();
+    }
     int renders = 0;
+    bool previewRenderRunning = false;
 };
 
 // The owner of the lines: records every call.
@@ -268,6 +274,21 @@ TEST(SxCreaseToolLines, AClickOnEmptyCanvasPausesUntilTheNextClickOrActivation)
     EXPECT_EQ(c.tool->getSelectedIndex(), 0);
 }
 
+TEST(SxCreaseToolLines, WhileThePreviewRendersTheLinesShowUnlessToldNotTo)
+{
+    SKIP_CREASE_TEST_WITHOUT_DISPLAY();
+    CreaseCanvas c(oneCreaseLine);
+    EXPECT_TRUE(c.tool->paintWhileRendering);
+    const auto idle = paintCanvas(c.canvas());
+    c.frame.previewRenderRunning = true;
+    EXPECT_TRUE(sameCreasePaint(paintCanvas(c.canvas()), idle)) << "drawn while the preview renders";
+    c.tool->paintWhileRendering = false;
+    const auto rendering = paintCanvas(c.canvas());
+    EXPECT_EQ(rendering.getPixelAt(400, 300), rendering.getPixelAt(100, 100)) << "nothing painted over the image";
+    c.frame.previewRenderRunning = false;
+    EXPECT_TRUE(sameCreasePaint(paintCanvas(c.canvas()), idle)) << "drawn again once it has finished";
+}
+
 TEST(SxCreaseToolLines, APressNearAnotherLineSelectsIt)
 {
     SKIP_CREASE_TEST_WITHOUT_DISPLAY();
@@ -398,6 +419,7 @@ TEST(SxCreaseToolEditor, TheEditButtonOpensOneModalEditorShowingTheDescription)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getName(), "SegmentEditCalloutBox");
     EXPECT_TRUE(box->isCurrentlyModal(false));
+    EXPECT_EQ(box->getBackgroundOpacity(), 0.75f);
     int boxes = 0;
     for (auto* child : c.frame.getChildren())
         boxes += child->getName() == "SegmentEditCalloutBox" ? 1 : 0;
@@ -475,6 +497,26 @@ TEST(SxCreaseToolEditor, DismissalAndDestructionFreeTheEditor)
         EXPECT_EQ(content.getComponent(), nullptr);
         EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
     }
+}
+
+TEST(SxCreaseToolEditor, HidingTheWindowClosesTheEditorAndEndsItsModalState)
+{
+    SKIP_CREASE_TEST_WITHOUT_DISPLAY();
+    CreaseCanvas c(oneCreaseLine);
+    c.tool->openEditor(0);
+    juce::Component::SafePointer<juce::Component> box(c.tool->getCallOutBox());
+    juce::Component::SafePointer<juce::Component> content(c.tool->getEditorContent());
+    ASSERT_NE(box.getComponent(), nullptr);
+    // Hiding the window dismisses the box from inside the visibility report
+    // of the window, which goes on to its other listeners once the box is
+    // freed (the sanitized pass sees any touch of the freed box).
+    c.window->setVisible(false);
+    EXPECT_EQ(c.tool->getCallOutBox(), nullptr);
+    EXPECT_TRUE(c.tool->getEditorControls().empty());
+    EXPECT_EQ(box.getComponent(), nullptr);
+    EXPECT_EQ(content.getComponent(), nullptr);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    c.window->setVisible(true);
 }
 
 TEST(SxCreaseToolEditor, LowContentGetsTheCompactForm)

@@ -510,6 +510,7 @@ TEST(SxLightToolEditor, SizesAndControlsFollowTheSections)
         ASSERT_NE(box, nullptr) << k.height;
         EXPECT_EQ(box->getName(), "LightEditCalloutBox");
         EXPECT_TRUE(box->isCurrentlyModal(false));
+        EXPECT_EQ(box->getBackgroundOpacity(), 0.75f);
         ASSERT_NE(c.tool->getEditorContent(), nullptr);
         EXPECT_EQ(c.tool->getEditorContent()->getWidth(), 250);
         EXPECT_EQ(c.tool->getEditorContent()->getHeight(), k.height);
@@ -594,6 +595,70 @@ TEST(SxLightToolEditor, OwnerContentPairsTheControlsUnlessTall)
     }
 }
 
+TEST(SxLightToolEditor, OwnerContentNeverKeepsControlsBoundToAFreedLight)
+{
+    SKIP_LIGHT_TEST_WITHOUT_DISPLAY();
+    enum class Step
+    {
+        deleteLight,
+        resetLights,
+        newShading,
+        ownEditor
+    };
+    struct Case
+    {
+        const char* name;
+        Step step;
+        bool rebuiltForTheSelection;
+    };
+    for (const Case& k : { Case { "delete", Step::deleteLight, true }, Case { "reset", Step::resetLights, true },
+                           Case { "another shading", Step::newShading, false },
+                           Case { "the tool's own editor", Step::ownEditor, false } })
+    {
+        SCOPED_TRACE(k.name);
+        SxShading otherShading;
+        LightCanvas c(2);
+        c.light(1)->selected = true;
+        SxLayoutComponent content(false, false);
+        content.setSize(250, 300);
+        c.tool->setEditorContent(&content);
+        c.tool->buildEditorControls(c.light(1));
+        ASSERT_NE(findLightControl(&content, "lightColorSlider"), nullptr);
+
+        switch (k.step)
+        {
+            case Step::deleteLight: c.tool->deleteSelectedLight(); break;
+            case Step::resetLights:
+            {
+                SxComponent panel("lightToolPanel");
+                c.tool->createResetButton(&panel);
+                c.tool->buttonClicked(c.tool->getResetButton());
+                break;
+            }
+            case Step::newShading: c.tool->setShading(&otherShading); break;
+            case Step::ownEditor: c.tool->openEditor(c.light(0)); break;
+        }
+
+        auto* chip = dynamic_cast<SxColorChipSelectionSlider*>(findLightControl(&content, "lightColorSlider"));
+        if (! k.rebuiltForTheSelection)
+        {
+            EXPECT_EQ(chip, nullptr) << "no control of the tool's is left in the owner's content";
+            EXPECT_EQ(findLightControl(&content, "shadowHeightSlider"), nullptr);
+        }
+        else
+        {
+            ASSERT_NE(chip, nullptr);
+            SxLight* selected = c.tool->getSelectedLight();
+            ASSERT_NE(selected, nullptr);
+            EXPECT_EQ(lightControlNames(*c.tool).size(), 4);
+            chip->getSlider()->setValue(0.9, juce::sendNotificationSync);
+            EXPECT_FLOAT_EQ(selected->lightStrength, 0.9f) << "the controls write into the light now selected";
+        }
+        c.frame.setCurrentTool(nullptr);
+        c.tool.reset();
+    }
+}
+
 TEST(SxLightToolEditor, DismissalAndDestructionFreeTheEditor)
 {
     SKIP_LIGHT_TEST_WITHOUT_DISPLAY();
@@ -625,6 +690,27 @@ TEST(SxLightToolEditor, DismissalAndDestructionFreeTheEditor)
         EXPECT_EQ(content.getComponent(), nullptr);
         EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
     }
+}
+
+TEST(SxLightToolEditor, HidingTheWindowClosesTheEditorAndEndsItsModalState)
+{
+    SKIP_LIGHT_TEST_WITHOUT_DISPLAY();
+    LightCanvas c;
+    c.light(0)->selected = true;
+    c.tool->openEditor(c.light(0));
+    juce::Component::SafePointer<juce::Component> box(c.tool->getCallOutBox());
+    juce::Component::SafePointer<juce::Component> content(c.tool->getEditorContent());
+    ASSERT_NE(box.getComponent(), nullptr);
+    // Hiding the window dismisses the box from inside the visibility report
+    // of the window, which goes on to its other listeners once the box is
+    // freed (the sanitized pass sees any touch of the freed box).
+    c.window->setVisible(false);
+    EXPECT_EQ(c.tool->getCallOutBox(), nullptr);
+    EXPECT_TRUE(c.tool->getEditorControls().empty());
+    EXPECT_EQ(box.getComponent(), nullptr);
+    EXPECT_EQ(content.getComponent(), nullptr);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    c.window->setVisible(true);
 }
 
 TEST(SxLightToolEditor, NearTheFramesBottomTheEditorOpensAbove)

@@ -215,7 +215,7 @@ SxBrushLineTool* BrushPointListAddon::makeTool(const juce::String& name, const j
     setUpAddonToolButton(*tool, bounds, tooltip);
     tool->lineCallback = this;
     tool->hideMaskOverlay = true;
-    tool->addComponentListener(&toolWatch);
+    toolWatch.watch(*tool);
     return tool;
 }
 
@@ -338,18 +338,6 @@ void BrushPointListAddon::rebuildActiveCursor()
         off->updateCursor();
 }
 
-void BrushPointListAddon::forgetDeletedTool(juce::Component& component)
-{
-    // Called from the component's own destructor: the tool is matched by
-    // address, as its tool part is already gone.
-    auto* owner = getOwner();
-    if (owner == nullptr)
-        return;
-    for (auto* tool : juce::Array<SxTool*>(owner->tools))
-        if (static_cast<juce::Component*>(tool) == &component)
-            owner->removeTool(tool);
-}
-
 void BrushPointListAddon::deleteTools()
 {
     for (auto* slot : { &brushOnTool, &brushOffTool })
@@ -358,7 +346,7 @@ void BrushPointListAddon::deleteTools()
         *slot = nullptr;
         if (tool == nullptr)
             continue;
-        tool->removeComponentListener(&toolWatch);
+        toolWatch.stopWatching(*tool);
         deleteAddonTool(getOwner(), tool);
     }
 }

@@ -3,6 +3,7 @@
 #include "imaging/strokes/SxStroke.h"
 #include "layers/AddonCallback.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
+#include "tools/addons/AddonToolDeletionWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -110,19 +111,11 @@ protected:
     // list at once.
     SxBrushLineTool* makeTool(const juce::String& name, const juce::String& artName, int mode,
                               const juce::String& bounds, const juce::String& tooltip, float softness);
-    void forgetDeletedTool(juce::Component& tool);
 
 private:
-    struct ToolDeletionWatch : juce::ComponentListener
-    {
-        explicit ToolDeletionWatch(BrushPointListAddon& a) : addon(a) {}
-        void componentBeingDeleted(juce::Component& component) override { addon.forgetDeletedTool(component); }
-        BrushPointListAddon& addon;
-    };
-
     void setSizeFromSlider(SxSlider* moved, SxSlider* other);
 
-    ToolDeletionWatch toolWatch { *this };
+    AddonToolDeletionWatch toolWatch { *this };
 
     mutable std::mutex strokeLock;   // guards the four lists and the in-progress flag
     SxStrokeList strokes;

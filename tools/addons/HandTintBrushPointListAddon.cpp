@@ -152,9 +152,22 @@ HandTintBrushPointListAddon::~HandTintBrushPointListAddon()
             if (auto* history = frame->getColorHistory())
                 history->clearChangedCallback(picker);
     // Tools the layer listed are gone already; the others go here.
+    deleteTools();
+}
+
+void HandTintBrushPointListAddon::deleteTools()
+{
     for (SxTool* tool : { (SxTool*) paintTool.getComponent(), (SxTool*) eraseTool.getComponent(),
                           (SxTool*) eyeDropperTool.getComponent() })
+    {
+        if (tool == nullptr)
+            continue;
+        toolWatch.stopWatching(*tool);
         deleteAddonTool(getOwner(), tool);
+    }
+    paintTool = nullptr;
+    eraseTool = nullptr;
+    eyeDropperTool = nullptr;
 }
 
 SxBrushLineTool* HandTintBrushPointListAddon::getPaintTool() const noexcept { return paintTool.getComponent(); }
@@ -318,6 +331,7 @@ void HandTintBrushPointListAddon::createTools(Layer&)
         tool->lineCallback = this;
         tool->setSecondToolCallback(this);
         tool->hideMaskOverlay = true;
+        toolWatch.watch(*tool);
         return tool;
     };
     paintTool = makeBrush("brushOnTool", paintToolArt(), 0, "0, 0, left + 50, top + 27", paintToolTooltip());
@@ -328,6 +342,7 @@ void HandTintBrushPointListAddon::createTools(Layer&)
     auto* dropper = new SxEyeDropperTool("eyeDropperTool", dropperFace, dropperFace,
                                          sxGetInterfaceArt("icon_Mtab_eye-dropper_active"), this);
     dropper->setSecondToolCallback(this);
+    toolWatch.watch(*dropper);
     setUpAddonToolButton(*dropper, "0, 0, left + 50, top + 27",
                          "Color Selection Tool is a quick way to isolate areas for fast and accurate painting. "
                          "Example: If you choose a green color a mask is created for all the green areas found in the "
@@ -739,12 +754,7 @@ void HandTintBrushPointListAddon::releaseControls()
             if (auto* history = frame->getColorHistory())
                 history->clearChangedCallback(picker);
 
-    for (SxTool* tool : { (SxTool*) paintTool.getComponent(), (SxTool*) eraseTool.getComponent(),
-                          (SxTool*) eyeDropperTool.getComponent() })
-        deleteAddonTool(getOwner(), tool);
-    paintTool = nullptr;
-    eraseTool = nullptr;
-    eyeDropperTool = nullptr;
+    deleteTools();
     clearSelectionButton = nullptr;
     tabController = nullptr;
     colourPicker = nullptr;

@@ -4,6 +4,7 @@
 #include "layers/AddonCallback.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
 #include "tools/SxEyeDropperTool.h"
+#include "tools/addons/AddonToolDeletionWatch.h"
 #include "ui/kit/SxColorPickerCallback.h"
 #include "ui/kit/SxComponentCallbacks.h"
 
@@ -174,6 +175,11 @@ protected:
 
 private:
     SxHandTintStrokeList collectForMode(int mode);
+    // Each existing tool leaves the layer's list and the frame, then is deleted.
+    void deleteTools();
+
+    // The tool row in the effect's column deletes the tools it shows.
+    AddonToolDeletionWatch toolWatch { *this };
 
     mutable std::mutex strokeLock; // guards the stroke lists and the in-progress flag
     SxHandTintStrokeList strokes;

@@ -2,6 +2,8 @@
 
 #include "ui/kit/SxFrame.h"
 
+#include <cmath>
+
 namespace
 {
     juce::Rectangle<int> fallbackAreaToFitIn(juce::Rectangle<int> target)
@@ -130,6 +132,15 @@ void SxCallOutBox::refreshPath()
     const float gap = 4.5f;
     outline.addBubble(contentArea.expanded(gap, gap), getLocalBounds().toFloat(), arrowTarget - getPosition().toFloat(),
                       9.0f, arrowSize * 0.7f);
+}
+
+void SxCallOutBox::setBackgroundOpacity(float opacity)
+{
+    // A value that is not a number leaves the fill as it was.
+    if (std::isnan(opacity))
+        return;
+    boxOpacity = juce::jlimit(0.0f, 1.0f, opacity);
+    repaint();
 }
 
 void SxCallOutBox::paint(juce::Graphics& g)

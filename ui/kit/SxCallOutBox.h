@@ -30,6 +30,10 @@ public:
 
     bool isDismissed() const noexcept { return dismissed; }
 
+    // The fill's opacity, 0 to 1 (1 unless set); the outline stays as it is.
+    void setBackgroundOpacity(float opacity);
+    float getBackgroundOpacity() const noexcept { return boxOpacity; }
+
     // Places the box around its target within the area; subclasses choose
     // other candidate places.
     virtual void updatePosition(juce::Rectangle<int> newTargetArea, juce::Rectangle<int> newAreaToFitIn);
@@ -88,7 +92,6 @@ private:
     juce::Point<float> arrowTarget;
     juce::Path outline;
     bool placing = false;
-    // The fill's opacity.
     float boxOpacity = 1.0f;
 };
 

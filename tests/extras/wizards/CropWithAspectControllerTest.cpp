@@ -48,6 +48,24 @@ SxImageRgbaBytes* fourColourSource(const juce::File& folder)
     return new SxImageRgbaBytes(juce::ImageFileFormat::loadFrom(file));
 }
 
+// Counts the modal states ended through the frame, component by component.
+struct CountingFrame : TestFrame
+{
+    void exitPanelModalState(juce::Component* component) override
+    {
+        exits.add(component);
+        TestFrame::exitPanelModalState(component);
+    }
+    int exitsOf(const void* component) const
+    {
+        int n = 0;
+        for (auto* c : exits)
+            n += c == component ? 1 : 0;
+        return n;
+    }
+    juce::Array<juce::Component*> exits;
+};
+
 struct CropFixture
 {
     CropFixture()
@@ -58,20 +76,27 @@ struct CropFixture
     }
     static int modalCount() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
 
-    CropWithAspectController& show(const SxRect& initial, const SxImageRgbaBytes* reference)
+    // The four-colour source unless another is given; the box is kept as
+    // the one whose modal exits are counted.
+    CropWithAspectController& show(const SxRect& initial, const SxImageRgbaBytes* reference,
+                                   SxImageRgbaBytes* source = nullptr, CropWithAspectControllerCallback* cropOwner = nullptr)
     {
-        auto* made = new CropWithAspectController(&owner);
+        auto* made = new CropWithAspectController(cropOwner != nullptr ? cropOwner : &owner);
         controller = made;
-        made->showCropCallOut(fourColourSource(home.getHome()), initial, reference, anchor != nullptr ? anchor : &frame);
+        made->showCropCallOut(source != nullptr ? source : fourColourSource(home.getHome()), initial, reference,
+                              anchor != nullptr ? anchor : &frame);
+        box = made->getCallOutBox();
         return *made;
     }
+    int boxExits() const { return frame.exitsOf(box); }
 
     TemporaryHome home;
-    TestFrame frame;
+    CountingFrame frame;
     std::unique_ptr<TestMainWindow> window;
     juce::Component* anchor = nullptr;
     RecordingCropOwner owner;
     juce::Component::SafePointer<CropWithAspectController> controller;
+    const void* box = nullptr;
     SxImageRgbaBytes wide { 200, 100 };
     SxImageRgbaBytes square { 50, 50 };
 };
@@ -231,6 +256,7 @@ TEST(CropWithAspectController, ApplyCutsTheCropForTheOwnerAndEndsOnce)
         EXPECT_EQ(CropFixture::modalCount(), 0) << keep;
         EXPECT_TRUE(f.frame.areMainControlsEnabled()) << keep;
         ASSERT_TRUE(testloop::runUntil([&] { return f.controller == nullptr && box == nullptr; })) << keep;
+        EXPECT_EQ(f.boxExits(), 1) << keep;
         EXPECT_EQ(f.owner.kept != nullptr, keep);
     }
 }
@@ -248,8 +274,66 @@ TEST(CropWithAspectController, AnOutsideClickOrEscapeEndsWithoutAReport)
             c.getCallOutBox()->inputAttemptWhenModal();
         EXPECT_NE(f.controller, nullptr);
         ASSERT_TRUE(testloop::runUntil([&] { return f.controller == nullptr && box == nullptr; })) << escape;
+        EXPECT_EQ(f.boxExits(), 1) << escape;
         EXPECT_EQ(f.owner.calls, 0);
         EXPECT_EQ(CropFixture::modalCount(), 0);
         EXPECT_TRUE(f.frame.areMainControlsEnabled());
+    }
+}
+
+TEST(CropWithAspectController, WithoutAnOwnerApplyEndsAsADismissal)
+{
+    CropFixture f;
+    auto* made = new CropWithAspectController(nullptr);
+    f.controller = made;
+    made->showCropCallOut(fourColourSource(f.home.getHome()), { 0.0f, 0.0f, 800.0f, 600.0f }, &f.wide, &f.frame);
+    juce::Component::SafePointer<SxCallOutBox> box(made->getCallOutBox());
+    f.box = box.getComponent();
+    ASSERT_NE(box, nullptr);
+    TestPeerMouse mouse(*f.window);
+    mouse.click(*made->getChildComponent(4), { 40.0f, 10.0f });
+    EXPECT_EQ(CropFixture::modalCount(), 0);
+    EXPECT_TRUE(f.frame.areMainControlsEnabled());
+    ASSERT_TRUE(testloop::runUntil([&] { return f.controller == nullptr && box == nullptr; }));
+    EXPECT_EQ(f.boxExits(), 1);
+    EXPECT_EQ(f.owner.calls, 0);
+}
+
+TEST(CropWithAspectController, OnePixelAndVeryWideSourcesCropWithinThemselves)
+{
+    struct Case
+    {
+        int width, height;
+    };
+    for (const auto& c : { Case { 1, 1 }, Case { 10000, 50 } })
+    {
+        CropFixture f;
+        auto* source = new SxImageRgbaBytes(c.width, c.height);
+        auto& controller = f.show({ 0.0f, 0.0f, (float) c.width, (float) c.height }, &f.wide, source);
+        ASSERT_NE(controller.getCallOutBox(), nullptr) << c.width;
+        EXPECT_GE(controller.getPreview().getHeight(), 1) << c.width;
+        auto& inside = *controller.getInside();
+        const auto image = inside.getImageRect();
+        controller.getCallOutBox()->createComponentSnapshot(controller.getCallOutBox()->getLocalBounds());
+
+        // A corner pulled far out leaves the crop inside the picture.
+        TestPeerMouse mouse(*f.window);
+        const auto start = inside.getCropRect();
+        dragInside(mouse, inside, { start.right, start.bottom }, { 590.0f, 510.0f });
+        const auto crop = inside.getCropRect();
+        EXPECT_GE(crop.left, image.left) << c.width;
+        EXPECT_GE(crop.top, image.top) << c.width;
+        EXPECT_LE(crop.right, image.right) << c.width;
+        EXPECT_LE(crop.bottom, image.bottom) << c.width;
+
+        mouse.click(*controller.getChildComponent(4), { 40.0f, 10.0f });
+        ASSERT_EQ(f.owner.calls, 1) << c.width;
+        EXPECT_GE(f.owner.width, 1) << c.width;
+        EXPECT_LE(f.owner.width, c.width) << c.width;
+        EXPECT_GE(f.owner.height, 1) << c.width;
+        EXPECT_LE(f.owner.height, c.height) << c.width;
+        ASSERT_TRUE(testloop::runUntil([&] { return f.controller == nullptr; })) << c.width;
+        EXPECT_EQ(f.boxExits(), 1) << c.width;
+        EXPECT_EQ(CropFixture::modalCount(), 0) << c.width;
     }
 }

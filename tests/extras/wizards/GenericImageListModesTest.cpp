@@ -124,6 +124,35 @@ TEST(GenericImageListModes, ACallOutDismissedFromOutsideEndsTheModalStateOnce)
     EXPECT_TRUE(f.callback.indices.isEmpty());
 }
 
+TEST(GenericImageListModes, ACallOutWhoseWindowIsHiddenClosesOnceItsBoxHasReturned)
+{
+    GenericImageList list(false, true, "0, 0, left + 300, top + 300", false);
+    list.hasOpener = true;
+    ModesFixture f(list);
+    list.refreshList();
+    list.toggleList();
+    ASSERT_NE(list.getCallOutBox(), nullptr);
+    // Hiding the window dismisses the box from inside its own visibility
+    // handler, which must not find the box freed when it returns.
+    f.window->setVisible(false);
+    EXPECT_FALSE(list.isListOpen());
+    EXPECT_EQ(list.getCallOutBox(), nullptr);
+    ASSERT_TRUE(testloop::runPostedMessages());
+    EXPECT_EQ(countCallOutBoxes(f.frame), 0);
+    EXPECT_EQ(list.getCallOutContent()->getParentComponent(), nullptr);
+    EXPECT_EQ(modalComponentCount(), 0);
+    EXPECT_TRUE(f.frame.areMainControlsEnabled());
+    EXPECT_TRUE(f.callback.indices.isEmpty());
+
+    // The list opens again in the shown window.
+    f.window->setVisible(true);
+    list.toggleList();
+    ASSERT_NE(list.getCallOutBox(), nullptr);
+    EXPECT_TRUE(list.getCallOutBox()->isCurrentlyModal(false));
+    list.closeList();
+    EXPECT_EQ(modalComponentCount(), 0);
+}
+
 TEST(GenericImageListModes, TheInlineFrameIsDrawnOnTheListAndItsCloseTellsTheCloseCallback)
 {
     GenericImageList list(false, false, {}, true);
@@ -173,9 +202,23 @@ TEST(GenericImageListModes, FullWindowCoversTheFrameAtOnceWithoutModalStateOrChe
     ASSERT_NE(dynamic_cast<SxDeleteChildrenComponent*>(container), nullptr);
     EXPECT_EQ(list.getAutoCloseCheckbox(), nullptr);
 
+    // No slide: every place the container takes after it is added is the
+    // frame's whole area.
+    struct BoundsRecord : juce::ComponentListener
+    {
+        void componentMovedOrResized(juce::Component& c, bool, bool) override { bounds.add(c.getBounds()); }
+        juce::Array<juce::Rectangle<int>> bounds;
+    } moves;
     list.toggleList();
     EXPECT_EQ(container->getParentComponent(), &f.frame);
+    container->addComponentListener(&moves);
     ASSERT_TRUE(testloop::runUntil([&] { return container->getBounds() == f.frame.getLocalBounds(); }));
+    ASSERT_TRUE(testloop::runUntil([&] { return !list.getAnimator().isAnimating(); }));
+    container->removeComponentListener(&moves);
+    int elsewhere = 0;
+    for (const auto& place : moves.bounds)
+        elsewhere += place != f.frame.getLocalBounds() ? 1 : 0;
+    EXPECT_EQ(elsewhere, 0);
     EXPECT_FALSE(container->isCurrentlyModal(false));
     EXPECT_EQ(modalComponentCount(), 0);
 

@@ -113,7 +113,9 @@ TEST(SxGenericSlideLayoutComponent, SlidesInAndOutAndIgnoresClicksWhileSliding)
     mouse.click(*f.panel.getOpener(), { 20.0f, 20.0f });
     EXPECT_EQ(container->getParentComponent(), &f.frame);
     ASSERT_TRUE(f.panel.isSliding());
-    EXPECT_GT(container->getX(), 1024);
+    // Added just past the frame's right edge; the slide moves it on later turns.
+    EXPECT_EQ(container->getX(), f.frame.getWidth() + 1);
+    EXPECT_EQ(f.frame.getWidth(), 1280);
 
     // While it slides: the opener, Close and an outside click change nothing.
     f.panel.buttonClicked(f.panel.getOpener());

@@ -16,11 +16,30 @@ juce::Colour stripPixel(juce::Button* thumbnail, int x, int y)
     return static_cast<juce::ImageButton*>(thumbnail)->getNormalImage().getPixelAt(x, y);
 }
 
+bool nearlyEqual(juce::Colour a, juce::Colour b)
+{
+    const auto near = [](juce::uint8 x, juce::uint8 y) { return std::abs((int) x - (int) y) <= 2; };
+    return near(a.getRed(), b.getRed()) && near(a.getGreen(), b.getGreen()) && near(a.getBlue(), b.getBlue())
+           && near(a.getAlpha(), b.getAlpha());
+}
+
+// The cell background's art stretched over a cell of that side, drawn at
+// twice its size as the flattened cells are.
+juce::Image cellBackgroundAtTwiceTheCell(int side)
+{
+    juce::Image drawn(juce::Image::ARGB, side * 2, side * 2, true);
+    juce::Graphics g(drawn);
+    g.drawImage(sxGetInterfaceArt("shadow-preset"), drawn.getBounds().toFloat(),
+                juce::RectanglePlacement::stretchToFit);
+    return drawn;
+}
+
 // A bare strip (no opener) filling a list of the given size.
 struct BareStrip
 {
-    BareStrip(int count, int height, int rows = 1)
+    BareStrip(int count, int height, int rows = 1, bool badges = true)
     {
+        list.showNumberBadges = badges;
         const juce::Colour colours[] = { juce::Colours::red, juce::Colour(0, 255, 0), juce::Colours::blue };
         for (int i = 0; i < count; ++i)
             images.add("item", colours[i % 3]);
@@ -99,6 +118,7 @@ TEST(SxHorizontalMobileImageList, WithoutAnOpenerTheStripFillsTheListInOneRowOfF
     EXPECT_TRUE(scroller->isHorizontalScrollBarShown());
     EXPECT_FALSE(scroller->isVerticalScrollBarShown());
     EXPECT_EQ(scroller->getScrollBarThickness(), 10);
+    EXPECT_TRUE(scroller->isDraggingHorizontally());
     EXPECT_EQ(scroller->getHeight(), 145);
     EXPECT_EQ(list.getGrid()->getWidth(), 4 * 115 + 15);
 
@@ -116,6 +136,14 @@ TEST(SxHorizontalMobileImageList, WithoutAnOpenerTheStripFillsTheListInOneRowOfF
         EXPECT_EQ(stripPixel(thumbnails[i], 30, 30), expected[i]) << i;
         EXPECT_NE(stripPixel(thumbnails[i], 108, 108), expected[i]) << i;
     }
+    // The cell's shadow shows in the 8-px margin right of and below the
+    // picture.
+    const auto background = cellBackgroundAtTwiceTheCell(108);
+    for (const auto& at : { juce::Point<int>(202, 100), juce::Point<int>(100, 202) })
+    {
+        ASSERT_GT(background.getPixelAt(at.x, at.y).getAlpha(), 0x40);
+        EXPECT_TRUE(nearlyEqual(stripPixel(thumbnails[0], at.x, at.y), background.getPixelAt(at.x, at.y))) << at.toString();
+    }
     EXPECT_EQ(countChildrenNamed(*list.getGrid(), "ThumbContainer"), 0);
     EXPECT_EQ(countChildrenNamed(*list.getGrid(), "numberLabel"), 0);
     ASSERT_NE(list.getHighlight(), nullptr);
@@ -126,6 +154,15 @@ TEST(SxHorizontalMobileImageList, WithoutAnOpenerTheStripFillsTheListInOneRowOfF
     list.buildList(false);
     EXPECT_EQ(list.getThumbnails(), thumbnails);
     EXPECT_EQ(list.getHighlight()->getPosition(), juce::Point<int>(-5, -5));
+}
+
+TEST(SxHorizontalMobileImageList, WithoutNumberBadgesTheCellIsThePictureAlone)
+{
+    BareStrip strip(2, 120, 1, false);
+    const auto& thumbnails = strip.list.getThumbnails();
+    ASSERT_EQ(thumbnails.size(), 2);
+    EXPECT_EQ(stripPixel(thumbnails[0], 108, 108), juce::Colours::red);
+    EXPECT_EQ(stripPixel(thumbnails[1], 108, 108), juce::Colour(0, 255, 0));
 }
 
 TEST(SxHorizontalMobileImageList, EmptyTinyAndUndecodableStripsBuildWithoutThumbnailsOrPictures)

@@ -337,7 +337,7 @@ TEST_F(InfoWizardTest, AClickOutsideEndsTheOverlay)
 //==============================================================================
 namespace
 {
-    const std::string signUpPath = SxInfoWizardController::signUpPath;
+    const std::string signUpPath = "/style/js/newsletterparams.php";
 
     // A sign-up page as a product would make one: the e-mail editor, the
     // "submitButton" and a caption, placed in the bottom bar.

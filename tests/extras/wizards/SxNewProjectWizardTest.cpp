@@ -112,18 +112,7 @@ protected:
     void SetUp() override
     {
         ImageListRowTest::SetUp();
-        SxArchiveGroupSource thumbnails, papers;
-        thumbnails.name = SxNewProjectWizard::paperThumbnailGroup;
-        papers.name = SxNewProjectWizard::paperGroup;
-        for (int i = 0; i < 6; ++i)
-        {
-            const auto name = "sketch0" + std::to_string(i) + ".jpg";
-            thumbnails.items.push_back({ "papers\\" + name, pngBytes(juce::Colour::greyLevel(0.1f * (float) i)) });
-            papers.items.push_back({ "papers\\" + name, pngBytes(juce::Colour::greyLevel(0.1f * (float) i)) });
-        }
-        ASSERT_TRUE(SxArchiveWriter::writeFile(archiveFile.getFullPathName().toStdString(),
-                                               SxArchiveWriter::build({ thumbnails, papers })));
-        loadResourceArchiveIndex();
+        writePaperGroups(6, 6);
         frame.getCanvasComponent()->setName("GenericAppDocument");
         window = std::make_unique<TestMainWindow>(frame);
     }
@@ -136,7 +125,29 @@ protected:
         ImageListRowTest::TearDown();
     }
 
-    SxNewProjectWizard& open(int pictureCount = 3)
+    // The paper groups with "sketch00" onwards; a negative count leaves the
+    // group out of the archive.
+    void writePaperGroups(int thumbnailCount, int paperCount)
+    {
+        std::vector<SxArchiveGroupSource> groups;
+        const auto addGroup = [&](const char* groupName, int count) {
+            if (count < 0)
+                return;
+            SxArchiveGroupSource group;
+            group.name = groupName;
+            for (int i = 0; i < count; ++i)
+                group.items.push_back({ "papers\\sketch0" + std::to_string(i) + ".jpg",
+                                        pngBytes(juce::Colour::greyLevel(0.1f * (float) i)) });
+            groups.push_back(group);
+        };
+        addGroup(SxNewProjectWizard::paperThumbnailGroup, thumbnailCount);
+        addGroup(SxNewProjectWizard::paperGroup, paperCount);
+        ASSERT_TRUE(SxArchiveWriter::writeFile(archiveFile.getFullPathName().toStdString(), SxArchiveWriter::build(groups)));
+        loadResourceArchiveIndex();
+    }
+
+    // A caption count below the picture count leaves the later tips without one.
+    SxNewProjectWizard& open(int pictureCount = 3, int captionCount = -1)
     {
         juce::Array<juce::Image> pictures;
         juce::StringArray captions;
@@ -144,7 +155,8 @@ protected:
         for (int i = 0; i < pictureCount; ++i)
         {
             pictures.add(quadrantPicture(firsts[i % 3]));
-            captions.add("Tip " + juce::String(i));
+            if (captionCount < 0 || i < captionCount)
+                captions.add("Tip " + juce::String(i));
         }
         wizard = new SxNewProjectWizard(&owner, pictures, "https://example.org/more", captions);
         frame.addAndMakeVisible(wizard.getComponent());
@@ -460,6 +472,65 @@ TEST_F(NewProjectWizardTest, ThePaperStyleShowsTheListInACallOutAndStoresTheChos
     EXPECT_FALSE(settings().needsToBeSaved());
 }
 
+TEST_F(NewProjectWizardTest, ThePaperListHiddenWithTheWindowClosesAndOpensAgain)
+{
+    auto& w = open();
+    clickSegment(2);
+    auto* list = part<GenericImageList>("imageList");
+    list->toggleList();
+    ASSERT_NE(list->getCallOutBox(), nullptr);
+    window->setVisible(false);
+    EXPECT_FALSE(list->isListOpen());
+    EXPECT_EQ(list->getCallOutBox(), nullptr);
+    ASSERT_TRUE(testloop::runPostedMessages());
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE(frame.areMainControlsEnabled());
+    EXPECT_EQ(w.getTextureName(), "sketch01");
+
+    window->setVisible(true);
+    list->toggleList();
+    ASSERT_TRUE(list->isListOpen());
+    click(*list->getThumbnails()[2]);
+    ASSERT_TRUE(testloop::runUntil([&] { return w.getTextureName() == "sketch02"; }));
+}
+
+TEST_F(NewProjectWizardTest, AnEmptyOrMissingPaperGroupGivesAnEmptyListAndNewProjectStillWorks)
+{
+    for (const int count : { 0, -1 })
+    {
+        writePaperGroups(count, count);
+        owner.calls.clear();
+        open();
+        clickSegment(2);
+        auto* list = part<GenericImageList>("imageList");
+        EXPECT_TRUE(list->isVisible()) << count;
+        EXPECT_EQ(list->getBounds(), juce::Rectangle<int>(757, 145, 53, 53)) << count;
+        EXPECT_EQ(list->itemCount, 0) << count;
+        EXPECT_TRUE(list->getThumbnails().isEmpty()) << count;
+        click(*part("projectWizardDoneButton"));
+        EXPECT_EQ(owner.calls, juce::StringArray({ "create", "closed" })) << count;
+        EXPECT_EQ(owner.descriptions.back()->backgroundMode, 2) << count;
+        ASSERT_TRUE(testloop::runUntil([&] { return wizard == nullptr; })) << count;
+    }
+}
+
+TEST_F(NewProjectWizardTest, AChosenPaperPastThePaperGroupKeepsTheTexture)
+{
+    // More thumbnails than papers: the later thumbnails name no paper.
+    writePaperGroups(6, 3);
+    auto& w = open();
+    clickSegment(2);
+    auto* list = part<GenericImageList>("imageList");
+    for (const int index : { 3, 5, 99, -1 })
+    {
+        w.imageChosen(list, index);
+        EXPECT_EQ(w.getTextureName(), "sketch01") << index;
+    }
+    w.imageChosen(list, 2);
+    EXPECT_EQ(w.getTextureName(), "sketch02");
+    EXPECT_EQ(settings().getValue("newProjectWizardTextureImage"), "sketch02");
+}
+
 TEST_F(NewProjectWizardTest, TheImageStyleOpensTheChooserAndACancelOrAClearFallsBackToColour)
 {
     auto& w = open();
@@ -612,6 +683,23 @@ TEST_F(NewProjectWizardTest, TipsStepWithinThePicturesAndPaintStretched)
                       { 50, 240, juce::Colours::yellow }, { 340, 240, juce::Colours::magenta } };
     for (const auto& q : quadrants)
         EXPECT_EQ(pixelOf(*picture, q.x, q.y), q.colour) << q.x << "," << q.y;
+}
+
+TEST_F(NewProjectWizardTest, TipsWithoutACaptionShowAnEmptyCaption)
+{
+    auto& w = open(3, 1);
+    auto* caption = part<juce::Label>("tipsCaptionLabel");
+    // The first tip shown is drawn at random: step back to the first.
+    for (int i = 0; i < 2; ++i)
+        w.controlChanged(part("leftButton"));
+    ASSERT_EQ(w.getCurrentTip(), 0);
+    EXPECT_EQ(caption->getText(), "Tip 0");
+    for (const int tip : { 1, 2 })
+    {
+        w.controlChanged(part("rightButton"));
+        EXPECT_EQ(w.getCurrentTip(), tip);
+        EXPECT_EQ(caption->getText(), "") << tip;
+    }
 }
 
 TEST_F(NewProjectWizardTest, OneOrNoTipsPicturesDisableBothArrows)

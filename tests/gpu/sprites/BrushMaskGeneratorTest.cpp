@@ -1,6 +1,7 @@
 #include "BrushLookTestSupport.h"
 
 #include "tests/gpu/GpuTestSupport.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include "core/SxPropertySet.h"
 #include "gpu/sprites/BrushMaskGenerator.h"
@@ -10,8 +11,15 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <string>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 // Inside the fixtures' namespace: in the unity build no using-directive
 // reaches the neighbouring test files.
@@ -30,6 +38,21 @@ namespace
             for (int x = 0; x < width; ++x)
                 field->data[(size_t) y * (size_t) width + (size_t) x] = (float) x + 100.0f * (float) y;
         return field;
+    }
+
+    // True while the thread sleeps in the kernel's wait on the lock: its
+    // current system call is a futex wait on the mutex, which is the
+    // critical section's first and only member.
+    bool isWaitingForLock(pid_t threadId, const juce::CriticalSection& lock)
+    {
+        if (threadId == 0)
+            return false;
+        std::ifstream call("/proc/self/task/" + std::to_string(threadId) + "/syscall");
+        long number = -1;
+        std::string firstArgument;
+        if (! (call >> number >> firstArgument) || number != SYS_futex)
+            return false;
+        return std::strtoull(firstArgument.c_str(), nullptr, 16) == (unsigned long long) (uintptr_t) &lock;
     }
 
     std::unique_ptr<FloatPlane> makeFlatField(int width, int height, float angle)
@@ -451,17 +474,21 @@ TEST(GpuBrushMaskGenerator, AddDabWaitsForTheRenderLock)
     }
 
     juce::WaitableEvent done;
+    std::atomic<pid_t> painterId { 0 };
     std::thread painter;
     {
         const juce::ScopedLock held(gpuRenderLock);
         painter = std::thread([&]
         {
+            painterId = gettid();
             SxRect dirty;
             generator.addDab(SxPoint(16.0f, 16.0f), 1.0f, mask, 12.0f, 1.0f, false, dirty);
             releaseSharedGLContextFully();
             done.signal();
         });
-        EXPECT_FALSE(done.wait(300));
+        // Not an ASSERT: the painter must still be let go and joined.
+        EXPECT_TRUE(testloop::runUntil([&] { return isWaitingForLock(painterId, gpuRenderLock); }));
+        EXPECT_FALSE(done.wait(0));
         EXPECT_TRUE(generator.getCurrentStroke().points.empty());
     }
     EXPECT_TRUE(done.wait(60000));

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 // Inside the fixtures' namespace: in the unity build no using-directive
 // reaches the neighbouring test files.
@@ -64,6 +66,26 @@ namespace
     int byteOf(float unit)
     {
         return (int) std::lround(unit * 255.0f);
+    }
+
+    int worstAlphaDifference(const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+    {
+        int worst = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                worst = std::max(worst, std::abs(lookPixelAt(a, x, y)[0] - lookPixelAt(b, x, y)[0]));
+        return worst;
+    }
+
+    // One complete default-sheet draw of the sprite over the whole of a new
+    // transparent 64 x 64 image; null when the draw fails.
+    SxOwned<SxImageRgbaBytes> drawDefaultSheetOnce(SpriteRenderer& renderer, Sprite& sprite)
+    {
+        auto image = makeImage(64, 64);
+        SxRect dirty;
+        if (! renderer.renderWithDefaultSheet(image.get(), { &sprite }, 64, 64, 1, nullptr, dirty, true, true, false))
+            return nullptr;
+        return image;
     }
 }
 
@@ -227,11 +249,59 @@ TEST(GpuSpriteBrushLooks, PerVertexLooksPlaceSpritesAsTheBaseRenderer)
     {
         const auto got = drawLookOnce(*renderer, sprites);
         ASSERT_NE(got, nullptr);
-        int worst = 0;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                worst = std::max(worst, std::abs(lookPixelAt(*got, x, y)[0] - lookPixelAt(*want, x, y)[0]));
-        EXPECT_LE(worst, 1);
+        EXPECT_LE(worstAlphaDifference(*got, *want), 1);
+    }
+}
+
+TEST(GpuSpriteBrushLooks, PerVertexLooksDrawTheDefaultSheetUnshiftedAfterShiftedDraws)
+{
+    const GpuTestSession session;
+    auto sheet = makeSolidSheet(16, 16, opaqueWhite);
+    const auto sheets = sheetListOf(*sheet);
+    const auto canvas = makeFlatCanvas(8, canvasGrey);
+
+    auto defaultSheetSprite = makeSprite(*sheet, 20.0f, 24.0f, 24.0f, 24.0f);
+    SpriteRenderer plain(sheets);
+    const auto want = drawDefaultSheetOnce(plain, *defaultSheetSprite);
+    ASSERT_NE(want, nullptr);
+    // The disc shows, so a shifted one differs by far more than a level.
+    ASSERT_GT(worstAlphaDifference(*want, *makeImage(64, 64)), 200);
+
+    // What ran before the default-sheet draw: a draw at an offset of its
+    // own, or a tiled draw, whose last tile is drawn at that tile's offset.
+    struct EarlierDraw
+    {
+        const char* name;
+        std::function<bool(SpriteRenderer&, Sprite&)> draw;
+    };
+    const std::vector<EarlierDraw> earlierDraws {
+        { "offset draw",
+          [](SpriteRenderer& renderer, Sprite& sprite)
+          {
+              auto image = makeImage(64, 64);
+              SxRect dirty;
+              return renderer.renderSprites(image.get(), { &sprite }, 1, nullptr, dirty, true, true, false,
+                                            SxPoint(-17.0f, -9.0f));
+          } },
+        { "tiled draw",
+          [](SpriteRenderer& renderer, Sprite& sprite)
+          {
+              const ScopedTileLimit limit(40);
+              return drawLookOnce(renderer, { &sprite }) != nullptr;
+          } },
+    };
+    for (const EarlierDraw& earlier : earlierDraws)
+    {
+        SpriteRendererTextured_Depth depth(sheets, canvas.get(), 1.0f, 0.0f, 0.0f, 25.0f, opaqueWhite);
+        SpriteRendererColorBrush sepia(sheets, 0.0f);
+        for (SpriteRenderer* renderer : { (SpriteRenderer*) &depth, (SpriteRenderer*) &sepia })
+        {
+            auto earlierSprite = makeSprite(*sheet, 40.0f, 40.0f, 12.0f, 12.0f);
+            ASSERT_TRUE(earlier.draw(*renderer, *earlierSprite)) << earlier.name;
+            const auto got = drawDefaultSheetOnce(*renderer, *defaultSheetSprite);
+            ASSERT_NE(got, nullptr) << earlier.name;
+            EXPECT_LE(worstAlphaDifference(*got, *want), 1) << earlier.name;
+        }
     }
 }
 } // namespace BrushLookTest

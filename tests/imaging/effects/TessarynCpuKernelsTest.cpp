@@ -7,6 +7,7 @@
 #include "imaging/effects/SxStructureTensorPlan.h"
 #include "imaging/effects/SxTessarynCpuKernels.h"
 #include "imaging/effects/SxUnsharpMaskSettings.h"
+#include "tests/imaging/effects/CpuStrokeBandRowsOverride.h"
 
 #include <opencv2/core.hpp>
 
@@ -442,4 +443,41 @@ TEST(TessarynCpuKernels, ThreadCountDoesNotChangeTheResult)
     }
     cv::setNumThreads(threads);
     EXPECT_TRUE(results[0]->isEqualTo(*results[1]));
+}
+
+// Bands join without seams: the stroke passes drawn in bands of any height,
+// down to fewer rows than their margin, give the bytes of one band over the
+// whole image. The settings with both radii large are the case a margin of
+// 2.1 x the largest length falls short of.
+TEST(TessarynCpuKernels, StrokeBandsJoinWithoutSeams)
+{
+    const Raster source = photoLike(120, 240);
+    const Raster field = makeRaster(60, 120, [](uint8_t* p, int x, int y) {
+        encodeOrientationPixel(p, (float) (x + 2 * y) * 0.05f, 1.0f, 0.5f);
+    });
+    const float angles[3] = { 0.5f, 2.0f, 2.8f };
+    struct Settings
+    {
+        const char* name;
+        float smooth, motion, sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount, docScale;
+    };
+    for (const Settings& s : { Settings { "usual", 9, 20, 3, 1, 4, 0.7f, 1.5f },
+                               Settings { "two large radii", 4, 4, 30, 3, 30, 3, 1.0f },
+                               Settings { "all alike", 20, 20, 20, 2, 20, 1.0f, 1.0f },
+                               Settings { "long smoothing, no lightness", 30, 10, 5, 1, 5, 0.0f, 1.0f } })
+    {
+        SxImageRgbaBytes whole(120, 240);
+        ASSERT_TRUE(renderStrokePassesCpu(whole, *source, *field, s.smooth, s.motion, angles, 3, s.sharpenRadius,
+                                          s.sharpenAmount, s.lightnessRadius, s.lightnessAmount, s.docScale));
+        for (int rows : { 13, 50, 97 })
+        {
+            const ScopedCpuStrokeBandRows bands(rows);
+            SxImageRgbaBytes banded(120, 240);
+            ASSERT_TRUE(renderStrokePassesCpu(banded, *source, *field, s.smooth, s.motion, angles, 3,
+                                              s.sharpenRadius, s.sharpenAmount, s.lightnessRadius,
+                                              s.lightnessAmount, s.docScale));
+            const Difference d = differenceOf(banded, whole);
+            EXPECT_EQ(d.largest, 0) << s.name << ", bands of " << rows << " rows, mean " << d.mean;
+        }
+    }
 }

@@ -138,15 +138,18 @@ TEST(SxLinkedSegments, DensitySetsHowOftenAChainStarts)
     {
         int density;
         size_t step;
+        float diameter = 4.0f;
     };
+    // Step 0: nothing is made.
     for (const Case c : { Case { 100, 6 }, Case { 1000, 1 }, Case { 5000, 1 }, Case { 50, 13 }, Case { 0, 0 },
-                          Case { -20, 0 } })
+                          Case { -20, 0 }, Case { 1000, 0, -1.0f }, Case { 1000, 0, -0.001f },
+                          Case { 1000, 0, std::nanf("") }, Case { 1000, 0, INFINITY } })
     {
         SxStrokeList strokes;
-        strokesFromLinkedSegments(photo, segments, strokes, c.density, 3, 4.0f);
+        strokesFromLinkedSegments(photo, segments, strokes, c.density, 3, c.diameter);
         if (c.step == 0)
         {
-            EXPECT_TRUE(strokes.empty()) << c.density;
+            EXPECT_TRUE(strokes.empty()) << c.density << ", diameter " << c.diameter;
             continue;
         }
         ASSERT_EQ(strokes.size(), (segments.size() + c.step - 1) / c.step) << c.density;
@@ -202,7 +205,7 @@ TEST(SxLinkedSegments, LinkedChainsAreJitteredRepeatablyIntoFiveParts)
     EXPECT_NEAR(first[4].points.back().y, 44.0f, 2.5f);
 }
 
-TEST(SxLinkedSegments, FrontEndsFindStrokesOnAPhotoAndRepeat)
+TEST(SxLinkedSegments, FrontEndsFindStrokesOnAPhotoRepeatAndRefuseUnusableBrushes)
 {
     SxImageRgbaBytes photo(160, 120);
     photo.fill(0xf0f0f0ffu);
@@ -222,6 +225,16 @@ TEST(SxLinkedSegments, FrontEndsFindStrokesOnAPhotoAndRepeat)
     EXPECT_TRUE(linkedTestSameStrokes(edges, edgesAgain));
     for (const SxStroke& stroke : edges)
         EXPECT_EQ(stroke.diameter, 5.0f);
+
+    for (const float refused : { -5.0f, std::nanf(""), INFINITY })
+    {
+        const SxPencilBrush refusedBrush(refused, 1.0f, 1.0f);
+        SxStrokeList fromSketch, fromEdges;
+        sketchSegmentStrokes(photo, fromSketch, 100, 4, 10.0f, refusedBrush);
+        edgeSegmentStrokes(photo, fromEdges, 100, 4, refusedBrush, 0.5f);
+        EXPECT_TRUE(fromSketch.empty()) << refused;
+        EXPECT_TRUE(fromEdges.empty()) << refused;
+    }
 }
 
 TEST(SxLinkedSegments, ChainsLinkAsAScanOfTheWholeListWould)

@@ -211,10 +211,16 @@ TEST(SxPatternStrokes, RefusedSettingsMakeNothing)
     notANumber.size = std::nanf("");
     SxPatternSettings endless = patternTestSettings(SxPatternType::hatchGrid, 20);
     endless.diameter = INFINITY;
-    for (const SxPatternSettings& s : { negative, notANumber, endless })
+    SxPatternSettings negativeHatch = patternTestSettings(SxPatternType::hatchGrid, 20);
+    negativeHatch.diameter = -3.0f;
+    SxPatternSettings negativeMarks = patternTestSettings(SxPatternType::randomMarks, 20);
+    negativeMarks.diameter = -0.5f;
+    SxPatternSettings negativeFigures = patternTestSettings(SxPatternType::figureBGrid, 20);
+    negativeFigures.diameter = -3.0f;
+    for (const SxPatternSettings& s : { negative, notANumber, endless, negativeHatch, negativeMarks, negativeFigures })
     {
         SxStrokeList strokes(3);
         patternStrokes(photo, nullptr, s, brush, strokes);
-        EXPECT_TRUE(strokes.empty());
+        EXPECT_TRUE(strokes.empty()) << "type " << s.type << ", diameter " << s.diameter;
     }
 }

@@ -4,6 +4,7 @@
 #include "layers/effect/TessarynGpuOperations.h"
 
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "tests/imaging/effects/CpuStrokeBandRowsOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,31 @@ TEST_F(TessarynRenderFixture, ACpuRoadRenderWaitsForNoGlWork)
                 << "final " << final << ": the render waited for the GL lock";
         }
         EXPECT_TRUE(rendered.get()) << "final " << final;
+    }
+}
+
+// A render on the CPU road gives the same bytes whether its stroke passes
+// draw the image in one band or in bands of a few rows: the bands join
+// without seams, in the preview and at full size.
+TEST_F(TessarynRenderFixture, CpuRoadBandsGiveTheBytesOfOneBand)
+{
+    auto source = makeScene(150, 200, 5);
+    effect.renderOperations = &TessarynCpuOperations::instance();
+    for (bool final : { false, true })
+    {
+        effect.markDirty();
+        auto context = renderContextFor(*source, final);
+        const SxImageRgbaBytes* rendered = effect.renderIfNeeded(context);
+        ASSERT_NE(rendered, nullptr) << "final " << final;
+        const TestRaster oneBand = copyOf(*rendered);
+        for (int rows : { 17, 64 })
+        {
+            const ScopedCpuStrokeBandRows bands(rows);
+            effect.markDirty();
+            rendered = effect.renderIfNeeded(context);
+            ASSERT_NE(rendered, nullptr) << "final " << final << ", bands of " << rows;
+            EXPECT_EQ(maxByteDifference(*rendered, *oneBand), 0) << "final " << final << ", bands of " << rows;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
-// The effect's look, held by reference images: real renders on the GPU path
-// compared with PNG files under tests/data/effect/ within a perceptual
-// tolerance (ReferenceImage.h).
+// The effect's look, held by reference images: real renders on the road the
+// entry names (SX_EFFECT_REFERENCE_ROADS) compared with PNG files under
+// tests/data/effect/ within a perceptual tolerance (ReferenceImage.h).
 //
 // Preview-size renders run in the normal test run; the full-size (final
 // render) references run when SX_REFERENCE_FULL=1, which a ctest entry of

@@ -70,3 +70,19 @@ TEST(TessarynRenderRoad, OnlySoftwareRasterisersCountAsSoftware)
     for (const char* gpu : { hardware, "NVIDIA GeForce RTX 3060/PCIe/SSE2", "Apple M1", "" })
         EXPECT_FALSE(isSoftwareRasteriser(gpu)) << gpu;
 }
+
+// The renderer string this machine's driver really gives, not one written
+// here: with software rendering asked of the driver (as the build's test
+// targets do), auto must take the CPU road with nothing set.
+TEST(TessarynRenderRoad, AutoOnThisMachinesSoftwareRendererTakesTheCpuRoad)
+{
+    const auto renderer = sharedContextRenderer();
+    if (renderer.isEmpty())
+        GTEST_SKIP() << "no GL context can be made here";
+    if (juce::SystemStats::getEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE", {}) != "1")
+        GTEST_SKIP() << "the driver may use a GPU: " << renderer;
+
+    EXPECT_TRUE(isSoftwareRasteriser(renderer)) << renderer;
+    const auto choice = chooseTessarynRenderRoad({}, {}, sharedContextRenderer);
+    EXPECT_EQ(choice.road, TessarynRenderRoad::cpu) << renderer;
+}

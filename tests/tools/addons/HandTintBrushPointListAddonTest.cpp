@@ -507,3 +507,52 @@ TEST_F(HandTint, ToolStripSlidersDriveTheSharedSizeAndOpacity)
     EXPECT_EQ(panel->getNumChildComponents(), children);
     EXPECT_EQ(scene.layer->tools.size(), 3);
 }
+
+TEST_F(HandTint, AToolRowDeletedBeforeTheReleaseTakesItsToolsOffTheLayersList)
+{
+    for (const bool colorize : { false, true })
+    {
+        SCOPED_TRACE(colorize ? "colorize" : "hand tint");
+        HandTintScene scene(colorize);
+        // The effect's column shows the tools on its own row.
+        scene.frame->showToolsInToolStrip(false);
+        auto* own = new SxTool("layersOwnTool");
+        scene.layer->addTool(own, false);
+        const auto before = scene.layer->tools;
+
+        for (int cycle = 0; cycle < 6; ++cycle)
+        {
+            SCOPED_TRACE(cycle);
+            scene.layout = std::make_unique<SxLayoutComponent>(false, true);
+            scene.layout->setSize(256, 900);
+            scene.layout->resetLayout(5, 3);
+            scene.buildAll();
+            scene.layout->finishLayout();
+            ASSERT_EQ(scene.layer->tools.size(), 4);
+            juce::Component::SafePointer<SxTool> made[] = { scene.addon().getPaintTool(),
+                                                            scene.addon().getEraseTool(),
+                                                            scene.addon().getEyeDropperTool() };
+            for (auto& tool : made)
+                ASSERT_TRUE(tool->getParentComponent() != nullptr
+                            && tool->getParentComponent()->getName() == "toolRow");
+            scene.frame->setCurrentTool(made[cycle % 3].getComponent());
+
+            // Every other cycle the column goes first, taking the tools on its row with it.
+            if (cycle % 2 == 1)
+            {
+                scene.layout.reset();
+                for (auto& tool : made)
+                    EXPECT_EQ(tool.getComponent(), nullptr) << "the row deleted it";
+                EXPECT_EQ(scene.layer->tools, before);
+                EXPECT_EQ(scene.canvas().getCurrentTool(), nullptr);
+            }
+
+            scene.layer->releaseControls();
+            for (auto& tool : made)
+                EXPECT_EQ(tool.getComponent(), nullptr);
+            EXPECT_EQ(scene.layer->tools, before);
+            EXPECT_EQ(scene.frame->currentTool.getComponent(), nullptr);
+            EXPECT_EQ(scene.canvas().getCurrentTool(), nullptr);
+        }
+    }
+}

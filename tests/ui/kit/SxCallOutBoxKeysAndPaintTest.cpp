@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace
@@ -72,6 +73,30 @@ TEST_F(CallOutKeysAndPaintTest, FillsTheOutlineDarkGreyAndStrokesItWhite)
 
     // Well outside the bubble nothing is drawn.
     EXPECT_EQ(snapshot.getPixelAt(1, 1).getAlpha(), 0);
+}
+
+TEST_F(CallOutKeysAndPaintTest, TheFillTakesTheBackgroundOpacityWithinZeroToOne)
+{
+    struct Case
+    {
+        float set, kept;
+        int alpha;
+    };
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    // A value that is not a number keeps the one before.
+    for (const Case& k : { Case { 0.75f, 0.75f, 191 }, Case { 2.0f, 1.0f, 255 }, Case { 0.5f, 0.5f, 128 },
+                           Case { notANumber, 0.5f, 128 }, Case { -1.0f, 0.0f, 0 } })
+    {
+        box->setBackgroundOpacity(k.set);
+        EXPECT_EQ(box->getBackgroundOpacity(), k.kept) << k.set;
+        const auto snapshot = box->createComponentSnapshot(box->getLocalBounds(), false);
+        const auto inside = snapshot.getPixelAt(content.getBounds().getCentreX(), content.getBounds().getCentreY());
+        EXPECT_NEAR(inside.getAlpha(), k.alpha, 1) << k.set;
+        if (k.alpha > 0)
+        {
+            EXPECT_NEAR(inside.getRed(), 59, 2) << k.set;
+        }
+    }
 }
 
 TEST_F(CallOutKeysAndPaintTest, FollowsItsTargetWhenMoved)

@@ -158,6 +158,7 @@ namespace layerspanel
         LayerManager& stack() const { return *layerStack; }
         void refreshPanel() { frameLayersPanel.refreshLayersPanel(true); }
         void clearOverlaySuppression() noexcept { suppressOverlayOnce = false; }
+        void showToolsInToolStrip(bool show) noexcept { profile.usesToolTabBar = show; }
 
         bool hasPhoto = true;
         int renders = 0, undoStates = 0;

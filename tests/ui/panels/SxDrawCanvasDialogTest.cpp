@@ -148,6 +148,51 @@ TEST(SxDrawOnCanvasComponent, PointsMapOntoMasksOfAnySizeAndReplayWhereTheyWereD
     }
 }
 
+TEST(SxDrawOnCanvasComponent, AOnePixelMaskTakesEveryDabInItsOnePixel)
+{
+    SurfaceFixture f(1, 1);
+    TestPeerMouse mouse(*f.window);
+    mouse.click(f.surface, { 690.0f, 240.0f });
+    ASSERT_EQ(f.surface.getStrokes().size(), 1u);
+    EXPECT_LT(f.mask.getValue(0, 0), 255);
+    EXPECT_EQ(f.surface.getDisplayImage().getWidth(), 1);
+    EXPECT_EQ(f.surface.getDisplayImage().getPixelAt(0, 0).getRed(), f.mask.getValue(0, 0));
+
+    mouse.moveTo(f.surface, { 10.0f, 10.0f });
+    mouse.press(f.surface, { 10.0f, 10.0f });
+    mouse.dragTo(f.surface, { 680.0f, 230.0f });
+    mouse.release(f.surface, { 680.0f, 230.0f });
+    EXPECT_EQ(f.owner.reported.size(), 2u);
+    f.surface.redrawStrokes();
+    EXPECT_EQ(f.mask.getValue(0, 0), 0);
+    EXPECT_EQ(f.surface.getDisplayImage().getPixelAt(0, 0).getRed(), 0);
+    f.surface.createComponentSnapshot(f.surface.getLocalBounds());
+}
+
+TEST(SxDrawOnCanvasComponent, StrokesOutsideTheDrawingAreaEraseOnlyWhereTheyCrossTheMask)
+{
+    SurfaceFixture f(1400, 500);
+    SxDrawnStrokes outside(3);
+    for (const auto& point : { SxPoint(-100.0f, -50.0f), SxPoint(900.0f, 400.0f), SxPoint(1.0e6f, -1.0e6f) })
+        outside[0].push_back(point);
+    for (float x = 760.0f; x <= 900.0f; x += 5.0f)
+        outside[1].push_back(SxPoint(x, 125.0f));
+    outside[2].push_back(SxPoint(350.0f, -300.0f));
+    f.surface.setStrokes(outside);
+    f.surface.redrawStrokes();
+    EXPECT_TRUE(allWhite(f.mask));
+
+    // A stroke running off the right edge erases up to the edge.
+    SxDrawnStrokes crossing(1);
+    for (float x = 680.0f; x <= 760.0f; x += 5.0f)
+        crossing[0].push_back(SxPoint(x, 125.0f));
+    f.surface.setStrokes(crossing);
+    f.surface.redrawStrokes();
+    EXPECT_LT(f.mask.getValue(1399, 250), 30);
+    EXPECT_EQ(f.mask.getValue(1300, 250), 255);
+    EXPECT_EQ(f.mask.getValue(1399, 200), 255);
+}
+
 TEST(SxDrawOnCanvasComponent, WithoutAMaskTheSurfaceIsRedAndIgnoresTheMouse)
 {
     SurfaceFixture f;

@@ -10,12 +10,14 @@
 #include "layers/SxFunItem.h"
 #include "tests/tools/ToolCanvasTestSupport.h"
 #include "tests/ui/panels/LayersPanelTestSupport.h"
+#include "tools/SxToolTabController.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace layerfunstufftest
@@ -61,6 +63,18 @@ public:
     std::vector<Change> changes;
     std::vector<SxFunItem*> resets, selections;
     std::function<void(bool)> onChange;
+};
+
+// A tool tab strip that records its rebuilds instead of making them.
+class RecordingToolStrip : public SxToolTabController
+{
+public:
+    RecordingToolStrip() : SxToolTabController(nullptr) {}
+    void rebuildToolStrip(bool showLayerTools, bool showOptions) override
+    {
+        rebuilds.emplace_back(showLayerTools, showOptions);
+    }
+    std::vector<std::pair<bool, bool>> rebuilds;
 };
 
 template <typename Item = SxFunItem>
@@ -481,5 +495,41 @@ TEST_F(LayerFunStuffTest, ALayerRemovedByThePanelLeavesNoPointerToItsItemsAndThe
     ASSERT_EQ(funLayers[0]->changes.size(), 1u);
     EXPECT_TRUE(funLayers[0]->changes[0].final);
     expectCentre(funLayers[0]->changes[0].before, 200.0f, 200.0f);
+}
+
+TEST_F(LayerFunStuffTest, ALayerChangeEnablesTheOptionsAndTheToolStripForAtMostOneSelectedItem)
+{
+    RecordingToolStrip strip;
+    tool.toolTabStrip = &strip;
+    auto* options = tool.getToolUIComponent();
+    ASSERT_NE(options, nullptr);
+    struct Case
+    {
+        std::vector<int> selected;
+        bool enabled;
+    };
+    for (const Case& k : { Case { {}, true }, Case { { 1 }, true }, Case { { 0, 2 }, false },
+                           Case { { 0, 1, 2 }, false }, Case { { 2 }, true } })
+    {
+        SCOPED_TRACE(k.selected.size());
+        panel().selectNoRow();
+        for (int i : k.selected)
+            panel().selectRowForLayer(funLayers[(size_t) i], true);
+        strip.rebuilds.clear();
+        tool.layerChanged(nullptr);
+        EXPECT_EQ(options->isEnabled(), k.enabled);
+        EXPECT_EQ(strip.rebuilds, (std::vector<std::pair<bool, bool>> { { k.enabled, k.enabled } }))
+            << "one rebuild, both flags the enabled state";
+    }
+
+    // A frame that shows no tools in its strip keeps the strip as it is.
+    select({ 0, 1 });
+    strip.rebuilds.clear();
+    frame->showToolsInToolStrip(false);
+    tool.layerChanged(nullptr);
+    EXPECT_FALSE(options->isEnabled());
+    EXPECT_TRUE(strip.rebuilds.empty());
+    frame->showToolsInToolStrip(true);
+    tool.toolTabStrip = nullptr;
 }
 }
