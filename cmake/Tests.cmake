@@ -28,7 +28,7 @@ sx_use_framework_pch(sx_test_frame)
 # on an X server of their own (ProgramRunTest, HandOffRunTest) need no lock.
 set(SX_DISPLAY_INPUT_TESTS_app
     "BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameRealKeysTest.*:PickerWindow.*:MainWindowFocusTest.*")
-set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*:SelectSourceWizard*")
+set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*:SelectSourceWizard*:SelectiveMaskWizardEndings.*")
 set(SX_DISPLAY_INPUT_TESTS_online "ShareList.*")
 set(SX_DISPLAY_INPUT_TESTS_extras "NewProjectWizardTest.*:DocumentSizeAddonTest.*")
 set(SX_DISPLAY_INPUT_TESTS_kit "TestMainWindowLooks.*")

@@ -291,6 +291,25 @@ namespace
             }
     }
 
+    // A tips page of the selective mask: a photo with a round subject, keep
+    // strokes across it (step 1), a remove stroke around it (step 2), and the
+    // subject tinted blue as the selection (step 3).
+    void drawMaskTip(Canvas& canvas, uint32_t seed, int step)
+    {
+        drawPhoto(canvas, seed);
+        const float w = (float) canvas.width, h = (float) canvas.height, s = std::min(w, h);
+        const float cx = w * 0.5f, cy = h * 0.55f, r = s * 0.28f, t = s * 0.035f;
+        const auto subject = circle(cx, cy, r);
+        fill(canvas, subject, verticalGradient({ 0.90f, 0.62f, 0.30f }, { 0.62f, 0.36f, 0.16f }, cy - r, cy + r), 2.0f);
+        if (step >= 3)
+            fill(canvas, subject, solid({ 0.0f, 0.0f, 1.0f, 0.65f }), 2.0f);
+        fill(canvas, unite(segment(cx - r * 0.5f, cy - r * 0.2f, cx + r * 0.45f, cy - r * 0.3f, t),
+                           segment(cx - r * 0.35f, cy + r * 0.35f, cx + r * 0.4f, cy + r * 0.3f, t)),
+             solid({ 0.0f, 1.0f, 0.0f, 0.5f }));
+        if (step >= 2)
+            fill(canvas, ring(cx, cy, r * 1.35f, t), solid({ 1.0f, 0.0f, 0.0f, 0.5f }));
+    }
+
     //==========================================================================
     // Interface art styles.
 
@@ -686,6 +705,8 @@ namespace
         }
         else if (style == "photo")
             drawPhoto(canvas, (uint32_t) std::stoul(argument(item, 0, "1")));
+        else if (style == "mask-tip")
+            drawMaskTip(canvas, (uint32_t) std::stoul(argument(item, 0, "1")), std::stoi(argument(item, 1, "1")));
         else
             fill(canvas, roundRect(0, 0, w, h, 0), solid(colourArgument(item, 0, "808080")));
     }
