@@ -63,8 +63,8 @@ inline uint8_t sxStoredByte(float value)
     return (uint8_t) (int) ((scaled + 12582912.0f) - 12582912.0f);
 }
 
-// The row loops below run four bytes at a time on OpenCV's universal
-// intrinsics.
+// The row loops below run on OpenCV's universal intrinsics, eight bytes at a
+// time where the bilinear mixes fit 16-bit lanes, four at a row's end.
 
 // The taps of a blur pass as its shader text sums them (sxRoundToNormalHalf
 // for the half-float arithmetic on texture reads): sums[i] = the texel of
