@@ -1,7 +1,5 @@
 #include "imaging/effects/SxTessarynCpuSampling.h"
 
-#include <opencv2/core/hal/intrin.hpp>
-
 #include <array>
 
 namespace tessarynCpuSampling
@@ -12,13 +10,6 @@ namespace tessarynCpuSampling
         const cv::v_uint32x4 bits = cv::v_reinterpret_as_u32(value);
         const cv::v_uint32x4 odd = (bits >> 13) & cv::v_setall_u32(1u);
         return cv::v_reinterpret_as_f32((bits + cv::v_setall_u32(0x0fffu) + odd) & cv::v_setall_u32(0xffffe000u));
-    }
-
-    // sxTexelValue of four bytes, computed as its table is made.
-    inline cv::v_float32x4 texelsOf(const cv::v_int32x4& bytes)
-    {
-        const cv::v_float32x4 value = cv::v_cvt_f32(bytes) * cv::v_setall_f32((float) (1.0 / 255.0));
-        return cv::v_reinterpret_as_f32(cv::v_reinterpret_as_u32(value) & cv::v_setall_u32(0xffffe000u));
     }
 
     // sxMixBytes of four bytes of each row.
@@ -59,8 +50,8 @@ namespace tessarynCpuSampling
     {
         cv::v_uint32x4 first, second;
         cv::v_expand(bytes, first, second);
-        low = texelsOf(cv::v_reinterpret_as_s32(first));
-        high = texelsOf(cv::v_reinterpret_as_s32(second));
+        low = sxTexelValuesOf(cv::v_reinterpret_as_s32(first));
+        high = sxTexelValuesOf(cv::v_reinterpret_as_s32(second));
     }
 
     std::array<float, 256> makeTexelValues()
@@ -120,7 +111,7 @@ void sxAddTexelPairRow(float* __restrict sums, const uint8_t* __restrict firstUp
                                            mixFour(firstLower + i, firstLower + i + 4, fwx), fwy);
         const cv::v_int32x4 second = downBy(mixFour(secondUpper + i, secondUpper + i + 4, swx),
                                             mixFour(secondLower + i, secondLower + i + 4, swx), swy);
-        cv::v_store(sums + i, cv::v_load(sums + i) + (texelsOf(first) + texelsOf(second)));
+        cv::v_store(sums + i, cv::v_load(sums + i) + (sxTexelValuesOf(first) + sxTexelValuesOf(second)));
     }
     for (; i < count; ++i)
     {
@@ -141,7 +132,7 @@ void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre
     for (; i + 4 <= count; i += 4)
     {
         const cv::v_int32x4 index = cv::v_reinterpret_as_s32(cv::v_load_expand_q(centre + i));
-        cv::v_store(sums + i, roundToNormalHalf(texelsOf(index) * weight));
+        cv::v_store(sums + i, roundToNormalHalf(sxTexelValuesOf(index) * weight));
     }
     for (; i < count; ++i)
         sums[i] = sxRoundToNormalHalf(texel[centre[i]] * centreWeight);
@@ -170,8 +161,8 @@ void sxAddHalfPairRow(float* __restrict sums, const uint8_t* before0, const uint
     }
     for (; i + 4 <= count; i += 4)
     {
-        const cv::v_float32x4 before = texelsOf(mixFour(before0 + i, before1 + i, bw));
-        addTerms(sums + i, before, texelsOf(mixFour(after0 + i, after1 + i, aw)));
+        const cv::v_float32x4 before = sxTexelValuesOf(mixFour(before0 + i, before1 + i, bw));
+        addTerms(sums + i, before, sxTexelValuesOf(mixFour(after0 + i, after1 + i, aw)));
     }
     for (; i < count; ++i)
     {

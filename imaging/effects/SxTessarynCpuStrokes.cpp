@@ -4,7 +4,6 @@
 #include "imaging/effects/SxTessarynCpuSampling.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/core/hal/intrin.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -172,24 +171,6 @@ namespace tessarynCpuStrokes
         return truncated + cv::v_reinterpret_as_s32(x < cv::v_cvt_f32(truncated));
     }
 
-    // sxMixBytes of four lanes of bytes by four weights of 0..256, as
-    // (a x (256 - w) + b x w + 128) >> 8: every product fits the 16-bit
-    // multiply of the lanes' low halves.
-    inline Ints mixLanes(const Ints& a, const Ints& b, const Ints& keep, const Ints& take)
-    {
-        const auto times = [](const Ints& x, const Ints& y) {
-            return cv::v_reinterpret_as_s32(cv::v_mul_wrap(cv::v_reinterpret_as_u16(x), cv::v_reinterpret_as_u16(y)));
-        };
-        return (times(a, keep) + times(b, take) + cv::v_setall_s32(128)) >> 8;
-    }
-
-    // sxTexelValue of four bytes, computed as its table is made.
-    inline Floats texelsOfLanes(const Ints& bytes)
-    {
-        const Floats value = cv::v_cvt_f32(bytes) * cv::v_setall_f32((float) (1.0 / 255.0));
-        return cv::v_reinterpret_as_f32(cv::v_reinterpret_as_u32(value) & cv::v_setall_u32(0xffffe000u));
-    }
-
     // BilinearReader's reads at four positions: byteCount bytes from
     // firstByte, each as the shader reads it.
     class FourLaneReader
@@ -228,9 +209,9 @@ namespace tessarynCpuStrokes
             for (int i = 0; i < byteCount; ++i)
             {
                 const int shift = 8 * (firstByte + i);
-                const Ints upper = mixLanes(byteOf(topLeft, shift), byteOf(topRight, shift), keepX, wx);
-                const Ints lower = mixLanes(byteOf(bottomLeft, shift), byteOf(bottomRight, shift), keepX, wx);
-                out[i] = texelsOfLanes(mixLanes(upper, lower, keepY, wy));
+                const Ints upper = sxMixByteLanes(byteOf(topLeft, shift), byteOf(topRight, shift), keepX, wx);
+                const Ints lower = sxMixByteLanes(byteOf(bottomLeft, shift), byteOf(bottomRight, shift), keepX, wx);
+                out[i] = sxTexelValuesOf(sxMixByteLanes(upper, lower, keepY, wy));
             }
         }
 
@@ -332,7 +313,7 @@ namespace tessarynCpuStrokes
         const uint8_t* centre = track.source.ptr<uint8_t>(y) + x * 4;
         Floats sum[3];
         for (int c = 0; c < 3; ++c)
-            sum[c] = texelsOfLanes(cv::v_int32x4(centre[1 + c], centre[5 + c], centre[9 + c], centre[13 + c]));
+            sum[c] = sxTexelValuesOf(cv::v_int32x4(centre[1 + c], centre[5 + c], centre[9 + c], centre[13 + c]));
         const Floats startX = cv::v_cvt_f32(cv::v_setall_s32(x) + cv::v_int32x4(0, 1, 2, 3));
         const Floats startY = cv::v_setall_f32((float) y);
         const Floats step = cv::v_setall_f32(track.stepLength);
