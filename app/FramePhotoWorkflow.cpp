@@ -831,9 +831,9 @@ void FramePhotoWorkflow::runRandomRender()
         return;
     }
 
+    // The open has made the working image and reset the document for it.
     if (! frame.usesLayersPanel())
     {
-        frame.resetForNewImage(false);
         frame.afterImageShown();
         frame.randomStyle();
 

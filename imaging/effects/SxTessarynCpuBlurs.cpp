@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace tessarynCpuBlurs
 {
@@ -112,6 +113,19 @@ namespace tessarynCpuBlurs
         return taps;
     }
 
+    // The row with its first pixel repeated reach times before it and its
+    // last reach + 2 times after it.
+    void padRow(const uint8_t* row, int width, int channels, int reach, uint8_t* padded)
+    {
+        const size_t pixel = (size_t) channels;
+        for (int x = 0; x < reach; ++x)
+            std::memcpy(padded + (size_t) x * pixel, row, pixel);
+        std::memcpy(padded + (size_t) reach * pixel, row, (size_t) width * pixel);
+        const uint8_t* last = row + (size_t) (width - 1) * pixel;
+        for (int x = reach + width; x < width + 2 * reach + 2; ++x)
+            std::memcpy(padded + (size_t) x * pixel, last, pixel);
+    }
+
     // One stage of the pass along the rows (alongRows) or down the columns, of
     // every byte of the raster; writes into destination. Each tap's product
     // with its weight is of half floats, the sum over the taps a float.
@@ -131,12 +145,7 @@ namespace tessarynCpuBlurs
             {
                 const uint8_t* row = source.ptr<uint8_t>(y);
                 if (alongRows)
-                    for (int x = -reach; x < width + reach + 2; ++x)
-                    {
-                        const int from = std::min(std::max(x, 0), width - 1) * channels;
-                        for (int c = 0; c < channels; ++c)
-                            padded[(size_t) (x + reach) * channels + c] = row[from + c];
-                    }
+                    padRow(row, width, channels, reach, padded.data());
                 if (taps.allNormal)
                     sxSetHalfCentreRow(sums.data(), row, taps.centreWeight, rowBytes);
                 else

@@ -1,7 +1,5 @@
 #include "imaging/effects/SxTessarynCpuSampling.h"
 
-#include <opencv2/core/hal/intrin.hpp>
-
 #include <array>
 
 namespace tessarynCpuSampling
@@ -14,19 +12,46 @@ namespace tessarynCpuSampling
         return cv::v_reinterpret_as_f32((bits + cv::v_setall_u32(0x0fffu) + odd) & cv::v_setall_u32(0xffffe000u));
     }
 
-    // sxTexelValue of four bytes, computed as its table is made.
-    inline cv::v_float32x4 texelsOf(const cv::v_int32x4& bytes)
-    {
-        const cv::v_float32x4 value = cv::v_cvt_f32(bytes) * cv::v_setall_f32((float) (1.0 / 255.0));
-        return cv::v_reinterpret_as_f32(cv::v_reinterpret_as_u32(value) & cv::v_setall_u32(0xffffe000u));
-    }
-
     // sxMixBytes of four bytes of each row.
     inline cv::v_int32x4 mixFour(const uint8_t* first, const uint8_t* second, const cv::v_int32x4& weight)
     {
         const cv::v_int32x4 a = cv::v_reinterpret_as_s32(cv::v_load_expand_q(first));
         const cv::v_int32x4 b = cv::v_reinterpret_as_s32(cv::v_load_expand_q(second));
         return a + (((b - a) * weight + cv::v_setall_s32(128)) >> 8);
+    }
+
+    // sxMixBytes of eight bytes at once, in 16-bit lanes: a + ((b - a) x w
+    // + 128) >> 8 is (a x (256 - w) + b x w + 128) >> 8, whose terms stay
+    // within 255 x 256 + 128. keep is 256 - w, take is w.
+    inline cv::v_uint16x8 mixEight(const cv::v_uint16x8& a, const cv::v_uint16x8& b, const cv::v_uint16x8& keep,
+                                   const cv::v_uint16x8& take)
+    {
+        return (cv::v_mul_wrap(a, keep) + cv::v_mul_wrap(b, take) + cv::v_setall_u16(128)) >> 8;
+    }
+
+    inline cv::v_uint16x8 mixEight(const uint8_t* first, const uint8_t* second, const cv::v_uint16x8& keep,
+                                   const cv::v_uint16x8& take)
+    {
+        return mixEight(cv::v_load_expand(first), cv::v_load_expand(second), keep, take);
+    }
+
+    // The two weights of mixEight for a weight of 0..256.
+    struct EightLaneWeight
+    {
+        explicit EightLaneWeight(int weight)
+            : keep(cv::v_setall_u16((uint16_t) (256 - weight))), take(cv::v_setall_u16((uint16_t) weight))
+        {
+        }
+        cv::v_uint16x8 keep, take;
+    };
+
+    // sxTexelValue of eight mixed bytes, as two groups of four.
+    inline void texelsOfEight(const cv::v_uint16x8& bytes, cv::v_float32x4& low, cv::v_float32x4& high)
+    {
+        cv::v_uint32x4 first, second;
+        cv::v_expand(bytes, first, second);
+        low = sxTexelValuesOf(cv::v_reinterpret_as_s32(first));
+        high = sxTexelValuesOf(cv::v_reinterpret_as_s32(second));
     }
 
     std::array<float, 256> makeTexelValues()
@@ -63,14 +88,30 @@ void sxAddTexelPairRow(float* __restrict sums, const uint8_t* __restrict firstUp
     const auto downBy = [&half](const cv::v_int32x4& top, const cv::v_int32x4& bottom, const cv::v_int32x4& w) {
         return top + (((bottom - top) * w + half) >> 8);
     };
+    const EightLaneWeight firstX(firstWx), firstY(firstWy), secondX(secondWx), secondY(secondWy);
     int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const cv::v_uint16x8 first = mixEight(mixEight(firstUpper + i, firstUpper + i + 4, firstX.keep, firstX.take),
+                                              mixEight(firstLower + i, firstLower + i + 4, firstX.keep, firstX.take),
+                                              firstY.keep, firstY.take);
+        const cv::v_uint16x8 second
+            = mixEight(mixEight(secondUpper + i, secondUpper + i + 4, secondX.keep, secondX.take),
+                       mixEight(secondLower + i, secondLower + i + 4, secondX.keep, secondX.take), secondY.keep,
+                       secondY.take);
+        cv::v_float32x4 firstLow, firstHigh, secondLow, secondHigh;
+        texelsOfEight(first, firstLow, firstHigh);
+        texelsOfEight(second, secondLow, secondHigh);
+        cv::v_store(sums + i, cv::v_load(sums + i) + (firstLow + secondLow));
+        cv::v_store(sums + i + 4, cv::v_load(sums + i + 4) + (firstHigh + secondHigh));
+    }
     for (; i + 4 <= count; i += 4)
     {
         const cv::v_int32x4 first = downBy(mixFour(firstUpper + i, firstUpper + i + 4, fwx),
                                            mixFour(firstLower + i, firstLower + i + 4, fwx), fwy);
         const cv::v_int32x4 second = downBy(mixFour(secondUpper + i, secondUpper + i + 4, swx),
                                             mixFour(secondLower + i, secondLower + i + 4, swx), swy);
-        cv::v_store(sums + i, cv::v_load(sums + i) + (texelsOf(first) + texelsOf(second)));
+        cv::v_store(sums + i, cv::v_load(sums + i) + (sxTexelValuesOf(first) + sxTexelValuesOf(second)));
     }
     for (; i < count; ++i)
     {
@@ -91,7 +132,7 @@ void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre
     for (; i + 4 <= count; i += 4)
     {
         const cv::v_int32x4 index = cv::v_reinterpret_as_s32(cv::v_load_expand_q(centre + i));
-        cv::v_store(sums + i, roundToNormalHalf(texelsOf(index) * weight));
+        cv::v_store(sums + i, roundToNormalHalf(sxTexelValuesOf(index) * weight));
     }
     for (; i < count; ++i)
         sums[i] = sxRoundToNormalHalf(texel[centre[i]] * centreWeight);
@@ -104,13 +145,24 @@ void sxAddHalfPairRow(float* __restrict sums, const uint8_t* before0, const uint
     const float* texel = sxTexelValues();
     const cv::v_int32x4 bw = cv::v_setall_s32(beforeWeight), aw = cv::v_setall_s32(afterWeight);
     const cv::v_float32x4 weight = cv::v_setall_f32(pairWeight);
+    const EightLaneWeight beforeEight(beforeWeight), afterEight(afterWeight);
+    const auto addTerms = [&weight](float* to, const cv::v_float32x4& before, const cv::v_float32x4& after) {
+        const cv::v_float32x4 term = roundToNormalHalf(roundToNormalHalf(before + after) * weight);
+        cv::v_store(to, cv::v_load(to) + term);
+    };
     int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        cv::v_float32x4 beforeLow, beforeHigh, afterLow, afterHigh;
+        texelsOfEight(mixEight(before0 + i, before1 + i, beforeEight.keep, beforeEight.take), beforeLow, beforeHigh);
+        texelsOfEight(mixEight(after0 + i, after1 + i, afterEight.keep, afterEight.take), afterLow, afterHigh);
+        addTerms(sums + i, beforeLow, afterLow);
+        addTerms(sums + i + 4, beforeHigh, afterHigh);
+    }
     for (; i + 4 <= count; i += 4)
     {
-        const cv::v_float32x4 before = texelsOf(mixFour(before0 + i, before1 + i, bw));
-        const cv::v_float32x4 after = texelsOf(mixFour(after0 + i, after1 + i, aw));
-        const cv::v_float32x4 term = roundToNormalHalf(roundToNormalHalf(before + after) * weight);
-        cv::v_store(sums + i, cv::v_load(sums + i) + term);
+        const cv::v_float32x4 before = sxTexelValuesOf(mixFour(before0 + i, before1 + i, bw));
+        addTerms(sums + i, before, sxTexelValuesOf(mixFour(after0 + i, after1 + i, aw)));
     }
     for (; i < count; ++i)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <opencv2/core/hal/intrin.hpp>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +28,25 @@ inline int sxMixBytes(int first, int second, int weight) { return first + (((sec
 // half float's 11 significant bits. The table is of every byte.
 const float* sxTexelValues();
 inline float sxTexelValue(int byte) { return sxTexelValues()[byte]; }
+
+// sxTexelValue of four bytes, computed as its table is made.
+inline cv::v_float32x4 sxTexelValuesOf(const cv::v_int32x4& bytes)
+{
+    const cv::v_float32x4 value = cv::v_cvt_f32(bytes) * cv::v_setall_f32((float) (1.0 / 255.0));
+    return cv::v_reinterpret_as_f32(cv::v_reinterpret_as_u32(value) & cv::v_setall_u32(0xffffe000u));
+}
+
+// sxMixBytes of four lanes of bytes, each by its own weight of 0..256 (take,
+// with keep = 256 - take), as (a x keep + b x take + 128) >> 8, the same
+// number: every product fits the 16-bit multiply of the lanes' low halves.
+inline cv::v_int32x4 sxMixByteLanes(const cv::v_int32x4& a, const cv::v_int32x4& b, const cv::v_int32x4& keep,
+                                    const cv::v_int32x4& take)
+{
+    const auto times = [](const cv::v_int32x4& x, const cv::v_int32x4& y) {
+        return cv::v_reinterpret_as_s32(cv::v_mul_wrap(cv::v_reinterpret_as_u16(x), cv::v_reinterpret_as_u16(y)));
+    };
+    return (times(a, keep) + times(b, take) + cv::v_setall_s32(128)) >> 8;
+}
 
 // A float rounded to the nearest half float (ties to even), as the
 // rasteriser rounds arithmetic the shader does on texture values before
@@ -63,8 +84,8 @@ inline uint8_t sxStoredByte(float value)
     return (uint8_t) (int) ((scaled + 12582912.0f) - 12582912.0f);
 }
 
-// The row loops below run four bytes at a time on OpenCV's universal
-// intrinsics.
+// The row loops below run on OpenCV's universal intrinsics, eight bytes at a
+// time where the bilinear mixes fit 16-bit lanes, four at a row's end.
 
 // The taps of a blur pass as its shader text sums them (sxRoundToNormalHalf
 // for the half-float arithmetic on texture reads): sums[i] = the texel of

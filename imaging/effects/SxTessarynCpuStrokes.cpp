@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -147,6 +148,238 @@ namespace tessarynCpuStrokes
         int wy = 0;
     };
 
+    // Four pixels' tracks at once, one a lane: the reads, directions and sums
+    // of the scalar track below, in the same order and with the same roundings.
+    using Floats = cv::v_float32x4;
+    using Ints = cv::v_int32x4;
+
+    // -value, as the scalar negation (the sign bit flipped, zeros too).
+    inline Floats negated(const Floats& value)
+    {
+        return cv::v_reinterpret_as_f32(cv::v_reinterpret_as_u32(value) ^ cv::v_setall_u32(0x80000000u));
+    }
+
+    // std::max(value, floor): value unless value < floor.
+    inline Floats atLeast(const Floats& value, const Floats& floor) { return cv::v_select(value < floor, floor, value); }
+
+    // sxFloorToInt of four positions.
+    inline Ints floorToInts(const Floats& x)
+    {
+        const Ints truncated = cv::v_trunc(x);
+        return truncated + cv::v_reinterpret_as_s32(x < cv::v_cvt_f32(truncated));
+    }
+
+    // BilinearReader's reads at four positions: byteCount bytes from
+    // firstByte, each as the shader reads it.
+    class FourLaneReader
+    {
+    public:
+        explicit FourLaneReader(const cv::Mat& image)
+            : data(image.ptr<uint8_t>(0)), stride(image.step[0]), lastColumn(cv::v_setall_s32(image.cols - 1)),
+              lastRow(cv::v_setall_s32(image.rows - 1))
+        {
+        }
+
+        template <int firstByte, int byteCount>
+        void readTexels(const Floats& x, const Floats& y, Floats (&out)[byteCount]) const
+        {
+            const Ints left = floorToInts(x), top = floorToInts(y);
+            const Ints wx = weightsOf(x - cv::v_cvt_f32(left)), wy = weightsOf(y - cv::v_cvt_f32(top));
+            const Ints one = cv::v_setall_s32(1), whole = cv::v_setall_s32(256);
+            int x0[4], x1[4], y0[4], y1[4];
+            cv::v_store(x0, clamped(left, lastColumn));
+            cv::v_store(x1, clamped(left + one, lastColumn));
+            cv::v_store(y0, clamped(top, lastRow));
+            cv::v_store(y1, clamped(top + one, lastRow));
+            uint32_t corners[4][4]; // top left, top right, bottom left, bottom right; by lane
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const uint8_t* row0 = data + (size_t) y0[lane] * stride;
+                const uint8_t* row1 = data + (size_t) y1[lane] * stride;
+                std::memcpy(&corners[0][lane], row0 + (size_t) x0[lane] * 4, 4);
+                std::memcpy(&corners[1][lane], row0 + (size_t) x1[lane] * 4, 4);
+                std::memcpy(&corners[2][lane], row1 + (size_t) x0[lane] * 4, 4);
+                std::memcpy(&corners[3][lane], row1 + (size_t) x1[lane] * 4, 4);
+            }
+            const Ints topLeft = loadLanes(corners[0]), topRight = loadLanes(corners[1]);
+            const Ints bottomLeft = loadLanes(corners[2]), bottomRight = loadLanes(corners[3]);
+            const Ints keepX = whole - wx, keepY = whole - wy;
+            for (int i = 0; i < byteCount; ++i)
+            {
+                const int shift = 8 * (firstByte + i);
+                const Ints upper = sxMixByteLanes(byteOf(topLeft, shift), byteOf(topRight, shift), keepX, wx);
+                const Ints lower = sxMixByteLanes(byteOf(bottomLeft, shift), byteOf(bottomRight, shift), keepX, wx);
+                out[i] = sxTexelValuesOf(sxMixByteLanes(upper, lower, keepY, wy));
+            }
+        }
+
+    private:
+        // sxFixedPointWeight of four fractions.
+        static Ints weightsOf(const Floats& fraction)
+        {
+            return cv::v_trunc(fraction * cv::v_setall_f32(256.0f) + cv::v_setall_f32(0.5f));
+        }
+
+        static Ints clamped(const Ints& index, const Ints& last)
+        {
+            return cv::v_min(cv::v_max(index, cv::v_setzero_s32()), last);
+        }
+
+        static Ints loadLanes(const uint32_t (&lanes)[4])
+        {
+            return cv::v_reinterpret_as_s32(cv::v_load(lanes));
+        }
+
+        // Byte shift / 8 of each little-endian pixel (byte 0 first in memory).
+        static Ints byteOf(const Ints& pixels, int shift)
+        {
+            return cv::v_reinterpret_as_s32(cv::v_reinterpret_as_u32(pixels) >> shift) & cv::v_setall_s32(0xff);
+        }
+
+        const uint8_t* data;
+        size_t stride;
+        Ints lastColumn;
+        Ints lastRow;
+    };
+
+    struct FourDirections
+    {
+        Floats x;
+        Floats y;
+    };
+
+    // edgeDirection of four lanes.
+    FourDirections edgeDirections(const Floats& first, const Floats& second)
+    {
+        const Floats level = cv::v_setall_f32(255.0f), neutral = cv::v_setall_f32(128.0f);
+        const Floats range = cv::v_setall_f32(127.0f), half = cv::v_setall_f32(0.5f), zero = cv::v_setzero_f32();
+        const Floats dx = (first * level - neutral) / range, dy = (second * level - neutral) / range;
+        const Floats lengthSquared = dx * dx + dy * dy;
+        const Floats none = lengthSquared < cv::v_setall_f32(1.0e-6f);
+        const Floats inverse = cv::v_setall_f32(1.0f) / cv::v_sqrt(lengthSquared);
+        const Floats ux = dx * inverse, uy = dy * inverse;
+        const Floats c = cv::v_sqrt(atLeast(half + half * ux, zero));
+        const Floats s = cv::v_sqrt(atLeast(half - half * ux, zero));
+        const Floats y = cv::v_select(uy < zero, negated(s), s);
+        return { cv::v_select(none, cv::v_setall_f32(1.0f), c), cv::v_select(none, zero, y) };
+    }
+
+    // continued of four lanes.
+    FourDirections continuedLanes(const FourDirections& previous, const FourDirections& next)
+    {
+        const Floats backwards = previous.x * next.x + previous.y * next.y < cv::v_setzero_f32();
+        return { cv::v_select(backwards, negated(next.x), next.x), cv::v_select(backwards, negated(next.y), next.y) };
+    }
+
+    class FourLaneFieldReader
+    {
+    public:
+        FourLaneFieldReader(const SxFieldMapping& m)
+            : reader(*m.field), scaleX(cv::v_setall_f32((float) m.field->cols / (float) m.imageWidth)),
+              scaleY(cv::v_setall_f32((float) m.field->rows / (float) m.imageHeight))
+        {
+        }
+
+        // At positions of the image, in its pixels.
+        FourDirections directionsAt(const Floats& x, const Floats& y) const
+        {
+            const Floats half = cv::v_setall_f32(0.5f);
+            Floats colours[2];
+            reader.readTexels<1, 2>((x + half) * scaleX - half, (y + half) * scaleY - half, colours);
+            return edgeDirections(colours[0], colours[1]);
+        }
+
+    private:
+        FourLaneReader reader;
+        Floats scaleX;
+        Floats scaleY;
+    };
+
+    // A track is followed in the image's rows, as a run over the whole image
+    // follows it; moving a float position to the band's rows (subtracting
+    // whole rows) is exact, adding up steps from another origin would round
+    // otherwise.
+    struct SmoothingTrack
+    {
+        const cv::Mat& source;
+        int stepsEachWay;
+        float stepLength;
+        float count;
+        float bandTop;
+    };
+
+    // The smoothed pixels x .. x + 3 of row y.
+    void smoothFourPixels(const SmoothingTrack& track, const FourLaneReader& image, const FourLaneFieldReader& field,
+                          int x, int y, uint8_t* out)
+    {
+        const uint8_t* centre = track.source.ptr<uint8_t>(y) + x * 4;
+        Floats sum[3];
+        for (int c = 0; c < 3; ++c)
+            sum[c] = sxTexelValuesOf(cv::v_int32x4(centre[1 + c], centre[5 + c], centre[9 + c], centre[13 + c]));
+        const Floats startX = cv::v_cvt_f32(cv::v_setall_s32(x) + cv::v_int32x4(0, 1, 2, 3));
+        const Floats startY = cv::v_setall_f32((float) y + track.bandTop);
+        const Floats bandTop = cv::v_setall_f32(track.bandTop);
+        const Floats step = cv::v_setall_f32(track.stepLength);
+        FourDirections forward = field.directionsAt(startX, startY);
+        FourDirections backward { negated(forward.x), negated(forward.y) };
+        Floats fx = startX, fy = startY, bx = startX, by = startY;
+        for (int i = 0; i < track.stepsEachWay; ++i)
+        {
+            fx = fx + forward.x * step;
+            fy = fy + forward.y * step;
+            bx = bx + backward.x * step;
+            by = by + backward.y * step;
+            Floats ahead[3], behind[3];
+            image.readTexels<1, 3>(fx, fy - bandTop, ahead);
+            image.readTexels<1, 3>(bx, by - bandTop, behind);
+            for (int c = 0; c < 3; ++c)
+                sum[c] = (sum[c] + ahead[c]) + behind[c];
+            forward = continuedLanes(forward, field.directionsAt(fx, fy));
+            backward = continuedLanes(backward, field.directionsAt(bx, by));
+        }
+        float sums[3][4];
+        for (int c = 0; c < 3; ++c)
+            cv::v_store(sums[c], sum[c]);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            out[lane * 4] = centre[lane * 4];
+            for (int c = 0; c < 3; ++c)
+                out[lane * 4 + 1 + c] = sxStoredByte(sums[c][lane] / track.count);
+        }
+    }
+
+    // The smoothed pixel (x, y), along one track.
+    void smoothPixel(const SmoothingTrack& track, const BilinearReader& image, const FieldReader& field, int x, int y,
+                     uint8_t* out)
+    {
+        const uint8_t* centre = track.source.ptr<uint8_t>(y) + x * 4;
+        float sum[3] = { sxTexelValue(centre[1]), sxTexelValue(centre[2]), sxTexelValue(centre[3]) };
+        const float imageY = (float) y + track.bandTop;
+        const Direction start = field.directionAt((float) x, imageY);
+        float fx = (float) x, fy = imageY, bx = (float) x, by = imageY;
+        Direction forward = start, backward { -start.x, -start.y };
+        for (int i = 0; i < track.stepsEachWay; ++i)
+        {
+            fx += forward.x * track.stepLength;
+            fy += forward.y * track.stepLength;
+            bx += backward.x * track.stepLength;
+            by += backward.y * track.stepLength;
+            float ahead[3], behind[3];
+            image.readColour(fx, fy - track.bandTop, ahead);
+            image.readColour(bx, by - track.bandTop, behind);
+            for (int c = 0; c < 3; ++c)
+            {
+                sum[c] += ahead[c];
+                sum[c] += behind[c];
+            }
+            forward = continued(forward, field.directionAt(fx, fy));
+            backward = continued(backward, field.directionAt(bx, by));
+        }
+        out[0] = centre[0];
+        for (int c = 0; c < 3; ++c)
+            out[1 + c] = sxStoredByte(sum[c] / track.count);
+    }
+
     // The taps at whole steps along the angle: ahead and behind, step by step.
     std::vector<DirectionalTap> directionalTaps(float angle, float reach)
     {
@@ -216,48 +449,21 @@ void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxField
     destination.create(source.size(), CV_8UC4);
     const BilinearReader image(source);
     const FieldReader field(mapping);
-    const float bandTop = (float) mapping.bandTop;
+    const FourLaneReader imageLanes(source);
+    const FourLaneFieldReader fieldLanes(mapping);
     const int width = source.cols;
-    const float count = 1.0f + 2.0f * (float) std::max(stepsEachWay, 0);
+    const SmoothingTrack track { source, std::max(stepsEachWay, 0), stepLength,
+                                 1.0f + 2.0f * (float) std::max(stepsEachWay, 0), (float) mapping.bandTop };
 
     forEachBand(source.rows, (double) width * 60.0 * (double) (stepsEachWay + 1), [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
         {
-            const uint8_t* centreRow = source.ptr<uint8_t>(y);
             uint8_t* out = destination.ptr<uint8_t>(y);
-            for (int x = 0; x < width; ++x)
-            {
-                const uint8_t* centre = centreRow + x * 4;
-                float sum[3] = { sxTexelValue(centre[1]), sxTexelValue(centre[2]), sxTexelValue(centre[3]) };
-                // The path is followed in the image's rows, as a run over the
-                // whole image follows it; moving a float position to the
-                // band's rows (subtracting whole rows) is exact, adding up
-                // steps from another origin would round otherwise.
-                const float imageY = (float) (y + mapping.bandTop);
-                const Direction start = field.directionAt((float) x, imageY);
-                float fx = (float) x, fy = imageY, bx = (float) x, by = imageY;
-                Direction forward = start, backward { -start.x, -start.y };
-                for (int i = 0; i < stepsEachWay; ++i)
-                {
-                    fx += forward.x * stepLength;
-                    fy += forward.y * stepLength;
-                    bx += backward.x * stepLength;
-                    by += backward.y * stepLength;
-                    float ahead[3], behind[3];
-                    image.readColour(fx, fy - bandTop, ahead);
-                    image.readColour(bx, by - bandTop, behind);
-                    for (int c = 0; c < 3; ++c)
-                    {
-                        sum[c] += ahead[c];
-                        sum[c] += behind[c];
-                    }
-                    forward = continued(forward, field.directionAt(fx, fy));
-                    backward = continued(backward, field.directionAt(bx, by));
-                }
-                out[x * 4] = centre[0];
-                for (int c = 0; c < 3; ++c)
-                    out[x * 4 + 1 + c] = sxStoredByte(sum[c] / count);
-            }
+            int x = 0;
+            for (; x + 4 <= width; x += 4)
+                smoothFourPixels(track, imageLanes, fieldLanes, x, y, out + x * 4);
+            for (; x < width; ++x)
+                smoothPixel(track, image, field, x, y, out + x * 4);
         }
     });
 }
