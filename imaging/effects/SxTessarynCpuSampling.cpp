@@ -1,4 +1,5 @@
 #include "imaging/effects/SxTessarynCpuSampling.h"
+#include "imaging/effects/SxByteLanes.h"
 
 #include <array>
 
@@ -15,8 +16,8 @@ namespace tessarynCpuSampling
     // sxMixBytes of four bytes of each row.
     inline cv::v_int32x4 mixFour(const uint8_t* first, const uint8_t* second, const cv::v_int32x4& weight)
     {
-        const cv::v_int32x4 a = cv::v_reinterpret_as_s32(cv::v_load_expand_q(first));
-        const cv::v_int32x4 b = cv::v_reinterpret_as_s32(cv::v_load_expand_q(second));
+        const cv::v_int32x4 a = sxLoadFourBytesWidened(first);
+        const cv::v_int32x4 b = sxLoadFourBytesWidened(second);
         return a + (((b - a) * weight + cv::v_setall_s32(128)) >> 8);
     }
 
@@ -131,7 +132,7 @@ void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        const cv::v_int32x4 index = cv::v_reinterpret_as_s32(cv::v_load_expand_q(centre + i));
+        const cv::v_int32x4 index = sxLoadFourBytesWidened(centre + i);
         cv::v_store(sums + i, roundToNormalHalf(sxTexelValuesOf(index) * weight));
     }
     for (; i < count; ++i)

@@ -1,4 +1,5 @@
 #include "imaging/effects/WarpField.h"
+#include "imaging/effects/SxByteLanes.h"
 
 #include "core/SxGeometry.h"
 #include "core/SxImageAlphaByte.h"
@@ -107,7 +108,7 @@ namespace warpFieldDetail
     // truncation of each intermediate byte is exact in float.
     inline cv::v_float32x4 pixelChannels(const uint8_t* p) noexcept
     {
-        return cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(p)));
+        return cv::v_cvt_f32(sxLoadFourBytesWidened(p));
     }
 
     inline cv::v_float32x4 mixedChannels(const cv::v_float32x4& pixel, const cv::v_float32x4& target,
