@@ -734,8 +734,25 @@ void FrameLayout::enterPanelModalState(juce::Component* component, bool shouldBe
         return;
 
     panelModal = shouldBePanelModal;
-    component->enterModalState(false, nullptr, false);
+    // The framework may end the modal state without a word (a component that
+    // is no longer showing, such as one in a hidden window), and its owner
+    // then finds nothing to end: the controls come back once nothing modal
+    // is left, as exitPanelModalState gives them back.
+    juce::Component::SafePointer<juce::Component> frameAlive(&frame);
+    component->enterModalState(false, juce::ModalCallbackFunction::create([this, frameAlive](int) {
+                                   if (frameAlive != nullptr)
+                                       giveControlsBackIfNothingModal();
+                               }),
+                               false);
     frame.disableControls();
+}
+
+void FrameLayout::giveControlsBackIfNothingModal()
+{
+    if (controlsEnabled || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+    panelModal = true;
+    frame.enableControls();
 }
 
 void FrameLayout::exitPanelModalState(juce::Component* component)

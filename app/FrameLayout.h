@@ -154,6 +154,8 @@ public:
     bool modalToolOpen = false;
 
 private:
+    void giveControlsBackIfNothingModal();
+
     // Adds a component the layout owns to the frame, or to parent.
     template <typename ComponentType>
     ComponentType* addLayoutComponent(ComponentType* component, juce::Component* parent, bool visible = true);

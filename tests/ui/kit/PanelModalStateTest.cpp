@@ -1,3 +1,4 @@
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestFrame.h"
 
@@ -106,4 +107,32 @@ TEST(TestFrameSettings, RecordsTheNamesOfChangedControls)
     frame.controlChanged(&control);
     frame.controlChanged(nullptr);
     EXPECT_EQ(frame.getControlChangedNames(), juce::StringArray({ "savePreferenceDoneButton", "" }));
+}
+
+// The framework ends the modal state of a component that stops showing (its
+// window hidden, say) without a word to its owner, who then finds nothing
+// left to end: the frame gives its controls back by itself.
+TEST(PanelModalState, AModalStateTheFrameworkEndsGivesTheControlsBack)
+{
+    TestFrame frame;
+    frame.setSize(800, 600);
+    TestMainWindow window(frame);
+    juce::Component panel, other;
+    frame.addAndMakeVisible(panel);
+    frame.addAndMakeVisible(other);
+    panel.setBounds(10, 10, 100, 100);
+    other.setBounds(200, 10, 100, 100);
+    ASSERT_TRUE(panel.isShowing());
+
+    frame.enterPanelModalState(&other, true);
+    frame.enterPanelModalState(&panel, true);
+    panel.setVisible(false);
+    ASSERT_TRUE(testloop::runUntil([&] { return ! panel.isCurrentlyModal(false); }));
+    ASSERT_TRUE(testloop::runPostedMessages());
+    EXPECT_TRUE(frame.areMainControlsDisabled()) << "another component is still modal";
+
+    other.setVisible(false);
+    EXPECT_TRUE(testloop::runUntil([&] { return frame.areMainControlsEnabled(); }));
+    EXPECT_FALSE(other.isCurrentlyModal(false));
+    EXPECT_TRUE(frame.isPanelModal());
 }
