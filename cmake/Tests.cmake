@@ -32,6 +32,11 @@ set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*:SelectSourceWizar
 set(SX_DISPLAY_INPUT_TESTS_online "ShareList.*")
 set(SX_DISPLAY_INPUT_TESTS_extras "NewProjectWizardTest.*:DocumentSizeAddonTest.*")
 set(SX_DISPLAY_INPUT_TESTS_kit "TestMainWindowLooks.*")
+# Of those, the ones of these programs check only their own windows: each runs
+# on an X server of its own (SX_TEST_OWN_DISPLAY, tests/support/TestMain.cpp),
+# since a window another test process opens on the shared server takes the
+# keyboard focus when it appears, lock or not.
+set(SX_OWN_DISPLAY_TEST_PROGRAMS extras kit)
 
 # The test programs to declare, by the <label> below (empty: every one). A
 # build for some libraries alone (CI's sanitized core and imaging pass) names
@@ -71,11 +76,15 @@ function(sx_add_test_binary label folder)
         # earlier test left on the desktop is still there (two modal desktop
         # windows bring each other to the front without end when the focus
         # moves). They run one at a time under the lock anyway.
+        set(ownDisplay)
+        if(label IN_LIST SX_OWN_DISPLAY_TEST_PROGRAMS)
+            set(ownDisplay ENVIRONMENT SX_TEST_OWN_DISPLAY=1)
+        endif()
         gtest_discover_tests(test_${label}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             TEST_FILTER "${SX_DISPLAY_INPUT_TESTS_${label}}"
-            PROPERTIES LABELS ${ctestLabel} TIMEOUT 300 RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
+            PROPERTIES LABELS ${ctestLabel} TIMEOUT 300 RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK} ${ownDisplay})
     else()
         sx_add_suite_tests(test_${label} LABELS ${ctestLabel})
     endif()

@@ -1,11 +1,15 @@
 // Test entry: GoogleTest with JUCE's message manager initialised, so widget,
 // timer and font code runs as it does in the program.
+#include "tests/support/PrivateXServer.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -33,12 +37,33 @@ namespace
     {
         void OnTestEnd(const ::testing::TestInfo&) override { juce::ImageCache::releaseUnusedImages(); }
     };
+
+    // SX_TEST_OWN_DISPLAY=1 (set by the build for the suites that check the
+    // keyboard focus): the process runs on an X server of its own, where no
+    // window another test process opens can take the focus from it.
+    bool useOwnDisplay(std::unique_ptr<PrivateXServer>& server)
+    {
+        const char* wanted = std::getenv("SX_TEST_OWN_DISPLAY");
+        if (wanted == nullptr || std::string(wanted) != "1")
+            return true;
+        server = std::make_unique<PrivateXServer>();
+        if (! server->isRunning())
+        {
+            std::fprintf(stderr, "No X server of the test's own: %s\n", server->getFailure().c_str());
+            return false;
+        }
+        ::setenv("DISPLAY", server->displayName().c_str(), 1);
+        return true;
+    }
 }
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     keepRequestsOnThisMachine();
+    std::unique_ptr<PrivateXServer> ownDisplay;
+    if (! useOwnDisplay(ownDisplay))
+        return 1;
     if (std::getenv("DISPLAY") != nullptr)
         XSetErrorHandler(ignoreXError);
 
