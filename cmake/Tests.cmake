@@ -32,10 +32,11 @@ set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*:SelectSourceWizar
 set(SX_DISPLAY_INPUT_TESTS_online "ShareList.*")
 set(SX_DISPLAY_INPUT_TESTS_extras "NewProjectWizardTest.*:DocumentSizeAddonTest.*")
 set(SX_DISPLAY_INPUT_TESTS_kit "TestMainWindowLooks.*")
-# Of those, the ones of these programs check only their own windows: each runs
-# on an X server of its own (SX_TEST_OWN_DISPLAY, tests/support/TestMain.cpp),
-# since a window another test process opens on the shared server takes the
-# keyboard focus when it appears, lock or not.
+# The test processes of these programs look at their own windows only, and
+# each runs on an X server of its own (SX_TEST_OWN_DISPLAY,
+# tests/support/TestMain.cpp): on the shared server a window another test
+# process opens takes the keyboard focus when it appears, lock or not, and
+# the pointer that tests drive through the server enters their windows.
 set(SX_OWN_DISPLAY_TEST_PROGRAMS extras kit)
 
 # The test programs to declare, by the <label> below (empty: every one). A
@@ -69,24 +70,25 @@ function(sx_add_test_binary label folder)
     target_compile_options(test_${label} PRIVATE ${SX_WARNINGS} ${SX_TEST_CODE_OPTIONS})
     sx_link_program(test_${label} ${ARG_UNPARSED_ARGUMENTS} sx_test_support)
     sx_use_framework_pch(test_${label})
+    set(ownDisplay)
+    if(label IN_LIST SX_OWN_DISPLAY_TEST_PROGRAMS)
+        set(ownDisplay ENVIRONMENT SX_TEST_OWN_DISPLAY=1)
+    endif()
     if(DEFINED SX_DISPLAY_INPUT_TESTS_${label})
-        sx_add_suite_tests(test_${label} LABELS ${ctestLabel} FILTER "-${SX_DISPLAY_INPUT_TESTS_${label}}")
+        sx_add_suite_tests(test_${label} LABELS ${ctestLabel} FILTER "-${SX_DISPLAY_INPUT_TESTS_${label}}"
+                           PROPERTIES ${ownDisplay})
         # These take the keyboard focus and show modal windows on the shared
         # server: each runs in a process of its own, so that no window an
         # earlier test left on the desktop is still there (two modal desktop
         # windows bring each other to the front without end when the focus
         # moves). They run one at a time under the lock anyway.
-        set(ownDisplay)
-        if(label IN_LIST SX_OWN_DISPLAY_TEST_PROGRAMS)
-            set(ownDisplay ENVIRONMENT SX_TEST_OWN_DISPLAY=1)
-        endif()
         gtest_discover_tests(test_${label}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             TEST_FILTER "${SX_DISPLAY_INPUT_TESTS_${label}}"
             PROPERTIES LABELS ${ctestLabel} TIMEOUT 300 RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK} ${ownDisplay})
     else()
-        sx_add_suite_tests(test_${label} LABELS ${ctestLabel})
+        sx_add_suite_tests(test_${label} LABELS ${ctestLabel} PROPERTIES ${ownDisplay})
     endif()
     # A folder may add ctest entries of its own (other environments and the like).
     if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/tests.cmake)

@@ -196,8 +196,11 @@ TEST_F(DocumentSizeAddonTest, SizeBelowOneReportsNothingAndSelectsTheField)
         auto* faulty = entry.widthAtFault ? addon->getWidthField() : addon->getHeightField();
         // Another test process's window may have taken the X focus meanwhile:
         // the field is the one focused once this window has it back.
-        window->toFront(true);
-        EXPECT_TRUE(testloop::runUntil([&] { return faulty->hasKeyboardFocus(false); }));
+        EXPECT_TRUE(testloop::runUntil([&] {
+            if (! window->getPeer()->isFocused())
+                window->toFront(true);
+            return faulty->hasKeyboardFocus(false);
+        }));
         EXPECT_EQ(faulty->getHighlightedText(), faulty->getText());
     }
 }

@@ -182,12 +182,17 @@ protected:
 
     // The number boxes commit on a loss of the keyboard focus, which another
     // test process's window could cause at any moment: the focus is held for
-    // the test's window while it runs.
+    // the test's window while it runs. A window not yet mapped when it is
+    // first brought forward gets no focus, so it is asked for until given.
     void holdKeyboardFocus()
     {
         focusLock = std::make_unique<SharedKeyboardFocusLock>();
-        window->toFront(true);
-        testloop::runUntil([&] { return window->getPeer() != nullptr && window->getPeer()->isFocused(); });
+        ASSERT_TRUE(testloop::runUntil([&] {
+            if (window->getPeer() != nullptr && window->getPeer()->isFocused())
+                return true;
+            window->toFront(true);
+            return false;
+        }));
     }
 
     void click(juce::Component& target)
@@ -276,8 +281,11 @@ TEST_F(NewProjectWizardTest, NumberBoxesEditFourDigitsAndCommitOnReturnOrFocusLo
     click(*box.getLabel());
     EXPECT_TRUE(box.getHighlight()->isVisible());
     EXPECT_TRUE(box.getEditor()->isVisible());
-    window->toFront(true);
-    EXPECT_TRUE(testloop::runUntil([&] { return box.getEditor()->hasKeyboardFocus(false); }));
+    EXPECT_TRUE(testloop::runUntil([&] {
+        if (! window->getPeer()->isFocused())
+            window->toFront(true);
+        return box.getEditor()->hasKeyboardFocus(false);
+    }));
     EXPECT_EQ(box.getEditor()->getHighlightedText(), "2000");
 
     struct Typing
@@ -308,9 +316,21 @@ TEST_F(NewProjectWizardTest, NumberBoxesEditFourDigitsAndCommitOnReturnOrFocusLo
     EXPECT_EQ(callback.controls, juce::Array<juce::Component*>({ &box }));
 
     // Focus loss commits as well; a value below 1 goes back and tells nobody.
+    // Each edit starts from an editor that really has the focus to lose.
+    auto editorFocused = [&] {
+        return testloop::runUntil([&] {
+            if (box.getEditor()->hasKeyboardFocus(false))
+                return true;
+            if (! window->getPeer()->isFocused())
+                window->toFront(true);
+            box.getEditor()->grabKeyboardFocus();
+            return false;
+        });
+    };
     for (const auto* refused : { "0", "-500", "+-", "" })
     {
         box.startEditing();
+        ASSERT_TRUE(editorFocused()) << refused;
         box.getEditor()->setText(refused, true);
         box.getEditor()->unfocusAllComponents();
         ASSERT_TRUE(testloop::runUntil([&] { return !box.isEditing(); })) << refused;
@@ -319,6 +339,7 @@ TEST_F(NewProjectWizardTest, NumberBoxesEditFourDigitsAndCommitOnReturnOrFocusLo
     }
     EXPECT_EQ(callback.controls.size(), 1);
     box.startEditing();
+    ASSERT_TRUE(editorFocused());
     box.getEditor()->setText("640", true);
     box.getEditor()->unfocusAllComponents();
     ASSERT_TRUE(testloop::runUntil([&] { return callback.controls.size() == 2; }));
