@@ -9,20 +9,8 @@ SxSingleWizardController::SxSingleWizardController(const juce::Image& tipPicture
 {
     const juce::String key = keyPrefix + name;
     auto* frame = getRegisteredFrame();
-    if (! sxtips::shouldShow(key, force))
-    {
-        closing = true;
-        sxtips::removeAndDeleteLater(this);
+    if (! sxtips::pictureTipOpens(this, closing, key, force, tipPicture))
         return;
-    }
-    // A picture with nothing to show still counts as the tip shown.
-    if (! tipPicture.isValid() || tipPicture.getWidth() / 2 < 1 || tipPicture.getHeight() / 2 < 1)
-    {
-        sxtips::markShown(key);
-        closing = true;
-        sxtips::removeAndDeleteLater(this);
-        return;
-    }
 
     picture = tipPicture;
     const int w = picture.getWidth() / 2, h = picture.getHeight() / 2;

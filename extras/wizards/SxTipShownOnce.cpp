@@ -43,4 +43,23 @@ namespace sxtips
         juce::Component::SafePointer<juce::Component> doomed(component);
         juce::MessageManager::callAsync([doomed] { delete doomed.getComponent(); });
     }
+
+    bool pictureTipOpens(juce::Component* tip, bool& closing, const juce::String& key, bool force,
+                         const juce::Image& picture)
+    {
+        if (! shouldShow(key, force))
+        {
+            closing = true;
+            removeAndDeleteLater(tip);
+            return false;
+        }
+        if (! picture.isValid() || picture.getWidth() / 2 < 1 || picture.getHeight() / 2 < 1)
+        {
+            markShown(key);
+            closing = true;
+            removeAndDeleteLater(tip);
+            return false;
+        }
+        return true;
+    }
 }

@@ -16,4 +16,10 @@ namespace sxtips
     // Takes the component out of its parent and out of the frame's modal
     // state now, and deletes it on a later turn of the message loop.
     void removeAndDeleteLater(juce::Component* component);
+    // The opening check of a tip that shows a picture at half size: false,
+    // with closing set and the tip on its way out, when the tip was shown
+    // before and is not forced, or when the picture has nothing to show
+    // (which still counts as the tip shown).
+    bool pictureTipOpens(juce::Component* tip, bool& closing, const juce::String& key, bool force,
+                         const juce::Image& picture);
 }

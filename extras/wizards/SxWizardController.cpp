@@ -13,19 +13,8 @@ SxWizardController::SxWizardController(const juce::Image& tipPicture, const juce
 {
     const juce::String key = keyPrefix + name;
     auto* frame = getRegisteredFrame();
-    if (! sxtips::shouldShow(key, force))
-    {
-        closing = true;
-        sxtips::removeAndDeleteLater(this);
+    if (! sxtips::pictureTipOpens(this, closing, key, force, tipPicture))
         return;
-    }
-    if (! tipPicture.isValid() || tipPicture.getWidth() / 2 < 1 || tipPicture.getHeight() / 2 < 1)
-    {
-        sxtips::markShown(key);
-        closing = true;
-        sxtips::removeAndDeleteLater(this);
-        return;
-    }
 
     frame->getPopupParent().addAndMakeVisible(this);
     setBoundsFromExpression(this, "0, 0, left + parent.width, top + parent.height");
