@@ -234,6 +234,53 @@ namespace tessarynCpuKernels
         });
     }
 
+    // The whole-image unsharp mask of one window of rows: in Lab (inLab) or
+    // on the colour bytes. Writes rows writeFrom .. writeFrom + target.rows of
+    // the result into target.
+    void unsharpWindow(const cv::Mat& window, int writeFrom, cv::Mat target, float radius, const float amounts[3],
+                       bool inLab, cv::Mat& working, SxUnsharpScratch& scratch)
+    {
+        if (inLab)
+            convertRgbToStrokeLab(window, working);
+        else
+            window.copyTo(working);
+        const bool firstOnly = inLab && amounts[1] == 0.0f && amounts[2] == 0.0f;
+        unsharpMaskInPlace(working, radius, amounts, firstOnly, scratch);
+        const cv::Mat written = working.rowRange(writeFrom, writeFrom + target.rows);
+        if (inLab)
+            convertStrokeLabToRgb(written, target);
+        else
+            written.copyTo(target);
+    }
+
+    // In place, band by band, so that no full-size working copy is made. A
+    // band reads its margin of rows on either side; the rows above it were
+    // overwritten by the band before, so their first bytes are carried over
+    // from that band's window.
+    void unsharpInBands(cv::Mat& target, float radius, const float amounts[3], bool inLab)
+    {
+        const int height = target.rows;
+        const int margin = unsharpMaskInPlaceReach(radius);
+        const int rows = bandRowsFor(height, margin);
+        cv::Mat window, carried, working;
+        SxUnsharpScratch scratch;
+        for (int top = 0; top < height; top += rows)
+        {
+            Band band { top, std::min(top + rows, height), std::max(top - margin, 0), 0 };
+            band.readBottom = std::min(band.bottom + margin, height);
+            window.create(band.readBottom - band.readTop, target.cols, CV_8UC4);
+            const int carriedRows = band.top - band.readTop;
+            if (carriedRows > 0)
+                carried.copyTo(window.rowRange(0, carriedRows));
+            target.rowRange(band.top, band.readBottom).copyTo(window.rowRange(carriedRows, window.rows));
+
+            const int nextReadTop = std::max(band.bottom - margin, 0);
+            window.rowRange(nextReadTop - band.readTop, band.bottom - band.readTop).copyTo(carried);
+            unsharpWindow(window, carriedRows, target.rowRange(band.top, band.bottom), radius, amounts, inLab,
+                          working, scratch);
+        }
+    }
+
     bool unsharpWithAmounts(SxImageRgbaBytes& image, float radius, const float amounts[3], bool inLab)
     {
         if (isEmpty(image))
@@ -242,18 +289,14 @@ namespace tessarynCpuKernels
             return false;
         return runGuarded("unsharp mask", [&] {
             cv::Mat target = wrap(image);
+            if (bandRowsFor(image.height, unsharpMaskInPlaceReach(radius)) < image.height)
+            {
+                unsharpInBands(target, radius, amounts, inLab);
+                return true;
+            }
             cv::Mat working;
             SxUnsharpScratch scratch;
-            if (inLab)
-                convertRgbToStrokeLab(target, working);
-            else
-                target.copyTo(working);
-            const bool firstOnly = inLab && amounts[1] == 0.0f && amounts[2] == 0.0f;
-            unsharpMaskInPlace(working, radius, amounts, firstOnly, scratch);
-            if (inLab)
-                convertStrokeLabToRgb(working, target);
-            else
-                working.copyTo(target);
+            unsharpWindow(target, 0, target, radius, amounts, inLab, working, scratch);
             return true;
         });
     }
@@ -271,7 +314,7 @@ int sxTessarynThreadCount()
     return cv::getNumThreads();
 }
 
-void setCpuStrokeBandRowsOverride(int rows) noexcept
+void setCpuBandRowsOverride(int rows) noexcept
 {
     tessarynCpuKernels::bandRowsOverride = std::max(rows, 0);
 }

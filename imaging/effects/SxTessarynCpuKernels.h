@@ -15,7 +15,7 @@ class SxImageRgbaBytes;
 // (or destination) unchanged, and the GPU form's reason is stated through
 // sxSetOperationError (core/SxOperationError.h). False also when a working
 // raster cannot be had, again with the image unchanged (but see
-// renderStrokePassesCpu).
+// renderStrokePassesCpu and the unsharp masks).
 
 // The orientation image of the structure-tensor chain (encoding in
 // imaging/effects/SxOrientationEncoding.h): unless fullSize, at the working size of
@@ -23,7 +23,10 @@ class SxImageRgbaBytes;
 bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize);
 
 // The Lab-space unsharp mask: L, a and b sharpened with their own amounts,
-// alpha kept.
+// alpha kept. Like applyUnsharpMaskCpu it works in place, in bands of rows
+// on a tall image, so that no full-size working copy is made: a working
+// raster that cannot be had part way leaves such an image partly sharpened,
+// and the caller drops it.
 bool applyUnsharpMaskChannelCpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB);
 
 // One directional stroke pass of source into destination: smoothing along the
@@ -53,14 +56,14 @@ bool applySaturateContrastGammaCpu(SxImageRgbaBytes& image, float saturation, fl
                                    const float* lumaWeights);
 
 // The colour unsharp mask: colour + (colour - blurred) x amount, clamped,
-// alpha kept.
+// alpha kept. In bands on a tall image (see applyUnsharpMaskChannelCpu).
 bool applyUnsharpMaskCpu(SxImageRgbaBytes& image, float radius, float amount);
 
 // The threads the kernels use: the TESSARYN_THREADS environment variable when
 // it holds a whole number of at least 1, else OpenCV's own count.
 int sxTessarynThreadCount();
 
-// Test hook: with rows of at least 1, the stroke passes draw bands of that
-// many rows (the last one shorter) on every image, however small; 0 gives
-// back the bands chosen by image height and reach.
-void setCpuStrokeBandRowsOverride(int rows) noexcept;
+// Test hook: with rows of at least 1, the stroke passes and the unsharp masks
+// work in bands of that many rows (the last one shorter) on every image,
+// however small; 0 gives back the bands chosen by image height and reach.
+void setCpuBandRowsOverride(int rows) noexcept;

@@ -9,6 +9,7 @@
 #include "core/SxStoredNumber.h"
 #include "core/SxUtilities.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -46,6 +47,15 @@ namespace
         for (const auto& parameter : tessarynParameters)
             ordered[(size_t) parameter.savePosition] = &parameter;
         return ordered;
+    }
+
+    bool maskHasCoverage(const SxImageAlphaByte& mask) noexcept
+    {
+        if (! mask.isValid())
+            return false;
+        const uint8_t* bytes = mask.getRowPointer(0);
+        const size_t count = (size_t) mask.width * (size_t) mask.height;
+        return std::any_of(bytes, bytes + count, [](uint8_t value) { return value != 0; });
     }
 
     // Merges source into destination through the brush mask, within rect
@@ -193,7 +203,9 @@ void TessarynEffect::scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes
     Layer::scaleToFullSize(preview, fullSize);
 
     const juce::ScopedLock lock(imageLock);
-    if (brushMask == nullptr || fullSize == nullptr || ! fullSize->isValid())
+    // A mask the brushes never touched stays at the preview size: the final
+    // render takes nothing through it.
+    if (brushMask == nullptr || fullSize == nullptr || ! fullSize->isValid() || ! maskHasCoverage(*brushMask))
         return;
     MaskPtr fullSizeMask(brushMask->clone());
     if (fullSizeMask == nullptr || ! fullSizeMask->resize(fullSize->width, fullSize->height, 1))
@@ -212,7 +224,7 @@ void TessarynEffect::scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBy
     MaskPtr kept = std::move(previewBrushMask);
     if (kept != nullptr && kept->width == preview->width && kept->height == preview->height)
         brushMask = std::move(kept);
-    else if (brushMask != nullptr)
+    else if (brushMask != nullptr && (brushMask->width != preview->width || brushMask->height != preview->height))
         brushMask->resize(preview->width, preview->height, 1);
 }
 
@@ -257,28 +269,22 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
     if (! sameRasterSize(outputImage.get(), source))
         return false;
 
-    if (! sameRasterSize(strokeResultImage.get(), source))
-    {
-        strokeResultImage.reset();
-        strokeResultImage.reset(new SxImageRgbaBytes(source->width, source->height));
-        if (! strokeResultImage->isValid())
-        {
-            strokeResultImage.reset();
-            return false;
-        }
-    }
     brushSourceImage.reset();
 
     const float s = context.scale;
     willRender();
     const auto values = tessarynProcessingValues(*this, s);
 
-    // The orientation field, at 1000 pixels on the longer side unless asked otherwise.
+    // The orientation field, at 1000 pixels on the longer side unless asked
+    // otherwise. Its full-size working copy is gone before the stroke result
+    // is made, so that no more than three full-size rasters are held at once.
     {
         RgbaPtr field(source->clone());
         if (field == nullptr || ! field->isValid()
             || ! renderOperations->computeStructureTensorAngles(*field, values.fieldPreBlurRadius, values.fieldTensorBlur,
                                                                 context.orientationAtImageSize))
+            return false;
+        if (! ensureStrokeResultImage(*source))
             return false;
 
         outputImage->copyPixelsFrom(*source);
@@ -311,6 +317,18 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
     return finishBrushStep(context, *source, values);
 }
 
+bool TessarynEffect::ensureStrokeResultImage(const SxImageRgbaBytes& source)
+{
+    if (sameRasterSize(strokeResultImage.get(), &source))
+        return true;
+    strokeResultImage.reset();
+    strokeResultImage.reset(new SxImageRgbaBytes(source.width, source.height));
+    if (strokeResultImage->isValid())
+        return true;
+    strokeResultImage.reset();
+    return false;
+}
+
 bool TessarynEffect::renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field,
                                         const TessarynProcessingValues& values, float s)
 {
@@ -327,14 +345,19 @@ bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const Sx
     if (context.finalRender)
     {
         outputImage->copyPixelsFrom(*strokeResultImage);
+        // imageLock is held, so the mask cannot change under us. A mask the
+        // brushes never touched shows nothing of the brush source.
+        if (brushMask == nullptr || ! brushMask->isValid() || ! maskHasCoverage(*brushMask))
+        {
+            strokeResultImage.reset();
+            return true;
+        }
         strokeResultImage->copyPixelsFrom(source);
         if (! renderOperations->applySaturateContrastGamma(*strokeResultImage, values.brushSourceSaturation,
                                                            values.brushSourceContrast, 0.0f, lumaWeights))
             return false;
 
-        // imageLock is held, so the mask cannot change under us.
-        if (brushMask != nullptr && brushMask->isValid()
-            && ! mergeThroughMask(*outputImage, *strokeResultImage, *brushMask, nullptr))
+        if (! mergeThroughMask(*outputImage, *strokeResultImage, *brushMask, nullptr))
             return false;
 
         strokeResultImage.reset();

@@ -157,6 +157,9 @@ private:
     void syncBrushes();
 
     bool renderSteps(LayerRenderContext& context);
+    // The stroke result at the source's size, made when missing; false when
+    // memory runs out.
+    bool ensureStrokeResultImage(const SxImageRgbaBytes& source);
     bool renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field,
                             const TessarynProcessingValues& values, float scale);
     bool finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source,

@@ -7,7 +7,8 @@ class SxImageRgbaBytes;
 // (TessarynGpuOperations.h), the other over plain memory on the CPU
 // (TessarynCpuOperations.h), with the same results. Every operation but
 // invertColours answers false when it failed, leaving its image as it was
-// (but see renderStrokePasses).
+// (but see renderStrokePasses; the CPU road's unsharp masks, which work in
+// place in bands of rows on a tall image, may also leave it part done).
 //
 // Callers that watch or wrap the operations derive from
 // TessarynForwardingOperations.

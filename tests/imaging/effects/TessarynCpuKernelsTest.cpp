@@ -7,7 +7,7 @@
 #include "imaging/effects/SxStructureTensorPlan.h"
 #include "imaging/effects/SxTessarynCpuKernels.h"
 #include "imaging/effects/SxUnsharpMaskSettings.h"
-#include "tests/imaging/effects/CpuStrokeBandRowsOverride.h"
+#include "tests/imaging/effects/CpuBandRowsOverride.h"
 
 #include <opencv2/core.hpp>
 
@@ -471,13 +471,49 @@ TEST(TessarynCpuKernels, StrokeBandsJoinWithoutSeams)
                                           s.sharpenAmount, s.lightnessRadius, s.lightnessAmount, s.docScale));
         for (int rows : { 13, 50, 97 })
         {
-            const ScopedCpuStrokeBandRows bands(rows);
+            const ScopedCpuBandRows bands(rows);
             SxImageRgbaBytes banded(120, 240);
             ASSERT_TRUE(renderStrokePassesCpu(banded, *source, *field, s.smooth, s.motion, angles, 3,
                                               s.sharpenRadius, s.sharpenAmount, s.lightnessRadius,
                                               s.lightnessAmount, s.docScale));
             const Difference d = differenceOf(banded, whole);
             EXPECT_EQ(d.largest, 0) << s.name << ", bands of " << rows << " rows, mean " << d.mean;
+        }
+    }
+}
+
+// The whole-image unsharp masks work in place band by band; every band must
+// read the rows above it as they were before the band above overwrote them.
+// Bands of any height, fewer rows than the margin included, give the bytes of
+// one pass over the whole image.
+TEST(TessarynCpuKernels, UnsharpMaskBandsJoinWithoutSeams)
+{
+    const Raster source = photoLike(90, 260);
+    struct Mask
+    {
+        const char* name;
+        bool inLab;
+        float radius, amountL, amountA, amountB;
+    };
+    for (const Mask& m : { Mask { "colour, small radius", false, 4, 2, 0, 0 },
+                           Mask { "colour, large radius", false, 60, 1.5f, 0, 0 },
+                           Mask { "lightness only", true, 20, 3, 0, 0 },
+                           Mask { "lightness and colour axes", true, 45, 2, 4, 4 } })
+    {
+        const auto sharpen = [&m](SxImageRgbaBytes& image) {
+            return m.inLab ? applyUnsharpMaskChannelCpu(image, m.radius, m.amountL, m.amountA, m.amountB)
+                           : applyUnsharpMaskCpu(image, m.radius, m.amountL);
+        };
+        Raster whole(source->clone());
+        ASSERT_TRUE(sharpen(*whole));
+        ASSERT_FALSE(whole->isEqualTo(*source)) << m.name;
+        for (int rows : { 7, 40, 101 })
+        {
+            const ScopedCpuBandRows bands(rows);
+            Raster banded(source->clone());
+            ASSERT_TRUE(sharpen(*banded));
+            const Difference d = differenceOf(*banded, *whole);
+            EXPECT_EQ(d.largest, 0) << m.name << ", bands of " << rows << " rows, mean " << d.mean;
         }
     }
 }

@@ -4,7 +4,7 @@
 #include "layers/effect/TessarynGpuOperations.h"
 
 #include "gpu/GPUImageOpenGLESContext.h"
-#include "tests/imaging/effects/CpuStrokeBandRowsOverride.h"
+#include "tests/imaging/effects/CpuBandRowsOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,7 @@ TEST_F(TessarynRenderFixture, CpuRoadBandsGiveTheBytesOfOneBand)
         const TestRaster oneBand = copyOf(*rendered);
         for (int rows : { 17, 64 })
         {
-            const ScopedCpuStrokeBandRows bands(rows);
+            const ScopedCpuBandRows bands(rows);
             effect.markDirty();
             rendered = effect.renderIfNeeded(context);
             ASSERT_NE(rendered, nullptr) << "final " << final << ", bands of " << rows;

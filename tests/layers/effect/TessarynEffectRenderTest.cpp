@@ -415,14 +415,23 @@ TEST_F(TessarynRenderFixture, AnyFailedStepAnswersNullAndKeepsTheLayerDirty)
     effect.renderOperations = &recorder;
     effect.postSharpen = 0.3f;
 
-    // Count the calls of a good preview and a good final render first.
+    // Count the calls of a good preview and of a good final render first (a
+    // final render with an untouched brush mask makes no brush source).
+    const auto goodRenderCalls = [&](bool final) {
+        recorder.reset();
+        effect.markDirty();
+        auto good = final ? finalContext(*source) : previewContext(*source);
+        EXPECT_NE(effect.renderIfNeeded(good), nullptr);
+        return (int) recorder.calls.size();
+    };
+    const int previewCalls = goodRenderCalls(false), finalCalls = goodRenderCalls(true);
+    EXPECT_EQ(finalCalls, previewCalls - 1);
     auto context = previewContext(*source);
-    ASSERT_NE(effect.renderIfNeeded(context), nullptr);
-    const int previewCalls = (int) recorder.calls.size();
 
     for (bool final : { false, true })
     {
-        for (int failing : { 0, 1, 2, 3, 14, previewCalls - 3, previewCalls - 2, previewCalls - 1 })
+        const int calls = final ? finalCalls : previewCalls;
+        for (int failing : { 0, 1, 2, 3, 14, calls - 3, calls - 2, calls - 1 })
         {
             recorder.reset();
             recorder.failAt = failing;
@@ -709,12 +718,25 @@ TEST_F(TessarynRenderFixture, TheMaskFollowsTheSourceAndItsSizes)
         for (int x = 0; x < 40; ++x)
             ASSERT_EQ(TessarynEffect::brushMask->getValue(x, y), 0);
 
+    // An untouched mask is not enlarged for a full-size render (nothing goes
+    // through it), and the final render takes no brush source.
+    auto full = makeImage(160, 120);
+    auto* untouched = TessarynEffect::brushMask.get();
+    effect.scaleToFullSize(preview.get(), full.get());
+    EXPECT_EQ(TessarynEffect::brushMask.get(), untouched);
+    EXPECT_EQ(TessarynEffect::brushMask->width, 40);
+    auto context = finalContext(*full);
+    ASSERT_NE(effect.renderIfNeeded(context), nullptr);
+    EXPECT_EQ(effect.strokeResultImage, nullptr);
+    effect.scaleToPreviewSize(preview.get(), full.get());
+    EXPECT_EQ(TessarynEffect::brushMask.get(), untouched);
+    EXPECT_EQ(TessarynEffect::brushMask->width, 40);
+
     // Left half removed: bilinear enlargement gives a soft edge between 0 and 255.
     TessarynEffect::brushMask->fillRect(SxRect(0, 0, 19, 29), 255);
     TessarynEffect::brushMask->fillRect(SxRect(25, 3, 27, 5), 128);
     std::unique_ptr<SxImageAlphaByte, void (*)(SxImageAlphaByte*)> painted(
         TessarynEffect::brushMask->clone(), [](SxImageAlphaByte* mask) { mask->release(); });
-    auto full = makeImage(160, 120);
     effect.scaleToFullSize(preview.get(), full.get());
     ASSERT_EQ(TessarynEffect::brushMask->width, 160);
     ASSERT_EQ(TessarynEffect::brushMask->height, 120);
