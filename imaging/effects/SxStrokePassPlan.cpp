@@ -13,6 +13,23 @@ namespace strokePassChecks
 
     bool isUsableLength(float value) { return std::isfinite(value) && value >= 0.0f && value <= largestSetting; }
 
+    // A field is made at its image's size or at a working size whose sides
+    // are rounded to whole pixels (planStructureTensorAngles); a field whose
+    // shape is further than this from its image's was made for another image.
+    constexpr double fieldShapeAllowance = 2.0;
+
+    bool fieldHasTheImageShape(const SxImageRgbaBytes& field, const SxImageRgbaBytes& image)
+    {
+        if (image.width < 1 || image.height < 1)
+            return true;
+        // One side of an image far from square may round to a pixel or two,
+        // so either side's agreement will do.
+        const double heightForWidth = (double) field.width * (double) image.height / (double) image.width;
+        const double widthForHeight = (double) field.height * (double) image.width / (double) image.height;
+        return std::abs((double) field.height - heightForWidth) <= fieldShapeAllowance
+            || std::abs((double) field.width - widthForHeight) <= fieldShapeAllowance;
+    }
+
     // Why a stroke run refuses its arguments before any GPU work; empty when
     // it takes them.
     juce::String strokeArgumentRefusal(const SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
@@ -29,6 +46,10 @@ namespace strokePassChecks
                    + juce::String(source.height);
         if (! orientationField.isValid())
             return "stroke pass refused: the orientation field has no pixels";
+        if (! fieldHasTheImageShape(orientationField, source))
+            return "stroke pass refused: an orientation field of " + juce::String(orientationField.width) + " x "
+                   + juce::String(orientationField.height) + " was not made for a source of "
+                   + juce::String(source.width) + " x " + juce::String(source.height);
         const auto isFinite = [](float a) { return std::isfinite(a); };
         if (! std::all_of(motionAngles, motionAngles + angleCount, isFinite) || ! std::isfinite(sharpenAmount)
             || ! std::isfinite(lightnessAmount))

@@ -143,6 +143,7 @@ TEST(TessarynCpuKernels, RefusedArgumentsLeaveTheImageAndGiveTheSharedReason)
     const Raster source = photoLike(24, 16);
     const Raster field = fieldOf(24, 16, 0.5f);
     const Raster wrongSize = photoLike(23, 16);
+    const Raster squareField = fieldOf(16, 16, 0.5f);
     const SxImageRgbaBytes noPixels;
     const float angles[2] = { 0.5f, notANumber };
 
@@ -159,6 +160,13 @@ TEST(TessarynCpuKernels, RefusedArgumentsLeaveTheImageAndGiveTheSharedReason)
           },
           [&](const SxImageRgbaBytes& d) {
               return strokePassesRefusal(d, *source, noPixels, 5, 5, angles, 1, 1, 1, 1, 1, 1);
+          } },
+        { "field made for an image of another shape",
+          [&](SxImageRgbaBytes& d) {
+              return renderStrokePassesCpu(d, *source, *squareField, 5, 5, angles, 1, 1, 1, 1, 1, 1);
+          },
+          [&](const SxImageRgbaBytes& d) {
+              return strokePassesRefusal(d, *source, *squareField, 5, 5, angles, 1, 1, 1, 1, 1, 1);
           } },
         { "destination of another size",
           [&](SxImageRgbaBytes&) {
@@ -515,5 +523,35 @@ TEST(TessarynCpuKernels, UnsharpMaskBandsJoinWithoutSeams)
             const Difference d = differenceOf(*banded, *whole);
             EXPECT_EQ(d.largest, 0) << m.name << ", bands of " << rows << " rows, mean " << d.mean;
         }
+    }
+}
+
+// The field the effect draws with is made at the image's size or at the
+// working size of the orientation plan: both are taken, over images of every
+// shape, however far from square; a field made for another shape is not.
+TEST(TessarynCpuKernels, FieldsOfTheImageShapeAreTakenAndOthersRefused)
+{
+    const float angle = 0.5f;
+    const auto refusal = [&angle](const SxImageRgbaBytes& source, int fieldWidth, int fieldHeight) {
+        const SxImageRgbaBytes destination(source.width, source.height), field(fieldWidth, fieldHeight);
+        return strokePassesRefusal(destination, source, field, 5, 5, &angle, 1, 1, 1, 1, 1, 1);
+    };
+    for (const auto& size : std::vector<std::pair<int, int>> { { 1, 1 }, { 32, 32 }, { 33, 7 }, { 7, 33 },
+                                                                { 1, 2000 }, { 2000, 1 }, { 1500, 1125 },
+                                                                { 999, 1001 }, { 3, 1000 } })
+    {
+        SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
+        const SxImageRgbaBytes source(size.first, size.second);
+        SxStructureTensorPlan plan;
+        ASSERT_TRUE(planStructureTensorAngles(size.first, size.second, 1.0f, 3.0f, false, plan));
+        EXPECT_EQ(refusal(source, plan.workingWidth, plan.workingHeight).toStdString(), "");
+        EXPECT_EQ(refusal(source, size.first, size.second).toStdString(), "");
+    }
+
+    const SxImageRgbaBytes wide(200, 100);
+    for (const auto& fieldSize : std::vector<std::pair<int, int>> { { 100, 100 }, { 100, 200 }, { 1000, 600 } })
+    {
+        const juce::String reason = refusal(wide, fieldSize.first, fieldSize.second);
+        EXPECT_TRUE(reason.contains("not made for a source of 200 x 100")) << reason;
     }
 }
