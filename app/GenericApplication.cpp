@@ -7,6 +7,7 @@
 #include "TessarynAppComponent.h"
 
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/SharedContextProbe.h"
 #include "platform/HostProcess.h"
 #include "platform/LargeBlockAllocation.h"
 #include "platform/MissingDisplay.h"
@@ -120,6 +121,29 @@ bool GenericApplication::moreThanOneInstanceAllowed()
     return true;
 }
 
+void GenericApplication::readGlLimits()
+{
+    // The probe child made the context: this process makes its own only when
+    // it first draws with GL.
+    SharedContextFacts facts;
+    if (sharedContextFacts(facts))
+    {
+        if (facts.contextMade)
+            maxTextureSize = lowerTextureLimitByOverride(facts.maxTextureSize);
+        else
+            juce::Logger::writeToLog("GPU: no OpenGL ES context could be made");
+        return;
+    }
+
+    if (makeSharedGLContextCurrent())
+        releaseSharedGLContext();
+    if (makeSharedGLContextCurrent())
+    {
+        maxTextureSize = queryMaxTextureSize();
+        releaseSharedGLContext();
+    }
+}
+
 void GenericApplication::initialise(const juce::String& newCommandLine)
 {
     // The window system looks for its display once; the environment goes
@@ -128,16 +152,8 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
     MissingDisplay::giveBackEnvironment();
 
     useDesktopGL = false;
-    if (makeSharedGLContextCurrent())
-        releaseSharedGLContext();
-
     commandLine = newCommandLine;
-
-    if (makeSharedGLContextCurrent())
-    {
-        maxTextureSize = queryMaxTextureSize();
-        releaseSharedGLContext();
-    }
+    readGlLimits();
 
     if (isBatchCommandLine(commandLine))
     {
@@ -261,6 +277,8 @@ int runGenericApplication(int argc, char* argv[], juce::JUCEApplicationBase* (*f
                           const juce::String& programName)
 {
     LargeBlockAllocation::returnLargeBlocksToTheSystem();
+    // While this is the only thread.
+    startSharedContextProbe();
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add(juce::String::fromUTF8(argv[i]));

@@ -51,6 +51,9 @@ public:
 
 private:
     static bool hasDisplay();
+    // GL_MAX_TEXTURE_SIZE into maxTextureSize: from the start-up probe when
+    // it answered, else from a context made here.
+    static void readGlLimits();
     // Checks a "-r" request and runs it on a frame that no window holds, or
     // prints why it cannot run and ends with a non-zero status.
     void startBatch();

@@ -358,15 +358,17 @@ void releaseSharedGLContextFully()
     unbindSharedContext(holder);
 }
 
+int lowerTextureLimitByOverride(int limit)
+{
+    const int override = maxTextureSizeOverride.load();
+    return override > 0 && override < limit ? override : limit;
+}
+
 int queryMaxTextureSize()
 {
     GLint limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-
-    const int override = maxTextureSizeOverride.load();
-    if (override > 0 && override < limit)
-        limit = override;
-    return (int) limit;
+    return lowerTextureLimitByOverride((int) limit);
 }
 
 void logGpuFailure(const juce::String& what)

@@ -81,6 +81,9 @@ void releaseSharedGLContextFully();
 // 0 when no context is current.
 int queryMaxTextureSize();
 
+// A texture limit lowered by the test override.
+int lowerTextureLimitByOverride(int limit);
+
 // Logs a GPU failure in one recognisable form and states it as the calling
 // thread's operation error (core/SxOperationError.h).
 void logGpuFailure(const juce::String& what);

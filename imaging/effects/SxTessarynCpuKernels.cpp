@@ -125,12 +125,13 @@ namespace tessarynCpuKernels
     }
 
     // Working rasters of one band, kept from band to band and pass to pass.
+    // The motion blur's scratch raster holds the Lab form of the pass once
+    // the blur is done with it.
     struct BandRasters
     {
         cv::Mat smoothed;
         cv::Mat pass;
-        cv::Mat lab;
-        cv::Mat scratch;
+        cv::Mat scratchThenLab;
         cv::Mat grown;
         SxUnsharpScratch unsharp;
     };
@@ -138,16 +139,18 @@ namespace tessarynCpuKernels
     // The stages after the smoothing, on rasters.pass.
     void drawPassAfterSmoothing(const StrokeStages& stages, float angle, BandRasters& rasters)
     {
-        blurAlongDirection(rasters.pass, angle, stages.motionReach, motionBlurStages, rasters.scratch, rasters.grown);
+        blurAlongDirection(rasters.pass, angle, stages.motionReach, motionBlurStages, rasters.scratchThenLab,
+                           rasters.grown);
         const float colourAmounts[3] = { stages.sharpenAmount, stages.sharpenAmount, stages.sharpenAmount };
         unsharpMaskInPlace(rasters.pass, stages.sharpenRadius, colourAmounts, false, rasters.unsharp);
-        convertRgbToStrokeLab(rasters.pass, rasters.lab);
+        cv::Mat& lab = rasters.scratchThenLab;
+        convertRgbToStrokeLab(rasters.pass, lab);
         if (stages.lightnessAmount != 0.0f)
         {
             const float lightnessAmounts[3] = { stages.lightnessAmount, 0.0f, 0.0f };
-            unsharpMaskInPlace(rasters.lab, stages.lightnessRadius, lightnessAmounts, true, rasters.unsharp);
+            unsharpMaskInPlace(lab, stages.lightnessRadius, lightnessAmounts, true, rasters.unsharp);
         }
-        convertStrokeLabToRgb(rasters.lab, rasters.pass);
+        convertStrokeLabToRgb(lab, rasters.pass);
     }
 
     // Rows of a band: the ones it writes and the ones it reads.

@@ -1,6 +1,7 @@
 #include "TessarynRenderRoad.h"
 
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/SharedContextProbe.h"
 
 #include <GLES2/gl2.h>
 
@@ -87,6 +88,10 @@ TessarynRoadChoice chooseTessarynRenderRoad(const juce::String& environmentValue
 
 juce::String sharedContextRenderer()
 {
+    SharedContextFacts facts;
+    if (sharedContextFacts(facts))
+        return facts.contextMade ? facts.renderer : juce::String();
+
     const juce::ScopedLock lock(gpuRenderLock);
     if (! makeSharedGLContextCurrent())
         return {};

@@ -45,5 +45,6 @@ bool isSoftwareRasteriser(const juce::String& renderer);
 TessarynRoadChoice chooseTessarynRenderRoad(const juce::String& environmentValue, const juce::String& settingsValue,
                                             const std::function<juce::String()>& rendererString);
 
-// GL_RENDERER of the shared context; empty when no context can be made current.
+// GL_RENDERER of the shared context (as the start-up probe read it, when it
+// ran); empty when no context can be made current.
 juce::String sharedContextRenderer();

@@ -413,3 +413,45 @@ TEST_F(ProgramRunTest, APluginStartWithoutItsExchangeFileEndsWith174)
 }
 
 #endif
+
+namespace
+{
+    // Whether the process has a GL driver mapped (Mesa's drivers and the
+    // compiler its software rasteriser links).
+    bool mapsAGlDriver(pid_t pid)
+    {
+        const auto maps = juce::File("/proc/" + juce::String(pid) + "/maps").loadFileAsString();
+        return maps.contains("_dri.so") || maps.contains("libLLVM") || maps.contains("libgallium");
+    }
+
+    class ScopedRenderRoad
+    {
+    public:
+        explicit ScopedRenderRoad(const char* road) { ::setenv("TESSARYN_RENDER_ROAD", road, 1); }
+        ~ScopedRenderRoad() { ::unsetenv("TESSARYN_RENDER_ROAD"); }
+    };
+}
+
+// The GL renderer is read by a child process at start: a program on the CPU
+// road shows its styled preview without ever loading the GL driver (which on
+// a software rasteriser keeps some 55 MB resident); on the GPU road the
+// driver is loaded when the first GL work needs it.
+TEST_F(ProgramRunTest, TheCpuRoadShowsItsPreviewWithoutLoadingTheGlDriver)
+{
+    const auto photo = root.getChildFile("strip.jpg");
+    ASSERT_NO_FATAL_FAILURE(writeStripPhoto(photo));
+    for (const char* road : { "cpu", "gpu" })
+    {
+        SCOPED_TRACE(road);
+        const ScopedRenderRoad chosen(road);
+        const auto folder = makeRuntimeFolder(juce::String("road-") + road);
+        auto& run = startProgram({ photo.getFullPathName().toStdString() }, folder);
+        ASSERT_TRUE(testloop::runUntil([&run] { return run.text().contains("startup: preview shown") || ! run.isRunning(); },
+                                       120000))
+            << run.text();
+        ASSERT_TRUE(run.isRunning()) << run.text();
+        EXPECT_EQ(mapsAGlDriver(run.pid), std::string(road) == "gpu") << run.text();
+        ::kill(run.pid, SIGKILL);
+        EXPECT_TRUE(run.waitForEnd(60000));
+    }
+}
