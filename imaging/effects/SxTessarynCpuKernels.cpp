@@ -124,33 +124,99 @@ namespace tessarynCpuKernels
         return stages;
     }
 
+    // Rows first .. last - 1 of a band's window.
+    struct RowSpan
+    {
+        int first = 0;
+        int last = 0;
+        int rows() const { return last - first; }
+        // These rows within outer, which must hold them.
+        cv::Mat of(const cv::Mat& outer, const RowSpan& outerSpan) const
+        {
+            return outer.rowRange(first - outerSpan.first, last - outerSpan.first);
+        }
+    };
+
+    // The rows a stage must draw so that the rows the next stage needs come
+    // out as they would over the whole image: those rows and the stage's reach
+    // on either side, within the window. A window edge inside the image lies
+    // at least the reach beyond them (the band's margin is the reaches' sum),
+    // so only rows nobody reads take the clamped edge of a shorter run.
+    RowSpan widened(const RowSpan& rows, int reach, int windowRows)
+    {
+        return { std::max(rows.first - reach, 0), std::min(rows.last + reach, windowRows) };
+    }
+
+    // Each stage's rows in a band's window, the last stage's first.
+    struct StageSpans
+    {
+        RowSpan written;   // the band's own rows: Lab back to colour
+        RowSpan lightness; // the lightness unsharp mask and the Lab conversion
+        RowSpan sharpen;   // the colour unsharp mask
+        RowSpan motion;    // the motion blur, from the smoothed rows
+    };
+
+    StageSpans stageSpansOf(const StrokeStages& stages, int inner, int count, int windowRows)
+    {
+        StageSpans spans;
+        spans.written = { inner, inner + count };
+        const int lightnessReach = stages.lightnessAmount != 0.0f ? unsharpMaskInPlaceReach(stages.lightnessRadius) : 0;
+        spans.lightness = widened(spans.written, lightnessReach, windowRows);
+        spans.sharpen = widened(spans.lightness, unsharpMaskInPlaceReach(stages.sharpenRadius), windowRows);
+        spans.motion = widened(spans.sharpen, blurAlongDirectionReach(stages.motionReach, motionBlurStages), windowRows);
+        return spans;
+    }
+
     // Working rasters of one band, kept from band to band and pass to pass.
     // The motion blur's scratch raster holds the Lab form of the pass once
-    // the blur is done with it.
+    // the blur is done with it, and the two unsharp masks share the rows of
+    // one blurred copy, so that no stage makes a raster of its own height.
     struct BandRasters
     {
         cv::Mat smoothed;
-        cv::Mat pass;
+        cv::Mat pass; // the motion span's rows
         cv::Mat scratchThenLab;
         cv::Mat grown;
-        SxUnsharpScratch unsharp;
+        cv::Mat blurred;
+        SxUnsharpScratch colourUnsharp;
+        SxUnsharpScratch lightnessUnsharp;
     };
 
-    // The stages after the smoothing, on rasters.pass.
-    void drawPassAfterSmoothing(const StrokeStages& stages, float angle, BandRasters& rasters)
+    void unsharpWithSharedBlur(cv::Mat image, float radius, const float amounts[3], bool firstColourOnly,
+                               BandRasters& rasters, SxUnsharpScratch& scratch)
     {
-        blurAlongDirection(rasters.pass, angle, stages.motionReach, motionBlurStages, rasters.scratchThenLab,
-                           rasters.grown);
+        if (rasters.blurred.rows < image.rows || rasters.blurred.cols != image.cols)
+            rasters.blurred.create(image.rows, image.cols, CV_8UC4);
+        scratch.blurred = rasters.blurred.rowRange(0, image.rows);
+        unsharpMaskInPlace(image, radius, amounts, firstColourOnly, scratch);
+    }
+
+    // The stages after the smoothing, on rasters.pass (the rows of
+    // spans.motion); the rows of spans.written come out as over the whole
+    // image.
+    void drawPassAfterSmoothing(const StrokeStages& stages, float angle, const StageSpans& spans,
+                                BandRasters& rasters)
+    {
+        cv::Mat motion = rasters.pass;
+        blurAlongDirection(motion, angle, stages.motionReach, motionBlurStages, rasters.scratchThenLab, rasters.grown);
         const float colourAmounts[3] = { stages.sharpenAmount, stages.sharpenAmount, stages.sharpenAmount };
-        unsharpMaskInPlace(rasters.pass, stages.sharpenRadius, colourAmounts, false, rasters.unsharp);
-        cv::Mat& lab = rasters.scratchThenLab;
-        convertRgbToStrokeLab(rasters.pass, lab);
+        unsharpWithSharedBlur(spans.sharpen.of(rasters.pass, spans.motion), stages.sharpenRadius, colourAmounts, false,
+                              rasters, rasters.colourUnsharp);
+
+        // The scratch raster has the motion span's rows (made here when the
+        // motion blur took no steps), more than the Lab needs.
+        if (rasters.scratchThenLab.size() != rasters.pass.size() || rasters.scratchThenLab.type() != CV_8UC4)
+            rasters.scratchThenLab.create(rasters.pass.size(), CV_8UC4);
+        cv::Mat lab = rasters.scratchThenLab.rowRange(0, spans.lightness.rows());
+        convertRgbToStrokeLab(spans.lightness.of(rasters.pass, spans.motion), lab);
         if (stages.lightnessAmount != 0.0f)
         {
             const float lightnessAmounts[3] = { stages.lightnessAmount, 0.0f, 0.0f };
-            unsharpMaskInPlace(lab, stages.lightnessRadius, lightnessAmounts, true, rasters.unsharp);
+            unsharpWithSharedBlur(lab, stages.lightnessRadius, lightnessAmounts, true, rasters,
+                                  rasters.lightnessUnsharp);
         }
-        convertStrokeLabToRgb(lab, rasters.pass);
+        cv::Mat written = spans.written.of(rasters.pass, spans.motion);
+        convertStrokeLabToRgb(spans.written.of(lab, spans.lightness), written);
     }
 
     // Rows of a band: the ones it writes and the ones it reads.
@@ -189,15 +255,18 @@ namespace tessarynCpuKernels
             const SxFieldMapping mapping { &field, source.cols, height, band.readTop };
             smoothAlongField(read, rasters.smoothed, mapping, stages.smoothingSteps, stages.stepLength);
 
-            const int inner = band.top - band.readTop, count = band.bottom - band.top;
+            const int count = band.bottom - band.top;
+            const StageSpans spans = stageSpansOf(stages, band.top - band.readTop, count, read.rows);
+            const RowSpan whole { 0, read.rows };
             for (int i = 0; i < angleCount; ++i)
             {
-                rasters.smoothed.copyTo(rasters.pass);
-                drawPassAfterSmoothing(stages, angles[i], rasters);
+                spans.motion.of(rasters.smoothed, whole).copyTo(rasters.pass);
+                drawPassAfterSmoothing(stages, angles[i], spans, rasters);
+                const cv::Mat written = spans.written.of(rasters.pass, spans.motion);
                 if (i == 0)
-                    rasters.pass.rowRange(inner, inner + count).copyTo(destination.rowRange(band.top, band.bottom));
+                    written.copyTo(destination.rowRange(band.top, band.bottom));
                 else
-                    lightenRows(destination, band.top, rasters.pass, inner, count, 1.0f);
+                    lightenRows(destination, band.top, written, 0, count, 1.0f);
             }
         }
     }
