@@ -10,15 +10,15 @@ namespace tessarynCpuTensors
 {
     constexpr float tensorRange = 1.5f;
 
-    float byteValue(float code) { return std::floor(code + 0.5f); }
+    inline float byteValue(float code) { return std::floor(code + 0.5f); }
 
-    uint8_t encodeSigned(float v)
+    inline uint8_t encodeSigned(float v)
     {
         const float e = std::copysign(std::sqrt(std::min(std::fabs(v), 1.0f)), v);
         return (uint8_t) std::min(std::max(byteValue(128.0f + 127.0f * e), 0.0f), 255.0f);
     }
 
-    uint8_t encodeUnsigned(float v)
+    inline uint8_t encodeUnsigned(float v)
     {
         return (uint8_t) std::min(byteValue(255.0f * std::sqrt(std::min(std::max(v, 0.0f), 1.0f))), 255.0f);
     }
@@ -31,6 +31,29 @@ namespace tessarynCpuTensors
     }
 
     float decodeUnsigned(float texel) { return texel * texel; }
+
+    // decodeSigned and decodeUnsigned of every byte's texel, so that the
+    // blur's taps read a table.
+    struct DecodedBytes
+    {
+        float signedValue[256];
+        float unsignedValue[256];
+
+        DecodedBytes()
+        {
+            for (int byte = 0; byte < 256; ++byte)
+            {
+                signedValue[byte] = decodeSigned(sxTexelValue(byte));
+                unsignedValue[byte] = decodeUnsigned(sxTexelValue(byte));
+            }
+        }
+    };
+
+    const DecodedBytes& decodedBytes()
+    {
+        static const DecodedBytes table;
+        return table;
+    }
 
     // One stage of the tensor blur: taps at k x spread pixels, k = -3..3,
     // along the rows (alongRows) or down the columns.
@@ -50,8 +73,21 @@ namespace tessarynCpuTensors
             upperOffset[k + 3] = (int) below + 1;
             weight[k + 3] = sxFixedPointWeight(offset - below);
         }
-        const float* texel = sxTexelValues();
+        const DecodedBytes& decoded = decodedBytes();
         const auto clampIndex = [](int i, int size) { return std::min(std::max(i, 0), size - 1); };
+
+        // The two pixels of tap k for pixel x of row y: before the mix and after it.
+        const auto tapPixels = [&](int y, int x, int k, const uint8_t*& a, const uint8_t*& b) {
+            if (alongRows)
+            {
+                const uint8_t* row = source.ptr<uint8_t>(y);
+                a = row + clampIndex(x + lower[k], length) * 4;
+                b = row + clampIndex(x + upperOffset[k], length) * 4;
+                return;
+            }
+            a = source.ptr<uint8_t>(clampIndex(y + lower[k], length)) + x * 4;
+            b = source.ptr<uint8_t>(clampIndex(y + upperOffset[k], length)) + x * 4;
+        };
 
         forEachBand(height, (double) width * 7.0 * 12.0, [&](int begin, int end) {
             for (int y = begin; y < end; ++y)
@@ -59,18 +95,16 @@ namespace tessarynCpuTensors
                 uint8_t* out = destination.ptr<uint8_t>(y);
                 for (int x = 0; x < width; ++x)
                 {
-                    const int along = alongRows ? x : y;
                     float sum[3] = { 0.0f, 0.0f, 0.0f };
                     for (int k = 0; k < 7; ++k)
                     {
-                        const int i0 = clampIndex(along + lower[k], length), i1 = clampIndex(along + upperOffset[k], length);
-                        const uint8_t* a = alongRows ? source.ptr<uint8_t>(y) + i0 * 4 : source.ptr<uint8_t>(i0) + x * 4;
-                        const uint8_t* b = alongRows ? source.ptr<uint8_t>(y) + i1 * 4 : source.ptr<uint8_t>(i1) + x * 4;
+                        const uint8_t *a = nullptr, *b = nullptr;
+                        tapPixels(y, x, k, a, b);
                         const int f = weight[k];
                         const float w = weights[std::abs(k - 3)];
-                        sum[0] += decodeSigned(texel[sxMixBytes(a[1], b[1], f)]) * w;
-                        sum[1] += decodeSigned(texel[sxMixBytes(a[2], b[2], f)]) * w;
-                        sum[2] += decodeUnsigned(texel[sxMixBytes(a[3], b[3], f)]) * w;
+                        sum[0] += decoded.signedValue[sxMixBytes(a[1], b[1], f)] * w;
+                        sum[1] += decoded.signedValue[sxMixBytes(a[2], b[2], f)] * w;
+                        sum[2] += decoded.unsignedValue[sxMixBytes(a[3], b[3], f)] * w;
                     }
                     out[x * 4] = 255;
                     out[x * 4 + 1] = encodeSigned(sum[0]);
@@ -131,7 +165,7 @@ void computeOrientationImage(const cv::Mat& tensors, cv::Mat& orientation)
     using namespace tessarynCpuTensors;
     orientation.create(tensors.size(), CV_8UC4);
     const int width = tensors.cols;
-    const float* texel = sxTexelValues();
+    const DecodedBytes& decoded = decodedBytes();
     forEachBand(tensors.rows, (double) width * 20.0, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
         {
@@ -139,8 +173,8 @@ void computeOrientationImage(const cv::Mat& tensors, cv::Mat& orientation)
             uint8_t* out = orientation.ptr<uint8_t>(y);
             for (int x = 0; x < width * 4; x += 4)
             {
-                const float ax = decodeSigned(texel[in[x + 1]]), ay = decodeSigned(texel[in[x + 2]]);
-                const float trace = decodeUnsigned(texel[in[x + 3]]);
+                const float ax = decoded.signedValue[in[x + 1]], ay = decoded.signedValue[in[x + 2]];
+                const float trace = decoded.unsignedValue[in[x + 3]];
                 const float magnitude = std::sqrt(ax * ax + ay * ay);
                 float ex = 0.0f, ey = 0.0f;
                 if (magnitude > 1.0e-12f)
