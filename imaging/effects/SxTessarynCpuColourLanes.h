@@ -179,8 +179,12 @@ namespace tessarynCpuColour
     }
 
     // A rising function of 0..1 rounded to bytes, by the values where each
-    // byte begins: exact without evaluating the function per pixel. A table
-    // of where to start looking keeps the search to a step or two.
+    // byte begins: exact without evaluating the function per pixel. The byte
+    // of v is the count of starts at or below v (0 for v of 0 and below, and
+    // NaN). One value at a time, a table of where to start looking keeps the
+    // search to a step or two; four at a time, bins even in the square root
+    // of v (where the sRGB encoding and most powers are near straight) each
+    // hold the count of starts below the bin and the first three inside it.
     class RisingByteCurve
     {
     public:
@@ -214,6 +218,7 @@ namespace tessarynCpuColour
                 firstCandidate[(size_t) bin]
                     = (uint8_t) (std::lower_bound(starts.begin(), starts.begin() + 255, lower) - starts.begin());
             }
+            fillLaneBins();
         }
 
         uint8_t operator()(float v) const
@@ -226,22 +231,24 @@ namespace tessarynCpuColour
             return (uint8_t) k;
         }
 
-        // The bytes of four values, each as the one above: lanes of 0 and
-        // below (and NaN) start in bin 0 and answer 0.
+        // The bytes of four values.
         Ints operator()(const Floats& v) const
         {
             const Ints positive = cv::v_reinterpret_as_s32(v > lanesOf(0.0f));
+            const Floats root = cv::v_sqrt(cv::v_min(v, lanesOf(1.0f)));
             int bins[4];
-            cv::v_store(bins, cv::v_trunc(cv::v_min(v, lanesOf(1.0f)) * lanesOf((float) binCount)) & positive);
-            Ints k(firstCandidate[(size_t) bins[0]], firstCandidate[(size_t) bins[1]],
-                   firstCandidate[(size_t) bins[2]], firstCandidate[(size_t) bins[3]]);
-            for (;;)
-            {
-                const Floats past = v >= cv::v_lut(starts.data(), k);
-                if (! cv::v_check_any(past))
-                    return k & positive;
-                k -= cv::v_reinterpret_as_s32(past); // a true lane is -1
-            }
+            cv::v_store(bins, cv::v_trunc(root * lanesOf((float) laneBinCount)) & positive);
+            Floats first = cv::v_load(&laneBins[(size_t) bins[0]].first);
+            Floats second = cv::v_load(&laneBins[(size_t) bins[1]].first);
+            Floats third = cv::v_load(&laneBins[(size_t) bins[2]].first);
+            Floats below = cv::v_load(&laneBins[(size_t) bins[3]].first);
+            cv::v_transpose4x4(first, second, third, below, first, second, third, below);
+            // A true comparison is -1 in every bit.
+            Ints k = cv::v_reinterpret_as_s32(below) - cv::v_reinterpret_as_s32(v >= first)
+                     - cv::v_reinterpret_as_s32(v >= second) - cv::v_reinterpret_as_s32(v >= third);
+            if (cv::v_check_any(v >= third))
+                k = countOnFrom(v, k);
+            return k & positive;
         }
 
         // The least float of 0..1 stored as byte (1..255).
@@ -249,8 +256,58 @@ namespace tessarynCpuColour
 
     private:
         static constexpr int binCount = 8192;
+        static constexpr int laneBinCount = 2048;
+
+        // Three starts inside a bin (NaN for those it lacks) and the count of
+        // starts below it, as the bits of a float: one load a lane.
+        struct LaneBin
+        {
+            float first;
+            float second;
+            float third;
+            float below;
+        };
+
+        static int laneBinOf(float v) { return (int) (std::sqrt(std::min(v, 1.0f)) * (float) laneBinCount); }
+
+        void fillLaneBins()
+        {
+            int k = 0;
+            for (int bin = 0; bin <= laneBinCount; ++bin)
+            {
+                const int below = k;
+                float inside[3];
+                for (float& start : inside)
+                {
+                    const bool inBin = k < 255 && laneBinOf(starts[(size_t) k]) <= bin;
+                    start = inBin ? starts[(size_t) k] : starts[255];
+                    k += inBin ? 1 : 0;
+                }
+                while (k < 255 && laneBinOf(starts[(size_t) k]) <= bin)
+                    ++k; // more than three: the lookup counts on through starts
+                LaneBin& entry = laneBins[(size_t) bin];
+                entry.first = inside[0];
+                entry.second = inside[1];
+                entry.third = inside[2];
+                std::memcpy(&entry.below, &below, sizeof below);
+            }
+        }
+
+        // Counts on from k in each lane while v reaches the next start.
+        Ints countOnFrom(const Floats& v, Ints k) const
+        {
+            for (;;)
+            {
+                const Floats past = v >= cv::v_lut(starts.data(), k);
+                if (! cv::v_check_any(past))
+                    return k;
+                k -= cv::v_reinterpret_as_s32(past);
+            }
+        }
+
         std::array<float, 256> starts {};
         std::array<uint8_t, binCount + 1> firstCandidate {};
+        std::array<LaneBin, laneBinCount + 1> laneBins {};
     };
 
     // sRGB primaries and their D65 white (the matrix's own, so greys are neutral).
