@@ -97,7 +97,8 @@ namespace tessarynCpuColour
     // Whether each double is exactly halfway between two neighbouring floats
     // of the normal range: the 29 fraction bits a float drops are 1 followed
     // by zeros. All of them sit in the double's low word, so the answer is
-    // in lanes 0 and 2 of the words; lanes 1 and 3 never match.
+    // in lanes 0 and 2 of the words (little-endian); lanes 1 and 3 never
+    // match.
     inline cv::v_uint32x4 halfwayBetweenFloats(const cv::v_float64x2& d)
     {
         const cv::v_uint32x4 dropped = cv::v_reinterpret_as_u32(d) & cv::v_uint32x4(0x1fffffffu, 0u, 0x1fffffffu, 0u);
@@ -109,7 +110,8 @@ namespace tessarynCpuColour
     // two floats is exact in double, so the sum in double is rounded once,
     // and its rounding to float is the fused answer unless it landed exactly
     // halfway between two floats, where the first rounding may have decided
-    // the second: those rare lanes are done again by std::fma.
+    // the second: the rare groups with such a lane are done again by
+    // std::fma.
     inline Floats fusedMultiplyAddOfWhole(const Floats& y, const Floats& p, const Floats& e)
     {
         const cv::v_float64x2 low = cv::v_cvt_f64(y) * cv::v_cvt_f64(p) + cv::v_cvt_f64(e);
