@@ -5,7 +5,10 @@
 // (orientation field, Lab sharpening, twelve stroke passes, saturation and
 // contrast, the final sharpening) on each road and one `gmic <photo>
 // kuwahara 5` process on the same photo, and reports cpu_over_gmic and
-// gpu_over_gmic. The thread count is OpenCV's (TESSARYN_THREADS sets it).
+// gpu_over_gmic. BM_StrokeLabConversions times the strokes' Lab encoding
+// both ways on a 12-megapixel photo beside OpenCV's own 8-bit Lab
+// conversions of the same pixels (cpu_ms, opencv_ms, cpu_over_opencv). The
+// thread count is OpenCV's (TESSARYN_THREADS sets it).
 #include "bench/support/BenchRasters.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
@@ -14,16 +17,20 @@
 #include "gpu/ops/StrokePassOps.h"
 #include "gpu/ops/StructureTensorAngles.h"
 #include "gpu/ops/UnsharpMaskOps.h"
+#include "imaging/effects/SxTessarynCpuColour.h"
 #include "imaging/effects/SxTessarynCpuKernels.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <benchmark/benchmark.h>
 
+#include <opencv2/imgproc.hpp>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace
@@ -61,6 +68,28 @@ namespace
     }
 
     const float lumaWeights[4] = { 0.0f, 0.2126f, 0.7152f, 0.0722f };
+
+    // The rings photo at 12 megapixels, as four bytes a pixel (A, R, G, B).
+    const cv::Mat& fullSizePhoto()
+    {
+        static const cv::Mat image = [] {
+            Raster rings = bench::makeRingsPhoto(4000, 3000);
+            cv::Mat pixels(rings->height, rings->width, CV_8UC4);
+            for (int y = 0; y < rings->height; ++y)
+                std::memcpy(pixels.ptr(y), rings->getRow(y), (size_t) rings->width * 4);
+            return pixels;
+        }();
+        return image;
+    }
+
+    template <typename Work>
+    double millisecondsOf(Work&& work)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+        return elapsed.count();
+    }
 
     // Milliseconds of one run of the operation over a fresh copy of the photo.
     double timeOnce(const Operation& operation, bool holdRenderLock)
@@ -225,6 +254,34 @@ static void BM_SaturateContrastGamma(benchmark::State& state)
         [](SxImageRgbaBytes& i) { return applySaturateContrastGammaGpu(i, 1.3f, 0.2f, 0.1f, lumaWeights); });
 }
 BENCHMARK(BM_SaturateContrastGamma)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+static void BM_StrokeLabConversions(benchmark::State& state)
+{
+    cv::setNumThreads(sxTessarynThreadCount());
+    const cv::Mat& photo = fullSizePhoto();
+    cv::Mat rgb(photo.size(), CV_8UC3), lab, back, peerLab, peerBack;
+    const int redGreenBlue[] = { 1, 0, 2, 1, 3, 2 }; // the peer's input: the same colours, three bytes a pixel
+    cv::mixChannels(&photo, 1, &rgb, 1, redGreenBlue, 3);
+    double ours = 0.0, peer = 0.0;
+    for (auto _ : state)
+    {
+        const double oursMs = millisecondsOf([&] {
+            convertRgbToStrokeLab(photo, lab);
+            convertStrokeLabToRgb(lab, back);
+        });
+        peer += millisecondsOf([&] {
+            cv::cvtColor(rgb, peerLab, cv::COLOR_RGB2Lab);
+            cv::cvtColor(peerLab, peerBack, cv::COLOR_Lab2RGB);
+        });
+        ours += oursMs;
+        state.SetIterationTime(oursMs / 1000.0);
+    }
+    const double runs = (double) state.iterations();
+    state.counters["cpu_ms"] = ours / runs;
+    state.counters["opencv_ms"] = peer / runs;
+    state.counters["cpu_over_opencv"] = ours / peer;
+}
+BENCHMARK(BM_StrokeLabConversions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_ChainAgainstGmic(benchmark::State& state)
 {
