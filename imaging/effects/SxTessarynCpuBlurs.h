@@ -44,8 +44,10 @@ void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool fi
                   cv::Mat& channel);
 
 // sharp + (sharp - blurred) x amount per colour byte, clamped; alpha kept.
-// amounts holds red, green and blue (L, a and b in a Lab raster). Writes into
-// result, which may be sharp or blurred.
+// blurred holds the three colour bytes of each pixel (CV_8UC3), or the first
+// alone (CV_8UC1), the others then taken as unblurred. amounts holds red,
+// green and blue (L, a and b in a Lab raster). Writes into result, which may
+// be sharp.
 void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float amounts[3], cv::Mat& result);
 
 // Working memory of unsharpMaskInPlace, kept from call to call.

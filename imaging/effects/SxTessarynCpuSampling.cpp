@@ -55,6 +55,29 @@ namespace tessarynCpuSampling
         high = sxTexelValuesOf(cv::v_reinterpret_as_s32(second));
     }
 
+    // mixEight of sixteen bytes of each row, as two halves of eight.
+    inline void mixSixteen(const uint8_t* first, const uint8_t* second, const EightLaneWeight& weight,
+                           cv::v_uint16x8& low, cv::v_uint16x8& high)
+    {
+        cv::v_uint16x8 firstLow, firstHigh, secondLow, secondHigh;
+        cv::v_expand(cv::v_load(first), firstLow, firstHigh);
+        cv::v_expand(cv::v_load(second), secondLow, secondHigh);
+        low = mixEight(firstLow, secondLow, weight.keep, weight.take);
+        high = mixEight(firstHigh, secondHigh, weight.keep, weight.take);
+    }
+
+    // The texels of sixteen bytes held as two halves of eight, stored.
+    inline void storeTexelsOfSixteen(float* to, const cv::v_uint16x8& low, const cv::v_uint16x8& high)
+    {
+        cv::v_float32x4 t0, t1, t2, t3;
+        texelsOfEight(low, t0, t1);
+        texelsOfEight(high, t2, t3);
+        cv::v_store(to, t0);
+        cv::v_store(to + 4, t1);
+        cv::v_store(to + 8, t2);
+        cv::v_store(to + 12, t3);
+    }
+
     std::array<float, 256> makeTexelValues()
     {
         std::array<float, 256> values {};
@@ -77,53 +100,6 @@ const float* sxTexelValues()
     return values.data();
 }
 
-void sxAddTexelPairRow(float* __restrict sums, const uint8_t* __restrict firstUpper, const uint8_t* __restrict firstLower,
-                       int firstWx, int firstWy, const uint8_t* __restrict secondUpper,
-                       const uint8_t* __restrict secondLower, int secondWx, int secondWy, int count)
-{
-    using namespace tessarynCpuSampling;
-    const float* texel = sxTexelValues();
-    const cv::v_int32x4 fwx = cv::v_setall_s32(firstWx), fwy = cv::v_setall_s32(firstWy);
-    const cv::v_int32x4 swx = cv::v_setall_s32(secondWx), swy = cv::v_setall_s32(secondWy);
-    const cv::v_int32x4 half = cv::v_setall_s32(128);
-    const auto downBy = [&half](const cv::v_int32x4& top, const cv::v_int32x4& bottom, const cv::v_int32x4& w) {
-        return top + (((bottom - top) * w + half) >> 8);
-    };
-    const EightLaneWeight firstX(firstWx), firstY(firstWy), secondX(secondWx), secondY(secondWy);
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
-    {
-        const cv::v_uint16x8 first = mixEight(mixEight(firstUpper + i, firstUpper + i + 4, firstX.keep, firstX.take),
-                                              mixEight(firstLower + i, firstLower + i + 4, firstX.keep, firstX.take),
-                                              firstY.keep, firstY.take);
-        const cv::v_uint16x8 second
-            = mixEight(mixEight(secondUpper + i, secondUpper + i + 4, secondX.keep, secondX.take),
-                       mixEight(secondLower + i, secondLower + i + 4, secondX.keep, secondX.take), secondY.keep,
-                       secondY.take);
-        cv::v_float32x4 firstLow, firstHigh, secondLow, secondHigh;
-        texelsOfEight(first, firstLow, firstHigh);
-        texelsOfEight(second, secondLow, secondHigh);
-        cv::v_store(sums + i, cv::v_load(sums + i) + (firstLow + secondLow));
-        cv::v_store(sums + i + 4, cv::v_load(sums + i + 4) + (firstHigh + secondHigh));
-    }
-    for (; i + 4 <= count; i += 4)
-    {
-        const cv::v_int32x4 first = downBy(mixFour(firstUpper + i, firstUpper + i + 4, fwx),
-                                           mixFour(firstLower + i, firstLower + i + 4, fwx), fwy);
-        const cv::v_int32x4 second = downBy(mixFour(secondUpper + i, secondUpper + i + 4, swx),
-                                            mixFour(secondLower + i, secondLower + i + 4, swx), swy);
-        cv::v_store(sums + i, cv::v_load(sums + i) + (sxTexelValuesOf(first) + sxTexelValuesOf(second)));
-    }
-    for (; i < count; ++i)
-    {
-        const int first = sxMixBytes(sxMixBytes(firstUpper[i], firstUpper[i + 4], firstWx),
-                                     sxMixBytes(firstLower[i], firstLower[i + 4], firstWx), firstWy);
-        const int second = sxMixBytes(sxMixBytes(secondUpper[i], secondUpper[i + 4], secondWx),
-                                      sxMixBytes(secondLower[i], secondLower[i + 4], secondWx), secondWy);
-        sums[i] += texel[first] + texel[second];
-    }
-}
-
 void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre, float centreWeight, int count)
 {
     using namespace tessarynCpuSampling;
@@ -137,40 +113,6 @@ void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre
     }
     for (; i < count; ++i)
         sums[i] = sxRoundToNormalHalf(texel[centre[i]] * centreWeight);
-}
-
-void sxAddHalfPairRow(float* __restrict sums, const uint8_t* before0, const uint8_t* before1, int beforeWeight,
-                      const uint8_t* after0, const uint8_t* after1, int afterWeight, float pairWeight, int count)
-{
-    using namespace tessarynCpuSampling;
-    const float* texel = sxTexelValues();
-    const cv::v_int32x4 bw = cv::v_setall_s32(beforeWeight), aw = cv::v_setall_s32(afterWeight);
-    const cv::v_float32x4 weight = cv::v_setall_f32(pairWeight);
-    const EightLaneWeight beforeEight(beforeWeight), afterEight(afterWeight);
-    const auto addTerms = [&weight](float* to, const cv::v_float32x4& before, const cv::v_float32x4& after) {
-        const cv::v_float32x4 term = roundToNormalHalf(roundToNormalHalf(before + after) * weight);
-        cv::v_store(to, cv::v_load(to) + term);
-    };
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
-    {
-        cv::v_float32x4 beforeLow, beforeHigh, afterLow, afterHigh;
-        texelsOfEight(mixEight(before0 + i, before1 + i, beforeEight.keep, beforeEight.take), beforeLow, beforeHigh);
-        texelsOfEight(mixEight(after0 + i, after1 + i, afterEight.keep, afterEight.take), afterLow, afterHigh);
-        addTerms(sums + i, beforeLow, afterLow);
-        addTerms(sums + i + 4, beforeHigh, afterHigh);
-    }
-    for (; i + 4 <= count; i += 4)
-    {
-        const cv::v_float32x4 before = sxTexelValuesOf(mixFour(before0 + i, before1 + i, bw));
-        addTerms(sums + i, before, sxTexelValuesOf(mixFour(after0 + i, after1 + i, aw)));
-    }
-    for (; i < count; ++i)
-    {
-        const float before = texel[sxMixBytes(before0[i], before1[i], beforeWeight)];
-        const float after = texel[sxMixBytes(after0[i], after1[i], afterWeight)];
-        sums[i] += sxRoundToNormalHalf(sxRoundToNormalHalf(before + after) * pairWeight);
-    }
 }
 
 void sxStoreDividedRow(uint8_t* __restrict out, const float* __restrict sums, float divisor, int count)
@@ -192,4 +134,101 @@ void sxStoreDividedRow(uint8_t* __restrict out, const float* __restrict sums, fl
     }
     for (; i < count; ++i)
         out[i] = sxStoredByte(sums[i] / divisor);
+}
+
+void sxSetTexelRow(float* __restrict sums, const uint8_t* __restrict bytes, int count)
+{
+    using namespace tessarynCpuSampling;
+    const float* texel = sxTexelValues();
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        cv::v_uint16x8 low, high;
+        cv::v_expand(cv::v_load(bytes + i), low, high);
+        storeTexelsOfSixteen(sums + i, low, high);
+    }
+    for (; i < count; ++i)
+        sums[i] = texel[bytes[i]];
+}
+
+void sxMixTexelRow(float* __restrict texels, const uint8_t* first, const uint8_t* second, int weight, int count)
+{
+    using namespace tessarynCpuSampling;
+    const float* texel = sxTexelValues();
+    const EightLaneWeight lanes(weight);
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        cv::v_uint16x8 low, high;
+        mixSixteen(first + i, second + i, lanes, low, high);
+        storeTexelsOfSixteen(texels + i, low, high);
+    }
+    const cv::v_int32x4 fourLanes = cv::v_setall_s32(weight);
+    for (; i + 4 <= count; i += 4)
+        cv::v_store(texels + i, sxTexelValuesOf(mixFour(first + i, second + i, fourLanes)));
+    for (; i < count; ++i)
+        texels[i] = texel[sxMixBytes(first[i], second[i], weight)];
+}
+
+void sxAddHalfTexelPairRow(float* __restrict sums, const float* before, const float* after, float pairWeight,
+                           int count)
+{
+    using namespace tessarynCpuSampling;
+    // A weight of 1 leaves the rounded sum as it is: the product and its
+    // rounding are skipped, not changed.
+    const bool unitWeight = pairWeight == 1.0f;
+    const cv::v_float32x4 weight = cv::v_setall_f32(pairWeight);
+    int i = 0;
+    if (unitWeight)
+        for (; i + 4 <= count; i += 4)
+            cv::v_store(sums + i, cv::v_load(sums + i) + roundToNormalHalf(cv::v_load(before + i) + cv::v_load(after + i)));
+    else
+        for (; i + 4 <= count; i += 4)
+        {
+            const cv::v_float32x4 pair = roundToNormalHalf(cv::v_load(before + i) + cv::v_load(after + i));
+            cv::v_store(sums + i, cv::v_load(sums + i) + roundToNormalHalf(pair * weight));
+        }
+    for (; i < count; ++i)
+        sums[i] += sxRoundToNormalHalf(sxRoundToNormalHalf(before[i] + after[i]) * pairWeight);
+}
+
+void sxMixBytesRow(uint8_t* __restrict out, const uint8_t* first, const uint8_t* second, int weight, int count)
+{
+    using namespace tessarynCpuSampling;
+    const EightLaneWeight lanes(weight);
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        cv::v_uint16x8 low, high;
+        mixSixteen(first + i, second + i, lanes, low, high);
+        cv::v_store(out + i, cv::v_pack(low, high));
+    }
+    for (; i < count; ++i)
+        out[i] = (uint8_t) sxMixBytes(first[i], second[i], weight);
+}
+
+void sxAddMixedTexelPairRow(float* __restrict sums, const uint8_t* firstUpper, const uint8_t* firstLower,
+                            int firstWeight, const uint8_t* secondUpper, const uint8_t* secondLower,
+                            int secondWeight, int count)
+{
+    using namespace tessarynCpuSampling;
+    const float* texel = sxTexelValues();
+    const EightLaneWeight first(firstWeight), second(secondWeight);
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        cv::v_uint16x8 firstLow, firstHigh, secondLow, secondHigh;
+        mixSixteen(firstUpper + i, firstLower + i, first, firstLow, firstHigh);
+        mixSixteen(secondUpper + i, secondLower + i, second, secondLow, secondHigh);
+        cv::v_float32x4 f[4], s[4];
+        texelsOfEight(firstLow, f[0], f[1]);
+        texelsOfEight(firstHigh, f[2], f[3]);
+        texelsOfEight(secondLow, s[0], s[1]);
+        texelsOfEight(secondHigh, s[2], s[3]);
+        for (int k = 0; k < 4; ++k)
+            cv::v_store(sums + i + 4 * k, cv::v_load(sums + i + 4 * k) + (f[k] + s[k]));
+    }
+    for (; i < count; ++i)
+        sums[i] += texel[sxMixBytes(firstUpper[i], firstLower[i], firstWeight)]
+                   + texel[sxMixBytes(secondUpper[i], secondLower[i], secondWeight)];
 }

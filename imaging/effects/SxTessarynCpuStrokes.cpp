@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -396,6 +397,51 @@ namespace tessarynCpuStrokes
         return taps;
     }
 
+    // A tap's reads of a band of rows mixed along the row once per grown
+    // row: row k of the grown copy mixed with its pixel beyond by the tap's
+    // wx, for the two rows k and k + 1 the reads of one output row mix down.
+    // The lower row of one output row is the upper row of the next.
+    class TapRowMixes
+    {
+    public:
+        TapRowMixes(const cv::Mat& grown, const DirectionalTap& tap, int reach, int rowBytes)
+            : grown(grown), tap(tap), column((size_t) (tap.dx + reach) * 4), reach(reach), rowBytes(rowBytes),
+              rows(tap.wx == 0 ? 0 : 2 * (size_t) rowBytes)
+        {
+        }
+
+        // Mixes the rows output row y reads that are not mixed yet.
+        void advanceTo(int y)
+        {
+            const int upper = y + reach + tap.dy;
+            for (int k = std::max(upper, newest + 1); k <= upper + 1; ++k)
+                if (tap.wx != 0)
+                    sxMixBytesRow(slot(k), grownRow(k), grownRow(k) + 4, tap.wx, rowBytes);
+            newest = upper + 1;
+        }
+
+        // With a weight of 0 the mix is the row itself.
+        const uint8_t* mixed(int k) const { return tap.wx == 0 ? grownRow(k) : slot(k); }
+        const uint8_t* upper(int y) const { return mixed(y + reach + tap.dy); }
+        const uint8_t* lower(int y) const { return mixed(y + reach + tap.dy + 1); }
+
+    private:
+        const uint8_t* grownRow(int k) const { return grown.ptr<uint8_t>(k) + column; }
+        uint8_t* slot(int k) const { return const_cast<uint8_t*>(rows.data()) + (size_t) (k & 1) * (size_t) rowBytes; }
+
+        const cv::Mat& grown;
+        DirectionalTap tap;
+        size_t column;
+        int reach;
+        int rowBytes;
+        std::vector<uint8_t> rows;
+        int newest = INT_MIN;
+    };
+
+    // Bands for each thread: more balance the threads, fewer mix more rows
+    // twice at the bands' edges.
+    constexpr int tapBandsPerThread = 4;
+
     // One stage: the mean of the centre and the taps per colour byte, each
     // read as the rasteriser reads it, the centre's alpha. The source is read
     // through a copy grown by the taps' reach on every side, its edge pixels
@@ -410,33 +456,31 @@ namespace tessarynCpuStrokes
 
         const int width = source.cols, rowBytes = width * 4;
         const float total = 1.0f + (float) taps.size();
-        const float* texel = sxTexelValues();
         destination.create(source.size(), CV_8UC4);
-        forEachBand(source.rows, (double) rowBytes * 4.0 * (double) taps.size(), [&](int begin, int end) {
+        forEachRowBand(source.rows, tapBandsPerThread, (double) rowBytes * 4.0 * (double) taps.size(),
+                       [&](int begin, int end) {
             std::vector<float> sums((size_t) rowBytes);
+            std::vector<TapRowMixes> mixes;
+            mixes.reserve(taps.size());
+            for (const DirectionalTap& tap : taps)
+                mixes.emplace_back(grown, tap, reach, rowBytes);
             for (int y = begin; y < end; ++y)
             {
                 const uint8_t* centre = source.ptr<uint8_t>(y);
-                for (int i = 0; i < rowBytes; ++i)
-                    sums[(size_t) i] = texel[centre[i]];
+                sxSetTexelRow(sums.data(), centre, rowBytes);
                 for (size_t t = 0; t + 1 < taps.size(); t += 2)
                 {
-                    const DirectionalTap& a = taps[t];
-                    const DirectionalTap& b = taps[t + 1];
-                    const uint8_t* aheadUpper = grown.ptr<uint8_t>(y + reach + a.dy) + (a.dx + reach) * 4;
-                    const uint8_t* aheadLower = grown.ptr<uint8_t>(y + reach + a.dy + 1) + (a.dx + reach) * 4;
-                    const uint8_t* behindUpper = grown.ptr<uint8_t>(y + reach + b.dy) + (b.dx + reach) * 4;
-                    const uint8_t* behindLower = grown.ptr<uint8_t>(y + reach + b.dy + 1) + (b.dx + reach) * 4;
-                    sxAddTexelPairRow(sums.data(), aheadUpper, aheadLower, a.wx, a.wy, behindUpper, behindLower, b.wx,
-                                      b.wy, rowBytes);
+                    TapRowMixes& ahead = mixes[t];
+                    TapRowMixes& behind = mixes[t + 1];
+                    ahead.advanceTo(y);
+                    behind.advanceTo(y);
+                    sxAddMixedTexelPairRow(sums.data(), ahead.upper(y), ahead.lower(y), taps[t].wy, behind.upper(y),
+                                           behind.lower(y), taps[t + 1].wy, rowBytes);
                 }
                 uint8_t* out = destination.ptr<uint8_t>(y);
+                sxStoreDividedRow(out, sums.data(), total, rowBytes);
                 for (int x = 0; x < rowBytes; x += 4)
-                {
                     out[x] = centre[x];
-                    for (int c = 1; c < 4; ++c)
-                        out[x + c] = sxStoredByte(sums[(size_t) x + c] / total);
-                }
             }
         });
     }

@@ -8,8 +8,9 @@
 
 namespace
 {
-    // Row lengths through the eight-byte body, the four-byte end and both.
-    const int rowLengths[] = { 4, 8, 12, 16, 20, 44 };
+    // Row lengths through the sixteen-byte body, the four-byte one and the
+    // single bytes at the end, alone and together.
+    const int rowLengths[] = { 1, 3, 4, 8, 12, 13, 16, 20, 37, 44, 61 };
 
     // Weights at the ends of 0..256, where 16-bit lanes would overflow or
     // round apart first, and between.
@@ -44,9 +45,15 @@ TEST(TessarynCpuSampling, TexelPairRowsGiveTheMixesOfEveryByte)
                 const auto firstUpper = rowOfBytes(random, length), firstLower = rowOfBytes(random, length);
                 const auto secondUpper = rowOfBytes(random, length), secondLower = rowOfBytes(random, length);
                 const int secondWx = 256 - wx, secondWy = wy / 2;
+                const auto alongRow = [length](const std::vector<uint8_t>& row, int weight) {
+                    std::vector<uint8_t> mixed((size_t) length);
+                    sxMixBytesRow(mixed.data(), row.data(), row.data() + 4, weight, length);
+                    return mixed;
+                };
                 std::vector<float> sums((size_t) length, 0.25f);
-                sxAddTexelPairRow(sums.data(), firstUpper.data(), firstLower.data(), wx, wy, secondUpper.data(),
-                                  secondLower.data(), secondWx, secondWy, length);
+                sxAddMixedTexelPairRow(sums.data(), alongRow(firstUpper, wx).data(), alongRow(firstLower, wx).data(),
+                                       wy, alongRow(secondUpper, secondWx).data(),
+                                       alongRow(secondLower, secondWx).data(), secondWy, length);
                 for (int i = 0; i < length; ++i)
                 {
                     const float expected
@@ -62,7 +69,8 @@ TEST(TessarynCpuSampling, TexelPairRowsGiveTheMixesOfEveryByte)
 TEST(TessarynCpuSampling, HalfPairRowsGiveTheRoundedTermsOfEveryByte)
 {
     std::mt19937 random(33);
-    const float pairWeights[] = { 1.0f / 64.0f, 0.5f, 1.0f, 2.0f };
+    // 1 skips the product and its rounding.
+    const float pairWeights[] = { 1.0f / 64.0f, 0.5f, 0.875f, 1.0f, 2.0f };
     for (int length : rowLengths)
         for (int beforeWeight : weights)
             for (float pairWeight : pairWeights)
@@ -70,9 +78,11 @@ TEST(TessarynCpuSampling, HalfPairRowsGiveTheRoundedTermsOfEveryByte)
                 const auto before0 = rowOfBytes(random, length), before1 = rowOfBytes(random, length);
                 const auto after0 = rowOfBytes(random, length), after1 = rowOfBytes(random, length);
                 const int afterWeight = 256 - beforeWeight;
+                std::vector<float> before((size_t) length), after((size_t) length);
+                sxMixTexelRow(before.data(), before0.data(), before1.data(), beforeWeight, length);
+                sxMixTexelRow(after.data(), after0.data(), after1.data(), afterWeight, length);
                 std::vector<float> sums((size_t) length, 0.5f);
-                sxAddHalfPairRow(sums.data(), before0.data(), before1.data(), beforeWeight, after0.data(),
-                                 after1.data(), afterWeight, pairWeight, length);
+                sxAddHalfTexelPairRow(sums.data(), before.data(), after.data(), pairWeight, length);
                 for (int i = 0; i < length; ++i)
                 {
                     const float before = sxTexelValue(sxMixBytes(before0[(size_t) i], before1[(size_t) i], beforeWeight));
