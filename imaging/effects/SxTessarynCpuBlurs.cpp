@@ -100,7 +100,12 @@ namespace tessarynCpuBlurs
         float centreWeight = 1.0f;
         float totalWeight = 1.0f;
         int reach = 1;
+        bool allNormal = true; // every weight gives normal products (givesNormalProducts)
     };
+
+    // A weight of at least 2^-6 keeps every product with a texel 0 or a
+    // normal half, which the row routines round without a branch.
+    bool givesNormalProducts(float weight) { return weight >= 1.0f / 64.0f; }
 
     size_t mixIndexOf(std::vector<int>& mixWeights, int weight)
     {
@@ -124,27 +129,34 @@ namespace tessarynCpuBlurs
             taps.beforeMix.push_back(mixIndexOf(taps.mixWeights, taps.before.back().weight));
             taps.afterMix.push_back(mixIndexOf(taps.mixWeights, taps.after.back().weight));
         }
+        taps.allNormal = givesNormalProducts(taps.centreWeight)
+                         && std::all_of(taps.weights.begin(), taps.weights.end(), givesNormalProducts);
         return taps;
     }
 
-    // A weight of at least 2^-6 keeps every product with a texel 0 or a
-    // normal half, which the row routines round without a branch.
-    bool givesNormalProducts(float weight) { return weight >= 1.0f / 64.0f; }
-
-    // sums = the centre's product, then each pair's, in the order of the
-    // pass; before[p] and after[p] hold the texels of pair p's two reads.
-    void sumTaps(float* sums, const uint8_t* centre, const float* const* before, const float* const* after,
-                 const PassTaps& taps, int count)
+    // out = the sum of the taps (the centre's product, then each pair's, in
+    // the order of the pass) divided by the total weight; before[p] and
+    // after[p] hold the texels of pair p's two reads. sums is room for a
+    // pass whose weights give products below the normal halves.
+    void storeTapSums(uint8_t* out, const uint8_t* centre, const float* const* before, const float* const* after,
+                      const PassTaps& taps, float* sums, int count)
     {
+        const int pairCount = (int) taps.weights.size();
+        if (taps.allNormal)
+        {
+            sxStoreHalfTapSumsRow(out, centre, taps.centreWeight, before, after, taps.weights.data(), pairCount,
+                                  taps.totalWeight, count);
+            return;
+        }
         const float* texel = sxTexelValues();
         if (givesNormalProducts(taps.centreWeight))
             sxSetHalfCentreRow(sums, centre, taps.centreWeight, count);
         else
             for (int i = 0; i < count; ++i)
                 sums[i] = sxRoundToHalf(texel[centre[i]] * taps.centreWeight);
-        for (size_t p = 0; p < taps.weights.size(); ++p)
+        for (int p = 0; p < pairCount; ++p)
         {
-            const float weight = taps.weights[p];
+            const float weight = taps.weights[(size_t) p];
             if (givesNormalProducts(weight))
             {
                 sxAddHalfTexelPairRow(sums, before[p], after[p], weight, count);
@@ -153,6 +165,7 @@ namespace tessarynCpuBlurs
             for (int i = 0; i < count; ++i)
                 sums[i] += sxRoundToHalf(sxRoundToHalf(before[p][i] + after[p][i]) * weight);
         }
+        sxStoreDividedRow(out, sums, taps.totalWeight, count);
     }
 
     // Bands for each thread: more balance the threads, fewer mix fewer
@@ -248,7 +261,7 @@ namespace tessarynCpuBlurs
     };
 
     // Floats of mixed rows a strip keeps, within the core's own cache.
-    constexpr int mixedRingFloats = 32768;
+    constexpr int mixedRingFloats = 16384;
 
     // The stage down the columns, in strips of bytes narrow enough for the
     // ring of mixed rows.
@@ -274,8 +287,8 @@ namespace tessarynCpuBlurs
                         before[p] = ring.row(taps.beforeMix[p], y + taps.before[p].below);
                         after[p] = ring.row(taps.afterMix[p], y + taps.after[p].below);
                     }
-                    sumTaps(sums.data(), source.ptr<uint8_t>(y) + offset, before.data(), after.data(), taps, count);
-                    sxStoreDividedRow(destination.ptr<uint8_t>(y) + offset, sums.data(), taps.totalWeight, count);
+                    storeTapSums(destination.ptr<uint8_t>(y) + offset, source.ptr<uint8_t>(y) + offset,
+                                 before.data(), after.data(), taps, sums.data(), count);
                 }
             }
         });
@@ -323,8 +336,8 @@ namespace tessarynCpuBlurs
                 for (size_t m = 0; m < mixCount; ++m)
                     sxMixTexelRow(mixed.data() + m * (size_t) mixedBytes, padded.data(), padded.data() + channels,
                                   taps.mixWeights[m], mixedBytes);
-                sumTaps(sums.data(), row, before.data(), after.data(), taps, rowBytes);
-                sxStoreDividedRow(destination.ptr<uint8_t>(y), sums.data(), taps.totalWeight, rowBytes);
+                storeTapSums(destination.ptr<uint8_t>(y), row, before.data(), after.data(), taps, sums.data(),
+                             rowBytes);
             }
         });
     }

@@ -30,12 +30,6 @@ namespace tessarynCpuSampling
         return (cv::v_mul_wrap(a, keep) + cv::v_mul_wrap(b, take) + cv::v_setall_u16(128)) >> 8;
     }
 
-    inline cv::v_uint16x8 mixEight(const uint8_t* first, const uint8_t* second, const cv::v_uint16x8& keep,
-                                   const cv::v_uint16x8& take)
-    {
-        return mixEight(cv::v_load_expand(first), cv::v_load_expand(second), keep, take);
-    }
-
     // The two weights of mixEight for a weight of 0..256.
     struct EightLaneWeight
     {
@@ -78,6 +72,35 @@ namespace tessarynCpuSampling
         cv::v_store(to + 12, t3);
     }
 
+    // The texels of sixteen bytes, as four groups of four.
+    inline void texelsOfSixteen(const uint8_t* bytes, cv::v_float32x4 (&texels)[4])
+    {
+        cv::v_uint16x8 low, high;
+        cv::v_expand(cv::v_load(bytes), low, high);
+        texelsOfEight(low, texels[0], texels[1]);
+        texelsOfEight(high, texels[2], texels[3]);
+    }
+
+    // A pair's term of a blur sum: (before + after) x weight, each rounded
+    // to a half; by a weight of 1 the product and its rounding change
+    // nothing and are skipped.
+    inline cv::v_float32x4 pairTerm(const cv::v_float32x4& before, const cv::v_float32x4& after, bool unitWeight,
+                                    const cv::v_float32x4& weight)
+    {
+        const cv::v_float32x4 pair = roundToNormalHalf(before + after);
+        return unitWeight ? pair : roundToNormalHalf(pair * weight);
+    }
+
+    // sxStoredByte(sum / divisor) of sixteen sums, as sxStoreDividedRow.
+    inline void storeDividedSixteen(uint8_t* out, const cv::v_float32x4 (&sums)[4], const cv::v_float32x4& divisor)
+    {
+        const cv::v_float32x4 zero = cv::v_setzero_f32(), top = cv::v_setall_f32(255.0f);
+        cv::v_int32x4 level[4];
+        for (int k = 0; k < 4; ++k)
+            level[k] = cv::v_round(cv::v_min(cv::v_max(sums[k] / divisor * top, zero), top));
+        cv::v_store(out, cv::v_pack_u(cv::v_pack(level[0], level[1]), cv::v_pack(level[2], level[3])));
+    }
+
     std::array<float, 256> makeTexelValues()
     {
         std::array<float, 256> values {};
@@ -106,10 +129,12 @@ void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre
     const float* texel = sxTexelValues();
     const cv::v_float32x4 weight = cv::v_setall_f32(centreWeight);
     int i = 0;
-    for (; i + 4 <= count; i += 4)
+    for (; i + 16 <= count; i += 16)
     {
-        const cv::v_int32x4 index = sxLoadFourBytesWidened(centre + i);
-        cv::v_store(sums + i, roundToNormalHalf(sxTexelValuesOf(index) * weight));
+        cv::v_float32x4 texels[4];
+        texelsOfSixteen(centre + i, texels);
+        for (int k = 0; k < 4; ++k)
+            cv::v_store(sums + i + 4 * k, roundToNormalHalf(texels[k] * weight));
     }
     for (; i < count; ++i)
         sums[i] = sxRoundToNormalHalf(texel[centre[i]] * centreWeight);
@@ -117,38 +142,51 @@ void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre
 
 void sxStoreDividedRow(uint8_t* __restrict out, const float* __restrict sums, float divisor, int count)
 {
-    // Rounding by cv::v_round is to the nearest, ties to even, as sxStoredByte.
-    const cv::v_float32x4 d = cv::v_setall_f32(divisor), scale = cv::v_setall_f32(255.0f);
-    const cv::v_float32x4 zero = cv::v_setzero_f32(), top = cv::v_setall_f32(255.0f);
+    using namespace tessarynCpuSampling;
+    const cv::v_float32x4 d = cv::v_setall_f32(divisor);
     int i = 0;
     for (; i + 16 <= count; i += 16)
     {
-        cv::v_int32x4 level[4];
-        for (int k = 0; k < 4; ++k)
-        {
-            const cv::v_float32x4 v = cv::v_load(sums + i + 4 * k) / d * scale;
-            level[k] = cv::v_round(cv::v_min(cv::v_max(v, zero), top));
-        }
-        const cv::v_int16x8 low = cv::v_pack(level[0], level[1]), high = cv::v_pack(level[2], level[3]);
-        cv::v_store(out + i, cv::v_pack_u(low, high));
+        const cv::v_float32x4 sixteen[4] = { cv::v_load(sums + i), cv::v_load(sums + i + 4), cv::v_load(sums + i + 8),
+                                             cv::v_load(sums + i + 12) };
+        storeDividedSixteen(out + i, sixteen, d);
     }
     for (; i < count; ++i)
         out[i] = sxStoredByte(sums[i] / divisor);
 }
 
-void sxSetTexelRow(float* __restrict sums, const uint8_t* __restrict bytes, int count)
+void sxStoreHalfTapSumsRow(uint8_t* __restrict out, const uint8_t* __restrict centre, float centreWeight,
+                           const float* const* before, const float* const* after, const float* pairWeights,
+                           int pairCount, float divisor, int count)
 {
     using namespace tessarynCpuSampling;
     const float* texel = sxTexelValues();
+    const cv::v_float32x4 d = cv::v_setall_f32(divisor), centreLanes = cv::v_setall_f32(centreWeight);
     int i = 0;
     for (; i + 16 <= count; i += 16)
     {
-        cv::v_uint16x8 low, high;
-        cv::v_expand(cv::v_load(bytes + i), low, high);
-        storeTexelsOfSixteen(sums + i, low, high);
+        cv::v_float32x4 sums[4];
+        texelsOfSixteen(centre + i, sums);
+        for (int k = 0; k < 4; ++k)
+            sums[k] = roundToNormalHalf(sums[k] * centreLanes);
+        for (int p = 0; p < pairCount; ++p)
+        {
+            const float* b = before[p] + i;
+            const float* a = after[p] + i;
+            const bool unitWeight = pairWeights[p] == 1.0f;
+            const cv::v_float32x4 weight = cv::v_setall_f32(pairWeights[p]);
+            for (int k = 0; k < 4; ++k)
+                sums[k] = sums[k] + pairTerm(cv::v_load(b + 4 * k), cv::v_load(a + 4 * k), unitWeight, weight);
+        }
+        storeDividedSixteen(out + i, sums, d);
     }
     for (; i < count; ++i)
-        sums[i] = texel[bytes[i]];
+    {
+        float sum = sxRoundToNormalHalf(texel[centre[i]] * centreWeight);
+        for (int p = 0; p < pairCount; ++p)
+            sum += sxRoundToNormalHalf(sxRoundToNormalHalf(before[p][i] + after[p][i]) * pairWeights[p]);
+        out[i] = sxStoredByte(sum / divisor);
+    }
 }
 
 void sxMixTexelRow(float* __restrict texels, const uint8_t* first, const uint8_t* second, int weight, int count)
@@ -174,20 +212,11 @@ void sxAddHalfTexelPairRow(float* __restrict sums, const float* before, const fl
                            int count)
 {
     using namespace tessarynCpuSampling;
-    // A weight of 1 leaves the rounded sum as it is: the product and its
-    // rounding are skipped, not changed.
     const bool unitWeight = pairWeight == 1.0f;
     const cv::v_float32x4 weight = cv::v_setall_f32(pairWeight);
     int i = 0;
-    if (unitWeight)
-        for (; i + 4 <= count; i += 4)
-            cv::v_store(sums + i, cv::v_load(sums + i) + roundToNormalHalf(cv::v_load(before + i) + cv::v_load(after + i)));
-    else
-        for (; i + 4 <= count; i += 4)
-        {
-            const cv::v_float32x4 pair = roundToNormalHalf(cv::v_load(before + i) + cv::v_load(after + i));
-            cv::v_store(sums + i, cv::v_load(sums + i) + roundToNormalHalf(pair * weight));
-        }
+    for (; i + 4 <= count; i += 4)
+        cv::v_store(sums + i, cv::v_load(sums + i) + pairTerm(cv::v_load(before + i), cv::v_load(after + i), unitWeight, weight));
     for (; i < count; ++i)
         sums[i] += sxRoundToNormalHalf(sxRoundToNormalHalf(before[i] + after[i]) * pairWeight);
 }
@@ -207,28 +236,40 @@ void sxMixBytesRow(uint8_t* __restrict out, const uint8_t* first, const uint8_t*
         out[i] = (uint8_t) sxMixBytes(first[i], second[i], weight);
 }
 
-void sxAddMixedTexelPairRow(float* __restrict sums, const uint8_t* firstUpper, const uint8_t* firstLower,
-                            int firstWeight, const uint8_t* secondUpper, const uint8_t* secondLower,
-                            int secondWeight, int count)
+void sxStoreBilinearMeansRow(uint8_t* __restrict out, const uint8_t* __restrict centre, const uint8_t* const* upper,
+                             const uint8_t* const* lower, const int* weights, int pairCount, float divisor,
+                             int count)
 {
     using namespace tessarynCpuSampling;
     const float* texel = sxTexelValues();
-    const EightLaneWeight first(firstWeight), second(secondWeight);
+    const cv::v_float32x4 d = cv::v_setall_f32(divisor);
     int i = 0;
     for (; i + 16 <= count; i += 16)
     {
-        cv::v_uint16x8 firstLow, firstHigh, secondLow, secondHigh;
-        mixSixteen(firstUpper + i, firstLower + i, first, firstLow, firstHigh);
-        mixSixteen(secondUpper + i, secondLower + i, second, secondLow, secondHigh);
-        cv::v_float32x4 f[4], s[4];
-        texelsOfEight(firstLow, f[0], f[1]);
-        texelsOfEight(firstHigh, f[2], f[3]);
-        texelsOfEight(secondLow, s[0], s[1]);
-        texelsOfEight(secondHigh, s[2], s[3]);
-        for (int k = 0; k < 4; ++k)
-            cv::v_store(sums + i + 4 * k, cv::v_load(sums + i + 4 * k) + (f[k] + s[k]));
+        cv::v_float32x4 sums[4];
+        texelsOfSixteen(centre + i, sums);
+        for (int p = 0; p < pairCount; ++p)
+        {
+            cv::v_float32x4 reads[2][4];
+            for (int r = 0; r < 2; ++r)
+            {
+                const int read = 2 * p + r;
+                cv::v_uint16x8 low, high;
+                mixSixteen(upper[read] + i, lower[read] + i, EightLaneWeight(weights[read]), low, high);
+                texelsOfEight(low, reads[r][0], reads[r][1]);
+                texelsOfEight(high, reads[r][2], reads[r][3]);
+            }
+            for (int k = 0; k < 4; ++k)
+                sums[k] = sums[k] + (reads[0][k] + reads[1][k]);
+        }
+        storeDividedSixteen(out + i, sums, d);
     }
     for (; i < count; ++i)
-        sums[i] += texel[sxMixBytes(firstUpper[i], firstLower[i], firstWeight)]
-                   + texel[sxMixBytes(secondUpper[i], secondLower[i], secondWeight)];
+    {
+        float sum = texel[centre[i]];
+        for (int p = 0; p < pairCount; ++p)
+            sum += texel[sxMixBytes(upper[2 * p][i], lower[2 * p][i], weights[2 * p])]
+                   + texel[sxMixBytes(upper[2 * p + 1][i], lower[2 * p + 1][i], weights[2 * p + 1])];
+        out[i] = sxStoredByte(sum / divisor);
+    }
 }

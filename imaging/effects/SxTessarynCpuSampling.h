@@ -97,23 +97,28 @@ void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre
 void sxAddHalfTexelPairRow(float* __restrict sums, const float* before, const float* after, float pairWeight,
                            int count);
 
+// out[i] = sxStoredByte(sums[i] / divisor) of the sums the two routines
+// above make, in one go: the centre's product, then each pair's added in
+// turn, pairWeights and centreWeight as there.
+void sxStoreHalfTapSumsRow(uint8_t* __restrict out, const uint8_t* __restrict centre, float centreWeight,
+                           const float* const* before, const float* const* after, const float* pairWeights,
+                           int pairCount, float divisor, int count);
+
 // texels[i] = the texel value of sxMixBytes(first[i], second[i], weight).
 void sxMixTexelRow(float* __restrict texels, const uint8_t* first, const uint8_t* second, int weight, int count);
 
 // out[i] = sxStoredByte(sums[i] / divisor).
 void sxStoreDividedRow(uint8_t* __restrict out, const float* __restrict sums, float divisor, int count);
 
-// sums[i] = the texel value of bytes[i].
-void sxSetTexelRow(float* __restrict sums, const uint8_t* __restrict bytes, int count);
-
 // out[i] = sxMixBytes(first[i], second[i], weight): one axis of a bilinear
 // read, kept as bytes for the other axis' mix.
 void sxMixBytesRow(uint8_t* __restrict out, const uint8_t* first, const uint8_t* second, int weight, int count);
 
-// sums[i] += the texel value of one read plus that of another, for count
-// bytes, where each read is the mix of its upper[i] and lower[i] by its
-// weight (sxMixBytes); the rows hold the reads' mixes along the row
-// (sxMixBytesRow).
-void sxAddMixedTexelPairRow(float* __restrict sums, const uint8_t* firstUpper, const uint8_t* firstLower,
-                            int firstWeight, const uint8_t* secondUpper, const uint8_t* secondLower,
-                            int secondWeight, int count);
+// out[i] = sxStoredByte(sum / divisor) of the mean of bilinear reads: sum
+// is the texel value of centre[i], then for each pair of reads (2p, 2p + 1)
+// the texel value of one plus that of the other is added. Read r mixes
+// upper[r][i] with lower[r][i] by weights[r] (sxMixBytes); the rows hold the
+// reads' mixes along the row (sxMixBytesRow).
+void sxStoreBilinearMeansRow(uint8_t* __restrict out, const uint8_t* __restrict centre, const uint8_t* const* upper,
+                             const uint8_t* const* lower, const int* weights, int pairCount, float divisor,
+                             int count);

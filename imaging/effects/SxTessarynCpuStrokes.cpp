@@ -459,26 +459,27 @@ namespace tessarynCpuStrokes
         destination.create(source.size(), CV_8UC4);
         forEachRowBand(source.rows, tapBandsPerThread, (double) rowBytes * 4.0 * (double) taps.size(),
                        [&](int begin, int end) {
-            std::vector<float> sums((size_t) rowBytes);
             std::vector<TapRowMixes> mixes;
             mixes.reserve(taps.size());
             for (const DirectionalTap& tap : taps)
                 mixes.emplace_back(grown, tap, reach, rowBytes);
+            const int pairCount = (int) taps.size() / 2;
+            std::vector<const uint8_t*> upper(taps.size()), lower(taps.size());
+            std::vector<int> weights;
+            for (const DirectionalTap& tap : taps)
+                weights.push_back(tap.wy);
             for (int y = begin; y < end; ++y)
             {
                 const uint8_t* centre = source.ptr<uint8_t>(y);
-                sxSetTexelRow(sums.data(), centre, rowBytes);
-                for (size_t t = 0; t + 1 < taps.size(); t += 2)
+                for (size_t t = 0; t < 2 * (size_t) pairCount; ++t)
                 {
-                    TapRowMixes& ahead = mixes[t];
-                    TapRowMixes& behind = mixes[t + 1];
-                    ahead.advanceTo(y);
-                    behind.advanceTo(y);
-                    sxAddMixedTexelPairRow(sums.data(), ahead.upper(y), ahead.lower(y), taps[t].wy, behind.upper(y),
-                                           behind.lower(y), taps[t + 1].wy, rowBytes);
+                    mixes[t].advanceTo(y);
+                    upper[t] = mixes[t].upper(y);
+                    lower[t] = mixes[t].lower(y);
                 }
                 uint8_t* out = destination.ptr<uint8_t>(y);
-                sxStoreDividedRow(out, sums.data(), total, rowBytes);
+                sxStoreBilinearMeansRow(out, centre, upper.data(), lower.data(), weights.data(), pairCount, total,
+                                        rowBytes);
                 for (int x = 0; x < rowBytes; x += 4)
                     out[x] = centre[x];
             }
