@@ -172,6 +172,11 @@ namespace tessarynCpuBlurs
     // rows twice at the bands' edges.
     constexpr int bandsPerThread = 4;
 
+    double stageWorkPerRow(int rowBytes, size_t pairCount)
+    {
+        return (double) rowBytes * 8.0 * (double) (2 * pairCount + 1);
+    }
+
     // The mixed rows of the column stage within one strip of bytes: for each
     // tap weight, the texels of the mix of rows k and k + 1 for the rows k
     // that the taps of the current output row read, in a ring that the next
@@ -270,7 +275,7 @@ namespace tessarynCpuBlurs
         const int rowBytes = source.cols * source.channels();
         const size_t pairCount = taps.weights.size();
         destination.create(source.size(), source.type());
-        forEachRowBand(source.rows, bandsPerThread, (double) rowBytes * 8.0 * (double) (2 * pairCount + 1), [&](int begin, int end) {
+        forEachRowBand(source.rows, bandsPerThread, stageWorkPerRow(rowBytes, pairCount), [&](int begin, int end) {
             MixedRowRing ring(source, taps);
             const int strip = std::max(16, mixedRingFloats / std::max(ring.rowCount(), 1) / 16 * 16);
             std::vector<float> storage, sums((size_t) std::min(strip, rowBytes));
@@ -317,7 +322,7 @@ namespace tessarynCpuBlurs
         const int mixedBytes = (width + 2 * reach + 1) * channels;
         const size_t pairCount = taps.weights.size(), mixCount = taps.mixWeights.size();
         destination.create(source.size(), source.type());
-        forEachRowBand(source.rows, bandsPerThread, (double) rowBytes * 8.0 * (double) (2 * pairCount + 1), [&](int begin, int end) {
+        forEachRowBand(source.rows, bandsPerThread, stageWorkPerRow(rowBytes, pairCount), [&](int begin, int end) {
             std::vector<uint8_t> padded((size_t) (width + 2 * reach + 2) * channels);
             std::vector<float> mixed(mixCount * (size_t) mixedBytes), sums((size_t) rowBytes);
             std::vector<const float*> before(pairCount), after(pairCount);

@@ -216,7 +216,10 @@ void sxAddHalfTexelPairRow(float* __restrict sums, const float* before, const fl
     const cv::v_float32x4 weight = cv::v_setall_f32(pairWeight);
     int i = 0;
     for (; i + 4 <= count; i += 4)
-        cv::v_store(sums + i, cv::v_load(sums + i) + pairTerm(cv::v_load(before + i), cv::v_load(after + i), unitWeight, weight));
+    {
+        const cv::v_float32x4 term = pairTerm(cv::v_load(before + i), cv::v_load(after + i), unitWeight, weight);
+        cv::v_store(sums + i, cv::v_load(sums + i) + term);
+    }
     for (; i < count; ++i)
         sums[i] += sxRoundToNormalHalf(sxRoundToNormalHalf(before[i] + after[i]) * pairWeight);
 }

@@ -84,7 +84,10 @@ namespace
         return image;
     }
 
-    bool sameBytes(const cv::Mat& a, const cv::Mat& b) { return a.size() == b.size() && cv::norm(a, b, cv::NORM_INF) == 0.0; }
+    bool sameBytes(const cv::Mat& a, const cv::Mat& b)
+    {
+        return a.size() == b.size() && cv::norm(a, b, cv::NORM_INF) == 0.0;
+    }
 }
 
 // The blurs mix each pair of neighbours once for all the taps that read it,

@@ -54,8 +54,9 @@ TEST(TessarynCpuSampling, BilinearMeanRowsGiveTheMixesOfEveryByte)
                     lowers[r] = rowOfBytes(random, length);
                     upperMixes[r].resize((size_t) length);
                     lowerMixes[r].resize((size_t) length);
-                    sxMixBytesRow(upperMixes[r].data(), uppers[r].data(), uppers[r].data() + 4, alongWeights[r], length);
-                    sxMixBytesRow(lowerMixes[r].data(), lowers[r].data(), lowers[r].data() + 4, alongWeights[r], length);
+                    const int along = alongWeights[r];
+                    sxMixBytesRow(upperMixes[r].data(), uppers[r].data(), uppers[r].data() + 4, along, length);
+                    sxMixBytesRow(lowerMixes[r].data(), lowers[r].data(), lowers[r].data() + 4, along, length);
                     upper[r] = upperMixes[r].data();
                     lower[r] = lowerMixes[r].data();
                 }

@@ -52,7 +52,8 @@ namespace
                         {
                             const float dx = stepX * (float) t * (float) side, dy = stepY * (float) t * (float) side;
                             const int left = (int) std::floor(dx), top = (int) std::floor(dy);
-                            const int wx = sxFixedPointWeight(dx - (float) left), wy = sxFixedPointWeight(dy - (float) top);
+                            const int wx = sxFixedPointWeight(dx - (float) left);
+                            const int wy = sxFixedPointWeight(dy - (float) top);
                             const int upper = sxMixBytes(at(x + left, y + top, c), at(x + left + 1, y + top, c), wx);
                             const int lower
                                 = sxMixBytes(at(x + left, y + top + 1, c), at(x + left + 1, y + top + 1, c), wx);
@@ -136,7 +137,8 @@ TEST(TessarynCpuStrokes, MotionBlurGivesTheBytesOfItsReadsSummedPixelByPixel)
                 {
                     cv::Mat image(size, CV_8UC4);
                     cv::randu(image, 0, 256);
-                    const cv::Mat expected = referenceMotionStage(referenceMotionStage(image, angle, reach), angle, reach);
+                    const cv::Mat once = referenceMotionStage(image, angle, reach);
+                    const cv::Mat expected = referenceMotionStage(once, angle, reach);
                     cv::Mat scratch, grown;
                     blurAlongDirection(image, angle, reach, 2, scratch, grown);
                     ASSERT_EQ(cv::norm(image, expected, cv::NORM_INF), 0.0)
