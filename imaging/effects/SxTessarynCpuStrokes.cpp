@@ -9,7 +9,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace tessarynCpuStrokes
@@ -405,8 +404,8 @@ namespace tessarynCpuStrokes
     {
     public:
         TapRowMixes(const cv::Mat& grown, const DirectionalTap& tap, int reach, int rowBytes)
-            : grown(grown), tap(tap), column((size_t) (tap.dx + reach) * 4), reach(reach), rowBytes(rowBytes),
-              rows(tap.wx == 0 ? 0 : 2 * (size_t) rowBytes)
+            : grown(grown), tap(tap), pixel((size_t) grown.channels()), column((size_t) (tap.dx + reach) * pixel),
+              reach(reach), rowBytes(rowBytes), rows(tap.wx == 0 ? 0 : 2 * (size_t) rowBytes)
         {
         }
 
@@ -416,7 +415,7 @@ namespace tessarynCpuStrokes
             const int upper = y + reach + tap.dy;
             for (int k = std::max(upper, newest + 1); k <= upper + 1; ++k)
                 if (tap.wx != 0)
-                    sxMixBytesRow(slot(k), grownRow(k), grownRow(k) + 4, tap.wx, rowBytes);
+                    sxMixBytesRow(slot(k), grownRow(k), grownRow(k) + pixel, tap.wx, rowBytes);
             newest = upper + 1;
         }
 
@@ -427,10 +426,12 @@ namespace tessarynCpuStrokes
 
     private:
         const uint8_t* grownRow(int k) const { return grown.ptr<uint8_t>(k) + column; }
-        uint8_t* slot(int k) const { return const_cast<uint8_t*>(rows.data()) + (size_t) (k & 1) * (size_t) rowBytes; }
+        const uint8_t* slot(int k) const { return rows.data() + (size_t) (k & 1) * (size_t) rowBytes; }
+        uint8_t* slot(int k) { return rows.data() + (size_t) (k & 1) * (size_t) rowBytes; }
 
         const cv::Mat& grown;
         DirectionalTap tap;
+        size_t pixel;
         size_t column;
         int reach;
         int rowBytes;
@@ -442,22 +443,21 @@ namespace tessarynCpuStrokes
     // twice at the bands' edges.
     constexpr int tapBandsPerThread = 4;
 
-    // One stage: the mean of the centre and the taps per colour byte, each
-    // read as the rasteriser reads it, the centre's alpha. The source is read
-    // through a copy grown by the taps' reach on every side, its edge pixels
-    // repeated.
-    void applyTaps(const cv::Mat& source, cv::Mat& destination, const std::vector<DirectionalTap>& taps,
-                   cv::Mat& grown)
+    // One stage, in place: the mean of the centre and the taps per byte,
+    // each read as the rasteriser reads it. The image is read through a copy
+    // grown by the taps' reach on every side, its edge pixels repeated, and
+    // then written over.
+    void applyTaps(cv::Mat& image, const std::vector<DirectionalTap>& taps, cv::Mat& grown)
     {
         int reach = 0;
         for (const DirectionalTap& tap : taps)
             reach = std::max({ reach, std::abs(tap.dx), std::abs(tap.dy), std::abs(tap.dx + 1), std::abs(tap.dy + 1) });
-        cv::copyMakeBorder(source, grown, reach, reach, reach, reach, cv::BORDER_REPLICATE);
+        cv::copyMakeBorder(image, grown, reach, reach, reach, reach, cv::BORDER_REPLICATE);
 
-        const int width = source.cols, rowBytes = width * 4;
+        const int rowBytes = image.cols * image.channels();
+        const size_t centre = (size_t) reach * (size_t) image.channels();
         const float total = 1.0f + (float) taps.size();
-        destination.create(source.size(), CV_8UC4);
-        forEachRowBand(source.rows, tapBandsPerThread, (double) rowBytes * 4.0 * (double) taps.size(),
+        forEachRowBand(image.rows, tapBandsPerThread, (double) rowBytes * 4.0 * (double) taps.size(),
                        [&](int begin, int end) {
             std::vector<TapRowMixes> mixes;
             mixes.reserve(taps.size());
@@ -470,21 +470,21 @@ namespace tessarynCpuStrokes
                 weights.push_back(tap.wy);
             for (int y = begin; y < end; ++y)
             {
-                const uint8_t* centre = source.ptr<uint8_t>(y);
                 for (size_t t = 0; t < 2 * (size_t) pairCount; ++t)
                 {
                     mixes[t].advanceTo(y);
                     upper[t] = mixes[t].upper(y);
                     lower[t] = mixes[t].lower(y);
                 }
-                uint8_t* out = destination.ptr<uint8_t>(y);
-                sxStoreBilinearMeansRow(out, centre, upper.data(), lower.data(), weights.data(), pairCount, total,
-                                        rowBytes);
-                for (int x = 0; x < rowBytes; x += 4)
-                    out[x] = centre[x];
+                sxStoreBilinearMeansRow(image.ptr<uint8_t>(y), grown.ptr<uint8_t>(y + reach) + centre, upper.data(),
+                                        lower.data(), weights.data(), pairCount, total, rowBytes);
             }
         });
     }
+
+    // The colour bytes of a four-byte raster, and back.
+    constexpr int colourBytesFromPixel[] = { 1, 0, 2, 1, 3, 2 };
+    constexpr int pixelBytesFromColour[] = { 0, 1, 1, 2, 2, 3 };
 }
 
 void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxFieldMapping& mapping, int stepsEachWay,
@@ -532,14 +532,15 @@ int blurAlongDirectionReach(float reach, int stageCount)
 void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch, cv::Mat& grown)
 {
     using namespace tessarynCpuStrokes;
-    if (std::floor(reach) < 1.0f)
+    if (std::floor(reach) < 1.0f || stageCount < 1)
         return;
     const std::vector<DirectionalTap> taps = directionalTaps(angle, reach);
+    // Every stage keeps the centre's alpha: only the colour bytes are blurred.
+    scratch.create(image.size(), CV_8UC3);
+    cv::mixChannels(&image, 1, &scratch, 1, colourBytesFromPixel, 3);
     for (int stage = 0; stage < stageCount; ++stage)
-    {
-        applyTaps(image, scratch, taps, grown);
-        std::swap(image, scratch);
-    }
+        applyTaps(scratch, taps, grown);
+    cv::mixChannels(&scratch, 1, &image, 1, pixelBytesFromColour, 3);
 }
 
 void lightenRows(cv::Mat& base, int firstRow, const cv::Mat& top, int topFirstRow, int rowCount, float strength)
