@@ -460,17 +460,26 @@ namespace tessarynCpuBlurs
     }
 
     // The three colour bytes of each pixel, or the first alone.
-    void takeColourBytes(const cv::Mat& image, bool firstColourOnly, cv::Mat& colours)
+    void blurredBytesOf(const cv::Mat& image, bool firstColourOnly, cv::Mat& colours)
     {
         if (firstColourOnly)
-        {
             cv::extractChannel(image, colours, firstColourByte);
-            return;
-        }
-        colours.create(image.size(), CV_8UC3);
-        const int fromTo[] = { 1, 0, 2, 1, 3, 2 };
-        cv::mixChannels(&image, 1, &colours, 1, fromTo, 3);
+        else
+            takeColourBytes(image, colours);
     }
+}
+
+void takeColourBytes(const cv::Mat& pixels, cv::Mat& colours)
+{
+    const int fromTo[] = { 1, 0, 2, 1, 3, 2 };
+    colours.create(pixels.size(), CV_8UC3);
+    cv::mixChannels(&pixels, 1, &colours, 1, fromTo, 3);
+}
+
+void putColourBytes(const cv::Mat& colours, cv::Mat& pixels)
+{
+    const int fromTo[] = { 0, 1, 1, 2, 2, 3 };
+    cv::mixChannels(&colours, 1, &pixels, 1, fromTo, 3);
 }
 
 void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float amounts[3], cv::Mat& result)
@@ -489,7 +498,7 @@ void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bo
 {
     using namespace tessarynCpuBlurs;
     // Only the colour bytes are blurred: the result keeps the image's alpha.
-    takeColourBytes(image, firstColourOnly, scratch.blurred);
+    blurredBytesOf(image, firstColourOnly, scratch.blurred);
     blurByPasses(scratch.blurred, gaussianBlurPasses(radius, unsharpBlurRuns), false, scratch.stage,
                  scratch.channel);
     combineUnsharp(image, scratch.blurred, amounts, image);

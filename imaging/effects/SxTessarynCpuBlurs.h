@@ -43,6 +43,12 @@ std::vector<SxAxisPass> gaussianBlurPasses(float radius, int iterations);
 void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool firstColourOnly, cv::Mat& scratch,
                   cv::Mat& channel);
 
+// The three colour bytes of each pixel of a four-byte raster into a raster
+// of three bytes a pixel, and back into the four-byte one (its alpha kept):
+// for the blurs whose result keeps the image's alpha.
+void takeColourBytes(const cv::Mat& pixels, cv::Mat& colours);
+void putColourBytes(const cv::Mat& colours, cv::Mat& pixels);
+
 // sharp + (sharp - blurred) x amount per colour byte, clamped; alpha kept.
 // blurred holds the three colour bytes of each pixel (CV_8UC3), or the first
 // alone (CV_8UC1), the others then taken as unblurred. amounts holds red,

@@ -91,7 +91,8 @@ namespace tessarynCpuSampling
         return unitWeight ? pair : roundToNormalHalf(pair * weight);
     }
 
-    // sxStoredByte(sum / divisor) of sixteen sums, as sxStoreDividedRow.
+    // sxStoredByte(sum / divisor) of sixteen sums: cv::v_round rounds to the
+    // nearest, ties to even, as sxStoredByte.
     inline void storeDividedSixteen(uint8_t* out, const cv::v_float32x4 (&sums)[4], const cv::v_float32x4& divisor)
     {
         const cv::v_float32x4 zero = cv::v_setzero_f32(), top = cv::v_setall_f32(255.0f);

@@ -1,6 +1,7 @@
 #include "imaging/effects/SxTessarynCpuStrokes.h"
 
 #include "imaging/effects/SxParallelBands.h"
+#include "imaging/effects/SxTessarynCpuBlurs.h"
 #include "imaging/effects/SxTessarynCpuSampling.h"
 
 #include <opencv2/core.hpp>
@@ -481,10 +482,6 @@ namespace tessarynCpuStrokes
             }
         });
     }
-
-    // The colour bytes of a four-byte raster, and back.
-    constexpr int colourBytesFromPixel[] = { 1, 0, 2, 1, 3, 2 };
-    constexpr int pixelBytesFromColour[] = { 0, 1, 1, 2, 2, 3 };
 }
 
 void smoothAlongField(const cv::Mat& source, cv::Mat& destination, const SxFieldMapping& mapping, int stepsEachWay,
@@ -536,11 +533,10 @@ void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount
         return;
     const std::vector<DirectionalTap> taps = directionalTaps(angle, reach);
     // Every stage keeps the centre's alpha: only the colour bytes are blurred.
-    scratch.create(image.size(), CV_8UC3);
-    cv::mixChannels(&image, 1, &scratch, 1, colourBytesFromPixel, 3);
+    takeColourBytes(image, scratch);
     for (int stage = 0; stage < stageCount; ++stage)
         applyTaps(scratch, taps, grown);
-    cv::mixChannels(&scratch, 1, &image, 1, pixelBytesFromColour, 3);
+    putColourBytes(scratch, image);
 }
 
 void lightenRows(cv::Mat& base, int firstRow, const cv::Mat& top, int topFirstRow, int rowCount, float strength)
