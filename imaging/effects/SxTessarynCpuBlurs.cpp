@@ -378,6 +378,8 @@ void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool fi
                   cv::Mat& channel)
 {
     using namespace tessarynCpuBlurs;
+    if (image.empty())
+        return;
     if (! firstColourOnly)
     {
         for (const SxAxisPass& pass : passes)
@@ -497,6 +499,8 @@ void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bo
                         SxUnsharpScratch& scratch)
 {
     using namespace tessarynCpuBlurs;
+    if (image.empty())
+        return;
     // Only the colour bytes are blurred: the result keeps the image's alpha.
     blurredBytesOf(image, firstColourOnly, scratch.blurred);
     blurByPasses(scratch.blurred, gaussianBlurPasses(radius, unsharpBlurRuns), false, scratch.stage,

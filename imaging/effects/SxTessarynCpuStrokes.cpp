@@ -529,7 +529,7 @@ int blurAlongDirectionReach(float reach, int stageCount)
 void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch, cv::Mat& grown)
 {
     using namespace tessarynCpuStrokes;
-    if (std::floor(reach) < 1.0f || stageCount < 1)
+    if (std::floor(reach) < 1.0f || stageCount < 1 || image.empty())
         return;
     const std::vector<DirectionalTap> taps = directionalTaps(angle, reach);
     // Every stage keeps the centre's alpha: only the colour bytes are blurred.

@@ -1,5 +1,6 @@
 #include "imaging/effects/SxTessarynCpuBlurs.h"
 #include "imaging/effects/SxTessarynCpuSampling.h"
+#include "imaging/effects/SxTessarynCpuStrokes.h"
 
 #include <opencv2/core.hpp>
 
@@ -150,4 +151,20 @@ TEST(TessarynCpuBlurs, CombiningGivesTheSharpenedBytesOfEveryPixel)
                     }
                 }
         }
+}
+
+// A raster without pixels, however many rows or columns it claims, is left
+// as it is: no row is padded from a pixel it does not have.
+TEST(TessarynCpuBlurs, RastersWithoutPixelsAreLeftAlone)
+{
+    const float amounts[3] = { 1.0f, 1.0f, 1.0f };
+    for (const cv::Size size : { cv::Size(0, 4), cv::Size(4, 0), cv::Size(0, 0) })
+    {
+        cv::Mat image(size, CV_8UC4), scratch, channel;
+        blurByPasses(image, gaussianBlurPasses(7.5f, 2), false, scratch, channel);
+        SxUnsharpScratch unsharp;
+        unsharpMaskInPlace(image, 3.0f, amounts, false, unsharp);
+        blurAlongDirection(image, 0.4f, 3.0f, 2, scratch, channel);
+        EXPECT_TRUE(image.empty()) << size;
+    }
 }
