@@ -478,6 +478,14 @@ void takeColourBytes(const cv::Mat& pixels, cv::Mat& colours)
     cv::mixChannels(&pixels, 1, &colours, 1, fromTo, 3);
 }
 
+cv::Mat rasterWithin(cv::Mat& working, cv::Size size, int type)
+{
+    const size_t bytes = (size_t) size.area() * CV_ELEM_SIZE(type);
+    if (! working.isContinuous() || working.total() * working.elemSize() < bytes)
+        working.create(size, CV_8UC4);
+    return cv::Mat(size, type, working.data);
+}
+
 void putColourBytes(const cv::Mat& colours, cv::Mat& pixels)
 {
     const int fromTo[] = { 0, 1, 1, 2, 2, 3 };
@@ -502,10 +510,10 @@ void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bo
     if (image.empty())
         return;
     // Only the colour bytes are blurred: the result keeps the image's alpha.
-    blurredBytesOf(image, firstColourOnly, scratch.blurred);
-    blurByPasses(scratch.blurred, gaussianBlurPasses(radius, unsharpBlurRuns), false, scratch.stage,
-                 scratch.channel);
-    combineUnsharp(image, scratch.blurred, amounts, image);
+    cv::Mat blurred = rasterWithin(scratch.blurred, image.size(), firstColourOnly ? CV_8UC1 : CV_8UC3);
+    blurredBytesOf(image, firstColourOnly, blurred);
+    blurByPasses(blurred, gaussianBlurPasses(radius, unsharpBlurRuns), false, scratch.stage, scratch.channel);
+    combineUnsharp(image, blurred, amounts, image);
 }
 
 int unsharpMaskInPlaceReach(float radius)

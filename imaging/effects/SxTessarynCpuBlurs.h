@@ -49,6 +49,11 @@ void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool fi
 void takeColourBytes(const cv::Mat& pixels, cv::Mat& colours);
 void putColourBytes(const cv::Mat& colours, cv::Mat& pixels);
 
+// A raster of the size and of type (of four bytes a pixel or fewer) in the
+// memory of working, which a caller may share between steps; working is made
+// a four-byte raster of the size first when it holds too little.
+cv::Mat rasterWithin(cv::Mat& working, cv::Size size, int type);
+
 // sharp + (sharp - blurred) x amount per colour byte, clamped; alpha kept.
 // blurred holds the three colour bytes of each pixel (CV_8UC3), or the first
 // alone (CV_8UC1), the others then taken as unblurred. amounts holds red,
@@ -56,7 +61,9 @@ void putColourBytes(const cv::Mat& colours, cv::Mat& pixels);
 // be sharp.
 void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float amounts[3], cv::Mat& result);
 
-// Working memory of unsharpMaskInPlace, kept from call to call.
+// Working memory of unsharpMaskInPlace, kept from call to call. The blurred
+// colour bytes are kept within blurred's memory (rasterWithin), which may be
+// rows of a raster shared with other steps.
 struct SxUnsharpScratch
 {
     cv::Mat blurred;

@@ -533,10 +533,11 @@ void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount
         return;
     const std::vector<DirectionalTap> taps = directionalTaps(angle, reach);
     // Every stage keeps the centre's alpha: only the colour bytes are blurred.
-    takeColourBytes(image, scratch);
+    cv::Mat colours = rasterWithin(scratch, image.size(), CV_8UC3);
+    takeColourBytes(image, colours);
     for (int stage = 0; stage < stageCount; ++stage)
-        applyTaps(scratch, taps, grown);
-    putColourBytes(scratch, image);
+        applyTaps(colours, taps, grown);
+    putColourBytes(colours, image);
 }
 
 void lightenRows(cv::Mat& base, int firstRow, const cv::Mat& top, int topFirstRow, int rowCount, float strength)
