@@ -168,3 +168,32 @@ TEST(TessarynCpuBlurs, RastersWithoutPixelsAreLeftAlone)
         EXPECT_TRUE(image.empty()) << size;
     }
 }
+
+// The unsharp mask keeps its blurred bytes within rows of a raster the
+// caller shares between steps, and the motion blur within its scratch
+// raster: neither is made anew, and the results are those of fresh memory.
+TEST(TessarynCpuBlurs, WorkingRastersTheCallerSharesAreKept)
+{
+    std::mt19937 random(11);
+    const cv::Mat image = randomBytes(random, 37, 9, 4);
+    const float amounts[3] = { 1.5f, 0.5f, 0.0f };
+    for (bool firstColourOnly : { false, true })
+    {
+        cv::Mat shared(14, 37, CV_8UC4);
+        SxUnsharpScratch sharing, fresh;
+        sharing.blurred = shared.rowRange(0, image.rows);
+        cv::Mat inShared = image.clone(), inFresh = image.clone();
+        unsharpMaskInPlace(inShared, 3.0f, amounts, firstColourOnly, sharing);
+        unsharpMaskInPlace(inFresh, 3.0f, amounts, firstColourOnly, fresh);
+        EXPECT_EQ(sharing.blurred.data, shared.data);
+        EXPECT_TRUE(sameBytes(inShared, inFresh)) << "first colour only " << firstColourOnly;
+    }
+    cv::Mat scratch(image.size(), CV_8UC4), grown, freshScratch, freshGrown;
+    const uint8_t* scratchMemory = scratch.data;
+    cv::Mat inScratch = image.clone(), inFresh = image.clone();
+    blurAlongDirection(inScratch, 0.7f, 3.0f, 2, scratch, grown);
+    blurAlongDirection(inFresh, 0.7f, 3.0f, 2, freshScratch, freshGrown);
+    EXPECT_EQ(scratch.data, scratchMemory);
+    EXPECT_EQ(scratch.type(), CV_8UC4);
+    EXPECT_TRUE(sameBytes(inScratch, inFresh));
+}
