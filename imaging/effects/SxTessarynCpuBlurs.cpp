@@ -299,19 +299,6 @@ namespace tessarynCpuBlurs
         });
     }
 
-    // The row with its first pixel repeated reach times before it and its
-    // last reach + 2 times after it.
-    void padRow(const uint8_t* row, int width, int channels, int reach, uint8_t* padded)
-    {
-        const size_t pixel = (size_t) channels;
-        for (int x = 0; x < reach; ++x)
-            std::memcpy(padded + (size_t) x * pixel, row, pixel);
-        std::memcpy(padded + (size_t) reach * pixel, row, (size_t) width * pixel);
-        const uint8_t* last = row + (size_t) (width - 1) * pixel;
-        for (int x = reach + width; x < width + 2 * reach + 2; ++x)
-            std::memcpy(padded + (size_t) x * pixel, last, pixel);
-    }
-
     // The stage along the rows: each row padded at its ends, then mixed once
     // for each tap weight.
     void runRowStage(const cv::Mat& source, cv::Mat& destination, const PassTaps& taps)
@@ -337,7 +324,7 @@ namespace tessarynCpuBlurs
             for (int y = begin; y < end; ++y)
             {
                 const uint8_t* row = source.ptr<uint8_t>(y);
-                padRow(row, width, channels, reach, padded.data());
+                sxPadRowAtEdges(row, width, channels, reach, reach + 2, padded.data());
                 for (size_t m = 0; m < mixCount; ++m)
                     sxMixTexelRow(mixed.data() + m * (size_t) mixedBytes, padded.data(), padded.data() + channels,
                                   taps.mixWeights[m], mixedBytes);
@@ -460,22 +447,53 @@ namespace tessarynCpuBlurs
         for (; x < width; ++x)
             combinePixel(s + 4 * x, b + blurredChannels * x, blurredChannels, amount, r + 4 * x);
     }
-
-    // The three colour bytes of each pixel, or the first alone.
-    void blurredBytesOf(const cv::Mat& image, bool firstColourOnly, cv::Mat& colours)
-    {
-        if (firstColourOnly)
-            cv::extractChannel(image, colours, firstColourByte);
-        else
-            takeColourBytes(image, colours);
-    }
 }
 
-void takeColourBytes(const cv::Mat& pixels, cv::Mat& colours)
+void takeColourBytes(const cv::Mat& pixels, cv::Mat& colours, int count)
 {
-    const int fromTo[] = { 1, 0, 2, 1, 3, 2 };
-    colours.create(pixels.size(), CV_8UC3);
-    cv::mixChannels(&pixels, 1, &colours, 1, fromTo, 3);
+    const int width = pixels.cols;
+    colours.create(pixels.size(), CV_8UC(count));
+    forEachBand(pixels.rows, (double) width * 2.0, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+        {
+            const uint8_t* from = pixels.ptr<uint8_t>(y);
+            uint8_t* to = colours.ptr<uint8_t>(y);
+            int x = 0;
+            for (; x + 16 <= width; x += 16)
+            {
+                cv::v_uint8x16 alpha, red, green, blue;
+                cv::v_load_deinterleave(from + 4 * x, alpha, red, green, blue);
+                if (count == 3)
+                    cv::v_store_interleave(to + 3 * x, red, green, blue);
+                else
+                    cv::v_store(to + x, red);
+            }
+            for (; x < width; ++x)
+                std::memcpy(to + count * x, from + 4 * x + 1, (size_t) count);
+        }
+    });
+}
+
+void putColourBytes(const cv::Mat& colours, cv::Mat& pixels)
+{
+    const int width = pixels.cols;
+    forEachBand(pixels.rows, (double) width * 2.0, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+        {
+            const uint8_t* from = colours.ptr<uint8_t>(y);
+            uint8_t* to = pixels.ptr<uint8_t>(y);
+            int x = 0;
+            for (; x + 16 <= width; x += 16)
+            {
+                cv::v_uint8x16 alpha, red, green, blue, unused[3];
+                cv::v_load_deinterleave(to + 4 * x, alpha, unused[0], unused[1], unused[2]);
+                cv::v_load_deinterleave(from + 3 * x, red, green, blue);
+                cv::v_store_interleave(to + 4 * x, alpha, red, green, blue);
+            }
+            for (; x < width; ++x)
+                std::memcpy(to + 4 * x + 1, from + 3 * x, 3);
+        }
+    });
 }
 
 cv::Mat rasterWithin(cv::Mat& working, cv::Size size, int type)
@@ -484,12 +502,6 @@ cv::Mat rasterWithin(cv::Mat& working, cv::Size size, int type)
     if (! working.isContinuous() || working.total() * working.elemSize() < bytes)
         working.create(size, CV_8UC4);
     return cv::Mat(size, type, working.data);
-}
-
-void putColourBytes(const cv::Mat& colours, cv::Mat& pixels)
-{
-    const int fromTo[] = { 0, 1, 1, 2, 2, 3 };
-    cv::mixChannels(&colours, 1, &pixels, 1, fromTo, 3);
 }
 
 void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float amounts[3], cv::Mat& result)
@@ -510,8 +522,9 @@ void unsharpMaskInPlace(cv::Mat& image, float radius, const float amounts[3], bo
     if (image.empty())
         return;
     // Only the colour bytes are blurred: the result keeps the image's alpha.
-    cv::Mat blurred = rasterWithin(scratch.blurred, image.size(), firstColourOnly ? CV_8UC1 : CV_8UC3);
-    blurredBytesOf(image, firstColourOnly, blurred);
+    const int count = firstColourOnly ? 1 : 3;
+    cv::Mat blurred = rasterWithin(scratch.blurred, image.size(), CV_8UC(count));
+    takeColourBytes(image, blurred, count);
     blurByPasses(blurred, gaussianBlurPasses(radius, unsharpBlurRuns), false, scratch.stage, scratch.channel);
     combineUnsharp(image, blurred, amounts, image);
 }

@@ -43,10 +43,10 @@ std::vector<SxAxisPass> gaussianBlurPasses(float radius, int iterations);
 void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool firstColourOnly, cv::Mat& scratch,
                   cv::Mat& channel);
 
-// The three colour bytes of each pixel of a four-byte raster into a raster
-// of three bytes a pixel, and back into the four-byte one (its alpha kept):
-// for the blurs whose result keeps the image's alpha.
-void takeColourBytes(const cv::Mat& pixels, cv::Mat& colours);
+// The first count colour bytes (1 or 3) of each pixel of a four-byte raster
+// into a raster of count bytes a pixel, and three back into the four-byte one
+// (its alpha kept): for the blurs whose result keeps the image's alpha.
+void takeColourBytes(const cv::Mat& pixels, cv::Mat& colours, int count);
 void putColourBytes(const cv::Mat& colours, cv::Mat& pixels);
 
 // A raster of the size and of type (of four bytes a pixel or fewer) in the

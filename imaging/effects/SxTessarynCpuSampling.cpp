@@ -124,6 +124,17 @@ const float* sxTexelValues()
     return values.data();
 }
 
+void sxPadRowAtEdges(const uint8_t* row, int width, int channels, int before, int after, uint8_t* padded)
+{
+    const size_t pixel = (size_t) channels;
+    for (int x = 0; x < before; ++x)
+        std::memcpy(padded + (size_t) x * pixel, row, pixel);
+    std::memcpy(padded + (size_t) before * pixel, row, (size_t) width * pixel);
+    const uint8_t* last = row + (size_t) (width - 1) * pixel;
+    for (int x = before + width; x < before + width + after; ++x)
+        std::memcpy(padded + (size_t) x * pixel, last, pixel);
+}
+
 void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre, float centreWeight, int count)
 {
     using namespace tessarynCpuSampling;

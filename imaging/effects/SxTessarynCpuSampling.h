@@ -84,6 +84,11 @@ inline uint8_t sxStoredByte(float value)
     return (uint8_t) (int) ((scaled + 12582912.0f) - 12582912.0f);
 }
 
+// Reads clamped to a row's ends: the row of width pixels of channels bytes
+// with its first pixel repeated before times ahead of it and its last after
+// times behind it.
+void sxPadRowAtEdges(const uint8_t* row, int width, int channels, int before, int after, uint8_t* padded);
+
 // The row loops below run on OpenCV's universal intrinsics, eight bytes at a
 // time where the bilinear mixes fit 16-bit lanes, four at a row's end.
 

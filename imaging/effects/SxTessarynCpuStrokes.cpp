@@ -444,6 +444,20 @@ namespace tessarynCpuStrokes
     // twice at the bands' edges.
     constexpr int tapBandsPerThread = 4;
 
+    // image grown by reach pixels on every side, its edge pixels repeated, in
+    // row bands on the threads.
+    void growAtEdges(const cv::Mat& image, cv::Mat& grown, int reach)
+    {
+        grown.create(image.rows + 2 * reach, image.cols + 2 * reach, image.type());
+        forEachBand(grown.rows, (double) grown.cols * (double) image.channels(), [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+            {
+                const uint8_t* row = image.ptr<uint8_t>(std::min(std::max(y - reach, 0), image.rows - 1));
+                sxPadRowAtEdges(row, image.cols, image.channels(), reach, reach, grown.ptr<uint8_t>(y));
+            }
+        });
+    }
+
     // One stage, in place: the mean of the centre and the taps per byte,
     // each read as the rasteriser reads it. The image is read through a copy
     // grown by the taps' reach on every side, its edge pixels repeated, and
@@ -453,7 +467,7 @@ namespace tessarynCpuStrokes
         int reach = 0;
         for (const DirectionalTap& tap : taps)
             reach = std::max({ reach, std::abs(tap.dx), std::abs(tap.dy), std::abs(tap.dx + 1), std::abs(tap.dy + 1) });
-        cv::copyMakeBorder(image, grown, reach, reach, reach, reach, cv::BORDER_REPLICATE);
+        growAtEdges(image, grown, reach);
 
         const int rowBytes = image.cols * image.channels();
         const size_t centre = (size_t) reach * (size_t) image.channels();
@@ -534,7 +548,7 @@ void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount
     const std::vector<DirectionalTap> taps = directionalTaps(angle, reach);
     // Every stage keeps the centre's alpha: only the colour bytes are blurred.
     cv::Mat colours = rasterWithin(scratch, image.size(), CV_8UC3);
-    takeColourBytes(image, colours);
+    takeColourBytes(image, colours, 3);
     for (int stage = 0; stage < stageCount; ++stage)
         applyTaps(colours, taps, grown);
     putColourBytes(colours, image);

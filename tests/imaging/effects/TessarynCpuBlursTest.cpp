@@ -197,3 +197,37 @@ TEST(TessarynCpuBlurs, WorkingRastersTheCallerSharesAreKept)
     EXPECT_EQ(scratch.type(), CV_8UC4);
     EXPECT_TRUE(sameBytes(inScratch, inFresh));
 }
+
+// The colour bytes taken out, sixteen pixels at a time and the row's last
+// ones alone, are the pixels' bytes 1.., and put back they give the pixels
+// with the alpha of the raster they go into.
+TEST(TessarynCpuBlurs, ColourBytesComeOutAndGoBackInTheirPlaces)
+{
+    std::mt19937 random(5);
+    for (int width : { 1, 15, 16, 17, 50 })
+    {
+        const cv::Mat pixels = randomBytes(random, width, 3, 4);
+        for (int count : { 1, 3 })
+        {
+            cv::Mat colours;
+            takeColourBytes(pixels, colours, count);
+            ASSERT_EQ(colours.type(), CV_8UC(count));
+            for (int y = 0; y < pixels.rows; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < count; ++c)
+                        ASSERT_EQ(colours.ptr<uint8_t>(y)[count * x + c], pixels.ptr<uint8_t>(y)[4 * x + 1 + c])
+                            << "width " << width << ", " << count << " bytes, at " << x << ", " << y;
+        }
+        cv::Mat colours, back = randomBytes(random, width, 3, 4);
+        const cv::Mat alphaBefore = back.clone();
+        takeColourBytes(pixels, colours, 3);
+        putColourBytes(colours, back);
+        for (int y = 0; y < pixels.rows; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const cv::Vec4b expected(alphaBefore.at<cv::Vec4b>(y, x)[0], pixels.at<cv::Vec4b>(y, x)[1],
+                                         pixels.at<cv::Vec4b>(y, x)[2], pixels.at<cv::Vec4b>(y, x)[3]);
+                ASSERT_EQ(back.at<cv::Vec4b>(y, x), expected) << "width " << width << " at " << x << ", " << y;
+            }
+    }
+}
