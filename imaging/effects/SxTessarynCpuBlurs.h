@@ -43,12 +43,27 @@ std::vector<SxAxisPass> gaussianBlurPasses(float radius, int iterations);
 void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool firstColourOnly, cv::Mat& scratch,
                   cv::Mat& channel);
 
+// The first count colour bytes (1 or 3) of each pixel of a four-byte raster
+// into a raster of count bytes a pixel, and three back into the four-byte one
+// (its alpha kept): for the blurs whose result keeps the image's alpha.
+void takeColourBytes(const cv::Mat& pixels, cv::Mat& colours, int count);
+void putColourBytes(const cv::Mat& colours, cv::Mat& pixels);
+
+// A raster of the size and of type (of four bytes a pixel or fewer) in the
+// memory of working, which a caller may share between steps; working is made
+// a four-byte raster of the size first when it holds too little.
+cv::Mat rasterWithin(cv::Mat& working, cv::Size size, int type);
+
 // sharp + (sharp - blurred) x amount per colour byte, clamped; alpha kept.
-// amounts holds red, green and blue (L, a and b in a Lab raster). Writes into
-// result, which may be sharp or blurred.
+// blurred holds the three colour bytes of each pixel (CV_8UC3), or the first
+// alone (CV_8UC1), the others then taken as unblurred. amounts holds red,
+// green and blue (L, a and b in a Lab raster). Writes into result, which may
+// be sharp.
 void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float amounts[3], cv::Mat& result);
 
-// Working memory of unsharpMaskInPlace, kept from call to call.
+// Working memory of unsharpMaskInPlace, kept from call to call. The blurred
+// colour bytes are kept within blurred's memory (rasterWithin), which may be
+// rows of a raster shared with other steps.
 struct SxUnsharpScratch
 {
     cv::Mat blurred;

@@ -30,12 +30,6 @@ namespace tessarynCpuSampling
         return (cv::v_mul_wrap(a, keep) + cv::v_mul_wrap(b, take) + cv::v_setall_u16(128)) >> 8;
     }
 
-    inline cv::v_uint16x8 mixEight(const uint8_t* first, const uint8_t* second, const cv::v_uint16x8& keep,
-                                   const cv::v_uint16x8& take)
-    {
-        return mixEight(cv::v_load_expand(first), cv::v_load_expand(second), keep, take);
-    }
-
     // The two weights of mixEight for a weight of 0..256.
     struct EightLaneWeight
     {
@@ -53,6 +47,59 @@ namespace tessarynCpuSampling
         cv::v_expand(bytes, first, second);
         low = sxTexelValuesOf(cv::v_reinterpret_as_s32(first));
         high = sxTexelValuesOf(cv::v_reinterpret_as_s32(second));
+    }
+
+    // mixEight of sixteen bytes of each row, as two halves of eight.
+    inline void mixSixteen(const uint8_t* first, const uint8_t* second, const EightLaneWeight& weight,
+                           cv::v_uint16x8& low, cv::v_uint16x8& high)
+    {
+        cv::v_uint16x8 firstLow, firstHigh, secondLow, secondHigh;
+        cv::v_expand(cv::v_load(first), firstLow, firstHigh);
+        cv::v_expand(cv::v_load(second), secondLow, secondHigh);
+        low = mixEight(firstLow, secondLow, weight.keep, weight.take);
+        high = mixEight(firstHigh, secondHigh, weight.keep, weight.take);
+    }
+
+    // The texels of sixteen bytes held as two halves of eight, stored.
+    inline void storeTexelsOfSixteen(float* to, const cv::v_uint16x8& low, const cv::v_uint16x8& high)
+    {
+        cv::v_float32x4 t0, t1, t2, t3;
+        texelsOfEight(low, t0, t1);
+        texelsOfEight(high, t2, t3);
+        cv::v_store(to, t0);
+        cv::v_store(to + 4, t1);
+        cv::v_store(to + 8, t2);
+        cv::v_store(to + 12, t3);
+    }
+
+    // The texels of sixteen bytes, as four groups of four.
+    inline void texelsOfSixteen(const uint8_t* bytes, cv::v_float32x4 (&texels)[4])
+    {
+        cv::v_uint16x8 low, high;
+        cv::v_expand(cv::v_load(bytes), low, high);
+        texelsOfEight(low, texels[0], texels[1]);
+        texelsOfEight(high, texels[2], texels[3]);
+    }
+
+    // A pair's term of a blur sum: (before + after) x weight, each rounded
+    // to a half; by a weight of 1 the product and its rounding change
+    // nothing and are skipped.
+    inline cv::v_float32x4 pairTerm(const cv::v_float32x4& before, const cv::v_float32x4& after, bool unitWeight,
+                                    const cv::v_float32x4& weight)
+    {
+        const cv::v_float32x4 pair = roundToNormalHalf(before + after);
+        return unitWeight ? pair : roundToNormalHalf(pair * weight);
+    }
+
+    // sxStoredByte(sum / divisor) of sixteen sums: cv::v_round rounds to the
+    // nearest, ties to even, as sxStoredByte.
+    inline void storeDividedSixteen(uint8_t* out, const cv::v_float32x4 (&sums)[4], const cv::v_float32x4& divisor)
+    {
+        const cv::v_float32x4 zero = cv::v_setzero_f32(), top = cv::v_setall_f32(255.0f);
+        cv::v_int32x4 level[4];
+        for (int k = 0; k < 4; ++k)
+            level[k] = cv::v_round(cv::v_min(cv::v_max(sums[k] / divisor * top, zero), top));
+        cv::v_store(out, cv::v_pack_u(cv::v_pack(level[0], level[1]), cv::v_pack(level[2], level[3])));
     }
 
     std::array<float, 256> makeTexelValues()
@@ -77,51 +124,15 @@ const float* sxTexelValues()
     return values.data();
 }
 
-void sxAddTexelPairRow(float* __restrict sums, const uint8_t* __restrict firstUpper, const uint8_t* __restrict firstLower,
-                       int firstWx, int firstWy, const uint8_t* __restrict secondUpper,
-                       const uint8_t* __restrict secondLower, int secondWx, int secondWy, int count)
+void sxPadRowAtEdges(const uint8_t* row, int width, int channels, int before, int after, uint8_t* padded)
 {
-    using namespace tessarynCpuSampling;
-    const float* texel = sxTexelValues();
-    const cv::v_int32x4 fwx = cv::v_setall_s32(firstWx), fwy = cv::v_setall_s32(firstWy);
-    const cv::v_int32x4 swx = cv::v_setall_s32(secondWx), swy = cv::v_setall_s32(secondWy);
-    const cv::v_int32x4 half = cv::v_setall_s32(128);
-    const auto downBy = [&half](const cv::v_int32x4& top, const cv::v_int32x4& bottom, const cv::v_int32x4& w) {
-        return top + (((bottom - top) * w + half) >> 8);
-    };
-    const EightLaneWeight firstX(firstWx), firstY(firstWy), secondX(secondWx), secondY(secondWy);
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
-    {
-        const cv::v_uint16x8 first = mixEight(mixEight(firstUpper + i, firstUpper + i + 4, firstX.keep, firstX.take),
-                                              mixEight(firstLower + i, firstLower + i + 4, firstX.keep, firstX.take),
-                                              firstY.keep, firstY.take);
-        const cv::v_uint16x8 second
-            = mixEight(mixEight(secondUpper + i, secondUpper + i + 4, secondX.keep, secondX.take),
-                       mixEight(secondLower + i, secondLower + i + 4, secondX.keep, secondX.take), secondY.keep,
-                       secondY.take);
-        cv::v_float32x4 firstLow, firstHigh, secondLow, secondHigh;
-        texelsOfEight(first, firstLow, firstHigh);
-        texelsOfEight(second, secondLow, secondHigh);
-        cv::v_store(sums + i, cv::v_load(sums + i) + (firstLow + secondLow));
-        cv::v_store(sums + i + 4, cv::v_load(sums + i + 4) + (firstHigh + secondHigh));
-    }
-    for (; i + 4 <= count; i += 4)
-    {
-        const cv::v_int32x4 first = downBy(mixFour(firstUpper + i, firstUpper + i + 4, fwx),
-                                           mixFour(firstLower + i, firstLower + i + 4, fwx), fwy);
-        const cv::v_int32x4 second = downBy(mixFour(secondUpper + i, secondUpper + i + 4, swx),
-                                            mixFour(secondLower + i, secondLower + i + 4, swx), swy);
-        cv::v_store(sums + i, cv::v_load(sums + i) + (sxTexelValuesOf(first) + sxTexelValuesOf(second)));
-    }
-    for (; i < count; ++i)
-    {
-        const int first = sxMixBytes(sxMixBytes(firstUpper[i], firstUpper[i + 4], firstWx),
-                                     sxMixBytes(firstLower[i], firstLower[i + 4], firstWx), firstWy);
-        const int second = sxMixBytes(sxMixBytes(secondUpper[i], secondUpper[i + 4], secondWx),
-                                      sxMixBytes(secondLower[i], secondLower[i + 4], secondWx), secondWy);
-        sums[i] += texel[first] + texel[second];
-    }
+    const size_t pixel = (size_t) channels;
+    for (int x = 0; x < before; ++x)
+        std::memcpy(padded + (size_t) x * pixel, row, pixel);
+    std::memcpy(padded + (size_t) before * pixel, row, (size_t) width * pixel);
+    const uint8_t* last = row + (size_t) (width - 1) * pixel;
+    for (int x = before + width; x < before + width + after; ++x)
+        std::memcpy(padded + (size_t) x * pixel, last, pixel);
 }
 
 void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre, float centreWeight, int count)
@@ -130,66 +141,150 @@ void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre
     const float* texel = sxTexelValues();
     const cv::v_float32x4 weight = cv::v_setall_f32(centreWeight);
     int i = 0;
-    for (; i + 4 <= count; i += 4)
+    for (; i + 16 <= count; i += 16)
     {
-        const cv::v_int32x4 index = sxLoadFourBytesWidened(centre + i);
-        cv::v_store(sums + i, roundToNormalHalf(sxTexelValuesOf(index) * weight));
+        cv::v_float32x4 texels[4];
+        texelsOfSixteen(centre + i, texels);
+        for (int k = 0; k < 4; ++k)
+            cv::v_store(sums + i + 4 * k, roundToNormalHalf(texels[k] * weight));
     }
     for (; i < count; ++i)
         sums[i] = sxRoundToNormalHalf(texel[centre[i]] * centreWeight);
 }
 
-void sxAddHalfPairRow(float* __restrict sums, const uint8_t* before0, const uint8_t* before1, int beforeWeight,
-                      const uint8_t* after0, const uint8_t* after1, int afterWeight, float pairWeight, int count)
-{
-    using namespace tessarynCpuSampling;
-    const float* texel = sxTexelValues();
-    const cv::v_int32x4 bw = cv::v_setall_s32(beforeWeight), aw = cv::v_setall_s32(afterWeight);
-    const cv::v_float32x4 weight = cv::v_setall_f32(pairWeight);
-    const EightLaneWeight beforeEight(beforeWeight), afterEight(afterWeight);
-    const auto addTerms = [&weight](float* to, const cv::v_float32x4& before, const cv::v_float32x4& after) {
-        const cv::v_float32x4 term = roundToNormalHalf(roundToNormalHalf(before + after) * weight);
-        cv::v_store(to, cv::v_load(to) + term);
-    };
-    int i = 0;
-    for (; i + 8 <= count; i += 8)
-    {
-        cv::v_float32x4 beforeLow, beforeHigh, afterLow, afterHigh;
-        texelsOfEight(mixEight(before0 + i, before1 + i, beforeEight.keep, beforeEight.take), beforeLow, beforeHigh);
-        texelsOfEight(mixEight(after0 + i, after1 + i, afterEight.keep, afterEight.take), afterLow, afterHigh);
-        addTerms(sums + i, beforeLow, afterLow);
-        addTerms(sums + i + 4, beforeHigh, afterHigh);
-    }
-    for (; i + 4 <= count; i += 4)
-    {
-        const cv::v_float32x4 before = sxTexelValuesOf(mixFour(before0 + i, before1 + i, bw));
-        addTerms(sums + i, before, sxTexelValuesOf(mixFour(after0 + i, after1 + i, aw)));
-    }
-    for (; i < count; ++i)
-    {
-        const float before = texel[sxMixBytes(before0[i], before1[i], beforeWeight)];
-        const float after = texel[sxMixBytes(after0[i], after1[i], afterWeight)];
-        sums[i] += sxRoundToNormalHalf(sxRoundToNormalHalf(before + after) * pairWeight);
-    }
-}
-
 void sxStoreDividedRow(uint8_t* __restrict out, const float* __restrict sums, float divisor, int count)
 {
-    // Rounding by cv::v_round is to the nearest, ties to even, as sxStoredByte.
-    const cv::v_float32x4 d = cv::v_setall_f32(divisor), scale = cv::v_setall_f32(255.0f);
-    const cv::v_float32x4 zero = cv::v_setzero_f32(), top = cv::v_setall_f32(255.0f);
+    using namespace tessarynCpuSampling;
+    const cv::v_float32x4 d = cv::v_setall_f32(divisor);
     int i = 0;
     for (; i + 16 <= count; i += 16)
     {
-        cv::v_int32x4 level[4];
-        for (int k = 0; k < 4; ++k)
-        {
-            const cv::v_float32x4 v = cv::v_load(sums + i + 4 * k) / d * scale;
-            level[k] = cv::v_round(cv::v_min(cv::v_max(v, zero), top));
-        }
-        const cv::v_int16x8 low = cv::v_pack(level[0], level[1]), high = cv::v_pack(level[2], level[3]);
-        cv::v_store(out + i, cv::v_pack_u(low, high));
+        const cv::v_float32x4 sixteen[4] = { cv::v_load(sums + i), cv::v_load(sums + i + 4), cv::v_load(sums + i + 8),
+                                             cv::v_load(sums + i + 12) };
+        storeDividedSixteen(out + i, sixteen, d);
     }
     for (; i < count; ++i)
         out[i] = sxStoredByte(sums[i] / divisor);
+}
+
+void sxStoreHalfTapSumsRow(uint8_t* __restrict out, const uint8_t* __restrict centre, float centreWeight,
+                           const float* const* before, const float* const* after, const float* pairWeights,
+                           int pairCount, float divisor, int count)
+{
+    using namespace tessarynCpuSampling;
+    const float* texel = sxTexelValues();
+    const cv::v_float32x4 d = cv::v_setall_f32(divisor), centreLanes = cv::v_setall_f32(centreWeight);
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        cv::v_float32x4 sums[4];
+        texelsOfSixteen(centre + i, sums);
+        for (int k = 0; k < 4; ++k)
+            sums[k] = roundToNormalHalf(sums[k] * centreLanes);
+        for (int p = 0; p < pairCount; ++p)
+        {
+            const float* b = before[p] + i;
+            const float* a = after[p] + i;
+            const bool unitWeight = pairWeights[p] == 1.0f;
+            const cv::v_float32x4 weight = cv::v_setall_f32(pairWeights[p]);
+            for (int k = 0; k < 4; ++k)
+                sums[k] = sums[k] + pairTerm(cv::v_load(b + 4 * k), cv::v_load(a + 4 * k), unitWeight, weight);
+        }
+        storeDividedSixteen(out + i, sums, d);
+    }
+    for (; i < count; ++i)
+    {
+        float sum = sxRoundToNormalHalf(texel[centre[i]] * centreWeight);
+        for (int p = 0; p < pairCount; ++p)
+            sum += sxRoundToNormalHalf(sxRoundToNormalHalf(before[p][i] + after[p][i]) * pairWeights[p]);
+        out[i] = sxStoredByte(sum / divisor);
+    }
+}
+
+void sxMixTexelRow(float* __restrict texels, const uint8_t* first, const uint8_t* second, int weight, int count)
+{
+    using namespace tessarynCpuSampling;
+    const float* texel = sxTexelValues();
+    const EightLaneWeight lanes(weight);
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        cv::v_uint16x8 low, high;
+        mixSixteen(first + i, second + i, lanes, low, high);
+        storeTexelsOfSixteen(texels + i, low, high);
+    }
+    const cv::v_int32x4 fourLanes = cv::v_setall_s32(weight);
+    for (; i + 4 <= count; i += 4)
+        cv::v_store(texels + i, sxTexelValuesOf(mixFour(first + i, second + i, fourLanes)));
+    for (; i < count; ++i)
+        texels[i] = texel[sxMixBytes(first[i], second[i], weight)];
+}
+
+void sxAddHalfTexelPairRow(float* __restrict sums, const float* before, const float* after, float pairWeight,
+                           int count)
+{
+    using namespace tessarynCpuSampling;
+    const bool unitWeight = pairWeight == 1.0f;
+    const cv::v_float32x4 weight = cv::v_setall_f32(pairWeight);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const cv::v_float32x4 term = pairTerm(cv::v_load(before + i), cv::v_load(after + i), unitWeight, weight);
+        cv::v_store(sums + i, cv::v_load(sums + i) + term);
+    }
+    for (; i < count; ++i)
+        sums[i] += sxRoundToNormalHalf(sxRoundToNormalHalf(before[i] + after[i]) * pairWeight);
+}
+
+void sxMixBytesRow(uint8_t* __restrict out, const uint8_t* first, const uint8_t* second, int weight, int count)
+{
+    using namespace tessarynCpuSampling;
+    const EightLaneWeight lanes(weight);
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        cv::v_uint16x8 low, high;
+        mixSixteen(first + i, second + i, lanes, low, high);
+        cv::v_store(out + i, cv::v_pack(low, high));
+    }
+    for (; i < count; ++i)
+        out[i] = (uint8_t) sxMixBytes(first[i], second[i], weight);
+}
+
+void sxStoreBilinearMeansRow(uint8_t* __restrict out, const uint8_t* __restrict centre, const uint8_t* const* upper,
+                             const uint8_t* const* lower, const int* weights, int pairCount, float divisor,
+                             int count)
+{
+    using namespace tessarynCpuSampling;
+    const float* texel = sxTexelValues();
+    const cv::v_float32x4 d = cv::v_setall_f32(divisor);
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        cv::v_float32x4 sums[4];
+        texelsOfSixteen(centre + i, sums);
+        for (int p = 0; p < pairCount; ++p)
+        {
+            cv::v_float32x4 reads[2][4];
+            for (int r = 0; r < 2; ++r)
+            {
+                const int read = 2 * p + r;
+                cv::v_uint16x8 low, high;
+                mixSixteen(upper[read] + i, lower[read] + i, EightLaneWeight(weights[read]), low, high);
+                texelsOfEight(low, reads[r][0], reads[r][1]);
+                texelsOfEight(high, reads[r][2], reads[r][3]);
+            }
+            for (int k = 0; k < 4; ++k)
+                sums[k] = sums[k] + (reads[0][k] + reads[1][k]);
+        }
+        storeDividedSixteen(out + i, sums, d);
+    }
+    for (; i < count; ++i)
+    {
+        float sum = texel[centre[i]];
+        for (int p = 0; p < pairCount; ++p)
+            sum += texel[sxMixBytes(upper[2 * p][i], lower[2 * p][i], weights[2 * p])]
+                   + texel[sxMixBytes(upper[2 * p + 1][i], lower[2 * p + 1][i], weights[2 * p + 1])];
+        out[i] = sxStoredByte(sum / divisor);
+    }
 }

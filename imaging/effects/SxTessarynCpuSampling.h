@@ -84,26 +84,46 @@ inline uint8_t sxStoredByte(float value)
     return (uint8_t) (int) ((scaled + 12582912.0f) - 12582912.0f);
 }
 
+// Reads clamped to a row's ends: the row of width pixels of channels bytes
+// with its first pixel repeated before times ahead of it and its last after
+// times behind it.
+void sxPadRowAtEdges(const uint8_t* row, int width, int channels, int before, int after, uint8_t* padded);
+
 // The row loops below run on OpenCV's universal intrinsics, eight bytes at a
 // time where the bilinear mixes fit 16-bit lanes, four at a row's end.
 
 // The taps of a blur pass as its shader text sums them (sxRoundToNormalHalf
 // for the half-float arithmetic on texture reads): sums[i] = the texel of
-// centre[i] x centreWeight, then sums[i] += (texel of the mix of before0[i]
-// and before1[i] by beforeWeight + texel of the mix of after0[i] and
-// after1[i] by afterWeight) x pairWeight; the weights of the products are
-// halves of at least 2^-6, so that every product with a texel is 0 or a
-// normal half.
+// centre[i] x centreWeight, then for each pair of taps sums[i] += (before[i]
+// + after[i]) x pairWeight, where before and after hold the texels of the
+// two mixed reads (sxMixTexelRow). The weights are halves of at least 2^-6,
+// so that every product with a texel is 0 or a normal half.
 void sxSetHalfCentreRow(float* __restrict sums, const uint8_t* __restrict centre, float centreWeight, int count);
-void sxAddHalfPairRow(float* __restrict sums, const uint8_t* before0, const uint8_t* before1, int beforeWeight,
-                      const uint8_t* after0, const uint8_t* after1, int afterWeight, float pairWeight, int count);
+void sxAddHalfTexelPairRow(float* __restrict sums, const float* before, const float* after, float pairWeight,
+                           int count);
+
+// out[i] = sxStoredByte(sums[i] / divisor) of the sums the two routines
+// above make, in one go: the centre's product, then each pair's added in
+// turn, pairWeights and centreWeight as there.
+void sxStoreHalfTapSumsRow(uint8_t* __restrict out, const uint8_t* __restrict centre, float centreWeight,
+                           const float* const* before, const float* const* after, const float* pairWeights,
+                           int pairCount, float divisor, int count);
+
+// texels[i] = the texel value of sxMixBytes(first[i], second[i], weight).
+void sxMixTexelRow(float* __restrict texels, const uint8_t* first, const uint8_t* second, int weight, int count);
 
 // out[i] = sxStoredByte(sums[i] / divisor).
 void sxStoreDividedRow(uint8_t* __restrict out, const float* __restrict sums, float divisor, int count);
 
-// sums[i] += the texel value of one bilinear read plus that of another, for
-// count bytes: each read mixes upper[i] with upper[i + 4] by wx, lower[i]
-// with lower[i + 4] by wx, then the two by wy (sxMixBytes).
-void sxAddTexelPairRow(float* __restrict sums, const uint8_t* __restrict firstUpper, const uint8_t* __restrict firstLower,
-                       int firstWx, int firstWy, const uint8_t* __restrict secondUpper,
-                       const uint8_t* __restrict secondLower, int secondWx, int secondWy, int count);
+// out[i] = sxMixBytes(first[i], second[i], weight): one axis of a bilinear
+// read, kept as bytes for the other axis' mix.
+void sxMixBytesRow(uint8_t* __restrict out, const uint8_t* first, const uint8_t* second, int weight, int count);
+
+// out[i] = sxStoredByte(sum / divisor) of the mean of bilinear reads: sum
+// is the texel value of centre[i], then for each pair of reads (2p, 2p + 1)
+// the texel value of one plus that of the other is added. Read r mixes
+// upper[r][i] with lower[r][i] by weights[r] (sxMixBytes); the rows hold the
+// reads' mixes along the row (sxMixBytesRow).
+void sxStoreBilinearMeansRow(uint8_t* __restrict out, const uint8_t* __restrict centre, const uint8_t* const* upper,
+                             const uint8_t* const* lower, const int* weights, int pairCount, float divisor,
+                             int count);

@@ -1,14 +1,15 @@
 #include "imaging/effects/SxTessarynCpuStrokes.h"
 
 #include "imaging/effects/SxParallelBands.h"
+#include "imaging/effects/SxTessarynCpuBlurs.h"
 #include "imaging/effects/SxTessarynCpuSampling.h"
 
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace tessarynCpuStrokes
@@ -396,47 +397,102 @@ namespace tessarynCpuStrokes
         return taps;
     }
 
-    // One stage: the mean of the centre and the taps per colour byte, each
-    // read as the rasteriser reads it, the centre's alpha. The source is read
-    // through a copy grown by the taps' reach on every side, its edge pixels
-    // repeated.
-    void applyTaps(const cv::Mat& source, cv::Mat& destination, const std::vector<DirectionalTap>& taps,
-                   cv::Mat& grown)
+    // A tap's reads of a band of rows mixed along the row once per grown
+    // row: row k of the grown copy mixed with its pixel beyond by the tap's
+    // wx, for the two rows k and k + 1 the reads of one output row mix down.
+    // The lower row of one output row is the upper row of the next.
+    class TapRowMixes
+    {
+    public:
+        TapRowMixes(const cv::Mat& grown, const DirectionalTap& tap, int reach, int rowBytes)
+            : grown(grown), tap(tap), pixel((size_t) grown.channels()), column((size_t) (tap.dx + reach) * pixel),
+              reach(reach), rowBytes(rowBytes), rows(tap.wx == 0 ? 0 : 2 * (size_t) rowBytes)
+        {
+        }
+
+        // Mixes the rows output row y reads that are not mixed yet.
+        void advanceTo(int y)
+        {
+            const int upper = y + reach + tap.dy;
+            for (int k = std::max(upper, newest + 1); k <= upper + 1; ++k)
+                if (tap.wx != 0)
+                    sxMixBytesRow(slot(k), grownRow(k), grownRow(k) + pixel, tap.wx, rowBytes);
+            newest = upper + 1;
+        }
+
+        // With a weight of 0 the mix is the row itself.
+        const uint8_t* mixed(int k) const { return tap.wx == 0 ? grownRow(k) : slot(k); }
+        const uint8_t* upper(int y) const { return mixed(y + reach + tap.dy); }
+        const uint8_t* lower(int y) const { return mixed(y + reach + tap.dy + 1); }
+
+    private:
+        const uint8_t* grownRow(int k) const { return grown.ptr<uint8_t>(k) + column; }
+        const uint8_t* slot(int k) const { return rows.data() + (size_t) (k & 1) * (size_t) rowBytes; }
+        uint8_t* slot(int k) { return rows.data() + (size_t) (k & 1) * (size_t) rowBytes; }
+
+        const cv::Mat& grown;
+        DirectionalTap tap;
+        size_t pixel;
+        size_t column;
+        int reach;
+        int rowBytes;
+        std::vector<uint8_t> rows;
+        int newest = INT_MIN;
+    };
+
+    // Bands for each thread: more balance the threads, fewer mix more rows
+    // twice at the bands' edges.
+    constexpr int tapBandsPerThread = 4;
+
+    // image grown by reach pixels on every side, its edge pixels repeated, in
+    // row bands on the threads.
+    void growAtEdges(const cv::Mat& image, cv::Mat& grown, int reach)
+    {
+        grown.create(image.rows + 2 * reach, image.cols + 2 * reach, image.type());
+        forEachBand(grown.rows, (double) grown.cols * (double) image.channels(), [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+            {
+                const uint8_t* row = image.ptr<uint8_t>(std::min(std::max(y - reach, 0), image.rows - 1));
+                sxPadRowAtEdges(row, image.cols, image.channels(), reach, reach, grown.ptr<uint8_t>(y));
+            }
+        });
+    }
+
+    // One stage, in place: the mean of the centre and the taps per byte,
+    // each read as the rasteriser reads it. The image is read through a copy
+    // grown by the taps' reach on every side, its edge pixels repeated, and
+    // then written over.
+    void applyTaps(cv::Mat& image, const std::vector<DirectionalTap>& taps, cv::Mat& grown)
     {
         int reach = 0;
         for (const DirectionalTap& tap : taps)
             reach = std::max({ reach, std::abs(tap.dx), std::abs(tap.dy), std::abs(tap.dx + 1), std::abs(tap.dy + 1) });
-        cv::copyMakeBorder(source, grown, reach, reach, reach, reach, cv::BORDER_REPLICATE);
+        growAtEdges(image, grown, reach);
 
-        const int width = source.cols, rowBytes = width * 4;
+        const int rowBytes = image.cols * image.channels();
+        const size_t centre = (size_t) reach * (size_t) image.channels();
         const float total = 1.0f + (float) taps.size();
-        const float* texel = sxTexelValues();
-        destination.create(source.size(), CV_8UC4);
-        forEachBand(source.rows, (double) rowBytes * 4.0 * (double) taps.size(), [&](int begin, int end) {
-            std::vector<float> sums((size_t) rowBytes);
+        forEachRowBand(image.rows, tapBandsPerThread, (double) rowBytes * 4.0 * (double) taps.size(),
+                       [&](int begin, int end) {
+            std::vector<TapRowMixes> mixes;
+            mixes.reserve(taps.size());
+            for (const DirectionalTap& tap : taps)
+                mixes.emplace_back(grown, tap, reach, rowBytes);
+            const int pairCount = (int) taps.size() / 2;
+            std::vector<const uint8_t*> upper(taps.size()), lower(taps.size());
+            std::vector<int> weights;
+            for (const DirectionalTap& tap : taps)
+                weights.push_back(tap.wy);
             for (int y = begin; y < end; ++y)
             {
-                const uint8_t* centre = source.ptr<uint8_t>(y);
-                for (int i = 0; i < rowBytes; ++i)
-                    sums[(size_t) i] = texel[centre[i]];
-                for (size_t t = 0; t + 1 < taps.size(); t += 2)
+                for (size_t t = 0; t < 2 * (size_t) pairCount; ++t)
                 {
-                    const DirectionalTap& a = taps[t];
-                    const DirectionalTap& b = taps[t + 1];
-                    const uint8_t* aheadUpper = grown.ptr<uint8_t>(y + reach + a.dy) + (a.dx + reach) * 4;
-                    const uint8_t* aheadLower = grown.ptr<uint8_t>(y + reach + a.dy + 1) + (a.dx + reach) * 4;
-                    const uint8_t* behindUpper = grown.ptr<uint8_t>(y + reach + b.dy) + (b.dx + reach) * 4;
-                    const uint8_t* behindLower = grown.ptr<uint8_t>(y + reach + b.dy + 1) + (b.dx + reach) * 4;
-                    sxAddTexelPairRow(sums.data(), aheadUpper, aheadLower, a.wx, a.wy, behindUpper, behindLower, b.wx,
-                                      b.wy, rowBytes);
+                    mixes[t].advanceTo(y);
+                    upper[t] = mixes[t].upper(y);
+                    lower[t] = mixes[t].lower(y);
                 }
-                uint8_t* out = destination.ptr<uint8_t>(y);
-                for (int x = 0; x < rowBytes; x += 4)
-                {
-                    out[x] = centre[x];
-                    for (int c = 1; c < 4; ++c)
-                        out[x + c] = sxStoredByte(sums[(size_t) x + c] / total);
-                }
+                sxStoreBilinearMeansRow(image.ptr<uint8_t>(y), grown.ptr<uint8_t>(y + reach) + centre, upper.data(),
+                                        lower.data(), weights.data(), pairCount, total, rowBytes);
             }
         });
     }
@@ -487,14 +543,15 @@ int blurAlongDirectionReach(float reach, int stageCount)
 void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch, cv::Mat& grown)
 {
     using namespace tessarynCpuStrokes;
-    if (std::floor(reach) < 1.0f)
+    if (std::floor(reach) < 1.0f || stageCount < 1 || image.empty())
         return;
     const std::vector<DirectionalTap> taps = directionalTaps(angle, reach);
+    // Every stage keeps the centre's alpha: only the colour bytes are blurred.
+    cv::Mat colours = rasterWithin(scratch, image.size(), CV_8UC3);
+    takeColourBytes(image, colours, 3);
     for (int stage = 0; stage < stageCount; ++stage)
-    {
-        applyTaps(image, scratch, taps, grown);
-        std::swap(image, scratch);
-    }
+        applyTaps(colours, taps, grown);
+    putColourBytes(colours, image);
 }
 
 void lightenRows(cv::Mat& base, int firstRow, const cv::Mat& top, int topFirstRow, int rowCount, float strength)

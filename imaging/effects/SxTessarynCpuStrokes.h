@@ -29,7 +29,8 @@ int smoothAlongFieldReach(int stepsEachWay, float stepLength);
 
 // The motion blur's taps: the centre and reach whole steps each way along
 // (cos, sin) of the angle, alike, in one stage. stageCount stages, each
-// stored in 8 bits. scratch and grown are working memory.
+// stored in 8 bits. scratch and grown are working memory; the blurred colour
+// bytes are kept within scratch's memory (rasterWithin).
 void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount, cv::Mat& scratch, cv::Mat& grown);
 
 // How many pixels around it blurAlongDirection reads for one pixel, along

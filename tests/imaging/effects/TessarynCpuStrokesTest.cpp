@@ -1,9 +1,12 @@
+#include "imaging/effects/SxTessarynCpuSampling.h"
 #include "imaging/effects/SxTessarynCpuStrokes.h"
 
 #include <opencv2/core.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace
@@ -20,6 +23,48 @@ namespace
                 image.at<cv::Vec4b>(y, x) = colour;
         }
         return image;
+    }
+
+    // One stage of the motion blur, byte by byte: the centre's texel and
+    // those of the bilinear reads at whole steps ahead and behind along the
+    // angle, averaged; the centre's alpha.
+    cv::Mat referenceMotionStage(const cv::Mat& source, float angle, float reach)
+    {
+        const float stepX = std::cos(-angle), stepY = -std::sin(-angle);
+        cv::Mat out(source.size(), CV_8UC4);
+        const auto at = [&](int x, int y, int c) {
+            return source.at<cv::Vec4b>(std::clamp(y, 0, source.rows - 1), std::clamp(x, 0, source.cols - 1))[c];
+        };
+        int taps = 0;
+        for (int t = 1; (float) t <= reach; ++t)
+            taps += 2;
+        for (int y = 0; y < source.rows; ++y)
+            for (int x = 0; x < source.cols; ++x)
+            {
+                out.at<cv::Vec4b>(y, x)[0] = source.at<cv::Vec4b>(y, x)[0];
+                for (int c = 1; c < 4; ++c)
+                {
+                    float sum = sxTexelValue(at(x, y, c));
+                    for (int t = 1; (float) t <= reach; ++t)
+                    {
+                        float pair[2];
+                        for (int side : { 1, -1 })
+                        {
+                            const float dx = stepX * (float) t * (float) side, dy = stepY * (float) t * (float) side;
+                            const int left = (int) std::floor(dx), top = (int) std::floor(dy);
+                            const int wx = sxFixedPointWeight(dx - (float) left);
+                            const int wy = sxFixedPointWeight(dy - (float) top);
+                            const int upper = sxMixBytes(at(x + left, y + top, c), at(x + left + 1, y + top, c), wx);
+                            const int lower
+                                = sxMixBytes(at(x + left, y + top + 1, c), at(x + left + 1, y + top + 1, c), wx);
+                            pair[side == 1 ? 0 : 1] = sxTexelValue(sxMixBytes(upper, lower, wy));
+                        }
+                        sum += pair[0] + pair[1];
+                    }
+                    out.at<cv::Vec4b>(y, x)[c] = sxStoredByte(sum / (1.0f + (float) taps));
+                }
+            }
+        return out;
     }
 }
 
@@ -72,4 +117,33 @@ TEST(TessarynCpuStrokes, ABandSmoothsAsTheSameRowsOfTheWholeImage)
     for (int y = top + 8; y < bottom - 8; ++y)
         for (int x = 0; x < image.cols; ++x)
             ASSERT_EQ(band.at<cv::Vec4b>(y - top, x), whole.at<cv::Vec4b>(y, x)) << x << ", " << y;
+}
+
+// The motion blur mixes each tap's rows along the row once and reads them
+// again for the next row: at angles along the axes (whole pixels) and
+// between, reaches of one step and several, on rasters narrower than one
+// vector and wider, on one thread and several, both stages give the bytes
+// of the reads summed one pixel at a time.
+TEST(TessarynCpuStrokes, MotionBlurGivesTheBytesOfItsReadsSummedPixelByPixel)
+{
+    std::mt19937 random(7);
+    const int previousThreads = cv::getNumThreads();
+    for (int threads : { 1, 3 })
+    {
+        cv::setNumThreads(threads);
+        for (const cv::Size size : { cv::Size(1, 1), cv::Size(5, 3), cv::Size(17, 11), cv::Size(203, 29) })
+            for (float angle : { 0.0f, 0.3f, -1.1f, 1.5707964f, 2.6f })
+                for (float reach : { 1.0f, 3.28125f, 6.5f })
+                {
+                    cv::Mat image(size, CV_8UC4);
+                    cv::randu(image, 0, 256);
+                    const cv::Mat once = referenceMotionStage(image, angle, reach);
+                    const cv::Mat expected = referenceMotionStage(once, angle, reach);
+                    cv::Mat scratch, grown;
+                    blurAlongDirection(image, angle, reach, 2, scratch, grown);
+                    ASSERT_EQ(cv::norm(image, expected, cv::NORM_INF), 0.0)
+                        << size << ", angle " << angle << ", reach " << reach << ", threads " << threads;
+                }
+    }
+    cv::setNumThreads(previousThreads);
 }
