@@ -9,10 +9,10 @@ function(sx_add_app_window_check)
         set_tests_properties(app.window_title PROPERTIES LABELS app TIMEOUT 120)
         add_test(NAME app.help_menu_repaint
                  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/app/help_menu_check.py $<TARGET_FILE:TessarynArt>)
-        # It clicks through the test X server's pointer, which the other input tests
-        # take from each other under the same lock.
+        # It clicks and grabs the screen: with no display given it starts an X
+        # server of its own, where no other test's window or pointer reaches it.
         set_tests_properties(app.help_menu_repaint PROPERTIES LABELS app TIMEOUT 180
-                             RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK})
+                             ENVIRONMENT "DISPLAY=")
     endif()
 endfunction()
 
