@@ -234,7 +234,11 @@ namespace tessarynCpuKernels
     {
         if (const int forced = bandRowsOverride.load(); forced > 0)
             return std::min(forced, height);
-        const int rows = std::max(512, 4 * margin);
+        // Each stage reads only the margin rows the stages after it need
+        // (stageSpansOf), so bands this short cost little more work than
+        // long ones and keep the working rasters near one RGBA copy of a
+        // 12-megapixel photo.
+        const int rows = std::max(320, 4 * margin);
         return height <= rows + rows / 2 ? height : rows;
     }
 
