@@ -274,23 +274,33 @@ namespace
         stack->selectLayer(layer, true);
         ASSERT_EQ(stack->getSelectedLayer(), layer);
 
+        // The sliders step by 0.01, so the random value may land on the one
+        // a slider had (or on 1): only the slider the status names may change,
+        // and over a few moves some value does.
+        int movedAway = 0;
         for (int n = 0; n < 3; ++n)
         {
             exerciser->runAction(TestAutomatedAddon::moveSliderAction);
-            int changed = 0, index = -1;
+            const juce::String moved = status();
+            ASSERT_TRUE(moved.startsWith("Moved Slider : ")) << moved;
+            const int index = moved.fromFirstOccurrenceOf(" : ", false, false).getIntValue();
+            ASSERT_TRUE(juce::isPositiveAndBelow(index, layer->sliders.size())) << moved;
             for (int i = 0; i < layer->sliders.size(); ++i)
-                if (layer->sliders[i]->getValue() != 0.5)
+            {
+                const double value = layer->sliders[i]->getValue();
+                if (i != index)
                 {
-                    ++changed;
-                    index = i;
-                    EXPECT_GE(layer->sliders[i]->getValue(), 0.0);
-                    EXPECT_LT(layer->sliders[i]->getValue(), 1.0);
+                    EXPECT_EQ(value, 0.5) << "slider " << i << " moved with " << moved;
+                    continue;
                 }
-            EXPECT_EQ(changed, 1);
-            EXPECT_EQ(status(), "Moved Slider : " + juce::String(index));
+                EXPECT_GE(value, 0.0);
+                EXPECT_LE(value, 1.0);
+                movedAway += value != 0.5 ? 1 : 0;
+            }
             for (auto* slider : layer->sliders)
                 slider->setValue(0.5, juce::dontSendNotification);
         }
+        EXPECT_GE(movedAway, 1);
         testloop::runPostedMessages();
         stack->detachLayer(layer);
         delete layer;
