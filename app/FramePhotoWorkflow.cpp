@@ -11,13 +11,13 @@
 #include "StartupReport.h"
 #include "StaticImageLayer.h"
 #include "core/SxFileDialogFilters.h"
-#include "core/SxGaussianBlur.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageFileLoader.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
 #include "core/SxResampling.h"
 #include "core/SxImageStorage.h"
+#include "imaging/effects/SxBandedImageOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "layers/SxBrushToolCallback.h"
@@ -224,11 +224,12 @@ SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgba
     SxOwned<SxImageRgbaBytes> working(new SxImageRgbaBytes(width, height));
     if (! working->isValid())
         return nullptr;
-    working->drawScaled(source, SxRect::forImage(source.width, source.height), SxRect::forImage(width, height),
-                        frame.getProfile().boxAveragesWorkingImage ? SxResampleMode::boxAverage
-                                                                          : SxResampleMode::bilinear);
+    // In bands on the threads: the same pixels as one pass over the image.
+    drawScaledInBands(*working, source,
+                      frame.getProfile().boxAveragesWorkingImage ? SxResampleMode::boxAverage
+                                                                 : SxResampleMode::bilinear);
     if (frame.getProfile().softensWorkingImage)
-        gaussianBlurRgba(*working, *working, 0.65, 0.65);
+        gaussianBlurRgbaInBands(*working, 0.65, 0.65);
     return working;
 }
 

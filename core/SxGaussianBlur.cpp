@@ -150,6 +150,16 @@ int gaussianBoxSize(double radius) noexcept
     return std::fmod(d, 2.0) == 0.0 ? maximumBoxSize : maximumBoxSize + 1;
 }
 
+int gaussianBlurReach(double radius)
+{
+    if (radius < boxRadius)
+    {
+        std::unique_ptr<double[]> kernel;
+        return std::max(makeGaussianKernel(radius, kernel) - 1, 0) / 2;
+    }
+    return 3 * (std::max(gaussianBoxSize(radius), 1) / 2 + 1);
+}
+
 int makeGaussianKernel(double radius, std::unique_ptr<double[]>& kernel)
 {
     if (! std::isfinite(radius))

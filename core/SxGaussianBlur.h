@@ -27,3 +27,7 @@ void convolveLine(const double* kernel, int kernelLength, const uint8_t* source,
 
 // The box width used from radius 10 up: trunc(radius x 3 x sqrt(2 pi) / 4 + 0.5).
 int gaussianBoxSize(double radius) noexcept;
+
+// How many pixels on either side of it, along either axis, gaussianBlurRgba
+// reads for one output pixel: the kernel's reach, or the three boxes'.
+int gaussianBlurReach(double radius);
