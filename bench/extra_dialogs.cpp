@@ -9,8 +9,8 @@
 #include "bench/support/PeerTiming.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "extras/wizards/CropWithAspectController.h"
-#include "extras/wizards/CropWithAspectInsideComponent.h"
+#include "extras/wizards/CropWithRatioController.h"
+#include "extras/wizards/CropWithRatioInsideComponent.h"
 #include "extras/wizards/SxGenericSlideLayoutComponent.h"
 #include "ui/kit/SxLayoutController.h"
 #include "ui/panels/SxDrawOnCanvasComponent.h"
@@ -70,9 +70,9 @@ juce::MouseEvent mouseAt(juce::Component& target, juce::Point<float> at, juce::P
                             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, downAt, now, 1, false);
 }
 
-struct CropBenchOwner : CropWithAspectControllerCallback
+struct CropBenchOwner : CropWithRatioControllerCallback
 {
-    bool cropApplied(CropWithAspectController*, SxImageRgbaBytes*) override { return false; }
+    bool cropApplied(CropWithRatioController*, SxImageRgbaBytes*) override { return false; }
 };
 
 void BM_CropCallOutOpeningBesideInterAreaResize(benchmark::State& state)
@@ -90,7 +90,7 @@ void BM_CropCallOutOpeningBesideInterAreaResize(benchmark::State& state)
         // The call-out takes its source over: each opening gets its own copy,
         // made outside the timing.
         auto* copy = new SxImageRgbaBytes(source);
-        auto* controller = new CropWithAspectController(&owner);
+        auto* controller = new CropWithRatioController(&owner);
         ours += bench::secondsOf([&] {
             controller->showCropCallOut(copy, SxRect(0.0f, 0.0f, 4000.0f, 3000.0f), &reference, &frame);
         });
@@ -110,7 +110,7 @@ void BM_CropPaintDuringCornerDrag(benchmark::State& state)
     CropBenchFrame frame;
     CropBenchOwner owner;
     const SxImageRgbaBytes reference(200, 100);
-    auto* controller = new CropWithAspectController(&owner);
+    auto* controller = new CropWithRatioController(&owner);
     controller->showCropCallOut(new SxImageRgbaBytes(twelveMegapixelSource()), SxRect(0.0f, 0.0f, 4000.0f, 3000.0f),
                                 &reference, &frame);
     auto& inside = *controller->getInside();
@@ -217,7 +217,7 @@ void BM_CropPreviewBesideInterAreaResize(benchmark::State& state)
     double ours = 0.0, peer = 0.0;
     for (auto _ : state)
     {
-        ours += bench::secondsOf([&] { benchmark::DoNotOptimize(CropWithAspectController::makePreview(source, 600)); });
+        ours += bench::secondsOf([&] { benchmark::DoNotOptimize(CropWithRatioController::makePreview(source, 600)); });
         peer += bench::secondsOf([&] { cv::resize(sourceMat, resized, cv::Size(900, 675), 0, 0, cv::INTER_AREA); });
     }
     bench::reportBeside(state, "preview_ms", ours, "inter_area_ms", peer);
@@ -233,7 +233,7 @@ void BM_CropCutBesideRowMemcpy(benchmark::State& state)
     double ours = 0.0, peer = 0.0;
     for (auto _ : state)
     {
-        ours += bench::secondsOf([&] { benchmark::DoNotOptimize(CropWithAspectController::cutCrop(source, cut)); });
+        ours += bench::secondsOf([&] { benchmark::DoNotOptimize(CropWithRatioController::cutCrop(source, cut)); });
         peer += bench::secondsOf([&] {
             std::memcpy(rows.getPixels(), source.getRow(750), (size_t) 4000 * 2000 * 4);
             benchmark::ClobberMemory();

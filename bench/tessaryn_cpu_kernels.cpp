@@ -10,6 +10,7 @@
 // conversions of the same pixels (cpu_ms, opencv_ms, cpu_over_opencv). The
 // thread count is OpenCV's (TESSARYN_THREADS sets it).
 #include "bench/support/BenchRasters.h"
+#include "bench/support/PeerTiming.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/ops/BlendOps.h"
@@ -26,7 +27,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,31 +82,22 @@ namespace
         return image;
     }
 
-    template <typename Work>
-    double millisecondsOf(Work&& work)
-    {
-        const auto started = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
-        return elapsed.count();
-    }
-
     // Milliseconds of one run of the operation over a fresh copy of the photo.
     double timeOnce(const Operation& operation, bool holdRenderLock)
     {
         Raster image(photo().clone());
-        const auto started = std::chrono::steady_clock::now();
         bool ok = false;
-        if (holdRenderLock)
-        {
-            const juce::ScopedLock lock(gpuRenderLock);
-            ok = operation(*image);
-            releaseSharedGLContextFully();
-        }
-        else
-            ok = operation(*image);
-        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
-        return ok ? elapsed.count() : -1.0;
+        const double elapsedMs = bench::millisecondsOf([&] {
+            if (holdRenderLock)
+            {
+                const juce::ScopedLock lock(gpuRenderLock);
+                ok = operation(*image);
+                releaseSharedGLContextFully();
+            }
+            else
+                ok = operation(*image);
+        });
+        return ok ? elapsedMs : -1.0;
     }
 
     // One untimed warm-up of each road (the GPU's program cache), then both
@@ -129,10 +120,7 @@ namespace
             gpuTotal += gpuMs;
             state.SetIterationTime(cpuMs / 1000.0);
         }
-        const double runs = (double) state.iterations();
-        state.counters["cpu_ms"] = cpuTotal / runs;
-        state.counters["gpu_ms"] = gpuTotal / runs;
-        state.counters["cpu_over_gpu"] = cpuTotal / gpuTotal;
+        bench::reportBeside(state, "cpu_ms", cpuTotal / 1000.0, "gpu_ms", gpuTotal / 1000.0, "cpu_over_gpu");
     }
 
     bool strokePasses(SxImageRgbaBytes& image, bool onCpu, int count)
@@ -191,10 +179,9 @@ namespace
         const juce::File output = input.getSiblingFile("gmic-kuwahara-out.png");
         const juce::String command = "gmic -v -1 \"" + input.getFullPathName() + "\" kuwahara 5 -o \""
                                      + output.getFullPathName() + "\" > /dev/null 2>&1";
-        const auto started = std::chrono::steady_clock::now();
-        const int status = std::system(command.toRawUTF8());
-        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
-        return status == 0 ? elapsed.count() : -1.0;
+        int status = -1;
+        const double elapsedMs = bench::millisecondsOf([&] { status = std::system(command.toRawUTF8()); });
+        return status == 0 ? elapsedMs : -1.0;
     }
 }
 
@@ -265,21 +252,18 @@ static void BM_StrokeLabConversions(benchmark::State& state)
     double ours = 0.0, peer = 0.0;
     for (auto _ : state)
     {
-        const double oursMs = millisecondsOf([&] {
+        const double oursMs = bench::millisecondsOf([&] {
             convertRgbToStrokeLab(photo, lab);
             convertStrokeLabToRgb(lab, back);
         });
-        peer += millisecondsOf([&] {
+        peer += bench::millisecondsOf([&] {
             cv::cvtColor(rgb, peerLab, cv::COLOR_RGB2Lab);
             cv::cvtColor(peerLab, peerBack, cv::COLOR_Lab2RGB);
         });
         ours += oursMs;
         state.SetIterationTime(oursMs / 1000.0);
     }
-    const double runs = (double) state.iterations();
-    state.counters["cpu_ms"] = ours / runs;
-    state.counters["opencv_ms"] = peer / runs;
-    state.counters["cpu_over_opencv"] = ours / peer;
+    bench::reportBeside(state, "cpu_ms", ours / 1000.0, "opencv_ms", peer / 1000.0, "cpu_over_opencv");
 }
 BENCHMARK(BM_StrokeLabConversions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

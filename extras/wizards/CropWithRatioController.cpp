@@ -1,9 +1,9 @@
-#include "extras/wizards/CropWithAspectController.h"
+#include "extras/wizards/CropWithRatioController.h"
 
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxResampling.h"
-#include "extras/wizards/CropWithAspectInsideComponent.h"
+#include "extras/wizards/CropWithRatioInsideComponent.h"
 #include "extras/wizards/SxPanelFrameParts.h"
 #include "ui/kit/ColorComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
@@ -27,9 +27,9 @@ SxColorComponent* addCropBar(juce::Component& parent, const char* bounds)
 }
 } // namespace
 
-CropWithAspectController::CropWithAspectController(CropWithAspectControllerCallback* cropOwner) : owner(cropOwner) {}
+CropWithRatioController::CropWithRatioController(CropWithRatioControllerCallback* cropOwner) : owner(cropOwner) {}
 
-CropWithAspectController::~CropWithAspectController()
+CropWithRatioController::~CropWithRatioController()
 {
     if (box != nullptr)
     {
@@ -39,7 +39,7 @@ CropWithAspectController::~CropWithAspectController()
     }
 }
 
-void CropWithAspectController::showCropCallOut(SxImageRgbaBytes* sourceImage, const SxRect& initialCrop,
+void CropWithRatioController::showCropCallOut(SxImageRgbaBytes* sourceImage, const SxRect& initialCrop,
                                                const SxImageRgbaBytes* referenceImage, juce::Component* anchor)
 {
     source.reset(sourceImage);
@@ -70,7 +70,7 @@ void CropWithAspectController::showCropCallOut(SxImageRgbaBytes* sourceImage, co
     grabKeyboardFocus();
 }
 
-void CropWithAspectController::buildInterface()
+void CropWithRatioController::buildInterface()
 {
     auto* fill = new ColorComponent();
     fill->colour = juce::Colour(32, 32, 32);
@@ -87,14 +87,14 @@ void CropWithAspectController::buildInterface()
     addAndMakeVisible(applyButton);
     setBoundsFromExpression(applyButton, "(parent.width / 2) - (92 / 2), parent.height - 31 - 10 + 1, left + 92, top + 23");
 
-    inside = new CropWithAspectInsideComponent(*this);
+    inside = new CropWithRatioInsideComponent(*this);
     inside->setOpaque(false);
     addAndMakeVisible(inside);
     setBoundsFromExpression(inside, "4, 27, left+parent.width - 8, parent.height - 59");
     inside->layOutImageRect();
 }
 
-juce::Image CropWithAspectController::makePreview(const SxImageRgbaBytes& source, int side)
+juce::Image CropWithRatioController::makePreview(const SxImageRgbaBytes& source, int side)
 {
     SxRect fitted(0.0f, 0.0f, (float) source.width, (float) source.height);
     aspectFitRect(fitted, SxRect(0.0f, 0.0f, previewScale * (float) side, previewScale * (float) side));
@@ -107,7 +107,7 @@ juce::Image CropWithAspectController::makePreview(const SxImageRgbaBytes& source
     return toJuceImage(scaled);
 }
 
-std::unique_ptr<SxImageRgbaBytes> CropWithAspectController::cutCrop(const SxImageRgbaBytes& source, SxRect cut)
+std::unique_ptr<SxImageRgbaBytes> CropWithRatioController::cutCrop(const SxImageRgbaBytes& source, SxRect cut)
 {
     // A cut narrower than a pixel still takes one pixel.
     cut.left = juce::jlimit(0.0f, (float) source.width - 1.0f, cut.left);
@@ -119,7 +119,7 @@ std::unique_ptr<SxImageRgbaBytes> CropWithAspectController::cutCrop(const SxImag
     return cropped;
 }
 
-SxRect CropWithAspectController::getCropRect() const
+SxRect CropWithRatioController::getCropRect() const
 {
     if (inside == nullptr || source == nullptr)
         return {};
@@ -128,7 +128,7 @@ SxRect CropWithAspectController::getCropRect() const
     return { std::trunc(crop.left * w), std::trunc(crop.top * h), std::trunc(crop.right * w), std::trunc(crop.bottom * h) };
 }
 
-void CropWithAspectController::apply()
+void CropWithRatioController::apply()
 {
     if (box != nullptr)
         box->dismissListener = nullptr;
@@ -139,7 +139,7 @@ void CropWithAspectController::apply()
     }
     auto cropped = cutCrop(*source, getCropRect());
     source.reset();
-    juce::Component::SafePointer<CropWithAspectController> self(this);
+    juce::Component::SafePointer<CropWithRatioController> self(this);
     auto* handed = cropped.release();
     if (!owner->cropApplied(this, handed))
         delete handed;
@@ -147,7 +147,7 @@ void CropWithAspectController::apply()
         finish();
 }
 
-void CropWithAspectController::finish()
+void CropWithRatioController::finish()
 {
     if (finished)
         return;
@@ -165,11 +165,11 @@ void CropWithAspectController::finish()
         box->setVisible(false);
     }
     // The box's report, a button's click or a key handler is still running.
-    juce::Component::SafePointer<CropWithAspectController> self(this);
+    juce::Component::SafePointer<CropWithRatioController> self(this);
     juce::MessageManager::callAsync([self] { delete self.getComponent(); });
 }
 
-void CropWithAspectController::controlChanged(juce::Component* control)
+void CropWithRatioController::controlChanged(juce::Component* control)
 {
     if (control == nullptr)
         return;
@@ -179,7 +179,7 @@ void CropWithAspectController::controlChanged(juce::Component* control)
         finish();
 }
 
-bool CropWithAspectController::keyPressed(const juce::KeyPress& key)
+bool CropWithRatioController::keyPressed(const juce::KeyPress& key)
 {
     if (key.getKeyCode() != juce::KeyPress::escapeKey)
         return false;

@@ -8,19 +8,19 @@
 
 #include <memory>
 
-class CropWithAspectController;
-class CropWithAspectInsideComponent;
+class CropWithRatioController;
+class CropWithRatioInsideComponent;
 class SxCallOutBox;
 class SxImageRgbaBytes;
 class SxThreeImageButton;
 
 // Told of a crop the user applied. Answer true to keep the image; false
 // lets the controller delete it.
-class CropWithAspectControllerCallback
+class CropWithRatioControllerCallback
 {
 public:
-    virtual ~CropWithAspectControllerCallback() = default;
-    virtual bool cropApplied(CropWithAspectController* controller, SxImageRgbaBytes* croppedImage) = 0;
+    virtual ~CropWithRatioControllerCallback() = default;
+    virtual bool cropApplied(CropWithRatioController* controller, SxImageRgbaBytes* croppedImage) = 0;
 };
 
 // A square call-out that crops an image to a reference image's proportions.
@@ -28,14 +28,14 @@ public:
 // cuts the crop out of the full-size source for the owner. It deletes itself
 // (with the box and the source) once it has ended, on a later turn of the
 // loop.
-class CropWithAspectController : public SxComponent,
+class CropWithRatioController : public SxComponent,
                                  public juce::Button::Listener,
                                  public SxControlChangedCallback,
                                  public SegmentControllerCallback
 {
 public:
-    explicit CropWithAspectController(CropWithAspectControllerCallback* owner);
-    ~CropWithAspectController() override;
+    explicit CropWithRatioController(CropWithRatioControllerCallback* owner);
+    ~CropWithRatioController() override;
 
     // Takes the source over. Without a source (or anchor, or with an empty
     // source) the controller is deleted at once and shows nothing.
@@ -47,7 +47,7 @@ public:
     const SxImageRgbaBytes* getSource() const noexcept { return source.get(); }
     const SxImageRgbaBytes* getReference() const noexcept { return reference; }
     const juce::Image& getPreview() const noexcept { return preview; }
-    CropWithAspectInsideComponent* getInside() const noexcept { return inside; }
+    CropWithRatioInsideComponent* getInside() const noexcept { return inside; }
     SxCallOutBox* getCallOutBox() const noexcept { return box.get(); }
 
     void buttonClicked(juce::Button* button) override { controlChanged(button); }
@@ -70,8 +70,8 @@ private:
     // with the box and the source on a later turn.
     void finish();
 
-    CropWithAspectControllerCallback* owner;
-    CropWithAspectInsideComponent* inside = nullptr;
+    CropWithRatioControllerCallback* owner;
+    CropWithRatioInsideComponent* inside = nullptr;
     SxThreeImageButton* applyButton = nullptr;
     std::unique_ptr<SxCallOutBox> box;
     std::unique_ptr<SxImageRgbaBytes> source;

@@ -1,7 +1,7 @@
-#include "extras/wizards/CropWithAspectInsideComponent.h"
+#include "extras/wizards/CropWithRatioInsideComponent.h"
 
 #include "core/SxImageRgbaBytes.h"
-#include "extras/wizards/CropWithAspectController.h"
+#include "extras/wizards/CropWithRatioController.h"
 #include "ui/kit/SxInterfaceArt.h"
 
 #include <cmath>
@@ -16,19 +16,19 @@ juce::Rectangle<float> toArea(const SxRect& r) { return { r.left, r.top, inclusi
 float cropDistance(float x, float y, float cornerX, float cornerY) { return std::hypot(x - cornerX, y - cornerY); }
 } // namespace
 
-CropWithAspectInsideComponent::CropWithAspectInsideComponent(CropWithAspectController& owner) : controller(owner)
+CropWithRatioInsideComponent::CropWithRatioInsideComponent(CropWithRatioController& owner) : controller(owner)
 {
     const char* const art[] = { "crop_corner_tl", "crop_corner_tr", "crop_corner_bl", "crop_corner_br" };
     for (int i = 0; i < 4; ++i)
         corners[i] = sxGetInterfaceArt(art[i]);
 }
 
-bool CropWithAspectInsideComponent::isImageRectSet() const noexcept
+bool CropWithRatioInsideComponent::isImageRectSet() const noexcept
 {
     return imageRect.left != 0.0f || imageRect.top != 0.0f || imageRect.right != 0.0f || imageRect.bottom != 0.0f;
 }
 
-void CropWithAspectInsideComponent::layOutImageRect()
+void CropWithRatioInsideComponent::layOutImageRect()
 {
     const auto* source = controller.getSource();
     if (isImageRectSet() || source == nullptr || source->width <= 0 || source->height <= 0 || getWidth() <= 0
@@ -61,7 +61,7 @@ void CropWithAspectInsideComponent::layOutImageRect()
     cropRect = imageRect;
 }
 
-void CropWithAspectInsideComponent::setCropNormalized(SxRect fractions)
+void CropWithRatioInsideComponent::setCropNormalized(SxRect fractions)
 {
     layOutImageRect();
     auto clampFraction = [](float f) { return std::isfinite(f) ? juce::jlimit(0.0f, 1.0f, f) : 0.0f; };
@@ -73,7 +73,7 @@ void CropWithAspectInsideComponent::setCropNormalized(SxRect fractions)
     repaint();
 }
 
-SxRect CropWithAspectInsideComponent::getCropNormalized() const
+SxRect CropWithRatioInsideComponent::getCropNormalized() const
 {
     // An axis one pixel wide maps to its whole extent, as in the crop pane.
     const float w = juce::jmax(1.0f, inclusiveWidth(imageRect) - 1.0f);
@@ -82,7 +82,7 @@ SxRect CropWithAspectInsideComponent::getCropNormalized() const
              1.0f - (imageRect.right - cropRect.right) / w, 1.0f - (imageRect.bottom - cropRect.bottom) / h };
 }
 
-float CropWithAspectInsideComponent::getAspectRatio() const
+float CropWithRatioInsideComponent::getAspectRatio() const
 {
     // Without a reference, or with an empty one, the crop is a square.
     const auto* reference = controller.getReference();
@@ -91,7 +91,7 @@ float CropWithAspectInsideComponent::getAspectRatio() const
     return (float) reference->width / (float) reference->height;
 }
 
-void CropWithAspectInsideComponent::constrainToAspect(float& width, float& height) const
+void CropWithRatioInsideComponent::constrainToAspect(float& width, float& height) const
 {
     const float ratio = getAspectRatio();
     if (ratio > 1.0f)
@@ -100,7 +100,7 @@ void CropWithAspectInsideComponent::constrainToAspect(float& width, float& heigh
         width = height * ratio;
 }
 
-void CropWithAspectInsideComponent::fitCropToAspect()
+void CropWithRatioInsideComponent::fitCropToAspect()
 {
     if (cropRect.left != imageRect.left || cropRect.top != imageRect.top || cropRect.right != imageRect.right
         || cropRect.bottom != imageRect.bottom)
@@ -113,7 +113,7 @@ void CropWithAspectInsideComponent::fitCropToAspect()
     repaint();
 }
 
-void CropWithAspectInsideComponent::limitToImage(float& width, float& height, float roomX, float roomY) const
+void CropWithRatioInsideComponent::limitToImage(float& width, float& height, float roomX, float roomY) const
 {
     if (width > roomX && width > 0.0f)
     {
@@ -127,7 +127,7 @@ void CropWithAspectInsideComponent::limitToImage(float& width, float& height, fl
     }
 }
 
-void CropWithAspectInsideComponent::mouseDown(const juce::MouseEvent& event)
+void CropWithRatioInsideComponent::mouseDown(const juce::MouseEvent& event)
 {
     const float x = event.position.x, y = event.position.y;
     mousePoint = SxPoint(x, y);
@@ -147,7 +147,7 @@ void CropWithAspectInsideComponent::mouseDown(const juce::MouseEvent& event)
     repaint();
 }
 
-void CropWithAspectInsideComponent::dragCorner(float x, float y)
+void CropWithRatioInsideComponent::dragCorner(float x, float y)
 {
     const bool left = grabMode == grabTopLeft || grabMode == grabBottomLeft;
     const bool top = grabMode == grabTopLeft || grabMode == grabTopRight;
@@ -170,7 +170,7 @@ void CropWithAspectInsideComponent::dragCorner(float x, float y)
         cropRect.bottom = fixedY + height;
 }
 
-void CropWithAspectInsideComponent::moveCrop(float x, float y)
+void CropWithRatioInsideComponent::moveCrop(float x, float y)
 {
     float offsetX = mousePoint.x - x, offsetY = mousePoint.y - y;
     // The crop moves by minus the offset and stays inside the image.
@@ -182,7 +182,7 @@ void CropWithAspectInsideComponent::moveCrop(float x, float y)
     cropRect.bottom -= offsetY;
 }
 
-void CropWithAspectInsideComponent::mouseDrag(const juce::MouseEvent& event)
+void CropWithRatioInsideComponent::mouseDrag(const juce::MouseEvent& event)
 {
     if (grabMode == grabNothing)
         return;
@@ -197,7 +197,7 @@ void CropWithAspectInsideComponent::mouseDrag(const juce::MouseEvent& event)
     repaint(before.getUnion(toArea(cropRect)).expanded(45.0f).getSmallestIntegerContainer());
 }
 
-void CropWithAspectInsideComponent::paint(juce::Graphics& g)
+void CropWithRatioInsideComponent::paint(juce::Graphics& g)
 {
     const auto& picture = controller.getPreview();
     if (controller.getSource() == nullptr || !picture.isValid())

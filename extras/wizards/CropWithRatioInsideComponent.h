@@ -5,13 +5,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class CropWithAspectController;
+class CropWithRatioController;
 class SxImageRgbaBytes;
 
 // The crop call-out's preview: the picture with a crop rectangle that moves
 // and resizes from its corners, its proportions held to the reference
 // image's. Rectangles are in component pixels, right and bottom inclusive.
-class CropWithAspectInsideComponent : public SxComponent
+class CropWithRatioInsideComponent : public SxComponent
 {
 public:
     enum GrabMode
@@ -24,7 +24,7 @@ public:
         grabMove = 5
     };
 
-    explicit CropWithAspectInsideComponent(CropWithAspectController& controller);
+    explicit CropWithRatioInsideComponent(CropWithRatioController& controller);
 
     virtual void fitCropToAspect();
     virtual void setCropNormalized(SxRect fractions);
@@ -55,7 +55,7 @@ private:
     // from the fixed corner, the proportions unchanged.
     void limitToImage(float& width, float& height, float roomX, float roomY) const;
 
-    CropWithAspectController& controller;
+    CropWithRatioController& controller;
     SxPoint mousePoint;
     SxRect imageRect;
     SxRect cropRect;

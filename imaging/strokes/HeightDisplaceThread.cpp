@@ -1,13 +1,13 @@
-#include "PerspectiveThread.h"
+#include "HeightDisplaceThread.h"
 
 #include "SxHeightDisplacement.h"
 
-PerspectiveThread::PerspectiveThread(const SxImageRgbaBytes& sourceImage, SxImageRgbaBytes& destinationImage,
+HeightDisplaceThread::HeightDisplaceThread(const SxImageRgbaBytes& sourceImage, SxImageRgbaBytes& destinationImage,
                                      const FloatPlane& heightMap, const SxMaterial& surface, const SxPoint& centrePoint,
                                      const SxRect& rows)
-    : juce::Thread("PerspectiveThread"), source(sourceImage), destination(destinationImage), heights(heightMap),
+    : juce::Thread("HeightDisplaceThread"), source(sourceImage), destination(destinationImage), heights(heightMap),
       material(surface), centre(centrePoint), band(rows)
 {
 }
 
-void PerspectiveThread::run() { perspectiveDisplaceBand(source, destination, heights, material, centre, band); }
+void HeightDisplaceThread::run() { perspectiveDisplaceBand(source, destination, heights, material, centre, band); }

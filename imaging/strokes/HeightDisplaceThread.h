@@ -10,10 +10,10 @@ class SxMaterial;
 
 // The worker of perspectiveDisplace: renders its band of the destination with
 // perspectiveDisplaceBand from the shared private copy of the image.
-class PerspectiveThread : public juce::Thread
+class HeightDisplaceThread : public juce::Thread
 {
 public:
-    PerspectiveThread(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, const FloatPlane& heights,
+    HeightDisplaceThread(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, const FloatPlane& heights,
                       const SxMaterial& material, const SxPoint& centre, const SxRect& band);
 
     void run() override;

@@ -1,7 +1,7 @@
 #include "SxHeightDisplacement.h"
 
 #include "FloatPlane.h"
-#include "PerspectiveThread.h"
+#include "HeightDisplaceThread.h"
 #include "SxMaterial.h"
 #include "SxWorkerRowBands.h"
 
@@ -95,7 +95,7 @@ void perspectiveDisplace(SxImageRgbaBytes& image, const FloatPlane& heights, con
     runWorkerRowBands(
         workerRowBands(image.height, getCachedCpuCount()),
         [&](const SxRowBand& rows) -> std::unique_ptr<juce::Thread> {
-            return std::make_unique<PerspectiveThread>(source, image, heights, material, centre, bandRect(rows));
+            return std::make_unique<HeightDisplaceThread>(source, image, heights, material, centre, bandRect(rows));
         },
         [&](const SxRowBand& rows) { perspectiveDisplaceBand(source, image, heights, material, centre, bandRect(rows)); });
 }

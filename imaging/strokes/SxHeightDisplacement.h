@@ -26,7 +26,7 @@ void perspectiveDisplaceBand(const SxImageRgbaBytes& source, SxImageRgbaBytes& d
                              const SxMaterial& material, const SxPoint& centre, const SxRect& rect);
 
 // The whole image displaced around centre from a private copy of it, its
-// rows split over PerspectiveThread workers by the logical CPU count (see
+// rows split over HeightDisplaceThread workers by the logical CPU count (see
 // workerRowBands). The result does not depend on the split.
 void perspectiveDisplace(SxImageRgbaBytes& image, const FloatPlane& heights, const SxMaterial& material,
                          const SxPoint& centre);

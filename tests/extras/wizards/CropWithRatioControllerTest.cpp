@@ -1,6 +1,6 @@
 #include "core/SxImageRgbaBytes.h"
-#include "extras/wizards/CropWithAspectController.h"
-#include "extras/wizards/CropWithAspectInsideComponent.h"
+#include "extras/wizards/CropWithRatioController.h"
+#include "extras/wizards/CropWithRatioInsideComponent.h"
 #include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestFrame.h"
@@ -14,9 +14,9 @@
 
 namespace
 {
-struct RecordingCropOwner : CropWithAspectControllerCallback
+struct RecordingCropOwner : CropWithRatioControllerCallback
 {
-    bool cropApplied(CropWithAspectController*, SxImageRgbaBytes* cropped) override
+    bool cropApplied(CropWithRatioController*, SxImageRgbaBytes* cropped) override
     {
         ++calls;
         width = cropped->width;
@@ -78,10 +78,10 @@ struct CropFixture
 
     // The four-colour source unless another is given; the box is kept as
     // the one whose modal exits are counted.
-    CropWithAspectController& show(const SxRect& initial, const SxImageRgbaBytes* reference,
-                                   SxImageRgbaBytes* source = nullptr, CropWithAspectControllerCallback* cropOwner = nullptr)
+    CropWithRatioController& show(const SxRect& initial, const SxImageRgbaBytes* reference,
+                                   SxImageRgbaBytes* source = nullptr, CropWithRatioControllerCallback* cropOwner = nullptr)
     {
-        auto* made = new CropWithAspectController(cropOwner != nullptr ? cropOwner : &owner);
+        auto* made = new CropWithRatioController(cropOwner != nullptr ? cropOwner : &owner);
         controller = made;
         made->showCropCallOut(source != nullptr ? source : fourColourSource(home.getHome()), initial, reference,
                               anchor != nullptr ? anchor : &frame);
@@ -95,13 +95,13 @@ struct CropFixture
     std::unique_ptr<TestMainWindow> window;
     juce::Component* anchor = nullptr;
     RecordingCropOwner owner;
-    juce::Component::SafePointer<CropWithAspectController> controller;
+    juce::Component::SafePointer<CropWithRatioController> controller;
     const void* box = nullptr;
     SxImageRgbaBytes wide { 200, 100 };
     SxImageRgbaBytes square { 50, 50 };
 };
 
-void dragInside(TestPeerMouse& mouse, CropWithAspectInsideComponent& inside, juce::Point<float> from, juce::Point<float> to)
+void dragInside(TestPeerMouse& mouse, CropWithRatioInsideComponent& inside, juce::Point<float> from, juce::Point<float> to)
 {
     mouse.moveTo(inside, from);
     mouse.press(inside, from);
@@ -110,7 +110,7 @@ void dragInside(TestPeerMouse& mouse, CropWithAspectInsideComponent& inside, juc
 }
 } // namespace
 
-TEST(CropWithAspectController, ShowsASquareCallOutWithThePreviewAndTheCropFittedToTheReference)
+TEST(CropWithRatioController, ShowsASquareCallOutWithThePreviewAndTheCropFittedToTheReference)
 {
     CropFixture f;
     auto& c = f.show({ 0.0f, 0.0f, 800.0f, 600.0f }, &f.wide);
@@ -146,7 +146,7 @@ TEST(CropWithAspectController, ShowsASquareCallOutWithThePreviewAndTheCropFitted
     ASSERT_TRUE(testloop::runUntil([&] { return f.controller == nullptr; }));
 }
 
-TEST(CropWithAspectController, WithoutAReferenceTheCropIsASquareAndAnInnerCropStaysAsGiven)
+TEST(CropWithRatioController, WithoutAReferenceTheCropIsASquareAndAnInnerCropStaysAsGiven)
 {
     CropFixture f;
     auto& c = f.show({ 0.0f, 0.0f, 800.0f, 600.0f }, nullptr);
@@ -165,24 +165,24 @@ TEST(CropWithAspectController, WithoutAReferenceTheCropIsASquareAndAnInnerCropSt
     ASSERT_TRUE(testloop::runUntil([&] { return f.controller == nullptr; }));
 }
 
-TEST(CropWithAspectController, NoSourceShowsNothingAndTheControllerGoes)
+TEST(CropWithRatioController, NoSourceShowsNothingAndTheControllerGoes)
 {
     CropFixture f;
     for (auto* source : { static_cast<SxImageRgbaBytes*>(nullptr), new SxImageRgbaBytes(0, 0) })
     {
-        auto* made = new CropWithAspectController(&f.owner);
-        juce::Component::SafePointer<CropWithAspectController> watched(made);
+        auto* made = new CropWithRatioController(&f.owner);
+        juce::Component::SafePointer<CropWithRatioController> watched(made);
         made->showCropCallOut(source, { 0.0f, 0.0f, 10.0f, 10.0f }, &f.wide, &f.frame);
         EXPECT_EQ(watched, nullptr);
         EXPECT_EQ(CropFixture::modalCount(), 0);
     }
-    auto* made = new CropWithAspectController(&f.owner);
-    juce::Component::SafePointer<CropWithAspectController> watched(made);
+    auto* made = new CropWithRatioController(&f.owner);
+    juce::Component::SafePointer<CropWithRatioController> watched(made);
     made->showCropCallOut(fourColourSource(f.home.getHome()), {}, &f.wide, nullptr);
     EXPECT_EQ(watched, nullptr);
 }
 
-TEST(CropWithAspectController, CornersKeepTheProportionsAndTheCropStaysInsideTheImage)
+TEST(CropWithRatioController, CornersKeepTheProportionsAndTheCropStaysInsideTheImage)
 {
     CropFixture f;
     auto& c = f.show({ 0.0f, 0.0f, 800.0f, 600.0f }, &f.wide);
@@ -205,7 +205,7 @@ TEST(CropWithAspectController, CornersKeepTheProportionsAndTheCropStaysInsideThe
     // A press away from the crop grabs nothing.
     mouse.moveTo(inside, { 585.0f, 505.0f });
     mouse.press(inside, { 585.0f, 505.0f });
-    EXPECT_EQ(inside.getGrabMode(), CropWithAspectInsideComponent::grabNothing);
+    EXPECT_EQ(inside.getGrabMode(), CropWithRatioInsideComponent::grabNothing);
     mouse.release(inside, { 585.0f, 505.0f });
 
     // Resting on the bottom edge, the corner dragged to the image's corner
@@ -224,7 +224,7 @@ TEST(CropWithAspectController, CornersKeepTheProportionsAndTheCropStaysInsideThe
     ASSERT_TRUE(testloop::runUntil([&] { return f.controller == nullptr; }));
 }
 
-TEST(CropWithAspectController, ACornerStopsTwentyPixelsFromTheOppositeEdges)
+TEST(CropWithRatioController, ACornerStopsTwentyPixelsFromTheOppositeEdges)
 {
     CropFixture f;
     auto& c = f.show({ 0.0f, 0.0f, 800.0f, 600.0f }, &f.square);
@@ -239,7 +239,7 @@ TEST(CropWithAspectController, ACornerStopsTwentyPixelsFromTheOppositeEdges)
     ASSERT_TRUE(testloop::runUntil([&] { return f.controller == nullptr; }));
 }
 
-TEST(CropWithAspectController, ApplyCutsTheCropForTheOwnerAndEndsOnce)
+TEST(CropWithRatioController, ApplyCutsTheCropForTheOwnerAndEndsOnce)
 {
     for (const bool keep : { true, false })
     {
@@ -261,7 +261,7 @@ TEST(CropWithAspectController, ApplyCutsTheCropForTheOwnerAndEndsOnce)
     }
 }
 
-TEST(CropWithAspectController, AnOutsideClickOrEscapeEndsWithoutAReport)
+TEST(CropWithRatioController, AnOutsideClickOrEscapeEndsWithoutAReport)
 {
     for (const bool escape : { false, true })
     {
@@ -281,10 +281,10 @@ TEST(CropWithAspectController, AnOutsideClickOrEscapeEndsWithoutAReport)
     }
 }
 
-TEST(CropWithAspectController, WithoutAnOwnerApplyEndsAsADismissal)
+TEST(CropWithRatioController, WithoutAnOwnerApplyEndsAsADismissal)
 {
     CropFixture f;
-    auto* made = new CropWithAspectController(nullptr);
+    auto* made = new CropWithRatioController(nullptr);
     f.controller = made;
     made->showCropCallOut(fourColourSource(f.home.getHome()), { 0.0f, 0.0f, 800.0f, 600.0f }, &f.wide, &f.frame);
     juce::Component::SafePointer<SxCallOutBox> box(made->getCallOutBox());
@@ -299,7 +299,7 @@ TEST(CropWithAspectController, WithoutAnOwnerApplyEndsAsADismissal)
     EXPECT_EQ(f.owner.calls, 0);
 }
 
-TEST(CropWithAspectController, OnePixelAndVeryWideSourcesCropWithinThemselves)
+TEST(CropWithRatioController, OnePixelAndVeryWideSourcesCropWithinThemselves)
 {
     struct Case
     {
