@@ -55,32 +55,9 @@ namespace
         return label != nullptr ? label->getText() : juce::String();
     }
 
-    class InfoWizardTest : public ::testing::Test
+    class InfoWizardTest : public FramedWizardTestOf<InfoWizardTestFrame>
     {
     protected:
-        void SetUp() override
-        {
-            frame.setSize(1200, 800);
-            window = std::make_unique<TestMainWindow>(frame);
-            mouse = std::make_unique<TestPeerMouse>(*window);
-        }
-
-        void TearDown() override
-        {
-            testloop::runPostedMessages();
-            mouse.reset();
-            window.reset();
-        }
-
-        SxSettingsFile& settings() { return *frame.getMainSettings(); }
-
-        std::unique_ptr<juce::PropertiesFile> settingsAsStored()
-        {
-            juce::PropertiesFile::Options options;
-            options.storageFormat = juce::PropertiesFile::storeAsXML;
-            return std::make_unique<juce::PropertiesFile>(settings().getFile(), options);
-        }
-
         static juce::Array<juce::Image> pictures(int count)
         {
             juce::Array<juce::Image> result;
@@ -122,11 +99,6 @@ namespace
             EXPECT_TRUE(testloop::runPostedMessages());
             EXPECT_EQ(wizard.getComponent(), nullptr);
         }
-
-        TemporaryHome home;
-        InfoWizardTestFrame frame;
-        std::unique_ptr<TestMainWindow> window;
-        std::unique_ptr<TestPeerMouse> mouse;
     };
 }
 

@@ -25,8 +25,10 @@ public:
 };
 
 // The test frame at 1200 x 800 in its window over a HOME of the test's own,
-// for the tips, the settings pop-up and the document size indicator.
-class FramedWizardTest : public ::testing::Test
+// for the tips, the settings pop-up, the document size indicator and the
+// info wizard (which brings a frame of its own).
+template <typename Frame>
+class FramedWizardTestOf : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -72,7 +74,9 @@ protected:
     }
 
     TemporaryHome home;
-    WizardTestFrame frame;
+    Frame frame;
     std::unique_ptr<TestMainWindow> window;
     std::unique_ptr<TestPeerMouse> mouse;
 };
+
+using FramedWizardTest = FramedWizardTestOf<WizardTestFrame>;
