@@ -10,6 +10,7 @@
 #include <tiffio.h>
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -33,6 +34,9 @@ namespace
             resolutionX = value;
         if (TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &value) == 1 && std::isfinite(value) && value > 0.0f)
             resolutionY = value;
+        uint16_t orientation = ORIENTATION_TOPLEFT;
+        if (TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation) == 1 && swapsWidthAndHeight(orientation))
+            std::swap(resolutionX, resolutionY);
         TIFFClose(tiff);
     }
 
@@ -72,16 +76,6 @@ namespace
         return data;
     }
 
-    SxImageRgbaBytes* turned(SxImageRgbaBytes& image, int orientation)
-    {
-        switch (orientation)
-        {
-            case 6: return image.rotated90();
-            case 3: return image.rotated180();
-            case 8: return image.rotated270();
-            default: return nullptr;
-        }
-    }
 }
 
 bool readExifResolution(const juce::File& file, float& resolutionX, float& resolutionY)
@@ -136,20 +130,21 @@ bool readPhotoFile(const juce::File& file, SxOpenedPhoto& photo)
         return true;
 
     photo.exifOrientation = readExifOrientation(file);
-    if (isTurnedExifOrientation(photo.exifOrientation))
+    if (isAppliedOrientation(photo.exifOrientation))
     {
-        SxOwned<SxImageRgbaBytes> upright(turned(*photo.image, photo.exifOrientation));
-        if (upright == nullptr || ! upright->isValid())
+        if (! turnUpright(photo.image, photo.exifOrientation))
         {
             photo.image.reset();
             photo.failureReason = "There is not enough memory to turn \"" + file.getFileName() + "\" upright.";
             return false;
         }
-        photo.image = std::move(upright);
         // The pixels are upright now; a saved copy must not be turned again.
-        resetExifOrientationInProperties(photo.properties);
+        markExifUprightInProperties(photo.properties);
     }
 
     readExifResolution(file, photo.resolutionX, photo.resolutionY);
+    // Both densities are given along the stored rows and columns.
+    if (swapsWidthAndHeight(photo.exifOrientation))
+        std::swap(photo.resolutionX, photo.resolutionY);
     return true;
 }

@@ -16,14 +16,16 @@ struct SxOpenedPhoto
     juce::NamedValueSet properties;
     float resolutionX = 72.0f;
     float resolutionY = 72.0f;
-    // The EXIF orientation found (0 without one); 6, 3 and 8 have been
-    // applied to the pixels, and the kept EXIF marker then says 1.
+    // The EXIF orientation found (0 without one); 2 to 8 have been applied
+    // to the pixels (and to the resolution), and the kept EXIF marker then
+    // says 1.
     int exifOrientation = 0;
     juce::String failureReason;
 };
 
 // Reads the photo: a name ending in "TIF"/"TIFF" through libtiff (resolution
-// from tags 282/283 when present), anything else through the image format
+// from tags 282/283 when present, both upright as its Orientation tag says),
+// anything else through the image format
 // registry, decided by content. JPEG names also get EXIF orientation and
 // resolution. False, with a reason, for a missing file, a folder, a file
 // that does not decode, or a size beyond the pixel limit.

@@ -163,13 +163,12 @@ bool dropExifThumbnail(juce::MemoryBlock& app1Payload)
 
 namespace
 {
-    // Applies edit to every kept APP1 payload among a decoded image's
-    // properties; true when one changed.
-    bool editApp1Payloads(juce::NamedValueSet& properties, bool (*edit)(juce::MemoryBlock&))
+    // Calls visit(dataKey, payload) for every kept APP1 payload among a
+    // decoded image's properties.
+    template <typename Visit>
+    void forEachApp1Payload(const juce::NamedValueSet& properties, Visit&& visit)
     {
         const int count = properties.getWithDefault(SxImageProperty::markerCount, 0);
-        bool changed = false;
-
         for (int i = 0; i < count && i < properties.size(); ++i)
         {
             const auto codeKey = SxImageProperty::markerCodePrefix + juce::String(i);
@@ -178,16 +177,23 @@ namespace
                 continue;
 
             juce::MemoryBlock payload;
-            if (! SxUntrustedText::readMemoryBlock(properties.getWithDefault(dataKey, juce::String()).toString(), payload))
-                continue;
+            if (SxUntrustedText::readMemoryBlock(properties.getWithDefault(dataKey, juce::String()).toString(), payload))
+                visit(codeKey, dataKey, payload);
+        }
+    }
 
+    // Applies edit to every kept APP1 payload; true when one changed.
+    bool editApp1Payloads(juce::NamedValueSet& properties, bool (*edit)(juce::MemoryBlock&))
+    {
+        bool changed = false;
+        forEachApp1Payload(properties, [&](const juce::String&, const juce::String& dataKey, juce::MemoryBlock& payload)
+        {
             if (edit(payload))
             {
                 properties.set(dataKey, payload.toBase64Encoding());
                 changed = true;
             }
-        }
-
+        });
         return changed;
     }
 }
@@ -202,7 +208,87 @@ bool dropExifThumbnailInProperties(juce::NamedValueSet& properties)
     return editApp1Payloads(properties, &dropExifThumbnail);
 }
 
-bool isTurnedExifOrientation(int orientation) noexcept
+void markExifUprightInProperties(juce::NamedValueSet& properties)
 {
-    return orientation == 6 || orientation == 3 || orientation == 8;
+    resetExifOrientationInProperties(properties);
+
+    juce::StringArray stillTurned;
+    forEachApp1Payload(properties, [&](const juce::String& codeKey, const juce::String& dataKey,
+                                       const juce::MemoryBlock& payload)
+    {
+        if (isAppliedOrientation(readExifOrientationFromPayload(payload.getData(), payload.getSize())))
+            stillTurned.addArray({ codeKey, dataKey });
+    });
+    // The writer skips a marker without a code and data.
+    for (const auto& key : stillTurned)
+        properties.remove(key);
+}
+
+bool isAppliedOrientation(int orientation) noexcept
+{
+    return orientation >= (int) SxStoredOrientation::topRight && orientation <= (int) SxStoredOrientation::leftBottom;
+}
+
+bool swapsWidthAndHeight(int orientation) noexcept
+{
+    return orientation >= (int) SxStoredOrientation::leftTop && orientation <= (int) SxStoredOrientation::leftBottom;
+}
+
+namespace
+{
+    // What turns stored pixels into the picture shown: clockwise quarter
+    // turns first, then the mirrors.
+    struct UprightSteps
+    {
+        int quarterTurns = 0;
+        bool mirrorAcross = false; // left to right
+        bool mirrorDown = false;   // top to bottom
+    };
+
+    UprightSteps uprightStepsFor(SxStoredOrientation orientation) noexcept
+    {
+        switch (orientation)
+        {
+            case SxStoredOrientation::topRight: return { 0, true, false };
+            case SxStoredOrientation::bottomRight: return { 2, false, false };
+            case SxStoredOrientation::bottomLeft: return { 0, false, true };
+            case SxStoredOrientation::leftTop: return { 1, true, false };
+            case SxStoredOrientation::rightTop: return { 1, false, false };
+            case SxStoredOrientation::rightBottom: return { 1, false, true };
+            case SxStoredOrientation::leftBottom: return { 3, false, false };
+            case SxStoredOrientation::topLeft: break;
+        }
+        return {};
+    }
+
+    SxImageRgbaBytes* turnedClockwise(const SxImageRgbaBytes& image, int quarterTurns)
+    {
+        switch (quarterTurns)
+        {
+            case 1: return image.rotated90();
+            case 2: return image.rotated180();
+            case 3: return image.rotated270();
+            default: return nullptr;
+        }
+    }
+}
+
+bool turnUpright(SxOwned<SxImageRgbaBytes>& image, int orientation)
+{
+    if (image == nullptr || ! image->isValid() || ! isAppliedOrientation(orientation))
+        return true;
+
+    const auto steps = uprightStepsFor((SxStoredOrientation) orientation);
+    if (steps.quarterTurns != 0)
+    {
+        SxOwned<SxImageRgbaBytes> turned(turnedClockwise(*image, steps.quarterTurns));
+        if (turned == nullptr || ! turned->isValid())
+            return false;
+        image = std::move(turned);
+    }
+    if (steps.mirrorAcross)
+        image->flip(true);
+    if (steps.mirrorDown)
+        image->flip(false);
+    return true;
 }

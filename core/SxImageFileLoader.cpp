@@ -88,25 +88,17 @@ namespace
         }
     }
 
-    SxImageRgbaBytes* turnedUpright(SxImageRgbaBytes* image, int orientation)
+    // The file's orientation; libtiff is then told the rows are upright, so
+    // that its readers hand back the pixels as stored, for turnUpright to
+    // turn. (Its RGBA reader flips 1 to 4 itself but takes 5 to 8 for them,
+    // without swapping width and height.)
+    int takeStoredOrientation(TIFF* tiff)
     {
-        SxImageRgbaBytes* turned = nullptr;
-        switch (orientation)
-        {
-            case 6: turned = image->rotated90(); break;
-            case 3: turned = image->rotated180(); break;
-            case 8: turned = image->rotated270(); break;
-            default: return image;
-        }
-
-        if (turned == nullptr || ! turned->isValid())
-        {
-            delete turned;
-            return image; // keep the decoded pixels rather than lose the photo
-        }
-
-        image->release();
-        return turned;
+        uint16_t orientation = ORIENTATION_TOPLEFT;
+        if (TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation) != 1 || ! isAppliedOrientation(orientation))
+            return ORIENTATION_TOPLEFT;
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, (uint16_t) ORIENTATION_TOPLEFT);
+        return orientation;
     }
 
     // Eight-bit RGB strips, top row first, whose fourth sample is marked
@@ -182,6 +174,7 @@ SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failur
     char whyNot[1024] {};
     uint32_t width = 0, height = 0;
     juce::String reason;
+    const int orientation = takeStoredOrientation(tiff);
 
     if (! TIFFRGBAImageOK(tiff, whyNot))
         reason = "The TIFF file uses a layout that can't be read (" + juce::String::fromUTF8(whyNot) + ").";
@@ -209,9 +202,15 @@ SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failur
     }
 
     TIFFClose(tiff);
-    if (result == nullptr)
+    SxOwned<SxImageRgbaBytes> upright(result);
+    if (! turnUpright(upright, orientation))
+    {
+        upright.reset();
+        reason = "There is not enough memory to turn \"" + file.getFileName() + "\" upright.";
+    }
+    if (upright == nullptr)
         setReason(failureReason, reason);
-    return result;
+    return upright.release();
 }
 
 SxImageRgbaBytes* loadImageFile(const juce::File& file, juce::String* failureReason)
@@ -219,11 +218,10 @@ SxImageRgbaBytes* loadImageFile(const juce::File& file, juce::String* failureRea
     if (hasTiffFileName(file))
         return loadTiffImageFile(file, failureReason);
 
-    auto* image = SxImageFormatRegistry::getInstance().loadRasterFrom(file, failureReason);
-    if (image == nullptr || ! hasJpegFileName(file))
-        return image;
-
-    return turnedUpright(image, readExifOrientation(file));
+    SxOwned<SxImageRgbaBytes> image(SxImageFormatRegistry::getInstance().loadRasterFrom(file, failureReason));
+    if (image != nullptr && hasJpegFileName(file))
+        turnUpright(image, readExifOrientation(file)); // as decoded when memory runs out, rather than lost
+    return image.release();
 }
 
 juce::File chooseImageFile(bool useNativeDialog)

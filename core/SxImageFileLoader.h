@@ -9,12 +9,12 @@
 
 // TIFF (by a name ending in "TIF" or "TIFF", any case) through libtiff's RGBA
 // reader, every other file through the image format registry; JPEG files
-// (names ending in "JPG" or "JPEG") are turned upright by their EXIF
-// orientation 6, 3 or 8. Mirrored orientations are left as decoded.
+// (names ending in "JPG" or "JPEG") are turned and mirrored upright by their
+// EXIF orientation (left as decoded when memory for that runs out).
 SxImageRgbaBytes* loadImageFile(const juce::File& file, juce::String* failureReason = nullptr);
 
-// A TIFF file through libtiff's RGBA reader, upright, pixels as the reader
-// delivers them; 8-bit RGB strips marked unassociated alpha are read as
+// A TIFF file through libtiff's RGBA reader, turned and mirrored upright by
+// its Orientation tag, pixels as the reader delivers them; 8-bit RGB strips marked unassociated alpha are read as
 // stored instead, since that reader premultiplies them.
 SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failureReason = nullptr);
 
