@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include <sys/stat.h>
 
 using namespace phototest;
@@ -22,6 +26,11 @@ namespace
 
     enum class Corner { topLeft, topRight, bottomLeft, bottomRight };
     enum class Mark { none, red, green };
+
+    void PrintTo(Mark mark, std::ostream* os)
+    {
+        *os << (mark == Mark::red ? "red" : mark == Mark::green ? "green" : "no mark");
+    }
 
     const char* nameOf(Corner corner)
     {
@@ -55,6 +64,8 @@ namespace
         { 7, true, Corner::bottomRight, Corner::topRight },
         { 8, true, Corner::bottomLeft, Corner::topLeft },
     };
+
+    const OrientationCase& caseFor(int orientation) { return orientationCases[orientation - 1]; }
 
     const char* const photoEndings[] = { "jpg", "tif" };
 
@@ -178,6 +189,33 @@ TEST_F(PhotoOrientationTest, TheWindowsSaveWritesThePictureUpright)
             ASSERT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->problems.joinIntoString("\n");
             expectWrittenUpright(target, c, juce::String("save of ") + ending);
         }
+}
+
+TEST_F(PhotoOrientationTest, AnOrientationThatCannotBeSetToOneInPlaceIsDroppedFromTheSave)
+{
+    // Orientation 6 as two values: read as 6, but not of the form whose
+    // value can be set to 1 in place.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(photo(6, "jpg").loadFileAsData(bytes));
+    const uint8_t single[] = { 0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06 };
+    const uint8_t twoValues[] = { 0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x00, 0x06, 0x00, 0x06 };
+    auto* data = static_cast<uint8_t*>(bytes.getData());
+    const auto* end = data + bytes.getSize();
+    auto* entry = std::search(data, data + bytes.getSize(), std::begin(single), std::end(single));
+    ASSERT_NE(entry, end) << "Pillow wrote the orientation in another form";
+    std::memcpy(entry, twoValues, sizeof(twoValues));
+    const auto doubled = photos.getChildFile("two-values.jpg");
+    ASSERT_TRUE(doubled.replaceWithData(bytes.getData(), bytes.getSize()));
+    ASSERT_EQ(readExifOrientation(doubled), 6);
+
+    setUpFrame(300, true);
+    ASSERT_TRUE(openWithoutRender(doubled)) << frame->problems.joinIntoString("\n");
+    expectShownAsAViewerDoes(*frame->getSourceImage(), caseFor(6), "open");
+    const auto target = photos.getChildFile("saved-two-values.jpg");
+    frame->fileToSave = target;
+    frame->saveImage();
+    ASSERT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->problems.joinIntoString("\n");
+    expectWrittenUpright(target, caseFor(6), "save");
 }
 
 #ifdef SX_PROGRAM_PATH

@@ -2,10 +2,14 @@
 
 #include "core/SxExifOrientation.h"
 #include "core/SxImageBridges.h"
+#include "core/SxImageFileFormat.h"
 #include "core/SxImageFormatRegistry.h"
 #include "core/SxImageRgbaBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace ImageFixtures;
 
@@ -132,4 +136,40 @@ TEST(ImageExifOrientation, FilesWithoutExifReadAsZero)
     const auto broken = folder.getFile("broken.jpg");
     ASSERT_TRUE(writeFile(broken, makeJpeg(8, 8, options, [](int, int, uint8_t* p) { p[0] = 1; })));
     EXPECT_EQ(readExifOrientation(broken), 0);
+}
+
+TEST(ImageExifOrientation, MarkingUprightResetsOrDropsOnlyTurnedExifMarkers)
+{
+    // Orientation 6 as two values: readable, but not settable in place.
+    auto twoValues = makeExifPayload(6);
+    const uint8_t single[] = { 0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00 };
+    auto entry = std::search(twoValues.begin(), twoValues.end(), std::begin(single), std::end(single));
+    ASSERT_NE(entry, twoValues.end());
+    entry[4] = 2;
+    ASSERT_EQ(readExifOrientationFromPayload(twoValues.data(), twoValues.size()), 6);
+
+    const Bytes xmp { 'h', 't', 't', 'p', ':', '/', '/', 'n', 's', 0 };
+    const Bytes markers[] = { twoValues, xmp, makeExifPayload(8), makeExifPayload(1) };
+    juce::NamedValueSet properties;
+    properties.set(SxImageProperty::markerCount, (int) std::size(markers));
+    for (int i = 0; i < (int) std::size(markers); ++i)
+    {
+        properties.set(SxImageProperty::markerCodePrefix + juce::String(i), 0xe1);
+        properties.set(SxImageProperty::markerDataPrefix + juce::String(i), toBlock(markers[i]).toBase64Encoding());
+    }
+
+    markExifUprightInProperties(properties);
+
+    auto payloadOf = [&](int i)
+    {
+        juce::MemoryBlock block;
+        block.fromBase64Encoding(properties[juce::Identifier(SxImageProperty::markerDataPrefix + juce::String(i))].toString());
+        return fromBlock(block);
+    };
+    EXPECT_FALSE(properties.contains(SxImageProperty::markerCodePrefix + juce::String(0)));
+    EXPECT_FALSE(properties.contains(SxImageProperty::markerDataPrefix + juce::String(0)));
+    EXPECT_EQ(payloadOf(1), xmp);
+    const auto reset = payloadOf(2);
+    EXPECT_EQ(readExifOrientationFromPayload(reset.data(), reset.size()), 1);
+    EXPECT_EQ(payloadOf(3), makeExifPayload(1));
 }

@@ -112,17 +112,22 @@ TEST(ImageFileLoader, UnassociatedAlphaTiffKeepsStraightColours)
                 << x << "," << y;
 }
 
-TEST(ImageFileLoader, JpegOrientationTurnsThePixels)
+TEST(ImageFileLoader, JpegOrientationTurnsAndMirrorsThePixels)
 {
     ScopedTestFolder folder;
+    // Where the stored top-left block is in the picture a viewer shows.
     struct Case { int orientation; int width, height; int blockX, blockY; };
     const Case cases[] = {
-        { 6, 300, 400, 295, 5 },   // 90 degrees clockwise: the block ends top-right
-        { 3, 400, 300, 395, 295 }, // 180 degrees: bottom-right
-        { 8, 300, 400, 5, 395 },   // 270 degrees: bottom-left
-        { 2, 400, 300, 5, 5 },     // mirrored values are not applied
         { 1, 400, 300, 5, 5 },
+        { 2, 400, 300, 395, 5 },   // mirrored left to right
+        { 3, 400, 300, 395, 295 }, // 180 degrees
+        { 4, 400, 300, 5, 295 },   // mirrored top to bottom
+        { 5, 300, 400, 5, 5 },     // mirrored about the diagonal
+        { 6, 300, 400, 295, 5 },   // 90 degrees clockwise
+        { 7, 300, 400, 295, 395 }, // mirrored about the other diagonal
+        { 8, 300, 400, 5, 395 },   // 270 degrees
         { 0, 400, 300, 5, 5 },     // no EXIF at all
+        { 9, 400, 300, 5, 5 },     // no such orientation
     };
 
     for (const auto& c : cases)
@@ -136,6 +141,48 @@ TEST(ImageFileLoader, JpegOrientationTurnsThePixels)
             EXPECT_EQ(image->height, c.height) << c.orientation;
             EXPECT_TRUE(isRed(*image, c.blockX, c.blockY)) << c.orientation << " " << name;
         }
+}
+
+TEST(ImageFileLoader, TiffOrientationPutsEveryStoredPixelWhereAViewerShowsIt)
+{
+    // Each stored pixel holds its own position, so the picture tells where
+    // every one of them went.
+    ScopedTestFolder folder;
+    constexpr int width = 7, height = 4;
+    auto positions = [](int x, int y, uint8_t* p)
+    {
+        p[0] = (uint8_t) x;
+        p[1] = (uint8_t) y;
+        p[2] = 100;
+        p[3] = 255;
+    };
+    // The stored pixel shown at (X, Y) of the picture.
+    struct Case { int orientation; bool sidesSwapped; int (*storedX)(int X, int Y); int (*storedY)(int X, int Y); };
+    const Case cases[] = {
+        { 1, false, [](int X, int) { return X; }, [](int, int Y) { return Y; } },
+        { 2, false, [](int X, int) { return width - 1 - X; }, [](int, int Y) { return Y; } },
+        { 3, false, [](int X, int) { return width - 1 - X; }, [](int, int Y) { return height - 1 - Y; } },
+        { 4, false, [](int X, int) { return X; }, [](int, int Y) { return height - 1 - Y; } },
+        { 5, true, [](int, int Y) { return Y; }, [](int X, int) { return X; } },
+        { 6, true, [](int, int Y) { return Y; }, [](int X, int) { return height - 1 - X; } },
+        { 7, true, [](int, int Y) { return width - 1 - Y; }, [](int X, int) { return height - 1 - X; } },
+        { 8, true, [](int, int Y) { return width - 1 - Y; }, [](int X, int) { return X; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getFile("turned" + juce::String(c.orientation) + ".tif");
+        ASSERT_TRUE(writeTiff(file, width, height, positions, c.orientation));
+        juce::String reason;
+        Raster image(loadImageFile(file, &reason));
+        ASSERT_NE(image, nullptr) << c.orientation << ": " << reason;
+        ASSERT_EQ(image->width, c.sidesSwapped ? height : width) << c.orientation;
+        ASSERT_EQ(image->height, c.sidesSwapped ? width : height) << c.orientation;
+        for (int Y = 0; Y < image->height; ++Y)
+            for (int X = 0; X < image->width; ++X)
+                ASSERT_EQ(image->getPixel(X, Y), packed(255, (uint8_t) c.storedX(X, Y), (uint8_t) c.storedY(X, Y), 100))
+                    << "orientation " << c.orientation << " at " << X << "," << Y;
+    }
 }
 
 TEST(ImageFileLoader, OnlyJpegNamesAreTurned)

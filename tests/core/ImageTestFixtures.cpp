@@ -247,7 +247,7 @@ namespace ImageFixtures
     }
 
     //==========================================================================
-    bool writeTiff(const juce::File& file, int width, int height, const PixelSource& pixels)
+    bool writeTiff(const juce::File& file, int width, int height, const PixelSource& pixels, int orientation)
     {
         TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
         if (tiff == nullptr)
@@ -260,7 +260,7 @@ namespace ImageFixtures
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, (uint16_t) orientation);
         const uint16_t extra[1] = { EXTRASAMPLE_UNASSALPHA };
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, (uint32_t) -1); // one strip, whatever the height

@@ -58,8 +58,9 @@ namespace ImageFixtures
     // Orientation and a camera-make entry.
     Bytes makeExifPayload(int orientation, bool littleEndian = true);
 
-    // Uncompressed RGBA TIFF written top row first by libtiff.
-    bool writeTiff(const juce::File& file, int width, int height, const PixelSource& pixels);
+    // Uncompressed RGBA TIFF written top row first by libtiff, with the
+    // Orientation tag given (1 says the rows are upright).
+    bool writeTiff(const juce::File& file, int width, int height, const PixelSource& pixels, int orientation = 1);
     // Rewrites the ImageWidth and ImageLength tags of a classic little-endian TIFF.
     bool patchTiffSize(Bytes& tiff, uint32_t width, uint32_t height);
 
