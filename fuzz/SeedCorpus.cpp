@@ -10,6 +10,7 @@
 #include "app/HostSettingsStream.h"
 #include "app/PhotoFileWriter.h"
 #include "app/PresetContainerFile.h"
+#include "core/SxExifOrientation.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageFormatRegistry.h"
 #include "core/SxImageBridges.h"
@@ -236,6 +237,8 @@ namespace
         const auto scratch = juce::File::createTempFile(".tif");
         ImageFixtures::writeTiff(scratch, 4, 3, gradient);
         copySeed("tiff_file", "rgba.tif", scratch);
+        ImageFixtures::writeTiff(scratch, 4, 3, gradient, (int) SxStoredOrientation::rightBottom);
+        copySeed("tiff_file", "turned.tif", scratch);
         auto* raster = smallRaster(3, 2);
         juce::String reason;
         writeTiffImage(*raster, scratch, 300.0f, 150.0f, reason);

@@ -191,6 +191,33 @@ TEST_F(PhotoOrientationTest, TheWindowsSaveWritesThePictureUpright)
         }
 }
 
+TEST_F(PhotoOrientationTest, EachResolutionFollowsTheSideItMeasures)
+{
+    // 100 pixels an inch along the stored rows, 200 down the columns.
+    const auto script = "from PIL import Image\n"
+                        "im = Image.new('RGB', (40, 20), (128, 128, 128))\n"
+                        "for o in (1, 3, 6, 8):\n"
+                        "    exif = Image.Exif()\n"
+                        "    exif[0x0112] = o\n"
+                        "    exif[0x011a] = 100.0\n"
+                        "    exif[0x011b] = 200.0\n"
+                        "    im.save('" + photos.getFullPathName() + "/dense%d.jpg' % o, exif=exif.tobytes())\n"
+                        "    im.save('" + photos.getFullPathName() + "/dense%d.tif' % o, tiffinfo={274: o}, dpi=(100, 200))\n";
+    juce::String output;
+    ASSERT_EQ(runPillow(script, output), 0) << output;
+
+    for (const char* ending : photoEndings)
+        for (int orientation : { 1, 3, 6, 8 })
+        {
+            SxOpenedPhoto photo;
+            const auto file = photos.getChildFile("dense" + juce::String(orientation) + "." + ending);
+            ASSERT_TRUE(readPhotoFile(file, photo)) << photo.failureReason;
+            const bool swapped = caseFor(orientation).sidesSwapped;
+            EXPECT_FLOAT_EQ(photo.resolutionX, swapped ? 200.0f : 100.0f) << file.getFileName();
+            EXPECT_FLOAT_EQ(photo.resolutionY, swapped ? 100.0f : 200.0f) << file.getFileName();
+        }
+}
+
 TEST_F(PhotoOrientationTest, AnOrientationThatCannotBeSetToOneInPlaceIsDroppedFromTheSave)
 {
     // Orientation 6 as two values: read as 6, but not of the form whose
