@@ -75,7 +75,6 @@ namespace
         exif_loader_unref(loader);
         return data;
     }
-
 }
 
 bool readExifResolution(const juce::File& file, float& resolutionX, float& resolutionY)

@@ -24,10 +24,10 @@ struct SxOpenedPhoto
 };
 
 // Reads the photo: a name ending in "TIF"/"TIFF" through libtiff (resolution
-// from tags 282/283 when present, both upright as its Orientation tag says),
-// anything else through the image format
+// from tags 282/283 when present), anything else through the image format
 // registry, decided by content. JPEG names also get EXIF orientation and
-// resolution. False, with a reason, for a missing file, a folder, a file
+// resolution. The Orientation tag of either turns the pixels and the
+// resolution upright. False, with a reason, for a missing file, a folder, a file
 // that does not decode, or a size beyond the pixel limit.
 bool readPhotoFile(const juce::File& file, SxOpenedPhoto& photo);
 

@@ -163,8 +163,8 @@ bool dropExifThumbnail(juce::MemoryBlock& app1Payload)
 
 namespace
 {
-    // Calls visit(dataKey, payload) for every kept APP1 payload among a
-    // decoded image's properties.
+    // Calls visit(codeKey, dataKey, payload) for every kept APP1 payload
+    // among a decoded image's properties.
     template <typename Visit>
     void forEachApp1Payload(const juce::NamedValueSet& properties, Visit&& visit)
     {

@@ -14,8 +14,9 @@
 SxImageRgbaBytes* loadImageFile(const juce::File& file, juce::String* failureReason = nullptr);
 
 // A TIFF file through libtiff's RGBA reader, turned and mirrored upright by
-// its Orientation tag, pixels as the reader delivers them; 8-bit RGB strips marked unassociated alpha are read as
-// stored instead, since that reader premultiplies them.
+// its Orientation tag, pixels as the reader delivers them; 8-bit RGB strips
+// marked unassociated alpha are read as stored instead, since that reader
+// premultiplies them.
 SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failureReason = nullptr);
 
 // True when the name ends with "TIF"/"TIFF" (or "JPG"/"JPEG"), ignoring case.
