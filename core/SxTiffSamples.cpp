@@ -80,14 +80,30 @@ namespace
         }
     }
 
-    bool isOwnSampleDepth(uint16_t bits)
-    {
-        return bits == 10 || bits == 12 || bits == 14 || bits == 16 || bits == 32;
-    }
-
     bool isJpegCompression(uint16_t compression)
     {
         return compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG;
+    }
+
+    // Black-and-white pages and 8-bit grey or RGB without extra samples in
+    // strips: read a row at a time straight into the raster, which costs
+    // about what libtiff's decoding alone costs. The RGBA reader would first
+    // decode a whole strip (for a one-strip photo, all of it) into a buffer
+    // of its own and then repack every pixel.
+    bool isPlainScanlineLayout(const SampleLayout& layout)
+    {
+        const bool plainSamples = layout.sampleFormat == SAMPLEFORMAT_UINT || layout.sampleFormat == SAMPLEFORMAT_VOID;
+        const bool greyOrRgb = layout.photometric == PHOTOMETRIC_MINISBLACK
+                               || layout.photometric == PHOTOMETRIC_MINISWHITE
+                               || layout.photometric == PHOTOMETRIC_RGB;
+        return (layout.bits == 1 || layout.bits == 8) && plainSamples && greyOrRgb && ! layout.tiled
+               && layout.planar == PLANARCONFIG_CONTIG && layout.samples == colourSamplesOf(layout)
+               && ! isJpegCompression(layout.compression);
+    }
+
+    bool isOwnSampleDepth(uint16_t bits)
+    {
+        return bits == 10 || bits == 12 || bits == 14 || bits == 16 || bits == 32;
     }
 
     juce::String colourModelName(uint16_t photometric)
@@ -145,6 +161,21 @@ namespace
     // into byte `slot` of the raster's pixels.
     void spreadRow(uint8_t* target, const uint8_t* row, int width, int stride, int sample, int slot, int bits) noexcept
     {
+        if (bits == 8)
+        {
+            for (int x = 0; x < width; ++x)
+                target[(size_t) x * 4 + (size_t) slot] = row[(size_t) x * (size_t) stride + (size_t) sample];
+            return;
+        }
+        if (bits == 1)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                const size_t bit = (size_t) x * (size_t) stride + (size_t) sample;
+                target[(size_t) x * 4 + (size_t) slot] = ((row[bit / 8] >> (7 - bit % 8)) & 1u) != 0 ? 255 : 0;
+            }
+            return;
+        }
         for (int x = 0; x < width; ++x)
             target[(size_t) x * 4 + (size_t) slot]
                 = toEightBits(readSample(row, (size_t) x * (size_t) stride + (size_t) sample, bits), bits);
@@ -260,6 +291,8 @@ SxTiffSampleRoad chooseTiffSampleRoad(TIFF* tiff, juce::String& reason)
         reason = "TIFF images with " + depth + " floating-point samples are not supported.";
     else if (isJpegCompression(layout.compression) && layout.bits != 8)
         reason = "TIFF images with " + depth + " samples in JPEG compression are not supported.";
+    else if (isPlainScanlineLayout(layout))
+        return SxTiffSampleRoad::ownSamples;
     else if (isRgbaReaderDepth(layout))
         return SxTiffSampleRoad::rgbaReader;
     else if (! isOwnSampleDepth(layout.bits))

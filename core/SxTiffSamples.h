@@ -4,9 +4,10 @@
 
 #include <tiffio.h>
 
-// TIFF sample layouts beyond libtiff's RGBA reader, read through its strip
-// and scanline interface, and the plain sentence for the ones the program
-// does not read.
+// TIFF sample layouts read through libtiff's scanline interface (those
+// beyond its RGBA reader, and the plain grey, RGB and black-and-white ones,
+// which are faster so), and the plain sentence for the ones the program does
+// not read.
 
 // How a TIFF's pixels are read.
 enum class SxTiffSampleRoad

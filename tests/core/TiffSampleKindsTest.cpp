@@ -170,8 +170,9 @@ namespace
             for (int x = 0; x < width; ++x)
             {
                 uint8_t expected[3] {};
-                const int storedX = kind.orientation == ORIENTATION_TOPRIGHT ? width - 1 - x : x;
-                expectedColour(kind, storedX, y, expected);
+                const bool mirrored = kind.orientation == ORIENTATION_TOPRIGHT || kind.orientation == ORIENTATION_BOTRIGHT;
+                const bool upsideDown = kind.orientation == ORIENTATION_BOTRIGHT || kind.orientation == ORIENTATION_BOTLEFT;
+                expectedColour(kind, mirrored ? width - 1 - x : x, upsideDown ? height - 1 - y : y, expected);
                 const uint8_t* p = image.getRow(y) + x * 4;
                 bool close = p[0] == 255;
                 for (int s = 0; s < 3; ++s)
@@ -211,6 +212,12 @@ TEST(TiffSampleKinds, OddSampleLayoutsAreReadOrRefusedInThePlainWords)
         { "32-bit grey, white is zero", kind(32, 1, PHOTOMETRIC_MINISWHITE), nullptr },
         { "32-bit RGB, one strip, mirrored", with(kind(32, 3, PHOTOMETRIC_RGB), [](TiffKind& k)
           { k.rowsPerStrip = height; k.orientation = ORIENTATION_TOPRIGHT; }), nullptr },
+        { "8-bit RGB, LZW, one strip", with(kind(8, 3, PHOTOMETRIC_RGB), [](TiffKind& k)
+          { k.compression = COMPRESSION_LZW; k.rowsPerStrip = height; }), nullptr },
+        { "8-bit RGB, upside down", with(kind(8, 3, PHOTOMETRIC_RGB), [](TiffKind& k)
+          { k.orientation = ORIENTATION_BOTRIGHT; }), nullptr },
+        { "8-bit grey, white is zero, bottom first", with(kind(8, 1, PHOTOMETRIC_MINISWHITE), [](TiffKind& k)
+          { k.orientation = ORIENTATION_BOTLEFT; k.compression = COMPRESSION_PACKBITS; }), nullptr },
         { "fax page, group 4", with(kind(1, 1, PHOTOMETRIC_MINISWHITE), [](TiffKind& k)
           { k.compression = COMPRESSION_CCITTFAX4; k.rowsPerStrip = height; }), nullptr },
         { "fax page, group 3", with(kind(1, 1, PHOTOMETRIC_MINISWHITE), [](TiffKind& k)
