@@ -85,18 +85,18 @@ namespace
         return compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG;
     }
 
-    // Black-and-white pages and 8-bit grey or RGB without extra samples in
-    // strips: read a row at a time straight into the raster, which costs
-    // about what libtiff's decoding alone costs. The RGBA reader would first
-    // decode a whole strip (for a one-strip photo, all of it) into a buffer
-    // of its own and then repack every pixel.
+    // 8-bit grey or RGB without extra samples in strips: read a row at a
+    // time straight into the raster. The RGBA reader would first decode a
+    // whole strip (for a one-strip photo, all of it: 72 MB at 24 MP) into a
+    // buffer of its own and then repack every pixel. Black-and-white pages
+    // stay with the RGBA reader, which expands their bits faster.
     bool isPlainScanlineLayout(const SampleLayout& layout)
     {
         const bool plainSamples = layout.sampleFormat == SAMPLEFORMAT_UINT || layout.sampleFormat == SAMPLEFORMAT_VOID;
         const bool greyOrRgb = layout.photometric == PHOTOMETRIC_MINISBLACK
                                || layout.photometric == PHOTOMETRIC_MINISWHITE
                                || layout.photometric == PHOTOMETRIC_RGB;
-        return (layout.bits == 1 || layout.bits == 8) && plainSamples && greyOrRgb && ! layout.tiled
+        return layout.bits == 8 && plainSamples && greyOrRgb && ! layout.tiled
                && layout.planar == PLANARCONFIG_CONTIG && layout.samples == colourSamplesOf(layout)
                && ! isJpegCompression(layout.compression);
     }
@@ -165,15 +165,6 @@ namespace
         {
             for (int x = 0; x < width; ++x)
                 target[(size_t) x * 4 + (size_t) slot] = row[(size_t) x * (size_t) stride + (size_t) sample];
-            return;
-        }
-        if (bits == 1)
-        {
-            for (int x = 0; x < width; ++x)
-            {
-                const size_t bit = (size_t) x * (size_t) stride + (size_t) sample;
-                target[(size_t) x * 4 + (size_t) slot] = ((row[bit / 8] >> (7 - bit % 8)) & 1u) != 0 ? 255 : 0;
-            }
             return;
         }
         for (int x = 0; x < width; ++x)

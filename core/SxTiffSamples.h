@@ -5,8 +5,8 @@
 #include <tiffio.h>
 
 // TIFF sample layouts read through libtiff's scanline interface (those
-// beyond its RGBA reader, and the plain grey, RGB and black-and-white ones,
-// which are faster so), and the plain sentence for the ones the program does
+// beyond its RGBA reader, and plain 8-bit grey and RGB, which need less
+// memory so), and the plain sentence for the ones the program does
 // not read.
 
 // How a TIFF's pixels are read.
