@@ -69,10 +69,14 @@ namespace
         }
     }
 
+    // Black ink on a page: the left half of even lines, the right half of
+    // odd ones, so that every coded line differs from the one above.
+    bool isInk(int x, int y) { return (x < width / 2) == (y % 2 == 0); }
+
     uint32_t sampleValue(const TiffKind& kind, int x, int y, int s)
     {
         if (kind.bitsPerSample == 1)
-            return x < width / 2 ? 1 : 0; // black ink on the left half of a page
+            return isInk(x, y) ? 1 : 0;
         const double maximum = std::ldexp(1.0, kind.bitsPerSample) - 1.0;
         return (uint32_t) std::lround(fractionOf(x, y, s) * maximum);
     }
@@ -145,7 +149,7 @@ namespace
     {
         if (kind.bitsPerSample == 1)
         {
-            rgb[0] = rgb[1] = rgb[2] = x < width / 2 ? 0 : 255;
+            rgb[0] = rgb[1] = rgb[2] = isInk(x, y) ? 0 : 255;
             return;
         }
         const auto grey = eightBit(fractionOf(x, y, 0));
