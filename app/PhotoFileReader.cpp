@@ -49,9 +49,10 @@ namespace
         return std::isfinite(value) && value > 0.0f;
     }
 
-    // Only the tags the file holds, and none of a block cut short: libexif's default load fills in the
-    // mandatory ones it misses (a 72 dpi resolution among them), which would
-    // hide the JFIF density of a file whose EXIF block has none.
+    // Only the tags the file holds, and none of a block cut short: libexif's
+    // default load fills in the mandatory ones it misses (a 72 dpi resolution
+    // among them), which would hide the JFIF density of a file whose EXIF
+    // block has none.
     ExifData* loadExifAsStored(const juce::File& file)
     {
         ExifLoader* loader = exif_loader_new();

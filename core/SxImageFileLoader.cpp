@@ -186,7 +186,9 @@ SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failur
 
     const auto road = chooseTiffSampleRoad(tiff, reason);
     if (road == SxTiffSampleRoad::unsupported)
-        ; // reason says why
+    {
+        // reason names the kind of file
+    }
     else if (road == SxTiffSampleRoad::rgbaReader && ! TIFFRGBAImageOK(tiff, whyNot))
         reason = "The TIFF file uses a layout that can't be read.";
     else if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1 || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) != 1)

@@ -413,7 +413,7 @@ namespace
         if (errors.base.num_warnings <= 0)
             return;
         juce::Logger::writeToLog("JPEG: decoded in full despite " + juce::String(errors.base.num_warnings)
-                                 + " warning(s) about damaged data, the first: "
+                                 + " warning(s) from libjpeg, the first: "
                                  + juce::String::fromUTF8(errors.firstWarning));
     }
 
