@@ -53,9 +53,10 @@ namespace
         return std::isfinite(value) && value > 0.0f;
     }
 
-    // Only the tags the file holds: libexif's default load fills in the
-    // mandatory ones it misses (a 72 dpi resolution among them), which would
-    // hide the JFIF density of a file whose EXIF block has none.
+    // Only the tags the file holds, and none of a block cut short: libexif's
+    // default load fills in the mandatory ones it misses (a 72 dpi resolution
+    // among them), which would hide the JFIF density of a file whose EXIF
+    // block has none.
     ExifData* loadExifAsStored(const juce::File& file)
     {
         ExifLoader* loader = exif_loader_new();
@@ -66,7 +67,7 @@ namespace
         unsigned int size = 0;
         exif_loader_get_buf(loader, &bytes, &size);
 
-        ExifData* data = bytes != nullptr && size > 0 ? exif_data_new() : nullptr;
+        ExifData* data = isIntactExifPayload(bytes, size) ? exif_data_new() : nullptr;
         if (data != nullptr)
         {
             exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);

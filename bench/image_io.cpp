@@ -1,7 +1,11 @@
 // Photo input and output at camera size: a 6000 x 4000 picture that the
 // benchmark makes itself, decoded from JPEG (against a plain libjpeg-turbo
 // decode of the same bytes), read from an RGBA TIFF, encoded as JPEG with
-// markers and as PNG, and the small canvas repaint of copyToJuceImage.
+// markers and as PNG, and the small canvas repaint of copyToJuceImage; the
+// TIFF read of a one-strip LZW photo and of a group 4 fax page beside
+// `tiffcp -c none` of the same files (it prints `uptime`: the machine is shared).
+
+#include "bench/support/PeerTiming.h"
 
 #include "core/SxImageBridges.h"
 #include "core/SxImageFileLoader.h"
@@ -11,7 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -222,6 +228,123 @@ namespace
         }
     }
 
+    //==========================================================================
+    // The program's TIFF read beside `tiffcp -c none` of the same file to an
+    // uncompressed one, in the same run: libtiff's decoding and a write of
+    // the raw samples, so the ratio shows what the read adds to the decoding.
+
+    enum class TiffPeerFile
+    {
+        lzwOneStripPhoto, // the 24 MP photo, LZW, all rows in one strip
+        faxPage           // an A4 page at 300 dpi, CCITT group 4
+    };
+
+    // Lines of "text" on a white page: black runs of many lengths.
+    bool isInkAt(int x, int y)
+    {
+        const int line = y / 50, inLine = y % 50;
+        if (inLine >= 30 || x < 150 || x > 2330)
+            return false;
+        const uint32_t word = (uint32_t) (x / 23 + line * 97) * 2654435761u;
+        return (word >> 29) != 0 && ((x + inLine * 3) % 11) < 6;
+    }
+
+    void writeFaxPage(const juce::File& file)
+    {
+        constexpr int pageWidth = 2480, pageHeight = 3508;
+        TIFF* out = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
+        if (out == nullptr)
+            return;
+        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, (uint32_t) pageWidth);
+        TIFFSetField(out, TIFFTAG_IMAGELENGTH, (uint32_t) pageHeight);
+        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, (uint32_t) pageHeight);
+        std::vector<uint8_t> row((size_t) (pageWidth + 7) / 8);
+        for (int y = 0; y < pageHeight; ++y)
+        {
+            std::fill(row.begin(), row.end(), 0);
+            for (int x = 0; x < pageWidth; ++x)
+                if (isInkAt(x, y))
+                    row[(size_t) x / 8] |= (uint8_t) (0x80 >> (x % 8));
+            TIFFWriteScanline(out, row.data(), (uint32_t) y, 0);
+        }
+        TIFFClose(out);
+    }
+
+    void writeLzwOneStripPhoto(const juce::File& file)
+    {
+        TIFF* out = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
+        if (out == nullptr)
+            return;
+        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, (uint32_t) photoWidth);
+        TIFFSetField(out, TIFFTAG_IMAGELENGTH, (uint32_t) photoHeight);
+        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, (uint32_t) photoHeight);
+        const juce::Image::BitmapData bitmap(photo().image, juce::Image::BitmapData::readOnly);
+        std::vector<uint8_t> row((size_t) photoWidth * 3);
+        for (int y = 0; y < photoHeight; ++y)
+        {
+            const uint8_t* source = bitmap.getLinePointer(y);
+            for (int x = 0; x < photoWidth; ++x, source += 3)
+            {
+                row[(size_t) x * 3 + 0] = source[2];
+                row[(size_t) x * 3 + 1] = source[1];
+                row[(size_t) x * 3 + 2] = source[0];
+            }
+            TIFFWriteScanline(out, row.data(), (uint32_t) y, 0);
+        }
+        TIFFClose(out);
+    }
+
+    void BM_TiffReadBesideTiffcp(benchmark::State& state)
+    {
+        const auto kind = (TiffPeerFile) state.range(0);
+        const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                .getNonexistentChildFile("sx-bench-tiff", "", false);
+        folder.createDirectory();
+        const auto input = folder.getChildFile("input.tif");
+        const auto raw = folder.getChildFile("raw.tif");
+        if (kind == TiffPeerFile::faxPage)
+            writeFaxPage(input);
+        else
+            writeLzwOneStripPhoto(input);
+
+        if (std::system("command -v tiffcp > /dev/null 2>&1") != 0)
+        {
+            state.SkipWithError("tiffcp is not installed (libtiff-tools)");
+            folder.deleteRecursively();
+            return;
+        }
+        std::system("uptime");
+        const std::string tiffcp = "tiffcp -c none \"" + input.getFullPathName().toStdString() + "\" \""
+                                   + raw.getFullPathName().toStdString() + "\"";
+
+        double ours = 0, peer = 0;
+        int64_t pixels = 0;
+        for (auto _ : state)
+        {
+            ours += bench::secondsOf([&]
+            {
+                std::unique_ptr<SxImageRgbaBytes> image(loadImageFile(input));
+                pixels = image != nullptr ? (int64_t) image->width * image->height : 0;
+            });
+            peer += bench::secondsOf([&] { benchmark::DoNotOptimize(std::system(tiffcp.c_str())); });
+        }
+        if (pixels == 0)
+            state.SkipWithError("the TIFF could not be read");
+        bench::reportBeside(state, "ours_ms", ours, "tiffcp_ms", peer, "ratio_to_tiffcp");
+        state.counters["megapixels"] = (double) pixels / 1.0e6;
+        state.counters["fileBytes"] = (double) input.getSize();
+        folder.deleteRecursively();
+    }
+
     void BM_JpegEncodeWithMarkers(benchmark::State& state)
     {
         const auto& image = photo().image;
@@ -263,6 +386,8 @@ namespace
 BENCHMARK(BM_PlainLibjpegDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_JpegDecodeToRaster)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TiffRgbaRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TiffReadBesideTiffcp)->Arg((int) TiffPeerFile::lzwOneStripPhoto)->Arg((int) TiffPeerFile::faxPage)
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_JpegEncodeWithMarkers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CopyToJuceImageBrushRect)->Unit(benchmark::kMicrosecond);

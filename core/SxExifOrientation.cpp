@@ -105,14 +105,29 @@ int readExifOrientation(const juce::File& file)
         return 0;
 
     exif_loader_write_file(loader, file.getFullPathName().toRawUTF8());
-    ExifData* data = exif_loader_get_data(loader);
+    const unsigned char* bytes = nullptr;
+    unsigned int size = 0;
+    exif_loader_get_buf(loader, &bytes, &size);
+    ExifData* data = isIntactExifPayload(bytes, size) ? exif_loader_get_data(loader) : nullptr;
     exif_loader_unref(loader);
     return orientationOf(data);
 }
 
+bool isIntactExifPayload(const void* data, size_t size)
+{
+    if (data == nullptr || size > 0xffff)
+        return false;
+    juce::MemoryBlock payload(data, size);
+    TiffReader tiff {};
+    size_t ifdOffset = 0;
+    if (! openFirstIfd(payload, tiff, ifdOffset))
+        return false;
+    return tiff.has(ifdOffset + 2, (size_t) tiff.read16(ifdOffset) * 12);
+}
+
 int readExifOrientationFromPayload(const void* data, size_t size)
 {
-    if (data == nullptr || size <= exifHeaderSize || size > 0xffff)
+    if (! isIntactExifPayload(data, size))
         return 0;
     return orientationOf(exif_data_new_from_data(static_cast<const unsigned char*>(data), (unsigned int) size));
 }

@@ -31,6 +31,10 @@ int readExifOrientation(const juce::File& file);
 // The same for an APP1 payload ("Exif\0\0" followed by the TIFF structure).
 int readExifOrientationFromPayload(const void* data, size_t size);
 
+// True when an APP1 payload is EXIF whose IFD0 entries all lie inside it.
+// A block that fails this is ignored by the readers, as if the file had none.
+bool isIntactExifPayload(const void* data, size_t size);
+
 // Sets the IFD0 Orientation of an APP1 payload to 1 in place; every other byte
 // stays. False when the payload is not EXIF, is malformed, or has no
 // Orientation entry of the standard form (it is then left untouched).

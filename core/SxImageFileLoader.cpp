@@ -5,6 +5,7 @@
 #include "SxImageBridges.h"
 #include "SxImageFileFormat.h"
 #include "SxImageFormatRegistry.h"
+#include "SxTiffSamples.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -176,8 +177,13 @@ SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failur
     juce::String reason;
     const int orientation = takeStoredOrientation(tiff);
 
-    if (! TIFFRGBAImageOK(tiff, whyNot))
-        reason = "The TIFF file uses a layout that can't be read (" + juce::String::fromUTF8(whyNot) + ").";
+    const auto road = chooseTiffSampleRoad(tiff, reason);
+    if (road == SxTiffSampleRoad::unsupported)
+    {
+        // reason names the kind of file
+    }
+    else if (road == SxTiffSampleRoad::rgbaReader && ! TIFFRGBAImageOK(tiff, whyNot))
+        reason = "The TIFF file uses a layout that can't be read.";
     else if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1 || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) != 1)
         reason = describeDamagedImage("TIFF");
     else if (checkDecodedImageSize(width, height, reason))
@@ -185,6 +191,13 @@ SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failur
         auto image = std::make_unique<SxImageRgbaBytes>((int) width, (int) height);
         if (! image->isValid())
             reason = describeImageTooLargeForMemory(width, height);
+        else if (road == SxTiffSampleRoad::ownSamples)
+        {
+            if (readTiffSamples(*image, tiff))
+                result = image.release();
+            else
+                reason = describeDamagedImage("TIFF");
+        }
         else if (hasStraightAlphaRgbaStrips(tiff))
         {
             if (readStraightAlphaRgbaStrips(tiff, *image))

@@ -1,5 +1,6 @@
 #include "SxJpegImageFormat.h"
 
+#include "SxExifOrientation.h"
 #include "SxImageRgbaBytes.h"
 #include "SxUntrustedText.h"
 
@@ -23,6 +24,7 @@ namespace
     constexpr unsigned int maxMarkerBytes = 0xffff;
     constexpr int comMarker = JPEG_COM;
     constexpr int app0Marker = JPEG_APP0;
+    constexpr int app1Marker = JPEG_APP0 + 1;
     constexpr int app14Marker = JPEG_APP0 + 14;
     constexpr int maxWritableMarkerBytes = 65533; // the 16-bit length counts itself
 
@@ -33,6 +35,7 @@ namespace
         jpeg_error_mgr base;
         jmp_buf jump;
         char message[JMSG_LENGTH_MAX] {};
+        char firstWarning[JMSG_LENGTH_MAX] {};
         bool sawTruncation = false;
     };
 
@@ -43,19 +46,6 @@ namespace
         longjmp(errors->jump, 1);
     }
 
-    // Warnings are not printed; a decoder that runs out of data while it still
-    // needs some marks the image as truncated.
-    void onMessage(j_common_ptr info, int level)
-    {
-        auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-        if (level < 0)
-        {
-            ++errors->base.num_warnings;
-            if (errors->base.msg_code == JWRN_HIT_MARKER || errors->base.msg_code == JWRN_JPEG_EOF)
-                errors->sawTruncation = true;
-        }
-    }
-
     //==========================================================================
     struct StreamSource
     {
@@ -64,6 +54,31 @@ namespace
         JOCTET buffer[streamBufferSize];
         bool reachedEnd = false;
     };
+
+    bool hasSourceRunOut(j_common_ptr info)
+    {
+        if (! info->is_decompressor)
+            return false;
+        const auto* source = reinterpret_cast<const StreamSource*>(reinterpret_cast<j_decompress_ptr>(info)->src);
+        return source != nullptr && source->reachedEnd;
+    }
+
+    // Warnings are not printed; the first is kept for the log. A decoder that
+    // still needs data when the file has ended marks the image as truncated.
+    // The same warning at a marker inside the file is damage libjpeg decodes
+    // around, as other viewers do.
+    void onMessage(j_common_ptr info, int level)
+    {
+        auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+        if (level >= 0)
+            return;
+
+        if (errors->base.num_warnings++ == 0)
+            errors->base.format_message(info, errors->firstWarning);
+        const bool needsMoreData = errors->base.msg_code == JWRN_HIT_MARKER || errors->base.msg_code == JWRN_JPEG_EOF;
+        if (needsMoreData && hasSourceRunOut(info))
+            errors->sawTruncation = true;
+    }
 
     void initSource(j_decompress_ptr) {}
     void termSource(j_decompress_ptr) {}
@@ -148,6 +163,15 @@ namespace
     }
 
     //==========================================================================
+    // What the user is told when libjpeg gives up: a valid file of a kind it
+    // does not decode says so; anything else is damage.
+    juce::String describeJpegError(const jpeg_error_mgr& errors)
+    {
+        if (errors.msg_code == JERR_BAD_PRECISION)
+            return juce::String(errors.msg_parm.i[0]) + "-bit JPEG is not supported.";
+        return describeDamagedImage("JPEG");
+    }
+
     int resolutionFromDensity(int unit, int density, int otherDensity)
     {
         if (density <= 0 || density == 1 || otherDensity == 1)
@@ -159,14 +183,26 @@ namespace
         return 72;
     }
 
+    // An EXIF block whose directory runs past its end is ignored as a whole:
+    // kept, it would be written back into every saved copy.
+    bool isBrokenExifMarker(const jpeg_saved_marker_ptr marker)
+    {
+        return marker->marker == app1Marker && marker->data_length >= 5
+               && std::memcmp(marker->data, "Exif\0", 5) == 0
+               && ! isIntactExifPayload(marker->data, marker->data_length);
+    }
+
     void storeMarkers(j_decompress_ptr info, juce::NamedValueSet& properties)
     {
         int index = 0;
-        for (auto* marker = info->marker_list; marker != nullptr; marker = marker->next, ++index)
+        for (auto* marker = info->marker_list; marker != nullptr; marker = marker->next)
         {
+            if (isBrokenExifMarker(marker))
+                continue;
             juce::MemoryBlock payload(marker->data, marker->data_length);
             properties.set(SxImageProperty::markerCodePrefix + juce::String(index), (int) marker->marker);
             properties.set(SxImageProperty::markerDataPrefix + juce::String(index), payload.toBase64Encoding());
+            ++index;
         }
 
         if (index > 0)
@@ -293,7 +329,7 @@ namespace
 
         if (setjmp(state.errors.jump) != 0)
         {
-            failureReason = describeDamagedImage("JPEG");
+            failureReason = describeJpegError(state.errors.base);
             return false;
         }
 
@@ -372,6 +408,15 @@ namespace
         return true;
     }
 
+    void logDamageDecodedAround(const ErrorManager& errors)
+    {
+        if (errors.base.num_warnings <= 0)
+            return;
+        juce::Logger::writeToLog("JPEG: decoded in full despite " + juce::String(errors.base.num_warnings)
+                                 + " warning(s) from libjpeg, the first: "
+                                 + juce::String::fromUTF8(errors.firstWarning));
+    }
+
     // Runs one decode with error handling that returns instead of exiting.
     bool decodeJpeg(DecodeState& state, juce::InputStream& input, juce::String& failureReason)
     {
@@ -383,6 +428,8 @@ namespace
 
         const bool ok = readJpeg(state, failureReason);
         jpeg_destroy_decompress(&state.info);
+        if (ok)
+            logDamageDecodedAround(state.errors);
         return ok;
     }
 

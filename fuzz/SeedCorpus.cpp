@@ -42,6 +42,7 @@
 #include "tools/addons/HandTintBrushPointListAddon.h"
 
 #include <lcms2.h>
+#include <tiffio.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -191,6 +192,49 @@ namespace
         return set;
     }
 
+    // Samples wider than the RGBA reader takes (16-bit CMYK, 12-bit grey),
+    // each row a ramp, LZW strips of two rows.
+    void writeWideSampleTiff(const juce::File& file, uint16_t bits, uint16_t samples, uint16_t photometric)
+    {
+        TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
+        if (tiff == nullptr)
+            return;
+        constexpr uint32_t width = 5, height = 4;
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2u);
+        std::vector<uint8_t> row((size_t) TIFFScanlineSize64(tiff));
+        for (uint32_t y = 0; y < height; ++y)
+        {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = (uint8_t) (i * 29 + y * 7);
+            TIFFWriteScanline(tiff, row.data(), y, 0);
+        }
+        TIFFClose(tiff);
+    }
+
+    // Grey with restart markers after every MCU row and a short interval
+    // inside the file, which libjpeg decodes around.
+    Bytes damagedRestartJpeg()
+    {
+        ImageFixtures::JpegOptions options;
+        options.greyscale = true;
+        options.restartInRows = 1;
+        auto jpeg = ImageFixtures::makeJpeg(16, 32, options, gradient);
+        for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+            if (jpeg[i] == 0xff && jpeg[i + 1] == 0xd1 && i > 8)
+            {
+                jpeg.erase(jpeg.begin() + (long) i - 6, jpeg.begin() + (long) i);
+                break;
+            }
+        return jpeg;
+    }
+
     void imageSeeds()
     {
         ImageFixtures::PngOptions rgba;
@@ -233,6 +277,10 @@ namespace
         writeSeed("exif", "payload-le.bin", ImageFixtures::makeExifPayload(8, true));
         writeSeed("exif", "payload-be.bin", ImageFixtures::makeExifPayload(3, false));
         writeSeed("exif", "exif.jpg", exifJpeg);
+        auto cutShort = ImageFixtures::makeExifPayload(6);
+        cutShort[14] = 32; // IFD0 says 32 entries; two are there
+        writeSeed("exif", "payload-cut-short.bin", cutShort);
+        writeSeed("image_registry", "damaged-restart.jpg", damagedRestartJpeg());
 
         const auto scratch = juce::File::createTempFile(".tif");
         ImageFixtures::writeTiff(scratch, 4, 3, gradient);
@@ -243,6 +291,10 @@ namespace
         juce::String reason;
         writeTiffImage(*raster, scratch, 300.0f, 150.0f, reason);
         copySeed("tiff_file", "resolution.tif", scratch);
+        writeWideSampleTiff(scratch, 16, 4, PHOTOMETRIC_SEPARATED);
+        copySeed("tiff_file", "cmyk-16-bit.tif", scratch);
+        writeWideSampleTiff(scratch, 12, 1, PHOTOMETRIC_MINISBLACK);
+        copySeed("tiff_file", "grey-12-bit.tif", scratch);
         scratch.deleteFile();
 
         juce::MemoryOutputStream rawLayout;

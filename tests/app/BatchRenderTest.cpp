@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace phototest;
@@ -151,6 +152,131 @@ namespace
         juce::File root;
         juce::String lastOutput;
     };
+}
+
+namespace
+{
+    long findJpegMarker(const std::vector<uint8_t>& jpeg, uint8_t code)
+    {
+        for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+            if (jpeg[i] == 0xff && jpeg[i + 1] == code)
+                return (long) i;
+        return -1;
+    }
+
+    // A grey JPEG as a camera that later lost bytes might leave it: restart
+    // markers every four MCUs, a JFIF header, an EXIF block of 140 bytes whose
+    // IFD0 claims 32 entries (its Orientation 6 among the ones that fit), a
+    // Photoshop block, 1214 bytes of junk before the first restart marker and
+    // an interval cut short before the fourth. libjpeg decodes all of it.
+    bool writeDamagedGreyJpeg(const juce::File& file, int width, int height)
+    {
+        jpeg_compress_struct info {};
+        jpeg_error_mgr errors {};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&info);
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&info, &buffer, &size);
+        info.image_width = (JDIMENSION) width;
+        info.image_height = (JDIMENSION) height;
+        info.input_components = 1;
+        info.in_color_space = JCS_GRAYSCALE;
+        jpeg_set_defaults(&info);
+        info.restart_interval = 4;
+        jpeg_start_compress(&info, TRUE);
+
+        auto exif = makeExifPayload(6, 0);
+        exif[14] = 32; // IFD0's entry count, right after "Exif\0\0" and the TIFF header
+        exif.resize(140, 0);
+        jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), (unsigned int) exif.size());
+        std::vector<uint8_t> photoshop(56, 0);
+        std::memcpy(photoshop.data(), "Photoshop 3.0", 14);
+        jpeg_write_marker(&info, JPEG_APP0 + 13, photoshop.data(), (unsigned int) photoshop.size());
+
+        std::vector<uint8_t> row((size_t) width);
+        while (info.next_scanline < info.image_height)
+        {
+            for (int x = 0; x < width; ++x)
+                row[(size_t) x] = (uint8_t) (x * 3 + (int) info.next_scanline * 7);
+            JSAMPROW rows[1] = { row.data() };
+            jpeg_write_scanlines(&info, rows, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        std::vector<uint8_t> jpeg(buffer, buffer + size);
+        std::free(buffer);
+
+        const long fourth = findJpegMarker(jpeg, 0xd3);
+        if (fourth < 40)
+            return false;
+        jpeg.erase(jpeg.begin() + fourth - 30, jpeg.begin() + fourth);
+        const long first = findJpegMarker(jpeg, 0xd0);
+        std::vector<uint8_t> junk(1214);
+        for (size_t i = 0; i < junk.size(); ++i)
+            junk[i] = (uint8_t) ((i * 37 + 11) % 254);
+        jpeg.insert(jpeg.begin() + first, junk.begin(), junk.end());
+        return file.replaceWithData(jpeg.data(), jpeg.size());
+    }
+
+    // Samples of `bits` bits, `samples` to a pixel, each row a ramp.
+    bool writeWideSampleTiff(const juce::File& file, int width, int height, uint16_t bits, uint16_t samples,
+                             uint16_t photometric, uint16_t sampleFormat = SAMPLEFORMAT_UINT)
+    {
+        TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
+        if (tiff == nullptr)
+            return false;
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, (uint32_t) width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, (uint32_t) height);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+        TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, sampleFormat);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        std::vector<uint8_t> row((size_t) TIFFScanlineSize64(tiff));
+        bool ok = true;
+        for (int y = 0; y < height && ok; ++y)
+        {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = (uint8_t) (i * 29 + (size_t) y * 7);
+            ok = TIFFWriteScanline(tiff, row.data(), (uint32_t) y, 0) == 1;
+        }
+        TIFFClose(tiff);
+        return ok;
+    }
+}
+
+// Photos that other decoders read whole are styled, at their size and not
+// turned by a broken EXIF block; a valid file of a kind the program does not
+// read says which kind in the failure line.
+TEST_F(BatchRenderTest, PhotosOtherDecodersReadAreStyledAndUnreadKindsSaySo)
+{
+    struct Case { const char* name; std::function<bool(const juce::File&)> write; };
+    const Case cases[] = {
+        { "damaged.jpg", [](const juce::File& f) { return writeDamagedGreyJpeg(f, 160, 16); } },
+        { "cmyk16.tif", [](const juce::File& f) { return writeWideSampleTiff(f, 160, 8, 16, 4, PHOTOMETRIC_SEPARATED); } },
+        { "grey12.tif", [](const juce::File& f) { return writeWideSampleTiff(f, 160, 8, 12, 1, PHOTOMETRIC_MINISBLACK); } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto input = root.getChildFile(c.name);
+        ASSERT_TRUE(c.write(input)) << c.name;
+        const auto output = root.getChildFile(juce::String(c.name) + ".png");
+        EXPECT_EQ(runBatch(input.getFullPathName(), output.getFullPathName()), 0) << c.name << ": " << lastOutput;
+        SxOpenedPhoto result;
+        ASSERT_TRUE(readPhotoFile(output, result)) << c.name << ": " << lastOutput;
+        EXPECT_EQ(result.image->width, 160) << c.name;
+    }
+
+    const auto floats = root.getChildFile("float.tif");
+    ASSERT_TRUE(writeWideSampleTiff(floats, 160, 8, 32, 1, PHOTOMETRIC_MINISBLACK, SAMPLEFORMAT_IEEEFP));
+    const auto output = root.getChildFile("float.png");
+    EXPECT_NE(runBatch(floats.getFullPathName(), output.getFullPathName()), 0);
+    ASSERT_EQ(failureLines().size(), 1) << lastOutput;
+    EXPECT_TRUE(failureLines()[0].contains("TIFF images with 32-bit floating-point samples are not supported."))
+        << lastOutput;
+    EXPECT_FALSE(output.exists());
 }
 
 // Each run starts the whole program (seconds on a loaded machine), so the

@@ -1,5 +1,7 @@
 #include "ImageTestFixtures.h"
 
+#include "core/SxExifOrientation.h"
+#include "core/SxImageFileLoader.h"
 #include "core/SxImageFormatRegistry.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxJpegImageFormat.h"
@@ -403,4 +405,199 @@ TEST(ImageJpegFormat, RasterDecodeOfDamagedFilesGivesNullWithAReason)
 
     // Only the end-of-image marker missing: every scanline is there.
     EXPECT_NE(decodeRaster(Bytes(good.begin(), good.end() - 2)), nullptr);
+}
+
+namespace
+{
+    // Every line the framework logger is given while it exists.
+    class CapturedLog : public juce::Logger
+    {
+    public:
+        CapturedLog() : previous(juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger(this); }
+        ~CapturedLog() override { juce::Logger::setCurrentLogger(previous); }
+
+        juce::StringArray lines;
+
+    private:
+        void logMessage(const juce::String& message) override { lines.add(message); }
+        juce::Logger* previous;
+    };
+
+    // Where the marker 0xff, code sits in the file's entropy-coded data; -1 if nowhere.
+    long findMarker(const Bytes& jpeg, uint8_t code)
+    {
+        for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+            if (jpeg[i] == 0xff && jpeg[i + 1] == code)
+                return (long) i;
+        return -1;
+    }
+
+    // 1214 bytes of junk without a 0xff, so that libjpeg skips them as
+    // "extraneous bytes before marker 0xd0".
+    void insertJunkBeforeFirstRestart(Bytes& jpeg)
+    {
+        const long at = findMarker(jpeg, 0xd0);
+        ASSERT_GT(at, 0);
+        Bytes junk(1214);
+        for (size_t i = 0; i < junk.size(); ++i)
+            junk[i] = (uint8_t) ((i * 37 + 11) % 254);
+        jpeg.insert(jpeg.begin() + at, junk.begin(), junk.end());
+    }
+
+    // The interval before the fourth restart marker loses its last bytes:
+    // libjpeg meets that marker while it still needs data ("premature end of
+    // data segment"), fills the rest of the interval and goes on.
+    void cutIntervalBeforeFourthRestart(Bytes& jpeg)
+    {
+        const long at = findMarker(jpeg, 0xd3);
+        ASSERT_GT(at, 40);
+        jpeg.erase(jpeg.begin() + at - 30, jpeg.begin() + at);
+    }
+
+    // An EXIF block of 140 bytes whose IFD0 says 32 entries: only ten fit.
+    // Its Orientation (6) is among those that do.
+    Bytes brokenExifPayload()
+    {
+        auto payload = makeExifPayload(6);
+        const size_t countAt = 6 + 8; // "Exif\0\0", then the TIFF header with IFD0 right after it
+        EXPECT_EQ(payload[countAt + 1], 0);
+        payload[countAt] = 32;
+        payload.resize(140, 0);
+        return payload;
+    }
+
+    Bytes photoshopPayload()
+    {
+        Bytes payload(56, 0);
+        std::memcpy(payload.data(), "Photoshop 3.0", 14);
+        return payload;
+    }
+
+    enum class JpegDamage
+    {
+        none,
+        junkBeforeRestart,
+        shortInterval,
+        junkAndShortInterval
+    };
+
+    // Grey, not square, a restart marker after every MCU row, a JFIF header,
+    // the broken EXIF block and a Photoshop block, then the damage.
+    Bytes damagedGreyJpeg(JpegDamage damage, bool brokenExif)
+    {
+        JpegOptions options;
+        options.greyscale = true;
+        options.restartInRows = 1;
+        if (brokenExif)
+            options.markers.push_back({ 0xe1, brokenExifPayload() });
+        options.markers.push_back({ 0xed, photoshopPayload() });
+        auto jpeg = makeJpeg(96, 64, options, busyPattern);
+        if (damage == JpegDamage::junkBeforeRestart || damage == JpegDamage::junkAndShortInterval)
+            insertJunkBeforeFirstRestart(jpeg);
+        if (damage == JpegDamage::shortInterval || damage == JpegDamage::junkAndShortInterval)
+            cutIntervalBeforeFourthRestart(jpeg);
+        return jpeg;
+    }
+
+    std::vector<int> keptMarkerCodes(const juce::NamedValueSet& properties)
+    {
+        std::vector<int> codes;
+        for (int i = 0; i < (int) properties.getWithDefault("markerCount", 0); ++i)
+            codes.push_back((int) properties["Marker" + juce::String(i)]);
+        return codes;
+    }
+}
+
+// Damage inside the data that libjpeg decodes around gives the whole picture
+// with one line in the log; a file that ends before its last row does not.
+TEST(ImageJpegFormat, DamageLibjpegDecodesAroundOpensAndTruncationStaysRefused)
+{
+    struct Case { const char* what; JpegDamage damage; bool brokenExif; const char* firstWarning; };
+    const Case cases[] = {
+        { "undamaged", JpegDamage::none, true, nullptr },
+        { "junk before a restart marker", JpegDamage::junkBeforeRestart, false, "1214 extraneous bytes before marker 0xd0" },
+        { "an interval cut short", JpegDamage::shortInterval, false, "premature end of data segment" },
+        { "both, with the broken EXIF block", JpegDamage::junkAndShortInterval, true, "1214 extraneous bytes before marker 0xd0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto jpeg = damagedGreyJpeg(c.damage, c.brokenExif);
+        CapturedLog log;
+        juce::String reason;
+        juce::NamedValueSet properties;
+        const auto raster = decodeRaster(jpeg, &reason, &properties);
+        ASSERT_NE(raster, nullptr) << c.what << ": " << reason;
+        EXPECT_EQ(raster->width, 96) << c.what;
+        EXPECT_EQ(raster->height, 64) << c.what;
+        EXPECT_TRUE(decodeJpeg(jpeg).isValid()) << c.what;
+
+        if (c.firstWarning == nullptr)
+        {
+            EXPECT_TRUE(log.lines.isEmpty()) << c.what << ": " << log.lines.joinIntoString("\n");
+            continue;
+        }
+        ASSERT_EQ(log.lines.size(), 2) << c.what; // one a decode, two decodes
+        EXPECT_TRUE(log.lines[0].contains(c.firstWarning)) << c.what << ": " << log.lines[0];
+    }
+
+    // Cut inside an interval: the file ends before its last row.
+    for (const auto damage : { JpegDamage::none, JpegDamage::junkAndShortInterval })
+    {
+        const auto whole = damagedGreyJpeg(damage, true);
+        const auto fourth = findMarker(whole, 0xd3);
+        const Bytes truncated(whole.begin(), whole.begin() + fourth + 20);
+        juce::String reason;
+        EXPECT_EQ(decodeRaster(truncated, &reason), nullptr) << (int) damage;
+        EXPECT_EQ(reason, "The JPEG file is damaged or incomplete.") << (int) damage;
+    }
+}
+
+// An EXIF block whose directory runs past its end is ignored: no orientation
+// from it, and it is not kept to be written into saved copies; the other
+// markers are.
+TEST(ImageJpegFormat, BrokenExifBlockIsIgnoredAndNotKept)
+{
+    const auto jpeg = damagedGreyJpeg(JpegDamage::junkAndShortInterval, true);
+    EXPECT_EQ(readExifOrientationFromPayload(brokenExifPayload().data(), 140), 0);
+
+    juce::NamedValueSet properties;
+    ASSERT_NE(decodeRaster(jpeg, nullptr, &properties), nullptr);
+    EXPECT_EQ(keptMarkerCodes(properties), (std::vector<int> { 0xe0, 0xed }));
+
+    ScopedTestFolder folder;
+    const auto file = folder.getFile("broken-exif.jpg");
+    ASSERT_TRUE(writeFile(file, jpeg));
+    EXPECT_EQ(readExifOrientation(file), 0);
+    juce::String reason;
+    const ReleasingRaster loaded(loadImageFile(file, &reason));
+    ASSERT_NE(loaded, nullptr) << reason;
+    EXPECT_EQ(loaded->width, 96); // not turned by the block's orientation 6
+    EXPECT_EQ(loaded->height, 64);
+
+    // The same block whole still turns the photo.
+    JpegOptions options;
+    options.markers.push_back({ 0xe1, makeExifPayload(6) });
+    const auto intact = folder.getFile("intact-exif.jpg");
+    ASSERT_TRUE(writeFile(intact, makeJpeg(96, 64, options, busyPattern)));
+    EXPECT_EQ(readExifOrientation(intact), 6);
+}
+
+TEST(ImageJpegFormat, TwelveBitFilesAreRefusedAsUnsupported)
+{
+    // The baseline frame header rewritten as an extended one of 12-bit samples.
+    JpegOptions options;
+    options.greyscale = true;
+    auto jpeg = makeJpeg(16, 16, options, busyPattern);
+    const long frame = findMarker(jpeg, 0xc0);
+    ASSERT_GT(frame, 0);
+    jpeg[(size_t) frame + 1] = 0xc1;
+    ASSERT_EQ(jpeg[(size_t) frame + 4], 8);
+    jpeg[(size_t) frame + 4] = 12;
+
+    juce::String reason;
+    EXPECT_EQ(decodeRaster(jpeg, &reason), nullptr);
+    EXPECT_EQ(reason, "12-bit JPEG is not supported.");
+    EXPECT_FALSE(decodeJpeg(jpeg, &reason).isValid());
+    EXPECT_EQ(reason, "12-bit JPEG is not supported.");
 }

@@ -158,6 +158,7 @@ namespace ImageFixtures
         info.density_unit = (UINT8) options.densityUnit;
         info.X_density = (UINT16) options.densityX;
         info.Y_density = (UINT16) options.densityY;
+        info.restart_in_rows = options.restartInRows;
         jpeg_start_compress(&info, TRUE);
 
         for (const auto& marker : options.markers)

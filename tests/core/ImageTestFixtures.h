@@ -47,6 +47,7 @@ namespace ImageFixtures
         // Adobe marker, which libjpeg adds for CMYK).
         bool invertedCmyk = false;
         int quality = 95;
+        int restartInRows = 0; // a restart marker after every that many MCU rows; 0: none
         std::vector<JpegMarker> markers; // written after the JFIF header
     };
     Bytes makeJpeg(int width, int height, const JpegOptions& options, const PixelSource& pixels);
