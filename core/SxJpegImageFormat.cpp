@@ -219,6 +219,26 @@ namespace
         }
     }
 
+    // A new item at the end of libjpeg's marker list, its data right behind it.
+    jpeg_saved_marker_ptr appendKeptMarker(j_decompress_ptr info, MarkerKeeper& keeper, int code, unsigned int length)
+    {
+        auto* marker = static_cast<jpeg_saved_marker_ptr>(info->mem->alloc_large(
+            reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, sizeof(jpeg_marker_struct) + length));
+        marker->next = nullptr;
+        marker->marker = (UINT8) code;
+        marker->original_length = length;
+        marker->data_length = length;
+        marker->data = reinterpret_cast<JOCTET*>(marker + 1);
+
+        if (keeper.last == nullptr)
+            info->marker_list = marker;
+        else
+            keeper.last->next = marker;
+        keeper.last = marker;
+        ++keeper.kept;
+        return marker;
+    }
+
     boolean keepMarker(j_decompress_ptr info)
     {
         auto& keeper = *static_cast<MarkerKeeper*>(info->client_data);
@@ -227,17 +247,9 @@ namespace
         if (length < 0)
             return TRUE;
 
-        const int code = info->unread_marker;
-        const bool keep = keeper.kept < SxJpegImageFormat::maxKeptMarkers;
         JOCTET* data = nullptr;
-        jpeg_saved_marker_ptr marker = nullptr;
-        if (keep)
-        {
-            marker = static_cast<jpeg_saved_marker_ptr>(
-                info->mem->alloc_large(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
-                                       sizeof(jpeg_marker_struct) + (size_t) length));
-            data = reinterpret_cast<JOCTET*>(marker + 1);
-        }
+        if (keeper.kept < SxJpegImageFormat::maxKeptMarkers)
+            data = appendKeptMarker(info, keeper, info->unread_marker, (unsigned int) length)->data;
         else
         {
             keeper.scratch.resize((size_t) length);
@@ -245,21 +257,7 @@ namespace
         }
 
         readMarkerBytes(info, data, (size_t) length);
-        examineJfifOrAdobe(info, code, data, (size_t) length);
-        if (! keep)
-            return TRUE;
-
-        marker->next = nullptr;
-        marker->marker = (UINT8) code;
-        marker->original_length = (unsigned int) length;
-        marker->data_length = (unsigned int) length;
-        marker->data = data;
-        if (keeper.last == nullptr)
-            info->marker_list = marker;
-        else
-            keeper.last->next = marker;
-        keeper.last = marker;
-        ++keeper.kept;
+        examineJfifOrAdobe(info, info->unread_marker, data, (size_t) length);
         return TRUE;
     }
 
