@@ -4,6 +4,7 @@
 #include "SxImageRgbaBytes.h"
 #include "SxUntrustedText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -21,7 +22,6 @@
 namespace
 {
     constexpr size_t streamBufferSize = 65536;
-    constexpr unsigned int maxMarkerBytes = 0xffff;
     constexpr int comMarker = JPEG_COM;
     constexpr int app0Marker = JPEG_APP0;
     constexpr int app1Marker = JPEG_APP0 + 1;
@@ -192,6 +192,116 @@ namespace
                && ! isIntactExifPayload(marker->data, marker->data_length);
     }
 
+    //==========================================================================
+    // libjpeg's own marker saving walks its whole list for every marker it
+    // appends, so a file of many empty markers takes minutes. This one keeps
+    // the same list with a pointer to its end, up to maxKeptMarkers, and
+    // reads the JFIF and Adobe headers as libjpeg's does.
+    struct MarkerKeeper
+    {
+        jpeg_saved_marker_ptr last = nullptr;
+        int kept = 0;
+        std::vector<JOCTET> scratch;
+    };
+
+    constexpr unsigned int jfifHeaderBytes = 14;
+    constexpr unsigned int adobeHeaderBytes = 12;
+
+    JOCTET readMarkerByte(j_decompress_ptr info)
+    {
+        auto* source = info->src;
+        if (source->bytes_in_buffer == 0 && ! source->fill_input_buffer(info))
+            ERREXIT(info, JERR_CANT_SUSPEND);
+        --source->bytes_in_buffer;
+        return *source->next_input_byte++;
+    }
+
+    void readMarkerBytes(j_decompress_ptr info, JOCTET* target, size_t count)
+    {
+        auto* source = info->src;
+        while (count > 0)
+        {
+            if (source->bytes_in_buffer == 0 && ! source->fill_input_buffer(info))
+                ERREXIT(info, JERR_CANT_SUSPEND);
+            const size_t chunk = std::min(count, source->bytes_in_buffer);
+            std::memcpy(target, source->next_input_byte, chunk);
+            source->next_input_byte += chunk;
+            source->bytes_in_buffer -= chunk;
+            target += chunk;
+            count -= chunk;
+        }
+    }
+
+    void examineJfifOrAdobe(j_decompress_ptr info, int code, const JOCTET* data, size_t size)
+    {
+        if (code == app0Marker && size >= jfifHeaderBytes && std::memcmp(data, "JFIF\0", 5) == 0)
+        {
+            info->saw_JFIF_marker = TRUE;
+            info->JFIF_major_version = data[5];
+            info->JFIF_minor_version = data[6];
+            info->density_unit = data[7];
+            info->X_density = (UINT16) ((data[8] << 8) | data[9]);
+            info->Y_density = (UINT16) ((data[10] << 8) | data[11]);
+            if (info->JFIF_major_version != 1)
+                WARNMS2(info, JWRN_JFIF_MAJOR, info->JFIF_major_version, info->JFIF_minor_version);
+        }
+        else if (code == app14Marker && size >= adobeHeaderBytes && std::memcmp(data, "Adobe", 5) == 0)
+        {
+            info->saw_Adobe_marker = TRUE;
+            info->Adobe_transform = data[11];
+        }
+    }
+
+    // A new item at the end of libjpeg's marker list, its data right behind it.
+    jpeg_saved_marker_ptr appendKeptMarker(j_decompress_ptr info, MarkerKeeper& keeper, int code, unsigned int length)
+    {
+        auto* marker = static_cast<jpeg_saved_marker_ptr>(info->mem->alloc_large(
+            reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, sizeof(jpeg_marker_struct) + length));
+        marker->next = nullptr;
+        marker->marker = (UINT8) code;
+        marker->original_length = length;
+        marker->data_length = length;
+        marker->data = reinterpret_cast<JOCTET*>(marker + 1);
+
+        if (keeper.last == nullptr)
+            info->marker_list = marker;
+        else
+            keeper.last->next = marker;
+        keeper.last = marker;
+        ++keeper.kept;
+        return marker;
+    }
+
+    boolean keepMarker(j_decompress_ptr info)
+    {
+        auto& keeper = *static_cast<MarkerKeeper*>(info->client_data);
+        const int high = readMarkerByte(info);
+        const int length = ((high << 8) | readMarkerByte(info)) - 2; // the length counts itself
+        if (length < 0)
+            return TRUE;
+
+        JOCTET* data = nullptr;
+        if (keeper.kept < SxJpegImageFormat::maxKeptMarkers)
+            data = appendKeptMarker(info, keeper, info->unread_marker, (unsigned int) length)->data;
+        else
+        {
+            keeper.scratch.resize((size_t) length);
+            data = keeper.scratch.data();
+        }
+
+        readMarkerBytes(info, data, (size_t) length);
+        examineJfifOrAdobe(info, info->unread_marker, data, (size_t) length);
+        return TRUE;
+    }
+
+    void keepMarkers(j_decompress_ptr info, MarkerKeeper& keeper)
+    {
+        info->client_data = &keeper;
+        jpeg_set_marker_processor(info, comMarker, keepMarker);
+        for (int i = 0; i < 16; ++i)
+            jpeg_set_marker_processor(info, app0Marker + i, keepMarker);
+    }
+
     void storeMarkers(j_decompress_ptr info, juce::NamedValueSet& properties)
     {
         int index = 0;
@@ -268,6 +378,7 @@ namespace
         bool keepMarkers = true;
         jpeg_decompress_struct info {};
         ErrorManager errors;
+        MarkerKeeper markerKeeper;
         std::unique_ptr<StreamSource> source = std::make_unique<StreamSource>();
         juce::Image image;
         std::unique_ptr<SxImageRgbaBytes> raster;
@@ -342,11 +453,7 @@ namespace
         state.source->base.term_source = termSource;
 
         if (state.keepMarkers)
-        {
-            jpeg_save_markers(&info, comMarker, maxMarkerBytes);
-            for (int i = 0; i < 16; ++i)
-                jpeg_save_markers(&info, app0Marker + i, maxMarkerBytes);
-        }
+            keepMarkers(&info, state.markerKeeper);
 
         if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         {

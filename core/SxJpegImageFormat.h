@@ -4,9 +4,10 @@
 
 // JPEG on the system libjpeg-turbo. Decoding (to a framework RGB image, or
 // to an opaque raster; greyscale and CMYK files are converted) keeps the JFIF
-// density as "resX"/"resY" (72 when the file gives none) and every
-// APP0..APP15 and COM marker in file order as "markerCount", "Marker" + i
-// (the code) and "MarkerData" + i (the payload as MemoryBlock base-64 text).
+// density as "resX"/"resY" (72 when the file gives none) and the first
+// maxKeptMarkers APP0..APP15 and COM markers in file order as "markerCount",
+// "Marker" + i (the code) and "MarkerData" + i (the payload as MemoryBlock
+// base-64 text); later ones are read past.
 // Writing puts them back: its own JFIF header carries the resolution, and the
 // kept markers follow byte for byte, except old JFIF headers and Adobe
 // colour-transform markers, which would contradict the new file.
@@ -32,6 +33,10 @@ public:
     // The 16-bit JFIF density written for a resolution property: rounded to
     // the nearest integer, 72 for missing or unusable values.
     static int densityForResolution(const juce::var& resolution) noexcept;
+
+    // Far more than a photo carries (an ICC profile takes at most 255); a file
+    // of nothing but empty markers has hundreds of thousands.
+    static constexpr int maxKeptMarkers = 1024;
 
 private:
     float quality = -1.0f;

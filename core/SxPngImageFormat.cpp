@@ -141,6 +141,19 @@ namespace
         }
     }
 
+    // The ancillary chunks the decode has no use for. libpng would allocate
+    // each one's declared length (up to 2 GiB, zero-filled) before finding
+    // that the file ends: its own chunk size limit only warns when reading
+    // and lets the chunk through. Skipped, they are read past a buffer at a
+    // time; the ones kept (tRNS, pHYs) have fixed small sizes.
+    void skipUnusedChunks(png_structp png)
+    {
+        static const png_byte unused[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0"
+                                         "sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+        constexpr int chunkNameBytes = 5; // four letters and the terminator
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, unused, (int) (sizeof(unused) / chunkNameBytes));
+    }
+
     // Runs the libpng read into state.image; the caller owns the read structs.
     bool readPng(png_structp png, png_infop info, ReadState& state, juce::String& failureReason)
     {
@@ -154,6 +167,7 @@ namespace
         png_set_read_fn(png, &state, readFromStream);
         const auto maxSide = (uint32_t) std::min<int64_t>(SxPixelLimit::getMaxPixels(), 0x7fffffff);
         png_set_user_limits(png, maxSide, maxSide);
+        skipUnusedChunks(png);
         png_read_info(png, info);
 
         png_uint_32 width = 0, height = 0;

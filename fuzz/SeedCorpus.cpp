@@ -262,6 +262,14 @@ namespace
         cmyk.invertedCmyk = true;
         writeSeed("image_registry", "cmyk.jpg", ImageFixtures::makeJpeg(4, 3, cmyk, gradient));
         writeSeed("image_registry", "transparent.gif", ImageFixtures::makeGif(4, 2, true, { 0, 1, 2, 3, 1, 1, 0, 2 }));
+        // A comment of many one-byte sub-blocks between the header and the frame.
+        auto commented = ImageFixtures::makeGif(2, 2, false, { 0, 1, 2, 3 });
+        Bytes comment { 0x21, 0xfe };
+        for (int i = 0; i < 2000; ++i)
+            comment.insert(comment.end(), { 1, (uint8_t) i });
+        comment.push_back(0);
+        commented.insert(commented.begin() + 13 + 12, comment.begin(), comment.end());
+        writeSeed("image_registry", "long-comment.gif", commented);
 
         juce::Image picture(juce::Image::ARGB, 3, 2, true);
         picture.setPixelAt(1, 1, juce::Colours::orange);
@@ -296,6 +304,21 @@ namespace
         writeWideSampleTiff(scratch, 12, 1, PHOTOMETRIC_MINISBLACK);
         copySeed("tiff_file", "grey-12-bit.tif", scratch);
         scratch.deleteFile();
+
+        // Tags and strip tables claiming about 1 GiB in a file of a few bytes.
+        using Entry = ImageFixtures::TiffEntry;
+        constexpr uint32_t gibibyte = 1u << 30, manyRows = 100 * 1000 * 1000;
+        writeSeed("tiff_file", "claimed-description.tif",
+                  ImageFixtures::makeGreyTiff({ Entry { TIFFTAG_IMAGEDESCRIPTION, TIFF_ASCII, gibibyte, 4096 } }));
+        writeSeed("tiff_file", "claimed-unknown-tag.tif",
+                  ImageFixtures::makeGreyTiff({ Entry { 65000, TIFF_LONG, gibibyte / 4, 4096 } }));
+        writeSeed("tiff_file", "claimed-lzw-strip.tif",
+                  ImageFixtures::makeGreyTiff({ Entry { TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_LZW },
+                                                Entry { TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, gibibyte } }));
+        writeSeed("tiff_file", "claimed-strip-table.tif",
+                  ImageFixtures::makeGreyTiff({ Entry { TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, manyRows },
+                                                Entry { TIFFTAG_STRIPOFFSETS, TIFF_LONG, manyRows, 4096 },
+                                                Entry { TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, manyRows, 8192 } }));
 
         juce::MemoryOutputStream rawLayout;
         rawLayout.writeShort((short) raster->width);

@@ -219,6 +219,30 @@ TEST(ImageJpegFormat, MarkersAreKeptInOrderAndWrittenBack)
     EXPECT_EQ(kept[2].payload, comment);
 }
 
+// A file can hold hundreds of thousands of empty markers; the first ones are
+// kept in order, the rest read past, and a JFIF header among those still
+// gives the resolution.
+TEST(ImageJpegFormat, MarkersPastTheKeptNumberAreReadPast)
+{
+    constexpr int comments = SxJpegImageFormat::maxKeptMarkers * 3;
+    JpegOptions options;
+    options.writeJfif = false;
+    for (int i = 0; i < comments; ++i)
+        options.markers.push_back({ 0xfe, { (uint8_t) (i >> 8), (uint8_t) i } });
+    options.markers.push_back({ 0xe0, jfifPayload(1, 300, 300) });
+
+    const auto image = decodeJpeg(makeJpeg(16, 16, options, flatGrey));
+    ASSERT_TRUE(image.isValid());
+    const auto* properties = image.getProperties();
+    ASSERT_EQ((int) properties->getWithDefault("markerCount", 0), SxJpegImageFormat::maxKeptMarkers);
+    for (const int index : { 0, 1, SxJpegImageFormat::maxKeptMarkers - 1 })
+    {
+        EXPECT_EQ((int) properties->getWithDefault("Marker" + juce::String(index), 0), 0xfe);
+        EXPECT_EQ(markerData(image, index), Bytes({ (uint8_t) (index >> 8), (uint8_t) index }));
+    }
+    EXPECT_EQ((int) properties->getWithDefault("resX", 0), 300);
+}
+
 TEST(ImageJpegFormat, WriterDropsOnlyHeadersItReplaces)
 {
     struct Case { const char* what; int code; Bytes payload; bool kept; };

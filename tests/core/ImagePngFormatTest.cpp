@@ -201,3 +201,38 @@ TEST(ImagePngFormat, DamagedFilesGiveNullWithAReason)
         EXPECT_TRUE(reason.isNotEmpty());
     }
 }
+
+// The decode skips the ancillary chunks it has no use for without reading
+// them into memory; transparency and resolution, which it uses, still count,
+// and no other chunk, however large or malformed, changes the picture.
+TEST(ImagePngFormat, UnusedChunksLeaveThePictureAsItIs)
+{
+    PngOptions options;
+    options.colourType = 3; // palette
+    options.transparentIndex = true;
+    options.physChunk = true;
+    options.pixelsPerUnitX = options.pixelsPerUnitY = 11811;
+    const auto plain = makePng(6, 4, options, [](int x, int y, uint8_t* rgba) { rgba[0] = (uint8_t) ((x + y) % 4); });
+
+    const Bytes keyword { 'C', 'o', 'm', 'm', 'e', 'n', 't', 0 };
+    Bytes longText = keyword;
+    longText.resize(9 * 1000 * 1000, 'x'); // more than libpng's own 8 MB chunk limit
+    const std::vector<std::pair<std::string, Bytes>> chunks {
+        { "gAMA", { 0, 0, 0xb1, 0x8f } }, { "cHRM", Bytes(32, 7) }, { "sRGB", { 9 } }, { "sBIT", { 5 } },
+        { "iCCP", { 'x', 0, 0, 1, 2, 3 } }, { "bKGD", { 2 } }, { "hIST", { 0, 1 } }, { "tIME", Bytes(7, 1) },
+        { "oFFs", Bytes(9, 0) }, { "pCAL", keyword }, { "sCAL", { 1, '1', 0, '1' } }, { "sPLT", keyword },
+        { "eXIf", { 'M', 'M', 0, 42 } }, { "sTER", { 0 } }, { "tEXt", longText }, { "zTXt", { 'k', 0, 0, 1, 2 } },
+        { "iTXt", keyword },
+    };
+
+    juce::String reason;
+    const auto expected = decodePng(plain);
+    const auto decoded = decodePng(insertPngChunks(plain, chunks), &reason);
+    ASSERT_TRUE(expected.isValid());
+    ASSERT_TRUE(decoded.isValid()) << reason;
+    EXPECT_EQ(decoded.getFormat(), juce::Image::ARGB);
+    EXPECT_EQ(*decoded.getProperties(), *expected.getProperties());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(decoded.getPixelAt(x, y).getARGB(), expected.getPixelAt(x, y).getARGB()) << x << ", " << y;
+}

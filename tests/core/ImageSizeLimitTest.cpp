@@ -4,9 +4,11 @@
 #include "core/SxImageFormatRegistry.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+#include <tiffio.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace ImageFixtures;
 
@@ -22,18 +24,6 @@ namespace
     {
         for (int i = 0; i < 4; ++i)
             bytes[at + (size_t) i] = (uint8_t) (value >> (bigEndian ? 8 * (3 - i) : 8 * i));
-    }
-
-    void appendPngChunk(Bytes& png, const char* type, const Bytes& data)
-    {
-        const size_t start = png.size();
-        png.resize(start + 8);
-        put32(png, start, (uint32_t) data.size(), true);
-        std::memcpy(png.data() + start + 4, type, 4);
-        png.insert(png.end(), data.begin(), data.end());
-        const auto crc = crc32(0, png.data() + start + 4, (uInt) (data.size() + 4));
-        png.resize(png.size() + 4);
-        put32(png, png.size() - 4, (uint32_t) crc, true);
     }
 
     // Signature, IHDR and the start of an IDAT, then the file ends.
@@ -189,5 +179,46 @@ TEST(ImageSizeLimit, LoweredLimitRefusesWhatTheDefaultWouldAllocate)
         const auto believed = load(bytes, claim.isTiff);
         EXPECT_GE(believed.largeAllocations, 1) << claim.format;
         EXPECT_FALSE(believed.reason.contains("too large")) << claim.format;
+    }
+}
+
+// Chunks, tags and strip tables can claim more bytes than the file holds. A
+// decoder that allocates a claim before reading it finds out a gigabyte
+// later; each claim here is about 1 GiB in a file of under 200 bytes. Claims
+// of pieces the decoder has no use for change nothing, the others make the
+// file damaged.
+TEST(ImageSizeLimit, ChunksAndTagsClaimingMoreThanTheFileHoldsAllocateNothingLarge)
+{
+    constexpr uint32_t gibibyte = 1u << 30;
+    constexpr uint32_t manyRows = 100 * 1000 * 1000; // a pixel count within the limit
+    struct Case
+    {
+        std::string name;
+        Bytes bytes;
+        bool isTiff, opens;
+    };
+
+    std::vector<Case> cases;
+    for (const char* type : { "tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "iCCP", "eXIf" })
+        cases.push_back({ type, makePngClaimingChunk(type, gibibyte), false, false });
+    cases.push_back({ "TIFF description", makeGreyTiff({ { TIFFTAG_IMAGEDESCRIPTION, TIFF_ASCII, gibibyte, 4096 } }),
+                      true, true });
+    cases.push_back({ "TIFF unknown tag", makeGreyTiff({ { 65000, TIFF_LONG, gibibyte / 4, 4096 } }), true, true });
+    cases.push_back({ "TIFF LZW strip",
+                      makeGreyTiff({ { TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_LZW },
+                                     { TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, gibibyte } }),
+                      true, false });
+    cases.push_back({ "TIFF strip table",
+                      makeGreyTiff({ { TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, manyRows },
+                                     { TIFFTAG_STRIPOFFSETS, TIFF_LONG, manyRows, 4096 },
+                                     { TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, manyRows, 8192 } }),
+                      true, false });
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = load(c.bytes, c.isTiff);
+        EXPECT_EQ(outcome.decoded, c.opens) << c.name << ": " << outcome.reason;
+        EXPECT_EQ(outcome.largeAllocations, 0) << c.name;
+        EXPECT_TRUE(c.opens || outcome.reason.isNotEmpty()) << c.name;
     }
 }

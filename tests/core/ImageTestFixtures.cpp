@@ -15,6 +15,7 @@
 #include <libexif/exif-data.h>
 #include <png.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 namespace ImageFixtures
 {
@@ -309,6 +310,80 @@ namespace ImageFixtures
             ++patched;
         }
         return patched == 2;
+    }
+
+    void appendPngChunk(Bytes& png, const char* type, const Bytes& data)
+    {
+        auto put32 = [&png](uint32_t value)
+        {
+            for (int i = 3; i >= 0; --i)
+                png.push_back((uint8_t) (value >> (8 * i)));
+        };
+        put32((uint32_t) data.size());
+        const size_t typeStart = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        put32((uint32_t) crc32(0, png.data() + typeStart, (uInt) (data.size() + 4)));
+    }
+
+    Bytes insertPngChunks(const Bytes& png, const std::vector<std::pair<std::string, Bytes>>& chunks)
+    {
+        constexpr size_t afterHeader = 8 + 25; // signature, IHDR with its length, type and CRC
+        Bytes result(png.begin(), png.begin() + (std::ptrdiff_t) afterHeader);
+        for (const auto& [type, data] : chunks)
+            appendPngChunk(result, type.c_str(), data);
+        result.insert(result.end(), png.begin() + (std::ptrdiff_t) afterHeader, png.end());
+        return result;
+    }
+
+    Bytes makePngClaimingChunk(const char* type, uint32_t claimedLength)
+    {
+        PngOptions options;
+        options.colourType = PNG_COLOR_TYPE_GRAY;
+        auto png = makePng(1, 1, options, [](int, int, uint8_t* rgba) { rgba[0] = rgba[1] = rgba[2] = rgba[3] = 255; });
+        png.resize(8 + 25); // signature, IHDR with its length, type and CRC
+        for (int i = 3; i >= 0; --i)
+            png.push_back((uint8_t) (claimedLength >> (8 * i)));
+        png.insert(png.end(), type, type + 4);
+        const char filler[] = "Comment\0abcdefgh";
+        png.insert(png.end(), filler, filler + 16);
+        return png;
+    }
+
+    Bytes makeGreyTiff(const std::vector<TiffEntry>& entries)
+    {
+        std::map<uint16_t, TiffEntry> directory {
+            { TIFFTAG_IMAGEWIDTH, { TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, 1 } },
+            { TIFFTAG_IMAGELENGTH, { TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, 1 } },
+            { TIFFTAG_BITSPERSAMPLE, { TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 8 } },
+            { TIFFTAG_COMPRESSION, { TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_NONE } },
+            { TIFFTAG_PHOTOMETRIC, { TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK } },
+            { TIFFTAG_STRIPOFFSETS, { TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 8 } },
+            { TIFFTAG_SAMPLESPERPIXEL, { TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, 1 } },
+            { TIFFTAG_ROWSPERSTRIP, { TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, 1 } },
+            { TIFFTAG_STRIPBYTECOUNTS, { TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, 1 } },
+        };
+        for (const auto& entry : entries)
+            directory[entry.tag] = entry;
+
+        Bytes tiff { 'I', 'I', 42, 0 };
+        auto put = [&tiff](uint32_t value, int bytes)
+        {
+            for (int i = 0; i < bytes; ++i)
+                tiff.push_back((uint8_t) (value >> (8 * i)));
+        };
+        put(10, 4);                            // the directory, after the pixel
+        tiff.insert(tiff.end(), { 0x80, 0 });  // the pixel and a pad byte
+        put((uint32_t) directory.size(), 2);
+        for (const auto& [tag, entry] : directory)
+        {
+            put(tag, 2);
+            put(entry.type, 2);
+            put(entry.count, 4);
+            put(entry.value, 4);
+        }
+        put(0, 4);                             // no next directory
+        return tiff;
     }
 
     //==========================================================================

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ImageFixtures
@@ -64,6 +65,25 @@ namespace ImageFixtures
     bool writeTiff(const juce::File& file, int width, int height, const PixelSource& pixels, int orientation = 1);
     // Rewrites the ImageWidth and ImageLength tags of a classic little-endian TIFF.
     bool patchTiffSize(Bytes& tiff, uint32_t width, uint32_t height);
+
+    // Appends a chunk with its length and CRC.
+    void appendPngChunk(Bytes& png, const char* type, const Bytes& data);
+    // The same PNG with these chunks (type, data) right after its IHDR.
+    Bytes insertPngChunks(const Bytes& png, const std::vector<std::pair<std::string, Bytes>>& chunks);
+
+    // A 1 x 1 grey PNG whose chunk after IHDR claims claimedLength bytes of
+    // the given type and holds sixteen; the file ends there.
+    Bytes makePngClaimingChunk(const char* type, uint32_t claimedLength);
+
+    // A classic little-endian TIFF built byte by byte: one uncompressed 8-bit
+    // grey pixel in one strip, with the given entries replacing those of the
+    // same tag or added. A value of a count-1 SHORT or LONG is stored in place.
+    struct TiffEntry
+    {
+        uint16_t tag, type;
+        uint32_t count, value;
+    };
+    Bytes makeGreyTiff(const std::vector<TiffEntry>& entries);
 
     // A GIF of one frame; with a transparent index, palette entry 0 is transparent.
     Bytes makeGif(int width, int height, bool transparentIndex, const std::vector<uint8_t>& indexes);
