@@ -394,8 +394,11 @@ bool FramePhotoWorkflow::passesInputDuringRender(const juce::Component& target) 
 {
     auto* canvas = frame.getCanvas().getDocument();
     auto* tool = frame.getTools().getCurrentTool();
-    return isRenderThreadRunning() && canvas != nullptr && (&target == canvas || canvas->isParentOf(&target))
-           && tool != nullptr && tool->isActive() && tool->takesInputDuringRender();
+    // The canvas itself only: its children (the overlay among them) are not
+    // where a brush paints, and the frame keeps the keyboard focus, so keys
+    // still go to the overlay.
+    return isRenderThreadRunning() && &target == canvas && tool != nullptr && tool->isActive()
+           && tool->takesInputDuringRender();
 }
 
 void FramePhotoWorkflow::placeWaitingBrushDabs()

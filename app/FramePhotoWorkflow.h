@@ -67,8 +67,8 @@ public:
     // shown.
     void previewRenderFinished(RenderThread* thread);
     // Whether the busy overlay of a running preview render lets input through
-    // to the component: the canvas and what is in it, while the current tool
-    // takes input during a render (a mask brush).
+    // to the component: the canvas, while the current tool takes input during
+    // a render (a mask brush).
     bool passesInputDuringRender(const juce::Component& target) const;
     // Places the dabs that wait in the stack's mask owners.
     void placeWaitingBrushDabs();
