@@ -306,7 +306,8 @@ TEST_F(BrushStrokeRenderTest, DragsMadeWhileAPreviewRenderRunsAllReachTheMaskAnd
             bool mixed = true;
             for (int c = 0; c < 3; ++c)
             {
-                const float expected = (float) alone[c + 1] + (float) (boosted[c + 1] - alone[c + 1]) * (float) m / 255.0f;
+                const float expected
+                    = (float) alone[c + 1] + (float) (boosted[c + 1] - alone[c + 1]) * (float) m / 255.0f;
                 mixed = mixed && std::abs((float) nowChannels[c] - expected) <= 2.5f;
                 if (m >= 200)
                     effectOffBoosted += std::abs(alone[c + 1] - boosted[c + 1]);
