@@ -24,6 +24,7 @@
 #include "ui/kit/SxActivityContainer.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxTool.h"
 #include "ui/panels/PresetManager.h"
 
 #include <cstdio>
@@ -348,8 +349,9 @@ void FramePhotoWorkflow::requestStackRender(bool showBusy, const SxRect* region)
 
     const bool showsOverlay = frame.consumeFirstRenderFlag() && showBusy;
     frame.showActivityIndicator("Rendering...", true, showsOverlay);
-    if (auto* overlay = static_cast<juce::Component*>(frame.getCanvas().getActivityIndicator()))
+    if (auto* overlay = frame.getCanvas().getActivityIndicator())
     {
+        overlay->passesInputTo = [this](const juce::Component& target) { return passesInputDuringRender(target); };
         if (! overlay->isCurrentlyModal(false))
         {
             if (frame.consumeFirstRenderFlag())
@@ -369,6 +371,9 @@ void FramePhotoWorkflow::requestStackRender(bool showBusy, const SxRect* region)
 
 void FramePhotoWorkflow::previewRenderFinished(RenderThread* thread)
 {
+    // The worker has let go of the masks: what was painted meanwhile is shown
+    // with the result.
+    placeWaitingBrushDabs();
     frame.renderPreview();
     reportStartupMark("preview shown");
 
@@ -383,6 +388,26 @@ void FramePhotoWorkflow::previewRenderFinished(RenderThread* thread)
     delete thread;
 
     frame.renderComplete();
+}
+
+bool FramePhotoWorkflow::passesInputDuringRender(const juce::Component& target) const
+{
+    auto* canvas = frame.getCanvas().getDocument();
+    auto* tool = frame.getTools().getCurrentTool();
+    // The canvas itself only: its children (the overlay among them) are not
+    // where a brush paints, and the frame keeps the keyboard focus, so keys
+    // still go to the overlay.
+    return isRenderThreadRunning() && &target == canvas && tool != nullptr && tool->isActive()
+           && tool->takesInputDuringRender();
+}
+
+void FramePhotoWorkflow::placeWaitingBrushDabs()
+{
+    if (frame.layerStack == nullptr)
+        return;
+    for (int i = 0; i < frame.layerStack->getNumLayers(); ++i)
+        if (auto* maskOwner = dynamic_cast<SxBrushToolCallback*>(frame.layerStack->getLayer(i)))
+            maskOwner->placeWaitingDabs();
 }
 
 void FramePhotoWorkflow::finishRunningRender()

@@ -62,8 +62,16 @@ public:
     // True while a preview render thread exists (one per process).
     static bool isRenderThreadRunning() noexcept;
     void requestStackRender(bool showBusy, const SxRect* region);
-    // The completion of a preview render, on the message thread.
+    // The completion of a preview render, on the message thread: brush dabs
+    // that waited for the render go into the masks before the result is
+    // shown.
     void previewRenderFinished(RenderThread* thread);
+    // Whether the busy overlay of a running preview render lets input through
+    // to the component: the canvas, while the current tool takes input during
+    // a render (a mask brush).
+    bool passesInputDuringRender(const juce::Component& target) const;
+    // Places the dabs that wait in the stack's mask owners.
+    void placeWaitingBrushDabs();
     // Waits for a running preview render to end and completes it now.
     void finishRunningRender();
     // At shutdown: waits for a running preview render and drops it.

@@ -124,6 +124,19 @@ SxPixelSpan clipRectToImage(SxRect& rect, int width, int height) noexcept
     return span;
 }
 
+void unionDirtyRect(SxRect& rect, const SxRect& other) noexcept
+{
+    if (rect == SxRect::emptyStart)
+    {
+        rect = other;
+        return;
+    }
+    rect.left = std::min(rect.left, other.left);
+    rect.top = std::min(rect.top, other.top);
+    rect.right = std::max(rect.right, other.right);
+    rect.bottom = std::max(rect.bottom, other.bottom);
+}
+
 void clampPointToRect(SxPoint& p, const SxRect& rect) noexcept
 {
     p.x = std::min(std::max(rect.left, p.x), rect.right);

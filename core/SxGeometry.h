@@ -81,6 +81,10 @@ struct SxPixelSpan
 // the image or is inverted, or when the image is empty.
 SxPixelSpan clipRectToImage(SxRect& rect, int width, int height) noexcept;
 
+// Grows rect by other. A rect that still holds the empty start value
+// (SxRect::emptyStart) takes other whole.
+void unionDirtyRect(SxRect& rect, const SxRect& other) noexcept;
+
 void clampPointToRect(SxPoint& p, const SxRect& rect) noexcept;
 void aspectFitRect(SxRect& rect, const SxRect& box) noexcept;
 void aspectFillRect(SxRect& rect, const SxRect& target) noexcept;

@@ -24,6 +24,8 @@ public:
     ~SxBrushLineTool() override;
 
     // SxTool ------------------------------------------------------------------
+    // Its segments go to the line callback at once, which waits for nothing.
+    bool takesInputDuringRender() const noexcept override { return false; }
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
     void beginStroke(int x, int y) override;
     void extendStroke(int x, int y) override;

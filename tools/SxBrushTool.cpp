@@ -22,19 +22,6 @@ namespace
     bool pointerKnown(const SxPoint& p) noexcept { return p.x != noPointer && p.y != noPointer; }
 }
 
-void unionDirtyRect(SxRect& rect, const SxRect& other) noexcept
-{
-    if (rect == SxRect::emptyStart)
-    {
-        rect = other;
-        return;
-    }
-    rect.left = std::min(rect.left, other.left);
-    rect.top = std::min(rect.top, other.top);
-    rect.right = std::max(rect.right, other.right);
-    rect.bottom = std::max(rect.bottom, other.bottom);
-}
-
 //==============================================================================
 SxBrushTool::SxBrushTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
                          const juce::Image& down, int brushMode)
@@ -47,7 +34,7 @@ SxBrushTool::~SxBrushTool() = default;
 
 void SxBrushTool::rebuildBrush(float diameter, float brushStrength)
 {
-    brush = std::make_unique<SxBrush>(diameter, softness, brushStrength);
+    brush = std::make_shared<SxBrush>(diameter, softness, brushStrength);
     brush->buildStamp();
 }
 
@@ -106,17 +93,46 @@ SxPoint SxBrushTool::toMaskPoint(const juce::MouseEvent& event) const
     return point;
 }
 
+SxWaitingMaskDabs::DabEffect SxBrushTool::dabEffect() const noexcept
+{
+    return mode != 0 ? SxWaitingMaskDabs::DabEffect::erase : SxWaitingMaskDabs::DabEffect::stamp;
+}
+
+float SxBrushTool::dabAmountFor(float pressure) const noexcept
+{
+    return mode != 0 ? eraseStrengthFor(pressure) : (float) stampOpacityFor(pressure);
+}
+
 bool SxBrushTool::placeDab(SxImageAlphaByte& mask, const SxPoint& maskPoint, float pressure)
 {
     if (brush == nullptr)
         return false;
-
-    SxPoint dab(maskPoint.x, maskPoint.y, 1.0f);
-    if (mode != 0)
-        eraseBrushDab(mask, nullptr, dab, *brush, eraseStrengthFor(pressure));
-    else
-        stampBrushDab(mask, nullptr, dab, stampOpacityFor(pressure), *brush, 1.0f);
+    SxWaitingMaskDabs::placeDab(mask, maskPoint, dabEffect(), dabAmountFor(pressure), *brush);
     return true;
+}
+
+void SxBrushTool::paintDabs(const std::vector<SxPoint>& centres, float pressure, const SxRect& touched)
+{
+    if (callback == nullptr || brush == nullptr)
+        return;
+
+    const juce::ScopedTryLock lock(callback->getMaskLock());
+    if (! lock.isLocked())
+    {
+        auto& waiting = callback->getWaitingDabs();
+        for (const auto& centre : centres)
+            waiting.add(centre, dabEffect(), dabAmountFor(pressure), brush, touched);
+        return;
+    }
+
+    SxRect area = callback->placeWaitingDabs();
+    auto* mask = callback->getMaskImage();
+    if (mask == nullptr || ! mask->isValid())
+        return;
+    for (const auto& centre : centres)
+        placeDab(*mask, centre, pressure);
+    unionDirtyRect(area, touched);
+    requestRegionRender(area);
 }
 
 void SxBrushTool::requestRegionRender(const SxRect& rect)
@@ -293,13 +309,9 @@ void SxBrushTool::documentMouseDown(const juce::MouseEvent& event)
     if (mask == nullptr || ! mask->isValid())
         return;
 
-    const juce::ScopedTryLock lock(callback->getMaskLock());
-    if (! lock.isLocked())
-        return;
-    placeDab(*mask, lastPoint, pressure);
     const auto rect = dabRectangle(lastPoint);
     unionDirtyRect(dirtyRect, rect);
-    requestRegionRender(rect);
+    paintDabs({ lastPoint }, pressure, rect);
 }
 
 void SxBrushTool::documentMouseDrag(const juce::MouseEvent& event)
@@ -331,20 +343,14 @@ void SxBrushTool::documentMouseDrag(const juce::MouseEvent& event)
         return;
     }
 
-    const juce::ScopedTryLock lock(callback->getMaskLock());
-    if (! lock.isLocked())
-    {
-        lastPoint = p1;
-        return;
-    }
-
     const float pressure = pressureOf(event);
     SxRect segment = dabRectangle(p1);
+    std::vector<SxPoint> centres;
     const int n = spacing > 0.0f ? (int) (m / spacing) : 0;
     if (n < 1)
     {
         // Only a spacing of 0 gets here: one dab per event.
-        placeDab(*mask, p1, pressure);
+        centres.push_back(p1);
     }
     else
     {
@@ -352,7 +358,7 @@ void SxBrushTool::documentMouseDrag(const juce::MouseEvent& event)
         for (int i = 1; i <= n; ++i)
         {
             const SxPoint dab(p0.x + ux * spacing * (float) i, p0.y + uy * spacing * (float) i, 1.0f);
-            placeDab(*mask, dab, pressure);
+            centres.push_back(dab);
             unionDirtyRect(segment, dabRectangle(dab));
         }
     }
@@ -360,7 +366,7 @@ void SxBrushTool::documentMouseDrag(const juce::MouseEvent& event)
     lastPoint = p1;
     unionDirtyRect(dirtyRect, segment);
     strokeDrawn = true;
-    requestRegionRender(segment);
+    paintDabs(centres, pressure, segment);
 }
 
 void SxBrushTool::documentMouseUp(const juce::MouseEvent& event)
@@ -381,14 +387,9 @@ void SxBrushTool::documentMouseUp(const juce::MouseEvent& event)
             auto* mask = callback != nullptr ? callback->getMaskImage() : nullptr;
             if (mask != nullptr && mask->isValid())
             {
-                const juce::ScopedTryLock lock(callback->getMaskLock());
-                if (lock.isLocked())
-                {
-                    placeDab(*mask, lastPoint, pressureOf(event));
-                    const auto rect = dabRectangle(lastPoint);
-                    unionDirtyRect(dirtyRect, rect);
-                    requestRegionRender(rect);
-                }
+                const auto rect = dabRectangle(lastPoint);
+                unionDirtyRect(dirtyRect, rect);
+                paintDabs({ lastPoint }, pressureOf(event), rect);
             }
         }
         if (callback != nullptr)

@@ -3,27 +3,27 @@
 #include "core/SxGeometry.h"
 #include "core/SxSmartPtr.h"
 #include "ui/kit/SxTool.h"
+#include "imaging/strokes/SxWaitingMaskDabs.h"
 #include "layers/SxBrushToolCallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 class SxBrush;
 class SxImageAlphaByte;
 class SxImageRgbaBytes;
-
-// Grows rect by other. A rect that still holds the empty start value
-// (SxRect::emptyStart) takes other whole.
-void unionDirtyRect(SxRect& rect, const SxRect& other) noexcept;
 
 // The mask brush: a tool-bar button whose strokes stamp dabs into the mask of
 // its callback (mode 0) or erase them from it (any other mode), scaled by the
 // pen pressure, and ask the frame at once to re-render the rectangle that each
 // press and each drag event touched.
 //
-// Mask edits take the render lock without waiting: while a render on a worker
-// holds it, the edit is dropped rather than stalling the message thread.
+// Mask edits take the mask lock without waiting: while a render on a worker
+// holds it, the dabs wait in the callback's queue rather than stalling the
+// message thread, and go into the mask, in order, before the next dabs that
+// find the lock free (or when the frame places them at the render's end).
 class SxBrushTool : public SxTool
 {
 public:
@@ -33,6 +33,8 @@ public:
 
     // SxTool ------------------------------------------------------------------
     void updateCursor() override;
+    // Its dabs wait for a running render instead of touching what it reads.
+    bool takesInputDuringRender() const noexcept override { return true; }
     void setActive(bool shouldBeActive) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
     void documentMouseUp(const juce::MouseEvent& event) override;
@@ -88,6 +90,13 @@ protected:
     SxPoint toMaskPoint(const juce::MouseEvent& event) const;
     // Places one dab; false when the mask could not be edited.
     bool placeDab(SxImageAlphaByte& mask, const SxPoint& maskPoint, float pressure);
+    // Places the dabs (mask points) after any that still wait and asks for the
+    // region render of what they touched; while another thread holds the mask
+    // lock they wait with the callback instead.
+    void paintDabs(const std::vector<SxPoint>& centres, float pressure, const SxRect& touched);
+    SxWaitingMaskDabs::DabEffect dabEffect() const noexcept;
+    // The opacity of a stamping dab or the strength of an erasing one.
+    float dabAmountFor(float pressure) const noexcept;
     int touchCount() const;
     float canvasZoom() const;
     void repaintCursorAround(juce::Point<int> newPosition);
@@ -97,7 +106,8 @@ protected:
     void buildStampCursor(float zoom);
     void releaseCursor();
 
-    std::unique_ptr<SxBrush> brush;
+    // Shared with the dabs that still wait, which keep the brush they were made with.
+    std::shared_ptr<SxBrush> brush;
     SxPoint lastPoint;
     SxRect dirtyRect = SxRect::emptyStart;
     SxOwned<SxImageRgbaBytes> cursorRaster;

@@ -178,6 +178,8 @@ void TessarynEffect::sourceImageChanged(SxImageRgbaBytes* image, bool freshImage
     Layer::sourceImageChanged(image, freshImage);
 
     const juce::ScopedLock lock(imageLock);
+    // Dabs still waiting were made for the mask that goes now.
+    getWaitingDabs().clear();
     brushMask.reset();
     previewBrushMask.reset();
     brushSourceImage.reset();

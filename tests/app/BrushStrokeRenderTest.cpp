@@ -9,12 +9,14 @@
 #include "core/SxImageRgbaBytes.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
+#include "layers/effect/TessarynForwardingOperations.h"
 #include "tests/support/CanvasTestSupport.h"
 #include "imaging/strokes/SxBrush.h"
 #include "tools/SxBrushTool.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -203,4 +205,117 @@ TEST_F(BrushStrokeRenderTest, RemoveStrokeMovesCanvasPixelsTowardTheBoostedPhoto
 
     // Along the stroke's middle the mask is well into the removed side.
     EXPECT_GT(mask->getRowPointer(77)[90], 128);
+}
+
+namespace
+{
+    // The real operations, holding the render at its first step until the
+    // test lets it go: a preview render that is observably running (and
+    // holding the effect's image lock) for as long as the test needs.
+    class HeldRender : public TessarynForwardingOperations
+    {
+    public:
+        bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
+                                          bool fullSize) override
+        {
+            entered = true;
+            letGo.wait(120000);
+            return inner.computeStructureTensorAngles(image, preBlurRadius, tensorBlur, fullSize);
+        }
+
+        std::atomic<bool> entered { false };
+        juce::WaitableEvent letGo { true };
+    };
+}
+
+TEST_F(BrushStrokeRenderTest, DragsMadeWhileAPreviewRenderRunsAllReachTheMaskAndTheCanvasOnceItEnds)
+{
+    auto* effect = dynamic_cast<TessarynEffect*>(frame->getLayerStack()->firstEffectLayer());
+    ASSERT_NE(effect, nullptr);
+    auto* tool = dynamic_cast<SxBrushTool*>(effect->removeBrushTool);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(frame->getTools().getCurrentTool(), tool);
+    auto* canvas = frame->getCanvas().getDocument();
+    ASSERT_NE(canvas, nullptr);
+    tool->setBrushSize(12.0f);
+    tool->setOpacity(1.0f);
+
+    // Outlives the test body, so that a render still running in TearDown
+    // never reaches a destroyed object.
+    static HeldRender held;
+    held.entered = false;
+    held.letGo.reset();
+    effect->renderOperations = &held;
+    effect->dirty = true;
+    frame->requestRender();
+    const bool renderHeld = phototest::runUntil([&] { return held.entered.load(); }, 60000);
+    if (! renderHeld)
+        held.letGo.signal();
+    ASSERT_TRUE(renderHeld);
+
+    // Four drags across the photo through the window, behind the busy overlay.
+    pointers = std::make_unique<CanvasPointers>(*window, 500000, 700);
+    const int rows[] = { 30, 60, 90, 120 };
+    for (int y : rows)
+    {
+        pointers->press(0, *canvas, viewPointOf(20.0f, (float) y));
+        for (float x = 24.0f; x <= 180.0f; x += 4.0f)
+            pointers->drag(0, *canvas, viewPointOf(x, (float) y));
+        pointers->release(0, *canvas, viewPointOf(180.0f, (float) y));
+        pointers->pause(800);
+    }
+    const bool stillRendering = FramePhotoWorkflow::isRenderThreadRunning() && frame->isPreviewRendering();
+    const size_t waiting = effect->getWaitingDabs().size();
+    held.letGo.signal();
+    const bool ended = phototest::runUntil(
+        [this] { return ! FramePhotoWorkflow::isRenderThreadRunning() && ! frame->isPreviewRendering(); }, 60000);
+    ASSERT_TRUE(ended);
+    effect->renderOperations = &TessarynRenderOperations::real();
+    EXPECT_TRUE(stillRendering) << "the drags were not made while the render ran";
+    EXPECT_GT(waiting, 0u) << "no dab waited for the render";
+    EXPECT_TRUE(effect->getWaitingDabs().isEmpty());
+    ASSERT_TRUE(effect->lastRenderSucceeded);
+
+    // The strokes' middle lines are well into the removed side.
+    auto* mask = TessarynEffect::brushMask.get();
+    ASSERT_NE(mask, nullptr);
+    int unpainted = 0;
+    for (int y : rows)
+        for (int x = 24; x <= 176; x += 4)
+            unpainted += mask->getRowPointer(y)[x] < 200 ? 1 : 0;
+    EXPECT_EQ(unpainted, 0) << "points along the drags that the mask does not hold";
+
+    // Without any brush event after the render, the canvas shows the effect
+    // and the colour-boosted photo mixed by that mask: effect + (boosted -
+    // effect) x mask / 255 (opaque images).
+    ASSERT_NE(effect->brushSourceImage, nullptr);
+    ASSERT_NE(effect->strokeResultImage, nullptr);
+    const juce::Image& shown = canvas->getShownImageCopy();
+    ASSERT_EQ(shown.getWidth(), mask->width);
+    ASSERT_EQ(shown.getHeight(), mask->height);
+    int offMix = 0, removed = 0;
+    long effectOffBoosted = 0;
+    for (int y = 0; y < mask->height; ++y)
+        for (int x = 0; x < mask->width; ++x)
+        {
+            const int m = mask->getRowPointer(y)[x];
+            const auto* boosted = effect->brushSourceImage->getRow(y) + 4 * x;
+            const auto* alone = effect->strokeResultImage->getRow(y) + 4 * x;
+            const auto now = shown.getPixelAt(x, y);
+            const int nowChannels[] = { now.getRed(), now.getGreen(), now.getBlue() };
+            bool mixed = true;
+            for (int c = 0; c < 3; ++c)
+            {
+                const float expected
+                    = (float) alone[c + 1] + (float) (boosted[c + 1] - alone[c + 1]) * (float) m / 255.0f;
+                mixed = mixed && std::abs((float) nowChannels[c] - expected) <= 2.5f;
+                if (m >= 200)
+                    effectOffBoosted += std::abs(alone[c + 1] - boosted[c + 1]);
+            }
+            offMix += mixed ? 0 : 1;
+            removed += m >= 200 ? 1 : 0;
+        }
+    EXPECT_GT(removed, 4 * 150);
+    EXPECT_GT(effectOffBoosted, 10L * removed) << "the effect looks like the boosted photo: the check shows nothing";
+    EXPECT_EQ(offMix, 0) << "canvas pixels that do not show the mask's mix";
 }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <cstring>
 #include <thread>
 
@@ -375,7 +377,86 @@ TEST(SxBrushToolStroke, ZeroSpacingPlacesOneDabPerEvent)
     b.pointer->release(0, b.canvas(), { 160.0f, 100.0f }, 0.0f);
 }
 
-TEST(SxBrushToolStroke, MaskEditIsDroppedWhileARenderHoldsTheLock)
+namespace
+{
+    // A stamping stroke, then an erasing stroke across its end (the order
+    // shows in the mask), then a stamping stroke elsewhere.
+    void paintThreeStrokes(BrushCanvas& b, SxBrushTool& eraser, const std::function<void()>& afterTwo)
+    {
+        b.pointer->press(0, b.canvas(), { 100.0f, 100.0f }, 0.0f);
+        b.pointer->drag(0, b.canvas(), { 150.0f, 100.0f }, 0.0f);
+        b.pointer->release(0, b.canvas(), { 150.0f, 100.0f }, 0.0f);
+
+        b.frame.setCurrentTool(&eraser);
+        b.pointer->pause(800);
+        b.pointer->press(0, b.canvas(), { 140.0f, 80.0f }, 0.0f);
+        b.pointer->drag(0, b.canvas(), { 140.0f, 120.0f }, 0.0f);
+        b.pointer->release(0, b.canvas(), { 140.0f, 120.0f }, 0.0f);
+        b.frame.setCurrentTool(b.tool.get());
+
+        afterTwo();
+        b.pointer->pause(800);
+        b.pointer->press(0, b.canvas(), { 250.0f, 200.0f }, 0.0f);
+        b.pointer->drag(0, b.canvas(), { 300.0f, 200.0f }, 0.0f);
+        b.pointer->release(0, b.canvas(), { 300.0f, 200.0f }, 0.0f);
+    }
+
+    std::unique_ptr<SxBrushTool> makeEraser(BrushCanvas& b)
+    {
+        auto eraser = std::make_unique<SxBrushTool>("brushOnTool", juce::Image(), juce::Image(), juce::Image(), 1);
+        eraser->setOpacity(1.0f);
+        eraser->callback = &b.owner;
+        return eraser;
+    }
+}
+
+TEST(SxBrushToolStroke, MaskEditsWaitWhileARenderHoldsTheLockAndLandInOrderBeforeTheNextDabs)
+{
+    SKIP_WITHOUT_DISPLAY();
+    // The same strokes with the lock free all along.
+    BrushCanvas expected;
+    auto expectedEraser = makeEraser(expected);
+    paintThreeStrokes(expected, *expectedEraser, [] {});
+
+    BrushCanvas b;
+    auto eraser = makeEraser(b);
+    std::atomic<bool> held { false }, done { false };
+    std::thread render([&] {
+        const juce::ScopedLock lock(gpuRenderLock);
+        held = true;
+        while (! done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (! held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    size_t waitingWhileHeld = 0;
+    bool untouchedWhileHeld = false, noRenderWhileHeld = false;
+    paintThreeStrokes(b, *eraser, [&] {
+        waitingWhileHeld = b.owner.getWaitingDabs().size();
+        untouchedWhileHeld = b.owner.mask->getValue(100, 100) == 0 && b.owner.mask->getValue(120, 100) == 0;
+        noRenderWhileHeld = b.frame.regionRenders.empty();
+        done = true;
+        render.join();
+    });
+
+    EXPECT_GT(waitingWhileHeld, 10u);
+    EXPECT_TRUE(untouchedWhileHeld) << "the mask changed while the render held it";
+    EXPECT_TRUE(noRenderWhileHeld);
+    EXPECT_TRUE(b.owner.getWaitingDabs().isEmpty());
+    EXPECT_TRUE(sameMask(*b.owner.mask, *expected.owner.mask)) << "the waiting dabs did not land as painted";
+    EXPECT_GT(b.owner.mask->getValue(120, 100), 0);
+    EXPECT_EQ(b.owner.strokesEnded, 3);
+    // The first render after the lock came free covers the waiting dabs too.
+    ASSERT_FALSE(b.frame.regionRenders.empty());
+    const SxRect& first = b.frame.regionRenders.front();
+    EXPECT_LE(first.left, 79.0f);
+    EXPECT_LE(first.top, 59.0f);
+    EXPECT_GE(first.right, 271.0f);
+    EXPECT_GE(first.bottom, 221.0f);
+}
+
+TEST(SxBrushToolStroke, WaitingDabsKeepTheBrushTheyWereMadeWithAndGoWithoutAMask)
 {
     SKIP_WITHOUT_DISPLAY();
     BrushCanvas b;
@@ -388,16 +469,22 @@ TEST(SxBrushToolStroke, MaskEditIsDroppedWhileARenderHoldsTheLock)
     });
     while (! held)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
-    b.pointer->press(0, b.canvas(), { 100.0f, 100.0f }, 0.0f);
-    b.pointer->drag(0, b.canvas(), { 150.0f, 100.0f }, 0.0f);
-    b.pointer->release(0, b.canvas(), { 150.0f, 100.0f }, 0.0f);
+    b.pointer->click(0, b.canvas(), { 100.0f, 100.0f });
+    // A smaller brush chosen while the dab waits does not shrink it.
+    b.tool->setBrushSize(4.0f);
     done = true;
     render.join();
 
-    EXPECT_TRUE(b.frame.regionRenders.empty());
-    EXPECT_EQ(b.owner.mask->getValue(100, 100), 0);
-    EXPECT_EQ(b.owner.strokesEnded, 1);
+    EXPECT_EQ(b.owner.placeWaitingDabs(), SxRect(79, 79, 121, 121));
+    EXPECT_GT(b.owner.mask->getValue(115, 100), 0) << "the dab was placed with the later, smaller brush";
+
+    // Without a mask the waiting dabs go.
+    b.owner.getWaitingDabs().add({ 10.0f, 10.0f }, SxWaitingMaskDabs::DabEffect::stamp, 255.0f,
+                                 std::make_shared<SxBrush>(8.0f, 1.0f, 1.0f), SxRect(5, 5, 15, 15));
+    MaskPtr kept = std::move(b.owner.mask);
+    EXPECT_EQ(b.owner.placeWaitingDabs(), SxRect::emptyStart);
+    EXPECT_TRUE(b.owner.getWaitingDabs().isEmpty());
+    b.owner.mask = std::move(kept);
 }
 
 TEST(SxBrushToolStroke, MaskOverlayIsDrawnRedWhileTheButtonIsDownUnlessHidden)

@@ -34,6 +34,11 @@ SxActivityContainer::SxActivityContainer()
 
 SxActivityContainer::~SxActivityContainer() = default;
 
+bool SxActivityContainer::canModalEventBeSentToComponent(const juce::Component* target)
+{
+    return target != nullptr && passesInputTo != nullptr && passesInputTo(*target);
+}
+
 void SxActivityContainer::setTitleText(const juce::String& text)
 {
     titleLabel->setText(text, juce::sendNotification);

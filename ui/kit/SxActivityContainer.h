@@ -2,6 +2,8 @@
 
 #include "ui/kit/SxComponent.h"
 
+#include <functional>
+
 class ActivityIndicator;
 
 // The busy overlay: a translucent 236 x 169 panel with a turning spinner and
@@ -25,6 +27,11 @@ public:
     // 0 while the spinner turns, 1 while it stands still.
     int getSpinnerStyle() const noexcept;
     bool isSpinning() const noexcept;
+
+    // While the overlay is modal, pointer and key input still reaches the
+    // components this answers true for; none while it is empty.
+    std::function<bool(const juce::Component& target)> passesInputTo;
+    bool canModalEventBeSentToComponent(const juce::Component* target) override;
 
     juce::Label* getTitleLabel() const noexcept { return titleLabel; }
     ActivityIndicator* getSpinner() const noexcept { return spinner; }

@@ -27,6 +27,10 @@ public:
 
     //==========================================================================
     virtual void updateCursor();
+    // Whether the canvas passes the tool its pointer input while a preview
+    // render runs on a worker behind the busy overlay: only for a tool whose
+    // edits wait for that render instead of touching what it reads.
+    virtual bool takesInputDuringRender() const noexcept { return false; }
     // Set by the frame when the tool becomes or stops being its current tool;
     // tells both observers every time.
     virtual void setActive(bool shouldBeActive);
