@@ -67,6 +67,8 @@ namespace
 
 void FramePhotoWorkflow::choosePhoto()
 {
+    if (! frame.getUnsavedWork().mayLeavePhoto([this] { frame.choosePhoto(); }))
+        return;
     const auto file = frame.chooseImageFileToOpen();
     const bool opened = file != juce::File() && frame.openImageFile(file, false);
 
@@ -138,6 +140,7 @@ bool FramePhotoWorkflow::openImageFile(const juce::File& file, bool refit)
     }
 
     frame.resetForNewImage(false);
+    frame.getUnsavedWork().markSaved();
 
     if (refit)
         calls.fitImage.start(1500);
@@ -676,6 +679,7 @@ void FramePhotoWorkflow::saveImage()
         if (writeImageForTarget(*fullSizeResult, target, reason))
         {
             lastSaveWrote = true;
+            frame.getUnsavedWork().markSaved();
             if (! frame.getSettings().usesImageLocation() && mainSettings != nullptr)
                 mainSettings->setValue("ImagePath", target.getFullPathName());
         }
@@ -742,16 +746,29 @@ juce::uint64 FramePhotoWorkflow::documentFingerprint() const
         settings.setString("ClassName", layer->getClassKey());
         if (auto xml = settings.toPlistXml())
             fingerprint = combined(fingerprint, std::hash<std::string>()(xml->toString().toStdString()));
+    }
+    return combined(fingerprint, (size_t) brushMasksFingerprint());
+}
 
-        auto* brushOwner = dynamic_cast<SxBrushToolCallback*>(layer);
-        auto* mask = brushOwner != nullptr ? brushOwner->getMaskImage() : nullptr;
-        if (mask != nullptr && mask->isValid())
-        {
-            const juce::ScopedLock lock(brushOwner->getMaskLock());
-            fingerprint = combined(fingerprint, (size_t) mask->width * 65536u + (size_t) mask->height);
-            fingerprint = combined(fingerprint,
-                                   hashOfBytes(mask->getRowPointer(0), (size_t) mask->width * (size_t) mask->height));
-        }
+juce::uint64 FramePhotoWorkflow::brushMasksFingerprint() const
+{
+    using namespace photo_workflow_detail;
+    juce::uint64 fingerprint = 0;
+    if (frame.layerStack == nullptr)
+        return fingerprint;
+    for (int i = 0; i < frame.layerStack->getNumLayers(); ++i)
+    {
+        auto* brushOwner = dynamic_cast<SxBrushToolCallback*>(frame.layerStack->getLayer(i));
+        if (brushOwner == nullptr)
+            continue;
+        const juce::ScopedLock lock(brushOwner->getMaskLock());
+        auto* mask = brushOwner->getMaskImage();
+        if (mask == nullptr || ! mask->isValid())
+            continue;
+        fingerprint = combined(fingerprint, (size_t) i);
+        fingerprint = combined(fingerprint, (size_t) mask->width * 65536u + (size_t) mask->height);
+        fingerprint = combined(fingerprint,
+                               hashOfBytes(mask->getRowPointer(0), (size_t) mask->width * (size_t) mask->height));
     }
     return fingerprint;
 }

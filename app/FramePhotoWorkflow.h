@@ -159,6 +159,8 @@ public:
     // What a full-size render depends on: the source photo's pixels, every
     // effect layer's settings and brush mask.
     juce::uint64 documentFingerprint() const;
+    // The brush masks of the stack's layers alone.
+    juce::uint64 brushMasksFingerprint() const;
 
 private:
     bool runSaveBackToOpenedFile();
