@@ -672,11 +672,8 @@ void FramePhotoWorkflow::saveImage()
                                                               + juce::File(storedPath).getFileExtension());
         }
 
-        if (photoFileKindForName(target) == SxPhotoFileKind::jpeg)
-            fullSizeResult->flattenOntoColour(opaqueWhite);
-
         juce::String reason;
-        if (writeImageForTarget(*fullSizeResult, target, reason))
+        if (writeFullSizeResult(target, reason))
         {
             lastSaveWrote = true;
             frame.getUnsavedWork().markSaved();
@@ -690,15 +687,49 @@ void FramePhotoWorkflow::saveImage()
         }
     }
 
-    // The full-size result lives only as long as one save, unless the user
-    // cancelled it: then it waits for the next one.
-    if (target == juce::File())
+    // Saved, cancelled or failed, the full-size result waits for the next
+    // save while the document stays as it is now.
+    if (! batchRequested && fullSizeResult != nullptr)
     {
         keptFullSizeFingerprint = documentFingerprint();
         keptFullSizeResult = std::move(fullSizeResult);
     }
     fullSizeResult.reset();
     frame.ready = true;
+}
+
+namespace
+{
+    bool isOpaque(const SxImageRgbaBytes& image) noexcept
+    {
+        for (int y = 0; y < image.height; ++y)
+        {
+            const uint8_t* pixel = image.getRow(y);
+            for (int x = 0; x < image.width; ++x, pixel += 4)
+                if (pixel[0] != 255)
+                    return false;
+        }
+        return true;
+    }
+}
+
+bool FramePhotoWorkflow::writeFullSizeResult(const juce::File& target, juce::String& failureReason)
+{
+    if (photoFileKindForName(target) != SxPhotoFileKind::jpeg || isOpaque(*fullSizeResult))
+        return writeImageForTarget(*fullSizeResult, target, failureReason);
+
+    // A JPEG has no alpha: the transparent parts go onto white, in a copy,
+    // so that the result kept for the next save keeps its own.
+    SxOwned<SxImageRgbaBytes> flattened(fullSizeResult->clone());
+    if (flattened == nullptr || ! flattened->isValid())
+    {
+        fullSizeResult->flattenOntoColour(opaqueWhite);
+        const bool wrote = writeImageForTarget(*fullSizeResult, target, failureReason);
+        fullSizeResult.reset();
+        return wrote;
+    }
+    flattened->flattenOntoColour(opaqueWhite);
+    return writeImageForTarget(*flattened, target, failureReason);
 }
 
 SxImageRgbaBytes* FramePhotoWorkflow::keptOrFreshFullSizeResult()

@@ -127,9 +127,9 @@ public:
     SxOwned<SxImageAlphaByte> hostMask; // host's, at host size
     SxOwned<SxImageAlphaByte> hostMaskAtWorkingSize;
     SxOwned<SxImageRgbaBytes> fullSizeResult;
-    // A full-size result rendered for a save the user cancelled, kept while
-    // the document stays as it was then (documentFingerprint), so that the
-    // next save asks for the name at once.
+    // The full-size result of the last save (written, cancelled or failed),
+    // kept while the document stays as it was then (documentFingerprint), so
+    // that the next save asks for the name at once and renders nothing.
     SxOwned<SxImageRgbaBytes> keptFullSizeResult;
     juce::uint64 keptFullSizeFingerprint = 0;
     SxImageRgbaBytes* previewResult = nullptr; // the stack's
@@ -164,6 +164,9 @@ public:
 
 private:
     bool runSaveBackToOpenedFile();
+    // Writes fullSizeResult, leaving it as rendered (flattened only when no
+    // copy could be made for a JPEG: it is then dropped).
+    bool writeFullSizeResult(const juce::File& target, juce::String& failureReason);
     // The kept result when the document is unchanged, else a fresh render.
     SxImageRgbaBytes* keptOrFreshFullSizeResult();
     void loadHostSettingsPreset();
