@@ -11,6 +11,7 @@
 #include "StartupReport.h"
 #include "StaticImageLayer.h"
 #include "core/SxFileDialogFilters.h"
+#include "core/SxFileSaveDialog.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageFileLoader.h"
 #include "core/SxImageRgbaBytes.h"
@@ -582,7 +583,13 @@ juce::File FramePhotoWorkflow::nextFreeBatchTarget(const juce::File& output)
 
 juce::File FramePhotoWorkflow::chooseImageFileToSave(const juce::File& suggested)
 {
-    juce::FileChooser chooser("Save Image Location", suggested, "*.jpg;*.jpeg;*.png;*.tif", true);
+    const juce::String title("Save Image Location"), patterns("*.jpg;*.jpeg;*.png;*.tif");
+    // The framework's own dialog would leave the keyboard focus outside the
+    // name box.
+    if (! juce::FileChooser::isPlatformDialogAvailable())
+        return SxFileSaveDialog::chooseFile(title, suggested, patterns);
+
+    juce::FileChooser chooser(title, suggested, patterns, true);
     if (! chooser.browseForFileToSave(true))
         return {};
     return chooser.getResult();
