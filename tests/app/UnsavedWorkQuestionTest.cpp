@@ -152,7 +152,9 @@ namespace
             if (button == nullptr)
                 return false;
             button->triggerClick();
-            return testloop::runUntil([] { return visibleAlert() == nullptr; }) && testloop::runPostedMessages();
+            // The answer is taken once the posted message arrives.
+            return testloop::runUntil([this] { return visibleAlert() == nullptr && ! frame->getUnsavedWork().isAsking(); })
+                   && testloop::runPostedMessages();
         }
 
         struct Road
