@@ -160,7 +160,7 @@ void handleOtherInstanceCommandLine(GenericAppComponent& frame, const juce::Stri
     else if (file.existsAsFile())
     {
         reportStartupMark("opening a later start's image");
-        frame.openImageFile(file, true);
+        frame.getUnsavedWork().leavePhotoThen([&frame, file] { frame.openImageFile(file, true); });
     }
 }
 

@@ -11,6 +11,7 @@
 #include "StartupReport.h"
 #include "StaticImageLayer.h"
 #include "core/SxFileDialogFilters.h"
+#include "core/SxFileSaveDialog.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageFileLoader.h"
 #include "core/SxImageRgbaBytes.h"
@@ -68,6 +69,8 @@ namespace
 
 void FramePhotoWorkflow::choosePhoto()
 {
+    if (! frame.getUnsavedWork().mayLeavePhoto([this] { frame.choosePhoto(); }))
+        return;
     const auto file = frame.chooseImageFileToOpen();
     const bool opened = file != juce::File() && frame.openImageFile(file, false);
 
@@ -139,6 +142,7 @@ bool FramePhotoWorkflow::openImageFile(const juce::File& file, bool refit)
     }
 
     frame.resetForNewImage(false);
+    frame.getUnsavedWork().markSaved();
 
     if (refit)
         calls.fitImage.start(1500);
@@ -604,7 +608,13 @@ juce::File FramePhotoWorkflow::nextFreeBatchTarget(const juce::File& output)
 
 juce::File FramePhotoWorkflow::chooseImageFileToSave(const juce::File& suggested)
 {
-    juce::FileChooser chooser("Save Image Location", suggested, "*.jpg;*.jpeg;*.png;*.tif", true);
+    const juce::String title("Save Image Location"), patterns("*.jpg;*.jpeg;*.png;*.tif");
+    // The framework's own dialog would leave the keyboard focus outside the
+    // name box.
+    if (! juce::FileChooser::isPlatformDialogAvailable())
+        return SxFileSaveDialog::chooseFile(title, suggested, patterns);
+
+    juce::FileChooser chooser(title, suggested, patterns, true);
     if (! chooser.browseForFileToSave(true))
         return {};
     return chooser.getResult();
@@ -694,13 +704,11 @@ void FramePhotoWorkflow::saveImage()
                                                               + juce::File(storedPath).getFileExtension());
         }
 
-        if (photoFileKindForName(target) == SxPhotoFileKind::jpeg)
-            fullSizeResult->flattenOntoColour(opaqueWhite);
-
         juce::String reason;
-        if (writeImageForTarget(*fullSizeResult, target, reason))
+        if (writeFullSizeResult(target, reason))
         {
             lastSaveWrote = true;
+            frame.getUnsavedWork().markSaved();
             if (! frame.getSettings().usesImageLocation() && mainSettings != nullptr)
                 mainSettings->setValue("ImagePath", target.getFullPathName());
         }
@@ -711,15 +719,49 @@ void FramePhotoWorkflow::saveImage()
         }
     }
 
-    // The full-size result lives only as long as one save, unless the user
-    // cancelled it: then it waits for the next one.
-    if (target == juce::File())
+    // Saved, cancelled or failed, the full-size result waits for the next
+    // save while the document stays as it is now.
+    if (! batchRequested && fullSizeResult != nullptr)
     {
         keptFullSizeFingerprint = documentFingerprint();
         keptFullSizeResult = std::move(fullSizeResult);
     }
     fullSizeResult.reset();
     frame.ready = true;
+}
+
+namespace
+{
+    bool isOpaque(const SxImageRgbaBytes& image) noexcept
+    {
+        for (int y = 0; y < image.height; ++y)
+        {
+            const uint8_t* pixel = image.getRow(y);
+            for (int x = 0; x < image.width; ++x, pixel += 4)
+                if (pixel[0] != 255)
+                    return false;
+        }
+        return true;
+    }
+}
+
+bool FramePhotoWorkflow::writeFullSizeResult(const juce::File& target, juce::String& failureReason)
+{
+    if (photoFileKindForName(target) != SxPhotoFileKind::jpeg || isOpaque(*fullSizeResult))
+        return writeImageForTarget(*fullSizeResult, target, failureReason);
+
+    // A JPEG has no alpha: the transparent parts go onto white, in a copy,
+    // so that the result kept for the next save keeps its own.
+    SxOwned<SxImageRgbaBytes> flattened(fullSizeResult->clone());
+    if (flattened == nullptr || ! flattened->isValid())
+    {
+        fullSizeResult->flattenOntoColour(opaqueWhite);
+        const bool wrote = writeImageForTarget(*fullSizeResult, target, failureReason);
+        fullSizeResult.reset();
+        return wrote;
+    }
+    flattened->flattenOntoColour(opaqueWhite);
+    return writeImageForTarget(*flattened, target, failureReason);
 }
 
 SxImageRgbaBytes* FramePhotoWorkflow::keptOrFreshFullSizeResult()
@@ -767,16 +809,29 @@ juce::uint64 FramePhotoWorkflow::documentFingerprint() const
         settings.setString("ClassName", layer->getClassKey());
         if (auto xml = settings.toPlistXml())
             fingerprint = combined(fingerprint, std::hash<std::string>()(xml->toString().toStdString()));
+    }
+    return combined(fingerprint, (size_t) brushMasksFingerprint());
+}
 
-        auto* brushOwner = dynamic_cast<SxBrushToolCallback*>(layer);
-        auto* mask = brushOwner != nullptr ? brushOwner->getMaskImage() : nullptr;
-        if (mask != nullptr && mask->isValid())
-        {
-            const juce::ScopedLock lock(brushOwner->getMaskLock());
-            fingerprint = combined(fingerprint, (size_t) mask->width * 65536u + (size_t) mask->height);
-            fingerprint = combined(fingerprint,
-                                   hashOfBytes(mask->getRowPointer(0), (size_t) mask->width * (size_t) mask->height));
-        }
+juce::uint64 FramePhotoWorkflow::brushMasksFingerprint() const
+{
+    using namespace photo_workflow_detail;
+    juce::uint64 fingerprint = 0;
+    if (frame.layerStack == nullptr)
+        return fingerprint;
+    for (int i = 0; i < frame.layerStack->getNumLayers(); ++i)
+    {
+        auto* brushOwner = dynamic_cast<SxBrushToolCallback*>(frame.layerStack->getLayer(i));
+        if (brushOwner == nullptr)
+            continue;
+        const juce::ScopedLock lock(brushOwner->getMaskLock());
+        auto* mask = brushOwner->getMaskImage();
+        if (mask == nullptr || ! mask->isValid())
+            continue;
+        fingerprint = combined(fingerprint, (size_t) i);
+        fingerprint = combined(fingerprint, (size_t) mask->width * 65536u + (size_t) mask->height);
+        fingerprint = combined(fingerprint,
+                               hashOfBytes(mask->getRowPointer(0), (size_t) mask->width * (size_t) mask->height));
     }
     return fingerprint;
 }

@@ -135,9 +135,9 @@ public:
     SxOwned<SxImageAlphaByte> hostMask; // host's, at host size
     SxOwned<SxImageAlphaByte> hostMaskAtWorkingSize;
     SxOwned<SxImageRgbaBytes> fullSizeResult;
-    // A full-size result rendered for a save the user cancelled, kept while
-    // the document stays as it was then (documentFingerprint), so that the
-    // next save asks for the name at once.
+    // The full-size result of the last save (written, cancelled or failed),
+    // kept while the document stays as it was then (documentFingerprint), so
+    // that the next save asks for the name at once and renders nothing.
     SxOwned<SxImageRgbaBytes> keptFullSizeResult;
     juce::uint64 keptFullSizeFingerprint = 0;
     SxImageRgbaBytes* previewResult = nullptr; // the stack's
@@ -167,9 +167,14 @@ public:
     // What a full-size render depends on: the source photo's pixels, every
     // effect layer's settings and brush mask.
     juce::uint64 documentFingerprint() const;
+    // The brush masks of the stack's layers alone.
+    juce::uint64 brushMasksFingerprint() const;
 
 private:
     bool runSaveBackToOpenedFile();
+    // Writes fullSizeResult, leaving it as rendered (flattened only when no
+    // copy could be made for a JPEG: it is then dropped).
+    bool writeFullSizeResult(const juce::File& target, juce::String& failureReason);
     // The kept result when the document is unchanged, else a fresh render.
     SxImageRgbaBytes* keptOrFreshFullSizeResult();
     void loadHostSettingsPreset();

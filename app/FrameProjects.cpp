@@ -202,6 +202,7 @@ bool FrameProjects::readProjectFile(const juce::File& file)
     frame.getLayersPanel().refreshLayersPanel(false);
 
     frame.getUndo().resetUndoHistory();
+    frame.getUnsavedWork().markSaved();
     if (auto* strip = frame.getPresets().getPresetManager())
         strip->clearRenderedPreviews();
     frame.requestRender();

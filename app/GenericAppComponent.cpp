@@ -224,6 +224,13 @@ bool GenericAppComponent::requestQuit()
     quitRequested = true;
     if (! isHost(HostKind::anyHost))
     {
+        // Unsaved strokes or a crop: the quit waits for the user's answer
+        // and is asked for again once it allows it.
+        if (! unsavedWork.mayLeavePhoto([this] { quitApplication(); }))
+        {
+            quitRequested = false;
+            return false;
+        }
         deleteRawFile("origBeforeEdit.tmp");
         return true;
     }

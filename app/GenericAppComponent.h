@@ -15,6 +15,7 @@
 #include "app/FrameProfile.h"
 #include "app/FrameProjects.h"
 #include "app/FrameUndo.h"
+#include "app/FrameUnsavedWork.h"
 #include "app/FrameSettings.h"
 #include "app/FrameTools.h"
 #include "layers/LayerCallback.h"
@@ -265,6 +266,7 @@ public:
     FrameDialogs& getDialogs() noexcept { return frameDialogs; }
     FramePhotoWorkflow& getPhotoWorkflow() noexcept { return photoWorkflow; }
     FrameUndo& getUndo() noexcept { return frameUndo; }
+    FrameUnsavedWork& getUnsavedWork() noexcept { return unsavedWork; }
     FrameTools& getTools() noexcept { return frameTools; }
     FrameHandOff& getHandOff() noexcept { return handOff; }
     FrameLayout& getLayout() noexcept { return frameLayout; }
@@ -296,6 +298,7 @@ protected:
     FramePhotoWorkflow photoWorkflow { *this };
     std::unique_ptr<juce::TextButton> savePhotoButton;
     FrameUndo frameUndo { *this };
+    FrameUnsavedWork unsavedWork { *this };
     FrameTools frameTools { *this };
     friend class FrameHandOff;
     FrameHandOff handOff { *this };

@@ -11,8 +11,9 @@
 // <out>` process on the same file (gmic from Debian, installed by
 // scripts/install-deps for benchmarks only), measured once a photo in the
 // same run; it prints the ratios to gmic in wall and CPU time, and once both
-// roads have run on a photo, CPU road / GPU road. Needs an X server
-// (xvfb-run).
+// roads have run on a photo, CPU road / GPU road. windowSaveBesideBatch: the
+// window's save of the 12 MP photo, twice in a row, beside one "-r" run of the
+// program on it. Needs an X server (xvfb-run).
 #include "app/PhotoFileWriter.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynCpuOperations.h"
@@ -319,6 +320,83 @@ namespace
             std::fflush(stdout);
         }
     }
+
+    void printUptime()
+    {
+        std::fflush(stdout);
+        if (std::system("uptime") != 0)
+            std::printf("(uptime unavailable)\n");
+        std::fflush(stdout);
+    }
+
+    // The window's save road (Ctrl+S with the name given at once) on the
+    // 12 MP photo with the start values, a first save and a second one right
+    // after it into another file, beside one "-r" run of the real program on
+    // the same photo (a random style, as "-r" has), in the same run, with
+    // `uptime` before and after.
+    void windowSaveBesideBatch(benchmark::State& state)
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+        {
+            state.SkipWithError("needs an X server");
+            return;
+        }
+        juce::ScopedJuceInitialiser_GUI framework;
+        auto& bench = benchFolder();
+        if (! bench.made)
+        {
+            state.SkipWithError("the photo could not be written");
+            return;
+        }
+        printUptime();
+
+        for (auto _ : state)
+        {
+            double firstMs = 0.0, secondMs = 0.0;
+            {
+                phototest::PhotoFrame frame;
+                frame.setReplaying(true);
+                const bool opened = frame.openImageFile(bench.input(), false);
+                frame.setReplaying(false);
+                if (! opened)
+                {
+                    state.SkipWithError("open failed");
+                    break;
+                }
+                frame.fileToSave = bench.folder.getChildFile("window-first.jpg");
+                auto started = juce::Time::getMillisecondCounterHiRes();
+                frame.saveImage();
+                firstMs = juce::Time::getMillisecondCounterHiRes() - started;
+                frame.fileToSave = bench.folder.getChildFile("window-second.jpg");
+                started = juce::Time::getMillisecondCounterHiRes();
+                frame.saveImage();
+                secondMs = juce::Time::getMillisecondCounterHiRes() - started;
+                if (! frame.getPhotoWorkflow().didLastSaveWrite())
+                {
+                    state.SkipWithError("the window's save wrote nothing");
+                    break;
+                }
+            }
+            report("window save 1", firstMs);
+            report("window save 2", secondMs);
+
+            auto output = bench.folder.getChildFile("program-out.jpg");
+            output.deleteFile();
+            const auto run = runChild({ SX_PROGRAM_PATH, "-r",
+                                        (bench.input().getFullPathName() + "," + output.getFullPathName()).toStdString() },
+                                      {});
+            if (! run.ran || run.exitCode != 0 || ! output.existsAsFile())
+            {
+                state.SkipWithError("the batch run failed");
+                break;
+            }
+            std::printf("program -r  %9.1f ms (start to exit, cpu %.1f s)\n", run.ms, run.cpuSeconds);
+            std::printf("window save 1 / -r = %.2f, window save 2 / -r = %.3f\n", firstMs / run.ms, secondMs / run.ms);
+            state.counters["first_over_r"] = firstMs / run.ms;
+            state.counters["second_over_r"] = secondMs / run.ms;
+        }
+        printUptime();
+    }
 #endif
 }
 
@@ -329,4 +407,5 @@ BENCHMARK(batchRoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(programBatchRun)
     ->Args({ 0, 0 })->Args({ 1, 0 })->Args({ 0, 1 })->Args({ 1, 1 })->Args({ 0, 2 })->Args({ 1, 2 })
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(windowSaveBesideBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 #endif

@@ -27,7 +27,7 @@ sx_use_framework_pch(sx_test_frame)
 # pop-up menu that goes when the process loses it). Runs of the real program
 # on an X server of their own (ProgramRunTest, HandOffRunTest) need no lock.
 set(SX_DISPLAY_INPUT_TESTS_app
-    "BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameRealKeysTest.*:PickerWindow.*:MainWindowFocusTest.*")
+    "BatchRenderTest.*:SignupOutcomeTest.*:CropRoadTest.*:FrameRealKeysTest.*:PickerWindow.*:MainWindowFocusTest.*:FileDialogFocusTest.*")
 set(SX_DISPLAY_INPUT_TESTS_panels "PresetManagerCategoryTest.*:SelectSourceWizard*:SelectiveMaskWizardEndings.*")
 set(SX_DISPLAY_INPUT_TESTS_online "ShareList.*")
 set(SX_DISPLAY_INPUT_TESTS_extras "NewProjectWizardTest.*:DocumentSizeAddonTest.*")

@@ -1,15 +1,9 @@
 #include "core/SxFileOpenDialog.h"
 
+#include "core/SxFileChooserDialogBox.h"
+
 namespace
 {
-    juce::TextEditor* findFileNameBox(juce::FileBrowserComponent& browser)
-    {
-        for (auto* child : browser.getChildren())
-            if (auto* editor = dynamic_cast<juce::TextEditor*>(child))
-                return editor;
-        return nullptr;
-    }
-
     // What a typed path names, from the browser's folder. A bare name is
     // left alone: the framework already opens it as a double click would.
     juce::File fileNamedByTypedPath(const juce::FileBrowserComponent& browser, const juce::String& typed)
@@ -22,7 +16,7 @@ namespace
 
 void SxFileOpenDialog::openTypedFilesOnReturn(juce::FileBrowserComponent& browser, juce::FileChooserDialogBox& box)
 {
-    auto* nameBox = findFileNameBox(browser);
+    auto* nameBox = SxFileChooserDialogBox::findFileNameBox(browser);
     if (nameBox == nullptr)
         return;
 
@@ -46,8 +40,7 @@ juce::File SxFileOpenDialog::chooseFile(const juce::String& title, const juce::F
     const juce::WildcardFileFilter filter(filePatterns.containsNonWhitespaceChars() ? filePatterns : "*", {}, {});
     juce::FileBrowserComponent browser(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                        start, &filter, nullptr);
-    juce::FileChooserDialogBox box(title, {}, browser, false,
-                                   browser.findColour(juce::AlertWindow::backgroundColourId));
+    SxFileChooserDialogBox box(title, browser, false);
     openTypedFilesOnReturn(browser, box);
     if (box.show() && browser.getNumSelectedFiles() > 0)
         return browser.getSelectedFile(0);

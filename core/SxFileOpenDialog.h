@@ -7,7 +7,7 @@
 // native one), with one difference: a path typed into the file name box and
 // confirmed with Return opens the file it names when that is a readable file.
 // A typed folder is moved to and a path to nothing leaves the dialog open,
-// as in the framework's dialog.
+// as in the framework's dialog. The keyboard focus is in the name box.
 namespace SxFileOpenDialog
 {
     // Runs the dialog modally from the start file or folder (File(): the

@@ -142,8 +142,11 @@ TEST_F(FailedFullSizeRenderTest, TheReasonOfAFailedRenderReachesTheUserAndDoesNo
     EXPECT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->getPhotoWorkflow().getLastSaveFailure();
     EXPECT_TRUE(frame->getPhotoWorkflow().getLastSaveFailure().isEmpty());
 
+    // The document is as it was at the last save, whose result would be
+    // written again: the render is forced.
     PartWayFailure silent(PartWayFailure::Where::colour);
     effect()->renderOperations = &silent;
+    frame->getPhotoWorkflow().keptFullSizeResult.reset();
     frame->saveImage();
     EXPECT_EQ(frame->getPhotoWorkflow().getLastSaveFailure(), "The image could not be rendered at full size.");
     effect()->renderOperations = &TessarynRenderOperations::real();

@@ -74,6 +74,13 @@ namespace
             frame->saveImage();
         }
 
+        // A save with nothing kept from an earlier one: it renders afresh.
+        void saveFresh(const juce::File& target)
+        {
+            frame->getPhotoWorkflow().keptFullSizeResult.reset();
+            save(target);
+        }
+
         juce::MemoryBlock bytesOf(const juce::File& file) const
         {
             juce::MemoryBlock bytes;
@@ -101,9 +108,8 @@ TEST_F(KeptFullSizeResultTest, ASaveAfterACancelledOneUsesTheKeptResultWithTheSa
     ASSERT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->getPhotoWorkflow().getLastSaveFailure();
     EXPECT_EQ(counter.fullSizeRenders, 1);
 
-    // The written result is not kept: the next save renders afresh.
     const auto fresh = photos.getChildFile("fresh.png");
-    save(fresh);
+    saveFresh(fresh);
     ASSERT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite());
     EXPECT_EQ(counter.fullSizeRenders, 2);
     EXPECT_TRUE(bytesOf(kept) == bytesOf(fresh)) << "the kept result differs from a fresh render";
@@ -116,7 +122,7 @@ TEST_F(KeptFullSizeResultTest, ASaveAfterACancelledOneUsesTheKeptResultWithTheSa
     save(keptWithStrokes);
     EXPECT_EQ(counter.fullSizeRenders, 3);
     const auto freshWithStrokes = photos.getChildFile("fresh-strokes.jpg");
-    save(freshWithStrokes);
+    saveFresh(freshWithStrokes);
     EXPECT_EQ(counter.fullSizeRenders, 4);
     EXPECT_TRUE(bytesOf(keptWithStrokes) == bytesOf(freshWithStrokes));
     EXPECT_FALSE(bytesOf(keptWithStrokes) == bytesOf(kept));
@@ -147,4 +153,44 @@ TEST_F(KeptFullSizeResultTest, AnyChangeOfTheDocumentRendersAgain)
         save({});
         EXPECT_EQ(counter.fullSizeRenders, before + 1) << change.name;
     }
+}
+
+// A save that wrote its file keeps the result too: the next save, into any
+// format, renders nothing and writes the bytes of a fresh render. A JPEG
+// flattens the transparent parts in its own copy, so a PNG after it keeps
+// them.
+TEST_F(KeptFullSizeResultTest, ASaveAfterAWrittenOneUsesTheKeptResultWithTheSameBytes)
+{
+    const auto transparent = pngWithAlpha("transparent.png", photoWidth, photoHeight, photoWidth / 4);
+    ASSERT_TRUE(openWithoutRender(transparent));
+    effect()->renderOperations = &counter;
+
+    const char* orders[][2] = { { "jpg", "png" }, { "png", "jpg" }, { "tif", "tif" }, { "jpg", "jpg" } };
+    int run = 0;
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE(juce::String(order[0]) + " then " + order[1]);
+        ++run;
+        const auto first = photos.getChildFile("first-" + juce::String(run) + "." + order[0]);
+        const auto second = photos.getChildFile("second-" + juce::String(run) + "." + order[1]);
+        const auto fresh = photos.getChildFile("fresh-" + juce::String(run) + "." + order[1]);
+
+        saveFresh(first);
+        ASSERT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->getPhotoWorkflow().getLastSaveFailure();
+        const int rendersBefore = counter.fullSizeRenders;
+        save(second);
+        ASSERT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite());
+        EXPECT_EQ(counter.fullSizeRenders, rendersBefore) << "the second save renders nothing";
+
+        saveFresh(fresh);
+        EXPECT_EQ(counter.fullSizeRenders, rendersBefore + 1);
+        EXPECT_TRUE(bytesOf(second) == bytesOf(fresh)) << "the kept result differs from a fresh render";
+    }
+
+    // A change after the written save renders again.
+    save(photos.getChildFile("before-change.png"));
+    const int rendersBefore = counter.fullSizeRenders;
+    TessarynEffect::brushMask->fillRect(SxRect(5, 5, 9, 9), 200);
+    save(photos.getChildFile("after-change.png"));
+    EXPECT_EQ(counter.fullSizeRenders, rendersBefore + 1);
 }

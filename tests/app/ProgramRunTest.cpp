@@ -412,7 +412,6 @@ TEST_F(ProgramRunTest, APluginStartWithoutItsExchangeFileEndsWith174)
     EXPECT_EQ(plugin.status, 174);
 }
 
-#endif
 
 namespace
 {
@@ -455,3 +454,4 @@ TEST_F(ProgramRunTest, TheCpuRoadShowsItsPreviewWithoutLoadingTheGlDriver)
         EXPECT_TRUE(run.waitForEnd(60000));
     }
 }
+#endif
