@@ -4,9 +4,13 @@
 #include "ui/kit/ColorComponent.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxPanelComponent.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -255,6 +259,33 @@ TEST_F(AlertTest, PluginAlertButtonsAndTheirAnswers)
     cancel->getCalls().deleteAlert.runNow();
     EXPECT_EQ(safe.getComponent(), nullptr);
     EXPECT_TRUE(frame.areMainControlsEnabled());
+}
+
+// The tip of the control that opened a call-out or an alert is not left
+// drawn over it.
+TEST_F(AlertTest, ACallOutOrAlertThatOpensHidesTheShownTip)
+{
+    juce::TooltipWindow tips(nullptr, 700);
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Component*()> open;
+    };
+    const Case cases[] = {
+        { "call-out box", [this] { return new SxCallOutBox(nullptr, { 100, 100, 20, 20 }, &frame, false); } },
+        { "alert", [] { return new SxAlertComponent("notice", "Title", "Message", nullptr); } },
+        { "plug-in alert", [] { return new SxPluginAlertComponent("notice", "Title", "Message", nullptr); } },
+    };
+    for (const auto& c : cases)
+    {
+        tips.displayTip(frame.getScreenPosition() + juce::Point<int>(110, 110), "The control's tip");
+        ASSERT_TRUE(tips.isVisible()) << c.what;
+        ASSERT_TRUE(tips.isOnDesktop()) << c.what;
+        std::unique_ptr<juce::Component> opened(c.open());
+        EXPECT_FALSE(tips.isVisible()) << c.what;
+        EXPECT_FALSE(tips.isOnDesktop()) << c.what;
+        frame.exitPanelModalState(opened.get());
+    }
 }
 
 TEST_F(AlertTest, FadeMessageRunsByItselfAndAClickRemovesIt)
