@@ -338,6 +338,32 @@ TEST_F(SaveMenuTest, LinksThatCannotBeOpenedSayWhereTheyLeadOnce)
     }
 }
 
+// The save button's tip is not left drawn over the menu it opens, nor over
+// the alert of a page that could not be opened.
+TEST_F(SaveMenuTest, AShownTipGoesWhenTheMenuOrTheLinkAlertOpens)
+{
+    open();
+    auto* tips = frame->getLayout().getTooltipWindow();
+    ASSERT_NE(tips, nullptr);
+    const auto tipAt = saveButton()->getScreenBounds().getCentre();
+
+    tips->displayTip(tipAt, "Save");
+    ASSERT_TRUE(tips->isVisible());
+    frame->getShareMenu().showSaveMenu(saveButton());
+    ASSERT_NE(frame->getShareMenu().getShareCallOutBox(), nullptr);
+    EXPECT_FALSE(tips->isVisible());
+    frame->closeShareDialog();
+    runPosted();
+
+    // No opener at all: the alert comes at once.
+    environment.set("PATH", "");
+    tips->displayTip(tipAt, "Save");
+    ASSERT_TRUE(tips->isVisible());
+    EXPECT_FALSE(openWebAddressInBrowser(FrameShareMenu::getSocialPageUrl()));
+    ASSERT_NE(linkAlertOn(*frame), nullptr);
+    EXPECT_FALSE(tips->isVisible());
+}
+
 TEST_F(SaveMenuTest, ALinkThatOpensSaysNothing)
 {
     open();
