@@ -1,3 +1,4 @@
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestPeerMouse.h"
@@ -261,10 +262,32 @@ TEST_F(AlertTest, PluginAlertButtonsAndTheirAnswers)
     EXPECT_TRUE(frame.areMainControlsEnabled());
 }
 
+namespace
+{
+// Counts its paints and where they reached.
+struct PaintCounter : juce::Component
+{
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(juce::Colours::grey);
+        ++paints;
+        painted = painted.getUnion(g.getClipBounds());
+    }
+    int paints = 0;
+    juce::Rectangle<int> painted;
+};
+}
+
 // The tip of the control that opened a call-out or an alert is not left
-// drawn over it.
+// drawn over it, and what was under the tip is drawn again.
 TEST_F(AlertTest, ACallOutOrAlertThatOpensHidesTheShownTip)
 {
+    // Far from where the call-out and the alerts show.
+    PaintCounter under;
+    frame.addAndMakeVisible(under);
+    under.setBounds(frame.getWidth() - 220, frame.getHeight() - 170, 200, 150);
+    ASSERT_TRUE(testloop::runUntil([&] { return under.paints > 0; }));
+
     juce::TooltipWindow tips(nullptr, 700);
     struct Case
     {
@@ -278,12 +301,19 @@ TEST_F(AlertTest, ACallOutOrAlertThatOpensHidesTheShownTip)
     };
     for (const auto& c : cases)
     {
-        tips.displayTip(frame.getScreenPosition() + juce::Point<int>(110, 110), "The control's tip");
+        tips.displayTip(under.getScreenPosition() + juce::Point<int>(40, 40), "The control's tip");
         ASSERT_TRUE(tips.isVisible()) << c.what;
         ASSERT_TRUE(tips.isOnDesktop()) << c.what;
+        const auto tipArea = under.getLocalArea(nullptr, tips.getScreenBounds()).getIntersection(under.getLocalBounds());
+        ASSERT_FALSE(tipArea.isEmpty());
+        testloop::runPostedMessages();
+        under.paints = 0;
+        under.painted = {};
+
         std::unique_ptr<juce::Component> opened(c.open());
         EXPECT_FALSE(tips.isVisible()) << c.what;
         EXPECT_FALSE(tips.isOnDesktop()) << c.what;
+        EXPECT_TRUE(testloop::runUntil([&] { return under.painted.contains(tipArea); })) << c.what;
         frame.exitPanelModalState(opened.get());
     }
 }
