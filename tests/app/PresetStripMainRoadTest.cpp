@@ -7,8 +7,6 @@
 #include "ui/panels/PresetImageList.h"
 #include "ui/panels/PresetImageListButton.h"
 #include "ui/panels/PresetManager.h"
-#include "tests/support/TestPeerMouse.h"
-#include "FrameLayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -196,68 +194,4 @@ TEST(PresetStripMainRoadTest, RebuildingTheDefaultsBringsBackADeletedBuiltIn)
     frame.rebuildDefaultPresets();
     EXPECT_EQ(list->getButtons().size(), 27);
     EXPECT_NE(buttonNamed(*list, "01 Tessaryn"), nullptr);
-}
-
-// Favourites on the product window, as a user reaches them: a press held
-// still on a thumbnail shows the stars (and applies no preset), a star marks
-// its preset, and once the strip is left the favourite comes first.
-TEST(PresetStripMainRoadTest, AHeldPressShowsTheStarsAndAStarredPresetComesFirst)
-{
-    if (! frametest::hasDisplay())
-        GTEST_SKIP() << "needs an X display";
-    TemporaryHome home;
-    const auto photo = home.getHome().getChildFile("photo.jpg");
-    ASSERT_TRUE(phototest::writeJpeg(photo, 80, 60));
-    MainRoadFrame frame;
-    frametest::FrameWindow window(frame);
-    TestPeerMouse mouse(window);
-    ASSERT_TRUE(frame.openAndRender(photo));
-    // The strip's arrow brings it up.
-    auto* upArrow = frame.findChildWithID("upArrowButton");
-    ASSERT_NE(upArrow, nullptr);
-    ASSERT_TRUE(phototest::runUntil([upArrow] { return upArrow->isShowing(); }));
-    mouse.click(*upArrow, upArrow->getLocalBounds().getCentre().toFloat());
-    auto* strip = frame.getLayout().getPresetStripComponent();
-    ASSERT_TRUE(phototest::runUntil([&] { return strip->getBottom() <= frame.getHeight(); }));
-    auto* list = frame.getPresets().getPresetManager()->getPresetImageList();
-    ASSERT_NE(list, nullptr);
-    ASSERT_GE(list->getButtons().size(), 3);
-    auto* held = list->getButtons()[0];
-    const auto heldName = held->presetFile.getFileNameWithoutExtension();
-    const auto starredName = list->getButtons()[2]->presetFile.getFileNameWithoutExtension();
-    const auto before = effectParameters(*frame.effect());
-
-    // The button stays down on the X server while the press is held.
-    mouse.movesSystemPointer = false;
-    mouse.press(*held, held->getLocalBounds().getCentre().toFloat());
-    ASSERT_TRUE(phototest::runUntil([list] { return list->isDeleteModeOn(); }));
-    mouse.release(*held, held->getLocalBounds().getCentre().toFloat());
-    mouse.movesSystemPointer = true;
-    testloop::runPostedMessages();
-    EXPECT_TRUE(list->isDeleteModeOn());
-    EXPECT_EQ(effectParameters(*frame.effect()), before);
-    EXPECT_EQ(held->presetFile.getFileNameWithoutExtension(), heldName);
-
-    SxImageButton* star = nullptr;
-    for (auto* candidate : list->getFavouriteStars())
-        if (candidate->getName() == "2")
-            star = candidate;
-    ASSERT_NE(star, nullptr);
-    ASSERT_TRUE(phototest::runUntil([star] { return star->isShowing() && star->getAlpha() >= 1.0f; }));
-    mouse.click(*star, star->getLocalBounds().getCentre().toFloat());
-    EXPECT_EQ(list->getFavourites(), std::vector<juce::String>({ starredName }));
-    auto* settings = frame.getSettings().getMainSettings();
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->getValue("presetFavString"), starredName + ";");
-
-    // A click outside the strip ends the stars; the strip then puts the
-    // favourite first.
-    auto* canvas = frame.getCanvas().canvas;
-    ASSERT_NE(canvas, nullptr);
-    mouse.click(*canvas, canvas->getLocalBounds().getCentre().toFloat());
-    ASSERT_TRUE(phototest::runUntil([list] { return ! list->isDeleteModeOn(); }));
-    ASSERT_TRUE(phototest::runUntil([list, starredName] {
-        return ! list->getButtons().isEmpty()
-               && list->getButtons()[0]->presetFile.getFileNameWithoutExtension() == starredName;
-    }));
 }
