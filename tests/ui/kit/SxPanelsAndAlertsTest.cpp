@@ -304,15 +304,19 @@ TEST_F(AlertTest, ACallOutOrAlertThatOpensHidesTheShownTip)
         tips.displayTip(under.getScreenPosition() + juce::Point<int>(40, 40), "The control's tip");
         ASSERT_TRUE(tips.isVisible()) << c.what;
         ASSERT_TRUE(tips.isOnDesktop()) << c.what;
-        const auto tipArea = under.getLocalArea(nullptr, tips.getScreenBounds()).getIntersection(under.getLocalBounds());
-        ASSERT_FALSE(tipArea.isEmpty());
-        testloop::runPostedMessages();
+        // Opened at once: the tip window's own timer hides a tip (without
+        // drawing anything again) once the pointer is found elsewhere.
+        const auto tipOnScreen = tips.getScreenBounds();
         under.paints = 0;
         under.painted = {};
 
         std::unique_ptr<juce::Component> opened(c.open());
         EXPECT_FALSE(tips.isVisible()) << c.what;
         EXPECT_FALSE(tips.isOnDesktop()) << c.what;
+        // Where the tip was, as the window lies now (the X server may still
+        // be moving it into place).
+        const auto tipArea = under.getLocalArea(nullptr, tipOnScreen).getIntersection(under.getLocalBounds());
+        ASSERT_FALSE(tipArea.isEmpty()) << c.what;
         EXPECT_TRUE(testloop::runUntil([&] { return under.painted.contains(tipArea); })) << c.what;
         frame.exitPanelModalState(opened.get());
     }
