@@ -493,7 +493,7 @@ bool FrameCommands::openMailLink(const juce::String& link)
         return false;
     const auto address = juce::URL::removeEscapeChars(link.fromFirstOccurrenceOf("mailto:", false, false)
                                                            .upToFirstOccurrenceOf("?", false, false));
-    return openLinkOrTellUser(link, "Mail Unavailable", "No mail program could be opened. The address is " + address);
+    return openLinkOrTellUser(link, "Mail Unavailable", "No mail program could be opened. The address is:", address);
 }
 
 void FrameCommands::openPublisherProductsPage()

@@ -185,8 +185,8 @@ void FrameShareMenu::runShareItem(int itemId)
         case 10: frame.openMailLink(makeSupportMailLink(makeSupportMailSubject())); break;
         case 11: showEmailSignupDialog(); break;
         default:
-            if (itemId >= firstSendToItem && itemId <= lastSendToItem && sendToAppController != nullptr)
-                sendToAppController->sendToApp(itemId);
+            if (itemId >= firstSendToItem && itemId <= lastSendToItem)
+                sendToProgram(itemId);
             break;
     }
 }
@@ -232,6 +232,26 @@ juce::String FrameShareMenu::getImageNameForSending()
 }
 
 SxImageRgbaBytes* FrameShareMenu::renderImageForSending() { return frame.renderFullResolution(); }
+
+juce::String FrameShareMenu::describeRenderFailureForSending()
+{
+    return frame.getPhotoWorkflow().describeFullSizeRenderFailure();
+}
+
+juce::Point<float> FrameShareMenu::getResolutionForSending()
+{
+    const auto& workflow = frame.getPhotoWorkflow();
+    return { workflow.getResolutionX(), workflow.getResolutionY() };
+}
+
+void FrameShareMenu::sendToProgram(int itemId)
+{
+    if (sendToAppController == nullptr || sendToAppController->sendToApp(itemId))
+        return;
+    const auto reason = sendToAppController->getLastFailure();
+    if (reason.isNotEmpty())
+        frame.showImageFileProblem("Send Failed", reason);
+}
 
 void FrameShareMenu::showSendingIndicator() { frame.showActivityIndicator("Saving...", true, true); }
 

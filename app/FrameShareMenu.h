@@ -59,6 +59,8 @@ public:
     // SxSendToAppOwner
     juce::String getImageNameForSending() override;
     SxImageRgbaBytes* renderImageForSending() override;
+    juce::String describeRenderFailureForSending() override;
+    juce::Point<float> getResolutionForSending() override;
     void showSendingIndicator() override;
     void hideSendingIndicator() override;
 
@@ -95,6 +97,9 @@ private:
     void addSendToItems();
     // What a chosen share item does, once the list is closed.
     void runShareItem(int itemId);
+    // Sends to the program of the item; a send that fails says why in the
+    // frame's alert, as a failed save does.
+    void sendToProgram(int itemId);
     // Shows a choice pop-over of two rows at the component.
     void showChoicePopover(const juce::String& name, const juce::StringArray& rows, juce::Component* target);
 

@@ -33,13 +33,14 @@ namespace
 
     const char* const linkAlertId = "linkAlert";
 
-    void showLinkNotOpenedAlert(const juce::String& title, const juce::String& message)
+    void showLinkNotOpenedAlert(const juce::String& title, const juce::String& message, const juce::String& address)
     {
         auto* frame = getGenericAppComponent();
         if (frame == nullptr || frame->findChildWithID(linkAlertId) != nullptr)
             return;
         auto* alert = new SxAlertComponent(linkAlertId, title, message, nullptr);
         alert->setComponentID(linkAlertId);
+        alert->showCopyableText(address);
     }
 }
 
@@ -60,12 +61,13 @@ bool openWebAddressInBrowser(const juce::String& address)
         || ! text.startsWithIgnoreCase(scheme + "://"))
         return false;
     // The framework's launcher hands the address to a shell.
-    return openLinkOrTellUser(text, "Browser Unavailable", "No web browser could be opened. The page is at " + text);
+    return openLinkOrTellUser(text, "Browser Unavailable", "No web browser could be opened. The page is at:", text);
 }
 
-bool openLinkOrTellUser(const juce::String& target, const juce::String& title, const juce::String& message)
+bool openLinkOrTellUser(const juce::String& target, const juce::String& title, const juce::String& message,
+                        const juce::String& address)
 {
-    auto tellUser = [title, message] { showLinkNotOpenedAlert(title, message); };
+    auto tellUser = [title, message, address] { showLinkNotOpenedAlert(title, message, address); };
     // A failure found later is reported by the opener's collecting thread.
     if (DesktopOpener::open(target, [tellUser](bool failed) {
             if (failed)

@@ -327,6 +327,8 @@ bool openWebAddressInBrowser(const juce::String& address);
 
 // Hands a checked web address or mail link to the desktop's opener. When it
 // could not be started, or ended in failure (no browser or mail program),
-// the program's alert shows the title and message, once: a second such
-// alert is not stacked on one still showing. True when the opener started.
-bool openLinkOrTellUser(const juce::String& target, const juce::String& title, const juce::String& message);
+// the program's alert shows the title and message with the address under it
+// in a field the user can select and copy from, once: a second such alert is
+// not stacked on one still showing. True when the opener started.
+bool openLinkOrTellUser(const juce::String& target, const juce::String& title, const juce::String& message,
+                        const juce::String& address);

@@ -126,9 +126,10 @@ namespace
 
         for (auto _ : state)
         {
-            const auto written = controller.saveImageForSending("bench photo", *result);
-            if (written == juce::File() || ! controller.launchAppWithFile(written, juce::File("/bin/true")))
-                state.SkipWithError("the send failed");
+            juce::String failure;
+            const auto written = controller.saveImageForSending("bench photo", *result, { 300.0f, 300.0f }, failure);
+            if (written == juce::File() || ! controller.launchAppWithFile(written, juce::File("/bin/true"), failure))
+                state.SkipWithError(failure.toRawUTF8());
             state.PauseTiming();
             written.deleteFile();
             state.ResumeTiming();

@@ -3,12 +3,19 @@
 #include "online/SxProShareSendToAppController.h"
 
 SaveFileActivityWindow::SaveFileActivityWindow(SxProShareSendToAppController& sendController, const juce::String& name,
-                                               const SxImageRgbaBytes& sentImage)
-    : ThreadedActivityWindow("Saving...", stopTimeoutMs), controller(sendController), imageName(name), image(sentImage)
+                                               const SxImageRgbaBytes& sentImage, juce::Point<float> resolution)
+    : ThreadedActivityWindow("Saving...", stopTimeoutMs),
+      controller(sendController),
+      imageName(name),
+      image(sentImage),
+      dotsPerInch(resolution)
 {
     setStatusText("Saving...");
 }
 
 SaveFileActivityWindow::~SaveFileActivityWindow() { stopWorker(); }
 
-void SaveFileActivityWindow::run() { writtenFile = controller.saveImageForSending(imageName, image); }
+void SaveFileActivityWindow::run()
+{
+    writtenFile = controller.saveImageForSending(imageName, image, dotsPerInch, failureReason);
+}

@@ -1,6 +1,7 @@
 #include "online/SxProShareSendToAppController.h"
 
 #include "core/SxImageBridges.h"
+#include "core/SxImageFileFormat.h"
 #include "core/SxImageFileLoader.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPngImageFormat.h"
@@ -118,36 +119,59 @@ juce::File SxProShareSendToAppController::nextFreeFile(const juce::File& folder,
     return file.exists() ? juce::File() : file;
 }
 
-juce::File SxProShareSendToAppController::saveImageForSending(const juce::String& imageName, const SxImageRgbaBytes& image)
+juce::File SxProShareSendToAppController::saveImageForSending(const juce::String& imageName, const SxImageRgbaBytes& image,
+                                                              juce::Point<float> dotsPerInch, juce::String& failureReason)
 {
     const auto folder = KnownFolders::pictures().getChildFile(picturesFolderName);
     if (! folder.isDirectory() && ! folder.createDirectory())
+    {
+        failureReason = "The folder \"" + folder.getFullPathName() + "\" could not be made.";
         return {};
+    }
     const auto target = nextFreeFile(folder, imageName);
     if (target == juce::File())
+    {
+        failureReason = "\"" + folder.getFullPathName() + "\" has no free name left for \"" + imageName + ".png\".";
         return {};
+    }
 
-    const auto frameworkImage = toJuceImage(image);
+    auto frameworkImage = toJuceImage(image);
     if (frameworkImage.isNull())
+    {
+        failureReason = "There is not enough memory to write \"" + target.getFileName() + "\".";
         return {};
-    const bool written = AtomicFileWriter::write(target, [&frameworkImage](juce::OutputStream& output) {
-        SxPngImageFormat png;
-        return png.writeImageToStream(frameworkImage, output);
-    });
+    }
+    if (auto* properties = frameworkImage.getProperties())
+    {
+        properties->set(SxImageProperty::resolutionX, dotsPerInch.x);
+        properties->set(SxImageProperty::resolutionY, dotsPerInch.y);
+    }
+    const bool written = AtomicFileWriter::write(
+        target,
+        [&frameworkImage](juce::OutputStream& output) {
+            SxPngImageFormat png;
+            return png.writeImageToStream(frameworkImage, output);
+        },
+        &failureReason);
     return written ? target : juce::File();
 }
 
-bool SxProShareSendToAppController::launchAppWithFile(const juce::File& file, const juce::File& program)
+bool SxProShareSendToAppController::launchAppWithFile(const juce::File& file, const juce::File& program,
+                                                      juce::String& failureReason)
 {
     const bool started = ProcessServices::startProcess(program, { file.getFullPathName() }) > 0;
     std::fputs(started ? "Yohoo!\n" : "The process could not be started...\n", stdout);
     std::fflush(stdout);
+    if (! started)
+        failureReason = "\"" + program.getFileName() + "\" could not be started. The image is in \""
+                        + file.getFullPathName() + "\".";
     return started;
 }
 
 bool SxProShareSendToAppController::sendToApp(int itemId)
 {
     lastWrittenFile = juce::File();
+    lastFailure = {};
     const auto programs = getFoundPrograms();
     const int index = itemId - firstItemId;
     if (owner == nullptr || ! juce::isPositiveAndBelow(index, programs.size()))
@@ -159,17 +183,23 @@ bool SxProShareSendToAppController::sendToApp(int itemId)
         return false;
     SxOwned<SxImageRgbaBytes> result(owner->renderImageForSending());
     if (result == nullptr)
+    {
+        lastFailure = owner->describeRenderFailureForSending();
         return false;
+    }
+    const auto dotsPerInch = owner->getResolutionForSending();
 
     owner->showSendingIndicator();
     auto* frame = getRegisteredFrame();
     if (frame != nullptr)
         frame->enterPanelModalState(this, true);
     juce::File written;
+    juce::String writeFailure;
     {
-        SaveFileActivityWindow window(*this, imageName, *result);
+        SaveFileActivityWindow window(*this, imageName, *result, dotsPerInch);
         window.runWithOverlay(juce::Thread::Priority::normal);
         written = window.getWrittenFile();
+        writeFailure = window.getFailureReason();
     }
     // The full-size result lives only as long as one send.
     result.reset();
@@ -180,6 +210,9 @@ bool SxProShareSendToAppController::sendToApp(int itemId)
 
     lastWrittenFile = written;
     if (written == juce::File())
+    {
+        lastFailure = writeFailure.isNotEmpty() ? writeFailure : "The image could not be written.";
         return false;
-    return launchAppWithFile(written, programs[index]);
+    }
+    return launchAppWithFile(written, programs[index], lastFailure);
 }

@@ -273,17 +273,17 @@ TEST_F(SaveMenuTest, LinksThatCannotBeOpenedSayWhereTheyLeadOnce)
     ASSERT_TRUE(failing.replaceWithText("#!/bin/sh\nexit 3\n", false, false, "\n"));
     ASSERT_TRUE(failing.setExecutePermission(true));
 
-    const juce::String webMessage = "No web browser could be opened. The page is at ";
+    const juce::String webMessage = "No web browser could be opened. The page is at:";
     struct Case
     {
         int item;
-        juce::String title, message;
+        juce::String title, message, address;
     };
     const Case cases[] = {
-        { 8, "Browser Unavailable", webMessage + FrameShareMenu::getSocialPageUrl() },
-        { 9, "Browser Unavailable", webMessage + FrameShareMenu::getNewsletterSignupUrl() },
-        { 10, "Mail Unavailable",
-          "No mail program could be opened. The address is " + FrameShareMenu::getSupportMailAddress() },
+        { 8, "Browser Unavailable", webMessage, FrameShareMenu::getSocialPageUrl() },
+        { 9, "Browser Unavailable", webMessage, FrameShareMenu::getNewsletterSignupUrl() },
+        { 10, "Mail Unavailable", "No mail program could be opened. The address is:",
+          FrameShareMenu::getSupportMailAddress() },
     };
     for (const auto* path : { "failing", "none" })
     {
@@ -305,12 +305,63 @@ TEST_F(SaveMenuTest, LinksThatCannotBeOpenedSayWhereTheyLeadOnce)
                     titled = titled || label->getText() == c.title;
             EXPECT_TRUE(titled) << path << " " << c.item;
 
+            // The address is in a read-only field, whole, clear of the
+            // message and the button, and can be selected and copied.
+            auto* field = alert->getCopyableText();
+            ASSERT_NE(field, nullptr) << c.item;
+            EXPECT_EQ(field->getText(), c.address);
+            EXPECT_TRUE(field->isReadOnly());
+            EXPECT_TRUE(field->isVisible());
+            EXPECT_TRUE(alert->getLocalBounds().contains(field->getBounds()));
+            EXPECT_FALSE(field->getBounds().intersects(alert->getMessageArea()->getBounds()));
+            EXPECT_FALSE(field->getBounds().intersects(alert->getOkButton()->getBounds()));
+            EXPECT_TRUE(alert->getMessageArea()->getHeight() >= 40);
+            juce::SystemClipboard::copyTextToClipboard("before");
+            field->selectAll();
+            EXPECT_EQ(field->getHighlightedText(), c.address);
+            EXPECT_TRUE(field->keyPressed(juce::KeyPress('c', juce::ModifierKeys::commandModifier, 0)));
+            EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), c.address) << c.item;
+            // Typing, deleting, cutting and pasting change nothing.
+            for (const auto& key : { juce::KeyPress('x', 0, 'x'), juce::KeyPress(juce::KeyPress::backspaceKey),
+                                     juce::KeyPress('x', juce::ModifierKeys::commandModifier, 0),
+                                     juce::KeyPress('v', juce::ModifierKeys::commandModifier, 0) })
+            {
+                field->keyPressed(key);
+                EXPECT_EQ(field->getText(), c.address) << key.getTextDescription();
+            }
+
             // Answered, it goes.
             ASSERT_TRUE(runUntil([alert] { return ! alert->getAnimator().isAnimating(alert); }));
             alert->getOkButton()->triggerClick();
             ASSERT_TRUE(runUntil([this] { return linkAlertOn(*frame) == nullptr; })) << path << " " << c.item;
         }
     }
+}
+
+// The save button's tip is not left drawn over the menu it opens, nor over
+// the alert of a page that could not be opened.
+TEST_F(SaveMenuTest, AShownTipGoesWhenTheMenuOrTheLinkAlertOpens)
+{
+    open();
+    auto* tips = frame->getLayout().getTooltipWindow();
+    ASSERT_NE(tips, nullptr);
+    const auto tipAt = saveButton()->getScreenBounds().getCentre();
+
+    tips->displayTip(tipAt, "Save");
+    ASSERT_TRUE(tips->isVisible());
+    frame->getShareMenu().showSaveMenu(saveButton());
+    ASSERT_NE(frame->getShareMenu().getShareCallOutBox(), nullptr);
+    EXPECT_FALSE(tips->isVisible());
+    frame->closeShareDialog();
+    runPosted();
+
+    // No opener at all: the alert comes at once.
+    environment.set("PATH", "");
+    tips->displayTip(tipAt, "Save");
+    ASSERT_TRUE(tips->isVisible());
+    EXPECT_FALSE(openWebAddressInBrowser(FrameShareMenu::getSocialPageUrl()));
+    ASSERT_NE(linkAlertOn(*frame), nullptr);
+    EXPECT_FALSE(tips->isVisible());
 }
 
 TEST_F(SaveMenuTest, ALinkThatOpensSaysNothing)
@@ -331,7 +382,8 @@ TEST_F(SaveMenuTest, ALinkThatOpensSaysNothing)
     ASSERT_TRUE(runUntil([this] { return linkAlertOn(*frame) != nullptr; }));
     runPosted();
     EXPECT_EQ(linkAlertsOn(*frame), 1);
-    EXPECT_TRUE(linkAlertOn(*frame)->getMessageArea()->text.endsWith(FrameShareMenu::getNewsletterSignupUrl()));
+    ASSERT_NE(linkAlertOn(*frame)->getCopyableText(), nullptr);
+    EXPECT_EQ(linkAlertOn(*frame)->getCopyableText()->getText(), FrameShareMenu::getNewsletterSignupUrl());
 }
 
 TEST_F(SaveMenuTest, SendToItemsNeedTheControllerAndAFoundProgram)

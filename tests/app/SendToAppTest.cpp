@@ -4,14 +4,20 @@
 
 #include "FrameLayoutTestSupport.h"
 
+#include "layers/effect/TessarynEffect.h"
+#include "layers/effect/TessarynForwardingOperations.h"
 #include "online/SxProShareController.h"
 #include "online/SxProShareSendToAppController.h"
 #include "platform/KnownFolders.h"
 #include "tests/support/ScopedFileSizeLimit.h"
 #include "tests/support/TemporaryHome.h"
 #include "ui/kit/SxActivityContainer.h"
+#include "ui/kit/SxAlertComponent.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -64,7 +70,7 @@ namespace
         juce::File korvalinPictures() const { return KnownFolders::pictures().getChildFile("Korvalin"); }
 
         // The frame with its interface and share controllers, a photo open when asked.
-        void startFrame(bool withPhoto)
+        void startFrame(bool withPhoto, const phototest::JpegOptions& photoOptions = {})
         {
             frame = std::make_unique<frametest::LayoutFrame>();
             frame->buildInterface();
@@ -79,7 +85,7 @@ namespace
             const auto folder = home.getHome().getChildFile("in dir");
             ASSERT_TRUE(folder.createDirectory());
             photo = folder.getChildFile("my photo.jpg");
-            ASSERT_TRUE(phototest::writeJpeg(photo, 320, 240));
+            ASSERT_TRUE(phototest::writeJpeg(photo, 320, 240, photoOptions));
             ASSERT_TRUE(frame->openImageFile(photo, false));
             ASSERT_TRUE(frame->waitForRender());
         }
@@ -115,6 +121,18 @@ namespace
     {
         return juce::ImageFileFormat::loadFrom(file).getBounds();
     }
+
+    // The stroke passes refused by the real unsharp mask: the full-size
+    // render fails with the reason a real operation states.
+    class RefusingOperation : public TessarynForwardingOperations
+    {
+    public:
+        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes&, const SxImageRgbaBytes&, float,
+                                float, const float*, int, float, float, float, float, float) override
+        {
+            return inner.applyUnsharpMask(result, -2.0f, 1.0f);
+        }
+    };
 }
 
 TEST_F(SendToAppTest, TheSaveMenuListsTheFoundProgramUnderSendTo)
@@ -137,7 +155,8 @@ TEST_F(SendToAppTest, SendingTwiceWritesTwoFullSizePngsAndStartsTheProgramWithEa
 {
     if (! frametest::hasDisplay())
         GTEST_SKIP() << "needs an X display";
-    startFrame(true);
+    // A 300 dpi photo.
+    startFrame(true, { 0, 300, 300, 92, false });
 
     frame->shareItemChosen(100);
     ASSERT_TRUE(testloop::runUntil([this] { return starts().size() == 1; }));
@@ -166,7 +185,94 @@ TEST_F(SendToAppTest, SendingTwiceWritesTwoFullSizePngsAndStartsTheProgramWithEa
     for (const auto& copy : copies())
         EXPECT_EQ(boundsOfPng(copy), juce::Rectangle<int>(320, 240)) << copy.getFileName();
     EXPECT_NE(output.find("Yohoo!"), std::string::npos) << output;
+    EXPECT_TRUE(frame->problems.isEmpty()) << frame->problems.joinIntoString("\n");
+    EXPECT_TRUE(frame->getShareMenu().getSendToAppController()->getLastFailure().isEmpty());
+    // Both carry the photo's resolution, as the save writes it.
+    for (const auto& file : { first, second })
+    {
+        const auto chunks = phototest::readPngChunks(file);
+        ASSERT_EQ(chunks.count("pHYs"), 1u) << file.getFileName();
+        const auto& phys = chunks.at("pHYs");
+        EXPECT_EQ(phototest::bigEndian32(phys, 0), 11811u) << file.getFileName();
+        EXPECT_EQ(phototest::bigEndian32(phys, 4), 11811u) << file.getFileName();
+        EXPECT_EQ(static_cast<const uint8_t*>(phys.getData())[8], 1);
+    }
     expectFrameFreeAgain();
+}
+
+// A send chosen from the menu that renders, writes or starts nothing says
+// why in the frame's alert, once, and leaves the frame free.
+TEST_F(SendToAppTest, AFailedSendFromTheMenuSaysWhyInTheAlert)
+{
+    if (! frametest::hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    startFrame(true);
+    frame->showsAlerts = true;
+    auto* effect = dynamic_cast<TessarynEffect*>(frame->effect());
+    ASSERT_NE(effect, nullptr);
+    RefusingOperation refusing;
+    std::unique_ptr<ScopedFileSizeLimit> limit;
+    const auto pictures = korvalinPictures();
+    const auto program = programs.getChildFile("Korvalin Software/Other App");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        // The whole reason, or its start when the reason ends with the
+        // system's word on a full disk.
+        juce::String reason;
+    };
+    const Case cases[] = {
+        { "render", [&] { effect->renderOperations = &refusing; },
+          "The image could not be rendered at full size: unsharp mask refused: radius -2, amount 1." },
+        { "folder", [&] {
+             effect->renderOperations = &TessarynRenderOperations::real();
+             ASSERT_TRUE(KnownFolders::pictures().createDirectory());
+             ASSERT_TRUE(pictures.replaceWithText("in the way"));
+         },
+          "The folder \"" + pictures.getFullPathName() + "\" could not be made." },
+        { "disk full", [&] {
+             ASSERT_TRUE(pictures.deleteFile());
+             ASSERT_TRUE(pictures.createDirectory());
+             limit = std::make_unique<ScopedFileSizeLimit>(1024);
+         },
+          "\"my photo.png\" could not be written" },
+        { "program", [&] {
+             limit.reset();
+             ASSERT_TRUE(program.deleteFile());
+         },
+          "\"Other App\" could not be started. The image is in \"" + pictures.getChildFile("my photo.png").getFullPathName()
+              + "\"." },
+    };
+    for (const auto& c : cases)
+    {
+        frame->problems.clear();
+        c.arrange();
+        frame->shareItemChosen(100);
+        ASSERT_TRUE(testloop::runUntil([this] { return ! frame->problems.isEmpty(); })) << c.what;
+        limit.reset();
+        testloop::runPostedMessages();
+        const auto reason = frame->getShareMenu().getSendToAppController()->getLastFailure();
+        if (juce::String(c.what) == "disk full")
+        {
+            EXPECT_TRUE(reason.startsWith(c.reason)) << reason;
+            EXPECT_TRUE(reason.endsWith("(the disk may be full).")) << reason;
+        }
+        else
+            EXPECT_EQ(reason, c.reason) << c.what;
+        EXPECT_EQ(frame->problems, juce::StringArray("Send Failed: " + reason)) << c.what;
+
+        auto* alert = dynamic_cast<SxAlertComponent*>(frame->findChildWithID("imageFileAlert"));
+        ASSERT_NE(alert, nullptr) << c.what;
+        EXPECT_EQ(alert->getMessageArea()->text, reason) << c.what;
+        ASSERT_TRUE(testloop::runUntil([alert] { return ! alert->getAnimator().isAnimating(alert); }));
+        alert->getOkButton()->triggerClick();
+        ASSERT_TRUE(testloop::runUntil([this] { return frame->findChildWithID("imageFileAlert") == nullptr; }))
+            << c.what;
+        EXPECT_TRUE(starts().isEmpty()) << c.what;
+        expectFrameFreeAgain();
+    }
 }
 
 TEST_F(SendToAppTest, AProgramGoneAfterTheSearchLeavesThePngAndSaysSo)

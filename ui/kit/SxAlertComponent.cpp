@@ -6,6 +6,7 @@
 #include "ui/kit/SxImageComponent.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxPanelComponent.h"
+#include "ui/kit/SxTooltipHiding.h"
 
 namespace
 {
@@ -60,6 +61,7 @@ void SxAlertPaintComponent::paint(juce::Graphics& g)
 
 void SxAlertComponent::placeAlertOnFrame(SxComponent& alert, const juce::String& componentName)
 {
+    hideShownTooltips();
     alert.setName(componentName);
     if (auto* frame = getRegisteredFrame())
         frame->getPopupParent().addAndMakeVisible(alert);
@@ -152,6 +154,30 @@ SxAlertComponent::SxAlertComponent(const juce::String& componentName, const juce
 SxAlertComponent::~SxAlertComponent()
 {
     deleteAllChildren();
+}
+
+void SxAlertComponent::showCopyableText(const juce::String& text)
+{
+    if (copyableText != nullptr)
+        return;
+    // The message keeps two lines above the field.
+    setBoundsFromExpression(messageArea, "150, 55, left + parent.width - 150 - 15, top + 44");
+
+    auto* field = new juce::TextEditor("SxAlertCopyableText");
+    copyableText = field;
+    field->setMultiLine(false);
+    field->setReadOnly(true);
+    field->setCaretVisible(false);
+    field->setPopupMenuEnabled(true);
+    field->setScrollToShowCursor(true);
+    field->setFont(juce::Font(15.0f));
+    field->setColour(juce::TextEditor::textColourId, alertTextColour);
+    field->setColour(juce::TextEditor::backgroundColourId, juce::Colours::black.withAlpha(0.35f));
+    field->setColour(juce::TextEditor::outlineColourId, alertTextColour.withAlpha(0.3f));
+    field->setColour(juce::TextEditor::focusedOutlineColourId, alertTextColour.withAlpha(0.6f));
+    field->setText(text, false);
+    addAndMakeVisible(field);
+    setBoundsFromExpression(field, "150, 103, left + parent.width - 150 - 15, top + 26");
 }
 
 void SxAlertComponent::buttonClicked(juce::Button* button)

@@ -37,6 +37,12 @@ public:
     juce::Button* getOkButton() const noexcept { return okButton; }
     SxAlertPaintComponent* getMessageArea() const noexcept { return messageArea; }
 
+    // Shows the text (an address, a path) on one line under the message, in a
+    // read-only field where it can be selected and copied. Once per alert.
+    void showCopyableText(const juce::String& text);
+    // The field of showCopyableText; null without one.
+    juce::TextEditor* getCopyableText() const noexcept { return copyableText; }
+
     struct Calls
     {
         // Once slid in: the alert stays below the frame's top edge.
@@ -48,8 +54,9 @@ public:
 
     static constexpr int slideMs = 300;
 
-    // Shared by both alerts: names the alert, adds it above the frame's top
-    // edge and builds the dialog panel under everything else.
+    // Shared by both alerts: hides a shown tooltip, names the alert, adds it
+    // above the frame's top edge and builds the dialog panel under everything
+    // else.
     static void placeAlertOnFrame(SxComponent& alert, const juce::String& componentName);
     // Drops the alert in and makes it modal through the frame.
     // The anchor call runs once the slide ends.
@@ -66,6 +73,7 @@ private:
     EaseComponentAnimator animator;
     juce::Button* okButton = nullptr;
     SxAlertPaintComponent* messageArea = nullptr;
+    juce::TextEditor* copyableText = nullptr;
     // Last, so that they stop before the rest goes.
     Calls calls;
 };

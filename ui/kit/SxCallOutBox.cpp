@@ -1,6 +1,7 @@
 #include "ui/kit/SxCallOutBox.h"
 
 #include "ui/kit/SxFrame.h"
+#include "ui/kit/SxTooltipHiding.h"
 
 #include <cmath>
 
@@ -18,6 +19,7 @@ SxCallOutBox::SxCallOutBox(juce::Component* contentComponent, juce::Rectangle<in
                            bool verticalOnlyPlacement)
     : juce::ComponentMovementWatcher(this), content(contentComponent), verticalOnly(verticalOnlyPlacement)
 {
+    hideShownTooltips();
     if (contentComponent != nullptr)
     {
         addAndMakeVisible(contentComponent);

@@ -14,8 +14,9 @@ class SxCallOutBox : public juce::Component,
                      public juce::ComponentMovementWatcher
 {
 public:
-    // With a parent the box is added to it, placed within the parent's local
-    // bounds (the target is in the parent's coordinates) and shown. With
+    // A shown tooltip is hidden. With a parent the box is added to it, placed
+    // within the parent's local bounds (the target is in the parent's
+    // coordinates) and shown. With
     // verticalOnly only the places below and above the target are tried.
     // A null content makes an empty box.
     SxCallOutBox(juce::Component* content, juce::Rectangle<int> targetArea, juce::Component* parent,

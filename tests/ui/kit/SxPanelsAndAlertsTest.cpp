@@ -1,12 +1,17 @@
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestFrame.h"
 #include "tests/support/TestPeerMouse.h"
 #include "ui/kit/ColorComponent.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
+#include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxPanelComponent.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -255,6 +260,66 @@ TEST_F(AlertTest, PluginAlertButtonsAndTheirAnswers)
     cancel->getCalls().deleteAlert.runNow();
     EXPECT_EQ(safe.getComponent(), nullptr);
     EXPECT_TRUE(frame.areMainControlsEnabled());
+}
+
+namespace
+{
+// Counts its paints and where they reached.
+struct PaintCounter : juce::Component
+{
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(juce::Colours::grey);
+        ++paints;
+        painted = painted.getUnion(g.getClipBounds());
+    }
+    int paints = 0;
+    juce::Rectangle<int> painted;
+};
+}
+
+// The tip of the control that opened a call-out or an alert is not left
+// drawn over it, and what was under the tip is drawn again.
+TEST_F(AlertTest, ACallOutOrAlertThatOpensHidesTheShownTip)
+{
+    // Far from where the call-out and the alerts show.
+    PaintCounter under;
+    frame.addAndMakeVisible(under);
+    under.setBounds(frame.getWidth() - 220, frame.getHeight() - 170, 200, 150);
+    ASSERT_TRUE(testloop::runUntil([&] { return under.paints > 0; }));
+
+    juce::TooltipWindow tips(nullptr, 700);
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Component*()> open;
+    };
+    const Case cases[] = {
+        { "call-out box", [this] { return new SxCallOutBox(nullptr, { 100, 100, 20, 20 }, &frame, false); } },
+        { "alert", [] { return new SxAlertComponent("notice", "Title", "Message", nullptr); } },
+        { "plug-in alert", [] { return new SxPluginAlertComponent("notice", "Title", "Message", nullptr); } },
+    };
+    for (const auto& c : cases)
+    {
+        tips.displayTip(under.getScreenPosition() + juce::Point<int>(40, 40), "The control's tip");
+        ASSERT_TRUE(tips.isVisible()) << c.what;
+        ASSERT_TRUE(tips.isOnDesktop()) << c.what;
+        // Opened at once: the tip window's own timer hides a tip (without
+        // drawing anything again) once the pointer is found elsewhere.
+        const auto tipOnScreen = tips.getScreenBounds();
+        under.paints = 0;
+        under.painted = {};
+
+        std::unique_ptr<juce::Component> opened(c.open());
+        EXPECT_FALSE(tips.isVisible()) << c.what;
+        EXPECT_FALSE(tips.isOnDesktop()) << c.what;
+        // Where the tip was, as the window lies now (the X server may still
+        // be moving it into place).
+        const auto tipArea = under.getLocalArea(nullptr, tipOnScreen).getIntersection(under.getLocalBounds());
+        ASSERT_FALSE(tipArea.isEmpty()) << c.what;
+        EXPECT_TRUE(testloop::runUntil([&] { return under.painted.contains(tipArea); })) << c.what;
+        frame.exitPanelModalState(opened.get());
+    }
 }
 
 TEST_F(AlertTest, FadeMessageRunsByItselfAndAClickRemovesIt)
