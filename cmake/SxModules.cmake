@@ -85,14 +85,17 @@ function(sx_check_layering library)
     target_link_options(${library}_layering PRIVATE -Wl,--no-undefined)
 endfunction()
 
-# sx_build_path(<target> <PUBLIC|PRIVATE> <macro> <value>): in the target's
+# sx_build_path(<target> <PUBLIC|PRIVATE> <macro> <value> [SOURCES <files>]): in the target's
 # sources <macro> names a char array that holds <value>, a path of the build
 # folder or of the clone (generator expressions allowed). The path is written
 # into a small generated source of its own, never into a compile definition:
 # the compiler cache keys on the definitions, so a path there would miss in
 # every fresh clone, which lies elsewhere. The array's declaration comes in a
-# forced include that holds no path.
+# forced include that holds no path. With SOURCES, only those of the target's
+# sources see <macro> (they then compile outside the unity batches), so a use
+# of it anywhere else fails to compile in every build.
 function(sx_build_path target scope macro value)
+    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
     set(folder ${CMAKE_BINARY_DIR}/generated/build-paths)
     set(variable sxBuildPath_${macro})
     set(header ${folder}/${macro}.h)
@@ -102,6 +105,11 @@ function(sx_build_path target scope macro value)
     # Generated: it compiles on its own, outside the unity batches.
     set_source_files_properties(${source} PROPERTIES GENERATED TRUE)
     target_sources(${target} PRIVATE ${source})
+    if(ARG_SOURCES)
+        set_property(SOURCE ${ARG_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS ${macro}=${variable})
+        set_property(SOURCE ${ARG_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -include ${header})
+        return()
+    endif()
     target_compile_definitions(${target} ${scope} ${macro}=${variable})
     target_compile_options(${target} ${scope} "SHELL:-include ${header}")
 endfunction()

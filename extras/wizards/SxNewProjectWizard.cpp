@@ -98,6 +98,11 @@ SxNewProjectWizard::~SxNewProjectWizard()
     stopTimer(doneTimerId);
     animator.cancelAllAnimations(false);
     unregisterFromCanvas();
+    // The parts go now, while this is still their whole listener: an owner may
+    // delete a wizard that is still on the screen, and as a focused part goes
+    // the focus moves on to another button, which tells this wizard.
+    setVisible(false);
+    deleteAllChildren();
     resetChoices();
 }
 
@@ -465,18 +470,38 @@ void SxNewProjectWizard::fallBackToColour()
 
 void SxNewProjectWizard::startProject()
 {
-    auto description = std::make_unique<SxNewProjectDescription>();
-    description->width = juce::jmax(1, width);
-    description->height = juce::jmax(1, height);
-    description->backgroundMode = backgroundMode;
-    description->colour = colour;
-    description->textureName = textureName;
-    description->imageFile = imageFile;
+    if (closing || startedProject != nullptr)
+        return;
+    startedProject = std::make_unique<SxNewProjectDescription>();
+    startedProject->width = juce::jmax(1, width);
+    startedProject->height = juce::jmax(1, height);
+    startedProject->backgroundMode = backgroundMode;
+    startedProject->colour = colour;
+    startedProject->textureName = textureName;
+    startedProject->imageFile = imageFile;
+    setVisible(false);
+    tellOwnerLater([](SxNewProjectWizard& wizard) { wizard.handOverProject(); });
+}
+
+void SxNewProjectWizard::handOverProject()
+{
     juce::Component::SafePointer<SxNewProjectWizard> self(this);
     if (owner != nullptr)
-        owner->createNewProject(std::move(description));
+        owner->createNewProject(std::move(startedProject));
     if (self != nullptr)
         closeWizard();
+}
+
+void SxNewProjectWizard::tellOwnerLater(std::function<void(SxNewProjectWizard&)> call)
+{
+    // Out of the click, drop or timer that asked: the owner may delete the
+    // wizard when told, which inside a part's handler would take the part and
+    // its siblings from under the handler still running.
+    juce::Component::SafePointer<SxNewProjectWizard> self(this);
+    juce::MessageManager::callAsync([self, call = std::move(call)] {
+        if (auto* wizard = self.getComponent())
+            call(*wizard);
+    });
 }
 
 void SxNewProjectWizard::runTail()
@@ -510,8 +535,10 @@ void SxNewProjectWizard::controlChanged(juce::Component* control)
         currentTip = juce::jmax(0, currentTip - 1);
     else if (name == "openProjectButton")
     {
-        if (owner != nullptr)
-            owner->openProjectRequested(this);
+        tellOwnerLater([](SxNewProjectWizard& wizard) {
+            if (wizard.owner != nullptr && ! wizard.closing)
+                wizard.owner->openProjectRequested(&wizard);
+        });
         return;
     }
     else if (name == "urlButton")

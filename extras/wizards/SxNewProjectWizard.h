@@ -9,6 +9,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 
 class GenericImageList;
 class SxColorPickerStandAlone;
@@ -131,6 +133,8 @@ private:
     void chooseBackground();
     void fallBackToColour();
     void startProject();
+    void handOverProject();
+    void tellOwnerLater(std::function<void(SxNewProjectWizard&)> call);
     void moveStartHint(int top);
     void runTail();
     void clampCurrentTip();
@@ -151,6 +155,8 @@ private:
     juce::File imageFile;
     int width = 0, height = 0;
     bool closing = false;
+    // The choices handed over on the next turn of the loop once asked for.
+    std::unique_ptr<SxNewProjectDescription> startedProject;
     juce::Component::SafePointer<juce::Component> listenedCanvas;
     EaseComponentAnimator animator;
 

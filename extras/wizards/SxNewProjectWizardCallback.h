@@ -25,7 +25,10 @@ class SxNewProjectWizardCallback
 {
 public:
     virtual ~SxNewProjectWizardCallback() = default;
-    // The user asked for a new project; the description is the owner's.
+    // The user asked for a new project; the description is the owner's. This
+    // and openProjectRequested come on a later turn of the loop than the
+    // click, drop or timer that asked, so the owner may delete the wizard in
+    // them.
     virtual void createNewProject(std::unique_ptr<SxNewProjectDescription> description) = 0;
     // The wizard is closing; it deletes itself on a later turn of the loop
     // unless the owner deletes it here.

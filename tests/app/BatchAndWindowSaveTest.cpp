@@ -192,11 +192,13 @@ TEST_P(BatchAndWindowSaveTest, GiveTheSameImageForTheSameSettings)
 }
 
 // The checkerboard is smaller than the preview box (its working copy is
-// enlarged to 1501 pixels), the 2560 x 1600 photo larger; the 12 MP photo
-// renders in several tiles.
+// enlarged to 1501 pixels), the photos larger; the 3000 x 2000 photo renders
+// in three tiles across and two down (tileMemoryReadSide), so its tiles meet
+// both ways and a middle one on both sides, as a 12 MP photo's do, at half
+// the pixels.
 INSTANTIATE_TEST_SUITE_P(PhotoSizes, BatchAndWindowSaveTest,
                          ::testing::Values(RoadsCase { "Checkerboard512", 512, 512, RoadsScene::checkerboard,
                                                        "checker.png" },
                                            RoadsCase { "Photo2560x1600", 2560, 1600, RoadsScene::photo, "wide.jpg" },
-                                           RoadsCase { "Photo12MP", 4000, 3000, RoadsScene::photo, "twelve.jpg" }),
+                                           RoadsCase { "Photo3000x2000", 3000, 2000, RoadsScene::photo, "tiled.jpg" }),
                          [](const ::testing::TestParamInfo<RoadsCase>& info) { return info.param.name; });

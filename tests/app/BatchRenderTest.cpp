@@ -15,7 +15,6 @@
 
 using namespace phototest;
 
-#ifdef SX_PROGRAM_PATH
 namespace
 {
     // A failing batch: its input and output, under the test's root.
@@ -564,4 +563,3 @@ TEST_F(BatchRenderTest, AnOutputInAMissingFolderWritesNothingPrintsOneLineAndExi
     ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 8));
     checkFailures({ { "in.jpg", "missing-folder/d.png" } });
 }
-#endif

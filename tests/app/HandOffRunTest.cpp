@@ -39,8 +39,6 @@
 
 extern char** environ;
 
-#ifdef SX_PROGRAM_PATH
-
 namespace
 {
     int32_t intAt(const juce::MemoryBlock& block, size_t offset)
@@ -738,4 +736,3 @@ TEST_F(HandOffRunTest, AHandOffBesideARunningProgramReplaysByItself)
     EXPECT_TRUE(standaloneRuns());
 }
 
-#endif

@@ -31,8 +31,6 @@
 
 extern char** environ;
 
-#ifdef SX_PROGRAM_PATH
-
 namespace
 {
     const juce::File program(SX_PROGRAM_PATH);
@@ -411,7 +409,6 @@ TEST_F(ProgramRunTest, APluginStartWithoutItsExchangeFileEndsWith174)
     ASSERT_TRUE(plugin.waitForEnd(30000));
     EXPECT_EQ(plugin.status, 174);
 }
-
 
 namespace
 {

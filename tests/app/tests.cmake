@@ -1,14 +1,25 @@
-# The runs of the real program need its path; they are left out (skipped)
-# when the program is not part of the build. The program target is defined
-# after the tests, so the path is added once the whole project is read.
+# The runs of the real program are files of their own, listed only when the
+# program is built, and only they see its path: with no guard inside them,
+# every test they hold compiles in every build that has the program (the
+# release build), and a run of the program written anywhere else fails to
+# compile there too, not only in the builds without it. The program target is
+# defined after the tests, so the path is added once the whole project is read.
+set(SX_PROGRAM_RUN_TEST_SOURCES BatchRenderTest.cpp HandOffRunTest.cpp ProgramRunTest.cpp)
+list(TRANSFORM SX_PROGRAM_RUN_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/app/)
+if(NOT SX_BUILD_APP)
+    get_target_property(appTestSources test_${label} SOURCES)
+    list(REMOVE_ITEM appTestSources ${SX_PROGRAM_RUN_TEST_SOURCES})
+    set_property(TARGET test_${label} PROPERTY SOURCES ${appTestSources})
+endif()
+
 function(sx_app_tests_use_program)
     if(TARGET TessarynArt AND TARGET test_app)
-        sx_build_path(test_app PRIVATE SX_PROGRAM_PATH $<TARGET_FILE:TessarynArt>)
+        sx_build_path(test_app PRIVATE SX_PROGRAM_PATH $<TARGET_FILE:TessarynArt> SOURCES ${ARGN})
         add_dependencies(test_app TessarynArt)
     endif()
 endfunction()
 
-cmake_language(DEFER CALL sx_app_tests_use_program)
+cmake_language(EVAL CODE "cmake_language(DEFER CALL sx_app_tests_use_program [[${SX_PROGRAM_RUN_TEST_SOURCES}]])")
 
 # The child that the killed-save tests start and kill part way through a save.
 add_executable(sx_save_helper ${CMAKE_SOURCE_DIR}/tests/app/helper/SaveHelper.cpp)

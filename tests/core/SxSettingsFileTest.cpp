@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -38,6 +41,40 @@ namespace
         juce::MemoryBlock block;
         file.loadFileAsData(block);
         return block;
+    }
+
+    // A zlib stream of a little-endian count and that many megabytes of
+    // zeros, packed by the system's zlib: the framework's own copy is built
+    // with the sanitizers in their builds, where packing 256 MB took minutes
+    // on a loaded machine. Empty if zlib failed.
+    juce::MemoryBlock packedCountAndZeros(int32_t count, int megabytes)
+    {
+        z_stream stream {};
+        if (deflateInit(&stream, 9) != Z_OK)
+            return {};
+        juce::MemoryBlock packed;
+        std::vector<unsigned char> chunk(1024 * 1024);
+        const auto pack = [&](const void* data, size_t size, int flush) {
+            stream.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+            stream.avail_in = (uInt) size;
+            int result = Z_OK;
+            do
+            {
+                stream.next_out = chunk.data();
+                stream.avail_out = (uInt) chunk.size();
+                result = deflate(&stream, flush);
+                packed.append(chunk.data(), chunk.size() - stream.avail_out);
+            } while (stream.avail_out == 0 && result != Z_STREAM_ERROR);
+            return result != Z_STREAM_ERROR;
+        };
+        const auto countBytes = juce::ByteOrder::swapIfBigEndian((uint32_t) count);
+        bool packedAll = pack(&countBytes, sizeof(countBytes), Z_NO_FLUSH);
+        const std::vector<unsigned char> zeros(1024 * 1024, 0);
+        for (int i = 0; i < megabytes && packedAll; ++i)
+            packedAll = pack(zeros.data(), zeros.size(), Z_NO_FLUSH);
+        packedAll = packedAll && pack(nullptr, 0, Z_FINISH);
+        deflateEnd(&stream);
+        return packedAll ? packed : juce::MemoryBlock();
     }
 
     // The high-water mark of resident memory, after resetting it.
@@ -220,11 +257,9 @@ TEST(SxSettingsFileInflation, ACompressedBombIsRefusedWithLittleMemory)
     {
         juce::FileOutputStream out(bomb);
         out.writeInt((int) juce::ByteOrder::makeInt('C', 'P', 'R', 'P'));
-        juce::GZIPCompressorOutputStream zlib(out, 9);
-        zlib.writeInt(0x7fffffff);
-        const juce::MemoryBlock zeros(1024 * 1024, true);
-        for (int i = 0; i < 256; ++i)
-            zlib.write(zeros.getData(), zeros.getSize());
+        const auto packed = packedCountAndZeros(0x7fffffff, 256);
+        ASSERT_FALSE(packed.isEmpty());
+        out.write(packed.getData(), packed.getSize());
     }
     ASSERT_LT(bomb.getSize(), 400 * 1024);
 

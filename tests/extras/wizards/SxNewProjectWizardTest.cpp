@@ -529,6 +529,7 @@ TEST_F(NewProjectWizardTest, AnEmptyOrMissingPaperGroupGivesAnEmptyListAndNewPro
         EXPECT_EQ(list->itemCount, 0) << count;
         EXPECT_TRUE(list->getThumbnails().isEmpty()) << count;
         click(*part("projectWizardDoneButton"));
+        ASSERT_TRUE(testloop::runUntil([&] { return owner.calls.size() == 2; })) << count;
         EXPECT_EQ(owner.calls, juce::StringArray({ "create", "closed" })) << count;
         EXPECT_EQ(owner.descriptions.back()->backgroundMode, 2) << count;
         ASSERT_TRUE(testloop::runUntil([&] { return wizard == nullptr; })) << count;
@@ -606,6 +607,10 @@ TEST_F(NewProjectWizardTest, NewProjectHandsOverTheChoicesAndTheWizardGoesOnce)
 {
     open();
     click(*part("projectWizardDoneButton"));
+    // Told on a later turn of the loop, outside the button's click.
+    EXPECT_TRUE(owner.calls.isEmpty());
+    EXPECT_FALSE(wizard->isVisible());
+    ASSERT_TRUE(testloop::runUntil([&] { return owner.calls.size() == 2; }));
     EXPECT_EQ(owner.calls, juce::StringArray({ "create", "closed" }));
     const auto& d = *owner.descriptions[0];
     EXPECT_EQ(d.width, 3360);
@@ -623,7 +628,8 @@ TEST_F(NewProjectWizardTest, NewProjectHandsOverTheChoicesAndTheWizardGoesOnce)
     auto& second = open();
     owner.deleteWizardOnCreate = &second;
     click(*part("projectWizardDoneButton"));
-    EXPECT_EQ(wizard, nullptr);
+    ASSERT_TRUE(testloop::runUntil([&] { return wizard == nullptr; }));
+    ASSERT_TRUE(testloop::runPostedMessages());
     EXPECT_EQ(owner.calls.size(), 3);
 }
 
@@ -633,6 +639,8 @@ TEST_F(NewProjectWizardTest, OpenProjectMoreInfoTheCanvasAndTheChip)
     RecordingOpener opener(environment, home.getHome());
     auto& w = open();
     click(*part("openProjectButton"));
+    EXPECT_TRUE(owner.calls.isEmpty());
+    ASSERT_TRUE(testloop::runUntil([&] { return ! owner.calls.isEmpty(); }));
     EXPECT_EQ(owner.calls, juce::StringArray({ "open" }));
     click(*part("urlButton"));
     ASSERT_TRUE(opener.waitForStarts(1));
@@ -669,6 +677,7 @@ TEST_F(NewProjectWizardTest, DropsStartAProjectWithTheFirstImageFile)
     const auto scan = home.getHome().getChildFile("scan.tiff");
     ASSERT_TRUE(writeTinyTiff(scan));
     w.filesDropped({ "notes.txt", scan.getFullPathName() }, 0, 0);
+    ASSERT_TRUE(testloop::runUntil([&] { return ! owner.descriptions.empty(); }));
     ASSERT_EQ(owner.descriptions.size(), 1u);
     EXPECT_EQ(owner.descriptions[0]->backgroundMode, 0);
     EXPECT_EQ(owner.descriptions[0]->imageFile, scan);

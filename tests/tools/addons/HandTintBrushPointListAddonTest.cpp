@@ -100,6 +100,9 @@ namespace handTintTest
         {
             addon().buildToolControls(*layer);
             addon().buildEffectPanel(*layout);
+            // Laid out as a shown panel is: until then the listed controls
+            // are no one's children, and nothing would delete them.
+            layout->finishLayout();
         }
         // A stroke dragged through the points with the tool current.
         void paint(SxTool* tool, std::initializer_list<juce::Point<float>> path)
@@ -527,7 +530,6 @@ TEST_F(HandTint, AToolRowDeletedBeforeTheReleaseTakesItsToolsOffTheLayersList)
             scene.layout->setSize(256, 900);
             scene.layout->resetLayout(5, 3);
             scene.buildAll();
-            scene.layout->finishLayout();
             ASSERT_EQ(scene.layer->tools.size(), 4);
             juce::Component::SafePointer<SxTool> made[] = { scene.addon().getPaintTool(),
                                                             scene.addon().getEraseTool(),

@@ -150,12 +150,15 @@ struct MaskWizardHost
     }
 
     SxInfoWizardController* tips() { return findTips(frame); }
+    // A closed tip is deleted on a later turn of the loop: it is waited for,
+    // since once the host has gone no turn comes to delete it.
     void closeTips()
     {
         while (auto* shown = tips())
         {
+            const juce::Component::SafePointer<SxInfoWizardController> closed(shown);
             shown->inputAttemptWhenModal();
-            testloop::runUntil([this, shown] { return tips() != shown; });
+            testloop::runUntil([&closed] { return closed == nullptr; });
         }
     }
 
