@@ -451,4 +451,3 @@ TEST_F(ProgramRunTest, TheCpuRoadShowsItsPreviewWithoutLoadingTheGlDriver)
         EXPECT_TRUE(run.waitForEnd(60000));
     }
 }
-#endif
