@@ -10,7 +10,7 @@
 BUILD_DIR    ?= build/release
 SANITIZE_DIR ?= build/sanitize
 SANITIZE_CORE_IMAGING_DIR ?= build/sanitize-core-imaging
-SANITIZE_CI_DIR ?= build/sanitize-ci
+SANITIZE_LIFETIMES_DIR ?= build/sanitize-lifetimes
 FUZZ_DIR     ?= build/fuzz
 JOBS         ?= $(shell nproc)
 # Test suites spend most of their time waiting on the message loop (timers,
@@ -58,7 +58,7 @@ CMAKE_COMMON += -DSX_PRECOMPILED_HEADERS=OFF -DSX_UNITY_BUILD=ON -DSX_BUILD_BENC
 endif
 APP := "$(BUILD_DIR)/TessarynArt_artefacts/Release/Tessaryn Art"
 
-.PHONY: deps configure build run test test-release test-sanitize test-sanitize-core-imaging test-sanitize-ci fuzz bench clean
+.PHONY: deps configure build run test test-release test-sanitize test-sanitize-core-imaging test-sanitize-lifetimes fuzz bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -89,7 +89,7 @@ SANITIZE_CMAKE := $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSX_SANITIZ
 # every one of them missed. The reports name sources by the relative paths the
 # batches include them by, so the folder a cached object records matters to
 # nobody here.
-test-sanitize test-sanitize-core-imaging test-sanitize-ci: export CCACHE_NOHASHDIR := true
+test-sanitize test-sanitize-core-imaging test-sanitize-lifetimes: export CCACHE_NOHASHDIR := true
 
 $(SANITIZE_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(SANITIZE_DIR) $(SANITIZE_CMAKE)
@@ -126,24 +126,24 @@ test-sanitize-core-imaging: deps $(SANITIZE_CORE_IMAGING_DIR)/build.ninja
 	cd $(SANITIZE_CORE_IMAGING_DIR) && \
 	    $(SANITIZER_OPTIONS) $(XVFB) ctest -L '^(core|imaging)$$' --output-on-failure -j $(TEST_JOBS)
 
-# CI's sanitized pass: the core and imaging libraries' tests, and those of the
+# A wider sanitized pass than CI's: the core and imaging libraries' tests, and those of the
 # folders whose code has object lifetimes of its own (wizards, call-outs,
 # add-ons, deferred deletion), which found use-after-free and leak faults that
 # the release tests cannot see. The build declares only these test programs;
 # test-sanitize runs the rest too (kit, layers, app, gpu, online, platform,
-# plugin and the program's own tests in core). SANITIZE_CI_PROGRAMS names them
+# plugin and the program's own tests in core). SANITIZE_LIFETIMES_PROGRAMS names them
 # by their labels.
-SANITIZE_CI_PROGRAMS ?= core imaging extras panels tools
-SANITIZE_CI_LIST := $(subst $(eval) ,;,$(strip $(SANITIZE_CI_PROGRAMS)))
-SANITIZE_CI_LABELS := ^($(subst $(eval) ,|,$(strip $(SANITIZE_CI_PROGRAMS))))$$
+SANITIZE_LIFETIMES_PROGRAMS ?= core imaging extras panels tools
+SANITIZE_LIFETIMES_LIST := $(subst $(eval) ,;,$(strip $(SANITIZE_LIFETIMES_PROGRAMS)))
+SANITIZE_LIFETIMES_LABELS := ^($(subst $(eval) ,|,$(strip $(SANITIZE_LIFETIMES_PROGRAMS))))$$
 
-$(SANITIZE_CI_DIR)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(SANITIZE_CI_DIR) $(SANITIZE_CMAKE) -DSX_TEST_PROGRAMS="$(SANITIZE_CI_LIST)"
+$(SANITIZE_LIFETIMES_DIR)/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B $(SANITIZE_LIFETIMES_DIR) $(SANITIZE_CMAKE) -DSX_TEST_PROGRAMS="$(SANITIZE_LIFETIMES_LIST)"
 
-test-sanitize-ci: deps $(SANITIZE_CI_DIR)/build.ninja
-	cmake --build $(SANITIZE_CI_DIR) -j $(JOBS) --target $(addprefix test_,$(SANITIZE_CI_PROGRAMS))
-	cd $(SANITIZE_CI_DIR) && \
-	    $(SANITIZER_OPTIONS) $(XVFB) ctest -L '$(SANITIZE_CI_LABELS)' --output-on-failure -j $(TEST_JOBS)
+test-sanitize-lifetimes: deps $(SANITIZE_LIFETIMES_DIR)/build.ninja
+	cmake --build $(SANITIZE_LIFETIMES_DIR) -j $(JOBS) --target $(addprefix test_,$(SANITIZE_LIFETIMES_PROGRAMS))
+	cd $(SANITIZE_LIFETIMES_DIR) && \
+	    $(SANITIZER_OPTIONS) $(XVFB) ctest -L '$(SANITIZE_LIFETIMES_LABELS)' --output-on-failure -j $(TEST_JOBS)
 
 fuzz:
 	@bash scripts/install-deps --fuzz
