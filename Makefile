@@ -135,7 +135,12 @@ fuzz:
 bench: build
 	cmake -S . -B $(BUILD_DIR) -DSX_BUILD_BENCH=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
-	@for b in $(BUILD_DIR)/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@failed=""; \
+	for b in $(BUILD_DIR)/bench_*; do \
+	    echo "== $$b"; \
+	    $$b || { echo "== $$b failed (exit $$?)"; failed="$$failed $${b##*/}"; }; \
+	done; \
+	if [ -n "$$failed" ]; then echo "Benchmarks that failed:$$failed"; exit 1; fi
 
 clean:
 	rm -rf build

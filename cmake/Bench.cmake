@@ -38,3 +38,11 @@ foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plug
     endif()
 endforeach()
 add_custom_target(benchmarks DEPENDS ${SX_BENCHMARKS})
+
+# A benchmark that crashes at exit stops `make bench` as a failed one would:
+# the scroller's momentum run once, for its exit status alone.
+if(SX_BUILD_TESTS)
+    add_test(NAME bench_kit_animation_exits_cleanly
+        COMMAND bench_kit_animation --benchmark_filter=BM_ScrollerMomentumTick --benchmark_min_time=0.01)
+    set_tests_properties(bench_kit_animation_exits_cleanly PROPERTIES LABELS bench)
+endif()
