@@ -51,10 +51,11 @@ CMAKE_COMMON := -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER
 # (SX_UNITY_BUILD), which parse the framework's headers once a batch; their
 # files include the sources by relative paths, so the cache serves them in any
 # clone. A local build stays file by file: an edit there recompiles one file.
-# No benchmark runs in CI, so CI builds none: they are a sixth of the build.
-# A local build makes them, and `make bench` builds and runs them.
+# No benchmark runs in CI, so CI links none: they are a sixth of the build. It
+# compiles their sources (SX_COMPILE_BENCH), so that a change that breaks one
+# fails there. A local build makes them, and `make bench` builds and runs them.
 ifeq ($(CI),true)
-CMAKE_COMMON += -DSX_PRECOMPILED_HEADERS=OFF -DSX_UNITY_BUILD=ON -DSX_BUILD_BENCH=OFF
+CMAKE_COMMON += -DSX_PRECOMPILED_HEADERS=OFF -DSX_UNITY_BUILD=ON -DSX_BUILD_BENCH=OFF -DSX_COMPILE_BENCH=ON
 endif
 APP := "$(BUILD_DIR)/TessarynArt_artefacts/Release/Tessaryn Art"
 
@@ -155,7 +156,12 @@ fuzz:
 bench: build
 	cmake -S . -B $(BUILD_DIR) -DSX_BUILD_BENCH=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
-	@for b in $(BUILD_DIR)/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@failed=""; \
+	for b in $(BUILD_DIR)/bench_*; do \
+	    echo "== $$b"; \
+	    $$b || { echo "== $$b failed (exit $$?)"; failed="$$failed $${b##*/}"; }; \
+	done; \
+	if [ -n "$$failed" ]; then echo "Benchmarks that failed:$$failed"; exit 1; fi
 
 clean:
 	rm -rf build

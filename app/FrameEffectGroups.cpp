@@ -26,6 +26,24 @@ namespace
                 bar->removeChildComponent(i);
         delete bar;
     }
+
+    // Takes the layer's own tool bar out of the holder; the tool strip, which
+    // the layout owns and keeps there, stays, shown only when the frame uses it.
+    void clearLayerToolBar(FrameLayout& layout, bool showsStrip)
+    {
+        if (layout.toolTabHolder == nullptr)
+            return;
+        for (int i = layout.toolTabHolder->getNumChildComponents(); --i >= 0;)
+        {
+            auto* child = layout.toolTabHolder->getChildComponent(i);
+            if (child == layout.toolTabStrip)
+                continue;
+            layout.toolTabHolder->removeChildComponent(child);
+            deleteKeepingTools(child);
+        }
+        if (layout.toolTabStrip != nullptr)
+            layout.toolTabStrip->setVisible(showsStrip);
+    }
 }
 
 FrameEffectGroups::FrameEffectGroups(GenericAppComponent& owner) : frame(owner) {}
@@ -263,6 +281,7 @@ void FrameEffectGroups::rebuildEffectPanelFor(Layer* layer)
     const int shown = layer->getShownTabIndex();
     layout.mainTabController->showTab(shown >= 0 ? shown : 0, false);
 
+    clearLayerToolBar(layout, frame.usesToolTabBar());
     if (frame.usesToolTabBar())
     {
         // The strip shows the tools itself; the layer's own bar is not needed.
@@ -280,12 +299,6 @@ void FrameEffectGroups::rebuildEffectPanelFor(Layer* layer)
     }
     else if (layout.toolTabHolder != nullptr)
     {
-        while (layout.toolTabHolder->getNumChildComponents() > 0)
-        {
-            auto* child = layout.toolTabHolder->getChildComponent(0);
-            layout.toolTabHolder->removeChildComponent(child);
-            deleteKeepingTools(child);
-        }
         auto* controls = layer->buildToolControls();
         if (controls != nullptr && layout.subToolBar != nullptr)
         {

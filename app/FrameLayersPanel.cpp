@@ -70,7 +70,8 @@ void FrameLayersPanel::showLayerControls(Layer* layer)
     }
 
     frame.getEffectGroups().detachEffectPages();
-    if (auto* strip = frame.getLayout().getToolTabStrip())
+    // A frame that has stopped showing tools in its strip keeps it as it is.
+    if (auto* strip = frame.getLayout().getToolTabStrip(); strip != nullptr && frame.usesToolTabBar())
         strip->rebuildToolStrip(true, true);
 }
 

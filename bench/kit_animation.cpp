@@ -17,9 +17,13 @@
 
 namespace
 {
+    // Never shut down: a static initialiser would shut the framework down at
+    // exit after the framework's own shutdown list (first used later, by the
+    // desktop the scroller's events make) was already destroyed, and crash.
     void ensureJuce()
     {
-        static juce::ScopedJuceInitialiser_GUI juce;
+        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused(juce);
     }
 
     constexpr int panelWidth = 256;

@@ -3,6 +3,22 @@ find_package(benchmark REQUIRED)
 file(GLOB SX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 # The plug-in's benchmarks link the plug-in only (cmake/modules/Plugin.cmake).
 list(FILTER SX_BENCH_SOURCES EXCLUDE REGEX "/plugin_(exchange|watch|replay)\\.cpp$")
+
+# Without the benchmarks (CI), their sources are still compiled, into one
+# object library that nothing links, so that a change that breaks one fails
+# the build; neither linked nor run.
+if(NOT SX_BUILD_BENCH)
+    add_library(sx_bench_sources OBJECT ${SX_BENCH_SOURCES})
+    target_compile_options(sx_bench_sources PRIVATE ${SX_WARNINGS})
+    target_link_libraries(sx_bench_sources PRIVATE benchmark::benchmark ${OpenCV_LIBS} sx_app sx_product_resources)
+    target_include_directories(sx_bench_sources SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
+    # Each benchmark is a program of its own: batched, their names would meet.
+    set_target_properties(sx_bench_sources PROPERTIES UNITY_BUILD OFF)
+    # The program's path, for the benchmarks that run it, is never used here.
+    sx_build_path(sx_bench_sources PRIVATE SX_PROGRAM_PATH "")
+    return()
+endif()
+
 set(SX_BENCHMARKS)
 foreach(source IN LISTS SX_BENCH_SOURCES)
     get_filename_component(benchName ${source} NAME_WE)
@@ -38,3 +54,11 @@ foreach(pluginBench IN ITEMS bench_plugin_exchange bench_plugin_watch bench_plug
     endif()
 endforeach()
 add_custom_target(benchmarks DEPENDS ${SX_BENCHMARKS})
+
+# A benchmark that crashes at exit stops `make bench` as a failed one would:
+# the scroller's momentum run once, for its exit status alone.
+if(SX_BUILD_TESTS)
+    add_test(NAME bench_kit_animation_exits_cleanly
+        COMMAND bench_kit_animation --benchmark_filter=BM_ScrollerMomentumTick --benchmark_min_time=0.01)
+    set_tests_properties(bench_kit_animation_exits_cleanly PROPERTIES LABELS bench)
+endif()

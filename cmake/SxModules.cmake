@@ -241,7 +241,9 @@ endfunction()
 
 # sx_check_includes(): after every library is declared, checks on each build
 # that no source or header of a library includes one of a folder it does not
-# link (cmake/SxCheckIncludes.cmake); part of all, rerun when a file changes.
+# link (cmake/SxCheckIncludes.cmake), nor reads numbers with the framework's
+# keyed getters (cmake/SxCheckNumberReaders.cmake); part of all, rerun when a
+# file changes.
 function(sx_check_includes)
     get_property(modules GLOBAL PROPERTY SX_MODULES)
     set(moduleFolders "")
@@ -266,6 +268,17 @@ function(sx_check_includes)
             COMMENT "Checking that ${folder} includes only what it links"
             VERBATIM)
         add_custom_target(${library}_includes ALL DEPENDS ${stamp})
+
+        # The same files, for numbers read past the guarded readers
+        # (cmake/SxCheckNumberReaders.cmake).
+        set(readersStamp ${CMAKE_BINARY_DIR}/layering/${library}.number-readers)
+        add_custom_command(OUTPUT ${readersStamp}
+            COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DFILES=${filesArgument} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR}
+                    -DSTAMP=${readersStamp} -P ${CMAKE_SOURCE_DIR}/cmake/SxCheckNumberReaders.cmake
+            DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/SxCheckNumberReaders.cmake
+            COMMENT "Checking that ${folder} reads stored numbers through the guarded readers"
+            VERBATIM)
+        add_custom_target(${library}_number_readers ALL DEPENDS ${readersStamp})
     endforeach()
 endfunction()
 

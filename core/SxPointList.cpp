@@ -25,6 +25,13 @@ namespace
         return (int64_t) std::clamp(v, -pixelLimit, pixelLimit);
     }
 
+    // The pixel that holds v: pixel i spans i..i + 1, so below zero this is
+    // the one farther from zero (-0.5 lies in pixel -1).
+    int64_t toFillPixel(float v) noexcept
+    {
+        return (int64_t) std::floor(std::clamp(v, -pixelLimit, pixelLimit));
+    }
+
     SxPoint pointWithValuesOf(float x, float y, const SxPoint& valuesFrom) noexcept
     {
         SxPoint p = valuesFrom;
@@ -321,16 +328,16 @@ namespace
         {
             const SxPoint& p = closed[i];
             const SxPoint& q = closed[(i + 1) % closed.size()];
-            const int64_t py = toPixel(p.y), qy = toPixel(q.y);
+            const int64_t py = toFillPixel(p.y), qy = toFillPixel(q.y);
             if (py == qy)
                 continue;
             const SxPoint& lower = py < qy ? p : q;
             const SxPoint& upper = py < qy ? q : p;
             ScanEdge e;
-            e.x = toPixel(lower.x);
+            e.x = toFillPixel(lower.x);
             e.lowerY = std::min(py, qy);
             e.upperY = std::max(py, qy);
-            e.dx = toPixel(upper.x) - e.x;
+            e.dx = toFillPixel(upper.x) - e.x;
             e.dy = e.upperY - e.lowerY;
             edges.push_back(e);
         }
@@ -373,8 +380,8 @@ void fillPolygonMask(SxPointList& list, SxImageAlphaByte& mask, uint8_t value)
     int64_t yMin = 5000000, yMax = 0;
     for (const SxPoint& p : list)
     {
-        yMin = std::min(yMin, toPixel(p.y));
-        yMax = std::max(yMax, toPixel(p.y));
+        yMin = std::min(yMin, toFillPixel(p.y));
+        yMax = std::max(yMax, toFillPixel(p.y));
     }
     // Rows below the mask still advance the edges; rows past its bottom draw nothing.
     yMax = std::min<int64_t>(yMax, mask.height - 1);

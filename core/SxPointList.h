@@ -63,7 +63,8 @@ void splinePointList(SxPointList& list);
 bool convexPolygonsOverlap(const SxPointList& a, const SxPointList& b) noexcept;
 
 // Closes the list (a copy of the first point is appended when the last
-// differs) and fills the polygon by scanlines into the mask.
+// differs) and fills the polygon by scanlines into the mask, each corner
+// taken in the pixel that holds it (rounded down, also below zero).
 void fillPolygonMask(SxPointList& list, SxImageAlphaByte& mask, uint8_t value);
 
 // The list thinned by 1 drawn as a polyline: white into an RGBA image, 255

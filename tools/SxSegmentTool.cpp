@@ -82,8 +82,9 @@ void SxSegmentTool::selectSegment(int index)
 
 void SxSegmentTool::notifySegmentsChanged()
 {
+    // The owner may have shrunk its list since the selection was made.
     if (owner != nullptr)
-        owner->segmentsChanged(selectedIndex);
+        owner->segmentsChanged(validSelection());
 }
 
 void SxSegmentTool::addSegment(const SxPoint& pt1, const SxPoint& pt2)

@@ -41,7 +41,8 @@ public:
     //==========================================================================
     // Stores the index and tells the owner.
     virtual void selectSegment(int index);
-    // Tells the owner that the list changed, with the selected index.
+    // Tells the owner that the list changed, with the selected index (-1
+    // when the list no longer holds it).
     virtual void notifySegmentsChanged();
     // Appends a segment with these ends and selects it.
     virtual void addSegment(const SxPoint& pt1, const SxPoint& pt2);

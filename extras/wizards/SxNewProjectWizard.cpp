@@ -1,5 +1,6 @@
 #include "extras/wizards/SxNewProjectWizard.h"
 
+#include "core/SxPropertySet.h"
 #include "core/SxRandom.h"
 #include "core/SxResourceArchive.h"
 #include "core/SxSettingsFile.h"
@@ -75,7 +76,7 @@ SxSettingsFile* wizardSettings()
 int storedInt(const char* key, int fallback)
 {
     auto* settings = wizardSettings();
-    return settings != nullptr ? settings->getIntValue(key, fallback) : fallback;
+    return settings != nullptr ? SxPropertySet::readInt(*settings, key, fallback) : fallback;
 }
 } // namespace
 

@@ -41,8 +41,9 @@ namespace
     {
         const bool finite = std::isfinite(s.amplitude) && std::isfinite(s.spatialStep) && std::isfinite(s.angleStep)
                             && std::isfinite(s.gaussPrecision) && std::isfinite(s.startAngle);
-        // The rotating form takes the angle steps its CPU form takes.
-        return finite && s.amplitude >= 0.0f
+        // Both forms take the steps their CPU form takes: a spatial step of 0
+        // or below never ends a streamline.
+        return finite && s.amplitude >= 0.0f && s.spatialStep > 0.0f
                && (s.form == StreamlineForm::singlePass || s.angleStep >= smallestAnisotropicAngleStep);
     }
 

@@ -19,8 +19,9 @@ class SxImageRgbaFloat;
 // current itself.
 //
 // Each returns true on success, also for an image of width or height 0.
-// False for settings that are not finite, a negative amplitude, an angle step
-// below smallestAnisotropicAngleStep (1 degree, on the GPU as on the CPU), a
+// False for settings that are not finite, a negative amplitude, a spatial
+// step of 0 or below or an angle step below smallestAnisotropicAngleStep
+// (1 degree; both as on the CPU), a
 // field of fewer than three channels, a margin that does not fit the GL
 // texture limit, and any GPU failure; the image is then byte-identical to
 // what it was.
@@ -60,7 +61,7 @@ constexpr int tensorSmoothingGpuLimit = 2000;
 // apart over a full turn. Amplitude 0 returns at once without touching the
 // GPU. Below a texture limit of 2000 it runs the CPU form
 // (smoothAnisotropic, the field resized to the image by nearest neighbour),
-// which ignores the mask and also needs a spatial step above 0.
+// which ignores the mask.
 bool smoothAnisotropicTensorGpu(SxImageRgbaBytes& image, float amplitude, float spatialStep, float angleStep,
                                 float gaussPrecision, const cimg_library::CImg<float>* tensorField,
                                 const SxImageAlphaByte* mask);

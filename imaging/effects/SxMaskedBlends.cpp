@@ -196,7 +196,10 @@ namespace
                 for (int i = 0; i < span.width(); ++i, d += 4, b += 4, t += 4)
                 {
                     const float w = (float) m[i] * ((float) t[0] * opacity) / 65535.0f;
-                    d[0] = (uint8_t) truncBlendByte((float) d[0] * (1.0f - w) + (float) b[0] * w);
+                    // Equal alphas stay as they are: the float mix can land a
+                    // hair below, and the truncation a whole step (255 to 254).
+                    if (d[0] != b[0])
+                        d[0] = (uint8_t) truncBlendByte((float) d[0] * (1.0f - w) + (float) b[0] * w);
                     for (int c = 1; c < 4; ++c)
                         d[c] = (uint8_t) truncBlendByte((float) d[c] * (1.0f - w) + (float) Rule::of(b[c], t[c]) * w);
                 }

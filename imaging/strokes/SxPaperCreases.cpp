@@ -231,8 +231,11 @@ namespace
 
     bool creaseDrawable(const SxSegment& segment, const SxCreaseData& record) noexcept
     {
+        // Loaded records hold finite values already; these guard records set
+        // up in code.
         return segment.mPt1.isFinite() && segment.mPt2.isFinite() && std::isfinite(record.depth)
-            && std::isfinite(record.width);
+            && std::isfinite(record.width) && record.width >= 0.0f && std::isfinite(record.unevenness)
+            && std::isfinite(record.bumps);
     }
 
     void drawBandCrease(const CreaseCanvas& canvas, SxSegment segment, SxCreaseData record, const SxRect& band)

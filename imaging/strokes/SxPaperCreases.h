@@ -13,9 +13,10 @@ class SxImageAlphaByte;
 // when given, of a second plane of the same size that the paper shadows read).
 // Segment i belongs to record i. Nothing is drawn when the two lists differ
 // in length, the plane is empty, or the second plane is of another size; a
-// record whose depth or width is not finite is passed over, and so are the
-// kinds this family does not draw (fold-overs among them). An optional mask,
-// of any size, is read scaled to the plane where a record is uneven.
+// record whose depth, width, unevenness or bumps are not finite, or whose
+// width is negative, is passed over, and so are the kinds this family does
+// not draw (fold-overs among them). An optional mask, of any size, is read
+// scaled to the plane where a record is uneven.
 
 // Every crease in order, limited to the band's rows and columns (inclusive
 // bounds), each from its own copy of the segment and record.

@@ -134,7 +134,7 @@ void renderFoldOvers(SxImageRgbaBytes& picture, SxImageRgbaBytes& marker, FloatP
         const SxCreaseData& record = records[i];
         const SxSegment& segment = segments[i];
         if (record.creaseType != SxCreaseData::typeFoldOver || ! std::isfinite(record.depth)
-            || ! segment.mPt1.isFinite() || ! segment.mPt2.isFinite())
+            || ! std::isfinite(record.unevenness) || ! segment.mPt1.isFinite() || ! segment.mPt2.isFinite())
             continue;
         drawFoldOver(canvas, segment, record, reachScale);
     }

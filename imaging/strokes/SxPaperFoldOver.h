@@ -18,8 +18,8 @@ class SxImageRgbaBytes;
 // 0 on the line and at the flap's edge. Every fold reads the picture as it
 // was before the call. Nothing is drawn when the lists differ in length, the
 // reach scale is not finite, or the marker image or plane is not of the
-// picture's size; a record whose depth is not finite is passed over. An
-// optional mask of any size adds relief where a record is uneven.
+// picture's size; a record whose depth or unevenness is not finite is passed
+// over. An optional mask of any size adds relief where a record is uneven.
 void renderFoldOvers(SxImageRgbaBytes& picture, SxImageRgbaBytes& marker, FloatPlane& heights,
                      const std::vector<SxSegment>& segments, const std::vector<SxCreaseData>& records,
                      const SxImageAlphaByte* mask, float reachScale);

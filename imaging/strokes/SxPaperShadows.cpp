@@ -1,16 +1,15 @@
 // Ray-marched shadows of SxShading on the CPU: half-pixel band shadows and
-// paper shadows against two height planes, and the paper shadows split over
-// a ShadowPaperThread.
+// paper shadows against two height planes, the latter's rows also marched in
+// bands on OpenCV's pool.
 #include "SxShading.h"
 
 #include "FloatPlane.h"
-#include "ShadowPaperThread.h"
 #include "SxShadowMasks.h"
-#include "SxWorkerRowBands.h"
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxUtilities.h"
+#include "imaging/effects/SxParallelBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,122 +123,181 @@ void SxShading::renderBandShadows(SxImageRgbaBytes& image, const SxImageAlphaByt
     }
 }
 
-void SxShading::renderShadowPaper(SxImageRgbaBytes& image, const SxImageAlphaByte* mask, const FloatPlane& heightMap,
-                                  const FloatPlane& secondPlane, float amount, const SxRect* region) const
+namespace
 {
-    if (lights.isEmpty() || ! image.isValid() || ! heightMap.isValid() || ! secondPlane.isValid()
-        || ! std::isfinite(amount))
-        return;
-
-    const int mapWidth = std::min(heightMap.width, secondPlane.width);
-    const int mapHeight = std::min(heightMap.height, secondPlane.height);
-    SxPixelSpan mapArea { 0, 0, mapWidth - 1, mapHeight - 1 };
-    SxPixelSpan imageArea { 0, 0, image.width - 1, image.height - 1 };
-    if (region != nullptr)
+    // What every ray of a paper shadow reads: the two planes over the map
+    // both cover, their height range and its floor level.
+    struct PaperShadowMaps
     {
-        if (! region->isFinite())
-            return;
-        // Clipped as given: a one-pixel rect at the origin is not the whole map.
-        mapArea = { std::max(0, paperShadowSpanOf(region->left, mapWidth)), paperShadowSpanOf(region->top, mapHeight),
-                    region->right < 0.0f ? -1 : paperShadowSpanOf(region->right, mapWidth),
-                    region->bottom < 0.0f ? -1 : paperShadowSpanOf(region->bottom, mapHeight) };
-        const float s = (float) image.width / (float) heightMap.width;
-        imageArea = { paperShadowSpanOf((float) mapArea.left * s, image.width),
-                      paperShadowSpanOf((float) mapArea.top * s, image.height),
-                      paperShadowSpanOf((float) mapArea.right * s, image.width),
-                      paperShadowSpanOf((float) mapArea.bottom * s, image.height) };
-    }
-    if (mapArea.isEmpty() || imageArea.isEmpty())
-        return;
+        const FloatPlane& heights;
+        const FloatPlane& second;
+        int width, height;
+        FloatPlaneRange range;
+        long long floor;
+    };
 
-    FloatPlaneRange range;
-    heightMap.getRange(range);
-    const float d = std::fabs(range.maximum - range.minimum);
-    const float distance = d * 0.021568628f * amount * ((float) std::max(heightMap.width, heightMap.height) / 1024.0f);
-    float rise = d / 255.0f;
-    float tolerance = rise * 2.0f;
-    const long long floor = paperShadowLevel(range.minimum);
-
-    for (int i = 0; i < lights.size(); ++i)
+    // One light's march: the step, the rise per step and the tolerances.
+    struct PaperShadowLight
     {
-        float offset[2] = { 0.0f, 0.0f };
-        lightShadowOffset(offset, distance, (float) i);
-        const float length = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1]);
-        if (! (length > 0.0f) || ! std::isfinite(length))
-            continue;
-        if (length < 1.0f)
-        {
-            // Short steps become one pixel long; the rise and tolerance
-            // follow, for this light and the ones after it.
-            offset[0] /= length;
-            offset[1] /= length;
-            rise /= length;
-            tolerance /= length;
-        }
-        const long long near = (long long) (tolerance * 255.0f);
-        const long long wide = (long long) (tolerance * 3.0f * 255.0f);
+        float offset[2];
+        float rise;
+        long long near, wide;
+    };
 
-        SxImageAlphaByte shadow(mapArea.width(), mapArea.height());
-        if (! shadow.isValid())
-            return;
-        for (int y = mapArea.top; y <= mapArea.bottom; ++y)
+    // Marks map rows top..bottom of the shadow mask, which covers mapArea: 255
+    // where the pixel's ray meets the terrain away from its start and the floor.
+    void marchPaperShadowRows(SxImageAlphaByte& shadow, const SxPixelSpan& mapArea, int top, int bottom,
+                              const PaperShadowMaps& maps, const PaperShadowLight& light)
+    {
+        for (int y = top; y <= bottom; ++y)
         {
             uint8_t* out = shadow.getRowPointer(y - mapArea.top);
             for (int x = mapArea.left; x <= mapArea.right; ++x)
             {
                 const PaperRay origin { (float) x, (float) y };
-                const long long start0 = paperShadowLevel(origin.read(heightMap));
-                const long long start1 = paperShadowLevel(origin.read(secondPlane));
-                float height = origin.read(heightMap);
+                const long long start0 = paperShadowLevel(origin.read(maps.heights));
+                const long long start1 = paperShadowLevel(origin.read(maps.second));
+                float height = origin.read(maps.heights);
                 float terrain0 = paperRayTerrainStart, terrain1 = paperRayTerrainStart;
                 PaperRay ray = origin;
                 long long p = 0, q0 = 0, q1 = 0;
-                const auto touches = [&]() { return paperWithin(p, q0, near) || paperWithin(p, q1, near); };
-                const auto awayFromStart = [&]() { return ! paperWithin(p, start0, wide) && ! paperWithin(p, start1, wide); };
-                for (int step = 0; step < paperRayStepLimit(heightMap); ++step)
+                const auto touches = [&]() { return paperWithin(p, q0, light.near) || paperWithin(p, q1, light.near); };
+                const auto awayFromStart = [&]() {
+                    return ! paperWithin(p, start0, light.wide) && ! paperWithin(p, start1, light.wide);
+                };
+                for (int step = 0; step < paperRayStepLimit(maps.heights); ++step)
                 {
                     p = paperShadowLevel(height);
                     q0 = paperShadowLevel(terrain0);
                     q1 = paperShadowLevel(terrain1);
                     if (touches() && awayFromStart())
                         break;
-                    if (height >= range.maximum || ! ray.inside(heightMap))
+                    if (height >= maps.range.maximum || ! ray.inside(maps.heights))
                         break;
-                    ray.x += offset[0];
-                    ray.y += offset[1];
-                    height += rise;
-                    if (ray.x >= 0.0f && ray.y >= 0.0f && ray.x < (float) mapWidth && ray.y < (float) mapHeight)
+                    ray.x += light.offset[0];
+                    ray.y += light.offset[1];
+                    height += light.rise;
+                    if (ray.x >= 0.0f && ray.y >= 0.0f && ray.x < (float) maps.width && ray.y < (float) maps.height)
                     {
-                        terrain0 = ray.read(heightMap);
-                        terrain1 = ray.read(secondPlane);
+                        terrain0 = ray.read(maps.heights);
+                        terrain1 = ray.read(maps.second);
                     }
                 }
-                out[x - mapArea.left] = touches() && ! paperWithin(p, floor, near) && awayFromStart() ? 255 : 0;
+                out[x - mapArea.left] = touches() && ! paperWithin(p, maps.floor, light.near) && awayFromStart() ? 255 : 0;
             }
         }
-        if (! resizeShadowMask(shadow, imageArea.width(), imageArea.height()))
-            return;
-        layShadowMaskOverImage(image, shadow, imageArea, mask, lightShadowColour(*lights[i]));
     }
+
+    // The image pixels a span of map pixels covers at scale s: from the one
+    // holding the span's first edge to the one before its far edge.
+    SxPixelSpan paperShadowImageSpan(const SxPixelSpan& mapArea, float s, const SxImageRgbaBytes& image) noexcept
+    {
+        const auto first = [s](int v, int size) { return paperShadowSpanOf(std::floor((float) v * s), size); };
+        const auto last = [s](int v, int size) { return paperShadowSpanOf(std::ceil((float) (v + 1) * s) - 1.0f, size); };
+        return { first(mapArea.left, image.width), first(mapArea.top, image.height), last(mapArea.right, image.width),
+                 last(mapArea.bottom, image.height) };
+    }
+
+    // The paper shadows of every light over mapArea, each light's mask marched
+    // in row bands on OpenCV's pool when inBands (every split gives the
+    // one-band mask), then resized to imageArea and laid over the image.
+    void renderPaperShadowLights(const SxShading& shading, SxImageRgbaBytes& image, const SxImageAlphaByte* mask,
+                                 const PaperShadowMaps& maps, float amount, const SxPixelSpan& mapArea,
+                                 const SxPixelSpan& imageArea, bool inBands)
+    {
+        const float d = std::fabs(maps.range.maximum - maps.range.minimum);
+        const float distance = d * 0.021568628f * amount
+                             * ((float) std::max(maps.heights.width, maps.heights.height) / 1024.0f);
+        float rise = d / 255.0f;
+        float tolerance = rise * 2.0f;
+
+        for (int i = 0; i < shading.lights.size(); ++i)
+        {
+            PaperShadowLight light { { 0.0f, 0.0f }, 0.0f, 0, 0 };
+            shading.lightShadowOffset(light.offset, distance, (float) i);
+            const float length = std::sqrt(light.offset[0] * light.offset[0] + light.offset[1] * light.offset[1]);
+            if (! (length > 0.0f) || ! std::isfinite(length))
+                continue;
+            if (length < 1.0f)
+            {
+                // Short steps become one pixel long; the rise and tolerance
+                // follow, for this light and the ones after it.
+                light.offset[0] /= length;
+                light.offset[1] /= length;
+                rise /= length;
+                tolerance /= length;
+            }
+            light.rise = rise;
+            light.near = (long long) (tolerance * 255.0f);
+            light.wide = (long long) (tolerance * 3.0f * 255.0f);
+
+            SxImageAlphaByte shadow(mapArea.width(), mapArea.height());
+            if (! shadow.isValid())
+                return;
+            if (inBands)
+                forEachRowBand(mapArea.height(), 2, (double) mapArea.width() * (double) paperRayStepLimit(maps.heights),
+                               [&](int begin, int end) {
+                                   marchPaperShadowRows(shadow, mapArea, mapArea.top + begin, mapArea.top + end - 1,
+                                                        maps, light);
+                               });
+            else
+                marchPaperShadowRows(shadow, mapArea, mapArea.top, mapArea.bottom, maps, light);
+            if (! resizeShadowMask(shadow, imageArea.width(), imageArea.height()))
+                return;
+            layShadowMaskOverImage(image, shadow, imageArea, mask, lightShadowColour(*shading.lights[i]));
+        }
+    }
+
+    bool paperShadowInputsUsable(const SxShading& shading, const SxImageRgbaBytes& image, const FloatPlane& heightMap,
+                                 const FloatPlane& secondPlane, float amount)
+    {
+        return ! shading.lights.isEmpty() && image.isValid() && heightMap.isValid() && secondPlane.isValid()
+            && std::isfinite(amount);
+    }
+
+    PaperShadowMaps paperShadowMapsOf(const FloatPlane& heightMap, const FloatPlane& secondPlane)
+    {
+        PaperShadowMaps maps { heightMap, secondPlane, std::min(heightMap.width, secondPlane.width),
+                               std::min(heightMap.height, secondPlane.height), {}, 0 };
+        heightMap.getRange(maps.range);
+        maps.floor = paperShadowLevel(maps.range.minimum);
+        return maps;
+    }
+}
+
+void SxShading::renderShadowPaper(SxImageRgbaBytes& image, const SxImageAlphaByte* mask, const FloatPlane& heightMap,
+                                  const FloatPlane& secondPlane, float amount, const SxRect* region) const
+{
+    if (! paperShadowInputsUsable(*this, image, heightMap, secondPlane, amount))
+        return;
+
+    const PaperShadowMaps maps = paperShadowMapsOf(heightMap, secondPlane);
+    SxPixelSpan mapArea { 0, 0, maps.width - 1, maps.height - 1 };
+    SxPixelSpan imageArea { 0, 0, image.width - 1, image.height - 1 };
+    if (region != nullptr)
+    {
+        if (! region->isFinite())
+            return;
+        // Clipped as given: a one-pixel rect at the origin is not the whole map.
+        mapArea = { std::max(0, paperShadowSpanOf(region->left, maps.width)), paperShadowSpanOf(region->top, maps.height),
+                    region->right < 0.0f ? -1 : paperShadowSpanOf(region->right, maps.width),
+                    region->bottom < 0.0f ? -1 : paperShadowSpanOf(region->bottom, maps.height) };
+        imageArea = paperShadowImageSpan(mapArea, (float) image.width / (float) heightMap.width, image);
+    }
+    if (mapArea.isEmpty() || imageArea.isEmpty())
+        return;
+    renderPaperShadowLights(*this, image, mask, maps, amount, mapArea, imageArea, false);
 }
 
 void SxShading::renderShadowPaperThreaded(SxImageRgbaBytes& image, const SxImageAlphaByte* mask,
                                           const FloatPlane& heightMap, const FloatPlane& secondPlane, float amount) const
 {
-    if (getCachedCpuCount() < 2)
-    {
-        renderShadowPaper(image, mask, heightMap, secondPlane, amount, nullptr);
+    if (! paperShadowInputsUsable(*this, image, heightMap, secondPlane, amount))
         return;
-    }
-    const float right = (float) (heightMap.width - 1);
-    const auto rowsRect = [right](const SxRowBand& rows) { return SxRect(0.0f, (float) rows.top, right, (float) rows.bottom); };
-    runWorkerRowBands(
-        workerRowBands(heightMap.height, 2),
-        [&](const SxRowBand& rows) -> std::unique_ptr<juce::Thread> {
-            return std::make_unique<ShadowPaperThread>(image, mask, heightMap, secondPlane, amount, *this, rowsRect(rows));
-        },
-        [&](const SxRowBand& rows) {
-            const SxRect rect = rowsRect(rows);
-            renderShadowPaper(image, mask, heightMap, secondPlane, amount, &rect);
-        });
+    const PaperShadowMaps maps = paperShadowMapsOf(heightMap, secondPlane);
+    const SxPixelSpan mapArea { 0, 0, maps.width - 1, maps.height - 1 };
+    const SxPixelSpan imageArea { 0, 0, image.width - 1, image.height - 1 };
+    if (mapArea.isEmpty() || imageArea.isEmpty())
+        return;
+    renderPaperShadowLights(*this, image, mask, maps, amount, mapArea, imageArea, getCachedCpuCount() >= 2);
 }

@@ -131,11 +131,13 @@ public:
                            float amount) const;
     // Against two planes of the same size, inside region of the map (null:
     // the whole map and image; clipped to both planes, the image region the
-    // map region scaled by image width / map width):
+    // pixels the map region covers at scale image width / map width, from
+    // the one holding its first edge to the one before its far edge):
     void renderShadowPaper(SxImageRgbaBytes& image, const SxImageAlphaByte* mask, const FloatPlane& heightMap,
                            const FloatPlane& secondPlane, float amount, const SxRect* region) const;
-    // renderShadowPaper over the whole map, the top half on a
-    // ShadowPaperThread when there are two or more logical CPUs.
+    // renderShadowPaper over the whole map, each light's shadow mask marched
+    // in row bands on OpenCV's pool when there are two or more logical CPUs;
+    // every split gives the one-band result.
     void renderShadowPaperThreaded(SxImageRgbaBytes& image, const SxImageAlphaByte* mask, const FloatPlane& heightMap,
                                    const FloatPlane& secondPlane, float amount) const;
 

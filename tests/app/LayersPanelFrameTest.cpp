@@ -4,6 +4,7 @@
 #include "tests/ui/panels/LayersPanelTestSupport.h"
 
 #include "app/GenericAppDocument.h"
+#include "tools/SxToolTabController.h"
 #include "ui/kit/SxPopoverComboBox.h"
 
 using namespace layerspanel;
@@ -148,4 +149,32 @@ TEST_F(LayersPanelFrameTest, ALoadedLayerPresetShowsItsRows)
     ASSERT_TRUE(runUntil([this] { return panel().getRows().size() == 4; }));
     EXPECT_EQ(rowOrder(), stackOrder());
     EXPECT_TRUE(panel().getAddLayerButton()->isEnabled());
+}
+
+// The frame's switch for tools in its strip can change after the frame was
+// built: whichever way it is switched before a selection change, the strip the
+// layout owns stays in its holder, shown only while the frame uses it.
+TEST_F(LayersPanelFrameTest, SwitchingToolsInTheStripBeforeASelectionChangeKeepsTheStrip)
+{
+    auto& layout = frame->getLayout();
+    auto* strip = layout.getToolTabStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(layout.toolTabHolder, nullptr);
+    auto layers = stackPlainLayers(2);
+    for (const bool inStrip : { false, true, false, false, true })
+    {
+        SCOPED_TRACE(inStrip ? "tools in the strip" : "tools in the layer's own bar");
+        frame->showToolsInToolStrip(inStrip);
+        panel().selectRowForLayer(layers[0], false);
+        panel().selectNoRow();
+        panel().selectRowForLayer(layers[1], false);
+        panel().selectNoRow();
+        ASSERT_EQ(layout.getToolTabStrip(), strip);
+        EXPECT_EQ(layout.toolTabHolder->getIndexOfChildComponent(strip), 0);
+        EXPECT_EQ(layout.toolTabHolder->getNumChildComponents(), 1);
+        EXPECT_EQ(strip->isVisible(), inStrip);
+    }
+    frame->showToolsInToolStrip(true);
+    panel().selectRowForLayer(layers[0], false);
+    EXPECT_TRUE(strip->isVisible());
 }

@@ -18,3 +18,10 @@ add_test(NAME DefinitionFolderCheck
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/definitions-check
             -P ${CMAKE_SOURCE_DIR}/tests/cmake/DefinitionFolderCheck.cmake)
 set_tests_properties(DefinitionFolderCheck PROPERTIES LABELS cmake)
+
+# The check that no library reads numbers with the framework's keyed getters
+# (cmake/SxCheckNumberReaders.cmake), on files the test writes.
+add_test(NAME NumberReadersCheck
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/number-readers-check
+            -P ${CMAKE_SOURCE_DIR}/tests/cmake/NumberReadersCheck.cmake)
+set_tests_properties(NumberReadersCheck PROPERTIES LABELS cmake)

@@ -173,6 +173,44 @@ TEST(SxPointList, FillPolygonMask)
     EXPECT_EQ(countSet(untouched), 0);
 }
 
+// A polygon moved by whole pixels fills the same pixels moved by as much, also
+// where its corners lie above or left of the mask: the corners fall in the
+// pixel that holds them (below zero too), not the one nearer to zero.
+TEST(SxPointList, FillPolygonMaskMovesWithThePolygonAcrossTheTopAndLeftEdges)
+{
+    struct Case
+    {
+        const char* what;
+        SxPointList polygon;
+    };
+    const Case cases[] = {
+        { "box on half pixels", points({ { 20.5f, 20.5f }, { 27.5f, 20.5f }, { 27.5f, 29.5f }, { 20.5f, 29.5f } }) },
+        { "slanted triangle", points({ { 20.3f, 21.7f }, { 31.2f, 24.1f }, { 22.6f, 33.9f } }) },
+        { "concave arrow", points({ { 20.0f, 20.0f }, { 32.0f, 26.5f }, { 20.0f, 33.0f }, { 24.5f, 26.5f } }) },
+    };
+    const int moves[][2] = { { -24, 0 }, { 0, -25 }, { -23, -27 }, { -21, -22 } };
+    for (const Case& k : cases)
+    {
+        SxPointList original = k.polygon;
+        SxImageAlphaByte reference(60, 60);
+        fillPolygonMask(original, reference, 255);
+        ASSERT_GT(countSet(reference), 20) << k.what;
+        for (const auto& move : moves)
+        {
+            SxPointList moved;
+            for (const SxPoint& p : k.polygon)
+                moved.emplace_back(p.x + (float) move[0], p.y + (float) move[1]);
+            SxImageAlphaByte mask(30, 30);
+            fillPolygonMask(moved, mask, 255);
+            int wrong = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 30; ++x)
+                    wrong += mask.getValue(x, y) != reference.getValue(x - move[0], y - move[1]) ? 1 : 0;
+            EXPECT_EQ(wrong, 0) << k.what << " moved by " << move[0] << ", " << move[1];
+        }
+    }
+}
+
 TEST(SxPointList, PolylinesDrawEverySegment)
 {
     const SxPointList twoPoints = points({ { 1, 1 }, { 8, 1 } });

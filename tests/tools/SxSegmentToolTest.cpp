@@ -377,4 +377,46 @@ TEST(SxSegmentToolOwner, AListThatShrankBehindTheToolOrNoListIsSkippedEverywhere
     paintCanvas(c.document());
     EXPECT_EQ(c.owner.segments.size(), 1u);
 }
+// However the list shrinks between the press and the release, the owner hears
+// only of indexes its list holds (or -1).
+TEST(SxSegmentToolOwner, AListThatShrinksMidGestureIsToldNoIndexItNoLongerHolds)
+{
+    SKIP_TOOL_TEST_WITHOUT_DISPLAY();
+    struct Case
+    {
+        const char* what;
+        float pressX, pressY;
+        SxSegmentTool::SegmentDragMode grabbed;
+        size_t keep;
+    };
+    const Case cases[] = {
+        { "first end, one left", 100.0f, 300.0f, SxSegmentTool::segmentFirstEnd, 1 },
+        { "second end, one left", 200.0f, 300.0f, SxSegmentTool::segmentSecondEnd, 1 },
+        { "whole, one left", 130.0f, 310.0f, SxSegmentTool::segmentWhole, 1 },
+        { "second end, none left", 200.0f, 300.0f, SxSegmentTool::segmentSecondEnd, 0 },
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        SegmentCanvas c;
+        c.owner.add(100.0f, 100.0f, 200.0f, 100.0f);
+        c.owner.add(100.0f, 300.0f, 200.0f, 300.0f);
+        c.use(c.tool);
+        c.tool.selectSegment(1);
+        c.owner.selections.clear();
+
+        c.press(k.pressX, k.pressY);
+        ASSERT_EQ(c.tool.getDragMode(), k.grabbed);
+        c.owner.segments.resize(k.keep);
+        c.drag(k.pressX + 40.0f, k.pressY + 40.0f);
+        c.release(k.pressX + 40.0f, k.pressY + 40.0f);
+        for (int told : c.owner.changes)
+            EXPECT_TRUE(told == -1 || juce::isPositiveAndBelow(told, (int) c.owner.segments.size())) << told;
+        for (int told : c.owner.selections)
+            EXPECT_TRUE(told == -1 || juce::isPositiveAndBelow(told, (int) c.owner.segments.size())) << told;
+        ASSERT_EQ(c.owner.segments.size(), k.keep);
+        if (k.keep > 0)
+            EXPECT_EQ(c.owner.segments[0].mPt1.y, 100.0f) << "the segment left is not moved";
+    }
+}
 } // namespace segmenttooltest

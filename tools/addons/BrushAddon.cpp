@@ -139,6 +139,8 @@ void BrushAddon::applyMask(const LayerRenderContext& context, SxImageRgbaBytes& 
 
     if (context.imageBelow != nullptr)
         output.copyRectFrom(*context.imageBelow, region, SxPoint(region.left, region.top));
+    // A new working image replaces the mask under the same lock.
+    const juce::ScopedLock lock(getMaskLock());
     if (mask != nullptr && mask->isValid() && overlay != nullptr)
         output.compositeOverMasked(*overlay, *mask, region);
 }

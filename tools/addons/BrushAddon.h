@@ -29,7 +29,8 @@ public:
     bool keyPressed(const juce::KeyPress& key);
     // Copies the context's source (the image below) into output over the
     // context's region clipped to output, then, when a mask exists, blends
-    // overlay over it there through mask x overlay alpha / 255.
+    // overlay over it there through mask x overlay alpha / 255. The mask is
+    // read under getMaskLock(), as sourceImageChanged replaces it.
     void applyMask(const LayerRenderContext& context, SxImageRgbaBytes& output, const SxImageRgbaBytes* overlay);
 
     // AddonCallback -----------------------------------------------------------

@@ -233,3 +233,34 @@ TEST(GpuTensorSmoothingOps, BothFormsTakeTheSameAngleSteps)
                   step.accepted);
     }
 }
+
+// The spatial step of every GPU form is refused where its CPU form refuses it
+// (0 or below would never end a streamline), before any GPU work.
+TEST(GpuTensorSmoothingOps, EveryFormRefusesASpatialStepOfZeroOrBelowAsTheCpuFormDoes)
+{
+    GpuTestSession session;
+    const auto input = makeNoiseImage(90, 60, 5);
+    const Field field = fieldOf(*input);
+    const SxOwned<SxImageRgbaFloat> tensor(makeTensorImage(*field));
+    const auto mask = makeFilledMask(90, 60, 255);
+    const int zero = 0;
+    for (const float step : { 0.0f, -0.0f, -0.5f, -1.0e30f })
+    {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(tensorSmoothingRefusal(10.0f, step, 30.0f, 2.0f, nullptr).isNotEmpty());
+        EXPECT_TRUE(singlePassTensorSmoothingRefusal(10.0f, step, 2.0f, nullptr, 0.0f).isNotEmpty());
+        EXPECT_TRUE(tensorSmoothingTileRefusal(*input, 10.0f, step, 30.0f, 2.0f, *tensor, mask.get(), &zero, &zero, 64)
+                        .isNotEmpty());
+
+        cimg_library::CImg<unsigned char> cpuForm(90, 60, 1, 3, 7);
+        EXPECT_FALSE(lineIntegralSmooth(cpuForm, *field, 10.0f, step, 30.0f, 2.0f, nullptr)) << "the CPU form";
+
+        auto image = copyOf(*input);
+        EXPECT_FALSE(smoothAnisotropicTensorGpu(*image, 10.0f, step, 30.0f, 2.0f, nullptr, nullptr));
+        EXPECT_FALSE(smoothAnisotropicTensorGpu(*image, 0.0f, step, 30.0f, 2.0f, nullptr, nullptr));
+        EXPECT_FALSE(smoothAnisotropicSinglePassGpu(*image, 10.0f, step, 2.0f, nullptr, nullptr, 0.0f));
+        EXPECT_FALSE(smoothAnisotropicTileGpu(*image, 10.0f, step, 30.0f, 2.0f, *tensor, mask.get(), &zero, &zero, 64));
+        EXPECT_TRUE(sameBytes(*image, *input));
+    }
+    EXPECT_TRUE(tensorSmoothingRefusal(10.0f, 0.8f, 30.0f, 2.0f, nullptr).isEmpty()) << "a step above 0 is taken";
+}

@@ -167,6 +167,34 @@ TEST(MaskedBlends, MultiplyByWhiteOnItselfLosesOneLevel)
         }
 }
 
+// The multiply blends mix alpha toward the base's: where the two alphas are
+// equal (an opaque photo over itself) every mask byte and opacity keeps it.
+TEST(MaskedBlends, MultiplyBlendsKeepAnAlphaTheBaseAndDestinationShare)
+{
+    using namespace maskedBlendsTest;
+    using MultiplyBlend = void (*)(SxImageRgbaBytes&, const SxImageRgbaBytes&, const SxImageRgbaBytes&,
+                                   const SxImageAlphaByte&, float, SxRect);
+    const std::pair<const char*, MultiplyBlend> blends[] = { { "multiply masked", blendMultiplyMasked },
+                                                             { "multiply squared", blendMultiplySquared } };
+    SxImageAlphaByte everyByte(256, 1);
+    for (int x = 0; x < 256; ++x)
+        everyByte.getRowPointer(0)[x] = (uint8_t) x;
+    for (const auto& [name, blend] : blends)
+        for (const int alpha : { 255, 128, 1 })
+            for (const float opacity : { 1.0f, 0.7f, 0.45f })
+            {
+                auto base = seededImage(11, 256, 1);
+                for (int x = 0; x < 256; ++x)
+                    base->getPixels()[x * 4] = (uint8_t) alpha;
+                auto destination = std::make_unique<SxImageRgbaBytes>(*base);
+                blend(*destination, *base, *seededImage(12, 256, 1), everyByte, opacity, {});
+                int changed = 0;
+                for (int x = 0; x < 256; ++x)
+                    changed += destination->getPixels()[x * 4] != alpha ? 1 : 0;
+                EXPECT_EQ(changed, 0) << name << ", alpha " << alpha << ", opacity " << opacity;
+            }
+}
+
 TEST(MaskedBlends, OverlayOfMidGreyKeepsDarkBasesNearDoubleTheirShare)
 {
     using namespace maskedBlendsTest;

@@ -307,6 +307,24 @@ TEST(ToneEffects, ImageOperationsToneAColourImage)
     EXPECT_EQ(highlights.getPixel(0, 0), source.getPixel(0, 0));
 }
 
+// Toning changes colours only: an opaque photo stays opaque in every pixel,
+// whatever the blends inside an operation weigh.
+TEST(ToneEffects, EveryImageOperationKeepsAnOpaqueSourceOpaque)
+{
+    const SxImageRgbaBytes sources[] = { toneSeededImage(71), toneSeededImage(72, 97, 31), toneGreyImage() };
+    for (const auto& operation : toneImageOperations())
+        for (const auto& source : sources)
+        {
+            SxImageRgbaBytes destination(source.width, source.height);
+            ASSERT_TRUE(operation.apply(destination, source)) << operation.name;
+            int translucent = 0;
+            for (int y = 0; y < source.height; ++y)
+                for (int x = 0; x < source.width; ++x)
+                    translucent += toneChannel(destination.getPixel(x, y), 0) != 255 ? 1 : 0;
+            EXPECT_EQ(translucent, 0) << operation.name << " on " << source.width << " x " << source.height;
+        }
+}
+
 TEST(ToneEffects, DifferentSizesAreRefusedAndTheDestinationKept)
 {
     const SxImageRgbaBytes source = toneSeededImage(61, 20, 16);

@@ -6,10 +6,13 @@
 #include "imaging/strokes/SxWorkerRowBands.h"
 #include "tests/imaging/strokes/CpuCountOverride.h"
 
+#include <opencv2/core/utility.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -275,6 +278,82 @@ TEST(SxCastShadows, ThreadedPaperShadowsSplitTheRowsInHalvesAndMatchOneThread)
         TerrainScene scene(90, 101);
         shading.renderShadowPaperThreaded(scene.image, &mask, scene.heights, scene.second, 30.0f);
         EXPECT_TRUE(scene.image.isEqualTo(reference.image)) << cpus;
+    }
+}
+
+// A map of odd size under an image s times larger, the raised block reaching
+// the map's right edge so that shadows fall on the last columns too.
+struct ScaledPaperScene
+{
+    static constexpr int mapWidth = 61, mapHeight = 45;
+    SxImageRgbaBytes image;
+    SxImageAlphaByte mask;
+    FloatPlane heights { mapWidth, mapHeight }, second { mapWidth, mapHeight };
+
+    explicit ScaledPaperScene(int s) : image(mapWidth * s, mapHeight * s), mask(mapWidth * s, mapHeight * s)
+    {
+        image.fill(0xffe0e0e0u);
+        for (int y = 0; y < mask.height; ++y)
+            for (int x = 0; x < mask.width; ++x)
+                mask.getRowPointer(y)[x] = (uint8_t) (x % 3 == 0 ? 255 : 160);
+        for (int y = mapHeight / 3; y < mapHeight * 2 / 3; ++y)
+            for (int x = mapWidth / 3; x < mapWidth; ++x)
+            {
+                heights.data[y * mapWidth + x] = 1.0f;
+                second.data[y * mapWidth + x] = 0.5f;
+            }
+    }
+};
+
+// Every band split of the paper shadows gives the one-band result, at image
+// scales 1, 2 and 3: the threaded form on any number of threads, and the
+// region form split at any row.
+TEST(SxCastShadows, EveryBandSplitOfThePaperShadowsGivesTheOneBandResultAtEveryScale)
+{
+    SxShading shading = shadingWithLight(0.2f, 10.0f);
+    shading.lights[0]->azimuth = 0.25f;   // from below: shadows run up across the rows
+    const int threadsBefore = cv::getNumThreads();
+    for (const int s : { 1, 2, 3 })
+    {
+        SCOPED_TRACE("scale " + std::to_string(s));
+        ScaledPaperScene reference(s);
+        {
+            const ScopedCpuCountOverride one(1);
+            shading.renderShadowPaperThreaded(reference.image, &reference.mask, reference.heights, reference.second,
+                                              30.0f);
+        }
+        const ScaledPaperScene untouched(s);
+        ASSERT_GT(changedPixels(reference.image, untouched.image), 30 * s * s);
+        int lastColumnShaded = 0;
+        for (int y = 0; y < reference.image.height; ++y)
+            lastColumnShaded += reference.image.getPixel(reference.image.width - 1, y)
+                                != untouched.image.getPixel(reference.image.width - 1, y);
+        ASSERT_GT(lastColumnShaded, 0) << "the scene shades the last column";
+
+        ScaledPaperScene whole(s);
+        shading.renderShadowPaper(whole.image, &whole.mask, whole.heights, whole.second, 30.0f, nullptr);
+        EXPECT_TRUE(whole.image.isEqualTo(reference.image)) << "the region form over the whole map";
+
+        for (const int threads : { 2, 3, 4, 7 })
+        {
+            const ScopedCpuCountOverride cpus(threads);
+            cv::setNumThreads(threads);
+            ScaledPaperScene scene(s);
+            shading.renderShadowPaperThreaded(scene.image, &scene.mask, scene.heights, scene.second, 30.0f);
+            EXPECT_EQ(changedPixels(scene.image, reference.image), 0) << threads << " threads";
+        }
+        cv::setNumThreads(threadsBefore);
+
+        const float right = (float) (ScaledPaperScene::mapWidth - 1);
+        for (int split = 1; split < ScaledPaperScene::mapHeight; ++split)
+        {
+            ScaledPaperScene scene(s);
+            const SxRect upper(0.0f, 0.0f, right, (float) split - 1.0f);
+            const SxRect lower(0.0f, (float) split, right, (float) ScaledPaperScene::mapHeight - 1.0f);
+            shading.renderShadowPaper(scene.image, &scene.mask, scene.heights, scene.second, 30.0f, &lower);
+            shading.renderShadowPaper(scene.image, &scene.mask, scene.heights, scene.second, 30.0f, &upper);
+            EXPECT_EQ(changedPixels(scene.image, reference.image), 0) << "split before map row " << split;
+        }
     }
 }
 

@@ -226,6 +226,54 @@ TEST(SxPaperCreases, RefusesListsOfUnequalLengthAndValuesThatAreNotFinite)
         ASSERT_EQ(plane.data[i], 0.0f) << i;
 }
 
+// Records set up in code, not loaded: a negative width, or unevenness or bumps
+// that are not finite, are passed over by every kind and by the line form, so
+// no NaN reaches the planes.
+TEST(SxPaperCreases, RecordsWithANegativeWidthOrUnevennessOrBumpsNotFiniteAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float width, unevenness, bumps;
+    };
+    const Case cases[] = {
+        { "width -0.1", -0.1f, 0.25f, 0.65f }, { "width -3", -3.0f, 0.25f, 0.65f },
+        { "unevenness NaN", 0.25f, nan, 0.65f }, { "unevenness infinite", 0.25f, inf, 0.65f },
+        { "bumps NaN", 0.25f, 0.25f, nan },      { "bumps -infinite", 0.25f, 0.25f, -inf },
+    };
+    SxImageAlphaByte mask(32, 32);
+    std::memset(mask.pixels, 200, 32 * 32);
+    const SxSegment across({ 4, 30 }, { 60, 34 });
+    for (const int type : { SxCreaseData::typeCrease, SxCreaseData::typeFold, SxCreaseData::typeOneSidedRamp,
+                            SxCreaseData::typeTwoSidedRamp })
+    {
+        SxCreaseData good;
+        good.creaseType = type;
+        good.width = type == SxCreaseData::typeCrease || type == SxCreaseData::typeFold ? 0.25f : 6.0f;
+        FloatPlane drawn(64, 64), drawnSecond(64, 64);
+        renderPaperCreases(drawn, &drawnSecond, { across }, { good }, &mask);
+        EXPECT_FALSE(sameCreasePlanes(drawn, FloatPlane(64, 64))) << "a sound record of kind " << type << " draws";
+
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE(juce::String(k.what) + ", kind " + juce::String(type));
+            SxCreaseData record = good;
+            record.width = k.width;
+            record.unevenness = k.unevenness;
+            record.bumps = k.bumps;
+            FloatPlane plane(64, 64), second(64, 64), line(64, 64);
+            renderPaperCreases(plane, &second, { across }, { record }, &mask);
+            SxSegment segment = across;
+            renderCreaseLine(segment, line, record, &mask);
+            const FloatPlane zero(64, 64);
+            EXPECT_TRUE(sameCreasePlanes(plane, zero));
+            EXPECT_TRUE(sameCreasePlanes(second, zero));
+            EXPECT_TRUE(sameCreasePlanes(line, zero)) << "the line form";
+        }
+    }
+}
+
 TEST(SxPaperCreases, ACreaseLineTakesItsDepthAndWidthDirectly)
 {
     SxCreaseData record = plainCreaseRecord(SxCreaseData::typeFold, 1);

@@ -149,6 +149,8 @@ TEST(SxPaperFoldOver, OtherKindsAndBadInputChangeNothing)
     const SxSegment line({ 50, 10 }, { 50, 50 });
     SxCreaseData badDepth = foldOverRecord();
     badDepth.depth = std::numeric_limits<float>::quiet_NaN();
+    SxCreaseData badUnevenness = foldOverRecord();
+    badUnevenness.unevenness = std::numeric_limits<float>::quiet_NaN();
 
     struct Case
     {
@@ -162,6 +164,7 @@ TEST(SxPaperFoldOver, OtherKindsAndBadInputChangeNothing)
         { "unequal lists", { line, line }, { foldOverRecord() }, 1.0f },
         { "reach scale not finite", { line }, { foldOverRecord() }, std::numeric_limits<float>::infinity() },
         { "depth not finite", { line }, { badDepth }, 1.0f },
+        { "unevenness not finite", { line }, { badUnevenness }, 1.0f },
     };
     for (const Case& c : cases)
     {

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <thread>
 
 namespace maskBrushAddonTest
 {
@@ -221,6 +223,43 @@ TEST(BrushAddonApplyMask, TheSourceIsCopiedInsideTheClippedRegionAndTheOverlayBl
     auto untouched = makeRaster(20, 10, before);
     addon->applyMask(context, *untouched, overlayImage.get());
     EXPECT_EQ(pixelAt(*untouched, 19, 9), before);
+}
+
+// A render that blends while a new working image replaces the mask waits for
+// the replacement and reads the new mask, never the one being freed.
+TEST(BrushAddonApplyMask, TheMaskIsReadUnderTheMaskLockThatItsReplacementTakes)
+{
+    SharedBrushStateReset sharedState;
+    const uint32_t source = packColour(64, 32, 200, 255), overlay = packColour(192, 160, 40, 255);
+    auto sourceImage = makeRaster(20, 10, source);
+    auto overlayImage = makeRaster(20, 10, overlay);
+    Layer layer;
+    auto* addon = new BrushAddon(layer, 1);
+    layer.sourceImageChanged(sourceImage.get(), true);
+    auto* oldMask = addon->getMaskImage();
+    for (int y = 0; y < oldMask->height; ++y)
+        std::memset(oldMask->getRowPointer(y), 0, (size_t) oldMask->width);
+
+    LayerRenderContext context;
+    context.imageBelow = sourceImage.get();
+    context.region = SxRect(0.0f, 0.0f, 19.0f, 9.0f);
+    auto output = makeRaster(20, 10, packColour(16, 16, 16, 255));
+    juce::WaitableEvent blended(true);
+    std::thread render;
+    {
+        // Held as a brush or a new working image holds it.
+        const juce::ScopedLock lock(addon->getMaskLock());
+        render = std::thread([&] {
+            addon->applyMask(context, *output, overlayImage.get());
+            blended.signal();
+        });
+        EXPECT_FALSE(blended.wait(300)) << "the render read the mask while another thread held its lock";
+        layer.sourceImageChanged(sourceImage.get(), false);   // a fresh mask, 255 everywhere
+    }
+    EXPECT_TRUE(blended.wait(60000));
+    render.join();
+    EXPECT_EQ(pixelAt(*output, 0, 0), overlay);
+    EXPECT_EQ(pixelAt(*output, 19, 9), overlay);
 }
 
 //==============================================================================
