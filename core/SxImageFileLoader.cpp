@@ -12,7 +12,6 @@
 #include <tiffio.h>
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -25,22 +24,18 @@ namespace
             *target = reason;
     }
 
-    // libtiff's messages for one file, kept for the failure reason instead of
-    // going to the standard error stream.
+    // What libtiff reported for one file, instead of its messages going to
+    // the standard error stream (the user is told in the program's words).
     struct TiffMessages
     {
-        juce::String firstError;
+        int errorsBesideFaxLines = 0; // errors other than the fax decoder's complaints about a line
     };
 
-    int onTiffError(TIFF*, void* userData, const char*, const char* format, va_list args)
+    int onTiffError(TIFF*, void* userData, const char* module, const char*, va_list)
     {
         auto* messages = static_cast<TiffMessages*>(userData);
-        if (messages->firstError.isEmpty())
-        {
-            char text[512];
-            std::vsnprintf(text, sizeof(text), format, args);
-            messages->firstError = juce::String::fromUTF8(text);
-        }
+        if (module == nullptr || std::strncmp(module, "Fax", 3) != 0)
+            ++messages->errorsBesideFaxLines;
         return 1;
     }
 
@@ -56,6 +51,28 @@ namespace
         TIFF* tiff = TIFFOpenExt(file.getFullPathName().toRawUTF8(), "r", options);
         TIFFOpenOptionsFree(options);
         return tiff;
+    }
+
+    bool startsLikeTiff(const juce::File& file)
+    {
+        juce::FileInputStream input(file);
+        char head[4] {};
+        if (! input.openedOk() || input.read(head, 4) != 4)
+            return false;
+        const bool intel = head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0;
+        const bool motorola = head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43);
+        return intel || motorola;
+    }
+
+    // Why libtiff would not open the file, in the program's words.
+    juce::String describeUnopenedTiff(const juce::File& file)
+    {
+        const auto name = "\"" + file.getFileName() + "\"";
+        if (! file.hasReadAccess())
+            return "The TIFF file " + name + " could not be opened.";
+        if (! startsLikeTiff(file))
+            return "The file " + name + " is not a TIFF image.";
+        return "The TIFF file " + name + " is damaged or incomplete.";
     }
 
     // The RGBA reader fills the raster bottom row first with R, G, B, A bytes;
@@ -100,6 +117,29 @@ namespace
             return ORIENTATION_TOPLEFT;
         TIFFSetField(tiff, TIFFTAG_ORIENTATION, (uint16_t) ORIENTATION_TOPLEFT);
         return orientation;
+    }
+
+    bool isFaxCompression(TIFF* tiff)
+    {
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+        return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW
+               || compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+    }
+
+    // Fax pages often hold lines garbled in transmission; the decoder then
+    // runs out of data a line or so before the page's end and reports the
+    // strip as failed, after filling in what it decoded. Such a page is read
+    // on, as libtiff's own tools show it; a strip that can't be read from
+    // the file at all (or any other error) still fails the read.
+    bool readRgbaImage(TIFF* tiff, SxImageRgbaBytes& image, const TiffMessages& messages)
+    {
+        auto* raster = reinterpret_cast<uint32_t*>(image.pixels);
+        if (! isFaxCompression(tiff))
+            return TIFFReadRGBAImage(tiff, (uint32_t) image.width, (uint32_t) image.height, raster, 1) == 1;
+        const int errorsBefore = messages.errorsBesideFaxLines;
+        return TIFFReadRGBAImage(tiff, (uint32_t) image.width, (uint32_t) image.height, raster, 0) == 1
+               && messages.errorsBesideFaxLines == errorsBefore;
     }
 
     // Eight-bit RGB strips, top row first, whose fourth sample is marked
@@ -165,9 +205,7 @@ SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failur
     TIFF* tiff = openTiff(file, messages);
     if (tiff == nullptr)
     {
-        setReason(failureReason, "The TIFF file \"" + file.getFileName() + "\" could not be opened"
-                                     + (messages.firstError.isNotEmpty() ? ": " + messages.firstError : juce::String())
-                                     + ".");
+        setReason(failureReason, describeUnopenedTiff(file));
         return nullptr;
     }
 
@@ -205,7 +243,7 @@ SxImageRgbaBytes* loadTiffImageFile(const juce::File& file, juce::String* failur
             else
                 reason = describeDamagedImage("TIFF");
         }
-        else if (TIFFReadRGBAImage(tiff, width, height, reinterpret_cast<uint32_t*>(image->pixels), 1) != 1)
+        else if (! readRgbaImage(tiff, *image, messages))
             reason = describeDamagedImage("TIFF");
         else
         {

@@ -256,3 +256,179 @@ TEST(TiffSampleKinds, OddSampleLayoutsAreReadOrRefusedInThePlainWords)
         EXPECT_EQ(firstWrongPixel(c.kind, *image), "") << c.what;
     }
 }
+
+namespace
+{
+    constexpr int faxWidth = 64, faxHeight = 40;
+
+    // A one-strip fax page of ink blocks, as libtiff writes it.
+    void writeFaxPage(const juce::File& file, uint16_t compression, uint32_t group3Options)
+    {
+        TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
+        ASSERT_NE(tiff, nullptr);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, (uint32_t) faxWidth);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, (uint32_t) faxHeight);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, (uint16_t) 1);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, (uint16_t) 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, (uint16_t) PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+        if (compression == COMPRESSION_CCITTFAX3)
+            TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, group3Options);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, (uint32_t) faxHeight);
+        std::vector<uint8_t> row(faxWidth / 8);
+        for (int y = 0; y < faxHeight; ++y)
+        {
+            for (int x = 0; x < faxWidth; x += 8)
+                row[(size_t) x / 8] = ((x / 8 + y / 4) % 2 == 0 && y % 3 != 0) ? 0xFF : 0x00;
+            ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), (uint32_t) y, 0), 1);
+        }
+        TIFFClose(tiff);
+    }
+
+    // Where the page's one strip lies in the file.
+    void findStrip(const juce::File& file, uint64_t& offset, uint64_t& count)
+    {
+        TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "r");
+        ASSERT_NE(tiff, nullptr);
+        offset = TIFFGetStrileOffset(tiff, 0);
+        count = TIFFGetStrileByteCount(tiff, 0);
+        TIFFClose(tiff);
+    }
+
+    // Three bytes in the middle of the coded lines inverted, as a noisy line
+    // garbles them.
+    void garbleLines(const juce::File& file)
+    {
+        uint64_t offset = 0, count = 0;
+        findStrip(file, offset, count);
+        auto bytes = readFile(file);
+        ASSERT_LT(offset + count, bytes.size() + 1);
+        for (uint64_t i = offset + count / 2; i < offset + count / 2 + 3; ++i)
+            bytes[i] ^= 0xFF;
+        ASSERT_TRUE(writeFile(file, bytes));
+    }
+
+    // The strip's byte count claims more than the file holds.
+    void claimMoreThanTheFileHolds(const juce::File& file)
+    {
+        uint64_t offset = 0, count = 0;
+        findStrip(file, offset, count);
+        auto bytes = readFile(file);
+        const size_t ifd = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((size_t) bytes[7] << 24);
+        const int entries = bytes[ifd] | (bytes[ifd + 1] << 8);
+        for (int i = 0; i < entries; ++i)
+        {
+            const size_t entry = ifd + 2 + (size_t) i * 12;
+            if ((bytes[entry] | (bytes[entry + 1] << 8)) == TIFFTAG_STRIPBYTECOUNTS)
+            {
+                const uint32_t claimed = (uint32_t) count + 5000;
+                for (int b = 0; b < 4; ++b)
+                    bytes[entry + 8 + (size_t) b] = (uint8_t) (claimed >> (8 * b));
+            }
+        }
+        ASSERT_TRUE(writeFile(file, bytes));
+    }
+
+    // What libtiff's RGBA interface reads of the page when told to read on
+    // past errors, as its own tools do: ink as 0, paper as 1, top row first.
+    std::vector<int> readOnPastErrors(const juce::File& file)
+    {
+        TIFF* tiff = TIFFOpen(file.getFullPathName().toRawUTF8(), "r");
+        if (tiff == nullptr)
+            return {};
+        std::vector<uint32_t> raster((size_t) faxWidth * faxHeight);
+        const bool read = TIFFReadRGBAImageOriented(tiff, faxWidth, faxHeight, raster.data(), ORIENTATION_TOPLEFT, 0);
+        TIFFClose(tiff);
+        std::vector<int> paper;
+        if (read)
+            for (uint32_t pixel : raster)
+                paper.push_back(TIFFGetR(pixel) > 127 ? 1 : 0);
+        return paper;
+    }
+
+    std::vector<int> paperOf(const SxImageRgbaBytes& image)
+    {
+        std::vector<int> paper;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                paper.push_back(image.getRow(y)[x * 4 + 1] > 127 ? 1 : 0);
+        return paper;
+    }
+}
+
+TEST(TiffSampleKinds, FaxPagesWithGarbledLinesOpenAsLibtiffReadsThem)
+{
+    struct Case { const char* what; uint16_t compression; uint32_t group3Options; };
+    const Case cases[] = {
+        { "group 3, one-dimensional", COMPRESSION_CCITTFAX3, 0 },
+        { "group 3, two-dimensional", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING },
+        { "group 3, two-dimensional, lines padded", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS },
+        { "group 4", COMPRESSION_CCITTFAX4, 0 },
+    };
+
+    ScopedTestFolder folder;
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getFile(juce::String(c.what).replaceCharacters(" ,", "__") + ".tif");
+        writeFaxPage(file, c.compression, c.group3Options);
+        garbleLines(file);
+        const auto expected = readOnPastErrors(file);
+        ASSERT_FALSE(expected.empty()) << c.what;
+
+        juce::String reason;
+        const Raster image(loadTiffImageFile(file, &reason));
+        ASSERT_NE(image, nullptr) << c.what << ": " << reason;
+        EXPECT_EQ(image->width, faxWidth) << c.what;
+        EXPECT_EQ(image->height, faxHeight) << c.what;
+        EXPECT_EQ(paperOf(*image), expected) << c.what;
+    }
+}
+
+TEST(TiffSampleKinds, FaxPageWhoseStripRunsPastTheFileStaysRefused)
+{
+    ScopedTestFolder folder;
+    const auto file = folder.getFile("cut.tif");
+    writeFaxPage(file, COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING);
+    claimMoreThanTheFileHolds(file);
+
+    juce::String reason;
+    const Raster image(loadTiffImageFile(file, &reason));
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(reason, "The TIFF file is damaged or incomplete.");
+}
+
+TEST(TiffSampleKinds, FilesLibtiffWontOpenAreRefusedInThePlainWords)
+{
+    ScopedTestFolder folder;
+    // A 16-bit page of several strips whose strip byte counts are gone (the
+    // tag renumbered to a private one): libtiff can't guess them.
+    const auto noCounts = folder.getFile("no counts.tif");
+    TiffKind kind;
+    kind.bitsPerSample = 16;
+    writeKind(noCounts, kind);
+    auto bytes = readFile(noCounts);
+    const size_t ifd = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((size_t) bytes[7] << 24);
+    for (int i = 0, entries = bytes[ifd] | (bytes[ifd + 1] << 8); i < entries; ++i)
+    {
+        const size_t entry = ifd + 2 + (size_t) i * 12;
+        if ((bytes[entry] | (bytes[entry + 1] << 8)) == TIFFTAG_STRIPBYTECOUNTS)
+            bytes[entry + 1] = 0xFE;
+    }
+    ASSERT_TRUE(writeFile(noCounts, bytes));
+
+    const auto notTiff = folder.getFile("picture.tif");
+    ASSERT_TRUE(notTiff.replaceWithText("A PNG, named as a TIFF"));
+
+    struct Case { juce::File file; const char* reason; };
+    const Case cases[] = {
+        { noCounts, "The TIFF file \"no counts.tif\" is damaged or incomplete." },
+        { notTiff, "The file \"picture.tif\" is not a TIFF image." },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String reason;
+        const Raster image(loadTiffImageFile(c.file, &reason));
+        EXPECT_EQ(image, nullptr) << c.file.getFileName();
+        EXPECT_EQ(reason, juce::String(c.reason));
+    }
+}
