@@ -1,9 +1,10 @@
 // The render road's override values (the environment variable and the
-// settings key, as strings of whatever bytes they hold) and the start-up GL
+// settings key, any bytes, read as the program reads them) and the start-up GL
 // probe's answer (which carries the GL renderer string, read as the bytes
 // the child wrote), split at NUL bytes, as the road's choice reads them.
 #include "fuzz/FuzzTarget.h"
 
+#include "core/SxUntrustedText.h"
 #include "gpu/SharedContextProbe.h"
 #include "layers/effect/TessarynRenderRoad.h"
 
@@ -32,9 +33,9 @@ SX_FUZZ_TARGET(render_road)
             __builtin_trap();
     }
     else
-        facts.renderer = juce::String::fromUTF8(parts[2].c_str());
-    const auto choice = chooseTessarynRenderRoad(juce::String::fromUTF8(parts[0].c_str()),
-                                                 juce::String::fromUTF8(parts[1].c_str()),
+        facts.renderer = SxUntrustedText::fromBytes(parts[2].data(), parts[2].size());
+    const auto choice = chooseTessarynRenderRoad(SxUntrustedText::fromBytes(parts[0].data(), parts[0].size()),
+                                                 SxUntrustedText::fromBytes(parts[1].data(), parts[1].size()),
                                                  [&facts] { return facts.renderer; });
     if (choice.logLines.isEmpty())
         __builtin_trap();
