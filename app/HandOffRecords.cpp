@@ -2,6 +2,7 @@
 
 #include "core/SxPixelLimit.h"
 #include "core/SxPropertySet.h"
+#include "core/SxUntrustedText.h"
 
 #include <sys/stat.h>
 
@@ -90,7 +91,7 @@ bool readHandOffString(HandOffReader& reader, juce::String& text)
     const auto end = std::find(bytes.begin(), bytes.end(), '\0');
     if (end == bytes.end())
         return false;
-    text = juce::String::fromUTF8(bytes.data(), (int) (end - bytes.begin()));
+    text = SxUntrustedText::fromBytes(bytes.data(), (size_t) (end - bytes.begin()));
     return true;
 }
 

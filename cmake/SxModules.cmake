@@ -306,6 +306,43 @@ function(sx_check_definitions)
     endforeach()
 endfunction()
 
+# sx_check_image_decoders(): after every library is declared, checks on each
+# build that no library decodes images with the framework's decoders except
+# for the built-in art (cmake/SxCheckImageDecoders.cmake); part of all, rerun
+# when a file changes.
+function(sx_check_image_decoders)
+    get_property(modules GLOBAL PROPERTY SX_MODULES)
+    set(files "")
+    foreach(library IN LISTS modules)
+        get_property(folder GLOBAL PROPERTY SX_MODULE_FOLDER_${library})
+        file(GLOB_RECURSE folderFiles CONFIGURE_DEPENDS
+            ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+        list(APPEND files ${folderFiles})
+    endforeach()
+    list(REMOVE_DUPLICATES files)
+    # Each of these decodes embedded resources only.
+    set(builtIn
+        app/FrameDialogs.cpp
+        app/GenericAppDocument.cpp
+        app/TessarynAppComponent.cpp
+        extras/wizards/GenericImageList.cpp
+        tools/SxPanTool.cpp
+        ui/kit/SxInterfaceArt.cpp
+        ui/kit/SxMainTabComponent.cpp
+        ui/panels/SelectiveMaskWizard.cpp)
+    set(stamp ${CMAKE_BINARY_DIR}/layering/image-decoders)
+    string(REPLACE ";" "\\;" filesArgument "${files}")
+    string(REPLACE ";" "\\;" builtInArgument "${builtIn}")
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -DFILES=${filesArgument} -DBUILT_IN=${builtInArgument}
+                -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp}
+                -P ${CMAKE_SOURCE_DIR}/cmake/SxCheckImageDecoders.cmake
+        DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/SxCheckImageDecoders.cmake
+        COMMENT "Checking that only the built-in art uses the framework's image decoders"
+        VERBATIM)
+    add_custom_target(image_decoders_check ALL DEPENDS ${stamp})
+endfunction()
+
 sx_add_module(platform platform)
 sx_add_module(core core USES sx_platform sx_tiff JPEG::JPEG PNG::PNG PkgConfig::SX_EXIF PkgConfig::SX_CLIPPER)
 sx_add_module(gpu gpu USES sx_core sx_imaging PkgConfig::SX_EGL PkgConfig::SX_GLES)
@@ -330,6 +367,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/app/GenericAppDocumentFlush.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 sx_check_includes()
 sx_check_definitions()
+sx_check_image_decoders()
 
 # sx_link_program(<target> <libraries>): links a program to the libraries it
 # calls, and to the built-in presets' table that the product effect reads

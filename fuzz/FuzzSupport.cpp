@@ -69,6 +69,10 @@ namespace SxFuzz
             ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
             ::setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
             ::setenv("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
+            // No reader needs a display: without these the framework would
+            // connect to whatever X server the shell happens to name.
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
             juce::MessageManager::getInstance();
             SxPixelLimit::setMaxPixels(fuzzPixelLimit);
             return true;

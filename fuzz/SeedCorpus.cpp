@@ -10,6 +10,7 @@
 #include "app/HostSettingsStream.h"
 #include "app/PhotoFileWriter.h"
 #include "app/PresetContainerFile.h"
+#include "core/SxApplicationFolder.h"
 #include "core/SxExifOrientation.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageFormatRegistry.h"
@@ -20,6 +21,7 @@
 #include "core/SxPointList.h"
 #include "core/SxPropertySet.h"
 #include "core/SxSettingsFile.h"
+#include "extras/wizards/SxImageCacheDatabase.h"
 #include "gpu/sprites/BrushMaskGenerator.h"
 #include "gpu/sprites/SxSpriteList.h"
 #include "imaging/strokes/SelectMaskData.h"
@@ -39,6 +41,8 @@
 #include "tests/app/HandOffFixture.h"
 #include "tests/core/ImageTestFixtures.h"
 #include "tools/addons/EllipseAddon.h"
+#include "ui/kit/ColorHistoryAddon.h"
+#include "ui/kit/SxPackedColour.h"
 #include "tools/addons/HandTintBrushPointListAddon.h"
 
 #include <lcms2.h>
@@ -886,6 +890,53 @@ namespace
     // Sticker and bubble keys as the items write them and as the tests feed
     // them: saved against a 2000 x 1000 image, and numbers that read as their
     // defaults.
+    // A palette file as the chooser saves one, and its swatch picture.
+    void paletteSeeds()
+    {
+        ColorHistoryAddon history;
+        SxColourList colours;
+        for (int i = 0; i < 5; ++i)
+            colours.add(sxPackColour(255, (juce::uint8) (40 * i), (juce::uint8) (200 - 30 * i), 90));
+        history.setColoursQuietly(colours);
+        SxPropertySet palette;
+        history.writePalette(palette);
+        const auto text = palette.toPlistXml("ColorPalette")->toString();
+        writeSeed("palettes", "five.kvl", text.toRawUTF8(), text.getNumBytesAsUTF8());
+        juce::Image swatch(juce::Image::RGB, 12, 12, true);
+        swatch.clear(swatch.getBounds(), juce::Colours::teal);
+        juce::MemoryOutputStream jpeg;
+        SxImageFormatRegistry::getInstance().write(swatch, jpeg, "JPEG");
+        writeSeed("palettes", "swatch.jpg", jpeg.getMemoryBlock());
+    }
+
+    // A value of the image cache database: a PNG picture and a mask.
+    void imageCacheDatabaseSeeds()
+    {
+        juce::Image picture(juce::Image::ARGB, 4, 3, true);
+        picture.setPixelAt(2, 1, juce::Colours::orange);
+        juce::MemoryOutputStream png;
+        SxImageFormatRegistry::getInstance().write(picture, png, "PNG");
+        writeSeed("image_cache_database", "picture.png", png.getMemoryBlock());
+
+        // The whole database as the program writes it, made under a HOME of
+        // its own.
+        const auto home = juce::File::createTempFile("-seed-home");
+        home.getChildFile(".config").createDirectory();
+        const auto previousHome = juce::SystemStats::getEnvironmentVariable("HOME", {});
+        ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
+        setProductNameSource([] { return juce::String("Tessaryn Art"); });
+        const SxImageRgbaBytes colour(picture);
+        imageCachePutRgbaImage(colour, "picture", "pictures", "seed.db");
+        SxImageAlphaByte mask(3, 2);
+        mask.getRowPointer(1)[2] = 200;
+        imageCachePutAlphaImage(mask, "mask", "pictures", "seed.db");
+        copySeed("image_cache_database", "database.sqlite", imageCacheDatabasePath("seed.db"));
+        setProductNameSource({});
+        ::setenv("HOME", previousHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
     void funItemSeeds()
     {
         SxBubbleItem bubble;
@@ -946,5 +997,7 @@ int main(int argc, char** argv)
     maskStrokeSeeds();
     spriteDataSeeds();
     funItemSeeds();
+    paletteSeeds();
+    imageCacheDatabaseSeeds();
     return 0;
 }

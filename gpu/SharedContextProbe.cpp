@@ -2,10 +2,13 @@
 
 #include "gpu/GPUImageOpenGLESContext.h"
 
+#include "core/SxUntrustedText.h"
+
 #include <GLES2/gl2.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -45,7 +48,7 @@ namespace shared_context_probe_detail
         {
             facts.contextMade = true;
             const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-            facts.renderer = text != nullptr ? juce::String::fromUTF8(text) : juce::String();
+            facts.renderer = text != nullptr ? SxUntrustedText::fromBytes(text, std::strlen(text)) : juce::String();
             GLint limit = 0;
             glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
             facts.maxTextureSize = (int) limit;
@@ -107,7 +110,7 @@ namespace shared_context_probe_detail
         }
         const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         probe.answered = complete && exitedWell
-                         && parseSharedContextFacts(juce::String::fromUTF8(answer.data(), (int) answer.size()),
+                         && parseSharedContextFacts(answer.data(), answer.size(),
                                                     probe.facts);
         if (! probe.answered)
             juce::Logger::writeToLog("GPU: the GL probe gave no answer; the context is made in this process");
@@ -120,8 +123,9 @@ juce::String describeSharedContextFacts(const SharedContextFacts& facts)
            + "\n" + facts.renderer.removeCharacters("\n") + "\n";
 }
 
-bool parseSharedContextFacts(const juce::String& text, SharedContextFacts& facts)
+bool parseSharedContextFacts(const juce::String& answer, SharedContextFacts& facts)
 {
+    const auto text = SxUntrustedText::repaired(answer);
     // Three lines, each ended by a line feed and nothing after the last.
     const int firstEnd = text.indexOfChar('\n');
     const int secondEnd = firstEnd < 0 ? -1 : text.indexOfChar(firstEnd + 1, '\n');
@@ -138,6 +142,11 @@ bool parseSharedContextFacts(const juce::String& text, SharedContextFacts& facts
     facts.maxTextureSize = limit.getIntValue();
     facts.renderer = text.substring(secondEnd + 1, thirdEnd);
     return true;
+}
+
+bool parseSharedContextFacts(const void* bytes, size_t size, SharedContextFacts& facts)
+{
+    return parseSharedContextFacts(SxUntrustedText::fromBytes(bytes, size), facts);
 }
 
 void startSharedContextProbe()

@@ -28,3 +28,6 @@ bool sharedContextFacts(SharedContextFacts& facts);
 // not a whole answer.
 juce::String describeSharedContextFacts(const SharedContextFacts& facts);
 bool parseSharedContextFacts(const juce::String& text, SharedContextFacts& facts);
+// The same for the bytes the child wrote, which need not be well-formed
+// UTF-8.
+bool parseSharedContextFacts(const void* bytes, size_t size, SharedContextFacts& facts);

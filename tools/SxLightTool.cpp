@@ -1,5 +1,6 @@
 #include "tools/SxLightTool.h"
 
+#include "core/SxImageRgbaBytes.h"
 #include "core/SxRandom.h"
 #include "imaging/strokes/SxLight.h"
 #include "imaging/strokes/SxShading.h"

@@ -1,5 +1,6 @@
 #include "extras/wizards/SxColorPaletteList.h"
 
+#include "core/SxImageFormatRegistry.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxColorPaletteFile.h"
 #include "ui/kit/SxFrame.h"
@@ -153,7 +154,7 @@ void SxColorPaletteList::buildPaletteItems()
         const auto swatchFile = SxColorPaletteFile::swatchFileFor(palettePaths.getReference(i));
         if (! swatchFile.existsAsFile())
             continue;
-        addSwatchItem(*inside, i, juce::ImageFileFormat::loadFrom(swatchFile), x, y);
+        addSwatchItem(*inside, i, SxImageFormatRegistry::getInstance().loadFrom(swatchFile), x, y);
         x += itemSize + gap;
         if (x + itemSize > inside->getWidth())
         {

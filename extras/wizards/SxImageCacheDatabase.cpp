@@ -3,10 +3,13 @@
 #include "core/SxApplicationFolder.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageBridges.h"
+#include "core/SxImageFormatRegistry.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxUntrustedText.h"
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -95,7 +98,7 @@ juce::StringArray imageCacheListKeys(const juce::String& table, const juce::Stri
     {
         if (columns < 1)
             return 1;
-        static_cast<juce::StringArray*>(context)->add(juce::String::fromUTF8(values[0] != nullptr ? values[0] : ""));
+        static_cast<juce::StringArray*>(context)->add(SxUntrustedText::fromBytes(values[0], values[0] != nullptr ? std::strlen(values[0]) : 0));
         return 0;
     };
     sqlite3_exec(db.get(), select.toRawUTF8(), appendKey, &keys, nullptr);
@@ -132,7 +135,7 @@ juce::Image imageCacheGetImage(const juce::String& key, const juce::String& tabl
     const auto bytes = imageCacheGetBlob(key, table, database);
     if (bytes.isEmpty())
         return {};
-    return juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
+    return SxImageFormatRegistry::getInstance().loadFrom(bytes.getData(), bytes.getSize());
 }
 
 SxImageRgbaBytes* imageCacheGetRgbaImage(const juce::String& key, const juce::String& table,

@@ -1,6 +1,9 @@
 // The keys of stickers and speech bubbles as an owner stores them in a
 // project: a property set (here as its byte stream) read into a sticker and
 // a bubble on a fixed working image, saved again, and the bubble's text drawn.
+// The bubble starts from fixed values (one font, a fixed greeting) rather
+// than a random pick among the installed fonts, so an input always takes the
+// same path.
 #include "fuzz/FuzzTarget.h"
 
 #include "core/SxImageRgbaBytes.h"
@@ -55,6 +58,9 @@ SX_FUZZ_TARGET(fun_item_keys)
     sticker.saveItemSettings(stickerOut);
 
     SxBubbleItem bubble;
+    bubble.fonts = { juce::Font(juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain) };
+    bubble.fontIndex = 0;
+    bubble.text = "Hi";
     bubble.loadItemSettings(set, {});
     requireFinitePlacement(bubble);
     SxPropertySet bubbleOut;

@@ -5,14 +5,21 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxSmartPtr.h"
+#include "core/SxUntrustedText.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace tessaryn_operations_detail
 {
     TessarynRenderOperations* chosen = nullptr;
     std::once_flag chosenOnce;
+
+    juce::String textOf(const char* value)
+    {
+        return value != nullptr ? SxUntrustedText::fromBytes(value, std::strlen(value)) : juce::String();
+    }
 
     TessarynRenderOperations& operationsOf(TessarynRenderRoad road)
     {
@@ -27,8 +34,7 @@ void TessarynRenderOperations::chooseRoadOnce(const char* settingsValue)
     using namespace tessaryn_operations_detail;
     std::call_once(chosenOnce, [settingsValue] {
         const char* environment = std::getenv(tessarynRoadEnvironmentVariable);
-        const auto choice = chooseTessarynRenderRoad(juce::String::fromUTF8(environment != nullptr ? environment : ""),
-                                                     juce::String::fromUTF8(settingsValue != nullptr ? settingsValue : ""),
+        const auto choice = chooseTessarynRenderRoad(textOf(environment), textOf(settingsValue),
                                                      [] { return sharedContextRenderer(); });
         for (const auto& line : choice.logLines)
             juce::Logger::writeToLog(line);

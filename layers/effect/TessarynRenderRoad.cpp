@@ -3,7 +3,11 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/SharedContextProbe.h"
 
+#include "core/SxUntrustedText.h"
+
 #include <GLES2/gl2.h>
+
+#include <cstring>
 
 const char* const tessarynRoadEnvironmentVariable = "TESSARYN_RENDER_ROAD";
 const char* const tessarynRoadSettingsKey = "renderRoad";
@@ -51,8 +55,9 @@ TessarynRoadChoice chooseTessarynRenderRoad(const juce::String& environmentValue
                                             const std::function<juce::String()>& rendererString)
 {
     using namespace tessaryn_road_detail;
-    const bool fromEnvironment = environmentValue.trim().isNotEmpty();
-    const auto& value = fromEnvironment ? environmentValue : settingsValue;
+    const auto environment = SxUntrustedText::repaired(environmentValue);
+    const bool fromEnvironment = environment.trim().isNotEmpty();
+    const auto value = fromEnvironment ? environment : SxUntrustedText::repaired(settingsValue);
     const juce::String source = fromEnvironment ? juce::String(tessarynRoadEnvironmentVariable)
                                                 : "the setting " + juce::String(tessarynRoadSettingsKey);
 
@@ -72,7 +77,7 @@ TessarynRoadChoice chooseTessarynRenderRoad(const juce::String& environmentValue
         return choice;
     }
 
-    const auto renderer = rendererString != nullptr ? rendererString() : juce::String();
+    const auto renderer = SxUntrustedText::repaired(rendererString != nullptr ? rendererString() : juce::String());
     if (renderer.isEmpty())
     {
         choice.road = TessarynRenderRoad::gpu;
@@ -96,7 +101,7 @@ juce::String sharedContextRenderer()
     if (! makeSharedGLContextCurrent())
         return {};
     const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const juce::String renderer = text != nullptr ? juce::String::fromUTF8(text) : juce::String();
+    const juce::String renderer = text != nullptr ? SxUntrustedText::fromBytes(text, std::strlen(text)) : juce::String();
     releaseSharedGLContext();
     return renderer;
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 // The probe child's answer as the parent reads it back: every whole answer,
 // and nothing else, is taken.
 TEST(SharedContextProbe, AnswersAreReadBackAndAnythingElseRefused)
@@ -36,6 +40,30 @@ TEST(SharedContextProbe, AnswersAreReadBackAndAnythingElseRefused)
         untouched.renderer = "kept";
         EXPECT_FALSE(parseSharedContextFacts(juce::String(text), untouched)) << text;
         EXPECT_EQ(untouched.renderer, "kept") << text;
+    }
+}
+
+// The child's answer comes from another process: a renderer string that is
+// not well-formed UTF-8 is read with each stray byte as U+FFFD, whether the
+// answer arrives as bytes or as text already made of them.
+TEST(SharedContextProbe, MalformedRenderersAreReadWithReplacementCharacters)
+{
+    const std::string answers[] = { "context\n16384\nllvmpipe\xe2\n", "context\n4096\n\xf0\x9f\x98\n",
+                                    "context\n8192\nMesa \xc3\n" };
+    const char* const renderers[] = { "llvmpipe\xef\xbf\xbd", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd",
+                                      "Mesa \xef\xbf\xbd" };
+    for (size_t i = 0; i < std::size(answers); ++i)
+    {
+        // Exactly the answer's bytes, with nothing after them to stop a walk.
+        const std::vector<char> bytes(answers[i].begin(), answers[i].end());
+        SharedContextFacts fromBytes;
+        ASSERT_TRUE(parseSharedContextFacts(bytes.data(), bytes.size(), fromBytes)) << i;
+        EXPECT_EQ(fromBytes.renderer, juce::String::fromUTF8(renderers[i])) << i;
+
+        SharedContextFacts fromText;
+        ASSERT_TRUE(parseSharedContextFacts(juce::String::fromUTF8(answers[i].c_str()), fromText)) << i;
+        EXPECT_EQ(fromText.renderer, fromBytes.renderer) << i;
+        EXPECT_EQ(fromText.maxTextureSize, fromBytes.maxTextureSize) << i;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/panels/SelectiveMaskRenderThread.h"
 
+#include "tools/SxBrushLineTool.h"
 #include "ui/panels/RepaintMaskCallback.h"
 #include "ui/panels/SelectiveMaskWizard.h"
 

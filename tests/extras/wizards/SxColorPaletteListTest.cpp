@@ -189,3 +189,30 @@ TEST_F(PaletteListTest, AClickOutsideClosesTheModalPanel)
     EXPECT_TRUE(frame.areMainControlsEnabled());
     EXPECT_TRUE(owner.names.isEmpty());
 }
+
+TEST_F(PaletteListTest, DamagedSwatchesAreShownWithoutAPicture)
+{
+    ASSERT_TRUE(SxColorPaletteFile::write("Good", coloursOf(3, 10)));
+    ASSERT_TRUE(SxColorPaletteFile::write("Cut", coloursOf(3, 20)));
+    ASSERT_TRUE(SxColorPaletteFile::write("Unsampled", coloursOf(3, 30)));
+    juce::MemoryBlock jpeg;
+    ASSERT_TRUE(folder().getChildFile("Good.jpg").loadFileAsData(jpeg));
+    ASSERT_TRUE(folder().getChildFile("Cut.jpg").replaceWithData(jpeg.getData(), jpeg.getSize() / 3));
+    // The first component's sampling factors in the start of frame set to
+    // zero, which the framework's decoder divides by.
+    auto* bytes = static_cast<uint8_t*>(jpeg.getData());
+    size_t frame = 0;
+    for (size_t at = 2; frame == 0 && at + 12 < jpeg.getSize(); ++at)
+        if (bytes[at] == 0xff && bytes[at + 1] == 0xc0)
+            frame = at;
+    ASSERT_NE(frame, 0u);
+    bytes[frame + 11] = 0x00;
+    ASSERT_TRUE(folder().getChildFile("Unsampled.jpg").replaceWithData(jpeg.getData(), jpeg.getSize()));
+
+    auto& shown = show();
+    EXPECT_EQ(shown.getPaletteNames(), juce::StringArray({ "Cut", "Good", "Unsampled" }));
+    const auto& buttons = shown.getSwatchButtons();
+    ASSERT_EQ(buttons.size(), 3);
+    EXPECT_TRUE(static_cast<juce::ImageButton*>(buttons[1])->getNormalImage().isValid());
+    EXPECT_FALSE(static_cast<juce::ImageButton*>(buttons[2])->getNormalImage().isValid());
+}

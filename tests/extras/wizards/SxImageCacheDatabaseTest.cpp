@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 
 namespace
@@ -109,4 +111,92 @@ TEST(ImageCacheDatabase, WithoutAProductNameNothingIsStoredOrFound)
     imageCachePutBlob("abc", 3, "key", "table", "imageCache.db");
     EXPECT_TRUE(imageCacheGetBlob("key", "table", "imageCache.db").isEmpty());
     EXPECT_TRUE(imageCacheListKeys("table", "imageCache.db").isEmpty());
+}
+
+namespace
+{
+juce::MemoryBlock encoded(juce::ImageFileFormat& format)
+{
+    juce::Image picture(juce::Image::RGB, 16, 16, true);
+    picture.clear(picture.getBounds(), juce::Colour(40, 160, 90));
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE(format.writeImageToStream(picture, out));
+    return out.getMemoryBlock();
+}
+
+// The offset of the first byte of the PNG chunk named type's data.
+size_t pngChunkData(const juce::MemoryBlock& png, const char* type)
+{
+    const auto* bytes = static_cast<const uint8_t*>(png.getData());
+    for (size_t at = 8; at + 8 <= png.getSize();)
+    {
+        const size_t length = ((size_t) bytes[at] << 24) | ((size_t) bytes[at + 1] << 16) | ((size_t) bytes[at + 2] << 8)
+                              | bytes[at + 3];
+        if (std::memcmp(bytes + at + 4, type, 4) == 0)
+            return at + 8;
+        at += 12 + length;
+    }
+    ADD_FAILURE() << "no " << type << " chunk";
+    return 0;
+}
+
+// Images that the framework's own decoders crash on.
+struct DamagedImage
+{
+    const char* name;
+    std::function<juce::MemoryBlock()> make;
+};
+
+const DamagedImage damagedImages[] = {
+    { "PNG with a bad CRC",
+      [] {
+          juce::PNGImageFormat format;
+          auto png = encoded(format);
+          static_cast<uint8_t*>(png.getData())[pngChunkData(png, "IDAT")] ^= 0x5a;
+          return png;
+      } },
+    { "PNG cut inside its pixels",
+      [] {
+          juce::PNGImageFormat format;
+          auto png = encoded(format);
+          png.setSize(pngChunkData(png, "IDAT") + 6);
+          return png;
+      } },
+    { "JPEG with a zero sampling factor",
+      [] {
+          juce::JPEGImageFormat format;
+          auto jpeg = encoded(format);
+          auto* bytes = static_cast<uint8_t*>(jpeg.getData());
+          for (size_t at = 2; at + 12 < jpeg.getSize(); ++at)
+              if (bytes[at] == 0xff && bytes[at + 1] == 0xc0)
+              {
+                  // Length, precision, height, width, component count, then
+                  // the first component's identifier and sampling factors.
+                  bytes[at + 11] = 0x00;
+                  return jpeg;
+              }
+          ADD_FAILURE() << "no start of frame";
+          return jpeg;
+      } },
+    { "GIF claiming 65535 x 65535 pixels",
+      [] {
+          static const uint8_t gif[] = { 'G', 'I', 'F', '8', '9', 'a', 0xff, 0xff, 0xff, 0xff, 0x80, 0, 0,
+                                         0, 0, 0, 0xff, 0xff, 0xff, ',', 0, 0, 0, 0, 0xff, 0xff, 0xff,
+                                         0xff, 0, 2, 2, 0x44, 0x01, 0, ';' };
+          return juce::MemoryBlock(gif, sizeof(gif));
+      } },
+};
+} // namespace
+
+TEST_F(ImageCacheDatabaseTest, DamagedStoredImagesComeBackAsNoImage)
+{
+    for (const auto& damaged : damagedImages)
+    {
+        const auto bytes = damaged.make();
+        imageCachePutBlob(bytes.getData(), bytes.getSize(), damaged.name, "pictures", database);
+        EXPECT_FALSE(imageCacheGetImage(damaged.name, "pictures", database).isValid()) << damaged.name;
+        EXPECT_EQ(std::unique_ptr<SxImageAlphaByte>(imageCacheGetAlphaImage(damaged.name, "pictures", database)),
+                  nullptr)
+            << damaged.name;
+    }
 }

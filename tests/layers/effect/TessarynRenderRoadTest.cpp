@@ -86,3 +86,28 @@ TEST(TessarynRenderRoad, AutoOnThisMachinesSoftwareRendererTakesTheCpuRoad)
     const auto choice = chooseTessarynRenderRoad({}, {}, sharedContextRenderer);
     EXPECT_EQ(choice.road, TessarynRenderRoad::cpu) << renderer;
 }
+
+// Values from the environment, a settings file or the driver that are not
+// well-formed UTF-8 (a lead byte with its continuation bytes missing) are
+// read with each stray byte as U+FFFD; the framework's string code would walk
+// past their end.
+TEST(TessarynRenderRoad, MalformedTextIsReadWithReplacementCharacters)
+{
+    const juce::String replacement = juce::String::charToString(0xfffd);
+    const RoadCase cases[] = {
+        { "\xe2", "", llvmpipe, onSoftware, true, "TESSARYN_RENDER_ROAD is \"\xef\xbf\xbd\", which is none of" },
+        { "gpu\xf0\x9f", "cpu", llvmpipe, onSoftware, true, "is \"gpu\xef\xbf\xbd\xef\xbf\xbd\"" },
+        { "", "cpu\xc3", hardware, TessarynRenderRoad::gpu, true, "renderRoad is \"cpu\xef\xbf\xbd\"" },
+        { "", "", "llvmpipe\xe2\x82", onSoftware, true, "\"llvmpipe\xef\xbf\xbd\xef\xbf\xbd\" is a software" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto choice = chooseTessarynRenderRoad(juce::String::fromUTF8(c.environment),
+                                                     juce::String::fromUTF8(c.settings),
+                                                     [&] { return juce::String::fromUTF8(c.renderer); });
+        const auto log = choice.logLines.joinIntoString("\n");
+        EXPECT_EQ(choice.road, c.expected) << log;
+        EXPECT_TRUE(log.contains(juce::String::fromUTF8(c.logged))) << log;
+        EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(log.toRawUTF8(), (int) log.getNumBytesAsUTF8())) << log;
+    }
+}
