@@ -15,6 +15,8 @@
 // window's save of the 12 MP photo, twice in a row, beside one "-r" run of the
 // program on it. Needs an X server (xvfb-run).
 #include "app/PhotoFileWriter.h"
+#include "bench/support/BenchFramework.h"
+#include "bench/support/ResidentMemory.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynCpuOperations.h"
 #include "layers/effect/TessarynEffect.h"
@@ -31,30 +33,19 @@
 
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
 
 namespace
 {
-    long peakResidentKb()
-    {
-        juce::StringArray lines;
-        lines.addLines(juce::File("/proc/self/status").loadFileAsString());
-        for (const auto& line : lines)
-            if (line.startsWith("VmHWM:"))
-                return line.fromFirstOccurrenceOf(":", false, false).trim().getLargeIntValue();
-        return 0;
-    }
-
     void report(const char* phase, double ms, long peakKb)
     {
         std::printf("%-12s %9.1f ms   VmHWM %8.1f MB\n", phase, ms, peakKb / 1024.0);
         std::fflush(stdout);
     }
 
-    void report(const char* phase, double ms) { report(phase, ms, peakResidentKb()); }
+    void report(const char* phase, double ms) { report(phase, ms, bench::peakResidentKilobytes()); }
 
 
     // One child process, start to exit, with its own figures (wait4).
@@ -137,21 +128,11 @@ namespace
     {
         BenchFolder()
         {
-            folder = juce::File::createTempFile("batch-bench");
-            folder.createDirectory();
-            auto runtime = folder.getChildFile("runtime");
-            runtime.createDirectory();
-            ::chmod(runtime.getFullPathName().toRawUTF8(), 0700);
-            ::setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
-            ::setenv("XDG_CONFIG_HOME", folder.getChildFile("cfg").getFullPathName().toRawUTF8(), 1);
-            ::setenv("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
             phototest::JpegOptions options;
             options.orientation = 1;
             options.quality = 90;
             made = phototest::writeJpeg(input(), 4000, 3000, options);
         }
-
-        ~BenchFolder() { folder.deleteRecursively(); }
 
         juce::File input() const { return folder.getChildFile("in.jpg"); }
 
@@ -179,7 +160,8 @@ namespace
             return input();
         }
 
-        juce::File folder;
+        bench::TemporaryHome home { "batch-bench", "cfg", bench::RuntimeFolder::own };
+        const juce::File folder = home.folder;
         bool made = false;
     };
 
@@ -191,11 +173,8 @@ namespace
 
     void batchRoad(benchmark::State& state)
     {
-        if (std::getenv("DISPLAY") == nullptr)
-        {
-            state.SkipWithError("needs an X server");
+        if (! bench::hasDisplay(state))
             return;
-        }
         // Scoped to this benchmark, so the framework shuts down before the
         // program's statics go (a static one here crashed at exit).
         juce::ScopedJuceInitialiser_GUI framework;
@@ -266,11 +245,8 @@ namespace
     // One "-r" run of the real program on the road, start to exit.
     void programBatchRun(benchmark::State& state)
     {
-        if (std::getenv("DISPLAY") == nullptr)
-        {
-            state.SkipWithError("needs an X server");
+        if (! bench::hasDisplay(state))
             return;
-        }
         auto& bench = benchFolder();
         const auto road = (Road) state.range(0);
         const int kind = (int) state.range(1);
@@ -336,11 +312,8 @@ namespace
     // `uptime` before and after.
     void windowSaveBesideBatch(benchmark::State& state)
     {
-        if (std::getenv("DISPLAY") == nullptr)
-        {
-            state.SkipWithError("needs an X server");
+        if (! bench::hasDisplay(state))
             return;
-        }
         juce::ScopedJuceInitialiser_GUI framework;
         auto& bench = benchFolder();
         if (! bench.made)

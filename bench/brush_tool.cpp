@@ -15,14 +15,12 @@
 //
 // BM_FillWholeMask: the "Fill" mask button, a recomposition of the whole
 // image; target under 30 ms.
-#include "app/GenericAppComponent.h"
 #include "app/GenericAppDocument.h"
-#include "app/StaticImageLayer.h"
-#include "bench/support/BenchRasters.h"
-#include "bench/support/CountingGpuOperations.h"
+#include "bench/support/BenchFramework.h"
+#include "bench/support/CanvasPointer.h"
+#include "bench/support/TimedFrame.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
 #include "imaging/strokes/SxBrush.h"
 #include "tools/SxBrushTool.h"
@@ -31,10 +29,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -42,36 +37,8 @@ namespace
     constexpr int imageWidth = 1500, imageHeight = 1125;
     constexpr float brushDiameter = 240.0f;
 
-    using Clock = std::chrono::steady_clock;
-
-    double secondsSince(Clock::time_point start)
-    {
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    }
-
-    void ensureJuce()
-    {
-        // Never torn down: the framework outlives every static of the program.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
-
-    // The frame reads and writes its settings under HOME: keep them out of
-    // the user's own.
-    void usePrivateHome()
-    {
-        const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("brush_tool_bench");
-        home.getChildFile(".config").createDirectory();
-        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    SxImageRgbaBytes* makePhoto()
-    {
-        return bench::makePatternPhoto(imageWidth, imageHeight);
-    }
-
-    using bench::CountingGpuOperations;
+    using bench::Clock;
+    using bench::secondsSince;
 
     // The canvas, timing the refresh of its shown copy.
     class TimedDocument : public GenericAppDocument
@@ -88,59 +55,15 @@ namespace
 
     // The frame with a photo open: the working image at the base of its
     // stack, the product effect above it, rendered once as a preview.
-    class BenchFrame : public GenericAppComponent
+    class BenchFrame : public bench::TimedFrame<TimedDocument>
     {
     public:
-        BenchFrame()
-        {
-            profile.productName = "Tessaryn Art";
-            getCanvas().canvas = &document;
-            addAndMakeVisible(document);
-            document.setBounds(0, 0, imageWidth, imageHeight);
-        }
-        ~BenchFrame() override
-        {
-            setCurrentTool(nullptr);
-            if (effect != nullptr)
-                effect->sourceImageChanged(nullptr, true);
-            layerStack.reset();
-            getCanvas().canvas = nullptr;
-        }
-
-        // Undo snapshots are not part of these figures.
-        void pushUndoState() override {}
-
-        void renderRegion(const SxRect& rect, bool quick) override
-        {
-            const auto start = Clock::now();
-            GenericAppComponent::renderRegion(rect, quick);
-            regionSeconds += secondsSince(start);
-            ++regionRenders;
-            lastRegion = rect;
-        }
+        BenchFrame() : TimedFrame(imageWidth, imageHeight) {}
 
         bool open()
         {
-            auto* photo = makePhoto();
-            photoWorkflow.workingImage.reset(photo);
-            // The stack as initialise makes it, without the rest of the start-up.
-            layerStack = std::make_unique<LayerManager>();
-            layerStack->setCallback(this);
-            auto* base = new StaticImageLayer();
-            base->setImage(photo);
-            layerStack->appendLayer(base);
-            effect = new TessarynEffect();
-            effect->renderOperations = &gpu;
-            effect->layerCallback = this;
-            layerStack->appendLayer(effect);
-            effect->sourceImageChanged(photo, true);
-            effect->setDirty(true);
-
-            renderPreview();
-            document.setZoomAndOffsets(1.0f, 0.0f, 0.0f);
-            return effect->lastRenderSucceeded && effect->strokeResultImage != nullptr
-                   && effect->brushSourceImage != nullptr && TessarynEffect::brushMask != nullptr
-                   && document.getShownImage() != nullptr;
+            return openPhotoWithEffect(imageWidth, imageHeight, 1.0f) && effect->strokeResultImage != nullptr
+                   && effect->brushSourceImage != nullptr && TessarynEffect::brushMask != nullptr;
         }
 
         void resetTimes()
@@ -149,22 +72,12 @@ namespace
             document.refreshSeconds = 0.0;
             regionRenders = 0;
         }
-
-        TimedDocument document;
-        CountingGpuOperations gpu;
-        TessarynEffect* effect = nullptr;   // owned by the stack
-        double regionSeconds = 0.0;
-        int regionRenders = 0;
-        SxRect lastRegion;
     };
 
     struct Scene
     {
         Scene()
         {
-            ensureJuce();
-            usePrivateHome();
-            frame = std::make_unique<BenchFrame>();
             ready = frame->open();
             tool = std::make_unique<SxBrushTool>("brushOffTool", juce::Image(), juce::Image(), juce::Image(), 0);
             tool->callback = frame->effect;
@@ -180,37 +93,15 @@ namespace
             frame.reset();
         }
 
-        GenericAppDocument& canvas() { return frame->document; }
-
-        juce::MouseEvent event(juce::Point<float> at, bool down, juce::Point<float> downAt)
-        {
-            const auto mods = down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
-            const auto now = juce::Time::getCurrentTime();
-            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation,
-                                    juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                    juce::MouseInputSource::defaultTiltY, &canvas(), &canvas(), now, downAt, now, 1,
-                                    down);
-        }
-
-        void press(juce::Point<float> at)
-        {
-            downAt = at;
-            canvas().mouseDown(event(at, true, at));
-        }
-        void drag(juce::Point<float> at) { canvas().mouseDrag(event(at, true, downAt)); }
-        void release(juce::Point<float> at) { canvas().mouseUp(event(at, false, downAt)); }
-
         void clearMask()
         {
             auto* mask = TessarynEffect::brushMask.get();
             std::memset(mask->getRowPointer(0), 0, (size_t) mask->width * (size_t) mask->height);
         }
 
-        std::unique_ptr<BenchFrame> frame;
+        std::unique_ptr<BenchFrame> frame = bench::startFrame<BenchFrame>("brush_tool_bench");
         std::unique_ptr<SxBrushTool> tool;
-        juce::Point<float> downAt;
+        bench::CanvasPointer pointer { frame->document };
         bool ready = false;
     };
 
@@ -236,7 +127,7 @@ static void BM_BrushDragEvent(benchmark::State& state)
     int row = 0;
     float x = margin;
     s.clearMask();
-    s.press({ x, rowY[row] });
+    s.pointer.press({ x, rowY[row] });
 
     const int gpuBefore = s.frame->gpu.calls.load();
     double eventSeconds = 0.0, regionSeconds = 0.0, refreshSeconds = 0.0;
@@ -248,12 +139,12 @@ static void BM_BrushDragEvent(benchmark::State& state)
         if (x + step > (float) imageWidth - margin)
         {
             state.PauseTiming();
-            s.release({ x, rowY[row] });
+            s.pointer.release({ x, rowY[row] });
             row = (row + 1) % 3;
             x = margin;
             if (row == 0)
                 s.clearMask();
-            s.press({ x, rowY[row] });
+            s.pointer.press({ x, rowY[row] });
             state.ResumeTiming();
         }
         x += step;
@@ -263,7 +154,7 @@ static void BM_BrushDragEvent(benchmark::State& state)
         const double refreshBefore = s.frame->document.refreshSeconds;
         const int rendersBefore = s.frame->regionRenders;
         const auto start = Clock::now();
-        s.drag({ x, rowY[row] });
+        s.pointer.drag({ x, rowY[row] });
         eventSeconds += secondsSince(start);
         regionSeconds += s.frame->regionSeconds - regionBefore;
         refreshSeconds += s.frame->document.refreshSeconds - refreshBefore;
@@ -274,7 +165,7 @@ static void BM_BrushDragEvent(benchmark::State& state)
         ++events;
         benchmark::DoNotOptimize(TessarynEffect::brushMask->getRowPointer(0));
     }
-    s.release({ x, rowY[row] });
+    s.pointer.release({ x, rowY[row] });
 
     const double n = (double) std::max<int64_t>(1, events);
     state.counters["stamp_ms"] = (eventSeconds - regionSeconds) / n * 1000.0;

@@ -22,7 +22,9 @@
 //   mask_brush_ms  per event, the mask brush tool (SxBrushTool) on a 12 MP
 //                  mask with the same events and spacing; ratio_stamp_mask_brush.
 #include "app/GenericAppDocument.h"
+#include "bench/support/BenchFramework.h"
 #include "bench/support/BenchRasters.h"
+#include "bench/support/CanvasPointer.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/strokes/SxBrush.h"
@@ -34,7 +36,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -46,19 +47,8 @@ namespace
     constexpr int colourDragEvents = 200;
     constexpr float colourBrushStrength = 0.5f;
 
-    using ColourClock = std::chrono::steady_clock;
-
-    double colourSecondsSince(ColourClock::time_point start)
-    {
-        return std::chrono::duration<double>(ColourClock::now() - start).count();
-    }
-
-    void colourEnsureJuce()
-    {
-        // Never torn down: the framework outlives every static of the program.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
+    using bench::Clock;
+    using bench::secondsSince;
 
     // Rows across the canvas, a margin of half the brush inside its edges,
     // starting over at the top when they reach the bottom.
@@ -94,7 +84,7 @@ namespace
     {
         ColourScene()
         {
-            colourEnsureJuce();
+            bench::ensureFramework();
             photo = bench::makePatternPhoto(colourCanvasWidth, colourCanvasHeight);
             large = new SxImageRgbaBytes(colourLargeWidth, colourLargeHeight);
             small = new SxImageRgbaBytes(colourCanvasWidth, colourCanvasHeight);
@@ -139,18 +129,6 @@ namespace
             }
         }
 
-        juce::MouseEvent event(juce::Point<float> at, bool down)
-        {
-            const auto mods = down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
-            const auto now = juce::Time::getCurrentTime();
-            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation,
-                                    juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                    juce::MouseInputSource::defaultTiltY, canvas.get(), canvas.get(), now, downAt, now,
-                                    1, down);
-        }
-
         SxImageRgbaBytes* photo = nullptr;
         SxImageRgbaBytes* large = nullptr;
         SxImageRgbaBytes* small = nullptr;
@@ -161,7 +139,6 @@ namespace
         std::unique_ptr<SxColorBrushTool> colourTool;
         std::unique_ptr<SxBrushTool> maskTool;
         SxTool* current = nullptr;
-        juce::Point<float> downAt;
     };
 
     ColourScene& colourScene()
@@ -180,26 +157,26 @@ namespace
     StrokeTimes dragStroke(ColourScene& s, float step, float brushSize, juce::Image* picture)
     {
         StrokeTimes times;
-        s.downAt = colourPathPoint(0, step, brushSize);
-        s.canvas->mouseDown(s.event(s.downAt, true));
+        bench::CanvasPointer pointer(*s.canvas);
+        pointer.press(colourPathPoint(0, step, brushSize));
         const float reach = brushSize / 2.0f + 4.0f;
         for (int i = 1; i <= colourDragEvents; ++i)
         {
             const auto from = colourPathPoint(i - 1, step, brushSize), to = colourPathPoint(i, step, brushSize);
-            auto start = ColourClock::now();
-            s.canvas->mouseDrag(s.event(to, true));
-            times.stamp += colourSecondsSince(start);
+            auto start = Clock::now();
+            pointer.drag(to);
+            times.stamp += secondsSince(start);
             if (picture == nullptr)
                 continue;
-            start = ColourClock::now();
+            start = Clock::now();
             {
                 juce::Graphics g(*picture);
                 g.reduceClipRegion(juce::Rectangle<float>(from, to).expanded(reach).getSmallestIntegerContainer());
                 s.canvas->paintEntireComponent(g, false);
             }
-            times.preview += colourSecondsSince(start);
+            times.preview += secondsSince(start);
         }
-        s.canvas->mouseUp(s.event(colourPathPoint(colourDragEvents, step, brushSize), false));
+        pointer.release(colourPathPoint(colourDragEvents, step, brushSize));
         return times;
     }
 
@@ -230,7 +207,7 @@ namespace
     {
         const int half = (int) brushSize / 2 + 3;
         const cv::Rect bounds(0, 0, image.cols, image.rows);
-        const auto start = ColourClock::now();
+        const auto start = Clock::now();
         for (const auto& p : dabs)
         {
             const cv::Rect r = cv::Rect((int) p.x - half, (int) p.y - half, 2 * half + 1, 2 * half + 1) & bounds;
@@ -240,7 +217,7 @@ namespace
                        cv::Scalar(255, 255, 0, 0), cv::FILLED, cv::LINE_AA);
             cv::addWeighted(roi, 1.0 - colourBrushStrength, layer, colourBrushStrength, 0.0, roi);
         }
-        return colourSecondsSince(start);
+        return secondsSince(start);
     }
 }
 

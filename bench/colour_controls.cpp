@@ -3,6 +3,7 @@
 // into an image (under 3 ms each), and the palette chooser shown over 100
 // palettes (0.1 to 0.2 s).
 #include "app/TessarynAppComponent.h"
+#include "bench/support/BenchFramework.h"
 #include "extras/wizards/SxColorPaletteList.h"
 #include "extras/wizards/SxColourSelectorBase.h"
 #include "ui/kit/ColorHistoryAddon.h"
@@ -20,13 +21,6 @@
 
 namespace
 {
-    void ensureJuce()
-    {
-        // Never torn down: the framework outlives every static of the program.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
-
     SxColourList fullHistory()
     {
         SxColourList list;
@@ -41,11 +35,7 @@ namespace
     {
         Scene()
         {
-            ensureJuce();
-            home = juce::File::createTempFile("colour-controls-home");
-            home.createDirectory();
-            ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-            ::setenv("XDG_CONFIG_HOME", home.getChildFile("cfg").getFullPathName().toRawUTF8(), 1);
+            bench::ensureFramework();
             frame = std::make_unique<TessarynAppComponent>();
             frame->setSize(1280, 800);
             frame->initialise();
@@ -59,10 +49,9 @@ namespace
         {
             frame->prepareForShutdown();
             frame.reset();
-            home.deleteRecursively();
         }
 
-        juce::File home;
+        bench::TemporaryHome home { "colour-controls-home", "cfg" };
         std::unique_ptr<TessarynAppComponent> frame;
         ColorHistoryAddon history;
         bool ready = false;
@@ -73,22 +62,11 @@ namespace
         static auto* s = new Scene();
         return *s;
     }
-
-    void paintInto(benchmark::State& state, juce::Component& component)
-    {
-        juce::Image target(juce::Image::ARGB, component.getWidth(), component.getHeight(), true,
-                           juce::SoftwareImageType());
-        for (auto _ : state)
-        {
-            juce::Graphics g(target);
-            component.paintEntireComponent(g, true);
-        }
-    }
 }
 
 static void BM_ColourSpaceForNewHue(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     SxColourSelectorBase selector(2 | 4 | 8, 4, 4);
     selector.setSize(236, 298);
     float hue = 0.0f;
@@ -110,7 +88,7 @@ static void BM_PaintHistoryRow(benchmark::State& state)
     column.setSize(256, 400);
     column.addAndMakeVisible(row);
     state.counters["width"] = row.getWidth();
-    paintInto(state, row);
+    bench::paintEveryIteration(state, row);
 }
 BENCHMARK(BM_PaintHistoryRow)->Unit(benchmark::kMillisecond);
 
@@ -123,7 +101,7 @@ static void BM_PaintProSelector(benchmark::State& state)
     column.setSize(256, 400);
     column.addAndMakeVisible(pro);
     state.counters["width"] = pro.getWidth();
-    paintInto(state, pro);
+    bench::paintEveryIteration(state, pro);
 }
 BENCHMARK(BM_PaintProSelector)->Unit(benchmark::kMillisecond);
 

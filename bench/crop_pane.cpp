@@ -7,6 +7,8 @@
 // Targets: opening under 0.5 s, a paint under 8 ms (drags at 60 Hz), the cut
 // under 50 ms.
 #include "app/GenericAppComponent.h"
+#include "bench/support/BenchFramework.h"
+#include "bench/support/ResidentMemory.h"
 #include "core/SxApplicationFolder.h"
 #include "core/SxImageRgbaBytes.h"
 #include "ui/panels/CropController.h"
@@ -16,10 +18,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
 #include <memory>
-
-#include <sys/stat.h>
 
 namespace
 {
@@ -27,37 +26,13 @@ namespace
     constexpr int paneSide = 600;
     const char* const rawName = "origBeforeEdit.tmp";
 
-    void ensureJuce()
-    {
-        // Never torn down: the framework outlives every static of the program.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
-
-    double peakResidentMb()
-    {
-        juce::StringArray lines;
-        lines.addLines(juce::File("/proc/self/status").loadFileAsString());
-        for (const auto& line : lines)
-            if (line.startsWith("VmHWM:"))
-                return (double) line.fromFirstOccurrenceOf(":", false, false).trim().getLargeIntValue() / 1024.0;
-        return 0.0;
-    }
-
     // A private home holding the raw copy of a structured 6000 x 4000 photo.
     struct Scene
     {
         Scene()
         {
-            ensureJuce();
-            home = juce::File::createTempFile("crop-pane-home");
-            home.createDirectory();
-            const auto runtime = home.getChildFile("runtime");
-            runtime.createDirectory();
-            ::chmod(runtime.getFullPathName().toRawUTF8(), 0700);
-            ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-            ::setenv("XDG_CONFIG_HOME", home.getChildFile("cfg").getFullPathName().toRawUTF8(), 1);
-            ::setenv("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
+            bench::ensureFramework();
+            bench::usePrivateRuntime(home.folder);
             // The raw copy lives in the program's folder, which its name picks.
             setProductNameSource([] { return juce::String("Tessaryn Art"); });
 
@@ -76,8 +51,6 @@ namespace
             ready = photo->saveRawFile(rawName);
         }
 
-        ~Scene() { home.deleteRecursively(); }
-
         std::unique_ptr<CropController> makePane(SxImageRgbaBytes* image) const
         {
             auto pane = std::make_unique<CropController>();
@@ -87,7 +60,7 @@ namespace
             return pane;
         }
 
-        juce::File home;
+        bench::TemporaryHome home { "crop-pane-home", "cfg" };
         SxOwned<SxImageRgbaBytes> photo;
         bool ready = false;
     };
@@ -110,7 +83,7 @@ namespace
                 return state.SkipWithError("the raw copy could not be read");
             benchmark::DoNotOptimize(original->pixels);
         }
-        state.counters["peakMB"] = peakResidentMb();
+        state.counters["peakMB"] = bench::peakResidentMegabytes();
     }
 
     void openingRescale(benchmark::State& state)
@@ -151,7 +124,7 @@ namespace
             auto pane = s.makePane(original.get());
             benchmark::DoNotOptimize(pane.get());
         }
-        state.counters["peakMB"] = peakResidentMb();
+        state.counters["peakMB"] = bench::peakResidentMegabytes();
     }
 
     // The pane painted whole, as the worst drag step repaints it, with the

@@ -5,6 +5,7 @@
 // effect panel alone (the area a slide frame changes).
 #include "app/GenericAppDocument.h"
 #include "app/TessarynAppComponent.h"
+#include "bench/support/BenchFramework.h"
 #include "core/SxImageRgbaBytes.h"
 #include "tests/support/MessageLoopWait.h"
 
@@ -19,13 +20,6 @@ namespace
     constexpr int frameWidth = 1280, frameHeight = 800;
     // A 4:3 photo larger than the preview box, fitted as an opened photo is.
     constexpr int photoWidth = 2000, photoHeight = 1500;
-
-    void ensureJuce()
-    {
-        // Never torn down: the framework outlives every static of the program.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
 
     bool writePhoto(const juce::File& file)
     {
@@ -61,18 +55,14 @@ namespace
     {
         Scene()
         {
-            ensureJuce();
-            home = juce::File::createTempFile("frame-repaint-home");
-            home.createDirectory();
-            ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-            ::setenv("XDG_CONFIG_HOME", home.getChildFile("cfg").getFullPathName().toRawUTF8(), 1);
+            bench::ensureFramework();
 
             frame = std::make_unique<BenchFrame>();
             frame->buildUserInterface();
             frame->setupTooltips();
             frame->setSize(frameWidth, frameHeight);
 
-            const auto file = home.getChildFile("photo.jpg");
+            const auto file = home.folder.getChildFile("photo.jpg");
             ready = writePhoto(file) && frame->openImageFile(file, false)
                     && runUntil([this] { return ! FramePhotoWorkflow::isRenderThreadRunning() && ! frame->isPreviewRendering(); },
                                 60000);
@@ -91,10 +81,9 @@ namespace
         ~Scene()
         {
             frame.reset();
-            home.deleteRecursively();
         }
 
-        juce::File home;
+        bench::TemporaryHome home { "frame-repaint-home", "cfg" };
         std::unique_ptr<BenchFrame> frame;
         bool ready = false;
     };
@@ -103,17 +92,6 @@ namespace
     {
         static auto* s = new Scene();
         return *s;
-    }
-
-    void paintInto(benchmark::State& state, juce::Component& component)
-    {
-        juce::Image target(juce::Image::ARGB, component.getWidth(), component.getHeight(), true,
-                           juce::SoftwareImageType());
-        for (auto _ : state)
-        {
-            juce::Graphics g(target);
-            component.paintEntireComponent(g, true);
-        }
     }
 }
 
@@ -130,7 +108,7 @@ static void BM_RepaintWholeFrame(benchmark::State& state)
         state.counters["imageWidth"] = working->width;
         state.counters["imageHeight"] = working->height;
     }
-    paintInto(state, *s.frame);
+    bench::paintEveryIteration(state, *s.frame);
 }
 BENCHMARK(BM_RepaintWholeFrame)->Unit(benchmark::kMillisecond);
 
@@ -144,7 +122,7 @@ static void paintFramePart(benchmark::State& state, juce::Component* (*partOf)(B
         state.SkipWithError("the frame could not open its photo");
         return;
     }
-    paintInto(state, *part);
+    bench::paintEveryIteration(state, *part);
 }
 
 static void BM_RepaintEffectPanel(benchmark::State& state)

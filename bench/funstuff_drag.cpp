@@ -16,10 +16,10 @@
 // 20: 100 items; the tool's work with 100 items should stay within 2x of that
 // with 10). Steps run in gestures of 100 between a press and a release (or
 // the burst's final report).
-#include "app/GenericAppComponent.h"
 #include "app/GenericAppDocument.h"
-#include "app/StaticImageLayer.h"
-#include "bench/support/BenchRasters.h"
+#include "bench/support/BenchFramework.h"
+#include "bench/support/CanvasPointer.h"
+#include "bench/support/TimedFrame.h"
 #include "core/SxImageRgbaBytes.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -31,10 +31,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <chrono>
-#include <cmath>
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -46,24 +43,8 @@ namespace
     constexpr int stepsPerGesture = 100;
     constexpr int groupLayers = 2;
 
-    using Clock = std::chrono::steady_clock;
-
-    double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-    void ensureJuce()
-    {
-        // Never torn down: the framework outlives every static of the program.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
-
-    void usePrivateHome()
-    {
-        const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("funstuff_drag_bench");
-        home.getChildFile(".config").createDirectory();
-        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
-    }
+    using bench::Clock;
+    using bench::secondsSince;
 
     // A layer that owns stickers and takes the tool's reports as an effect
     // layer would, keeping them.
@@ -93,33 +74,17 @@ namespace
         int reports = 0;
     };
 
-    class BenchFrame : public GenericAppComponent
+    class BenchFrame : public bench::TimedFrame<>
     {
     public:
-        BenchFrame()
-        {
-            profile.productName = "Tessaryn Art";
-            getCanvas().canvas = &document;
-            addAndMakeVisible(document);
-            document.setBounds(0, 0, canvasWidth, canvasHeight);
-        }
+        BenchFrame() : TimedFrame(canvasWidth, canvasHeight) {}
         ~BenchFrame() override
         {
             setCurrentTool(nullptr);
             panel.reset();
-            layerStack.reset();
-            getCanvas().canvas = nullptr;
         }
 
-        void pushUndoState() override {}
         void requestStackRender(bool, const SxRect*) override {}
-
-        void renderRegion(const SxRect& rect, bool quick) override
-        {
-            const auto start = Clock::now();
-            GenericAppComponent::renderRegion(rect, quick);
-            regionSeconds += secondsSince(start);
-        }
 
         // The photo, then layerCount sticker layers of five stickers each,
         // spread over the image, and the layers panel over the stack.
@@ -127,13 +92,7 @@ namespace
         {
             setCurrentTool(nullptr);
             panel.reset();
-            auto* photo = bench::makePatternPhoto(workingWidth, workingHeight);
-            photoWorkflow.workingImage.reset(photo);
-            layerStack = std::make_unique<LayerManager>();
-            layerStack->setCallback(this);
-            auto* base = new StaticImageLayer();
-            base->setImage(photo);
-            layerStack->appendLayer(base);
+            auto* photo = openPhoto(workingWidth, workingHeight);
             for (int l = 0; l < layerCount; ++l)
             {
                 auto* layer = new StickerLayer();
@@ -157,19 +116,11 @@ namespace
             panel->updateComponent();
         }
 
-        GenericAppDocument document;
         std::unique_ptr<LayerController> panel;
-        double regionSeconds = 0.0;
     };
 
     struct Scene
     {
-        Scene()
-        {
-            ensureJuce();
-            usePrivateHome();
-            frame = std::make_unique<BenchFrame>();
-        }
         ~Scene()
         {
             frame->setCurrentTool(nullptr);
@@ -202,35 +153,9 @@ namespace
             frame->setCurrentTool(tool.get());
         }
 
-        GenericAppDocument& canvas() { return frame->document; }
-
-        juce::MouseEvent event(juce::Point<float> at, bool down)
-        {
-            const auto mods = down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
-            const auto now = juce::Time::getCurrentTime();
-            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation,
-                                    juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                    juce::MouseInputSource::defaultTiltY, &canvas(), &canvas(), now, downAt, now, 1,
-                                    down);
-        }
-        juce::Point<float> view(const SxPoint& imagePoint)
-        {
-            const SxPoint v = canvas().imageToViewPoint(imagePoint);
-            return { v.x, v.y };
-        }
-        void press(juce::Point<float> at)
-        {
-            downAt = at;
-            canvas().mouseDown(event(at, true));
-        }
-        void drag(juce::Point<float> at) { canvas().mouseDrag(event(at, true)); }
-        void release(juce::Point<float> at) { canvas().mouseUp(event(at, false)); }
-
-        std::unique_ptr<BenchFrame> frame;
+        std::unique_ptr<BenchFrame> frame = bench::startFrame<BenchFrame>("funstuff_drag_bench");
         std::unique_ptr<SxLayerFunStuffPlacementTool> tool;
-        juce::Point<float> downAt;
+        bench::CanvasPointer pointer { frame->document };
         int openLayers = 0;
     };
 
@@ -248,17 +173,10 @@ namespace
     };
 
     // Step i of a gesture: a move wanders about the grab point; a corner drag
-    // circles the box's centre while its distance swings between 0.8 and 1.2.
+    // turns and scales about the box's centre.
     juce::Point<float> stepPoint(bool corner, const juce::Point<float>& grab, const juce::Point<float>& centre, int i)
     {
-        const float t = (float) i / (float) stepsPerGesture;
-        if (! corner)
-            return { grab.x + 30.0f * std::sin(t * 6.2831853f), grab.y + 20.0f * std::sin(t * 12.566371f) };
-        const float angle = t * 1.5f;
-        const float scale = 1.0f + 0.2f * std::sin(t * 6.2831853f);
-        const float dx = grab.x - centre.x, dy = grab.y - centre.y;
-        const float c = std::cos(angle), s = std::sin(angle);
-        return { centre.x + scale * (c * dx - s * dy), centre.y + scale * (s * dx + c * dy) };
+        return bench::gestureStepPoint(corner, grab, centre, i, stepsPerGesture, { 30.0f, 20.0f });
     }
 }
 
@@ -285,7 +203,7 @@ static void BM_FunStuffStep(benchmark::State& state)
             s.tool->getNudgeSettle().runNow();
         }
         else if (pressed)
-            s.release(last);
+            s.pointer.release(last);
         pressed = false;
     };
 
@@ -300,9 +218,9 @@ static void BM_FunStuffStep(benchmark::State& state)
                 const SxPlacement& box = kind == groupCorner ? s.tool->groupFrame : *s.layer(0)->items.front();
                 SxPlacement target = box;
                 target.updateCorners();
-                centre = s.view(target.centre);
-                grab = kind == groupCorner ? s.view(target.corners[3]) : centre;
-                s.press(grab);
+                centre = s.frame->viewPointOf(target.centre);
+                grab = kind == groupCorner ? s.frame->viewPointOf(target.corners[3]) : centre;
+                s.pointer.press(grab);
                 pressed = true;
             }
             i = 0;
@@ -317,7 +235,7 @@ static void BM_FunStuffStep(benchmark::State& state)
         else
         {
             last = stepPoint(kind == groupCorner, grab, centre, i);
-            s.drag(last);
+            s.pointer.drag(last);
         }
         stepSeconds += secondsSince(start);
         regionSeconds += s.frame->regionSeconds - regionBefore;

@@ -8,6 +8,7 @@
 // cached. Each reports its texture reads per output pixel: no blur pass reads
 // more than 13 taps, so from radius 176 on the cost stops growing.
 #include "bench/support/BenchRasters.h"
+#include "bench/support/GpuRuns.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/filters/GPUImageBox12BlurFilter.h"
@@ -93,17 +94,10 @@ namespace
         SxStructureTensorPlan plan;
         planStructureTensorAngles(width, height, 1.0f, tensorBlur, fullSize, plan);
 
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            Raster image(photo->clone());
-            state.ResumeTiming();
-            if (! computeStructureTensorAngles(*image, 1.0f, tensorBlur, fullSize))
-            {
-                state.SkipWithError("structure tensor angles failed");
-                break;
-            }
-        }
+        bench::runOnCopies(state, *photo,
+                           [&](SxImageRgbaBytes& image)
+                           { return computeStructureTensorAngles(image, 1.0f, tensorBlur, fullSize); },
+                           "structure tensor angles failed");
         releaseSharedGLContextFully();
 
         SxTileCounts tiles;

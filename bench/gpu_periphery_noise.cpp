@@ -11,6 +11,7 @@
 // and include the program builds; warm runs should compile nothing. Each GPU
 // run reports the programs it compiled.
 #include "bench/support/BenchRasters.h"
+#include "bench/support/GpuRuns.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GLProgram.h"
@@ -43,31 +44,11 @@ namespace
         return mask;
     }
 
-    void reportCompiles(benchmark::State& state, int compilesBefore)
-    {
-        state.counters["compiles"] = benchmark::Counter(GLProgram::getCompiledProgramCount() - compilesBefore,
-                                                        benchmark::Counter::kAvgIterations);
-    }
+    using bench::reportCompiles;
 
-    // Runs the operation on a fresh copy of a photo per iteration.
     void runOnPhoto(benchmark::State& state, int width, const std::function<bool(SxImageRgbaBytes&)>& run)
     {
-        const juce::ScopedLock lock(gpuRenderLock);
-        Raster photo = bench::makeRingsPhoto(width, heightFor(width));
-        const int compilesBefore = GLProgram::getCompiledProgramCount();
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            Raster image(photo->clone());
-            state.ResumeTiming();
-            if (! run(*image))
-            {
-                state.SkipWithError("operation failed");
-                break;
-            }
-        }
-        releaseSharedGLContextFully();
-        reportCompiles(state, compilesBefore);
+        bench::runOnRingsPhoto(state, width, heightFor(width), run);
     }
 
     void runOnMask(benchmark::State& state, int width, const std::function<bool(SxImageAlphaByte&)>& run)

@@ -11,6 +11,7 @@
 // nothing. Each reports its texture reads per output pixel and the programs
 // it compiled.
 #include "bench/support/BenchRasters.h"
+#include "bench/support/GpuRuns.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxImageRgbaFloat.h"
@@ -41,24 +42,8 @@ namespace
     // reports the reads per pixel given and the programs compiled per run.
     void runOnPhoto(benchmark::State& state, double readsPerPixel, const std::function<bool(SxImageRgbaBytes&)>& run)
     {
-        const juce::ScopedLock lock(gpuRenderLock);
-        Raster photo = bench::makeRingsPhoto(photoWidth, photoHeight);
-        const int compilesBefore = GLProgram::getCompiledProgramCount();
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            Raster image(photo->clone());
-            state.ResumeTiming();
-            if (! run(*image))
-            {
-                state.SkipWithError("operation failed");
-                break;
-            }
-        }
-        releaseSharedGLContextFully();
+        bench::runOnRingsPhoto(state, photoWidth, photoHeight, run);
         state.counters["reads_per_pixel"] = readsPerPixel;
-        state.counters["compiles"] = benchmark::Counter(GLProgram::getCompiledProgramCount() - compilesBefore,
-                                                        benchmark::Counter::kAvgIterations);
     }
 
     void bilateral(benchmark::State& state)

@@ -13,6 +13,7 @@
 // reports its texture reads per output pixel, the programs it compiled and
 // the noise masks it made.
 #include "bench/support/BenchRasters.h"
+#include "bench/support/GpuRuns.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GLProgram.h"
@@ -198,24 +199,14 @@ namespace
                 if ((x / 200 + y / 150) % 4 == 1)
                     photo->getRow(y)[(size_t) x * 4] = 0;
         const RunCounters counters;
-        for (auto _ : state)
+        bench::runOnCopies(state, *photo, [&](SxImageRgbaBytes& image)
         {
-            state.PauseTiming();
-            Raster image(photo->clone());
-            state.ResumeTiming();
-            bool done = false;
             if (kind == ShadowKind::paper)
-                done = renderPaperShadowGpu(*image, *relief, shading, 0, 2.0f);
-            else if (kind == ShadowKind::dualDepth)
-                done = renderPaperShadowDualDepthGpu(*image, *relief, *relief, shading, 0, 1.0f);
-            else
-                done = renderDropShadowGpu(*image, *relief, shading, 1.0f, 1.0f);
-            if (! done)
-            {
-                state.SkipWithError("shadow failed");
-                break;
-            }
-        }
+                return renderPaperShadowGpu(image, *relief, shading, 0, 2.0f);
+            if (kind == ShadowKind::dualDepth)
+                return renderPaperShadowDualDepthGpu(image, *relief, *relief, shading, 0, 1.0f);
+            return renderDropShadowGpu(image, *relief, shading, 1.0f, 1.0f);
+        }, "shadow failed");
         releaseSharedGLContextFully();
         // The march reads one depth texel per pixel of reach (a few here),
         // the blur two passes of up to 13 taps.

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,48 @@ namespace
         properties.set("MarkerData1", juce::MemoryBlock("benchmark photo", 15).toBase64Encoding());
     }
 
+    // What a TIFF written by writeTiff holds: several samples a pixel are
+    // contiguous, and a fourth one is an unassociated alpha.
+    struct TiffLayout
+    {
+        int width, height;
+        int bitsPerSample, samplesPerPixel;
+        int photometric, compression;
+        int rowsPerStrip;
+    };
+
+    // Writes the rows that fillRow makes, top first; no file when it cannot
+    // be made.
+    void writeTiff(const juce::File& file, const TiffLayout& layout,
+                   const std::function<void(int y, uint8_t* row)>& fillRow)
+    {
+        TIFF* out = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
+        if (out == nullptr)
+            return;
+        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, (uint32_t) layout.width);
+        TIFFSetField(out, TIFFTAG_IMAGELENGTH, (uint32_t) layout.height);
+        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample);
+        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, layout.samplesPerPixel);
+        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, layout.photometric);
+        TIFFSetField(out, TIFFTAG_COMPRESSION, layout.compression);
+        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, (uint32_t) layout.rowsPerStrip);
+        if (layout.samplesPerPixel > 1)
+            TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        if (layout.samplesPerPixel == 4)
+        {
+            const uint16_t extra[1] = { EXTRASAMPLE_UNASSALPHA };
+            TIFFSetField(out, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
+        const size_t rowBits = (size_t) layout.width * (size_t) (layout.bitsPerSample * layout.samplesPerPixel);
+        std::vector<uint8_t> row((rowBits + 7) / 8);
+        for (int y = 0; y < layout.height; ++y)
+        {
+            fillRow(y, row.data());
+            TIFFWriteScanline(out, row.data(), (uint32_t) y, 0);
+        }
+        TIFFClose(out);
+    }
+
     struct Photo
     {
         juce::Image image;
@@ -115,35 +158,19 @@ namespace
     private:
         void writeRgbaTiff(const juce::File& file) const
         {
-            TIFF* out = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
-            if (out == nullptr)
-                return;
-            TIFFSetField(out, TIFFTAG_IMAGEWIDTH, (uint32_t) photoWidth);
-            TIFFSetField(out, TIFFTAG_IMAGELENGTH, (uint32_t) photoHeight);
-            TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 4);
-            TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-            TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-            TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-            const uint16_t extra[1] = { EXTRASAMPLE_UNASSALPHA };
-            TIFFSetField(out, TIFFTAG_EXTRASAMPLES, 1, extra);
-            TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 16);
-
             const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readOnly);
-            std::vector<uint8_t> row((size_t) photoWidth * 4);
-            for (int y = 0; y < photoHeight; ++y)
-            {
-                const uint8_t* source = bitmap.getLinePointer(y);
-                for (int x = 0; x < photoWidth; ++x, source += 3)
-                {
-                    row[(size_t) x * 4 + 0] = source[2];
-                    row[(size_t) x * 4 + 1] = source[1];
-                    row[(size_t) x * 4 + 2] = source[0];
-                    row[(size_t) x * 4 + 3] = 255;
-                }
-                TIFFWriteScanline(out, row.data(), (uint32_t) y, 0);
-            }
-            TIFFClose(out);
+            writeTiff(file, { photoWidth, photoHeight, 8, 4, PHOTOMETRIC_RGB, COMPRESSION_NONE, 16 },
+                      [&bitmap](int y, uint8_t* row)
+                      {
+                          const uint8_t* source = bitmap.getLinePointer(y);
+                          for (int x = 0; x < photoWidth; ++x, source += 3, row += 4)
+                          {
+                              row[0] = source[2];
+                              row[1] = source[1];
+                              row[2] = source[0];
+                              row[3] = 255;
+                          }
+                      });
         }
     };
 
@@ -252,55 +279,30 @@ namespace
     void writeFaxPage(const juce::File& file)
     {
         constexpr int pageWidth = 2480, pageHeight = 3508;
-        TIFF* out = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
-        if (out == nullptr)
-            return;
-        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, (uint32_t) pageWidth);
-        TIFFSetField(out, TIFFTAG_IMAGELENGTH, (uint32_t) pageHeight);
-        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, (uint32_t) pageHeight);
-        std::vector<uint8_t> row((size_t) (pageWidth + 7) / 8);
-        for (int y = 0; y < pageHeight; ++y)
-        {
-            std::fill(row.begin(), row.end(), 0);
-            for (int x = 0; x < pageWidth; ++x)
-                if (isInkAt(x, y))
-                    row[(size_t) x / 8] |= (uint8_t) (0x80 >> (x % 8));
-            TIFFWriteScanline(out, row.data(), (uint32_t) y, 0);
-        }
-        TIFFClose(out);
+        writeTiff(file, { pageWidth, pageHeight, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, pageHeight },
+                  [](int y, uint8_t* row)
+                  {
+                      std::fill(row, row + (pageWidth + 7) / 8, 0);
+                      for (int x = 0; x < pageWidth; ++x)
+                          if (isInkAt(x, y))
+                              row[x / 8] |= (uint8_t) (0x80 >> (x % 8));
+                  });
     }
 
     void writeLzwOneStripPhoto(const juce::File& file)
     {
-        TIFF* out = TIFFOpen(file.getFullPathName().toRawUTF8(), "w");
-        if (out == nullptr)
-            return;
-        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, (uint32_t) photoWidth);
-        TIFFSetField(out, TIFFTAG_IMAGELENGTH, (uint32_t) photoHeight);
-        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, (uint32_t) photoHeight);
         const juce::Image::BitmapData bitmap(photo().image, juce::Image::BitmapData::readOnly);
-        std::vector<uint8_t> row((size_t) photoWidth * 3);
-        for (int y = 0; y < photoHeight; ++y)
-        {
-            const uint8_t* source = bitmap.getLinePointer(y);
-            for (int x = 0; x < photoWidth; ++x, source += 3)
-            {
-                row[(size_t) x * 3 + 0] = source[2];
-                row[(size_t) x * 3 + 1] = source[1];
-                row[(size_t) x * 3 + 2] = source[0];
-            }
-            TIFFWriteScanline(out, row.data(), (uint32_t) y, 0);
-        }
-        TIFFClose(out);
+        writeTiff(file, { photoWidth, photoHeight, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, photoHeight },
+                  [&bitmap](int y, uint8_t* row)
+                  {
+                      const uint8_t* source = bitmap.getLinePointer(y);
+                      for (int x = 0; x < photoWidth; ++x, source += 3, row += 3)
+                      {
+                          row[0] = source[2];
+                          row[1] = source[1];
+                          row[2] = source[0];
+                      }
+                  });
     }
 
     void BM_TiffReadBesideTiffcp(benchmark::State& state)

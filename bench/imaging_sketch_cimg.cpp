@@ -94,26 +94,6 @@ namespace
     }
     BENCHMARK(PencilSketchAtTwoRadii)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-    // The photo as a binary PPM file for gmic.
-    void writePhotoPpm(const std::string& path)
-    {
-        const SxImageRgbaBytes& photo = benchPhoto();
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr)
-            return;
-        std::fprintf(file, "P6\n%d %d\n255\n", photo.width, photo.height);
-        std::vector<uint8_t> row((size_t) photo.width * 3);
-        for (int y = 0; y < photo.height; ++y)
-        {
-            const uint8_t* p = photo.getRow(y);
-            for (int x = 0; x < photo.width; ++x)
-                for (int c = 0; c < 3; ++c)
-                    row[(size_t) x * 3 + (size_t) c] = p[x * 4 + 1 + c];
-            std::fwrite(row.data(), 1, row.size(), file);
-        }
-        std::fclose(file);
-    }
-
     // Milliseconds of one gmic process on the file, less its bare read and
     // write; below 0 when gmic is missing or fails.
     double gmicMilliseconds(const std::string& input, const std::string& output, const std::string& filter)
@@ -124,10 +104,8 @@ namespace
             return -1.0;
         }
         const auto run = [&](const std::string& commands) {
-            const std::string line = "gmic -v -1 \"" + input + "\" " + commands + " -o \"" + output + "\" > /dev/null 2>&1";
-            int status = 0;
-            const double seconds = bench::secondsOf([&] { status = std::system(line.c_str()); });
-            return status == 0 ? seconds * 1000.0 : -1.0;
+            return bench::commandMilliseconds("gmic -v -1 \"" + input + "\" " + commands + " -o \"" + output
+                                              + "\" > /dev/null 2>&1");
         };
         const double bare = run("");
         const double filtered = run(filter);
@@ -139,7 +117,7 @@ namespace
     void AnisotropicSmoothingBesideGmic(benchmark::State& state)
     {
         const std::string input = "/tmp/bench-sketch-cimg-in.ppm", output = "/tmp/bench-sketch-cimg-out.ppm";
-        writePhotoPpm(input);
+        bench::writePpm(benchPhoto(), input);
         SxImageRgbaBytes ours(benchWidth, benchHeight);
         double oursSeconds = 0.0, gmicMs = 0.0;
         for (auto _ : state)

@@ -6,6 +6,7 @@
 // (target: under 5 ms) and a combo box choice drawn in the face its item
 // names, first and later calls apart.
 #include "app/GenericAppComponent.h"
+#include "bench/support/BenchFramework.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxComboBox.h"
@@ -21,11 +22,6 @@
 
 namespace
 {
-    void ensureJuce()
-    {
-        static juce::ScopedJuceInitialiser_GUI juce;
-    }
-
     constexpr int frameWidth = 1280;
     constexpr int frameHeight = 800;
     constexpr int effectAreaWidth = 256;
@@ -93,7 +89,7 @@ namespace
 
 static void BM_AlertSlideFrame(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     BenchFrame frame;
     juce::Component::SafePointer<SxAlertComponent> alert(
         new SxAlertComponent("ExceededLayers", "Too Many Layers",
@@ -113,7 +109,7 @@ BENCHMARK(BM_AlertSlideFrame)->Unit(benchmark::kMillisecond);
 
 static void BM_NamingDialogSlideFrame(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     BenchFrame frame;
     juce::Component::SafePointer<SxNamingDialog> dialog(new SxNamingDialog("savePresetDialog", nullptr, "Save Preset"));
     juce::uint32 now = 1000;
@@ -130,7 +126,7 @@ BENCHMARK(BM_NamingDialogSlideFrame)->Unit(benchmark::kMillisecond);
 
 static void BM_SlideInPanelFrame(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     BenchFrame frame;
     juce::Component::SafePointer<SxSlideInComponent> panel(new SxSlideInComponent("placementSlideIn", nullptr));
     juce::uint32 now = 1000;
@@ -152,7 +148,7 @@ BENCHMARK(BM_SlideInPanelFrame)->Unit(benchmark::kMillisecond);
 
 static void BM_ShowPopoverWith100Rows(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     BenchFrame frame;
     frame.setVisible(true);
     juce::TextButton target("saveProjectImageButton");
@@ -195,7 +191,7 @@ namespace
 
 static void BM_ComboSetSelectedIdFirstCall(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     const auto faces = itemFaces();
     for (auto _ : state)
     {
@@ -214,7 +210,7 @@ BENCHMARK(BM_ComboSetSelectedIdFirstCall)->Unit(benchmark::kMicrosecond);
 
 static void BM_ComboSetSelectedIdLaterCalls(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     const auto faces = itemFaces();
     auto combo = makeFaceCombo(faces);
     combo->setSelectedId(1);

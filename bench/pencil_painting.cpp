@@ -104,26 +104,6 @@ namespace
     }
     BENCHMARK(MixingBrushStrokes)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-    // The photo as a binary PPM file for the peers.
-    void writePencilBenchPpm(const std::string& path)
-    {
-        const SxImageRgbaBytes& photo = pencilBenchPhoto();
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr)
-            return;
-        std::fprintf(file, "P6\n%d %d\n255\n", photo.width, photo.height);
-        std::vector<uint8_t> row((size_t) photo.width * 3);
-        for (int y = 0; y < photo.height; ++y)
-        {
-            const uint8_t* p = photo.getRow(y);
-            for (int x = 0; x < photo.width; ++x)
-                for (int c = 0; c < 3; ++c)
-                    row[(size_t) x * 3 + (size_t) c] = p[x * 4 + 1 + c];
-            std::fwrite(row.data(), 1, row.size(), file);
-        }
-        std::fclose(file);
-    }
-
     // Milliseconds of the filter in one peer process, less the same process
     // with no filter; below 0 when the program is missing or fails. The
     // command line is program, input, filter, output.
@@ -138,11 +118,9 @@ namespace
         }
         const auto run = [&](const std::string& commands)
         {
-            const std::string line = program + " " + beforeFilter + " \"" + input + "\" " + commands + " "
-                                   + (program == "gmic" ? "-o " : "") + "\"" + output + "\" > /dev/null 2>&1";
-            int status = 0;
-            const double seconds = bench::secondsOf([&] { status = std::system(line.c_str()); });
-            return status == 0 ? seconds * 1000.0 : -1.0;
+            return bench::commandMilliseconds(program + " " + beforeFilter + " \"" + input + "\" " + commands + " "
+                                              + (program == "gmic" ? "-o " : "") + "\"" + output
+                                              + "\" > /dev/null 2>&1");
         };
         const double bare = run("");
         const double filtered = run(filter);
@@ -153,7 +131,7 @@ namespace
     {
         const std::string input = "/tmp/bench-pencil-painting-in.ppm";
         const std::string output = "/tmp/bench-pencil-painting-out.ppm";
-        writePencilBenchPpm(input);
+        bench::writePpm(pencilBenchPhoto(), input);
         SxImageRgbaBytes image(pencilBenchWidth, pencilBenchHeight);
         double ours = 0.0, magick = 0.0, gmic = 0.0;
         for (auto _ : state)

@@ -16,14 +16,12 @@
 // image's width (1000: a 401 x 201 picture placed 1000 x 500; 6000: a
 // 6000 x 4000 picture). Steps run in bursts of 100 between a press and a release.
 // Target: under 16 ms per step in all, the tool's own work in microseconds.
-#include "app/GenericAppComponent.h"
 #include "app/GenericAppDocument.h"
-#include "app/StaticImageLayer.h"
+#include "bench/support/BenchFramework.h"
 #include "bench/support/BenchRasters.h"
-#include "bench/support/CountingGpuOperations.h"
+#include "bench/support/CanvasPointer.h"
+#include "bench/support/TimedFrame.h"
 #include "core/SxImageRgbaBytes.h"
-#include "layers/LayerManager.h"
-#include "layers/effect/TessarynEffect.h"
 #include "tools/SxPlacementTool.h"
 #include "ui/panels/SelectSourceWizard.h"
 
@@ -31,9 +29,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
 
 namespace
 {
@@ -41,80 +37,21 @@ namespace
     constexpr int canvasWidth = 1000, canvasHeight = 700;
     constexpr int stepsPerGesture = 100;
 
-    using Clock = std::chrono::steady_clock;
-
-    double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-    void ensureJuce()
-    {
-        // Never torn down: the framework outlives every static of the program.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
-
-    void usePrivateHome()
-    {
-        const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("placement_drag_bench");
-        home.getChildFile(".config").createDirectory();
-        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
-    }
+    using bench::Clock;
+    using bench::secondsSince;
 
     // The frame with a photo open and its effect rendered once as a preview.
-    class BenchFrame : public GenericAppComponent
+    class BenchFrame : public bench::TimedFrame<>
     {
     public:
-        BenchFrame()
-        {
-            profile.productName = "Tessaryn Art";
-            getCanvas().canvas = &document;
-            addAndMakeVisible(document);
-            document.setBounds(0, 0, canvasWidth, canvasHeight);
-        }
+        BenchFrame() : TimedFrame(canvasWidth, canvasHeight) {}
         ~BenchFrame() override
         {
             setCurrentTool(nullptr);
             document.setPaintCallback(nullptr);
-            if (effect != nullptr)
-                effect->sourceImageChanged(nullptr, true);
-            layerStack.reset();
-            getCanvas().canvas = nullptr;
         }
 
-        void pushUndoState() override {}
-
-        void renderRegion(const SxRect& rect, bool quick) override
-        {
-            const auto start = Clock::now();
-            GenericAppComponent::renderRegion(rect, quick);
-            regionSeconds += secondsSince(start);
-        }
-
-        bool open()
-        {
-            auto* photo = bench::makePatternPhoto(workingWidth, workingHeight);
-            photoWorkflow.workingImage.reset(photo);
-            layerStack = std::make_unique<LayerManager>();
-            layerStack->setCallback(this);
-            auto* base = new StaticImageLayer();
-            base->setImage(photo);
-            layerStack->appendLayer(base);
-            effect = new TessarynEffect();
-            effect->renderOperations = &gpu;
-            effect->layerCallback = this;
-            layerStack->appendLayer(effect);
-            effect->sourceImageChanged(photo, true);
-            effect->setDirty(true);
-
-            renderPreview();
-            document.setZoomAndOffsets(0.5f, 0.0f, 0.0f);
-            return effect->lastRenderSucceeded && document.getShownImage() != nullptr;
-        }
-
-        GenericAppDocument document;
-        bench::CountingGpuOperations gpu;
-        TessarynEffect* effect = nullptr;   // owned by the stack
-        double regionSeconds = 0.0;
+        bool open() { return openPhotoWithEffect(workingWidth, workingHeight, 0.5f); }
     };
 
     // The wizard as its slide-in would hold it: its placement tool current,
@@ -123,9 +60,6 @@ namespace
     {
         Scene()
         {
-            ensureJuce();
-            usePrivateHome();
-            frame = std::make_unique<BenchFrame>();
             ready = frame->open();
             wizard = std::make_unique<SelectSourceWizard>(nullptr);
             tool = std::make_unique<SxPlacementTool>("placementTool");
@@ -155,37 +89,13 @@ namespace
 
         GenericAppDocument& canvas() { return frame->document; }
 
-        juce::MouseEvent event(juce::Point<float> at, bool down)
-        {
-            const auto mods = down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
-            const auto now = juce::Time::getCurrentTime();
-            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation,
-                                    juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                    juce::MouseInputSource::defaultTiltY, &canvas(), &canvas(), now, downAt, now, 1,
-                                    down);
-        }
-        juce::Point<float> view(const SxPoint& imagePoint)
-        {
-            const SxPoint v = canvas().imageToViewPoint(imagePoint);
-            return { v.x, v.y };
-        }
-        void press(juce::Point<float> at)
-        {
-            downAt = at;
-            canvas().mouseDown(event(at, true));
-        }
-        void drag(juce::Point<float> at) { canvas().mouseDrag(event(at, true)); }
-        void release(juce::Point<float> at) { canvas().mouseUp(event(at, false)); }
-
         // Puts the placement back where the wizard fitted it.
         void resetPlacement(const SxPlacement& fitted) { wizard->getSourcePlacement() = fitted; }
 
-        std::unique_ptr<BenchFrame> frame;
+        std::unique_ptr<BenchFrame> frame = bench::startFrame<BenchFrame>("placement_drag_bench");
         std::unique_ptr<SelectSourceWizard> wizard;
         std::unique_ptr<SxPlacementTool> tool;
-        juce::Point<float> downAt;
+        bench::CanvasPointer pointer { frame->document };
         int loadedWidth = 0;
         bool ready = false;
     };
@@ -197,18 +107,10 @@ namespace
     }
 
     // The pointer position of step i of a gesture: a move wanders around the
-    // centre; a corner drag circles the centre while its distance swings
-    // between 0.8 and 1.2 of the grab distance.
+    // centre; a corner drag turns and scales about it.
     juce::Point<float> stepPoint(bool corner, const juce::Point<float>& grab, const juce::Point<float>& centre, int i)
     {
-        const float t = (float) i / (float) stepsPerGesture;
-        if (! corner)
-            return { grab.x + 60.0f * std::sin(t * 6.2831853f), grab.y + 40.0f * std::sin(t * 12.566371f) };
-        const float angle = t * 1.5f;
-        const float scale = 1.0f + 0.2f * std::sin(t * 6.2831853f);
-        const float dx = grab.x - centre.x, dy = grab.y - centre.y;
-        const float c = std::cos(angle), s = std::sin(angle);
-        return { centre.x + scale * (c * dx - s * dy), centre.y + scale * (s * dx + c * dy) };
+        return bench::gestureStepPoint(corner, grab, centre, i, stepsPerGesture, { 60.0f, 40.0f });
     }
 }
 
@@ -237,13 +139,13 @@ static void BM_PlacementDragStep(benchmark::State& state)
         {
             state.PauseTiming();
             if (steps > 0)
-                s.release(last);
+                s.pointer.release(last);
             s.resetPlacement(fitted);
             auto& placed = s.wizard->getSourcePlacement();
             placed.updateCorners();
-            centre = s.view(placed.centre);
-            grab = corner ? s.view(placed.corners[3]) : centre;
-            s.press(grab);
+            centre = s.frame->viewPointOf(placed.centre);
+            grab = corner ? s.frame->viewPointOf(placed.corners[3]) : centre;
+            s.pointer.press(grab);
             i = 0;
             state.ResumeTiming();
         }
@@ -251,7 +153,7 @@ static void BM_PlacementDragStep(benchmark::State& state)
 
         const double regionBefore = s.frame->regionSeconds;
         const auto start = Clock::now();
-        s.drag(last);
+        s.pointer.drag(last);
         stepSeconds += secondsSince(start);
         regionSeconds += s.frame->regionSeconds - regionBefore;
 
@@ -273,7 +175,7 @@ static void BM_PlacementDragStep(benchmark::State& state)
         s.frame->document.setPaintCallback(s.wizard.get());
         ++steps;
     }
-    s.release(last);
+    s.pointer.release(last);
 
     const double n = (double) std::max<int64_t>(1, steps);
     state.counters["tool_us"] = (stepSeconds - regionSeconds) / n * 1.0e6;

@@ -11,7 +11,9 @@
 // newest stretch into a picture of the same clip (peer_ms, the last 100
 // events), and ratio_last_peer.
 #include "app/GenericAppDocument.h"
+#include "bench/support/BenchFramework.h"
 #include "bench/support/BenchRasters.h"
+#include "bench/support/CanvasPointer.h"
 #include "core/SxImageRgbaBytes.h"
 #include "tools/SxPointListLineTool.h"
 
@@ -20,7 +22,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <chrono>
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -29,19 +31,8 @@ namespace
     constexpr int trailEvents = 1000, trailStep = 10, trailWindow = 100;
     constexpr int trailRowLength = 1000;
 
-    using TrailClock = std::chrono::steady_clock;
-
-    double trailSecondsSince(TrailClock::time_point start)
-    {
-        return std::chrono::duration<double>(TrailClock::now() - start).count();
-    }
-
-    void trailEnsureJuce()
-    {
-        // Never torn down: the framework outlives every static of the program.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
+    using bench::Clock;
+    using bench::secondsSince;
 
     // The serpentine: rows of trailRowLength pixels, 10 pixels apart.
     juce::Point<float> trailPointAfter(int events)
@@ -60,7 +51,7 @@ namespace
     {
         TrailScene()
         {
-            trailEnsureJuce();
+            bench::ensureFramework();
             photo = bench::makePatternPhoto(trailImageWidth, trailImageHeight);
             canvas = std::make_unique<GenericAppDocument>();
             canvas->setSize(trailImageWidth, trailImageHeight);
@@ -81,18 +72,6 @@ namespace
             photo->release();
         }
 
-        juce::MouseEvent event(juce::Point<float> at, bool down)
-        {
-            const auto mods = down ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
-            const auto now = juce::Time::getCurrentTime();
-            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                                    juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation,
-                                    juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                    juce::MouseInputSource::defaultTiltY, canvas.get(), canvas.get(), now, downAt, now,
-                                    1, down);
-        }
-
         // The view rectangle an event from a to b repaints.
         juce::Rectangle<int> repaintedBy(juce::Point<float> a, juce::Point<float> b) const
         {
@@ -102,7 +81,6 @@ namespace
         SxImageRgbaBytes* photo = nullptr;
         std::unique_ptr<GenericAppDocument> canvas;
         std::unique_ptr<SxPointListLineTool> tool;
-        juce::Point<float> downAt;
     };
 
     TrailScene& trailScene()
@@ -122,27 +100,27 @@ static void BM_PointLineTrailPaint(benchmark::State& state)
 
     for (auto _ : state)
     {
-        s.downAt = trailPointAfter(0);
-        s.canvas->mouseDown(s.event(s.downAt, true));
+        bench::CanvasPointer pointer(*s.canvas);
+        pointer.press(trailPointAfter(0));
         for (int i = 1; i <= trailEvents; ++i)
         {
             const auto from = trailPointAfter(i - 1), to = trailPointAfter(i);
-            s.canvas->mouseDrag(s.event(to, true));
+            pointer.drag(to);
             const auto clip = s.repaintedBy(from, to);
 
-            const auto start = TrailClock::now();
+            const auto start = Clock::now();
             {
                 juce::Graphics g(picture);
                 g.reduceClipRegion(clip);
                 s.canvas->paintEntireComponent(g, false);
             }
-            const double seconds = trailSecondsSince(start);
+            const double seconds = secondsSince(start);
             if (i <= trailWindow)
                 first += seconds;
             else if (i > trailEvents - trailWindow)
             {
                 last += seconds;
-                const auto peerStart = TrailClock::now();
+                const auto peerStart = Clock::now();
                 cv::Mat region = peerPicture(cv::Rect(clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight())
                                                  & cv::Rect(0, 0, trailImageWidth, trailImageHeight));
                 const cv::Point offset(clip.getX(), clip.getY());
@@ -150,11 +128,11 @@ static void BM_PointLineTrailPaint(benchmark::State& state)
                                                  cv::Point((int) to.x, (int) to.y) - offset };
                 cv::polylines(region, stretch, false, cv::Scalar(128, 128, 128, 255), 3, cv::LINE_AA);
                 cv::polylines(region, stretch, false, cv::Scalar(255, 255, 255, 255), 2, cv::LINE_AA);
-                peer += trailSecondsSince(peerStart);
+                peer += secondsSince(peerStart);
             }
         }
         points = s.tool->getPoints().size();
-        s.canvas->mouseUp(s.event(trailPointAfter(trailEvents), false));
+        pointer.release(trailPointAfter(trailEvents));
         benchmark::DoNotOptimize(picture.getPixelAt(100, 50));
     }
 

@@ -6,8 +6,7 @@
 // (bench_preset_strip, about 0.1 s for 27 presets). Runs under a private
 // HOME; needs a display (xvfb-run).
 #include "app/GenericAppComponent.h"
-#include "core/SxApplicationFolder.h"
-#include "core/SxImageFormatRegistry.h"
+#include "bench/support/PresetFolders.h"
 #include "ui/panels/PresetImageList.h"
 #include "ui/panels/PresetManagerCategory.h"
 
@@ -15,7 +14,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -34,44 +32,23 @@ namespace
         }
     };
 
-    struct Environment
+    struct Environment : bench::PresetBenchEnvironment<BenchFrame>
     {
-        Environment()
+        Environment() : PresetBenchEnvironment("preset-categories-bench", bench::RuntimeFolder::own)
         {
-            juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-            home = juce::File::createTempFile("preset-categories-bench");
-            home.createDirectory();
-            setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-            setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
-            setenv("XDG_RUNTIME_DIR", home.getFullPathName().toRawUTF8(), 1);
-            frame = std::make_unique<BenchFrame>();
-            frame->setSize(1024, 768);
             makeCategories();
-        }
-
-        ~Environment()
-        {
-            frame.reset();
-            home.deleteRecursively();
         }
 
         static void makeCategories()
         {
-            const auto root = getApplicationFolder().getChildFile("EffectPresets");
             for (int c = 0; c < categoryCount; ++c)
             {
-                const auto folder = root.getChildFile("Category " + juce::String(c).paddedLeft('0', 2));
-                folder.createDirectory();
+                const auto folder = makePresetFolder("Category " + juce::String(c).paddedLeft('0', 2));
                 for (int i = 0; i < presetsPerCategory; ++i)
                 {
-                    const auto name = juce::String(i).paddedLeft('0', 2) + " Preset";
-                    juce::FileOutputStream pre(folder.getChildFile(name + ".pre"));
-                    pre.writeInt(0x32524556);
-                    pre.writeInt(0);
                     juce::Image picture(juce::Image::ARGB, 400, 400, true);
                     picture.clear(picture.getBounds(), juce::Colour((juce::uint8) (c * 12), (juce::uint8) (i * 40), 200));
-                    juce::FileOutputStream jpeg(folder.getChildFile(name + ".jpg"));
-                    SxImageFormatRegistry::getInstance().write(picture, jpeg, "JPEG");
+                    bench::writePresetWithJpeg(folder, juce::String(i).paddedLeft('0', 2) + " Preset", picture);
                 }
             }
         }
@@ -83,9 +60,6 @@ namespace
             return strip;
         }
 
-        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-        juce::File home;
-        std::unique_ptr<BenchFrame> frame;
     };
 
     Environment& environment()

@@ -5,8 +5,7 @@
 // JPEG). Runs under a private HOME; needs a display (xvfb-run).
 #include "app/GenericAppComponent.h"
 #include "app/PresetContainerFile.h"
-#include "core/SxApplicationFolder.h"
-#include "core/SxImageFormatRegistry.h"
+#include "bench/support/PresetFolders.h"
 #include "core/SxImageRgbaBytes.h"
 #include "ui/panels/PresetImageList.h"
 
@@ -14,7 +13,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -27,35 +25,9 @@ namespace
         BenchFrame() { profile.productName = "Tessaryn Art"; }
     };
 
-    struct Environment
+    struct Environment : bench::PresetBenchEnvironment<BenchFrame>
     {
-        Environment()
-        {
-            juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-            home = juce::File::createTempFile("preset-strip-bench");
-            home.createDirectory();
-            setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-            setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
-            frame = std::make_unique<BenchFrame>();
-            frame->setSize(1024, 768);
-        }
-
-        ~Environment()
-        {
-            frame.reset();
-            home.deleteRecursively();
-        }
-
-        juce::File makeFolder(const juce::String& name)
-        {
-            auto folder = getApplicationFolder().getChildFile("EffectPresets").getChildFile(name);
-            folder.createDirectory();
-            return folder;
-        }
-
-        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-        juce::File home;
-        std::unique_ptr<BenchFrame> frame;
+        Environment() : PresetBenchEnvironment("preset-strip-bench", bench::RuntimeFolder::inherited) {}
     };
 
     Environment& environment()
@@ -82,22 +54,19 @@ namespace
     juce::File besideFolder()
     {
         static const juce::File folder = [] {
-            auto result = environment().makeFolder("BesideJpeg");
+            auto result = environment().makePresetFolder("BesideJpeg");
             SxPropertySet set;
             set.setValue("key", "value");
             for (int i = 0; i < presetCount; ++i)
             {
-                const auto name = juce::String(i).paddedLeft('0', 2) + " Preset";
-                juce::FileOutputStream pre(result.getChildFile(name + ".pre"));
-                pre.writeInt(0x32524556);
-                pre.writeInt(0);
                 juce::Image picture(juce::Image::ARGB, 400, 400, true);
                 picture.clear(picture.getBounds(), juce::Colour((juce::uint8) (i * 9), 120, 200));
-                juce::Graphics g(picture);
-                g.setColour(juce::Colours::white);
-                g.drawEllipse(40.0f, 40.0f, 320.0f, 320.0f, 12.0f);
-                juce::FileOutputStream jpeg(result.getChildFile(name + ".jpg"));
-                SxImageFormatRegistry::getInstance().write(picture, jpeg, "JPEG");
+                {
+                    juce::Graphics g(picture);
+                    g.setColour(juce::Colours::white);
+                    g.drawEllipse(40.0f, 40.0f, 320.0f, 320.0f, 12.0f);
+                }
+                bench::writePresetWithJpeg(result, juce::String(i).paddedLeft('0', 2) + " Preset", picture);
             }
             return result;
         }();
@@ -107,7 +76,7 @@ namespace
     juce::File embeddedFolder()
     {
         static const juce::File folder = [] {
-            auto result = environment().makeFolder("Embedded");
+            auto result = environment().makePresetFolder("Embedded");
             SxPropertySet set;
             set.setValue("key", "value");
             for (int i = 0; i < presetCount; ++i)

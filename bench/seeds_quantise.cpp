@@ -12,6 +12,7 @@
 //
 // "ratio" is ours over the peer.
 
+#include "bench/support/ResidentMemory.h"
 #include "bench/support/SegmentationBench.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
@@ -33,16 +34,6 @@
 
 namespace
 {
-    double peakResidentMb()
-    {
-        juce::StringArray lines;
-        lines.addLines(juce::File("/proc/self/status").loadFileAsString());
-        for (const auto& line : lines)
-            if (line.startsWith("VmHWM:"))
-                return (double) line.fromFirstOccurrenceOf(":", false, false).trim().getLargeIntValue() / 1024.0;
-        return 0.0;
-    }
-
     void SeedsAgainstOpenCv(benchmark::State& state)
     {
         const SxImageRgbaBytes& photo = bench::segmentationPhoto((int) state.range(0));
@@ -75,25 +66,13 @@ namespace
         state.counters["ratio"] = ours / peer;
         state.counters["superpixels"] = superpixels;
         state.counters["pyramid_MB"] = pyramidMb;
-        state.counters["peak_MB"] = peakResidentMb();
+        state.counters["peak_MB"] = bench::peakResidentMegabytes();
         releaseSharedGLContextFully();
     }
     BENCHMARK(SeedsAgainstOpenCv)
         ->ArgsProduct({ { 0, 1 }, { 400, 2000 } })
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-
-    void writePpm(const juce::File& file, const SxImageRgbaBytes& image)
-    {
-        std::ofstream out(file.getFullPathName().toStdString(), std::ios::binary);
-        out << "P6\n" << image.width << " " << image.height << "\n255\n";
-        for (int y = 0; y < image.height; ++y)
-        {
-            const uint8_t* p = image.getRow(y);
-            for (int x = 0; x < image.width; ++x, p += 4)
-                out.write(reinterpret_cast<const char*>(p + 1), 3);
-        }
-    }
 
     // The real ImageMagick: the Debian binary, not a stand-in earlier on the path.
     juce::String imageMagickConvert()
@@ -111,7 +90,7 @@ namespace
         const juce::File folder = juce::File::createTempFile("quantise-bench");
         folder.createDirectory();
         const juce::File input = folder.getChildFile("in.ppm"), output = folder.getChildFile("out.ppm");
-        writePpm(input, photo);
+        bench::writePpm(photo, input.getFullPathName().toStdString());
         const juce::String convert = imageMagickConvert();
         bool havePeer = convert.isNotEmpty();
         if (! havePeer)
@@ -152,7 +131,7 @@ namespace
             seedsPosterise(photo, output, (float) photo.width, (float) photo.height, palette, 1000, 8);
             benchmark::DoNotOptimize(output.get());
         }
-        state.counters["peak_MB"] = peakResidentMb();
+        state.counters["peak_MB"] = bench::peakResidentMegabytes();
         releaseSharedGLContextFully();
     }
     BENCHMARK(PosteriseEndToEnd)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -22,6 +22,7 @@
 // (default 20). Run with LIBGL_ALWAYS_SOFTWARE=1; a run takes minutes.
 #include "app/PhotoFileReader.h"
 #include "app/PhotoFileWriter.h"
+#include "bench/support/BenchFramework.h"
 #include "bench/support/BenchRasters.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/ProgramCache.h"
@@ -147,7 +148,7 @@ namespace
         // leaves the allocator's own bar, to show what the setting saves.
         if (setting("SX_SOAK_HEAP_KEEPS_LARGE_BLOCKS", 0) != 1)
             LargeBlockAllocation::returnLargeBlocksToTheSystem();
-        static juce::ScopedJuceInitialiser_GUI framework;
+        bench::ensureFramework();
         const int previews = setting("SX_SOAK_PREVIEWS", 200);
         const int fullRenders = setting("SX_SOAK_FULL_RENDERS", 20);
         const int fullWidth = setting("SX_SOAK_FULL_WIDTH", 4000);

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace bench
 {
@@ -64,5 +66,22 @@ namespace bench
         auto* image = new SxImageRgbaBytes(width, height);
         fillPatternPhoto(*image);
         return image;
+    }
+
+    // The raster's colours as a binary PPM file, the picture the peer
+    // programs read.
+    inline void writePpm(const SxImageRgbaBytes& image, const std::string& path)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n" << image.width << " " << image.height << "\n255\n";
+        std::string row((size_t) image.width * 3, '\0');
+        for (int y = 0; y < image.height; ++y)
+        {
+            const uint8_t* p = image.getRow(y);
+            for (int x = 0; x < image.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[(size_t) x * 3 + (size_t) c] = (char) p[x * 4 + 1 + c];
+            out.write(row.data(), (std::streamsize) row.size());
+        }
     }
 }

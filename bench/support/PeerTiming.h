@@ -12,7 +12,9 @@
 #include <opencv2/core.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace bench
 {
@@ -24,6 +26,15 @@ namespace bench
     }
 
     inline double millisecondsOf(const std::function<void()>& work) { return secondsOf(work) * 1000.0; }
+
+    // Milliseconds of one run of a shell command line (a peer program's
+    // process); below 0 when it fails.
+    inline double commandMilliseconds(const std::string& line)
+    {
+        int status = 0;
+        const double seconds = secondsOf([&] { status = std::system(line.c_str()); });
+        return status == 0 ? seconds * 1000.0 : -1.0;
+    }
 
     // 0 is all of OpenCV's pool.
     inline void useThreads(int threads) { cv::setNumThreads(threads == 0 ? -1 : threads); }
