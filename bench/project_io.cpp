@@ -9,7 +9,9 @@
 #include "app/PresetFileV3.h"
 #include "app/PresetContainerFile.h"
 #include "app/ProjectContents.h"
+#include "bench/support/BenchFramework.h"
 #include "bench/support/BenchRasters.h"
+#include "bench/support/ResidentMemory.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageStorage.h"
 #include "core/SxJpegImageFormat.h"
@@ -18,23 +20,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-
-#include <sys/stat.h>
 
 namespace
 {
     constexpr int photoWidth = 4000, photoHeight = 3000;
-
-    long peakResidentKb()
-    {
-        juce::StringArray lines;
-        lines.addLines(juce::File("/proc/self/status").loadFileAsString());
-        for (const auto& line : lines)
-            if (line.startsWith("VmHWM:"))
-                return line.fromFirstOccurrenceOf(":", false, false).trim().getLargeIntValue();
-        return 0;
-    }
 
     // Starts the high-water mark again from the current resident size.
     void resetPeak() { juce::File("/proc/self/clear_refs").replaceWithText("5"); }
@@ -43,30 +32,11 @@ namespace
 
     void report(const char* stage, double ms)
     {
-        std::printf("%-40s %9.1f ms   VmHWM %8.1f MB\n", stage, ms, peakResidentKb() / 1024.0);
+        std::printf("%-40s %9.1f ms   VmHWM %8.1f MB\n", stage, ms, bench::peakResidentMegabytes());
         std::fflush(stdout);
     }
 
     using BenchFrame = phototest::PhotoFrame;
-
-    struct BenchFolder
-    {
-        BenchFolder()
-        {
-            folder = juce::File::createTempFile("project-bench");
-            folder.createDirectory();
-            auto runtime = folder.getChildFile("runtime");
-            runtime.createDirectory();
-            ::chmod(runtime.getFullPathName().toRawUTF8(), 0700);
-            ::setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
-            ::setenv("XDG_CONFIG_HOME", folder.getChildFile("cfg").getFullPathName().toRawUTF8(), 1);
-            ::setenv("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~BenchFolder() { folder.deleteRecursively(); }
-
-        juce::File folder;
-    };
 
     // Opens a small photo, then puts the noisy 12-megapixel one in its
     // place with its working image, as opening it would.
@@ -125,21 +95,18 @@ namespace
 
     void projectWrite(benchmark::State& state)
     {
-        if (std::getenv("DISPLAY") == nullptr)
-        {
-            state.SkipWithError("needs an X server");
+        if (! bench::hasDisplay(state))
             return;
-        }
         juce::ScopedJuceInitialiser_GUI framework;
-        BenchFolder bench;
+        bench::TemporaryHome home { "project-bench", "cfg", bench::RuntimeFolder::own };
         BenchFrame frame;
         frame.setReplaying(true);
-        if (! prepareFrame(frame, bench.folder))
+        if (! prepareFrame(frame, home.folder))
         {
             state.SkipWithError("the photo could not be prepared");
             return;
         }
-        const auto target = bench.folder.getChildFile("bench.kvh");
+        const auto target = home.folder.getChildFile("bench.kvh");
         // The preview the canvas shows when the user saves.
         auto started = now();
         frame.getLayerStack()->renderStack(nullptr, false, false);
@@ -162,17 +129,14 @@ namespace
 
     void projectRead(benchmark::State& state)
     {
-        if (std::getenv("DISPLAY") == nullptr)
-        {
-            state.SkipWithError("needs an X server");
+        if (! bench::hasDisplay(state))
             return;
-        }
         juce::ScopedJuceInitialiser_GUI framework;
-        BenchFolder bench;
+        bench::TemporaryHome home { "project-bench", "cfg", bench::RuntimeFolder::own };
         BenchFrame frame;
         frame.setReplaying(true);
-        const auto target = bench.folder.getChildFile("bench.kvh");
-        if (! prepareFrame(frame, bench.folder) || ! frame.writeProjectFile(target))
+        const auto target = home.folder.getChildFile("bench.kvh");
+        if (! prepareFrame(frame, home.folder) || ! frame.writeProjectFile(target))
         {
             state.SkipWithError("the project could not be written");
             return;
