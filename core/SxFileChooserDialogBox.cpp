@@ -8,6 +8,25 @@ SxFileChooserDialogBox::SxFileChooserDialogBox(const juce::String& title, juce::
 {
 }
 
+juce::File SxFileChooserDialogBox::chooseFile(const juce::String& title, const juce::File& start,
+                                              const juce::String& filePatterns, int browserFlags,
+                                              const Preparation& prepare)
+{
+#if JUCE_MODAL_LOOPS_PERMITTED
+    const juce::WildcardFileFilter filter(filePatterns.containsNonWhitespaceChars() ? filePatterns : "*", {}, {});
+    juce::FileBrowserComponent browser(browserFlags, start, &filter, nullptr);
+    const bool warnAboutOverwriting = (browserFlags & juce::FileBrowserComponent::warnAboutOverwriting) != 0;
+    SxFileChooserDialogBox box(title, browser, warnAboutOverwriting);
+    if (prepare)
+        prepare(browser, box);
+    if (box.show() && browser.getNumSelectedFiles() > 0)
+        return browser.getSelectedFile(0);
+#else
+    juce::ignoreUnused(title, start, filePatterns, browserFlags, prepare);
+#endif
+    return {};
+}
+
 juce::TextEditor* SxFileChooserDialogBox::findFileNameBox(juce::FileBrowserComponent& browser)
 {
     for (auto* child : browser.getChildren())

@@ -36,16 +36,8 @@ void SxFileOpenDialog::openTypedFilesOnReturn(juce::FileBrowserComponent& browse
 juce::File SxFileOpenDialog::chooseFile(const juce::String& title, const juce::File& start,
                                         const juce::String& filePatterns)
 {
-#if JUCE_MODAL_LOOPS_PERMITTED
-    const juce::WildcardFileFilter filter(filePatterns.containsNonWhitespaceChars() ? filePatterns : "*", {}, {});
-    juce::FileBrowserComponent browser(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                       start, &filter, nullptr);
-    SxFileChooserDialogBox box(title, browser, false);
-    openTypedFilesOnReturn(browser, box);
-    if (box.show() && browser.getNumSelectedFiles() > 0)
-        return browser.getSelectedFile(0);
-#else
-    juce::ignoreUnused(title, start, filePatterns);
-#endif
-    return {};
+    return SxFileChooserDialogBox::chooseFile(title, start, filePatterns,
+                                              juce::FileBrowserComponent::openMode
+                                                  | juce::FileBrowserComponent::canSelectFiles,
+                                              openTypedFilesOnReturn);
 }
