@@ -1,5 +1,6 @@
 #include "SxBezierCurve.h"
 
+#include "core/SxGeometry.h"
 #include "core/SxPropertySet.h"
 #include "core/SxResampling.h"
 #include "core/SxStoredNumber.h"
@@ -252,20 +253,7 @@ SxPoint SxBezierCurve::getCentre() const noexcept
         return SxPoint(0.0f, 0.0f);
 
     SxRect bound = SxRect::emptyStart;
-    bool first = true;
-    auto take = [&bound, &first](const SxPoint& p)
-    {
-        if (first)
-        {
-            bound = SxRect(p.x, p.y, p.x, p.y);
-            first = false;
-            return;
-        }
-        bound.left = std::min(bound.left, p.x);
-        bound.top = std::min(bound.top, p.y);
-        bound.right = std::max(bound.right, p.x);
-        bound.bottom = std::max(bound.bottom, p.y);
-    };
+    auto take = [&bound](const SxPoint& p) { unionDirtyRect(bound, SxRect(p.x, p.y, p.x, p.y)); };
 
     const size_t last = controlPoints.size() - 1;
     for (size_t i = 0; i <= last; ++i)

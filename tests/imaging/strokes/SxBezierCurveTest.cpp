@@ -241,6 +241,22 @@ namespace bezierCurveTest
         EXPECT_EQ(none.y, 0.0f);
     }
 
+    // The box takes the inner handles (the first point's outgoing one, the
+    // last point's incoming one) and leaves the two outer ones out.
+    TEST(SxBezierCurve, CentreOfAnchorsAndInnerHandles)
+    {
+        SxBezierCurve curve;
+        curve.controlPoints = { controlPoint(0, 0, -900, -900, 10, -40), controlPoint(100, 20, 130, 60, 900, 900) };
+        const SxPoint centre = curve.getCentre();
+        EXPECT_EQ(centre.x, 65.0f);
+        EXPECT_EQ(centre.y, 10.0f);
+
+        SxBezierCurve single;
+        single.controlPoints = { controlPoint(-7, 3, -900, -900, 900, 900) };
+        EXPECT_EQ(single.getCentre().x, -7.0f);
+        EXPECT_EQ(single.getCentre().y, 3.0f);
+    }
+
     juce::String curveBlock(std::initializer_list<int> ints, std::initializer_list<float> floats)
     {
         juce::MemoryOutputStream out;
