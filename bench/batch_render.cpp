@@ -171,28 +171,36 @@ namespace
         return instance;
     }
 
-    void batchRoad(benchmark::State& state)
+    // The folder with its photo written, for a benchmark that needs an X
+    // server; null, the benchmark skipped, without one or without the photo.
+    BenchFolder* folderWithPhoto(benchmark::State& state)
     {
         if (! bench::hasDisplay(state))
+            return nullptr;
+        auto& folder = benchFolder();
+        if (folder.made)
+            return &folder;
+        state.SkipWithError("the photo could not be written");
+        return nullptr;
+    }
+
+    void batchRoad(benchmark::State& state)
+    {
+        auto* bench = folderWithPhoto(state);
+        if (bench == nullptr)
             return;
         // Scoped to this benchmark, so the framework shuts down before the
         // program's statics go (a static one here crashed at exit).
         juce::ScopedJuceInitialiser_GUI framework;
-        auto& bench = benchFolder();
-        if (! bench.made)
-        {
-            state.SkipWithError("the photo could not be written");
-            return;
-        }
         report("start", 0.0);
 
         for (auto _ : state)
         {
             phototest::PhotoFrame frame;
-            frame.setBatch(bench.input().getFullPathName(), bench.folder.getChildFile("out.jpg").getFullPathName());
+            frame.setBatch(bench->input().getFullPathName(), bench->folder.getChildFile("out.jpg").getFullPathName());
             frame.setReplaying(true);
             auto started = juce::Time::getMillisecondCounterHiRes();
-            if (! frame.openImageFile(bench.input(), false))
+            if (! frame.openImageFile(bench->input(), false))
             {
                 state.SkipWithError("open failed");
                 break;
@@ -221,7 +229,7 @@ namespace
             juce::String reason;
             for (const char* name : { "out.tif", "out.png", "out.jpg" })
             {
-                auto target = bench.folder.getChildFile(name);
+                auto target = bench->folder.getChildFile(name);
                 started = juce::Time::getMillisecondCounterHiRes();
                 if (photoFileKindForName(target) == SxPhotoFileKind::jpeg)
                     result->flattenOntoColour(0xffffffffu);
@@ -312,15 +320,10 @@ namespace
     // `uptime` before and after.
     void windowSaveBesideBatch(benchmark::State& state)
     {
-        if (! bench::hasDisplay(state))
+        auto* bench = folderWithPhoto(state);
+        if (bench == nullptr)
             return;
         juce::ScopedJuceInitialiser_GUI framework;
-        auto& bench = benchFolder();
-        if (! bench.made)
-        {
-            state.SkipWithError("the photo could not be written");
-            return;
-        }
         printUptime();
 
         for (auto _ : state)
@@ -329,18 +332,18 @@ namespace
             {
                 phototest::PhotoFrame frame;
                 frame.setReplaying(true);
-                const bool opened = frame.openImageFile(bench.input(), false);
+                const bool opened = frame.openImageFile(bench->input(), false);
                 frame.setReplaying(false);
                 if (! opened)
                 {
                     state.SkipWithError("open failed");
                     break;
                 }
-                frame.fileToSave = bench.folder.getChildFile("window-first.jpg");
+                frame.fileToSave = bench->folder.getChildFile("window-first.jpg");
                 auto started = juce::Time::getMillisecondCounterHiRes();
                 frame.saveImage();
                 firstMs = juce::Time::getMillisecondCounterHiRes() - started;
-                frame.fileToSave = bench.folder.getChildFile("window-second.jpg");
+                frame.fileToSave = bench->folder.getChildFile("window-second.jpg");
                 started = juce::Time::getMillisecondCounterHiRes();
                 frame.saveImage();
                 secondMs = juce::Time::getMillisecondCounterHiRes() - started;
@@ -353,10 +356,10 @@ namespace
             report("window save 1", firstMs);
             report("window save 2", secondMs);
 
-            auto output = bench.folder.getChildFile("program-out.jpg");
+            auto output = bench->folder.getChildFile("program-out.jpg");
             output.deleteFile();
             const auto run = runChild({ SX_PROGRAM_PATH, "-r",
-                                        (bench.input().getFullPathName() + "," + output.getFullPathName()).toStdString() },
+                                        (bench->input().getFullPathName() + "," + output.getFullPathName()).toStdString() },
                                       {});
             if (! run.ran || run.exitCode != 0 || ! output.existsAsFile())
             {

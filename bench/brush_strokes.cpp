@@ -14,6 +14,7 @@
 //   finished strokes (18 dabs each), beside OpenCV drawing the same polylines
 //   (cv::polylines, thickness 120, anti-aliased) in the same run: ratio_* are
 //   ours over OpenCV's. Mode 0 grows linearly with the history.
+#include "bench/support/BenchFramework.h"
 #include "bench/support/PeerTiming.h"
 #include "core/SxImageAlphaByte.h"
 #include "layers/Layer.h"
@@ -33,12 +34,6 @@ namespace
     constexpr float brushSize = 120.0f;
     constexpr int dabsPerStroke = 18;
     constexpr float dabSpacing = brushSize / 5.0f;
-
-    juce::ScopedJuceInitialiser_GUI& framework()
-    {
-        static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
-        return *initialiser;
-    }
 
     // Strokes wandering over the image, each a row of dabs a spacing apart.
     SxStrokeList finishedStrokes(int count, int width, int height)
@@ -68,7 +63,7 @@ namespace
 
     void BM_LineToolDrag(benchmark::State& state)
     {
-        framework();
+        bench::ensureFramework();
         BrushPointListAddon::sharedBrushSize = brushSize;
         Layer layer;
         auto* addon = new BrushPointListAddon(layer, 0);
@@ -93,7 +88,7 @@ namespace
 
     void BM_LivePointerEvent(benchmark::State& state)
     {
-        framework();
+        bench::ensureFramework();
         BrushPointListAddon::sharedBrushSize = brushSize;
         const int width = (int) state.range(1);
         const int height = width == fullWidth ? fullHeight : 1000;
@@ -129,7 +124,7 @@ namespace
 
     void BM_FinishedStrokes(benchmark::State& state)
     {
-        framework();
+        bench::ensureFramework();
         const int count = (int) state.range(0);
         Layer layer;
         auto* addon = new BrushPointListAddon(layer, 0);

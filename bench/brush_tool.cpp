@@ -129,7 +129,7 @@ static void BM_BrushDragEvent(benchmark::State& state)
     s.clearMask();
     s.pointer.press({ x, rowY[row] });
 
-    const int gpuBefore = s.frame->gpu.calls.load();
+    const int gpuBefore = s.frame->gpu->calls.load();
     double eventSeconds = 0.0, regionSeconds = 0.0, refreshSeconds = 0.0;
     int64_t events = 0, regionRenders = 0;
     double regionWidths = 0.0, regionHeights = 0.0;
@@ -175,7 +175,7 @@ static void BM_BrushDragEvent(benchmark::State& state)
     state.counters["region_renders_per_event"] = (double) regionRenders / n;
     state.counters["rect_w"] = regionWidths / n;
     state.counters["rect_h"] = regionHeights / n;
-    state.counters["gpu_ops"] = (double) (s.frame->gpu.calls.load() - gpuBefore);
+    state.counters["gpu_ops"] = (double) (s.frame->gpu->calls.load() - gpuBefore);
 }
 BENCHMARK(BM_BrushDragEvent)->Arg(48)->Arg(96)->Unit(benchmark::kMillisecond);
 
@@ -190,7 +190,7 @@ static void BM_FillWholeMask(benchmark::State& state)
 
     juce::TextButton fill("Fill");
     fill.setName("fillButton1");
-    const int gpuBefore = s.frame->gpu.calls.load();
+    const int gpuBefore = s.frame->gpu->calls.load();
     s.frame->resetTimes();
     double seconds = 0.0;
     int64_t presses = 0;
@@ -211,6 +211,6 @@ static void BM_FillWholeMask(benchmark::State& state)
     state.counters["refresh_ms"] = refresh / n * 1000.0;
     state.counters["total_ms"] = seconds / n * 1000.0;
     state.counters["region_renders_per_press"] = (double) s.frame->regionRenders / n;
-    state.counters["gpu_ops"] = (double) (s.frame->gpu.calls.load() - gpuBefore);
+    state.counters["gpu_ops"] = (double) (s.frame->gpu->calls.load() - gpuBefore);
 }
 BENCHMARK(BM_FillWholeMask)->Unit(benchmark::kMillisecond);

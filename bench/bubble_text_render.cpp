@@ -4,6 +4,7 @@
 // copy of the picture (the floor every render pays) in the same run.
 // Goals: the 40-character render within 3 x the 2-character one, the
 // 400-character one within 6 x.
+#include "bench/support/BenchFramework.h"
 #include "bench/support/PeerTiming.h"
 #include "core/SxImageRgbaBytes.h"
 #include "layers/SxBubbleItem.h"
@@ -29,8 +30,7 @@ juce::String benchText(int length)
 
 std::unique_ptr<SxBubbleItem> makeBenchBubble()
 {
-    static auto* framework = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused(framework);
+    bench::ensureFramework();
 
     auto bubble = std::make_unique<SxBubbleItem>();
     auto* picture = new SxImageRgbaBytes(1024, 768);

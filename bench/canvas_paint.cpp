@@ -6,6 +6,7 @@
 // pan drag); (c) retinting the mask overlay for a 243 x 243 rectangle, beside
 // the whole mask.
 #include "app/GenericAppDocument.h"
+#include "bench/support/BenchFramework.h"
 #include "bench/support/BenchRasters.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageBridges.h"
@@ -20,13 +21,6 @@ namespace
     constexpr int imageWidth = 1501, imageHeight = 1125;
     const SxRect brushRect(600.0f, 400.0f, 842.0f, 642.0f); // 243 x 243
 
-    void ensureJuce()
-    {
-        // Never torn down: the framework outlives every static of the program.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
-
     SxImageRgbaBytes* makePhoto()
     {
         return bench::makePatternPhoto(imageWidth, imageHeight);
@@ -36,7 +30,7 @@ namespace
     {
         Scene()
         {
-            ensureJuce();
+            bench::ensureFramework();
             photo = makePhoto();
             mask = new SxImageAlphaByte(imageWidth, imageHeight);
             for (int y = 0; y < imageHeight; ++y)

@@ -82,13 +82,9 @@ namespace
         state.SetBytesProcessed(state.iterations() * imageBytes);
     }
 
-    void BM_CompositeOverMasked(benchmark::State& state)
+    void timeCompositeOverMasked(benchmark::State& state, SxImageRgbaBytes& dest, const SxImageRgbaBytes& source,
+                                 const SxImageAlphaByte& mask)
     {
-        SxImageRgbaBytes source(width, height), dest(width, height);
-        SxImageAlphaByte mask(width, height);
-        fillSource(source);
-        fillDestination(dest);
-        fillMask(mask);
         for (auto _ : state)
         {
             dest.compositeOverMasked(source, mask);
@@ -96,6 +92,16 @@ namespace
             benchmark::ClobberMemory();
         }
         state.SetBytesProcessed(state.iterations() * imageBytes);
+    }
+
+    void BM_CompositeOverMasked(benchmark::State& state)
+    {
+        SxImageRgbaBytes source(width, height), dest(width, height);
+        SxImageAlphaByte mask(width, height);
+        fillSource(source);
+        fillDestination(dest);
+        fillMask(mask);
+        timeCompositeOverMasked(state, dest, source, mask);
     }
 
     // The usual case of a brush stroke: an opaque source through a mask onto
@@ -113,13 +119,7 @@ namespace
             const int band = (i % width) % 200;
             mask.pixels[i] = (uint8_t) (band < 80 ? 0 : band < 120 ? (band - 80) * 6 : 255);
         }
-        for (auto _ : state)
-        {
-            dest.compositeOverMasked(source, mask);
-            benchmark::DoNotOptimize(dest.getPixels());
-            benchmark::ClobberMemory();
-        }
-        state.SetBytesProcessed(state.iterations() * imageBytes);
+        timeCompositeOverMasked(state, dest, source, mask);
     }
 
     // A rectangle shifted by one pixel, so the copy runs row by row rather

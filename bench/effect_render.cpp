@@ -37,6 +37,7 @@
 // print their CPU seconds (all threads, user and system) and the ratio in CPU,
 // which is the steadier figure while other programs load the machine.
 #include "bench/support/BenchRasters.h"
+#include "bench/support/ResidentMemory.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelLimit.h"
 #include "gpu/GPUImageOpenGLESContext.h"
@@ -71,7 +72,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -276,19 +276,7 @@ namespace
         }
 
         const std::string stem = "/tmp/effect-render-bench-" + std::to_string((long) ::getpid());
-        {
-            std::ofstream ppm(stem + ".ppm", std::ios::binary);
-            ppm << "P6\n" << image.width << " " << image.height << "\n255\n";
-            std::string row((size_t) image.width * 3, '\0');
-            for (int y = 0; y < image.height; ++y)
-            {
-                const uint8_t* p = image.getRow(y);
-                for (int x = 0; x < image.width; ++x)
-                    for (int c = 0; c < 3; ++c)
-                        row[(size_t) x * 3 + (size_t) c] = (char) p[x * 4 + 1 + c];
-                ppm.write(row.data(), (std::streamsize) row.size());
-            }
-        }
+        bench::writePpm(image, stem + ".ppm");
         const std::string command = "gmic -v -1 " + stem + ".ppm kuwahara 5 -o " + stem + "-out.ppm > /dev/null 2>&1";
         const double childCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
         const auto start = std::chrono::steady_clock::now();
@@ -393,22 +381,6 @@ namespace
         stack.clearLayers(true, true);
     }
 
-    // The resident high-water mark (VmHWM) in MB, and its reset to what is resident now.
-    double residentHighWaterMegabytes()
-    {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("VmHWM:", 0) == 0)
-                return std::atof(line.c_str() + 6) / 1024.0;
-        return 0.0;
-    }
-
-    void resetResidentHighWater()
-    {
-        std::ofstream("/proc/self/clear_refs") << "5";
-    }
-
     struct FinalRender
     {
         SxImageRgbaBytes* result = nullptr;
@@ -454,8 +426,8 @@ namespace
             {
                 // What an earlier render freed goes back first, as after a real full-size render.
                 malloc_trim(0);
-                residentBefore = residentHighWaterMegabytes();
-                resetResidentHighWater();
+                residentBefore = bench::peakResidentMegabytes();
+                bench::resetPeakResident();
             }
             const FinalRender render = renderFinal(effect, timing, photo);
             if (render.result == nullptr)
@@ -466,7 +438,7 @@ namespace
             benchmark::DoNotOptimize(render.result->pixels);
             if (peakMeasured)
             {
-                const double peak = residentHighWaterMegabytes();
+                const double peak = bench::peakResidentMegabytes();
                 const double rgba = (double) width * height * 4.0 / (1024.0 * 1024.0);
                 std::printf("  %s, texture limit %d: resident before %.0f MB, peak during the render %.0f MB "
                             "(%.1f x the image's RGBA bytes)\n",

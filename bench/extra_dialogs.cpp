@@ -6,6 +6,7 @@
 // OpenCV's INTER_AREA resize to 900 x 675), a paint during a corner drag, and
 // Apply's cut (goal: within 2 x of a memcpy of its rows).
 #include "app/GenericAppComponent.h"
+#include "bench/support/BenchFramework.h"
 #include "bench/support/PeerTiming.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
@@ -25,12 +26,6 @@
 
 namespace
 {
-juce::ScopedJuceInitialiser_GUI& dialogsJuce()
-{
-    static auto* instance = new juce::ScopedJuceInitialiser_GUI();
-    return *instance;
-}
-
 const SxImageRgbaBytes& twelveMegapixelSource()
 {
     static SxImageRgbaBytes* source = [] {
@@ -77,7 +72,7 @@ struct CropBenchOwner : CropWithRatioControllerCallback
 
 void BM_CropCallOutOpeningBesideInterAreaResize(benchmark::State& state)
 {
-    dialogsJuce();
+    bench::ensureFramework();
     CropBenchFrame frame;
     CropBenchOwner owner;
     const SxImageRgbaBytes reference(200, 100);
@@ -106,7 +101,7 @@ BENCHMARK(BM_CropCallOutOpeningBesideInterAreaResize)->Unit(benchmark::kMillisec
 // whole, as the step repaints the crop over the preview.
 void BM_CropPaintDuringCornerDrag(benchmark::State& state)
 {
-    dialogsJuce();
+    bench::ensureFramework();
     CropBenchFrame frame;
     CropBenchOwner owner;
     const SxImageRgbaBytes reference(200, 100);
@@ -135,7 +130,7 @@ BENCHMARK(BM_CropPaintDuringCornerDrag)->Unit(benchmark::kMillisecond);
 
 void BM_SlidePanelFrameOfTwentyRows(benchmark::State& state)
 {
-    dialogsJuce();
+    bench::ensureFramework();
     SxGenericSlideLayoutComponent panel("bench", "Rows");
     for (int i = 0; i < 20; ++i)
     {
@@ -163,7 +158,7 @@ struct SurfaceOwner : SxDrawOnCanvasComponentCallback
 
 void BM_DrawingSurfaceTwentyPixelDrag(benchmark::State& state)
 {
-    dialogsJuce();
+    bench::ensureFramework();
     SurfaceOwner owner;
     SxImageAlphaByte mask(1400, 500);
     std::fill(mask.pixels, mask.pixels + 1400 * 500, (uint8_t) 255);
@@ -192,7 +187,7 @@ BENCHMARK(BM_DrawingSurfaceTwentyPixelDrag)->Unit(benchmark::kMillisecond);
 
 void BM_ReplayFiftyStrokes(benchmark::State& state)
 {
-    dialogsJuce();
+    bench::ensureFramework();
     SurfaceOwner owner;
     SxImageAlphaByte mask(1400, 500);
     SxDrawOnCanvasComponent surface("bench", &owner);
@@ -210,7 +205,7 @@ BENCHMARK(BM_ReplayFiftyStrokes)->Unit(benchmark::kMillisecond);
 
 void BM_CropPreviewBesideInterAreaResize(benchmark::State& state)
 {
-    dialogsJuce();
+    bench::ensureFramework();
     const auto& source = twelveMegapixelSource();
     const cv::Mat sourceMat(source.height, source.width, CV_8UC4, source.getPixels());
     cv::Mat resized;
@@ -226,7 +221,7 @@ BENCHMARK(BM_CropPreviewBesideInterAreaResize)->Unit(benchmark::kMillisecond)->I
 
 void BM_CropCutBesideRowMemcpy(benchmark::State& state)
 {
-    dialogsJuce();
+    bench::ensureFramework();
     const auto& source = twelveMegapixelSource();
     const SxRect cut(0.0f, 750.0f, 3999.0f, 2749.0f);
     SxImageRgbaBytes rows(4000, 2000);

@@ -9,6 +9,7 @@
 
 #include "app/HandOffRecords.h"
 #include "app/HostImageConversion.h"
+#include "bench/support/ResidentMemory.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxSmartPtr.h"
@@ -20,8 +21,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
 namespace
 {
@@ -35,16 +34,6 @@ namespace
         int bytesPerSample;
     };
     constexpr HostFormat formats[] = { { HostImageMode::rgb8, 3, 1 }, { HostImageMode::rgb16, 4, 2 } };
-
-    double peakResidentMegabytes()
-    {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("VmHWM:", 0) == 0)
-                return std::stod(line.substr(6)) / 1024.0;
-        return 0.0;
-    }
 
     // A profile that is not sRGB (wide primaries, gamma 2.2), so that both
     // conversions do real work.
@@ -179,7 +168,7 @@ static void HandOffRoundTrip(benchmark::State& state)
     state.counters["in_MB_per_s"] = rowMegabytes / (inMs / 1000.0);
     state.counters["out_MB_per_s"] = rowMegabytes / (outMs / 1000.0);
     state.counters["host_rows_MB"] = rowMegabytes;
-    state.counters["peakRss_MB"] = peakResidentMegabytes();
+    state.counters["peakRss_MB"] = bench::peakResidentMegabytes();
 }
 // 0: RGB 8-bit, 1: 16-bit RGBA. One argument per process gives each its own peak.
 BENCHMARK(HandOffRoundTrip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -347,31 +347,23 @@ namespace
         folder.deleteRecursively();
     }
 
-    void BM_JpegEncodeWithMarkers(benchmark::State& state)
+    // The photo encoded into memory an iteration; the file's size.
+    template <typename Format>
+    void timeEncoding(benchmark::State& state)
     {
         const auto& image = photo().image;
         size_t bytes = 0;
         for (auto _ : state)
         {
             juce::MemoryOutputStream out;
-            SxJpegImageFormat().writeImageToStream(image, out);
+            Format().writeImageToStream(image, out);
             bytes = out.getDataSize();
         }
         state.counters["fileBytes"] = (double) bytes;
     }
 
-    void BM_PngEncode(benchmark::State& state)
-    {
-        const auto& image = photo().image;
-        size_t bytes = 0;
-        for (auto _ : state)
-        {
-            juce::MemoryOutputStream out;
-            SxPngImageFormat().writeImageToStream(image, out);
-            bytes = out.getDataSize();
-        }
-        state.counters["fileBytes"] = (double) bytes;
-    }
+    void BM_JpegEncodeWithMarkers(benchmark::State& state) { timeEncoding<SxJpegImageFormat>(state); }
+    void BM_PngEncode(benchmark::State& state) { timeEncoding<SxPngImageFormat>(state); }
 
     // The brush repaint: one 240 x 240 stroke rectangle into the canvas image.
     void BM_CopyToJuceImageBrushRect(benchmark::State& state)

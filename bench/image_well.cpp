@@ -2,6 +2,7 @@
 // the program's own JPEG writer on libjpeg-turbo): decode, 300-pixel bilinear
 // reduction and the 200 x 200 box-average thumbnail, for one listener and for
 // two (the file is loaded once per listener). Target: about 0.3 s a listener.
+#include "bench/support/BenchFramework.h"
 #include "core/SxImageFileLoader.h"
 #include "core/SxImageFormatRegistry.h"
 #include "core/SxImageRgbaBytes.h"
@@ -20,12 +21,6 @@
 
 namespace
 {
-void ensureJuce()
-{
-    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused(juce);
-}
-
 struct CountingListener : SxCustomImageComponentCallback
 {
     void customImageLoaded(SxImageRgbaBytes* image, juce::String) override
@@ -40,7 +35,7 @@ juce::File photoFile()
 {
     static const juce::File file = []
     {
-        ensureJuce();
+        bench::ensureFramework();
         auto made = juce::File::createTempFile(".jpg");
         juce::Image image(juce::Image::RGB, 6000, 4000, false, juce::SoftwareImageType());
         {
@@ -155,7 +150,7 @@ BENCHMARK(BM_StageRegistryToRasterWithProperties)->Unit(benchmark::kMillisecond)
 // A framework RGB image of the photo's size copied into a new raster.
 static void BM_StageFrameworkImageToRaster(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     juce::Image image(juce::Image::RGB, 6000, 4000, true, juce::SoftwareImageType());
     for (auto _ : state)
     {

@@ -3,6 +3,7 @@
 // components with the software renderer (the user feels a frame that takes
 // longer than the 10 ms tick), and one momentum tick of the scroller over a
 // tall column.
+#include "bench/support/BenchFramework.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxColorComponent.h"
 #include "ui/kit/SxComponent.h"
@@ -17,15 +18,6 @@
 
 namespace
 {
-    // Never shut down: a static initialiser would shut the framework down at
-    // exit after the framework's own shutdown list (first used later, by the
-    // desktop the scroller's events make) was already destroyed, and crash.
-    void ensureJuce()
-    {
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
-
     constexpr int panelWidth = 256;
     constexpr int panelHeight = 1000;
     constexpr int rowCount = 30;
@@ -74,7 +66,7 @@ namespace
 
 static void BM_AnimatorTickThenPanelPaint(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     Panel panel;
     EaseComponentAnimator animator;
     juce::uint32 now = 1000;
@@ -128,7 +120,7 @@ namespace
 
 static void BM_ScrollerMomentumTick(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     SxScroller scroller("benchScroller");
     scroller.setBounds(0, 0, panelWidth, 600);
     scroller.setHorizontalDragging(false);

@@ -4,6 +4,7 @@
 // (target: at most 3 ms a paint). The slider thumb comes through the image
 // cache on every paint. Also the first build of the installed-font list that
 // the combo box's font preview reads.
+#include "bench/support/BenchFramework.h"
 #include "ui/kit/SxComboBoxLookAndFeel.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxPackedColour.h"
@@ -19,13 +20,6 @@
 
 namespace
 {
-    void ensureJuce()
-    {
-        // Kept until the process ends: kit components hold the shared looks.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
-
     constexpr int columnWidth = 256;
 
     const char* const captions[] = { "Detail",      "Detail Style", "Colorize Edges", "Stroke Length",
@@ -75,7 +69,7 @@ namespace
 
 static void BM_EffectColumnPaint(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     EffectColumn column;
     juce::Image image(juce::Image::ARGB, column.getWidth(), column.getHeight(), true,
                       juce::SoftwareImageType());
@@ -98,7 +92,7 @@ BENCHMARK(BM_EffectColumnPaint)->Unit(benchmark::kMillisecond);
 // Runs once: the list is built on the first call of the process only.
 static void BM_InstalledFontListFirstBuild(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();

@@ -5,6 +5,7 @@
 // paint of the panel with the software renderer (under 8 ms).
 //
 // Run under Xvfb with -noreset (fonts and the desktop need a display).
+#include "bench/support/BenchFramework.h"
 #include "core/SxImageRgbaBytes.h"
 #include "layers/Layer.h"
 #include "layers/LayerCallback.h"
@@ -51,8 +52,7 @@ struct PanelWorld
 {
     PanelWorld()
     {
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
+        bench::ensureFramework();
         stack.appendLayer(new BenchLayer());
         for (int i = 0; i < rowCount; ++i)
         {

@@ -2,6 +2,7 @@
 // (plain rows, nested columns and triples): a stacking pass, a measure and
 // one animated stacking pass that hands every control to the animator. Each
 // runs inside one 10 ms animation frame, so it must stay far below that.
+#include "bench/support/BenchFramework.h"
 #include "ui/kit/SxLayoutComponent.h"
 #include "ui/kit/SxLayoutController.h"
 
@@ -11,13 +12,6 @@
 
 namespace
 {
-    void ensureJuce()
-    {
-        // Never torn down: the framework outlives every static of the program.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
-
     juce::Component* makeRow(int height)
     {
         auto* c = new juce::Component();
@@ -63,7 +57,7 @@ namespace
 
 static void BM_Relayout(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     Page page;
     for (auto _ : state)
     {
@@ -75,7 +69,7 @@ BENCHMARK(BM_Relayout)->Unit(benchmark::kMicrosecond);
 
 static void BM_MeasureHeight(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     Page page;
     for (auto _ : state)
     {
@@ -87,7 +81,7 @@ BENCHMARK(BM_MeasureHeight)->Unit(benchmark::kMicrosecond);
 
 static void BM_AnimatedPass(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     Page page;
     auto* controller = page.column.getController();
     for (auto _ : state)

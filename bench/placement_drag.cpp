@@ -127,7 +127,7 @@ static void BM_PlacementDragStep(benchmark::State& state)
     const SxPlacement fitted = s.wizard->getSourcePlacement();
 
     juce::Image picture(juce::Image::ARGB, canvasWidth, canvasHeight, true, juce::SoftwareImageType());
-    const int gpuBefore = s.frame->gpu.calls.load();
+    const int gpuBefore = s.frame->gpu->calls.load();
     double stepSeconds = 0.0, regionSeconds = 0.0, paintSeconds = 0.0, barePaintSeconds = 0.0;
     int64_t steps = 0;
     int i = stepsPerGesture;
@@ -183,7 +183,7 @@ static void BM_PlacementDragStep(benchmark::State& state)
     state.counters["paint_ms"] = paintSeconds / n * 1000.0;
     state.counters["overlay_ms"] = (paintSeconds - barePaintSeconds) / n * 1000.0;
     state.counters["step_ms"] = (stepSeconds + paintSeconds) / n * 1000.0;
-    state.counters["gpu_ops"] = (double) (s.frame->gpu.calls.load() - gpuBefore);
+    state.counters["gpu_ops"] = (double) (s.frame->gpu->calls.load() - gpuBefore);
 }
 BENCHMARK(BM_PlacementDragStep)
     ->ArgNames({ "corner", "picture" })

@@ -5,6 +5,7 @@
 // Target: under 16 ms a round, so the drag stays fluid.
 #include "app/GenericAppComponent.h"
 #include "app/GenericAppDocument.h"
+#include "bench/support/BenchFramework.h"
 #include "core/SxImageRgbaBytes.h"
 #include "ui/kit/SxColorPicker.h"
 #include "ui/kit/SxLabelColorPicker.h"
@@ -17,13 +18,6 @@
 
 namespace
 {
-void ensureJuce()
-{
-    // Never torn down: the framework outlives every static of the program.
-    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused(juce);
-}
-
 // A frame with its canvas and a settings file in a temporary folder.
 class BenchFrame : public GenericAppComponent
 {
@@ -58,7 +52,7 @@ struct Scene
 {
     Scene()
     {
-        ensureJuce();
+        bench::ensureFramework();
         folder = juce::File::createTempFile("prefs-colour-bench");
         folder.createDirectory();
         frame = std::make_unique<BenchFrame>(folder);

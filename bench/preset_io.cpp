@@ -6,6 +6,7 @@
 // (under 50 ms); (c) reading one thumbnail, as the strip does 27 times per
 // reload (at most 4 ms each).
 #include "app/PresetContainerFile.h"
+#include "bench/support/BenchFramework.h"
 #include "bench/support/BenchRasters.h"
 #include "core/SxImageRgbaBytes.h"
 #include "layers/effect/PresetResourceV2.h"
@@ -19,18 +20,11 @@ namespace
 {
     constexpr int imageWidth = 1501, imageHeight = 1126;
 
-    void ensureJuce()
-    {
-        // Never torn down: the framework outlives every static of the program.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
-    }
-
     struct Scene
     {
         Scene()
         {
-            ensureJuce();
+            bench::ensureFramework();
             folder = juce::File::createTempFile("preset-bench");
             folder.createDirectory();
 

@@ -55,8 +55,6 @@ namespace
     {
         static const juce::File folder = [] {
             auto result = environment().makePresetFolder("BesideJpeg");
-            SxPropertySet set;
-            set.setValue("key", "value");
             for (int i = 0; i < presetCount; ++i)
             {
                 juce::Image picture(juce::Image::ARGB, 400, 400, true);

@@ -14,6 +14,7 @@
 #include "app/GenericAppDocument.h"
 #include "app/TessarynAppComponent.h"
 #include "app/TestAutomatedAddon.h"
+#include "bench/support/BenchFramework.h"
 #include "tests/support/MessageLoopWait.h"
 
 #include <benchmark/benchmark.h>
@@ -66,13 +67,6 @@ namespace
         if (void* x11 = dlopen("libX11.so.6", RTLD_NOW))
             if (auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler")))
                 setHandler(ignoreXErrors);
-    }
-
-    void ensureJuce()
-    {
-        // Never torn down: the framework outlives every static of the program.
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused(juce);
     }
 
     // The product frame with its saves answered inside the temporary home,
@@ -179,7 +173,7 @@ namespace
 
 static void BM_ExerciserSoak(benchmark::State& state)
 {
-    ensureJuce();
+    bench::ensureFramework();
     ignoreXErrorsOnce();
     // Web requests (the news list) go to a port where nothing listens.
     for (auto name : { "http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy" })

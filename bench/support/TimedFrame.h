@@ -71,8 +71,9 @@ namespace bench
         bool openPhotoWithEffect(int width, int height, float zoom)
         {
             auto* photo = openPhoto(width, height);
+            gpu = std::make_unique<CountingGpuOperations>();
             effect = new TessarynEffect();
-            effect->renderOperations = &gpu;
+            effect->renderOperations = gpu.get();
             effect->layerCallback = this;
             layerStack->appendLayer(effect);
             effect->sourceImageChanged(photo, true);
@@ -91,7 +92,8 @@ namespace bench
         }
 
         Document document;
-        CountingGpuOperations gpu;
+        // Made with the effect: making them picks the process's render road.
+        std::unique_ptr<CountingGpuOperations> gpu;
         TessarynEffect* effect = nullptr;   // owned by the stack
         double regionSeconds = 0.0;
         int regionRenders = 0;
