@@ -25,9 +25,6 @@ namespace
 {
     constexpr int photoWidth = 4000, photoHeight = 3000;
 
-    // Starts the high-water mark again from the current resident size.
-    void resetPeak() { juce::File("/proc/self/clear_refs").replaceWithText("5"); }
-
     double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
     void report(const char* stage, double ms)
@@ -37,6 +34,17 @@ namespace
     }
 
     using BenchFrame = phototest::PhotoFrame;
+
+    // The framework, a private home and runtime folder, and the product
+    // frame replaying (no dialogs), for one benchmark.
+    struct ProjectBench
+    {
+        ProjectBench() { frame.setReplaying(true); }
+
+        juce::ScopedJuceInitialiser_GUI framework;
+        bench::TemporaryHome home { "project-bench", "cfg", bench::RuntimeFolder::own };
+        BenchFrame frame;
+    };
 
     // Opens a small photo, then puts the noisy 12-megapixel one in its
     // place with its working image, as opening it would.
@@ -97,10 +105,9 @@ namespace
     {
         if (! bench::hasDisplay(state))
             return;
-        juce::ScopedJuceInitialiser_GUI framework;
-        bench::TemporaryHome home { "project-bench", "cfg", bench::RuntimeFolder::own };
-        BenchFrame frame;
-        frame.setReplaying(true);
+        ProjectBench bench;
+        auto& frame = bench.frame;
+        const auto& home = bench.home;
         if (! prepareFrame(frame, home.folder))
         {
             state.SkipWithError("the photo could not be prepared");
@@ -113,7 +120,7 @@ namespace
         report("preview render (not timed in the write)", now() - started);
         for (auto _ : state)
         {
-            resetPeak();
+            bench::resetPeakResident();
             started = now();
             if (! frame.writeProjectFile(target))
             {
@@ -122,7 +129,7 @@ namespace
             }
             report("writeProjectFile", now() - started);
             std::printf("project file %.1f MB\n", target.getSize() / (1024.0 * 1024.0));
-            resetPeak();
+            bench::resetPeakResident();
             writeStages(frame, target);
         }
     }
@@ -131,10 +138,9 @@ namespace
     {
         if (! bench::hasDisplay(state))
             return;
-        juce::ScopedJuceInitialiser_GUI framework;
-        bench::TemporaryHome home { "project-bench", "cfg", bench::RuntimeFolder::own };
-        BenchFrame frame;
-        frame.setReplaying(true);
+        ProjectBench bench;
+        auto& frame = bench.frame;
+        const auto& home = bench.home;
         const auto target = home.folder.getChildFile("bench.kvh");
         if (! prepareFrame(frame, home.folder) || ! frame.writeProjectFile(target))
         {
@@ -143,7 +149,7 @@ namespace
         }
         for (auto _ : state)
         {
-            resetPeak();
+            bench::resetPeakResident();
             auto started = now();
             juce::FileInputStream input(target);
             SxPropertySet set;
@@ -164,7 +170,7 @@ namespace
             photo.reset();
             set.clear();
 
-            resetPeak();
+            bench::resetPeakResident();
             started = now();
             if (! frame.readProjectFile(target))
             {
