@@ -107,19 +107,18 @@ namespace tessarynCpuKernels
              + unsharpMaskInPlaceReach(stages.sharpenRadius) + lightness;
     }
 
-    StrokeStages strokeStagesOf(float smoothLength, float motionLength, float sharpenRadius, float sharpenAmount,
-                                float lightnessRadius, float lightnessAmount, float docScale)
+    StrokeStages strokeStagesOf(const SxStrokePassSettings& settings)
     {
         StrokeStages stages;
-        const double steps = std::trunc((double) smoothLength);
+        const double steps = std::trunc((double) settings.smoothLength);
         const int loopLength = steps >= 1.0 ? (int) steps : 1;
         stages.smoothingSteps = (loopLength + 1) / 2;
-        stages.stepLength = twoDecimals(docScale);
-        stages.motionReach = twoDecimals(motionLength) * 0.25f;
-        stages.sharpenRadius = sharpenRadius;
-        stages.sharpenAmount = sharpenAmount;
-        stages.lightnessRadius = lightnessRadius;
-        stages.lightnessAmount = lightnessAmount;
+        stages.stepLength = twoDecimals(settings.docScale);
+        stages.motionReach = twoDecimals(settings.motionLength) * 0.25f;
+        stages.sharpenRadius = settings.sharpenRadius;
+        stages.sharpenAmount = settings.sharpenAmount;
+        stages.lightnessRadius = settings.lightnessRadius;
+        stages.lightnessAmount = settings.lightnessAmount;
         stages.margin = chainReach(stages);
         return stages;
     }
@@ -276,21 +275,17 @@ namespace tessarynCpuKernels
     }
 
     bool renderStrokes(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                       const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                       const float* angles, int angleCount, float sharpenRadius, float sharpenAmount,
-                       float lightnessRadius, float lightnessAmount, float docScale, bool keepOnFailure)
+                       const SxImageRgbaBytes& orientationField, const float* angles, int angleCount,
+                       const SxStrokePassSettings& settings, bool keepOnFailure)
     {
-        if (refused(strokePassesRefusal(destination, source, orientationField, smoothLength, motionLength, angles,
-                                        angleCount, sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount,
-                                        docScale)))
+        if (refused(strokePassesRefusal(destination, source, orientationField, angles, angleCount, settings)))
             return false;
         if (isEmpty(source))
             return true;
         if (lacksPixels(source, "stroke pass") || lacksPixels(destination, "stroke pass"))
             return false;
 
-        const StrokeStages stages = strokeStagesOf(smoothLength, motionLength, sharpenRadius, sharpenAmount,
-                                                   lightnessRadius, lightnessAmount, docScale);
+        const StrokeStages stages = strokeStagesOf(settings);
 
         return runGuarded("stroke pass", [&] {
             const cv::Mat sourceMat = wrap(source), field = wrap(orientationField);
@@ -450,23 +445,18 @@ bool applyUnsharpMaskCpu(SxImageRgbaBytes& image, float radius, float amount)
 }
 
 bool renderStrokePassCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                         const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                         float motionAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
-                         float lightnessAmount, float docScale)
+                         const SxImageRgbaBytes& orientationField, float motionAngle,
+                         const SxStrokePassSettings& settings)
 {
-    return tessarynCpuKernels::renderStrokes(destination, source, orientationField, smoothLength, motionLength,
-                                             &motionAngle, 1, sharpenRadius, sharpenAmount, lightnessRadius,
-                                             lightnessAmount, docScale, true);
+    return tessarynCpuKernels::renderStrokes(destination, source, orientationField, &motionAngle, 1, settings, true);
 }
 
 bool renderStrokePassesCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                           const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                           const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
-                           float lightnessRadius, float lightnessAmount, float docScale)
+                           const SxImageRgbaBytes& orientationField, const float* motionAngles, int angleCount,
+                           const SxStrokePassSettings& settings)
 {
-    return tessarynCpuKernels::renderStrokes(destination, source, orientationField, smoothLength, motionLength,
-                                             motionAngles, angleCount, sharpenRadius, sharpenAmount, lightnessRadius,
-                                             lightnessAmount, docScale, false);
+    return tessarynCpuKernels::renderStrokes(destination, source, orientationField, motionAngles, angleCount,
+                                             settings, false);
 }
 
 bool blendLightenCpu(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
