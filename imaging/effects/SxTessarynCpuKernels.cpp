@@ -28,14 +28,6 @@ namespace tessarynCpuKernels
         return cv::Mat(image.height, image.width, CV_8UC4, image.getPixels());
     }
 
-    bool refused(const juce::String& refusal)
-    {
-        if (refusal.isEmpty())
-            return false;
-        sxSetOperationError(refusal);
-        return true;
-    }
-
     void applyThreadLimit()
     {
         static std::once_flag applied;
@@ -278,8 +270,10 @@ namespace tessarynCpuKernels
                        const SxImageRgbaBytes& orientationField, const float* angles, int angleCount,
                        const SxStrokePassSettings& settings, bool keepOnFailure)
     {
-        if (refused(strokePassesRefusal(destination, source, orientationField, angles, angleCount, settings)))
-            return false;
+        const juce::String refusal
+            = strokePassesRefusal(destination, source, orientationField, angles, angleCount, settings);
+        if (refusal.isNotEmpty())
+            return sxRefuse(refusal);
         if (isEmpty(source))
             return true;
         if (lacksPixels(source, "stroke pass") || lacksPixels(destination, "stroke pass"))
@@ -393,8 +387,9 @@ void setCpuBandRowsOverride(int rows) noexcept
 bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize)
 {
     using namespace tessarynCpuKernels;
-    if (refused(structureTensorAnglesRefusal(image, preBlurRadius, tensorBlur, fullSize)))
-        return false;
+    const juce::String refusal = structureTensorAnglesRefusal(image, preBlurRadius, tensorBlur, fullSize);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
     SxStructureTensorPlan plan;
     planStructureTensorAngles(image.width, image.height, preBlurRadius, tensorBlur, fullSize, plan);
 
@@ -429,8 +424,9 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
 bool applyUnsharpMaskChannelCpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB)
 {
     using namespace tessarynCpuKernels;
-    if (refused(channelUnsharpMaskRefusal(radius, amountL, amountA, amountB)))
-        return false;
+    const juce::String refusal = channelUnsharpMaskRefusal(radius, amountL, amountA, amountB);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
     const float amounts[3] = { amountL, amountA, amountB };
     return unsharpWithAmounts(image, radius, amounts, true);
 }
@@ -438,8 +434,9 @@ bool applyUnsharpMaskChannelCpu(SxImageRgbaBytes& image, float radius, float amo
 bool applyUnsharpMaskCpu(SxImageRgbaBytes& image, float radius, float amount)
 {
     using namespace tessarynCpuKernels;
-    if (refused(unsharpMaskRefusal(radius, amount)))
-        return false;
+    const juce::String refusal = unsharpMaskRefusal(radius, amount);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
     const float amounts[3] = { amount, amount, amount };
     return unsharpWithAmounts(image, radius, amounts, false);
 }
@@ -462,8 +459,9 @@ bool renderStrokePassesCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes
 bool blendLightenCpu(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
 {
     using namespace tessarynCpuKernels;
-    if (refused(blendLightenRefusal(base, top, strength)))
-        return false;
+    const juce::String refusal = blendLightenRefusal(base, top, strength);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
     if (isEmpty(base))
         return true;
     return runGuarded("lighten", [&] {
@@ -480,8 +478,9 @@ bool applySaturateContrastGammaCpu(SxImageRgbaBytes& image, float saturation, fl
                                    const float* lumaWeights)
 {
     using namespace tessarynCpuKernels;
-    if (refused(saturateContrastGammaRefusal(saturation, contrast, gamma, lumaWeights)))
-        return false;
+    const juce::String refusal = saturateContrastGammaRefusal(saturation, contrast, gamma, lumaWeights);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
     if (isEmpty(image))
         return true;
     if (lacksPixels(image, "saturation, contrast and gamma"))
