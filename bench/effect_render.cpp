@@ -185,24 +185,18 @@ namespace
             return timed(labSharpen, [&] { return TessarynForwardingOperations::applyUnsharpMaskChannel(image, radius, a, b, c); });
         }
         bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                              const SxImageRgbaBytes& field, float smooth, float length, float angle,
-                              float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
-                              float scale) override
+                              const SxImageRgbaBytes& field, float angle, const SxStrokePassSettings& settings) override
         {
             return timed(passes, [&] {
-                return TessarynForwardingOperations::renderStrokePass(destination, source, field, smooth, length, angle,
-                                                               sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
+                return TessarynForwardingOperations::renderStrokePass(destination, source, field, angle, settings);
             });
         }
         bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                const SxImageRgbaBytes& field, float smooth, float length, const float* angles,
-                                int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
-                                float lightAmount, float scale) override
+                                const SxImageRgbaBytes& field, const float* angles, int angleCount,
+                                const SxStrokePassSettings& settings) override
         {
             return timed(passes, [&] {
-                return inner.renderStrokePasses(result, source, field, smooth, length, angles,
-                                                                        angleCount, sharpRadius, sharpAmount,
-                                                                        lightRadius, lightAmount, scale);
+                return inner.renderStrokePasses(result, source, field, angles, angleCount, settings);
             });
         }
         bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) override
@@ -508,20 +502,21 @@ namespace
 
         OwnedGpuNode<GPUImageAnisotropicSmooth> smooth(new GPUImageAnisotropicSmooth());
         smooth->useProgramCache = true;
-        ok = smooth->initWithOrientation(const_cast<SxImageRgbaBytes*>(&field), values.smooth, scale) && ok;
+        ok = smooth->initWithOrientation(const_cast<SxImageRgbaBytes*>(&field), values.strokePass.smoothLength, scale)
+             && ok;
         smooth->guideImage = const_cast<SxImageRgbaBytes*>(&field);
         stages.push_back({ "smoothing", timeFilterStage(input, smooth.get(), ok) });
         smooth->guideImage = nullptr;
 
         OwnedGpuNode<GPUImageMotionBlur> motion(new GPUImageMotionBlur());
         motion->useProgramCache = true;
-        ok = motion->initWithLength(values.length, 0) && motion->setAngle(values.passAngles[0]) && ok;
+        ok = motion->initWithLength(values.strokePass.motionLength, 0) && motion->setAngle(values.passAngles[0]) && ok;
         motion->setIterations(1);
         stages.push_back({ "motion blur", timeFilterStage(input, motion.get(), ok) });
 
         OwnedGpuNode<GPUImageUnsharpMaskFilter> sharpen(new GPUImageUnsharpMaskFilter());
         sharpen->name = "unSharpMaskFilter1";
-        ok = sharpen->setParameters(values.sharpRadius, values.sharpAmount) && ok;
+        ok = sharpen->setParameters(values.strokePass.sharpenRadius, values.strokePass.sharpenAmount) && ok;
         stages.push_back({ "colour unsharp mask", timeFilterStage(input, sharpen.get(), ok) });
 
         OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());
@@ -530,7 +525,8 @@ namespace
 
         OwnedGpuNode<GPUImageUnsharpMaskChannelFilter> lightness(new GPUImageUnsharpMaskChannelFilter());
         lightness->name = "unSharpMaskFilter2";
-        ok = lightness->setParameters(values.lightRadius, values.lightAmount, 0.0f, 0.0f) && ok;
+        ok = lightness->setParameters(values.strokePass.lightnessRadius, values.strokePass.lightnessAmount, 0.0f, 0.0f)
+             && ok;
         stages.push_back({ "lightness unsharp mask", timeFilterStage(input, lightness.get(), ok) });
 
         OwnedGpuNode<GPUImageLabToRGBColorConversion> toRgb(new GPUImageLabToRGBColorConversion());
@@ -595,9 +591,7 @@ namespace
         {
             bool ok = true;
             const double wholePass = bestOfThree([&] {
-                return renderStrokePassGpu(*pass, *photo, *field, values.smooth, values.length, values.passAngles[0],
-                                           values.sharpRadius, values.sharpAmount, values.lightRadius,
-                                           values.lightAmount, scale);
+                return renderStrokePassGpu(*pass, *photo, *field, values.passAngles[0], values.strokePass);
             }, ok);
             std::vector<StageTime> stages;
             {

@@ -123,12 +123,17 @@ namespace
         bench::reportBeside(state, "cpu_ms", cpuTotal / 1000.0, "gpu_ms", gpuTotal / 1000.0, "cpu_over_gpu");
     }
 
+    // The effect's pass settings with every control at 0.5.
+    SxStrokePassSettings strokeSettings()
+    {
+        return { 5.5f, 13.125f * scale, 1.5f * scale, 1.638f, 7.5f * scale, 0.75f, scale };
+    }
+
     bool strokePasses(SxImageRgbaBytes& image, bool onCpu, int count)
     {
         SxImageRgbaBytes result(image.width, image.height);
         const auto run = onCpu ? renderStrokePassesCpu : renderStrokePassesGpu;
-        if (! run(result, image, field(), 5.5f, 13.125f * scale, passAngles(), count, 1.5f * scale, 1.638f,
-                  7.5f * scale, 0.75f, scale))
+        if (! run(result, image, field(), passAngles(), count, strokeSettings()))
             return false;
         image.copyPixelsFrom(result);
         return true;
@@ -145,8 +150,7 @@ namespace
             return false;
         SxImageRgbaBytes result(image.width, image.height);
         const auto passes = onCpu ? renderStrokePassesCpu : renderStrokePassesGpu;
-        if (! passes(result, image, *orientation, 5.5f, 13.125f * scale, passAngles(), passCount, 1.5f * scale,
-                     1.638f, 7.5f * scale, 0.75f, scale))
+        if (! passes(result, image, *orientation, passAngles(), passCount, strokeSettings()))
             return false;
         const auto adjust = onCpu ? applySaturateContrastGammaCpu : applySaturateContrastGammaGpu;
         const auto sharpen = onCpu ? applyUnsharpMaskCpu : applyUnsharpMaskGpu;

@@ -30,6 +30,12 @@ void sxSetOperationError(const juce::String& reason)
     reasons.add(trimmed);
 }
 
+bool sxRefuse(const juce::String& reason)
+{
+    sxSetOperationError(reason);
+    return false;
+}
+
 juce::String sxTakeOperationError()
 {
     auto& reasons = threadOperationError().reasons;

@@ -12,6 +12,10 @@
 // ("; "), a reason equal to the last one is not repeated.
 void sxSetOperationError(const juce::String& reason);
 
+// States why an operation refuses its arguments (as sxSetOperationError)
+// and answers false, for `return sxRefuse("...");`.
+bool sxRefuse(const juce::String& reason);
+
 // The reasons gathered on this thread since the last take, then none.
 juce::String sxTakeOperationError();
 

@@ -27,13 +27,12 @@ namespace bench
             return TessarynForwardingOperations::applyUnsharpMaskChannel(image, radius, amountL, amountA, amountB);
         }
         bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                              const SxImageRgbaBytes& orientationField, float smooth, float length, float angle,
-                              float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
-                              float scale) override
+                              const SxImageRgbaBytes& orientationField, float angle,
+                              const SxStrokePassSettings& settings) override
         {
             ++calls;
-            return TessarynForwardingOperations::renderStrokePass(destination, source, orientationField, smooth, length, angle,
-                                                           sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
+            return TessarynForwardingOperations::renderStrokePass(destination, source, orientationField, angle,
+                                                                  settings);
         }
         bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) override
         {

@@ -47,6 +47,19 @@ namespace
     // A setting that is a number when taken and NaN when refused.
     float numberOrNaN(Settings settings, float taken) { return sampleSetting(settings, taken, notANumber); }
 
+    SxStrokePassSettings strokeSettings(float sharpenAmount)
+    {
+        SxStrokePassSettings settings;
+        settings.smoothLength = 5.0f;
+        settings.motionLength = 10.0f;
+        settings.sharpenRadius = 1.5f;
+        settings.sharpenAmount = sharpenAmount;
+        settings.lightnessRadius = 7.5f;
+        settings.lightnessAmount = 0.7f;
+        settings.docScale = 1.0f;
+        return settings;
+    }
+
     SxOwned<SxImageRgbaBytes> makeSampleImage(int width, int height, uint32_t seed)
     {
         SxOwned<SxImageRgbaBytes> image(new SxImageRgbaBytes(width, height));
@@ -378,23 +391,19 @@ namespace
             checkedRow(
                 "renderStrokePassGpu", renderStrokePassGpu,
                 [](const SxImageRgbaBytes& d, const SxImageRgbaBytes& source, const SxImageRgbaBytes& field,
-                   float smooth, float motion, float angle, float sharpenRadius, float sharpenAmount,
-                   float lightnessRadius, float lightnessAmount, float scale)
-                {
-                    return strokePassesRefusal(d, source, field, smooth, motion, &angle, 1, sharpenRadius,
-                                               sharpenAmount, lightnessRadius, lightnessAmount, scale);
-                },
+                   float angle, const SxStrokePassSettings& settings)
+                { return strokePassesRefusal(d, source, field, &angle, 1, settings); },
                 [](Sample& s, Settings w)
                 {
-                    return make_tuple(ref(*s.image), cref(*s.top), cref(*s.field), 5.0f, 10.0f, 0.3f, 1.5f,
-                                      numberOrNaN(w, 1.0f), 7.5f, 0.7f, 1.0f);
+                    return make_tuple(ref(*s.image), cref(*s.top), cref(*s.field), 0.3f,
+                                      strokeSettings(numberOrNaN(w, 1.0f)));
                 }),
             checkedRow("renderStrokePassesGpu", renderStrokePassesGpu, strokePassesRefusal,
                        [](Sample& s, Settings w)
                        {
-                           return make_tuple(ref(*s.image), cref(*s.top), cref(*s.field), 5.0f, 10.0f,
-                                             (const float*) strokeAngles, sampleSetting(w, 2, 0), 1.5f, 1.0f, 7.5f,
-                                             0.7f, 1.0f);
+                           return make_tuple(ref(*s.image), cref(*s.top), cref(*s.field),
+                                             (const float*) strokeAngles, sampleSetting(w, 2, 0),
+                                             strokeSettings(1.0f));
                        }),
 
             // Shadows and watercolour

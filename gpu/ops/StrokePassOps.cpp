@@ -231,9 +231,7 @@ namespace
     class StrokeChain
     {
     public:
-        bool build(const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                   float firstAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
-                   float lightnessAmount, float docScale)
+        bool build(const SxImageRgbaBytes& orientationField, float firstAngle, const SxStrokePassSettings& settings)
         {
             smooth->useProgramCache = true;
             smooth->checkCachedSource = true;
@@ -242,19 +240,20 @@ namespace
             lighten->useProgramCache = true;
             // Named groups keep their generated blur programs in the cache by name.
             sharpen->name = "unSharpMaskFilter1";
-            if (lightnessAmount != 0.0f)
+            if (settings.lightnessAmount != 0.0f)
             {
                 lightness.reset(new GPUImageUnsharpMaskChannelFilter());
                 lightness->name = "unSharpMaskFilter2";
             }
 
             auto* field = const_cast<SxImageRgbaBytes*>(&orientationField);
-            if (! smooth->initWithOrientation(field, smoothLength, docScale)
-                || ! motion->initWithLength(motionLength, 0) || ! motion->setAngle(firstAngle)
-                || ! sharpen->setParameters(sharpenRadius, sharpenAmount)
+            if (! smooth->initWithOrientation(field, settings.smoothLength, settings.docScale)
+                || ! motion->initWithLength(settings.motionLength, 0) || ! motion->setAngle(firstAngle)
+                || ! sharpen->setParameters(settings.sharpenRadius, settings.sharpenAmount)
                 || ! toLab->initialize() || ! toRgb->initialize() || ! lighten->initialize())
                 return false;
-            if (lightness != nullptr && ! lightness->setParameters(lightnessRadius, lightnessAmount, 0.0f, 0.0f))
+            if (lightness != nullptr
+                && ! lightness->setParameters(settings.lightnessRadius, settings.lightnessAmount, 0.0f, 0.0f))
                 return false;
 
             motion->setIterations(1);
@@ -285,19 +284,15 @@ namespace
 
     // renderStrokePassesGpu with the tiled runner's rule for a failed run.
     bool runStrokePasses(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                         const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                         const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
-                         float lightnessRadius, float lightnessAmount, float docScale, SxTiledDestination writeRule)
+                         const SxImageRgbaBytes& orientationField, const float* motionAngles, int angleCount,
+                         const SxStrokePassSettings& settings, SxTiledDestination writeRule)
     {
         return runGpuImageOperation(
-            source,
-            strokePassesRefusal(destination, source, orientationField, smoothLength, motionLength, motionAngles,
-                                angleCount, sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount, docScale),
+            source, strokePassesRefusal(destination, source, orientationField, motionAngles, angleCount, settings),
             [&]
             {
                 SxStrokePassPlan plan;
-                if (! planStrokePass(source.width, orientationField.width, queryMaxTextureSize(), smoothLength,
-                                     motionLength, sharpenRadius, lightnessRadius, docScale, plan))
+                if (! planStrokePass(source.width, orientationField.width, queryMaxTextureSize(), settings, plan))
                 {
                     logGpuFailure("stroke pass: no tile fits the GL texture limit");
                     return false;
@@ -305,8 +300,7 @@ namespace
                 limitStrokeTilesForMemory(source.width, source.height, plan);
 
                 StrokeChain chain;
-                if (! chain.build(orientationField, smoothLength, motionLength, motionAngles[0], sharpenRadius,
-                                  sharpenAmount, lightnessRadius, lightnessAmount, docScale))
+                if (! chain.build(orientationField, motionAngles[0], settings))
                     return false;
                 StrokeTiles tiles(orientationField, source, *chain.smooth, *chain.motion, *chain.toRgb, *chain.lighten,
                                   motionAngles, angleCount);
@@ -317,22 +311,18 @@ namespace
 }
 
 bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                         const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                         float motionAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
-                         float lightnessAmount, float docScale)
+                         const SxImageRgbaBytes& orientationField, float motionAngle,
+                         const SxStrokePassSettings& settings)
 {
-    return runStrokePasses(destination, source, orientationField, smoothLength, motionLength, &motionAngle, 1,
-                           sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount, docScale,
+    return runStrokePasses(destination, source, orientationField, &motionAngle, 1, settings,
                            SxTiledDestination::keptOnFailure);
 }
 
 bool renderStrokePassesGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                           const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                           const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
-                           float lightnessRadius, float lightnessAmount, float docScale)
+                           const SxImageRgbaBytes& orientationField, const float* motionAngles, int angleCount,
+                           const SxStrokePassSettings& settings)
 {
-    return runStrokePasses(destination, source, orientationField, smoothLength, motionLength, motionAngles, angleCount,
-                           sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount, docScale,
+    return runStrokePasses(destination, source, orientationField, motionAngles, angleCount, settings,
                            SxTiledDestination::droppedOnFailure);
 }
 

@@ -19,9 +19,8 @@ class SxImageRgbaBytes;
 // raster, the field has no pixels, a setting is not finite (or a length,
 // radius or docScale is out of range), or anything fails on the GPU.
 bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                         const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                         float motionAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
-                         float lightnessAmount, float docScale);
+                         const SxImageRgbaBytes& orientationField, float motionAngle,
+                         const SxStrokePassSettings& settings);
 
 // The passes of several motion angles over the same source, merged by
 // lighten (per colour channel the larger value, as blendLightenGpu at
@@ -33,6 +32,5 @@ bool renderStrokePassGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
 // straight into destination, so a GPU failure after the first tile leaves it
 // partly drawn: the caller drops it (a refusal still leaves it untouched).
 bool renderStrokePassesGpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                           const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                           const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
-                           float lightnessRadius, float lightnessAmount, float docScale);
+                           const SxImageRgbaBytes& orientationField, const float* motionAngles, int angleCount,
+                           const SxStrokePassSettings& settings);

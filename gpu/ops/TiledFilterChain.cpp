@@ -6,6 +6,7 @@
 #include "gpu/GPUImageOutput.h"
 #include "gpu/GPUImageRawDataInput.h"
 #include "gpu/ops/GpuOpScope.h"
+#include "gpu/ops/TileRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,48 +125,7 @@ bool runTiledFilterChain(SxImageRgbaBytes& image, GPUImageInput* first, GPUImage
         return false;
     }
 
-    const SxPoint imageSize((float) image.width, (float) image.height);
-    const SxTileCounts counts = computeTileCounts(imageSize, side);
-    const bool severalTiles = counts.columns > 1 || counts.rows > 1;
-
-    // Later tiles must read the image as it was, not pasted results.
-    SxOwned<SxImageRgbaBytes> sourceCopy;
-    if (severalTiles)
-    {
-        sourceCopy.reset(image.clone());
-        if (sourceCopy == nullptr || ! sourceCopy->isValid())
-        {
-            logGpuFailure("tiled run: no memory for the source copy");
-            return false;
-        }
-    }
-
-    SxTileCutter cutter;
-    bool pastedAny = false;
-
-    for (int column = 0; column < counts.columns; ++column)
-    {
-        for (int row = 0; row < counts.rows; ++row)
-        {
-            SxRect insets;
-            const SxRect readRect = marginPixels > 0
-                                        ? computeReadRect(imageSize, side, column, row, marginPixels, insets)
-                                        : computeTileRect(imageSize, side, column, row);
-
-            SxPackedTile tile { image.getPixels(), image.width, image.height };
-            bool ok = ! severalTiles || cutter.cut(*sourceCopy, readRect, tile);
-            ok = ok && drawTileThroughChain(tile, first, last, image, readRect, insets);
-            if (! ok)
-            {
-                logGpuFailure("tiled run failed at tile (" + juce::String(column) + ", " + juce::String(row) + ")");
-                if (pastedAny)
-                    image.copyPixelsFrom(*sourceCopy);
-                return false;
-            }
-            pastedAny = true;
-        }
-    }
-    return true;
+    return runTiledChain(image, image, first, last, side, marginPixels, nullptr);
 }
 
 bool SxTileCutter::cut(const SxImageRgbaBytes& source, const SxRect& rect, SxPackedTile& tile)

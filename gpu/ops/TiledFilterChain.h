@@ -55,9 +55,11 @@ void copyRowsFromBytes(SxImageRgbaBytes& image, const uint8_t* bytes, int rowStr
 bool createTextureFramebuffer(int width, int height, GLuint& framebuffer, GLuint& texture);
 
 // Runs a linked filter chain over the image tile by tile and writes the
-// results back in place. first is the node that receives each tile; last is
-// the node read back. The caller made, initialised and linked the nodes and
-// deletes them. The margin is truncated to whole pixels.
+// results back in place: runTiledChain (TileRunner.h) in place, with the
+// largest tile side within limit and the GL texture limit for the margin.
+// first is the node that receives each tile; last is the node read back. The
+// caller made, initialised and linked the nodes and deletes them. The margin
+// is truncated to whole pixels.
 //
 // True on success, also for an image of width or height 0 (nothing to do).
 // False for a null node, a limit below 1 or any GPU failure; the image is then

@@ -3,6 +3,7 @@
 #include "SxParallelBands.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 
 #include <algorithm>
 #include <array>
@@ -85,11 +86,16 @@ namespace
     }
 }
 
-void medianFilterHistogram(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
+bool medianFilterHistogram(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
 {
-    if (! std::isfinite(radius) || ! source.isValid() || ! destination.isValid() || source.width != destination.width
-        || source.height != destination.height)
-        return;
+    if (! std::isfinite(radius))
+        return sxRefuse("median refused: radius " + juce::String(radius));
+    if (source.width != destination.width || source.height != destination.height)
+        return sxRefuse("median refused: destination " + juce::String(destination.width) + " x "
+                        + juce::String(destination.height) + " for a source of " + juce::String(source.width) + " x "
+                        + juce::String(source.height));
+    if (! source.isValid() || ! destination.isValid())
+        return sxRefuse("median refused: the image has no pixels");
 
     const int w = destination.width;
     const int h = destination.height;
@@ -98,7 +104,7 @@ void medianFilterHistogram(const SxImageRgbaBytes& source, SxImageRgbaBytes& des
     {
         if (&source != &destination)
             std::memcpy(destination.getPixels(), source.getPixels(), (size_t) w * h * 4);
-        return;
+        return true;
     }
 
     std::unique_ptr<SxImageRgbaBytes> copy;
@@ -106,7 +112,7 @@ void medianFilterHistogram(const SxImageRgbaBytes& source, SxImageRgbaBytes& des
     {
         copy.reset(source.clone());
         if (copy == nullptr || ! copy->isValid())
-            return;
+            return sxRefuse("median: no memory for a copy of the image");
     }
     const SxImageRgbaBytes& input = copy ? *copy : source;
     const int window = (int) a;
@@ -114,4 +120,5 @@ void medianFilterHistogram(const SxImageRgbaBytes& source, SxImageRgbaBytes& des
         for (int y = begin; y < end; ++y)
             medianFilterRow(input, destination, y, window);
     });
+    return true;
 }

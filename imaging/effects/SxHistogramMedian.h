@@ -9,7 +9,9 @@ class SxImageRgbaBytes;
 // thread pool with the single-thread result.
 //
 // A radius that rounds to 0 or less, or one with 3 x radius beyond the
-// image's width or height, copies the source. Images of different sizes and
-// a radius that is not finite are refused: the destination stays as it was.
-// The source may be the destination.
-void medianFilterHistogram(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
+// image's width or height, copies the source. The source may be the
+// destination. True when done; false, with the reason stated
+// (core/SxOperationError.h) and the destination as it was, for images of
+// different sizes or without pixels, a radius that is not finite, or no
+// memory for the copy an in-place run reads.
+bool medianFilterHistogram(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);

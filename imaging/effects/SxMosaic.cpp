@@ -134,14 +134,10 @@ void renderMosaicTiles(MosaicRenderContext& context, const MosaicGrid& grid)
         }
 }
 
-bool renderMosaic(SxImageRgbaBytes& image, SxImageAlphaByte* tileMask, float tileSize, float tileSpacing,
-                  float tileNeatness, bool paintTilesBlack)
+SxMosaicParameters squareMosaicParameters(float tileSize, float tileSpacing, float tileNeatness,
+                                          bool paintTilesBlack) noexcept
 {
-    if (! isFiniteAndNotNegative(tileSize) || ! isFiniteAndNotNegative(tileSpacing) || ! std::isfinite(tileNeatness)
-        || ! image.isValid())
-        return false;
-    const std::lock_guard<std::mutex> hold(mosaicLock());
-    SxMosaicParameters& parameters = mosaicParameters();
+    SxMosaicParameters parameters;
     parameters.tileType = MosaicTileType::squares;
     parameters.tileSize = tileSize < mosaicMinimumTileSize ? mosaicMinimumTileSize : tileSize;
     parameters.tileNeatness = tileNeatness;
@@ -149,7 +145,18 @@ bool renderMosaic(SxImageRgbaBytes& image, SxImageAlphaByte* tileMask, float til
     parameters.antialiasing = 0;
     parameters.tileSpacing = tileSpacing;
     parameters.colourVariation = 0.0f;
-    return renderMosaicLocked(image, tileMask, parameters);
+    return parameters;
+}
+
+bool renderMosaic(SxImageRgbaBytes& image, SxImageAlphaByte* tileMask, float tileSize, float tileSpacing,
+                  float tileNeatness, bool paintTilesBlack)
+{
+    if (! isFiniteAndNotNegative(tileSize) || ! isFiniteAndNotNegative(tileSpacing) || ! std::isfinite(tileNeatness)
+        || ! image.isValid())
+        return false;
+    const std::lock_guard<std::mutex> hold(mosaicLock());
+    return renderMosaicLocked(image, tileMask,
+                              squareMosaicParameters(tileSize, tileSpacing, tileNeatness, paintTilesBlack));
 }
 
 bool renderMosaicWithParameters(SxImageRgbaBytes& image, SxImageAlphaByte* tileMask,

@@ -13,12 +13,6 @@ namespace
     }
 }
 
-SxMosaicParameters& mosaicParameters()
-{
-    static SxMosaicParameters parameters;
-    return parameters;
-}
-
 std::mutex& mosaicLock()
 {
     static std::mutex lock;

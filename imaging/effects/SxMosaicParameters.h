@@ -3,12 +3,11 @@
 #include <cstdint>
 #include <mutex>
 
-// The mosaic's process-wide settings and its draw counter.
+// The mosaic's settings and its process-wide draw counter.
 //
-// The settings are one record for the whole process: renderMosaic rewrites
-// some fields on every call and the rest keep their start-up values. Only one
-// mosaic may run at a time, so every change of the record and every mosaic
-// holds mosaicLock().
+// Every mosaic runs with a record of its own. The draw counter is shared by
+// the process, so only one mosaic may run at a time: every mosaic holds
+// mosaicLock() for its whole run, and its draws follow one another.
 
 enum class MosaicTileType : int32_t
 {
@@ -38,10 +37,7 @@ struct SxMosaicParameters
 constexpr int32_t mosaicRoughSurface = 1;
 constexpr float mosaicMinimumTileSize = 4.0f;
 
-// The process-wide record; read or change it only while holding mosaicLock().
-SxMosaicParameters& mosaicParameters();
-
-// Held by renderMosaic for the whole of its run, so that a second caller waits.
+// Held by every mosaic for the whole of its run, so that a second caller waits.
 std::mutex& mosaicLock();
 
 // A counted draw: advances the process-wide counter (0 at start-up, never

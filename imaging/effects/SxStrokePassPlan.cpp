@@ -58,26 +58,27 @@ namespace strokePassChecks
     }
 }
 
-float strokePassReach(float smoothLength, float motionLength, float sharpenRadius, float lightnessRadius,
-                      float docScale)
+float strokePassReach(const SxStrokePassSettings& settings)
 {
     // The smoothing always takes at least one step.
-    const float smoothReach = std::max(smoothLength, 1.0f) * docScale;
-    return 2.1f * std::max({ motionLength, sharpenRadius, lightnessRadius, smoothReach });
+    const float smoothReach = std::max(settings.smoothLength, 1.0f) * settings.docScale;
+    return 2.1f * std::max({ settings.motionLength, settings.sharpenRadius, settings.lightnessRadius, smoothReach });
 }
 
-bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, float smoothLength, float motionLength,
-                    float sharpenRadius, float lightnessRadius, float docScale, SxStrokePassPlan& plan)
+bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, const SxStrokePassSettings& settings,
+                    SxStrokePassPlan& plan)
 {
+    using strokePassChecks::isUsableLength;
     plan = SxStrokePassPlan();
     if (imageWidth < 1 || fieldWidth < 1 || glTextureLimit < 1)
         return false;
-    if (! strokePassChecks::isUsableLength(smoothLength) || ! strokePassChecks::isUsableLength(motionLength) || ! strokePassChecks::isUsableLength(sharpenRadius)
-        || ! strokePassChecks::isUsableLength(lightnessRadius) || ! std::isfinite(docScale) || docScale <= 0.0f
-        || docScale > strokePassChecks::largestSetting)
+    const float docScale = settings.docScale;
+    if (! isUsableLength(settings.smoothLength) || ! isUsableLength(settings.motionLength)
+        || ! isUsableLength(settings.sharpenRadius) || ! isUsableLength(settings.lightnessRadius)
+        || ! std::isfinite(docScale) || docScale <= 0.0f || docScale > strokePassChecks::largestSetting)
         return false;
 
-    plan.reach = strokePassReach(smoothLength, motionLength, sharpenRadius, lightnessRadius, docScale);
+    plan.reach = strokePassReach(settings);
     plan.imageMargin = (int) plan.reach;
     plan.fieldScale = (float) fieldWidth / (float) imageWidth;
     plan.fieldMargin = (int) (plan.reach * plan.fieldScale);
@@ -111,18 +112,18 @@ void limitStrokeTilesForMemory(int imageWidth, int imageHeight, SxStrokePassPlan
 }
 
 juce::String strokePassesRefusal(const SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                                 const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                                 const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
-                                 float lightnessRadius, float lightnessAmount, float docScale)
+                                 const SxImageRgbaBytes& orientationField, const float* motionAngles, int angleCount,
+                                 const SxStrokePassSettings& settings)
 {
-    const juce::String refusal = strokePassChecks::strokeArgumentRefusal(destination, source, orientationField, motionAngles, angleCount,
-                                                       sharpenAmount, lightnessAmount);
+    const juce::String refusal = strokePassChecks::strokeArgumentRefusal(
+        destination, source, orientationField, motionAngles, angleCount, settings.sharpenAmount,
+        settings.lightnessAmount);
     if (refusal.isNotEmpty())
         return refusal;
     SxStrokePassPlan plan;
-    if (planStrokePass(std::max(source.width, 1), orientationField.width, 16384, smoothLength, motionLength,
-                       sharpenRadius, lightnessRadius, docScale, plan))
+    if (planStrokePass(std::max(source.width, 1), orientationField.width, 16384, settings, plan))
         return {};
-    return "stroke pass refused: lengths " + juce::String(smoothLength) + ", " + juce::String(motionLength) + ", radii "
-           + juce::String(sharpenRadius) + ", " + juce::String(lightnessRadius) + ", scale " + juce::String(docScale);
+    return "stroke pass refused: lengths " + juce::String(settings.smoothLength) + ", "
+           + juce::String(settings.motionLength) + ", radii " + juce::String(settings.sharpenRadius) + ", "
+           + juce::String(settings.lightnessRadius) + ", scale " + juce::String(settings.docScale);
 }

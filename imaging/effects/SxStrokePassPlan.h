@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/effects/SxStrokePassSettings.h"
+
 #include <juce_core/juce_core.h>
 
 class SxImageRgbaBytes;
@@ -24,18 +26,18 @@ constexpr int strokeFieldAlignmentAllowance = 16;
 // margin takes it: 2.1 x the largest of the lengths and radii, the smoothing
 // counting at least one step of docScale. The stages' reaches added up can be
 // more when two large radii follow one another; the CPU bands take that sum.
-float strokePassReach(float smoothLength, float motionLength, float sharpenRadius, float lightnessRadius,
-                      float docScale);
+float strokePassReach(const SxStrokePassSettings& settings);
 
 // Works out the plan for an image width, a field width and the GL texture
 // limit. The side is at most 2000 and 95 % of the limit, shrunk until the
 // image and the field tiles with their margins (and the alignment allowance)
 // fit the limit; no tile's part of the field is larger than the whole field,
 // so a field that fits the limit whole bounds nothing. False for
-// widths below 1, settings that are not finite or negative, a document scale
-// of 0 or below, or when no tile fits.
-bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, float smoothLength, float motionLength,
-                    float sharpenRadius, float lightnessRadius, float docScale, SxStrokePassPlan& plan);
+// widths below 1, lengths or radii that are not finite or negative, a
+// document scale of 0 or below, or when no tile fits (the amounts are not
+// read).
+bool planStrokePass(int imageWidth, int fieldWidth, int glTextureLimit, const SxStrokePassSettings& settings,
+                    SxStrokePassPlan& plan);
 
 // Keeps plan.side (and plan.fieldSide) to memory, by limitTileSideForMemory
 // with the margin grown by the field alignment allowance.
@@ -44,6 +46,5 @@ void limitStrokeTilesForMemory(int imageWidth, int imageHeight, SxStrokePassPlan
 // Why the stroke passes (and the one-angle form, with its angle as a list of
 // one) refuse their arguments before any GPU work; empty when they take them.
 juce::String strokePassesRefusal(const SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                                 const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                                 const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
-                                 float lightnessRadius, float lightnessAmount, float docScale);
+                                 const SxImageRgbaBytes& orientationField, const float* motionAngles, int angleCount,
+                                 const SxStrokePassSettings& settings);

@@ -28,14 +28,6 @@ namespace tessarynCpuKernels
         return cv::Mat(image.height, image.width, CV_8UC4, image.getPixels());
     }
 
-    bool refused(const juce::String& refusal)
-    {
-        if (refusal.isEmpty())
-            return false;
-        sxSetOperationError(refusal);
-        return true;
-    }
-
     void applyThreadLimit()
     {
         static std::once_flag applied;
@@ -107,19 +99,18 @@ namespace tessarynCpuKernels
              + unsharpMaskInPlaceReach(stages.sharpenRadius) + lightness;
     }
 
-    StrokeStages strokeStagesOf(float smoothLength, float motionLength, float sharpenRadius, float sharpenAmount,
-                                float lightnessRadius, float lightnessAmount, float docScale)
+    StrokeStages strokeStagesOf(const SxStrokePassSettings& settings)
     {
         StrokeStages stages;
-        const double steps = std::trunc((double) smoothLength);
+        const double steps = std::trunc((double) settings.smoothLength);
         const int loopLength = steps >= 1.0 ? (int) steps : 1;
         stages.smoothingSteps = (loopLength + 1) / 2;
-        stages.stepLength = twoDecimals(docScale);
-        stages.motionReach = twoDecimals(motionLength) * 0.25f;
-        stages.sharpenRadius = sharpenRadius;
-        stages.sharpenAmount = sharpenAmount;
-        stages.lightnessRadius = lightnessRadius;
-        stages.lightnessAmount = lightnessAmount;
+        stages.stepLength = twoDecimals(settings.docScale);
+        stages.motionReach = twoDecimals(settings.motionLength) * 0.25f;
+        stages.sharpenRadius = settings.sharpenRadius;
+        stages.sharpenAmount = settings.sharpenAmount;
+        stages.lightnessRadius = settings.lightnessRadius;
+        stages.lightnessAmount = settings.lightnessAmount;
         stages.margin = chainReach(stages);
         return stages;
     }
@@ -276,21 +267,19 @@ namespace tessarynCpuKernels
     }
 
     bool renderStrokes(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                       const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                       const float* angles, int angleCount, float sharpenRadius, float sharpenAmount,
-                       float lightnessRadius, float lightnessAmount, float docScale, bool keepOnFailure)
+                       const SxImageRgbaBytes& orientationField, const float* angles, int angleCount,
+                       const SxStrokePassSettings& settings, bool keepOnFailure)
     {
-        if (refused(strokePassesRefusal(destination, source, orientationField, smoothLength, motionLength, angles,
-                                        angleCount, sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount,
-                                        docScale)))
-            return false;
+        const juce::String refusal
+            = strokePassesRefusal(destination, source, orientationField, angles, angleCount, settings);
+        if (refusal.isNotEmpty())
+            return sxRefuse(refusal);
         if (isEmpty(source))
             return true;
         if (lacksPixels(source, "stroke pass") || lacksPixels(destination, "stroke pass"))
             return false;
 
-        const StrokeStages stages = strokeStagesOf(smoothLength, motionLength, sharpenRadius, sharpenAmount,
-                                                   lightnessRadius, lightnessAmount, docScale);
+        const StrokeStages stages = strokeStagesOf(settings);
 
         return runGuarded("stroke pass", [&] {
             const cv::Mat sourceMat = wrap(source), field = wrap(orientationField);
@@ -398,8 +387,9 @@ void setCpuBandRowsOverride(int rows) noexcept
 bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize)
 {
     using namespace tessarynCpuKernels;
-    if (refused(structureTensorAnglesRefusal(image, preBlurRadius, tensorBlur, fullSize)))
-        return false;
+    const juce::String refusal = structureTensorAnglesRefusal(image, preBlurRadius, tensorBlur, fullSize);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
     SxStructureTensorPlan plan;
     planStructureTensorAngles(image.width, image.height, preBlurRadius, tensorBlur, fullSize, plan);
 
@@ -434,8 +424,9 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
 bool applyUnsharpMaskChannelCpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB)
 {
     using namespace tessarynCpuKernels;
-    if (refused(channelUnsharpMaskRefusal(radius, amountL, amountA, amountB)))
-        return false;
+    const juce::String refusal = channelUnsharpMaskRefusal(radius, amountL, amountA, amountB);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
     const float amounts[3] = { amountL, amountA, amountB };
     return unsharpWithAmounts(image, radius, amounts, true);
 }
@@ -443,37 +434,34 @@ bool applyUnsharpMaskChannelCpu(SxImageRgbaBytes& image, float radius, float amo
 bool applyUnsharpMaskCpu(SxImageRgbaBytes& image, float radius, float amount)
 {
     using namespace tessarynCpuKernels;
-    if (refused(unsharpMaskRefusal(radius, amount)))
-        return false;
+    const juce::String refusal = unsharpMaskRefusal(radius, amount);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
     const float amounts[3] = { amount, amount, amount };
     return unsharpWithAmounts(image, radius, amounts, false);
 }
 
 bool renderStrokePassCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                         const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                         float motionAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
-                         float lightnessAmount, float docScale)
+                         const SxImageRgbaBytes& orientationField, float motionAngle,
+                         const SxStrokePassSettings& settings)
 {
-    return tessarynCpuKernels::renderStrokes(destination, source, orientationField, smoothLength, motionLength,
-                                             &motionAngle, 1, sharpenRadius, sharpenAmount, lightnessRadius,
-                                             lightnessAmount, docScale, true);
+    return tessarynCpuKernels::renderStrokes(destination, source, orientationField, &motionAngle, 1, settings, true);
 }
 
 bool renderStrokePassesCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                           const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                           const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
-                           float lightnessRadius, float lightnessAmount, float docScale)
+                           const SxImageRgbaBytes& orientationField, const float* motionAngles, int angleCount,
+                           const SxStrokePassSettings& settings)
 {
-    return tessarynCpuKernels::renderStrokes(destination, source, orientationField, smoothLength, motionLength,
-                                             motionAngles, angleCount, sharpenRadius, sharpenAmount, lightnessRadius,
-                                             lightnessAmount, docScale, false);
+    return tessarynCpuKernels::renderStrokes(destination, source, orientationField, motionAngles, angleCount,
+                                             settings, false);
 }
 
 bool blendLightenCpu(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
 {
     using namespace tessarynCpuKernels;
-    if (refused(blendLightenRefusal(base, top, strength)))
-        return false;
+    const juce::String refusal = blendLightenRefusal(base, top, strength);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
     if (isEmpty(base))
         return true;
     return runGuarded("lighten", [&] {
@@ -490,8 +478,9 @@ bool applySaturateContrastGammaCpu(SxImageRgbaBytes& image, float saturation, fl
                                    const float* lumaWeights)
 {
     using namespace tessarynCpuKernels;
-    if (refused(saturateContrastGammaRefusal(saturation, contrast, gamma, lumaWeights)))
-        return false;
+    const juce::String refusal = saturateContrastGammaRefusal(saturation, contrast, gamma, lumaWeights);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
     if (isEmpty(image))
         return true;
     if (lacksPixels(image, "saturation, contrast and gamma"))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/effects/SxStrokePassSettings.h"
+
 class SxImageRgbaBytes;
 
 // The product effect's raster operations on the CPU, with the arguments, the
@@ -33,18 +35,16 @@ bool applyUnsharpMaskChannelCpu(SxImageRgbaBytes& image, float radius, float amo
 // orientation field (stretched over the image), motion blur along motionAngle,
 // the colour unsharp mask and the lightness unsharp mask in Lab space.
 bool renderStrokePassCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                         const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                         float motionAngle, float sharpenRadius, float sharpenAmount, float lightnessRadius,
-                         float lightnessAmount, float docScale);
+                         const SxImageRgbaBytes& orientationField, float motionAngle,
+                         const SxStrokePassSettings& settings);
 
 // One pass per angle from source, merged by lighten into destination (the
 // larger value per colour channel). Same refusals as the GPU form; after a
 // refusal destination is untouched, but a raster that cannot be had part way
 // leaves it partly drawn: the caller drops it.
 bool renderStrokePassesCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                           const SxImageRgbaBytes& orientationField, float smoothLength, float motionLength,
-                           const float* motionAngles, int angleCount, float sharpenRadius, float sharpenAmount,
-                           float lightnessRadius, float lightnessAmount, float docScale);
+                           const SxImageRgbaBytes& orientationField, const float* motionAngles, int angleCount,
+                           const SxStrokePassSettings& settings);
 
 // Per colour channel the larger of base and top x strength, with the top's
 // alpha; a top of another size is stretched over the base.

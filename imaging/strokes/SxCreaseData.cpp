@@ -2,7 +2,7 @@
 
 #include "core/SxPropertySet.h"
 #include "core/SxSegment.h"
-#include "core/SxStoredNumber.h"
+#include "core/SxStoredRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,40 +11,32 @@ namespace
 {
     constexpr int creaseNoiseOctaves = 7;
     constexpr int creaseSeedFactor = 33;
+
+    // Saved in this order; a missing key reads 0.
+    constexpr SxStoredField<SxCreaseData> creaseFields[] = {
+        storedInteger("mCreaseType", &SxCreaseData::creaseType),
+        storedFiniteNumber("mDepth", &SxCreaseData::depth),
+        storedFiniteNumber("mWidth", &SxCreaseData::width),
+        storedInteger("mWayup", &SxCreaseData::wayUp),
+        storedFiniteNumber("mFrequency", &SxCreaseData::frequency),
+        storedInteger("mSeed", &SxCreaseData::seed),
+        storedFiniteNumber("mUneven", &SxCreaseData::unevenness),
+        storedFiniteNumber("mBumps", &SxCreaseData::bumps),
+    };
 }
 
 void SxCreaseData::saveToPropertySet(SxPropertySet& parent, const juce::String& key) const
 {
     SxPropertySet set;
-    set.setInt("mCreaseType", creaseType);
-    set.setFloat("mDepth", finiteOrZero(depth));
-    set.setFloat("mWidth", finiteOrZero(width));
-    set.setInt("mWayup", wayUp);
-    set.setFloat("mFrequency", finiteOrZero(frequency));
-    set.setInt("mSeed", seed);
-    set.setFloat("mUneven", finiteOrZero(unevenness));
-    set.setFloat("mBumps", finiteOrZero(bumps));
+    saveStoredFields(set, *this, creaseFields);
     parent.setPropertySetValue(key, set);
 }
 
 void SxCreaseData::loadFromPropertySet(const SxPropertySet& parent, const juce::String& key)
 {
-    if (! parent.containsKey(key))
-        return;
-    const auto xml = SxPropertySet::parseXmlText(parent.getValue(key));
-    if (xml == nullptr)
-        return;
-
     SxPropertySet set;
-    set.fromPlistXml(*xml);
-    creaseType = set.readInt("mCreaseType", 0);
-    depth = readStoredFloat(set, "mDepth");
-    width = readStoredFloat(set, "mWidth");
-    wayUp = set.readInt("mWayup", 0);
-    frequency = readStoredFloat(set, "mFrequency");
-    seed = set.readInt("mSeed", 0);
-    unevenness = readStoredFloat(set, "mUneven");
-    bumps = readStoredFloat(set, "mBumps");
+    if (readNestedPropertySet(set, parent, key))
+        loadStoredFields(*this, set, creaseFields);
 }
 
 void SxCreaseData::prepare(const SxSegment& segment, int seedBase)

@@ -72,10 +72,3 @@ public:
     float lightElevationLowerModifier = 0.0f;   // quarter turns
     float lightElevationUpperModifier = 1.0f;   // quarter turns
 };
-
-// A packed colour stored as four numbers under key + ".red", ".green",
-// ".blue", ".alpha" (the byte values). Reading truncates each toward zero and
-// keeps its low 8 bits (256 reads 0, 255.9 reads 255); a missing or
-// unreadable component reads 0.
-void saveColourComponents(SxPropertySet& set, const juce::String& key, uint32_t colour);
-uint32_t loadColourComponents(const SxPropertySet& set, const juce::String& key);

@@ -1,6 +1,7 @@
 #include "SxMaskTracing.h"
 
 #include "core/SxImageAlphaByte.h"
+#include "core/SxOperationError.h"
 #include "imaging/effects/SxParallelBands.h"
 
 #include <opencv2/core.hpp>
@@ -223,15 +224,19 @@ void traceMaskToClosedCurves(std::vector<SxBezierCurve>& curves, const SxImageAl
     maskTracingDetail::appendTracedCurves(curves, mask, turdSize, low, high, maskTracingDetail::closedCurveOf);
 }
 
-void smoothMaskByTracing(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int turdSize, int low,
+bool smoothMaskByTracing(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int turdSize, int low,
                          int high, float amount)
 {
     using namespace maskTracingDetail;
-    if (destination.width != source.width || destination.height != source.height || ! destination.isValid())
-        return;
+    if (destination.width != source.width || destination.height != source.height)
+        return sxRefuse("mask smoothing refused: a destination of " + juce::String(destination.width) + " x "
+                        + juce::String(destination.height) + " for a source of " + juce::String(source.width)
+                        + " x " + juce::String(source.height));
+    if (! destination.isValid())
+        return sxRefuse("mask smoothing refused: the mask has no pixels");
     const StatePtr state = traceMask(source, turdSize, low, high, SxTraceBorder::outsideForWindow);
     if (state == nullptr)
-        return;
+        return sxRefuse("mask smoothing: the mask could not be traced");
     try
     {
         for (const potrace_path_t* path = state->plist; path != nullptr; path = path->next)
@@ -250,5 +255,7 @@ void smoothMaskByTracing(const SxImageAlphaByte& source, SxImageAlphaByte& desti
     catch (const std::bad_alloc&)
     {
         // The outlines filled so far stay; the rest are not drawn.
+        return sxRefuse("mask smoothing: no memory for an outline");
     }
+    return true;
 }

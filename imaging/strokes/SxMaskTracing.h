@@ -34,9 +34,11 @@ void traceMaskToClosedCurves(std::vector<SxBezierCurve>& curves, const SxImageAl
 // Traces the source, smooths each outline by amount (0 unchanged, 1 fully)
 // and fills it into the destination: 255 for outlines and for the last path,
 // 0 for the holes before it. The window rule leaves the source's one-pixel
-// border outside. A destination of another size is refused; the destination
-// is not cleared first.
-void smoothMaskByTracing(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int turdSize, int low,
+// border outside. The destination is not cleared first. True when done;
+// false, with the reason stated (core/SxOperationError.h), for a destination
+// of another size or without pixels (untouched then), and when the tracing or
+// an outline finds no memory (the outlines filled before stay).
+bool smoothMaskByTracing(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int turdSize, int low,
                          int high, float amount);
 
 // The bitmap potrace reads: rows of platform words, (w + bits - 1) / bits

@@ -4,6 +4,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelOps.h"
 #include "core/SxPropertySet.h"
+#include "core/SxStoredRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,15 @@ namespace
         run = std::min(std::tan((1.0f - e) * shadingPi * 0.5f), 10.0f);
         angle = light.azimuth * shadingPi * 2.0f;
     }
+
+    // Saved in this order, before the lights; a missing key reads 0 (false).
+    constexpr SxStoredField<SxShading> shadingFields[] = {
+        storedColour("ambientLight", &SxShading::ambientLight),
+        storedNumber("caustic", &SxShading::caustic),
+        storedNumber("highlightWidth", &SxShading::highlightWidth),
+        storedFlag("edgeIlliminate", &SxShading::edgeIlliminate),
+        storedFlag("illuminateAsTranslucent", &SxShading::illuminateAsTranslucent),
+    };
 }
 
 SxShading::SxShading()
@@ -74,11 +84,7 @@ void SxShading::copySettingsFrom(const SxShading& other)
 void SxShading::saveToPropertySet(SxPropertySet& parent, const juce::String& key) const
 {
     SxPropertySet set;
-    saveColourComponents(set, "ambientLight", ambientLight);
-    set.setFloat("caustic", caustic);
-    set.setFloat("highlightWidth", highlightWidth);
-    set.setBool("edgeIlliminate", edgeIlliminate);
-    set.setBool("illuminateAsTranslucent", illuminateAsTranslucent);
+    saveStoredFields(set, *this, shadingFields);
     set.setInt("lightCount", lights.size());
     for (int i = 0; i < lights.size(); ++i)
         lights.getUnchecked(i)->saveToPropertySet(set, "light" + juce::String(i));
@@ -87,20 +93,10 @@ void SxShading::saveToPropertySet(SxPropertySet& parent, const juce::String& key
 
 void SxShading::loadFromPropertySet(const SxPropertySet& parent, const juce::String& key)
 {
-    if (! parent.containsKey(key))
-        return;
-    const auto xml = SxPropertySet::parseXmlText(parent.getValue(key));
-    if (xml == nullptr)
-        return;
-
     SxPropertySet set;
-    set.fromPlistXml(*xml);
-
-    ambientLight = loadColourComponents(set, "ambientLight");
-    caustic = (float) set.readNumber("caustic", 0.0);
-    highlightWidth = (float) set.readNumber("highlightWidth", 0.0);
-    edgeIlliminate = set.readInt("edgeIlliminate", 0) != 0;
-    illuminateAsTranslucent = set.readInt("illuminateAsTranslucent", 0) != 0;
+    if (! readNestedPropertySet(set, parent, key))
+        return;
+    loadStoredFields(*this, set, shadingFields);
     const int count = std::clamp(set.readInt("lightCount", 0), 0, maximumLoadedLights);
 
     lights.clear();

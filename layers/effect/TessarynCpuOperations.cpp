@@ -22,12 +22,10 @@ bool TessarynCpuOperations::applyUnsharpMaskChannel(SxImageRgbaBytes& image, flo
 }
 
 bool TessarynCpuOperations::renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                                             const SxImageRgbaBytes& orientationField, float smooth, float length,
-                                             float angle, float sharpRadius, float sharpAmount, float lightRadius,
-                                             float lightAmount, float scale)
+                                             const SxImageRgbaBytes& orientationField, float angle,
+                                             const SxStrokePassSettings& settings)
 {
-    return renderStrokePassCpu(destination, source, orientationField, smooth, length, angle, sharpRadius,
-                               sharpAmount, lightRadius, lightAmount, scale);
+    return renderStrokePassCpu(destination, source, orientationField, angle, settings);
 }
 
 bool TessarynCpuOperations::blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
@@ -36,12 +34,10 @@ bool TessarynCpuOperations::blendLighten(SxImageRgbaBytes& base, const SxImageRg
 }
 
 bool TessarynCpuOperations::renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                               const SxImageRgbaBytes& orientationField, float smooth, float length,
-                                               const float* angles, int angleCount, float sharpRadius,
-                                               float sharpAmount, float lightRadius, float lightAmount, float scale)
+                                               const SxImageRgbaBytes& orientationField, const float* angles,
+                                               int angleCount, const SxStrokePassSettings& settings)
 {
-    return renderStrokePassesCpu(result, source, orientationField, smooth, length, angles, angleCount, sharpRadius,
-                                 sharpAmount, lightRadius, lightAmount, scale);
+    return renderStrokePassesCpu(result, source, orientationField, angles, angleCount, settings);
 }
 
 bool TessarynCpuOperations::applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast,

@@ -301,7 +301,7 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
         if (values.darkStrokes)
             renderOperations->invertColours(*outputImage);
 
-        if (! renderStrokePasses(*outputImage, *field, values, s))
+        if (! renderStrokePasses(*outputImage, *field, values))
             return false;
     }
 
@@ -332,13 +332,11 @@ bool TessarynEffect::ensureStrokeResultImage(const SxImageRgbaBytes& source)
 }
 
 bool TessarynEffect::renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field,
-                                        const TessarynProcessingValues& values, float s)
+                                        const TessarynProcessingValues& values)
 {
     // Every pass starts from the same input; the result keeps the lightest.
-    return renderOperations->renderStrokePasses(*strokeResultImage, input, field, values.smooth, values.length,
-                                                values.passAngles, TessarynProcessingValues::passCount,
-                                                values.sharpRadius, values.sharpAmount, values.lightRadius,
-                                                values.lightAmount, s);
+    return renderOperations->renderStrokePasses(*strokeResultImage, input, field, values.passAngles,
+                                                TessarynProcessingValues::passCount, values.strokePass);
 }
 
 bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source,

@@ -161,7 +161,7 @@ private:
     // memory runs out.
     bool ensureStrokeResultImage(const SxImageRgbaBytes& source);
     bool renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field,
-                            const TessarynProcessingValues& values, float scale);
+                            const TessarynProcessingValues& values);
     bool finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source,
                          const TessarynProcessingValues& values);
     void recomposeRegion(const LayerRenderContext& context);

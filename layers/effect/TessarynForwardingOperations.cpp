@@ -18,12 +18,10 @@ bool TessarynForwardingOperations::applyUnsharpMaskChannel(SxImageRgbaBytes& ima
 }
 
 bool TessarynForwardingOperations::renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                                                    const SxImageRgbaBytes& orientationField, float smooth,
-                                                    float length, float angle, float sharpRadius, float sharpAmount,
-                                                    float lightRadius, float lightAmount, float scale)
+                                                    const SxImageRgbaBytes& orientationField, float angle,
+                                                    const SxStrokePassSettings& settings)
 {
-    return inner.renderStrokePass(destination, source, orientationField, smooth, length, angle, sharpRadius,
-                                  sharpAmount, lightRadius, lightAmount, scale);
+    return inner.renderStrokePass(destination, source, orientationField, angle, settings);
 }
 
 bool TessarynForwardingOperations::blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
@@ -32,13 +30,10 @@ bool TessarynForwardingOperations::blendLighten(SxImageRgbaBytes& base, const Sx
 }
 
 bool TessarynForwardingOperations::renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                                      const SxImageRgbaBytes& orientationField, float smooth,
-                                                      float length, const float* angles, int angleCount,
-                                                      float sharpRadius, float sharpAmount, float lightRadius,
-                                                      float lightAmount, float scale)
+                                                      const SxImageRgbaBytes& orientationField, const float* angles,
+                                                      int angleCount, const SxStrokePassSettings& settings)
 {
-    return renderStrokePassesOneByOne(*this, result, source, orientationField, smooth, length, angles, angleCount,
-                                      sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
+    return renderStrokePassesOneByOne(*this, result, source, orientationField, angles, angleCount, settings);
 }
 
 bool TessarynForwardingOperations::applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation,

@@ -17,14 +17,12 @@ public:
     bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL, float amountA,
                                  float amountB) override;
     bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                          const SxImageRgbaBytes& orientationField, float smooth, float length, float angle,
-                          float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
-                          float scale) override;
+                          const SxImageRgbaBytes& orientationField, float angle,
+                          const SxStrokePassSettings& settings) override;
     bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) override;
     bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                            const SxImageRgbaBytes& orientationField, float smooth, float length, const float* angles,
-                            int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
-                            float lightAmount, float scale) override;
+                            const SxImageRgbaBytes& orientationField, const float* angles, int angleCount,
+                            const SxStrokePassSettings& settings) override;
     bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
                                     const float* lumaWeights) override;
     bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) override;

@@ -23,13 +23,11 @@ bool TessarynGpuOperations::applyUnsharpMaskChannel(SxImageRgbaBytes& image, flo
 }
 
 bool TessarynGpuOperations::renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                                             const SxImageRgbaBytes& orientationField, float smooth, float length,
-                                             float angle, float sharpRadius, float sharpAmount, float lightRadius,
-                                             float lightAmount, float scale)
+                                             const SxImageRgbaBytes& orientationField, float angle,
+                                             const SxStrokePassSettings& settings)
 {
     const juce::ScopedLock lock(gpuRenderLock);
-    return renderStrokePassGpu(destination, source, orientationField, smooth, length, angle, sharpRadius,
-                               sharpAmount, lightRadius, lightAmount, scale);
+    return renderStrokePassGpu(destination, source, orientationField, angle, settings);
 }
 
 bool TessarynGpuOperations::blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
@@ -39,12 +37,10 @@ bool TessarynGpuOperations::blendLighten(SxImageRgbaBytes& base, const SxImageRg
 }
 
 bool TessarynGpuOperations::renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                               const SxImageRgbaBytes& orientationField, float smooth, float length,
-                                               const float* angles, int angleCount, float sharpRadius,
-                                               float sharpAmount, float lightRadius, float lightAmount, float scale)
+                                               const SxImageRgbaBytes& orientationField, const float* angles,
+                                               int angleCount, const SxStrokePassSettings& settings)
 {
-    return renderStrokePassesOneByOne(*this, result, source, orientationField, smooth, length, angles, angleCount,
-                                      sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
+    return renderStrokePassesOneByOne(*this, result, source, orientationField, angles, angleCount, settings);
 }
 
 bool TessarynGpuOperations::applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast,
@@ -78,12 +74,9 @@ TessarynMergedPassGpuOperations& TessarynMergedPassGpuOperations::instance()
 }
 
 bool TessarynMergedPassGpuOperations::renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                                         const SxImageRgbaBytes& orientationField, float smooth,
-                                                         float length, const float* angles, int angleCount,
-                                                         float sharpRadius, float sharpAmount, float lightRadius,
-                                                         float lightAmount, float scale)
+                                                         const SxImageRgbaBytes& orientationField, const float* angles,
+                                                         int angleCount, const SxStrokePassSettings& settings)
 {
     const juce::ScopedLock lock(gpuRenderLock);
-    return renderStrokePassesGpu(result, source, orientationField, smooth, length, angles, angleCount, sharpRadius,
-                                 sharpAmount, lightRadius, lightAmount, scale);
+    return renderStrokePassesGpu(result, source, orientationField, angles, angleCount, settings);
 }

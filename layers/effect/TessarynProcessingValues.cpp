@@ -35,12 +35,15 @@ TessarynProcessingValues tessarynProcessingValues(const TessarynSettings& p, flo
     v.darkStrokes = p.strokeStyle == 1;
 
     // The product smoothing x 0.9 in single precision, the rest in double precision.
-    v.smooth = (float) (((double) (p.smoothing * 0.9f) + 0.1) * 10.0);
-    v.length = (p.strokeLength * 0.95f + 0.05f) * 25.0f * s;
-    v.sharpRadius = s * 1.5f;
-    v.sharpAmount = (p.sharpen * 0.8f + 0.2f) * (p.strokeLength * 0.7f + 0.3f) * (1.0f - p.preSharpen * 0.6f) * 6.0f;
-    v.lightRadius = s * 7.5f;
-    v.lightAmount = p.brightenLight * 0.75f * 2.0f;
+    SxStrokePassSettings& pass = v.strokePass;
+    pass.smoothLength = (float) (((double) (p.smoothing * 0.9f) + 0.1) * 10.0);
+    pass.motionLength = (p.strokeLength * 0.95f + 0.05f) * 25.0f * s;
+    pass.sharpenRadius = s * 1.5f;
+    pass.sharpenAmount =
+        (p.sharpen * 0.8f + 0.2f) * (p.strokeLength * 0.7f + 0.3f) * (1.0f - p.preSharpen * 0.6f) * 6.0f;
+    pass.lightnessRadius = s * 7.5f;
+    pass.lightnessAmount = p.brightenLight * 0.75f * 2.0f;
+    pass.docScale = s;
     for (int i = 0; i < TessarynProcessingValues::passCount; ++i)
         v.passAngles[i] = tessarynStrokeAngle(i + 1);
 

@@ -2,6 +2,8 @@
 
 #include "TessarynParameters.h"
 
+#include "imaging/effects/SxStrokePassSettings.h"
+
 // What the render hands to the GPU operations, worked out from the slider
 // values and the render scale (the base image's longer side / 1024). The
 // render reads nothing else of the settings, so this is the one place where
@@ -22,13 +24,8 @@ struct TessarynProcessingValues
     // Dark strokes: the image is inverted around the passes.
     bool darkStrokes;
 
-    // Every stroke pass.
-    float smooth;
-    float length;
-    float sharpRadius;
-    float sharpAmount;
-    float lightRadius;
-    float lightAmount;
+    // Every stroke pass, at the render scale.
+    SxStrokePassSettings strokePass;
     float passAngles[passCount];   // radians, pass 1 first
 
     // Colour of the result.

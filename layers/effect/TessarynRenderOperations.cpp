@@ -50,8 +50,7 @@ TessarynRenderOperations& TessarynRenderOperations::real()
 
 bool renderStrokePassesOneByOne(TessarynRenderOperations& operations, SxImageRgbaBytes& result,
                                 const SxImageRgbaBytes& source, const SxImageRgbaBytes& orientationField,
-                                float smooth, float length, const float* angles, int angleCount, float sharpRadius,
-                                float sharpAmount, float lightRadius, float lightAmount, float scale)
+                                const float* angles, int angleCount, const SxStrokePassSettings& settings)
 {
     SxOwned<SxImageRgbaBytes> pass;
     for (int i = 0; i < angleCount; ++i)
@@ -69,8 +68,7 @@ bool renderStrokePassesOneByOne(TessarynRenderOperations& operations, SxImageRgb
         }
 
         destination->copyPixelsFrom(source);
-        if (! operations.renderStrokePass(*destination, source, orientationField, smooth, length, angles[i],
-                                          sharpRadius, sharpAmount, lightRadius, lightAmount, scale))
+        if (! operations.renderStrokePass(*destination, source, orientationField, angles[i], settings))
             return false;
 
         if (i > 0 && ! operations.blendLighten(result, *pass, 1.0f))

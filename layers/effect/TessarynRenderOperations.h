@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/effects/SxStrokePassSettings.h"
+
 class SxImageRgbaBytes;
 
 // The raster operations the product effect's render calls, as a pure
@@ -32,18 +34,16 @@ public:
     virtual bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL, float amountA,
                                          float amountB) = 0;
     virtual bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                                  const SxImageRgbaBytes& orientationField, float smooth, float length, float angle,
-                                  float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
-                                  float scale) = 0;
+                                  const SxImageRgbaBytes& orientationField, float angle,
+                                  const SxStrokePassSettings& settings) = 0;
     virtual bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) = 0;
     // One pass per angle, each from source, merged by lighten into result
     // (which must not be source). Unlike the other operations, a failure part
     // way may leave result half drawn (no full-size scratch copy keeps it):
     // the caller drops it.
     virtual bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                    const SxImageRgbaBytes& orientationField, float smooth, float length,
-                                    const float* angles, int angleCount, float sharpRadius, float sharpAmount,
-                                    float lightRadius, float lightAmount, float scale) = 0;
+                                    const SxImageRgbaBytes& orientationField, const float* angles, int angleCount,
+                                    const SxStrokePassSettings& settings) = 0;
     virtual bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
                                             const float* lumaWeights) = 0;
     virtual bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) = 0;
@@ -60,5 +60,4 @@ public:
 // change) every pass.
 bool renderStrokePassesOneByOne(TessarynRenderOperations& operations, SxImageRgbaBytes& result,
                                 const SxImageRgbaBytes& source, const SxImageRgbaBytes& orientationField,
-                                float smooth, float length, const float* angles, int angleCount, float sharpRadius,
-                                float sharpAmount, float lightRadius, float lightAmount, float scale);
+                                const float* angles, int angleCount, const SxStrokePassSettings& settings);

@@ -23,13 +23,11 @@ namespace
         explicit PartWayFailure(Where w) : where(w) {}
 
         bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                const SxImageRgbaBytes& field, float smooth, float length, const float* angles,
-                                int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
-                                float lightAmount, float scale) override
+                                const SxImageRgbaBytes& field, const float* angles, int angleCount,
+                                const SxStrokePassSettings& settings) override
         {
             const int drawn = where == Where::strokePasses ? angleCount / 2 : angleCount;
-            const bool ok = inner.renderStrokePasses(result, source, field, smooth, length, angles, drawn, sharpRadius,
-                                                      sharpAmount, lightRadius, lightAmount, scale);
+            const bool ok = inner.renderStrokePasses(result, source, field, angles, drawn, settings);
             return ok && where != Where::strokePasses;
         }
 
@@ -108,8 +106,8 @@ namespace
     class RefusingOperation : public TessarynForwardingOperations
     {
     public:
-        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes&, const SxImageRgbaBytes&, float,
-                                float, const float*, int, float, float, float, float, float) override
+        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes&, const SxImageRgbaBytes&,
+                                const float*, int, const SxStrokePassSettings&) override
         {
             return inner.applyUnsharpMask(result, -2.0f, 1.0f);
         }

@@ -22,14 +22,12 @@ namespace
         explicit FullSizeRenderCounter(int photoWidth) : fullWidth(photoWidth) {}
 
         bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                const SxImageRgbaBytes& field, float smooth, float length, const float* angles,
-                                int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
-                                float lightAmount, float scale) override
+                                const SxImageRgbaBytes& field, const float* angles, int angleCount,
+                                const SxStrokePassSettings& settings) override
         {
             if (source.width == fullWidth)
                 ++fullSizeRenders;
-            return inner.renderStrokePasses(result, source, field, smooth, length, angles, angleCount, sharpRadius,
-                                            sharpAmount, lightRadius, lightAmount, scale);
+            return inner.renderStrokePasses(result, source, field, angles, angleCount, settings);
         }
 
         const int fullWidth;

@@ -127,8 +127,8 @@ namespace
     class RefusingOperation : public TessarynForwardingOperations
     {
     public:
-        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes&, const SxImageRgbaBytes&, float,
-                                float, const float*, int, float, float, float, float, float) override
+        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes&, const SxImageRgbaBytes&,
+                                const float*, int, const SxStrokePassSettings&) override
         {
             return inner.applyUnsharpMask(result, -2.0f, 1.0f);
         }

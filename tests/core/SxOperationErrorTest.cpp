@@ -58,6 +58,15 @@ TEST_F(OperationErrorTest, EachThreadKeepsItsOwnReasons)
     EXPECT_EQ(sxTakeOperationError(), "on the test's thread");
 }
 
+// A refusal states its reason and answers false, so that an operation can
+// return it.
+TEST_F(OperationErrorTest, ARefusalStatesItsReasonAndAnswersFalse)
+{
+    EXPECT_FALSE(sxRefuse("blur refused: radius nan"));
+    EXPECT_FALSE(sxRefuse("the step after it gave up"));
+    EXPECT_EQ(sxTakeOperationError(), "blur refused: radius nan; the step after it gave up");
+}
+
 // A raster that cannot be had says why, with its size, for each kind of
 // raster; asking for no pixels is no failure.
 TEST_F(OperationErrorTest, ARefusedRasterStatesItsSize)

@@ -39,7 +39,7 @@ SxSlider* addAddonBrushOptions(SxTool& tool, int suffix, Layer& owner, float siz
     addCaption(*panel, "brushSize", "Brush Size:", "0, 3, left + 190, top + 23");
 
     auto* slider = new SxSlider("manualBrushSizeSlider");
-    slider->getSlider()->setRange(5.0, 250.0, 1.0);
+    slider->getSlider()->setRange(addonMinimumBrushSize, addonMaximumBrushSize, 1.0);
     slider->getSlider()->setValue(size, juce::dontSendNotification);
     slider->addSliderListener(&owner);
     slider->getSlider()->setTooltip(sizeTooltip);

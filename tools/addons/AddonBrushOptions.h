@@ -6,9 +6,13 @@ class Layer;
 class SxSlider;
 class SxTool;
 
+// The range of every brush add-on's brush size, in pixels.
+constexpr float addonMinimumBrushSize = 5.0f;
+constexpr float addonMaximumBrushSize = 250.0f;
+
 // The brush options the mask and point-list brush add-ons put into each of
 // their tools' option panels ("toolUIComponent"): "Brush Size:" with the
-// "manualBrushSizeSlider" (5 to 250, showing size), then "Mask:" with the
+// "manualBrushSizeSlider" (over the range above, showing size), then "Mask:" with the
 // "Fill", "Clear" and "Invert" buttons, named with the suffix (1 for the
 // brush-on tool's panel, 2 for the brush-off tool's). The slider and the
 // buttons report to the owner layer. Answers the size slider; null when the

@@ -77,8 +77,6 @@ public:
     SxSlider* getSizeSlider(int index) const noexcept;
 
     // Shared by every point-list brush add-on of the process.
-    static constexpr float minimumBrushSize = 5.0f;
-    static constexpr float maximumBrushSize = 250.0f;
     static float sharedBrushSize;                       // 120 at start
     static float sharedBrushOpacity;                    // 1 at start
     static constexpr float sharedToolSoftness = 1.0f;

@@ -122,7 +122,7 @@ void BrushPointListAddonEffectUI::buildEffectPanel(SxLayoutComponent& layout)
     layout.setSpaceAbove(row, 14);
 
     auto* size = new SxProBrushSizeSlider("manualBrushSizeSlider02", nullptr, "Brush Size");
-    size->setRange(minimumBrushSize, maximumBrushSize, 1.0);
+    size->setRange(addonMinimumBrushSize, addonMaximumBrushSize, 1.0);
     size->setValuePointer(&sharedBrushSize);
     size->addSliderListener(this);
     size->getSlider()->setTooltip("Increase the size of the brush strokes");
@@ -190,7 +190,7 @@ void BrushPointListAddonEffectUI::loadSettings(const SxPropertySet& set, const b
 {
     juce::ignoreUnused(childSetForm);
     using namespace brushPointListEffectUIDetail;
-    sharedBrushSize = readClamped(set, sizeKey, defaultSize, minimumBrushSize, maximumBrushSize);
+    sharedBrushSize = readClamped(set, sizeKey, defaultSize, addonMinimumBrushSize, addonMaximumBrushSize);
     sharedBrushOpacity = readClamped(set, opacityKey, defaultOpacity, 0.0f, 1.0f);
     selectedTool = juce::jlimit((int) brushOnSelected, (int) brushOffSelected,
                                 set.readInt(selectedToolKey, brushOnSelected));
@@ -226,13 +226,13 @@ bool BrushPointListAddonEffectUI::keyPressed(const juce::KeyPress& key)
     {
         if (sharedBrushSize == 0.0f)
             return false;
-        sharedBrushSize = juce::jmax(minimumBrushSize, sharedBrushSize - sizeStep);
+        sharedBrushSize = juce::jmax(addonMinimumBrushSize, sharedBrushSize - sizeStep);
     }
     else if (character == ']')
     {
-        if (sharedBrushSize == maximumBrushSize)
+        if (sharedBrushSize == addonMaximumBrushSize)
             return false;
-        sharedBrushSize = juce::jmin(maximumBrushSize, sharedBrushSize + sizeStep);
+        sharedBrushSize = juce::jmin(addonMaximumBrushSize, sharedBrushSize + sizeStep);
     }
     else
     {

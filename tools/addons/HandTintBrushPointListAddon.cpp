@@ -401,7 +401,7 @@ void HandTintBrushPointListAddon::fillToolTabOptions(SxTool& tool, Layer& owner)
     hand_tint::addCaption(*panel, "brushSize", "Brush Size:", "30, 3, left + 190, top + 23");
     auto* size = new SxSlider("manualBrushSizeSlider");
     size->setComponentID("manualBrushSizeSlider");
-    size->getSlider()->setRange(minimumBrushSize, maximumBrushSize, 1.0);
+    size->getSlider()->setRange(addonMinimumBrushSize, addonMaximumBrushSize, 1.0);
     size->setValuePointer(&sharedBrushSize);
     size->addSliderListener(&owner);
     size->getSlider()->setTooltip("Increase the size of the brush strokes : keyboard ( ] )");
@@ -460,7 +460,7 @@ void HandTintBrushPointListAddon::buildPages(Layer& owner)
 
     auto addSizeAndOpacity = [this](SxLayoutComponent& page, const juce::String& suffix, const juce::String& sizeTip) {
         auto* size = new SxProBrushSizeSlider("manualBrushSizeSlider" + suffix, nullptr, "Brush Size");
-        size->setRange(minimumBrushSize, maximumBrushSize, 1.0);
+        size->setRange(addonMinimumBrushSize, addonMaximumBrushSize, 1.0);
         size->setValuePointer(&sharedBrushSize);
         size->addSliderListener(this);
         size->getSlider()->setTooltip(sizeTip);
@@ -610,13 +610,13 @@ bool HandTintBrushPointListAddon::keyPressed(const juce::KeyPress& key)
     const float step = sharedBrushSize < 50.0f ? 6.0f : 12.0f;
     if (character == ']')
     {
-        if (sharedBrushSize == maximumBrushSize)
+        if (sharedBrushSize == addonMaximumBrushSize)
             return false;
-        sharedBrushSize = juce::jmin(maximumBrushSize, sharedBrushSize + step);
+        sharedBrushSize = juce::jmin(addonMaximumBrushSize, sharedBrushSize + step);
     }
     else
     {
-        sharedBrushSize = juce::jmax(minimumBrushSize, sharedBrushSize - step);
+        sharedBrushSize = juce::jmax(addonMinimumBrushSize, sharedBrushSize - step);
     }
     applySharedBrushToTools(false);
     refreshControls();
@@ -790,7 +790,8 @@ void HandTintBrushPointListAddon::scaleToPreviewSize(SxImageRgbaBytes*, SxImageR
 
 void HandTintBrushPointListAddon::loadSettings(const SxPropertySet& set, const bool&)
 {
-    sharedBrushSize = hand_tint::clampedNumber(set, hand_tint::sizeKey, 120.0f, minimumBrushSize, maximumBrushSize);
+    sharedBrushSize
+        = hand_tint::clampedNumber(set, hand_tint::sizeKey, 120.0f, addonMinimumBrushSize, addonMaximumBrushSize);
     sharedBrushOpacity = hand_tint::clampedNumber(set, hand_tint::opacityKey, 1.0f, 0.0f, 1.0f);
     sharedSelectedTool = juce::jlimit((int) noToolSelected, (int) eyeDropperSelected,
                                       set.readInt(hand_tint::selectedToolKey, paintToolSelected));

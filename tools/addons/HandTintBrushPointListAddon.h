@@ -66,8 +66,6 @@ public:
     };
 
     static constexpr int erasingStyle = 1;
-    static constexpr float minimumBrushSize = 5.0f;
-    static constexpr float maximumBrushSize = 250.0f;
 
     // Shared by every hand-tint add-on of the process.
     static float sharedBrushSize;      // 120 at start

@@ -98,8 +98,9 @@ inline bool runEffectSequence(const SxImageRgbaBytes& photo, const EffectSequenc
         Raster pass(input->clone());
         {
             Clock clock(times.strokePasses);
-            ok = renderStrokePassGpu(*pass, *input, *field, smooth, length, angle, s * 1.5f, sharpAmount, s * 7.5f,
-                                     c.brightenLight * 0.75f * 2.0f, s);
+            ok = renderStrokePassGpu(*pass, *input, *field, angle,
+                                     SxStrokePassSettings { smooth, length, s * 1.5f, sharpAmount,
+                                                            s * 7.5f, c.brightenLight * 0.75f * 2.0f, s });
         }
         if (i == 1)
             strokes->copyPixelsFrom(*pass);

@@ -26,11 +26,15 @@ namespace
         return { 5.5f, 13.125f * s, angle, 1.5f * s, 1.638f, 7.5f * s, 0.75f, s };
     }
 
+    SxStrokePassSettings strokeSettings(const PassSettings& p)
+    {
+        return { p.smooth, p.length, p.sharpRadius, p.sharpAmount, p.lightRadius, p.lightAmount, p.scale };
+    }
+
     bool runPass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const SxImageRgbaBytes& field,
                  const PassSettings& p)
     {
-        return renderStrokePassGpu(destination, source, field, p.smooth, p.length, p.angle, p.sharpRadius,
-                                   p.sharpAmount, p.lightRadius, p.lightAmount, p.scale);
+        return renderStrokePassGpu(destination, source, field, p.angle, strokeSettings(p));
     }
 
     RasterPtr makeField(const SxImageRgbaBytes& image, bool fullSize)
@@ -45,7 +49,8 @@ namespace
 TEST(GpuStrokePass, PlanMarginsAndFieldTiles)
 {
     SxStrokePassPlan plan;
-    ASSERT_TRUE(planStrokePass(3000, 1000, 16384, 10.0f, 12.0f, 1.5f, 7.5f, 1.5f, plan));
+    ASSERT_TRUE(planStrokePass(3000, 1000, 16384,
+                               SxStrokePassSettings { 10.0f, 12.0f, 1.5f, 0.0f, 7.5f, 0.0f, 1.5f }, plan));
     EXPECT_NEAR(plan.reach, 31.5f, 1e-4f);
     EXPECT_EQ(plan.imageMargin, 31);
     EXPECT_EQ(plan.side, 2000);
@@ -55,18 +60,26 @@ TEST(GpuStrokePass, PlanMarginsAndFieldTiles)
 
     // 95 % of a 1024 limit is 972; with its margins the tile must shrink to fit.
     const int grown = 31 + strokeFieldAlignmentAllowance;
-    ASSERT_TRUE(planStrokePass(3000, 3000, 1024, 10.0f, 12.0f, 1.5f, 7.5f, 1.5f, plan));
+    ASSERT_TRUE(planStrokePass(3000, 3000, 1024,
+                               SxStrokePassSettings { 10.0f, 12.0f, 1.5f, 0.0f, 7.5f, 0.0f, 1.5f }, plan));
     EXPECT_EQ(plan.side, 1024 - 2 * grown);
-    ASSERT_TRUE(planStrokePass(3000, 3000, 4096, 10.0f, 12.0f, 1.5f, 7.5f, 1.5f, plan));
+    ASSERT_TRUE(planStrokePass(3000, 3000, 4096,
+                               SxStrokePassSettings { 10.0f, 12.0f, 1.5f, 0.0f, 7.5f, 0.0f, 1.5f }, plan));
     EXPECT_EQ(plan.side, 2000);
 
     // A field larger than the image keeps its tiles within the limit too.
-    ASSERT_TRUE(planStrokePass(1000, 3000, 1024, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, plan));
+    ASSERT_TRUE(planStrokePass(1000, 3000, 1024,
+                               SxStrokePassSettings { 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f }, plan));
     EXPECT_LE(plan.fieldSide + 2 * plan.fieldMargin, 1024);
 
-    EXPECT_FALSE(planStrokePass(3000, 1000, 16384, std::numeric_limits<float>::quiet_NaN(), 12.0f, 1.5f, 7.5f, 1.5f, plan));
-    EXPECT_FALSE(planStrokePass(3000, 1000, 16384, 10.0f, 12.0f, 1.5f, 7.5f, 0.0f, plan));
-    EXPECT_FALSE(planStrokePass(3000, 1000, 2 * grown, 10.0f, 12.0f, 1.5f, 7.5f, 1.5f, plan)) << "margins fill the limit";
+    EXPECT_FALSE(planStrokePass(3000, 1000, 16384,
+                                SxStrokePassSettings { std::numeric_limits<float>::quiet_NaN(), 12.0f, 1.5f, 0.0f,
+                                                       7.5f, 0.0f, 1.5f }, plan));
+    EXPECT_FALSE(planStrokePass(3000, 1000, 16384,
+                                SxStrokePassSettings { 10.0f, 12.0f, 1.5f, 0.0f, 7.5f, 0.0f, 0.0f }, plan));
+    EXPECT_FALSE(planStrokePass(3000, 1000, 2 * grown,
+                                SxStrokePassSettings { 10.0f, 12.0f, 1.5f, 0.0f,
+                                                       7.5f, 0.0f, 1.5f }, plan)) << "margins fill the limit";
 }
 
 // The field of a tiny image is enlarged to its working size, hundreds of
@@ -90,8 +103,9 @@ TEST(GpuStrokePass, AFieldLargerThanATinyImageIsPlannedAsOneTile)
                      + juce::String(c.textureLimit));
         const float scale = (float) c.imageWidth / 1024.0f;
         SxStrokePassPlan plan;
-        ASSERT_EQ(planStrokePass(c.imageWidth, c.fieldWidth, c.textureLimit, 5.5f, 13.125f * scale, 1.5f * scale,
-                                 7.5f * scale, scale, plan),
+        ASSERT_EQ(planStrokePass(c.imageWidth, c.fieldWidth, c.textureLimit,
+                                 SxStrokePassSettings { 5.5f, 13.125f * scale, 1.5f * scale, 0.0f,
+                                                        7.5f * scale, 0.0f, scale }, plan),
                   c.accepted);
         if (c.accepted)
         {
@@ -122,7 +136,9 @@ TEST(GpuStrokePass, TiledImagesKeepTheirTilesToTheMemorySide)
     for (const auto& c : cases)
     {
         SxStrokePassPlan plan;
-        ASSERT_TRUE(planStrokePass(c.width, 1000, 16384, 1.0f, c.motionLength, 1.5f, 7.5f, 1.0f, plan)) << c.name;
+        ASSERT_TRUE(planStrokePass(c.width, 1000, 16384,
+                                   SxStrokePassSettings { 1.0f, c.motionLength, 1.5f, 0.0f,
+                                                          7.5f, 0.0f, 1.0f }, plan)) << c.name;
         const int planned = plan.side;
         limitStrokeTilesForMemory(c.width, c.height, plan);
         EXPECT_EQ(plan.side, c.expectedSide == 0 ? planned : c.expectedSide) << c.name;
@@ -131,7 +147,8 @@ TEST(GpuStrokePass, TiledImagesKeepTheirTilesToTheMemorySide)
 
     // A side the texture limit made smaller already stays.
     SxStrokePassPlan plan;
-    ASSERT_TRUE(planStrokePass(4000, 1000, 1024, 1.0f, 12.0f, 1.5f, 7.5f, 1.0f, plan));
+    ASSERT_TRUE(planStrokePass(4000, 1000, 1024,
+                               SxStrokePassSettings { 1.0f, 12.0f, 1.5f, 0.0f, 7.5f, 0.0f, 1.0f }, plan));
     const int limited = plan.side;
     ASSERT_LT(limited + 2 * smallMargin, tileMemoryReadSide);
     limitStrokeTilesForMemory(4000, 3000, plan);
@@ -172,8 +189,7 @@ TEST(GpuStrokePass, TiledRunWithAFieldOfTheImageSizeEqualsOneTile)
     EXPECT_LE((double) beyond / (double) total, 5.0e-4) << beyond << " values differ by more than 2";
     EXPECT_LE(worst, 16);
     SxStrokePassPlan plan;
-    ASSERT_TRUE(planStrokePass(1100, 1100, 512, settings.smooth, settings.length, settings.sharpRadius,
-                               settings.lightRadius, settings.scale, plan));
+    ASSERT_TRUE(planStrokePass(1100, 1100, 512, strokeSettings(settings), plan));
     for (int seam = plan.side; seam < 1100; seam += plan.side)
         EXPECT_LT(meanSeamDifference(*tiled, *whole, seam, true), 0.1) << "column seam " << seam;
     for (int seam = plan.side; seam < 800; seam += plan.side)
@@ -194,8 +210,7 @@ TEST(GpuStrokePass, SmallerFieldIsCutWithTheTilesWithoutSeams)
 
     auto tiled = copyOf(*source);
     SxStrokePassPlan plan;
-    ASSERT_TRUE(planStrokePass(1500, 1000, 512, settings.smooth, settings.length, settings.sharpRadius,
-                               settings.lightRadius, settings.scale, plan));
+    ASSERT_TRUE(planStrokePass(1500, 1000, 512, strokeSettings(settings), plan));
     {
         LoweredTextureLimit limit(512);
         ASSERT_TRUE(runPass(*tiled, *source, *field, settings));
@@ -277,9 +292,7 @@ TEST(GpuStrokePass, TinyImagesAreDrawnWholeWithTheirEnlargedField)
         const LoweredTextureLimit limit(c.textureLimit);
         const PassSettings settings = effectPass((float) std::max(c.width, c.height) / 1024.0f, 1);
         auto destination = makeNoiseImage(c.width, c.height, 3);
-        ASSERT_TRUE(renderStrokePassesGpu(*destination, *source, *field, settings.smooth, settings.length, angles, 2,
-                                          settings.sharpRadius, settings.sharpAmount, settings.lightRadius,
-                                          settings.lightAmount, settings.scale));
+        ASSERT_TRUE(renderStrokePassesGpu(*destination, *source, *field, angles, 2, strokeSettings(settings)));
         EXPECT_LE(maxByteDifference(*destination, *source), 2);
     }
 }
@@ -314,17 +327,13 @@ TEST(GpuStrokePass, MergedPassesEqualPassesLightenedOneByOne)
         }
 
         auto merged = makeNoiseImage(700, 500, 3);
-        ASSERT_TRUE(renderStrokePassesGpu(*merged, *source, *field, settings.smooth, settings.length, angles, 3,
-                                          settings.sharpRadius, settings.sharpAmount, settings.lightRadius,
-                                          settings.lightAmount, settings.scale));
+        ASSERT_TRUE(renderStrokePassesGpu(*merged, *source, *field, angles, 3, strokeSettings(settings)));
         EXPECT_TRUE(sameBytes(*merged, *oneByOne)) << "texture limit " << textureLimit;
     }
 
     auto untouched = makeNoiseImage(700, 500, 3);
     const auto before = copyOf(*untouched);
-    EXPECT_FALSE(renderStrokePassesGpu(*untouched, *source, *field, settings.smooth, settings.length, angles, 0,
-                                       settings.sharpRadius, settings.sharpAmount, settings.lightRadius,
-                                       settings.lightAmount, settings.scale));
+    EXPECT_FALSE(renderStrokePassesGpu(*untouched, *source, *field, angles, 0, strokeSettings(settings)));
     EXPECT_TRUE(sameBytes(*untouched, *before));
 }
 
@@ -367,15 +376,12 @@ TEST(GpuStrokePass, MergedPassesInTilesNeedNoFullSizeCopy)
     const PassSettings settings = effectPass(900.0f / 1024.0f, 3);
     const float angles[2] = { settings.angle, effectPass(settings.scale, 7).angle };
     const auto run = [&](SxImageRgbaBytes& destination) {
-        return renderStrokePassesGpu(destination, *source, *field, settings.smooth, settings.length, angles, 2,
-                                     settings.sharpRadius, settings.sharpAmount, settings.lightRadius,
-                                     settings.lightAmount, settings.scale);
+        return renderStrokePassesGpu(destination, *source, *field, angles, 2, strokeSettings(settings));
     };
 
     constexpr int textureLimit = 400;
     SxStrokePassPlan plan;
-    ASSERT_TRUE(planStrokePass(900, 900, textureLimit, settings.smooth, settings.length, settings.sharpRadius,
-                               settings.lightRadius, settings.scale, plan));
+    ASSERT_TRUE(planStrokePass(900, 900, textureLimit, strokeSettings(settings), plan));
     const int64_t readSide = plan.side + 2 * plan.imageMargin + 2;
     const int64_t largestRead = readSide * readSide;
     ASSERT_LT(largestRead, 900 * 700 / 2);

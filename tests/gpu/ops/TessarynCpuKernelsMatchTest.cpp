@@ -75,8 +75,9 @@ TEST(TessarynCpuKernelsMatch, EachKernelDrawsWhatItsGpuOperationDraws)
     const auto stroke = [&](SxImageRgbaBytes& image, bool onCpu) {
         SxImageRgbaBytes result(image.width, image.height);
         const auto run = onCpu ? renderStrokePassesCpu : renderStrokePassesGpu;
-        if (! run(result, image, *field, 5.5f, 13.125f * passScale, angles, 4, 1.5f * passScale, 1.638f,
-                  7.5f * passScale, 0.75f, passScale))
+        const SxStrokePassSettings settings { 5.5f, 13.125f * passScale, 1.5f * passScale, 1.638f,
+                                              7.5f * passScale, 0.75f, passScale };
+        if (! run(result, image, *field, angles, 4, settings))
             return false;
         image.copyPixelsFrom(result);
         return true;
@@ -94,13 +95,17 @@ TEST(TessarynCpuKernelsMatch, EachKernelDrawsWhatItsGpuOperationDraws)
         { "one stroke pass",
           [&](SxImageRgbaBytes& i) {
               SxImageRgbaBytes r(i.width, i.height);
-              const bool ok = renderStrokePassGpu(r, i, *field, 5.5f, 13.125f, 0.7f, 1.5f, 1.638f, 7.5f, 0.75f, 1.0f);
+              const bool ok = renderStrokePassGpu(r, i, *field, 0.7f,
+                                                  SxStrokePassSettings { 5.5f, 13.125f, 1.5f, 1.638f,
+                                                                         7.5f, 0.75f, 1.0f });
               i.copyPixelsFrom(r);
               return ok;
           },
           [&](SxImageRgbaBytes& i) {
               SxImageRgbaBytes r(i.width, i.height);
-              const bool ok = renderStrokePassCpu(r, i, *field, 5.5f, 13.125f, 0.7f, 1.5f, 1.638f, 7.5f, 0.75f, 1.0f);
+              const bool ok = renderStrokePassCpu(r, i, *field, 0.7f,
+                                                  SxStrokePassSettings { 5.5f, 13.125f, 1.5f, 1.638f,
+                                                                         7.5f, 0.75f, 1.0f });
               i.copyPixelsFrom(r);
               return ok;
           },

@@ -6,6 +6,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -102,18 +103,28 @@ TEST(HistogramMedian, SmallImagesAndZeroRadiusCopy)
 TEST(HistogramMedian, RefusesMismatchedSizesAndBadRadii)
 {
     using namespace filterBlocksTest;
+    sxTakeOperationError();
     auto source = noiseImage(20, 20, 8);
     for (float r : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
     {
         auto destination = noiseImage(20, 20, 9);
         const auto before = bytesOf(*destination);
-        medianFilterHistogram(*source, *destination, r);
+        EXPECT_FALSE(medianFilterHistogram(*source, *destination, r));
         EXPECT_EQ(bytesOf(*destination), before);
+        EXPECT_EQ(sxTakeOperationError(), "median refused: radius " + juce::String(r));
     }
     auto other = noiseImage(20, 21, 9);
     const auto before = bytesOf(*other);
-    medianFilterHistogram(*source, *other, 2.0f);
+    EXPECT_FALSE(medianFilterHistogram(*source, *other, 2.0f));
     EXPECT_EQ(bytesOf(*other), before);
+    EXPECT_EQ(sxTakeOperationError(), "median refused: destination 20 x 21 for a source of 20 x 20");
+    SxImageRgbaBytes none(0, 0);
+    EXPECT_FALSE(medianFilterHistogram(none, none, 2.0f));
+    EXPECT_EQ(sxTakeOperationError(), "median refused: the image has no pixels");
+
+    SxImageRgbaBytes destination(20, 20);
+    EXPECT_TRUE(medianFilterHistogram(*source, destination, 2.0f));
+    EXPECT_TRUE(sxTakeOperationError().isEmpty());
 }
 
 TEST(HistogramMedian, RowBandsGiveTheResultOfOneThread)

@@ -140,12 +140,12 @@ TEST(Mosaic, TileSizeBelowFourActsAsFour)
 {
     const MosaicRun two = renderedScene(2.0f, 1.0f, 0.65f);
     {
-        const std::lock_guard<std::mutex> hold(mosaicLock());
-        EXPECT_EQ(mosaicParameters().tileSize, 4.0f);
-        EXPECT_EQ(mosaicParameters().tileType, MosaicTileType::squares);
-        EXPECT_EQ(mosaicParameters().antialiasing, 0);
-        EXPECT_EQ(mosaicParameters().colourVariation, 0.0f);
-        EXPECT_EQ(mosaicParameters().tileHeight, 4.0f) << "other fields keep their values";
+        const SxMosaicParameters record = squareMosaicParameters(2.0f, 1.0f, 0.65f, false);
+        EXPECT_EQ(record.tileSize, 4.0f);
+        EXPECT_EQ(record.tileType, MosaicTileType::squares);
+        EXPECT_EQ(record.antialiasing, 0);
+        EXPECT_EQ(record.colourVariation, 0.0f);
+        EXPECT_EQ(record.tileHeight, 4.0f) << "other fields keep their start values";
     }
     const MosaicRun four = renderedScene(4.0f, 1.0f, 0.65f);
     const MosaicRun five = renderedScene(5.0f, 1.0f, 0.65f);

@@ -98,8 +98,8 @@ namespace
               [](SxImageRgbaBytes& image, const SxImageRgbaBytes& field) {
                   SxImageRgbaBytes result(image.width, image.height);
                   const float angles[3] = { 0.3f, 1.2f, 2.5f };
-                  if (! renderStrokePassesCpu(result, image, field, 9.0f, 12.0f, angles, 3, 2.0f, 1.0f, 3.0f, 0.8f,
-                                              1.0f))
+                  if (! renderStrokePassesCpu(result, image, field, angles, 3,
+                                              SxStrokePassSettings { 9.0f, 12.0f, 2.0f, 1.0f, 3.0f, 0.8f, 1.0f }))
                       return false;
                   image.copyPixelsFrom(result);
                   return true;
@@ -156,56 +156,64 @@ TEST(TessarynCpuKernels, RefusedArgumentsLeaveTheImageAndGiveTheSharedReason)
     const RefusalCase cases[] = {
         { "field without pixels",
           [&](SxImageRgbaBytes& d) {
-              return renderStrokePassesCpu(d, *source, noPixels, 5, 5, angles, 1, 1, 1, 1, 1, 1);
+              return renderStrokePassesCpu(d, *source, noPixels, angles, 1,
+                                           SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
           },
           [&](const SxImageRgbaBytes& d) {
-              return strokePassesRefusal(d, *source, noPixels, 5, 5, angles, 1, 1, 1, 1, 1, 1);
+              return strokePassesRefusal(d, *source, noPixels, angles, 1, SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
           } },
         { "field made for an image of another shape",
           [&](SxImageRgbaBytes& d) {
-              return renderStrokePassesCpu(d, *source, *squareField, 5, 5, angles, 1, 1, 1, 1, 1, 1);
+              return renderStrokePassesCpu(d, *source, *squareField, angles, 1,
+                                           SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
           },
           [&](const SxImageRgbaBytes& d) {
-              return strokePassesRefusal(d, *source, *squareField, 5, 5, angles, 1, 1, 1, 1, 1, 1);
+              return strokePassesRefusal(d, *source, *squareField, angles, 1,
+                                         SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
           } },
         { "destination of another size",
           [&](SxImageRgbaBytes&) {
               SxImageRgbaBytes& d = *wrongSize;
-              return renderStrokePassCpu(d, *source, *field, 5, 5, 0.5f, 1, 1, 1, 1, 1);
+              return renderStrokePassCpu(d, *source, *field, 0.5f, SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
           },
           [&](const SxImageRgbaBytes&) {
-              return strokePassesRefusal(*wrongSize, *source, *field, 5, 5, angles, 1, 1, 1, 1, 1, 1);
+              return strokePassesRefusal(*wrongSize, *source, *field, angles, 1,
+                                         SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
           } },
         { "destination is the source",
-          [&](SxImageRgbaBytes& d) { return renderStrokePassCpu(d, d, *field, 5, 5, 0.5f, 1, 1, 1, 1, 1); },
-          [&](const SxImageRgbaBytes& d) { return strokePassesRefusal(d, d, *field, 5, 5, angles, 1, 1, 1, 1, 1, 1); } },
+          [&](SxImageRgbaBytes& d) { return renderStrokePassCpu(d, d, *field, 0.5f,
+                                                                SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 }); },
+          [&](const SxImageRgbaBytes& d) { return strokePassesRefusal(d, d, *field, angles, 1,
+                                                                      SxStrokePassSettings { 5, 5, 1, 1,
+                                                                                             1, 1, 1 }); } },
         { "an angle that is not a number",
           [&](SxImageRgbaBytes& d) {
-              return renderStrokePassesCpu(d, *source, *field, 5, 5, angles, 2, 1, 1, 1, 1, 1);
+              return renderStrokePassesCpu(d, *source, *field, angles, 2, SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
           },
           [&](const SxImageRgbaBytes& d) {
-              return strokePassesRefusal(d, *source, *field, 5, 5, angles, 2, 1, 1, 1, 1, 1);
+              return strokePassesRefusal(d, *source, *field, angles, 2, SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
           } },
         { "no angles",
           [&](SxImageRgbaBytes& d) {
-              return renderStrokePassesCpu(d, *source, *field, 5, 5, angles, 0, 1, 1, 1, 1, 1);
+              return renderStrokePassesCpu(d, *source, *field, angles, 0, SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
           },
           [&](const SxImageRgbaBytes& d) {
-              return strokePassesRefusal(d, *source, *field, 5, 5, angles, 0, 1, 1, 1, 1, 1);
+              return strokePassesRefusal(d, *source, *field, angles, 0, SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
           } },
         { "negative stroke length",
           [&](SxImageRgbaBytes& d) {
-              return renderStrokePassesCpu(d, *source, *field, 5, -1, angles, 1, 1, 1, 1, 1, 1);
+              return renderStrokePassesCpu(d, *source, *field, angles, 1,
+                                           SxStrokePassSettings { 5, -1, 1, 1, 1, 1, 1 });
           },
           [&](const SxImageRgbaBytes& d) {
-              return strokePassesRefusal(d, *source, *field, 5, -1, angles, 1, 1, 1, 1, 1, 1);
+              return strokePassesRefusal(d, *source, *field, angles, 1, SxStrokePassSettings { 5, -1, 1, 1, 1, 1, 1 });
           } },
         { "document scale of 0",
           [&](SxImageRgbaBytes& d) {
-              return renderStrokePassesCpu(d, *source, *field, 5, 5, angles, 1, 1, 1, 1, 1, 0);
+              return renderStrokePassesCpu(d, *source, *field, angles, 1, SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 0 });
           },
           [&](const SxImageRgbaBytes& d) {
-              return strokePassesRefusal(d, *source, *field, 5, 5, angles, 1, 1, 1, 1, 1, 0);
+              return strokePassesRefusal(d, *source, *field, angles, 1, SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 0 });
           } },
         { "tensor blur beyond the largest",
           [](SxImageRgbaBytes& d) { return computeStructureTensorAnglesCpu(d, 1.0f, 301.0f, false); },
@@ -298,23 +306,18 @@ TEST(TessarynCpuKernels, EveryKernelTakesTinyOddAndTransparentImages)
 // is exact: every stroke setting, zero lengths included, gives it back.
 TEST(TessarynCpuKernels, StrokePassesKeepAFlatGreyForEverySetting)
 {
-    struct StrokeCase
-    {
-        float smooth, motion, sharpRadius, sharpAmount, lightRadius, lightAmount, scale;
-    };
-    const StrokeCase cases[] = {
+    const SxStrokePassSettings cases[] = {
         { 0, 0, 0, 0, 0, 0, 1 }, { 21, 40, 4, 1.5f, 6, 1, 1 }, { 7, 3, 30, 2, 40, 0.5f, 2.5f }, { 1, 0, 0, 3, 0, 3, 0.5f },
     };
-    for (const StrokeCase& c : cases)
+    for (const SxStrokePassSettings& c : cases)
         for (uint8_t level : { 0, 1, 77, 128, 254, 255 })
         {
-            SCOPED_TRACE("level " + std::to_string(level) + ", motion " + std::to_string(c.motion));
+            SCOPED_TRACE("level " + std::to_string(level) + ", motion " + std::to_string(c.motionLength));
             const Raster grey = uniform(33, 19, 255, level, level, level);
             const Raster field = fieldOf(17, 10, 0.7f);
             SxImageRgbaBytes result(33, 19);
             const float angles[2] = { 0.0f, 2.0f };
-            ASSERT_TRUE(renderStrokePassesCpu(result, *grey, *field, c.smooth, c.motion, angles, 2, c.sharpRadius,
-                                              c.sharpAmount, c.lightRadius, c.lightAmount, c.scale));
+            ASSERT_TRUE(renderStrokePassesCpu(result, *grey, *field, angles, 2, c));
             EXPECT_TRUE(result.isEqualTo(*grey));
         }
 }
@@ -327,13 +330,15 @@ TEST(TessarynCpuKernels, MergedPassesEqualSinglePassesLightened)
     const float angles[3] = { 0.2f, 1.7f, 2.9f };
 
     SxImageRgbaBytes merged(64, 48);
-    ASSERT_TRUE(renderStrokePassesCpu(merged, *source, *field, 9, 16, angles, 3, 2, 1.2f, 3, 0.7f, 1.0f));
+    ASSERT_TRUE(renderStrokePassesCpu(merged, *source, *field, angles, 3,
+                                      SxStrokePassSettings { 9, 16, 2, 1.2f, 3, 0.7f, 1.0f }));
 
     SxImageRgbaBytes expected(64, 48), pass(64, 48);
     for (int i = 0; i < 3; ++i)
     {
         SxImageRgbaBytes& target = i == 0 ? expected : pass;
-        ASSERT_TRUE(renderStrokePassCpu(target, *source, *field, 9, 16, angles[i], 2, 1.2f, 3, 0.7f, 1.0f));
+        ASSERT_TRUE(renderStrokePassCpu(target, *source, *field, angles[i],
+                                        SxStrokePassSettings { 9, 16, 2, 1.2f, 3, 0.7f, 1.0f }));
         if (i > 0)
         {
             ASSERT_TRUE(blendLightenCpu(expected, pass, 1.0f));
@@ -353,8 +358,9 @@ TEST(TessarynCpuKernels, MotionBlurSmearsAlongItsAngle)
     });
     const Raster field = fieldOf(40, 30, (float) (pi / 2));
     SxImageRgbaBytes along(40, 30), across(40, 30);
-    ASSERT_TRUE(renderStrokePassCpu(along, *stripes, *field, 0, 24, (float) (pi / 2), 0, 0, 0, 0, 1.0f));
-    ASSERT_TRUE(renderStrokePassCpu(across, *stripes, *field, 0, 24, 0.0f, 0, 0, 0, 0, 1.0f));
+    ASSERT_TRUE(renderStrokePassCpu(along, *stripes, *field, (float) (pi / 2),
+                                    SxStrokePassSettings { 0, 24, 0, 0, 0, 0, 1.0f }));
+    ASSERT_TRUE(renderStrokePassCpu(across, *stripes, *field, 0.0f, SxStrokePassSettings { 0, 24, 0, 0, 0, 0, 1.0f }));
     EXPECT_LE(differenceOf(along, *stripes).largest, 1);
     int spread = 0;
     for (int x = 8; x < 32; ++x)
@@ -446,7 +452,8 @@ TEST(TessarynCpuKernels, ThreadCountDoesNotChangeTheResult)
     {
         cv::setNumThreads(count);
         Raster result = std::make_unique<SxImageRgbaBytes>(301, 1500);
-        EXPECT_TRUE(renderStrokePassesCpu(*result, *source, *field, 9, 20, angles, 2, 3, 1, 4, 0.7f, 1.5f));
+        EXPECT_TRUE(renderStrokePassesCpu(*result, *source, *field, angles, 2,
+                                          SxStrokePassSettings { 9, 20, 3, 1, 4, 0.7f, 1.5f }));
         results.push_back(std::move(result));
     }
     cv::setNumThreads(threads);
@@ -467,23 +474,20 @@ TEST(TessarynCpuKernels, StrokeBandsJoinWithoutSeams)
     struct Settings
     {
         const char* name;
-        float smooth, motion, sharpenRadius, sharpenAmount, lightnessRadius, lightnessAmount, docScale;
+        SxStrokePassSettings pass;
     };
-    for (const Settings& s : { Settings { "usual", 9, 20, 3, 1, 4, 0.7f, 1.5f },
-                               Settings { "two large radii", 4, 4, 30, 3, 30, 3, 1.0f },
-                               Settings { "all alike", 20, 20, 20, 2, 20, 1.0f, 1.0f },
-                               Settings { "long smoothing, no lightness", 30, 10, 5, 1, 5, 0.0f, 1.0f } })
+    for (const Settings& s : { Settings { "usual", { 9, 20, 3, 1, 4, 0.7f, 1.5f } },
+                               Settings { "two large radii", { 4, 4, 30, 3, 30, 3, 1.0f } },
+                               Settings { "all alike", { 20, 20, 20, 2, 20, 1.0f, 1.0f } },
+                               Settings { "long smoothing, no lightness", { 30, 10, 5, 1, 5, 0.0f, 1.0f } } })
     {
         SxImageRgbaBytes whole(120, 240);
-        ASSERT_TRUE(renderStrokePassesCpu(whole, *source, *field, s.smooth, s.motion, angles, 3, s.sharpenRadius,
-                                          s.sharpenAmount, s.lightnessRadius, s.lightnessAmount, s.docScale));
+        ASSERT_TRUE(renderStrokePassesCpu(whole, *source, *field, angles, 3, s.pass));
         for (int rows : { 13, 50, 97 })
         {
             const ScopedCpuBandRows bands(rows);
             SxImageRgbaBytes banded(120, 240);
-            ASSERT_TRUE(renderStrokePassesCpu(banded, *source, *field, s.smooth, s.motion, angles, 3,
-                                              s.sharpenRadius, s.sharpenAmount, s.lightnessRadius,
-                                              s.lightnessAmount, s.docScale));
+            ASSERT_TRUE(renderStrokePassesCpu(banded, *source, *field, angles, 3, s.pass));
             const Difference d = differenceOf(banded, whole);
             EXPECT_EQ(d.largest, 0) << s.name << ", bands of " << rows << " rows, mean " << d.mean;
         }
@@ -534,7 +538,7 @@ TEST(TessarynCpuKernels, FieldsOfTheImageShapeAreTakenAndOthersRefused)
     const float angle = 0.5f;
     const auto refusal = [&angle](const SxImageRgbaBytes& source, int fieldWidth, int fieldHeight) {
         const SxImageRgbaBytes destination(source.width, source.height), field(fieldWidth, fieldHeight);
-        return strokePassesRefusal(destination, source, field, 5, 5, &angle, 1, 1, 1, 1, 1, 1);
+        return strokePassesRefusal(destination, source, field, &angle, 1, SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
     };
     for (const auto& size : std::vector<std::pair<int, int>> { { 1, 1 }, { 32, 32 }, { 33, 7 }, { 7, 33 },
                                                                 { 1, 2000 }, { 2000, 1 }, { 1500, 1125 },

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <limits>
 
 namespace
@@ -176,4 +178,47 @@ TEST(SxCreaseData, CopiesCarryTheNoiseAndWorkingValues)
     EXPECT_EQ(copy.noise.getOctaves(), crease.noise.getOctaves());
     for (float x : { 3.5f, 100.25f, 999.0f })
         EXPECT_EQ(copy.noise.evaluate(x, x * 0.5f), crease.noise.evaluate(x, x * 0.5f));
+}
+
+// Stored creases load and save again byte for byte: a set as saving writes it
+// comes back unchanged, and an unusual one (numbers that are no floats, a
+// fractional integer, an unknown key, keys missing) comes back in the form
+// saving writes.
+TEST(SxCreaseData, AStoredSetSavesTheBytesItWasLoadedFrom)
+{
+    using Pairs = std::vector<std::pair<const char*, const char*>>;
+    const auto nestedText = [](const Pairs& pairs) {
+        SxPropertySet set, parent;
+        for (const auto& [key, value] : pairs)
+            set.setValue(key, value);
+        parent.setPropertySetValue("crease", set);
+        return parent;
+    };
+    const Pairs asSaved = { { "mCreaseType", "3" }, { "mDepth", "0.75" },  { "mWidth", "12.5" },
+                            { "mWayup", "1" },      { "mFrequency", "40" }, { "mSeed", "-7" },
+                            { "mUneven", "0.1" },   { "mBumps", "0.9" } };
+    const Pairs unusual = { { "mCreaseType", "9.8" }, { "mDepth", "nan" },     { "mWidth", "1e40" },
+                            { "mFrequency", "-inf" }, { "mSeed", "99999999999" }, { "mBumps", "-0.5" },
+                            { "unknownKey", "x" } };
+    struct Case
+    {
+        const char* name;
+        Pairs stored;
+        Pairs saved;
+    };
+    const Case cases[] = {
+        { "as saving writes it", asSaved, asSaved },
+        { "unusual", unusual,
+          { { "mCreaseType", "9" }, { "mDepth", "0" },     { "mWidth", "0" },   { "mWayup", "0" },
+            { "mFrequency", "0" },  { "mSeed", "2147483647" }, { "mUneven", "0" }, { "mBumps", "-0.5" } } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SxCreaseData crease;
+        crease.loadFromPropertySet(nestedText(c.stored), "crease");
+        SxPropertySet saved;
+        crease.saveToPropertySet(saved, "crease");
+        EXPECT_EQ(saved.getValue("crease"), nestedText(c.saved).getValue("crease"));
+    }
 }

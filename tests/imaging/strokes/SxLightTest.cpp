@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -188,4 +190,86 @@ TEST(SxLight, PreparedFieldsAreNeitherSavedNorLoaded)
     loaded.loadFromPropertySet(parent, "light");
     EXPECT_FLOAT_EQ(loaded.preparedIntensity, 0.25f);
     EXPECT_NEAR(loaded.direction[0], -0.5f, 1e-6) << "recomputed from the angles, not the stored vector";
+}
+
+// Stored lights load and save again byte for byte: a set as saving writes it
+// comes back unchanged, and an unusual one (numbers that are no floats,
+// components past 255, a flag of 7, an unknown key, keys missing) comes back
+// in the form saving writes.
+TEST(SxLight, AStoredSetSavesTheBytesItWasLoadedFrom)
+{
+    using Pairs = std::vector<std::pair<const char*, const char*>>;
+    const auto nestedText = [](const Pairs& pairs) {
+        SxPropertySet set, parent;
+        for (const auto& [key, value] : pairs)
+            set.setValue(key, value);
+        parent.setPropertySetValue("light", set);
+        return parent;
+    };
+    const Pairs asSaved = { { "lightType", "1" },
+                            { "lightDirection.azimuth", "0.1" },
+                            { "lightDirection.elevation", "0.9" },
+                            { "lightColor.red", "51" },
+                            { "lightColor.green", "34" },
+                            { "lightColor.blue", "17" },
+                            { "lightColor.alpha", "68" },
+                            { "lightStrength", "0.5" },
+                            { "shadowColor.red", "192" },
+                            { "shadowColor.green", "176" },
+                            { "shadowColor.blue", "160" },
+                            { "shadowColor.alpha", "208" },
+                            { "shadowStrength", "0.6" },
+                            { "shadowHeight", "10" },
+                            { "shadowRadius", "10" },
+                            { "featherDistance", "0.5" },
+                            { "selected", "1" },
+                            { "lightElevationLowerModifier", "0" },
+                            { "lightElevationUpperModifier", "0.8" } };
+    const Pairs unusual = { { "lightType", "2.7" },
+                            { "lightDirection.azimuth", "nan" },
+                            { "lightColor.red", "256" },
+                            { "lightColor.green", "255.9" },
+                            { "lightColor.blue", "-1" },
+                            { "shadowStrength", "1e40" },
+                            { "shadowRadius", "-inf" },
+                            { "selected", "7" },
+                            { "unknownKey", "x" } };
+    struct Case
+    {
+        const char* name;
+        Pairs stored;
+        Pairs saved;
+    };
+    const Case cases[] = {
+        { "as saving writes it", asSaved, asSaved },
+        { "unusual", unusual,
+          { { "lightType", "2" },
+            { "lightDirection.azimuth", "nan" },
+            { "lightDirection.elevation", "0" },
+            { "lightColor.red", "0" },
+            { "lightColor.green", "255" },
+            { "lightColor.blue", "255" },
+            { "lightColor.alpha", "0" },
+            { "lightStrength", "0" },
+            { "shadowColor.red", "0" },
+            { "shadowColor.green", "0" },
+            { "shadowColor.blue", "0" },
+            { "shadowColor.alpha", "0" },
+            { "shadowStrength", "inf" },
+            { "shadowHeight", "0" },
+            { "shadowRadius", "-inf" },
+            { "featherDistance", "0" },
+            { "selected", "1" },
+            { "lightElevationLowerModifier", "0" },
+            { "lightElevationUpperModifier", "1" } } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SxLight light;
+        light.loadFromPropertySet(nestedText(c.stored), "light");
+        SxPropertySet saved;
+        light.saveToPropertySet(saved, "light");
+        EXPECT_EQ(saved.getValue("light"), nestedText(c.saved).getValue("light"));
+    }
 }

@@ -1,6 +1,7 @@
 #include "imaging/strokes/SxMaskTracing.h"
 
 #include "core/SxImageAlphaByte.h"
+#include "core/SxOperationError.h"
 #include "core/SxPropertySet.h"
 
 #include <gtest/gtest.h>
@@ -292,14 +293,19 @@ namespace maskTracingTest
     TEST(SxMaskTracing, SmoothingLeavesTheDestinationWhenThereIsNothingToDo)
     {
         SxImageAlphaByte untouched = blankMask(40, 40, 7);
-        smoothMaskByTracing(blankMask(40, 40), untouched, 0, fixedThresholdRule, 0, 0.5f);
+        EXPECT_TRUE(smoothMaskByTracing(blankMask(40, 40), untouched, 0, fixedThresholdRule, 0, 0.5f));
         EXPECT_EQ(countOf(untouched, 7), 1600u);
 
         SxImageAlphaByte source = blankMask(40, 40);
         fillBox(source, 10, 10, 29, 29, 255);
         SxImageAlphaByte otherSize = blankMask(30, 30, 7);
-        smoothMaskByTracing(source, otherSize, 0, fixedThresholdRule, 0, 0.5f);
+        sxTakeOperationError();
+        EXPECT_FALSE(smoothMaskByTracing(source, otherSize, 0, fixedThresholdRule, 0, 0.5f));
         EXPECT_EQ(countOf(otherSize, 7), 900u);
+        EXPECT_EQ(sxTakeOperationError(), "mask smoothing refused: a destination of 30 x 30 for a source of 40 x 40");
+        SxImageAlphaByte none(0, 0);
+        EXPECT_FALSE(smoothMaskByTracing(none, none, 0, fixedThresholdRule, 0, 0.5f));
+        EXPECT_EQ(sxTakeOperationError(), "mask smoothing refused: the mask has no pixels");
     }
 
     TEST(SxMaskTracing, ATracedCurveSavesAsItsBlockAndLoadsBack)

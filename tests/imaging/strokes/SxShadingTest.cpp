@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 TEST(SxShading, StartsWithOneSelectedDefaultLight)
 {
@@ -332,4 +333,61 @@ TEST(SxShading, ShadowOffsetReachesItsCapAndReverses)
     empty.lightShadowOffsetReversed(kept, 10.0f, 0.0f);
     EXPECT_FLOAT_EQ(kept[0], 4.0f);
     EXPECT_FLOAT_EQ(kept[1], 5.0f);
+}
+
+// A stored set-up loads and saves again byte for byte: a set as saving writes
+// it comes back unchanged, and an unusual one (numbers that are no floats,
+// components past 255, a flag of 7, a light the count leaves out, an unknown
+// key, keys missing) comes back in the form saving writes.
+TEST(SxShading, AStoredSetSavesTheBytesItWasLoadedFrom)
+{
+    using Pairs = std::vector<std::pair<const char*, const char*>>;
+    SxLight light(SxLightFractions { 0.1f, 0.9f }, 0x11223344u);
+    light.selected = true;
+    SxPropertySet lightHolder;
+    light.saveToPropertySet(lightHolder, "light");
+    const juce::String lightText = lightHolder.getValue("light");
+    // The pairs, then that many lights.
+    const auto nestedText = [&](const Pairs& pairs, int lights) {
+        SxPropertySet set, parent;
+        for (const auto& [key, value] : pairs)
+            set.setValue(key, value);
+        for (int i = 0; i < lights; ++i)
+            set.setValue("light" + juce::String(i), lightText);
+        parent.setPropertySetValue("shading", set);
+        return parent;
+    };
+    const Pairs asSaved = { { "ambientLight.red", "10" },   { "ambientLight.green", "20" },
+                            { "ambientLight.blue", "30" },  { "ambientLight.alpha", "40" },
+                            { "caustic", "0.3" },           { "highlightWidth", "0.125" },
+                            { "edgeIlliminate", "1" },      { "illuminateAsTranslucent", "0" },
+                            { "lightCount", "2" } };
+    const Pairs unusual = { { "ambientLight.red", "300" }, { "ambientLight.alpha", "nan" }, { "caustic", "nan" },
+                            { "highlightWidth", "1e40" }, { "edgeIlliminate", "7" },         { "lightCount", "1" },
+                            { "unknownKey", "x" } };
+    struct Case
+    {
+        const char* name;
+        Pairs stored;
+        int storedLights;
+        Pairs saved;
+        int savedLights;
+    };
+    const Case cases[] = {
+        { "as saving writes it", asSaved, 2, asSaved, 2 },
+        { "unusual", unusual, 2,
+          { { "ambientLight.red", "44" },   { "ambientLight.green", "0" }, { "ambientLight.blue", "0" },
+            { "ambientLight.alpha", "0" },  { "caustic", "nan" },          { "highlightWidth", "inf" },
+            { "edgeIlliminate", "1" },      { "illuminateAsTranslucent", "0" }, { "lightCount", "1" } },
+          1 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SxShading shading;
+        shading.loadFromPropertySet(nestedText(c.stored, c.storedLights), "shading");
+        SxPropertySet saved;
+        shading.saveToPropertySet(saved, "shading");
+        EXPECT_EQ(saved.getValue("shading"), nestedText(c.saved, c.savedLights).getValue("shading"));
+    }
 }

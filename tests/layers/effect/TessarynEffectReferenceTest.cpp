@@ -231,15 +231,14 @@ namespace
         explicit PassSkippingOperations(int passToSkip) : skipped(passToSkip) {}
 
         bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                              const SxImageRgbaBytes& orientationField, float smooth, float length, float angle,
-                              float sharpRadius, float sharpAmount, float lightRadius, float lightAmount,
-                              float scale) override
+                              const SxImageRgbaBytes& orientationField, float angle,
+                              const SxStrokePassSettings& settings) override
         {
             skipNextMerge = ++pass == skipped;
             if (skipNextMerge)
                 return true;
-            return TessarynForwardingOperations::renderStrokePass(destination, source, orientationField, smooth, length, angle,
-                                                           sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
+            return TessarynForwardingOperations::renderStrokePass(destination, source, orientationField, angle,
+                                                                  settings);
         }
 
         bool blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength) override

@@ -464,13 +464,11 @@ namespace
         TileAllocationFailure() : TessarynForwardingOperations(TessarynMergedPassGpuOperations::instance()) {}
 
         bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
-                                const SxImageRgbaBytes& field, float smooth, float length, const float* angles,
-                                int angleCount, float sharpRadius, float sharpAmount, float lightRadius,
-                                float lightAmount, float scale) override
+                                const SxImageRgbaBytes& field, const float* angles, int angleCount,
+                                const SxStrokePassSettings& settings) override
         {
             SxStrokePassPlan plan;
-            if (! planStrokePass(source.width, field.width, textureLimit, smooth, length, sharpRadius, lightRadius,
-                                 scale, plan))
+            if (! planStrokePass(source.width, field.width, textureLimit, settings, plan))
                 return false;
             tiled = plan.side < source.width && plan.side < source.height;
             // The first tile's read rectangle, in field pixels (rounded up).
@@ -484,8 +482,7 @@ namespace
             GPUImageOpenGLESContext::setMaxTextureSizeOverride(textureLimit);
             const auto pixelLimit = SxPixelLimit::getMaxPixels();
             SxPixelLimit::setMaxPixels(firstTilePixels);
-            const bool ok = inner.renderStrokePasses(result, source, field, smooth, length, angles, angleCount,
-                                                      sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
+            const bool ok = inner.renderStrokePasses(result, source, field, angles, angleCount, settings);
             SxPixelLimit::setMaxPixels(pixelLimit);
             GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
             return ok;

@@ -35,13 +35,13 @@ bool RecordingOperations::applyUnsharpMaskChannel(SxImageRgbaBytes& image, float
 }
 
 bool RecordingOperations::renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                                              const SxImageRgbaBytes& orientationField, float smooth, float length,
-                                              float angle, float sharpRadius, float sharpAmount, float lightRadius,
-                                              float lightAmount, float scale)
+                                              const SxImageRgbaBytes& orientationField, float angle,
+                                              const SxStrokePassSettings& settings)
 {
-    return record("strokePass", { smooth, length, angle, sharpRadius, sharpAmount, lightRadius, lightAmount, scale })
-           && TessarynForwardingOperations::renderStrokePass(destination, source, orientationField, smooth, length, angle,
-                                                      sharpRadius, sharpAmount, lightRadius, lightAmount, scale);
+    return record("strokePass", { settings.smoothLength, settings.motionLength, angle, settings.sharpenRadius,
+                                  settings.sharpenAmount, settings.lightnessRadius, settings.lightnessAmount,
+                                  settings.docScale })
+           && TessarynForwardingOperations::renderStrokePass(destination, source, orientationField, angle, settings);
 }
 
 bool RecordingOperations::blendLighten(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
