@@ -38,17 +38,6 @@ namespace
                && a.orientation == b.orientation;
     }
 
-    juce::Image handleButtonImage(int button)
-    {
-        switch (button)
-        {
-            case SxPlacementTool::closeButtonIndex: return sxGetInterfaceArt("butn_close");
-            case SxPlacementTool::editButtonIndex: return sxGetInterfaceArt("butn_edit");
-            case SxPlacementTool::cloneButtonIndex: return sxGetInterfaceArt("butn_clone");
-            default: return {};
-        }
-    }
-
     int edgeHandleForMode(int mode) noexcept
     {
         switch (mode)
@@ -75,7 +64,7 @@ bool isUsablePlacement(const SxPlacement& placement) noexcept
 //==============================================================================
 SxPlacementTool::SxPlacementTool(const juce::String& componentName, const juce::Image& normal,
                                  const juce::Image& over, const juce::Image& down)
-    : SxTool(componentName, normal, over, down)
+    : SxHandleTool(componentName, normal, over, down)
 {
 }
 
@@ -84,27 +73,6 @@ SxPlacementTool::~SxPlacementTool() = default;
 SxPlacementList SxPlacementTool::listPlacements()
 {
     return callback != nullptr ? callback->getPlacements(this) : SxPlacementList();
-}
-
-float SxPlacementTool::usableScale() const
-{
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return 0.0f;
-    const float s = canvas->getZoom();
-    return std::isfinite(s) && s > 0.0f ? s : 0.0f;
-}
-
-SxPoint SxPlacementTool::toView(const SxPoint& imagePoint) const
-{
-    auto* canvas = getDocument();
-    return canvas != nullptr ? canvas->imageToViewPoint(imagePoint) : imagePoint;
-}
-
-SxPoint SxPlacementTool::toImage(const SxPoint& viewPoint) const
-{
-    auto* canvas = getDocument();
-    return canvas != nullptr ? canvas->viewToImagePoint(viewPoint) : viewPoint;
 }
 
 bool SxPlacementTool::viewWithin(const SxPoint& viewA, const SxPoint& viewB, float tolerance) const
@@ -125,7 +93,7 @@ int SxPlacementTool::enabledButtonCount() const
 
 SxRect SxPlacementTool::grownForView(SxRect rect, float viewMargin) const
 {
-    const float s = usableScale();
+    const float s = usableZoom();
     const bool allZero = rect.left == 0.0f && rect.top == 0.0f && rect.right == 0.0f && rect.bottom == 0.0f;
     if (s <= 0.0f || rect == SxRect::emptyStart || allZero)
         return rect;
@@ -288,12 +256,12 @@ SxPoint SxPlacementTool::getHandleButtonPosition(SxPlacement* placement, int but
 
 void SxPlacementTool::setActive(bool shouldBeActive)
 {
-    SxTool::setActive(shouldBeActive);
+    SxHandleTool::setActive(shouldBeActive);
     if (shouldBeActive)
         fitGroupFrame();
 }
 
-void SxPlacementTool::buttonClicked(juce::Button* button) { SxTool::buttonClicked(button); }
+void SxPlacementTool::buttonClicked(juce::Button* button) { SxHandleTool::buttonClicked(button); }
 
 //==============================================================================
 // Rendering and repainting
@@ -335,7 +303,7 @@ void SxPlacementTool::renderOrRepaint(const SxRect& imageRect)
 void SxPlacementTool::documentMouseMove(const juce::MouseEvent& event)
 {
     const auto list = listPlacements();
-    if (list.empty() || usableScale() <= 0.0f)
+    if (list.empty() || usableZoom() <= 0.0f)
         return;
 
     const SxPoint p = toImage(SxPoint(event.position.x, event.position.y, 1.0f));
@@ -359,8 +327,6 @@ void SxPlacementTool::documentMouseMove(const juce::MouseEvent& event)
     repaintImageRect(grownForView(area, hoverRepaintMargin));
 }
 
-void SxPlacementTool::documentMouseEnter(const juce::MouseEvent&) {}
-void SxPlacementTool::documentMouseExit(const juce::MouseEvent&) {}
 
 //==============================================================================
 // Press
@@ -368,17 +334,12 @@ void SxPlacementTool::documentMouseExit(const juce::MouseEvent&) {}
 void SxPlacementTool::documentMouseDown(const juce::MouseEvent& event)
 {
     dragMode = dragIdle;
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
+    SxHandleTool::documentMouseDown(event);
+}
 
-    if (canvas->getPointerSources().size() >= 2)
-    {
-        gestureActive = true;
-        SxTool::documentMouseDown(event);
-        return;
-    }
-    if (gestureActive || usableScale() <= 0.0f)
+void SxPlacementTool::pressWithOnePointer(const juce::MouseEvent& event)
+{
+    if (usableZoom() <= 0.0f)
         return;
 
     const auto list = listPlacements();
@@ -626,17 +587,9 @@ void SxPlacementTool::takePressSnapshots()
 //==============================================================================
 // Drag
 
-void SxPlacementTool::documentMouseDrag(const juce::MouseEvent& event)
+void SxPlacementTool::dragWithOnePointer(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    if (canvas->getPointerSources().size() >= 2)
-    {
-        SxTool::documentMouseDrag(event);
-        return;
-    }
-    if (gestureActive || usableScale() <= 0.0f)
+    if (usableZoom() <= 0.0f)
         return;
 
     const auto list = listPlacements();
@@ -683,7 +636,7 @@ float SxPlacementTool::cornerStepRatio(const SxPoint& p, const SxPoint& centre, 
     if (! (distance > 0.0f) || ! (lastCentreDistance > 0.0f) || ! std::isfinite(distance))
         return 1.0f;
     const float r = distance / lastCentreDistance;
-    const float k = (float) (int) (handleTolerance / usableScale());
+    const float k = (float) (int) (handleTolerance / usableZoom());
     if (3.0f * k > largerSide * r && r < 1.0f)
         return 1.0f;
     lastCentreDistance = distance;
@@ -848,20 +801,15 @@ void SxPlacementTool::documentMouseUp(const juce::MouseEvent& event)
     auto* canvas = getDocument();
     if (canvas == nullptr)
         return;
-    const bool pointersLeft = ! canvas->getPointerSources().empty();
-    if (pointersLeft || gestureActive)
-    {
-        SxTool::documentMouseUp(event);
-        if (! pointersLeft)
-        {
-            gestureActive = false;
-            dragMode = dragIdle;
-        }
-        return;
-    }
+    SxHandleTool::documentMouseUp(event);
+    if (canvas->getPointerSources().empty())
+        dragMode = dragIdle;
+}
 
+void SxPlacementTool::releaseWithOnePointer(const juce::MouseEvent& event)
+{
     const auto list = listPlacements();
-    if (! list.empty() && usableScale() > 0.0f)
+    if (! list.empty() && usableZoom() > 0.0f)
     {
         if (dragMode == dragIdle || dragMode == dragSubclassIdle)
             repaintDocument();
@@ -872,8 +820,6 @@ void SxPlacementTool::documentMouseUp(const juce::MouseEvent& event)
         else
             releaseGroup();
     }
-    gestureActive = false;
-    dragMode = dragIdle;
 }
 
 void SxPlacementTool::releaseRubberBand(bool ctrl)
@@ -1134,7 +1080,7 @@ void SxPlacementTool::paintEdgeKnobs(juce::Graphics& g, const SxRect&, SxPlaceme
 
 void SxPlacementTool::paintRotationHandle(juce::Graphics& g, const SxRect&, SxPlacement* placement)
 {
-    const float s = usableScale();
+    const float s = usableZoom();
     if (placement == nullptr || s <= 0.0f || ! isUsablePlacement(*placement))
         return;
     const SxPoint direction = unitVector(SxPoint(0.0f, 0.0f),
@@ -1158,7 +1104,7 @@ void SxPlacementTool::paintHandleButtons(juce::Graphics& g, const SxRect&, SxPla
     {
         if (! shown[button])
             continue;
-        const juce::Image picture = handleButtonImage(button);
+        const juce::Image picture = floatingButtonImage(button);
         if (! picture.isValid())
             continue;
         const SxPoint position = getHandleButtonPosition(placement, button);
@@ -1208,7 +1154,7 @@ void SxPlacementTool::paintRubberBand(juce::Graphics& g)
 
 void SxPlacementTool::paintOver(juce::Graphics& g, const SxRect& imageArea)
 {
-    if (usableScale() <= 0.0f)
+    if (usableZoom() <= 0.0f)
         return;
     const auto list = listPlacements();
     if (list.empty())

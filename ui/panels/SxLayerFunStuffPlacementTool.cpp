@@ -428,7 +428,7 @@ bool SxLayerFunStuffPlacementTool::keyPressed(const juce::KeyPress& key)
 
 void SxLayerFunStuffPlacementTool::nudgeSelection(int keyCode)
 {
-    if (usableScale() <= 0.0f)
+    if (usableZoom() <= 0.0f)
         return;
     if (! nudgeBurstActive)
     {
@@ -499,7 +499,7 @@ void SxLayerFunStuffPlacementTool::paintOver(juce::Graphics& g, const SxRect& im
         return;
     auto* canvas = getDocument();
     const auto all = gatherItems();
-    if (all.empty() || canvas == nullptr || usableScale() <= 0.0f)
+    if (all.empty() || canvas == nullptr || usableZoom() <= 0.0f)
         return;
 
     const bool pointerOver = canvas->isMouseOverOrDragging(true);
@@ -611,16 +611,11 @@ void SxLayerFunStuffPlacementTool::documentMouseDown(const juce::MouseEvent& eve
         return;
     }
     axisLock = axisFree;
-    const auto pointers = canvas->getPointerSources().size();
-    if (pointers >= 2)
-    {
-        gestureActive = true;
-        SxTool::documentMouseDown(event);
-        return;
-    }
-    if (pointers != 1 || gestureActive)
-        return;
+    SxFunStuffPlacementTool::documentMouseDown(event);
+}
 
+void SxLayerFunStuffPlacementTool::pressWithOnePointer(const juce::MouseEvent& event)
+{
     dragMode = funDragNone;
     movedSincePress = false;
     const auto all = gatherItems();
@@ -628,7 +623,7 @@ void SxLayerFunStuffPlacementTool::documentMouseDown(const juce::MouseEvent& eve
     pressSnapshotsByItem.clear();
     for (const auto& entry : selected)
         pressSnapshotsByItem[entry.item] = *entry.item;
-    if (all.empty() || usableScale() <= 0.0f)
+    if (all.empty() || usableZoom() <= 0.0f)
         return;
     pressPointView = pointerInView(event);
     const SxPoint p = toImage(pressPointView);
@@ -722,19 +717,12 @@ void SxLayerFunStuffPlacementTool::pressSingle(const ItemOnLayer& entry, const S
         nearestHandle = std::min(nearestHandle, handleDistance[h]);
     }
     float button[funButtonCount];
-    bool nearButton = false;
-    for (int kind = 0; kind < funButtonCount; ++kind)
-    {
-        button[kind] = distanceToButton(item, kind);
-        nearButton = nearButton || button[kind] < handleTolerance;
-    }
+    const bool nearButton = distancesToButtons(item, button);
     const bool inside = item->containsPoint(p);
     if (nearestHandle >= handleTolerance && ! nearButton && ! inside)
         return;
 
-    float a = std::min(nearestHandle, button[closeButtonKind]);
-    if (pointDistance(toView(item->corners[0]), toView(item->corners[3])) < smallItemSpan)
-        a = std::min(a, pointDistance(toView(item->centre), pressPointView));
+    const float a = nearestTarget(*item, nearestHandle, button[closeButtonKind]);
     const bool locked = item->flags.isCurrentlyLocked;
 
     fallThrough = false;
@@ -754,21 +742,7 @@ void SxLayerFunStuffPlacementTool::pressSingle(const ItemOnLayer& entry, const S
                 return;
             }
     }
-    if (button[closeButtonKind] < handleTolerance && a == button[closeButtonKind])
-        dragMode = funDragClose;
-    else if (button[lockOrEditButtonKind] < handleTolerance)
-        dragMode = item->flags.showLockButton ? funDragLock : funDragEdit;
-    else if (button[cloneButtonKind] < handleTolerance)
-        dragMode = funDragClone;
-    else if (button[resetButtonKind] < handleTolerance && ! locked)
-        dragMode = funDragReset;
-    else if (button[resetButtonKind] >= handleTolerance && ! locked && inside)
-    {
-        dragMode = funDragMove;
-        grabOffset = SxPoint(p.x - item->centre.x, p.y - item->centre.y, 1.0f);
-    }
-    else
-        fallThrough = true;
+    fallThrough = ! pressButtonOrInside(*item, button, a, inside, p);
 }
 
 void SxLayerFunStuffPlacementTool::pressCtrl(const std::vector<ItemOnLayer>& selected, const SxPoint& p,
@@ -825,7 +799,7 @@ float SxLayerFunStuffPlacementTool::dragMarginFor(const std::vector<ItemOnLayer>
 void SxLayerFunStuffPlacementTool::documentMouseDrag(const juce::MouseEvent& event)
 {
     auto* canvas = getDocument();
-    if (canvas == nullptr || usableScale() <= 0.0f)
+    if (canvas == nullptr || usableZoom() <= 0.0f)
         return;
     const SxPoint view = pointerInView(event);
     if (view.x != pressPointView.x || view.y != pressPointView.y)
@@ -842,13 +816,12 @@ void SxLayerFunStuffPlacementTool::documentMouseDrag(const juce::MouseEvent& eve
         repaintImageRect(grownForView(area, layerFunBandMargin));
         return;
     }
-    if (canvas->getPointerSources().size() >= 2)
-    {
-        SxTool::documentMouseDrag(event);
-        return;
-    }
-    if (gestureActive)
-        return;
+    SxFunStuffPlacementTool::documentMouseDrag(event);
+}
+
+void SxLayerFunStuffPlacementTool::dragWithOnePointer(const juce::MouseEvent& event)
+{
+    const SxPoint q = pointerInImage(event);
     const bool corner = layerFunIsCorner(dragMode);
     const int edge = layerFunEdgeHandle(dragMode);
     if (dragMode != funDragMove && ! corner && edge < 0)
@@ -992,22 +965,23 @@ void SxLayerFunStuffPlacementTool::documentMouseUp(const juce::MouseEvent& event
         return;
     updateOptionPanelAndStrip((int) selectedOf(all).size());
 
-    const auto pointersLeft = canvas->getPointerSources().size();
-    const SxPoint view = pointerInView(event);
-    const bool click = ! movedSincePress && view.x == pressPointView.x && view.y == pressPointView.y;
     if (dragMode == dragRubberBand)
-        releaseRubberBand(event.mods.isCtrlDown());
-    else if (pointersLeft > 0 || gestureActive)
     {
-        if (pointersLeft == 1)
-            SxTool::documentMouseUp(event);
+        releaseRubberBand(event.mods.isCtrlDown());
+        if (canvas->getPointerSources().empty())
+            gestureActive = false;
     }
     else
-        releaseSelection(click);
-
-    if (pointersLeft == 0)
-        gestureActive = false;
+    {
+        SxFunStuffPlacementTool::documentMouseUp(event);
+    }
     dragMode = funDragNone;
+}
+
+void SxLayerFunStuffPlacementTool::releaseWithOnePointer(const juce::MouseEvent& event)
+{
+    const SxPoint view = pointerInView(event);
+    releaseSelection(! movedSincePress && view.x == pressPointView.x && view.y == pressPointView.y);
 }
 
 void SxLayerFunStuffPlacementTool::releaseRubberBand(bool ctrl)
@@ -1092,7 +1066,7 @@ void SxLayerFunStuffPlacementTool::releaseSelection(bool click)
 void SxLayerFunStuffPlacementTool::documentMouseMove(const juce::MouseEvent& event)
 {
     const auto all = gatherItems();
-    if (all.empty() || usableScale() <= 0.0f)
+    if (all.empty() || usableZoom() <= 0.0f)
         return;
     const SxPoint p = pointerInImage(event);
     if (! p.isFinite())
@@ -1122,7 +1096,7 @@ void SxLayerFunStuffPlacementTool::documentMouseMove(const juce::MouseEvent& eve
     hoverItem = found;
     if (area == SxRect::emptyStart)
         return;
-    const float m = 5.0f * usableScale();
+    const float m = 5.0f * usableZoom();
     repaintImageRect({ area.left - m, area.top - m, area.right + m, area.bottom + m });
 }
 

@@ -109,6 +109,9 @@ public:
     int axisLock = axisFree;
 
 protected:
+    void pressWithOnePointer(const juce::MouseEvent& event) override;
+    void dragWithOnePointer(const juce::MouseEvent& event) override;
+    void releaseWithOnePointer(const juce::MouseEvent& event) override;
     void finishNudgeBurst() override;
     void dropStaleItems() override;
 
