@@ -750,6 +750,16 @@ void LayerController::duplicateSeveral(const juce::Array<LayerItem*>& sources)
 
 void LayerController::buttonClicked(juce::Button* button) { controlChanged(button); }
 
+void LayerController::selectNoLayer() { selectNoRow(); }
+void LayerController::selectLayer(Layer* layer, bool toggle) { selectRowForLayer(layer, toggle); }
+void LayerController::removeLayer(Layer* layer) { removeRowForLayer(layer); }
+
+void LayerController::removeSelectedLayers()
+{
+    if (hasWorkingImage())
+        removeSelected();
+}
+
 void LayerController::controlChanged(juce::Component* control)
 {
     if (control == nullptr || ! hasWorkingImage())

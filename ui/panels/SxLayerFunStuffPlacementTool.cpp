@@ -8,7 +8,6 @@
 #include "tools/SxBrushTool.h"
 #include "tools/SxToolTabController.h"
 #include "ui/kit/SxComponent.h"
-#include "ui/panels/LayerController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +24,6 @@ namespace
     constexpr int layerFunFineNudges = 20;
     constexpr float layerFunFineStep = 1.0f;
     constexpr float layerFunCoarseStep = 5.0f;
-    const char* const layerFunRemoveLayerButton = "removeLayerButton";
     const char* const layerFunResetButton = "resetToolButton";
 
     // The four edge modes in handle order: top, bottom, left, right.
@@ -274,7 +272,7 @@ void SxLayerFunStuffPlacementTool::selectItemLayer(SxFunItem* item, bool extend)
         return;
     if (item == nullptr)
     {
-        layersPanel->selectNoRow();
+        layersPanel->selectNoLayer();
         return;
     }
     const auto all = gatherItems();
@@ -285,10 +283,10 @@ void SxLayerFunStuffPlacementTool::selectItemLayer(SxFunItem* item, bool extend)
     if (layer->isSelected())
     {
         if (extend)
-            layersPanel->selectRowForLayer(layer, true);
+            layersPanel->selectLayer(layer, true);
     }
     else
-        layersPanel->selectRowForLayer(layer, extend);
+        layersPanel->selectLayer(layer, extend);
     fitGroupBox(selectedOf(gatherItems()));
 }
 
@@ -312,7 +310,7 @@ void SxLayerFunStuffPlacementTool::removeSelectedItems()
     // The layers go with their items: the burst is reported first.
     finishNudgeBurst();
     for (const auto& entry : selectedOf(gatherItems()))
-        layersPanel->removeRowForLayer(entry.layer);
+        layersPanel->removeLayer(entry.layer);
     dropStaleItems();
     repaintDocument();
 }
@@ -413,8 +411,7 @@ bool SxLayerFunStuffPlacementTool::keyPressed(const juce::KeyPress& key)
     if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
     {
         finishNudgeBurst();
-        juce::ImageButton removeButton(layerFunRemoveLayerButton);
-        layersPanel->controlChanged(&removeButton);
+        layersPanel->removeSelectedLayers();
         dropStaleItems();
         return false;
     }

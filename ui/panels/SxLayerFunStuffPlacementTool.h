@@ -2,12 +2,12 @@
 
 #include "tools/SxFunStuffPlacementTool.h"
 #include "ui/panels/LayerChangedDelegate.h"
+#include "ui/panels/LayerSelection.h"
 
 #include <map>
 #include <vector>
 
 class Layer;
-class LayerController;
 class LayerManager;
 class SxToolTabController;
 
@@ -22,7 +22,7 @@ class SxToolTabController;
 // rubber band on empty canvas, nudges with the arrow keys (the burst reported
 // as final nudgeSettleMs after the last key goes up) and keeps a Shift move
 // on one axis. Items on hidden layers cannot be hovered, pressed or selected.
-// Without the stack or the layers panel it ignores every input and paints
+// Without the stack or the layers panel's selection it ignores every input and paints
 // nothing.
 class SxLayerFunStuffPlacementTool : public SxFunStuffPlacementTool,
                                      public LayerChangedDelegate
@@ -100,7 +100,8 @@ public:
     //==========================================================================
     // The owner's stack (bottom to top, the base first), read at every event.
     LayerManager* layers = nullptr;
-    LayerController* layersPanel = nullptr;
+    // The layers panel's selection.
+    LayerSelection* layersPanel = nullptr;
     // The frame's tool tab strip, rebuilt on layer changes when the frame
     // shows layer tools.
     SxToolTabController* toolTabStrip = nullptr;
