@@ -15,7 +15,7 @@
 #include "ui/kit/SxLabel.h"
 #include "ui/kit/SxPackedColour.h"
 #include "ui/kit/SxScroller.h"
-#include "ui/panels/LayerChangedDelegate.h"
+#include "layers/LayerChangedDelegate.h"
 #include "ui/panels/LayerControllerDelegate.h"
 #include "ui/panels/LayerItem.h"
 #include "ui/panels/LayerItemFactory.h"

@@ -5,7 +5,7 @@
 #include "ui/kit/SxColorComponent.h"
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/kit/SxPopoverComboBox.h"
-#include "ui/panels/LayerSelection.h"
+#include "layers/LayerSelection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

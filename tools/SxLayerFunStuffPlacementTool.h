@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tools/SxFunStuffPlacementTool.h"
-#include "ui/panels/LayerChangedDelegate.h"
-#include "ui/panels/LayerSelection.h"
+#include "layers/LayerChangedDelegate.h"
+#include "layers/LayerSelection.h"
 
 #include <map>
 #include <vector>

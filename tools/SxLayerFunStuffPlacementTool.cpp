@@ -1,4 +1,4 @@
-#include "SxLayerFunStuffPlacementTool.h"
+#include "tools/SxLayerFunStuffPlacementTool.h"
 
 #include "core/SxImageRgbaBytes.h"
 #include "layers/Layer.h"
