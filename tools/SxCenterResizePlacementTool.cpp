@@ -242,12 +242,8 @@ void SxCenterResizePlacementTool::dragWithOnePointer(const juce::MouseEvent& eve
 void SxCenterResizePlacementTool::moveCurrent(const SxPoint& q)
 {
     const SxPoint centre(q.x - grabPoint.x, q.y - grabPoint.y, 1.0f);
-    if (keepCentreInImage)
-        if (auto* image = getDocument()->getShownImage())
-            if (centre.x <= 0.0f || centre.x > (float) image->width || centre.y <= 0.0f
-                || centre.y > (float) image->height)
-                return;
-    current->centre = centre;
+    if (! keepCentreInImage || ! leavesShownImage(centre))
+        current->centre = centre;
 }
 
 void SxCenterResizePlacementTool::scaleTurnCurrent(const SxPoint& q, bool shift)

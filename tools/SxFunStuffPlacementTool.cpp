@@ -512,23 +512,7 @@ bool SxFunStuffPlacementTool::pressButtonOrInside(const SxFunItem& item, const f
 // Selects the top unlocked item under the press, else the top locked one.
 void SxFunStuffPlacementTool::pickAtPress(const SxFunItemList& items, const SxPoint& p)
 {
-    SxFunItem* hit = nullptr;
-    for (int pass = 0; pass < 2 && hit == nullptr; ++pass)
-    {
-        const bool wantLocked = pass == 1;
-        for (auto it = items.rbegin(); it != items.rend(); ++it)
-        {
-            auto* item = *it;
-            if (item->flags.isCurrentlyLocked != wantLocked || ! isUsablePlacement(*item))
-                continue;
-            item->updateCorners();
-            if (item->containsPoint(p))
-            {
-                hit = item;
-                break;
-            }
-        }
-    }
+    SxFunItem* hit = topItemAt(items, p);
     selectItem(hit);
     currentItem = hit != nullptr && funStuffListed(*ownerItems(), hit) ? hit : nullptr;
     repaintDocument();
@@ -557,11 +541,7 @@ void SxFunStuffPlacementTool::dragWithOnePointer(const juce::MouseEvent& event)
     if (dragMode == funDragMove)
     {
         const SxPoint centre(q.x - grabOffset.x, q.y - grabOffset.y, 1.0f);
-        const auto* image = getDocument()->getShownImage();
-        const bool outside = image != nullptr
-                             && (centre.x <= 0.0f || centre.x > (float) image->width || centre.y <= 0.0f
-                                 || centre.y > (float) image->height);
-        if (! outside)
+        if (! leavesShownImage(centre))
             currentItem->centre = centre;
     }
     else if (cornersRotateAndScale)
@@ -686,26 +666,31 @@ void SxFunStuffPlacementTool::documentMouseMove(const juce::MouseEvent& event)
     if (! p.isFinite())
         return;
     grabOffset = p;
+    if (! funStuffListed(*items, hoverItem))
+        hoverItem = nullptr;
+    changeHoverItem(topItemAt(*items, p));
+}
 
-    SxFunItem* found = nullptr;
-    for (int pass = 0; pass < 2 && found == nullptr; ++pass)
-        for (auto it = items->rbegin(); it != items->rend(); ++it)
+SxFunItem* SxFunStuffPlacementTool::topItemAt(const SxFunItemList& items, const SxPoint& p,
+                                              const std::function<bool(const SxFunItem&)>& shown)
+{
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
         {
             auto* item = *it;
-            if (item->flags.isCurrentlyLocked != (pass == 1) || ! isUsablePlacement(*item))
+            if (item->flags.isCurrentlyLocked != (pass == 1) || ! isUsablePlacement(*item) || (shown && ! shown(*item)))
                 continue;
             item->updateCorners();
             if (item->containsPoint(p))
-            {
-                found = item;
-                break;
-            }
+                return item;
         }
-    if (! funStuffListed(*items, hoverItem))
-        hoverItem = nullptr;
+    return nullptr;
+}
+
+void SxFunStuffPlacementTool::changeHoverItem(SxFunItem* found)
+{
     if (found == hoverItem)
         return;
-
     SxRect area = SxRect::emptyStart;
     for (auto* item : { hoverItem, found })
         if (item != nullptr && isUsablePlacement(*item))

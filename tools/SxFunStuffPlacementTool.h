@@ -3,6 +3,8 @@
 #include "layers/SxFunStuffPlacementToolCallback.h"
 #include "tools/SxPlacementTool.h"
 
+#include <functional>
+
 class SxFunItem;
 
 // The canvas tool for stickers and speech bubbles: outlines the owner's
@@ -137,6 +139,12 @@ protected:
     float pointerAngle(const SxPoint& p, const SxPoint& centre) const;
     // Canvas point of the rotation handle (used without cornersRotateAndScale).
     SxPoint rotationHandleView(const SxTransform& item) const;
+    // The top unlocked item under the image point, else the top locked one;
+    // unusable items and those shown refuses are passed over.
+    SxFunItem* topItemAt(const SxFunItemList& items, const SxPoint& p,
+                         const std::function<bool(const SxFunItem&)>& shown = {});
+    // Makes found the hover item, repainting both items' areas on a change.
+    void changeHoverItem(SxFunItem* found);
     // Set by a drag step that moved the pointer since the press.
     bool movedSincePress = false;
 

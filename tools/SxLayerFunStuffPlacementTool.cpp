@@ -875,11 +875,7 @@ void SxLayerFunStuffPlacementTool::moveOne(SxFunItem& item, const SxPoint& q, bo
         else if (axisLock == axisVertical)
             centre.x = start.x;
     }
-    const auto* image = getDocument()->getShownImage();
-    const bool outside = image != nullptr
-                         && (centre.x <= 0.0f || centre.x > (float) image->width || centre.y <= 0.0f
-                             || centre.y > (float) image->height);
-    if (! outside)
+    if (! leavesShownImage(centre))
         item.centre = centre;
     item.updateCorners();
 }
@@ -1068,33 +1064,13 @@ void SxLayerFunStuffPlacementTool::documentMouseMove(const juce::MouseEvent& eve
     const SxPoint p = pointerInImage(event);
     if (! p.isFinite())
         return;
-    SxFunItem* found = nullptr;
-    for (int pass = 0; pass < 2 && found == nullptr; ++pass)
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-        {
-            auto* item = it->item;
-            if (item->flags.isCurrentlyLocked != (pass == 1) || ! isUsablePlacement(*item) || ! isLayerVisible(*it))
-                continue;
-            item->updateCorners();
-            if (item->containsPoint(p))
-            {
-                found = item;
-                break;
-            }
-        }
+    SxFunItem* found = topItemAt(itemsOf(all), p, [this, &all](const SxFunItem& item) {
+        const auto* entry = entryOf(all, &item);
+        return entry != nullptr && isLayerVisible(*entry);
+    });
     if (entryOf(all, hoverItem) == nullptr)
         hoverItem = nullptr;
-    if (found == hoverItem)
-        return;
-    SxRect area = SxRect::emptyStart;
-    for (auto* item : { hoverItem, found })
-        if (item != nullptr && isUsablePlacement(*item))
-            unionDirtyRect(area, item->getBoundingRect());
-    hoverItem = found;
-    if (area == SxRect::emptyStart)
-        return;
-    const float m = 5.0f * usableZoom();
-    repaintImageRect({ area.left - m, area.top - m, area.right + m, area.bottom + m });
+    changeHoverItem(found);
 }
 
 void SxLayerFunStuffPlacementTool::documentMouseEnter(const juce::MouseEvent&) { repaintDocument(); }

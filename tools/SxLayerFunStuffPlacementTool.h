@@ -84,12 +84,16 @@ public:
     void buttonClicked(juce::Button* button) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
-    void documentMouseUp(const juce::MouseEvent& event) override;
+    // Hover: the item under the pointer; entering and leaving repaint.
     void documentMouseMove(const juce::MouseEvent& event) override;
-    void documentMouseDown(const juce::MouseEvent& event) override;
-    void documentMouseDrag(const juce::MouseEvent& event) override;
     void documentMouseEnter(const juce::MouseEvent& event) override;
     void documentMouseExit(const juce::MouseEvent& event) override;
+    // A press during a nudge burst takes nothing, a rubber band follows
+    // every drag and ends at the release, pinch or not; the rest is the
+    // base's hand-off.
+    void documentMouseDown(const juce::MouseEvent& event) override;
+    void documentMouseDrag(const juce::MouseEvent& event) override;
+    void documentMouseUp(const juce::MouseEvent& event) override;
     // The layer order is the stack's: both do nothing.
     void bringSelectedToFront() override;
     void sendSelectedToBack() override;

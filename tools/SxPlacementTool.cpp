@@ -75,6 +75,15 @@ SxPlacementList SxPlacementTool::listPlacements()
     return callback != nullptr ? callback->getPlacements(this) : SxPlacementList();
 }
 
+bool SxPlacementTool::leavesShownImage(const SxPoint& centre) const
+{
+    auto* canvas = getDocument();
+    const auto* image = canvas != nullptr ? canvas->getShownImage() : nullptr;
+    return image != nullptr
+           && (centre.x <= 0.0f || centre.x > (float) image->width || centre.y <= 0.0f
+               || centre.y > (float) image->height);
+}
+
 bool SxPlacementTool::viewWithin(const SxPoint& viewA, const SxPoint& viewB, float tolerance) const
 {
     return pointDistance(viewA, viewB) < tolerance;
@@ -392,36 +401,35 @@ void SxPlacementTool::pressSinglePath(const SxPlacementList& list, const SxPoint
                       left = midPoint(corner[0], corner[1]), right = midPoint(corner[2], corner[3]);
         const SxPoint b0 = getHandleButtonPosition(p, closeButtonIndex), b1 = getHandleButtonPosition(p, editButtonIndex),
                       b2 = getHandleButtonPosition(p, cloneButtonIndex);
-        auto near = [&shownPoint, this](const SxPoint& v) { return viewWithin(v, shownPoint, handleTolerance); };
 
+        // The handles in the order tried; inside the placement it moves.
+        const struct
+        {
+            bool shown;
+            SxPoint view;
+            float tolerance;
+            int mode;
+        } handles[] = { { true, c, handleTolerance, dragMove },
+                        { closeButtonEnabled, b0, closeButtonCentreTolerance, dragCloseButton },
+                        { true, corner[0], handleTolerance, dragTopLeftCorner },
+                        { true, corner[2], handleTolerance, dragTopRightCorner },
+                        { true, corner[3], handleTolerance, dragBottomRightCorner },
+                        { true, corner[1], handleTolerance, dragBottomLeftCorner },
+                        { edgeHandles, top, handleTolerance, dragTopEdge },
+                        { edgeHandles, bottom, handleTolerance, dragBottomEdge },
+                        { edgeHandles, left, handleTolerance, dragLeftEdge },
+                        { edgeHandles, right, handleTolerance, dragRightEdge },
+                        { closeButtonEnabled, b0, handleTolerance, dragCloseButton },
+                        { editButtonEnabled, b1, handleTolerance, dragEditButton },
+                        { cloneButtonEnabled, b2, handleTolerance, dragCloneButton } };
         int mode = dragIdle;
-        if (near(c))
-            mode = dragMove;
-        else if (closeButtonEnabled && viewWithin(b0, shownPoint, closeButtonCentreTolerance))
-            mode = dragCloseButton;
-        else if (near(corner[0]))
-            mode = dragTopLeftCorner;
-        else if (near(corner[2]))
-            mode = dragTopRightCorner;
-        else if (near(corner[3]))
-            mode = dragBottomRightCorner;
-        else if (near(corner[1]))
-            mode = dragBottomLeftCorner;
-        else if (edgeHandles && near(top))
-            mode = dragTopEdge;
-        else if (edgeHandles && near(bottom))
-            mode = dragBottomEdge;
-        else if (edgeHandles && near(left))
-            mode = dragLeftEdge;
-        else if (edgeHandles && near(right))
-            mode = dragRightEdge;
-        else if (closeButtonEnabled && near(b0))
-            mode = dragCloseButton;
-        else if (editButtonEnabled && near(b1))
-            mode = dragEditButton;
-        else if (cloneButtonEnabled && near(b2))
-            mode = dragCloneButton;
-        else if (p->containsPoint(pressPointImage))
+        for (const auto& h : handles)
+            if (h.shown && viewWithin(h.view, shownPoint, h.tolerance))
+            {
+                mode = h.mode;
+                break;
+            }
+        if (mode == dragIdle && p->containsPoint(pressPointImage))
             mode = dragMove;
 
         angleAtPress = (float) p->orientation;

@@ -143,6 +143,9 @@ protected:
     void fitGroupFrame(bool centredOnPixels = false);
     // Ends a running nudge burst with its final report; nudgeSettle runs it.
     virtual void finishNudgeBurst();
+    // Whether a centre would leave the shown image: outside (0, width] x
+    // (0, height]; never without an image.
+    bool leavesShownImage(const SxPoint& centre) const;
     void requestRender(const SxRect& imageRect, bool quick);
     void repaintImageRect(const SxRect& imageRect);
     SxRect grownForView(SxRect rect, float viewMargin) const;
