@@ -144,14 +144,7 @@ void SxCenterResizePlacementTool::pressWithOnePointer(const juce::MouseEvent& ev
 
     if (centreDragMode == centreDragNone)
     {
-        SxPlacement* hit = nullptr;
-        for (auto it = list.rbegin(); it != list.rend() && hit == nullptr; ++it)
-            if (isUsablePlacement(**it))
-            {
-                (*it)->updateCorners();
-                if ((*it)->containsPoint(p))
-                    hit = *it;
-            }
+        SxPlacement* hit = topPlacementAt(list, p);
         if (hit != nullptr)
         {
             selectPlacement(hit, false);

@@ -75,6 +75,18 @@ SxPlacementList SxPlacementTool::listPlacements()
     return callback != nullptr ? callback->getPlacements(this) : SxPlacementList();
 }
 
+SxPlacement* SxPlacementTool::topPlacementAt(const SxPlacementList& list, const SxPoint& imagePoint)
+{
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (isUsablePlacement(**it))
+        {
+            (*it)->updateCorners();
+            if ((*it)->containsPoint(imagePoint))
+                return *it;
+        }
+    return nullptr;
+}
+
 bool SxPlacementTool::leavesShownImage(const SxPoint& centre) const
 {
     auto* canvas = getDocument();
@@ -315,16 +327,7 @@ void SxPlacementTool::documentMouseMove(const juce::MouseEvent& event)
     if (list.empty() || usableZoom() <= 0.0f)
         return;
 
-    const SxPoint p = toImage(SxPoint(event.position.x, event.position.y, 1.0f));
-    SxPlacement* found = nullptr;
-    for (auto it = list.rbegin(); it != list.rend() && found == nullptr; ++it)
-        if (isUsablePlacement(**it))
-        {
-            (*it)->updateCorners();
-            if ((*it)->containsPoint(p))
-                found = *it;
-        }
-
+    SxPlacement* found = topPlacementAt(list, toImage(viewPointOf(event)));
     if (found == hovered)
         return;
     SxRect area = SxRect::emptyStart;
@@ -449,19 +452,12 @@ void SxPlacementTool::pressSinglePath(const SxPlacementList& list, const SxPoint
 // drags it) or toggles the selection on empty canvas.
 void SxPlacementTool::selectFromEmptyPress(const SxPlacementList& list)
 {
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (auto* p = topPlacementAt(list, pressPointImage))
     {
-        SxPlacement* p = *it;
-        if (! isUsablePlacement(*p))
-            continue;
-        p->updateCorners();
-        if (p->containsPoint(pressPointImage))
-        {
-            selectPlacement(p, false);
-            pressCopy = lastReportedCopy = *p;
-            repaintDocument();
-            return;
-        }
+        selectPlacement(p, false);
+        pressCopy = lastReportedCopy = *p;
+        repaintDocument();
+        return;
     }
 
     if (! toggleSelectionOnEmptyClick)
@@ -563,18 +559,11 @@ bool SxPlacementTool::pressGroupFrame(bool ctrl)
 void SxPlacementTool::pressFallback(const SxPlacementList& list, bool ctrl)
 {
     dragMode = dragIdle;
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (auto* p = topPlacementAt(list, pressPointImage))
     {
-        SxPlacement* p = *it;
-        if (! isUsablePlacement(*p))
-            continue;
-        p->updateCorners();
-        if (p->containsPoint(pressPointImage))
-        {
-            selectPlacement(p, ctrl);
-            repaintDocument();
-            return;
-        }
+        selectPlacement(p, ctrl);
+        repaintDocument();
+        return;
     }
     if (! ctrl && toggleSelectionOnEmptyClick)
     {

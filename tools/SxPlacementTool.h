@@ -143,6 +143,9 @@ protected:
     void fitGroupFrame(bool centredOnPixels = false);
     // Ends a running nudge burst with its final report; nudgeSettle runs it.
     virtual void finishNudgeBurst();
+    // The last usable placement of the list that holds the image point (its
+    // corners refreshed on the way), or null.
+    static SxPlacement* topPlacementAt(const SxPlacementList& list, const SxPoint& imagePoint);
     // Whether a centre would leave the shown image: outside (0, width] x
     // (0, height]; never without an image.
     bool leavesShownImage(const SxPoint& centre) const;
