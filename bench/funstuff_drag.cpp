@@ -25,7 +25,7 @@
 #include "layers/LayerManager.h"
 #include "layers/SxFunItem.h"
 #include "ui/panels/LayerController.h"
-#include "ui/panels/SxLayerFunStuffPlacementTool.h"
+#include "tools/SxLayerFunStuffPlacementTool.h"
 
 #include <benchmark/benchmark.h>
 

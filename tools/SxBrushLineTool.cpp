@@ -122,27 +122,12 @@ void SxBrushLineTool::documentMouseDown(const juce::MouseEvent& event)
 {
     strokeStarted = true;
     strokeMoved = false;
-
-    const int touches = touchCount();
-    if (touches == 2)
-    {
-        twoFinger = true;
-        SxTool::documentMouseDown(event);
-        return;
-    }
-    if (touches != 1 || twoFinger)
+    if (pressGoesToPinch(event))
         return;
 
     const SxPoint pressed = toStrokePoint(event);
-    if (zoomRelativeSize)
-    {
-        const int wanted = std::max(1, (int) (size / canvasZoom()));
-        if (brush == nullptr || (float) wanted != brush->diameter)
-        {
-            rebuildBrush((float) wanted, strength * pressed.weight);
-            updateCursor();
-        }
-    }
+    if (fitBrushToZoom(pressed.weight))
+        updateCursor();
 
     lastPoint = pressed;
     points.clear();

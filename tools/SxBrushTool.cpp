@@ -279,28 +279,38 @@ void SxBrushTool::paintOver(juce::Graphics& g, const SxRect& imageArea)
 }
 
 //==============================================================================
-void SxBrushTool::documentMouseDown(const juce::MouseEvent& event)
+bool SxBrushTool::pressGoesToPinch(const juce::MouseEvent& event)
 {
-    buttonDown = true;
-    strokeDrawn = false;
-
     const int touches = touchCount();
     if (touches == 2)
     {
         twoFinger = true;
         SxTool::documentMouseDown(event);
-        return;
+        return true;
     }
-    if (touches != 1 || twoFinger)
+    return touches != 1 || twoFinger;
+}
+
+bool SxBrushTool::fitBrushToZoom(float pressure)
+{
+    if (! zoomRelativeSize)
+        return false;
+    const int wanted = std::max(1, (int) (size / canvasZoom()));
+    if (brush != nullptr && (float) wanted == brush->diameter)
+        return false;
+    rebuildBrush((float) wanted, strength * pressure);
+    return true;
+}
+
+void SxBrushTool::documentMouseDown(const juce::MouseEvent& event)
+{
+    buttonDown = true;
+    strokeDrawn = false;
+    if (pressGoesToPinch(event))
         return;
 
     const float pressure = pressureOf(event);
-    if (zoomRelativeSize)
-    {
-        const int wanted = std::max(1, (int) (size / canvasZoom()));
-        if (brush == nullptr || (float) wanted != brush->diameter)
-            rebuildBrush((float) wanted, strength * pressure);
-    }
+    fitBrushToZoom(pressure);
 
     lastPoint = toMaskPoint(event);
     dirtyRect = SxRect::emptyStart;

@@ -98,6 +98,13 @@ protected:
     // The opacity of a stamping dab or the strength of an erasing one.
     float dabAmountFor(float pressure) const noexcept;
     int touchCount() const;
+    // A press with two pointers starts the pinch; one with another count
+    // than one, or during the pinch, is ignored. True when the press is
+    // not the tool's.
+    bool pressGoesToPinch(const juce::MouseEvent& event);
+    // Rebuilds the brush for the zoom when its size follows the zoom and
+    // the zoom gives another diameter; true when it did.
+    bool fitBrushToZoom(float pressure);
     float canvasZoom() const;
     void repaintCursorAround(juce::Point<int> newPosition);
     juce::Rectangle<int> cursorSquare(const SxPoint& centre, float halfSide) const;

@@ -54,14 +54,12 @@ SxPlacement* SxCenterResizePlacementTool::listedCurrent()
 SxPoint SxCenterResizePlacementTool::viewToImage(const juce::MouseEvent& event) const
 {
     const auto position = event.getPosition();
-    const SxPoint view((float) position.x, (float) position.y, 1.0f);
-    auto* canvas = getDocument();
-    return canvas != nullptr ? canvas->viewToImagePoint(view) : view;
+    return toImage(SxPoint((float) position.x, (float) position.y, 1.0f));
 }
 
 SxRect SxCenterResizePlacementTool::grownByViewMargin(SxRect rect) const
 {
-    const float s = usableScale();
+    const float s = usableZoom();
     const bool allZero = rect.left == 0.0f && rect.top == 0.0f && rect.right == 0.0f && rect.bottom == 0.0f;
     if (s <= 0.0f || rect == SxRect::emptyStart || allZero)
         return rect;
@@ -121,29 +119,18 @@ void SxCenterResizePlacementTool::renderWholeImage()
 //==============================================================================
 // Press
 
-void SxCenterResizePlacementTool::documentMouseDown(const juce::MouseEvent& event)
+void SxCenterResizePlacementTool::pressWithOnePointer(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    if (canvas->getPointerSources().size() >= 2)
-    {
-        gestureActive = true;
-        SxTool::documentMouseDown(event);
-        return;
-    }
-    if (gestureActive)
-        return;
     if (leftToBase())
     {
-        SxPlacementTool::documentMouseDown(event);
+        SxPlacementTool::pressWithOnePointer(event);
         return;
     }
 
     centreDragMode = centreDragNone;
     nudging = false;
     const auto list = listPlacements();
-    if (list.empty() || usableScale() <= 0.0f)
+    if (list.empty() || usableZoom() <= 0.0f)
         return;
 
     const SxPoint p = viewToImage(event);
@@ -157,14 +144,7 @@ void SxCenterResizePlacementTool::documentMouseDown(const juce::MouseEvent& even
 
     if (centreDragMode == centreDragNone)
     {
-        SxPlacement* hit = nullptr;
-        for (auto it = list.rbegin(); it != list.rend() && hit == nullptr; ++it)
-            if (isUsablePlacement(**it))
-            {
-                (*it)->updateCorners();
-                if ((*it)->containsPoint(p))
-                    hit = *it;
-            }
+        SxPlacement* hit = topPlacementAt(list, p);
         if (hit != nullptr)
         {
             selectPlacement(hit, false);
@@ -224,24 +204,14 @@ void SxCenterResizePlacementTool::grabSelected(const SxPlacementList& list, cons
 //==============================================================================
 // Drag
 
-void SxCenterResizePlacementTool::documentMouseDrag(const juce::MouseEvent& event)
+void SxCenterResizePlacementTool::dragWithOnePointer(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    if (canvas->getPointerSources().size() >= 2)
-    {
-        SxTool::documentMouseDrag(event);
-        return;
-    }
-    if (gestureActive)
-        return;
     if (leftToBase())
     {
-        SxPlacementTool::documentMouseDrag(event);
+        SxPlacementTool::dragWithOnePointer(event);
         return;
     }
-    if (centreDragMode == centreDragNone || usableScale() <= 0.0f || listedCurrent() == nullptr
+    if (centreDragMode == centreDragNone || usableZoom() <= 0.0f || listedCurrent() == nullptr
         || ! isUsablePlacement(*current))
         return;
 
@@ -265,12 +235,8 @@ void SxCenterResizePlacementTool::documentMouseDrag(const juce::MouseEvent& even
 void SxCenterResizePlacementTool::moveCurrent(const SxPoint& q)
 {
     const SxPoint centre(q.x - grabPoint.x, q.y - grabPoint.y, 1.0f);
-    if (keepCentreInImage)
-        if (auto* image = getDocument()->getShownImage())
-            if (centre.x <= 0.0f || centre.x > (float) image->width || centre.y <= 0.0f
-                || centre.y > (float) image->height)
-                return;
-    current->centre = centre;
+    if (! keepCentreInImage || ! leavesShownImage(centre))
+        current->centre = centre;
 }
 
 void SxCenterResizePlacementTool::scaleTurnCurrent(const SxPoint& q, bool shift)
@@ -284,7 +250,7 @@ void SxCenterResizePlacementTool::scaleTurnCurrent(const SxPoint& q, bool shift)
     if (std::isfinite(d) && d > 0.0f && lastCentreDistance > 0.0f)
     {
         const float ratio = d / lastCentreDistance;
-        const float minimum = (float) (int) (handleTolerance / usableScale());
+        const float minimum = (float) (int) (handleTolerance / usableZoom());
         const float largerSide = std::max(current->size.x, current->size.y);
         if (! (ratio < 1.0f && 3.0f * minimum > largerSide * ratio))
         {
@@ -309,18 +275,17 @@ void SxCenterResizePlacementTool::reportStep()
 
 void SxCenterResizePlacementTool::documentMouseUp(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
+    if (getDocument() == nullptr)
         return;
-    const auto pointersLeft = canvas->getPointerSources().size();
-    if (pointersLeft > 0 || gestureActive)
+    SxPlacementTool::documentMouseUp(event);
+    centreDragMode = centreDragNone;
+}
+
+void SxCenterResizePlacementTool::releaseWithOnePointer(const juce::MouseEvent& event)
+{
+    if (leftToBase())
     {
-        if (pointersLeft == 1)
-            SxTool::documentMouseUp(event);
-    }
-    else if (leftToBase())
-    {
-        SxPlacementTool::documentMouseUp(event);
+        SxPlacementTool::releaseWithOnePointer(event);
     }
     else if (centreDragMode != centreDragNone && listedCurrent() != nullptr)
     {
@@ -330,10 +295,6 @@ void SxCenterResizePlacementTool::documentMouseUp(const juce::MouseEvent& event)
         renderWholeImage();
         repaintDocument();
     }
-
-    centreDragMode = centreDragNone;
-    if (pointersLeft == 0)
-        gestureActive = false;
 }
 
 //==============================================================================
@@ -354,7 +315,7 @@ bool SxCenterResizePlacementTool::keyPressed(const juce::KeyPress& key)
     }
     if (! isArrowKey(code))
         return false;
-    if (usableScale() > 0.0f && listedCurrent() != nullptr && isUsablePlacement(*current))
+    if (usableZoom() > 0.0f && listedCurrent() != nullptr && isUsablePlacement(*current))
         nudgeCurrent(code);
     return true;
 }

@@ -41,8 +41,6 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
     void documentMouseUp(const juce::MouseEvent& event) override;
-    void documentMouseDown(const juce::MouseEvent& event) override;
-    void documentMouseDrag(const juce::MouseEvent& event) override;
 
     // Does nothing; a hook for subclasses.
     virtual void centreResizeSpareHook();
@@ -59,6 +57,11 @@ public:
     // Move: the pointer's offset from the centre at the press. Scale and turn:
     // the pointer at the press (image space).
     SxPoint grabPoint;
+
+protected:
+    void pressWithOnePointer(const juce::MouseEvent& event) override;
+    void dragWithOnePointer(const juce::MouseEvent& event) override;
+    void releaseWithOnePointer(const juce::MouseEvent& event) override;
 
 private:
     // Two or more selected with multiSelect on: pointer input is the base's.

@@ -184,9 +184,6 @@ void SxColorBrushTool::documentMouseUp(const juce::MouseEvent& event)
     repaintDocument();
 }
 
-void SxColorBrushTool::documentMouseMove(const juce::MouseEvent&) {}
-void SxColorBrushTool::documentMouseEnter(const juce::MouseEvent&) {}
-void SxColorBrushTool::documentMouseExit(const juce::MouseEvent&) {}
 
 //==============================================================================
 void SxColorBrushTool::refreshPreview(const SxImageRgbaBytes& paintImage, juce::Rectangle<int> shownPart)

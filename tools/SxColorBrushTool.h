@@ -59,11 +59,8 @@ public:
     void setActive(bool shouldBeActive) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
     void documentMouseUp(const juce::MouseEvent& event) override;
-    void documentMouseMove(const juce::MouseEvent& event) override;
     void documentMouseDown(const juce::MouseEvent& event) override;
     void documentMouseDrag(const juce::MouseEvent& event) override;
-    void documentMouseEnter(const juce::MouseEvent& event) override;
-    void documentMouseExit(const juce::MouseEvent& event) override;
 
     // Fields ------------------------------------------------------------------
     SxColorBrushToolCallback* callback = nullptr;   // not owned

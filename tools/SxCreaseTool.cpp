@@ -5,7 +5,6 @@
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxFrame.h"
-#include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxLabelSegmentController.h"
 #include "ui/kit/SxLabelTwoSliders.h"
 #include "ui/kit/SxLayoutComponent.h"
@@ -15,8 +14,6 @@
 
 namespace creasetool
 {
-    constexpr float buttonHalfSide = 11.0f;
-    constexpr float buttonSide = 22.0f;
     constexpr float knobSide = 10.0f;
     // A dragged line's repaint reaches past its ends by the buttons' size and a little more.
     constexpr float dragRepaintMargin = 22.0f + 5.0f;
@@ -41,32 +38,11 @@ namespace creasetool
         return s;
     }
 
-    const char* buttonImageName(int kind) noexcept
-    {
-        switch (kind)
-        {
-            case SxCreaseTool::deleteButton: return "butn_close";
-            case SxCreaseTool::cloneButton: return "butn_clone";
-            default: return "butn_edit";
-        }
-    }
 }
-
-// Loaded at the first paint and kept for the tool's life.
-struct SxCreaseTool::ButtonImages
-{
-    juce::Image buttons[3];
-
-    ButtonImages()
-    {
-        for (int kind : { deleteButton, cloneButton, editButton })
-            buttons[kind] = sxGetInterfaceArt(creasetool::buttonImageName(kind));
-    }
-};
 
 SxCreaseTool::SxCreaseTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
                            const juce::Image& down, SxCreaseToolCallback* creaseOwner)
-    : SxTool(componentName, normal, over, down), owner(creaseOwner),
+    : SxHandleTool(componentName, normal, over, down), owner(creaseOwner),
       segments(creaseOwner != nullptr ? creaseOwner->getSegments() : ownSegments),
       creases(creaseOwner != nullptr ? creaseOwner->getCreases() : ownCreases)
 {
@@ -89,30 +65,7 @@ bool SxCreaseTool::isValidIndex(int index) const noexcept
 // A damaged project may hold fewer descriptions than lines.
 bool SxCreaseTool::hasCrease(int index) const noexcept { return index >= 0 && index < (int) creases.size(); }
 
-float SxCreaseTool::pickRadius() const
-{
-    auto* canvas = getDocument();
-    const float zoom = canvas != nullptr ? canvas->getZoom() : 0.0f;
-    // Without a usable zoom nothing is picked.
-    return std::isfinite(zoom) && zoom > 0.0f ? pickRadiusAtZoomOne / zoom : 0.0f;
-}
-
-SxPoint SxCreaseTool::toView(const SxPoint& imagePoint) const
-{
-    auto* canvas = getDocument();
-    return canvas != nullptr ? canvas->imageToViewPoint(imagePoint) : imagePoint;
-}
-
-SxPoint SxCreaseTool::toImage(const SxPoint& viewPoint) const
-{
-    auto* canvas = getDocument();
-    return canvas != nullptr ? canvas->viewToImagePoint(viewPoint) : viewPoint;
-}
-
-SxPoint SxCreaseTool::imagePosition(const juce::MouseEvent& event) const
-{
-    return toImage(SxPoint(event.position.x, event.position.y, 1.0f));
-}
+SxPoint SxCreaseTool::imagePosition(const juce::MouseEvent& event) const { return toImage(viewPointOf(event)); }
 
 SxPoint SxCreaseTool::selectedMidpointView() const
 {
@@ -129,17 +82,7 @@ bool SxCreaseTool::buttonShown(int buttonKind) const
 
 juce::Rectangle<float> SxCreaseTool::buttonSquare(int buttonKind) const
 {
-    const SxPoint m = selectedMidpointView();
-    SxPoint c = m;
-    switch (buttonKind)
-    {
-        case deleteButton: c = editButtonShown ? SxPoint(m.x, m.y - 28.0f) : SxPoint(m.x - 25.0f, m.y - 12.0f); break;
-        case cloneButton: c = SxPoint(m.x + 25.0f, m.y - 12.0f); break;
-        case editButton: c = SxPoint(m.x - 25.0f, m.y - 12.0f); break;
-        default: break;
-    }
-    return { c.x - creasetool::buttonHalfSide, c.y - creasetool::buttonHalfSide, creasetool::buttonSide,
-             creasetool::buttonSide };
+    return floatingButtonSquare(selectedMidpointView(), buttonKind, editButtonShown);
 }
 
 juce::Rectangle<float> SxCreaseTool::getButtonHitRect(int buttonKind) const
@@ -234,11 +177,11 @@ void SxCreaseTool::setActive(bool shouldBeActive)
 {
     if (! shouldBeActive)
     {
-        SxTool::setActive(false);
+        SxHandleTool::setActive(false);
         return;
     }
     paused = false;
-    SxTool::setActive(true);
+    SxHandleTool::setActive(true);
     selectSegment(segments.empty() ? -1 : 0);
 }
 
@@ -277,12 +220,10 @@ void SxCreaseTool::paintOver(juce::Graphics& g, const SxRect&)
     }
     if (dragging || simpleMode)
         return;
-    if (images == nullptr)
-        images = std::make_unique<ButtonImages>();
     g.setOpacity(1.0f);
     for (int kind : { deleteButton, cloneButton, editButton })
         if (buttonShown(kind))
-            g.drawImage(images->buttons[kind], buttonSquare(kind));
+            g.drawImage(floatingButtonImage(kind), buttonSquare(kind));
 }
 
 //==============================================================================
@@ -317,20 +258,8 @@ int SxCreaseTool::hitTestSelected(const SxPoint& p, const SxPoint& viewPoint) co
     }
 }
 
-void SxCreaseTool::documentMouseDown(const juce::MouseEvent& event)
+void SxCreaseTool::pressWithOnePointer(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    if (canvas->getPointerSources().size() >= 2)
-    {
-        gesture = true;
-        SxTool::documentMouseDown(event);
-        return;
-    }
-    if (gesture)
-        return;
-
     dragMode = dragNothingHit;
     dragging = false;
     pressPoint = lastDragPoint = imagePosition(event);
@@ -362,16 +291,14 @@ void SxCreaseTool::documentMouseDrag(const juce::MouseEvent& event)
 {
     if (dragMode == dragDeleteButton || dragMode == dragCloneButton || dragMode == dragEditButton)
         return;
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    dragging = true;
-    if (gesture || canvas->getPointerSources().size() >= 2)
-    {
-        SxTool::documentMouseDrag(event);
-        return;
-    }
+    if (getDocument() != nullptr)
+        dragging = true;
+    SxHandleTool::documentMouseDrag(event);
+}
 
+void SxCreaseTool::dragWithOnePointer(const juce::MouseEvent& event)
+{
+    auto* canvas = getDocument();
     const SxPoint c = imagePosition(event);
     const bool hasLine = isValidIndex(selectedIndex);
     const auto oldArea = hasLine ? lineViewArea(segments[(size_t) selectedIndex].mPt1,
@@ -410,20 +337,15 @@ void SxCreaseTool::documentMouseDrag(const juce::MouseEvent& event)
 
 void SxCreaseTool::documentMouseUp(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
+    if (getDocument() == nullptr)
         return;
-    const bool pointersLeft = ! canvas->getPointerSources().empty();
-    if (pointersLeft || gesture)
-    {
-        SxTool::documentMouseUp(event);
-        if (! pointersLeft)
-            gesture = false;
-        dragMode = dragReleased;
-        dragging = false;
-        return;
-    }
+    SxHandleTool::documentMouseUp(event);
+    dragMode = dragReleased;
+    dragging = false;
+}
 
+void SxCreaseTool::releaseWithOnePointer(const juce::MouseEvent& event)
+{
     switch (dragMode)
     {
         case dragNothingHit: paused = ! paused; break;
@@ -445,14 +367,8 @@ void SxCreaseTool::documentMouseUp(const juce::MouseEvent& event)
         case dragEditButton: openEditor(selectedIndex); break;
         default: break;
     }
-    dragMode = dragReleased;
-    dragging = false;
     repaintDocument();
 }
-
-void SxCreaseTool::documentMouseMove(const juce::MouseEvent&) {}
-void SxCreaseTool::documentMouseEnter(const juce::MouseEvent&) {}
-void SxCreaseTool::documentMouseExit(const juce::MouseEvent&) {}
 
 //==============================================================================
 // Editor

@@ -3,8 +3,8 @@
 #include "core/SxGeometry.h"
 #include "core/SxSegment.h"
 #include "tools/SxCreaseToolCallback.h"
+#include "tools/SxHandleTool.h"
 #include "ui/kit/SxComponentCallbacks.h"
-#include "ui/kit/SxTool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,7 +20,7 @@ class SxLayoutComponent;
 // The editor is a call-out with the line's crease description. Lines and
 // descriptions are the owner's (SxCreaseToolCallback); positions are image
 // coordinates, the buttons and their squares view pixels.
-class SxCreaseTool : public SxTool, public SxControlChangedCallback, public juce::Slider::Listener
+class SxCreaseTool : public SxHandleTool, public SxControlChangedCallback, public juce::Slider::Listener
 {
 public:
     enum DragMode
@@ -35,15 +35,6 @@ public:
         dragNothingHit = 10,
         dragOtherLineSelected = 12
     };
-    enum ButtonKind
-    {
-        deleteButton = 0,
-        cloneButton = 1,
-        editButton = 2
-    };
-
-    // View pixels at zoom 1; image pixels are this divided by the zoom.
-    static constexpr float pickRadiusAtZoomOne = 25.0f;
     // Image pixels.
     static constexpr float newLineMinimumLength = 10.0f;
     static constexpr float moveReportThreshold = 5.0f;
@@ -70,11 +61,7 @@ public:
     void setActive(bool shouldBeActive) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
     void documentMouseUp(const juce::MouseEvent& event) override;
-    void documentMouseMove(const juce::MouseEvent& event) override;
-    void documentMouseDown(const juce::MouseEvent& event) override;
     void documentMouseDrag(const juce::MouseEvent& event) override;
-    void documentMouseEnter(const juce::MouseEvent& event) override;
-    void documentMouseExit(const juce::MouseEvent& event) override;
 
     void controlChanged(juce::Component* control) override;
     void sliderValueChanged(juce::Slider* slider) override;
@@ -100,14 +87,14 @@ public:
         return editorControls;
     }
 
-private:
-    struct ButtonImages;
+protected:
+    void pressWithOnePointer(const juce::MouseEvent& event) override;
+    void dragWithOnePointer(const juce::MouseEvent& event) override;
+    void releaseWithOnePointer(const juce::MouseEvent& event) override;
 
+private:
     bool isValidIndex(int index) const noexcept;
     bool hasCrease(int index) const noexcept;
-    float pickRadius() const;
-    SxPoint toView(const SxPoint& imagePoint) const;
-    SxPoint toImage(const SxPoint& viewPoint) const;
     SxPoint imagePosition(const juce::MouseEvent& event) const;
     SxPoint selectedMidpointView() const;
     juce::Rectangle<float> buttonSquare(int buttonKind) const;
@@ -136,7 +123,6 @@ private:
     int selectedIndex = -1;
     bool paused = false;
     int dragMode = dragNothingHit;
-    bool gesture = false;
     bool dragging = false;
     SxPoint pressPoint, lastDragPoint;
 
@@ -144,7 +130,6 @@ private:
     juce::Component::SafePointer<SxLayoutComponent> editorContent;
     bool ownsEditorContent = false;
     std::vector<juce::Component::SafePointer<juce::Component>> editorControls;
-    std::unique_ptr<ButtonImages> images;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxCreaseTool)
 };

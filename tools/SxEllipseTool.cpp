@@ -24,7 +24,7 @@ namespace
 
 SxEllipseTool::SxEllipseTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
                              const juce::Image& down)
-    : SxTool(componentName, normal, over, down)
+    : SxHandleTool(componentName, normal, over, down)
 {
 }
 
@@ -36,23 +36,11 @@ std::unique_lock<std::mutex> SxEllipseTool::lockList()
     return lock != nullptr ? std::unique_lock<std::mutex>(*lock) : std::unique_lock<std::mutex>();
 }
 
-SxPoint SxEllipseTool::viewPointOf(const juce::MouseEvent& event) const
+SxPoint SxEllipseTool::canvasPixelOf(const juce::MouseEvent& event) const
 {
     auto* canvas = getDocument();
     const auto p = canvas != nullptr ? event.getEventRelativeTo(canvas).position : event.position;
     return { (float) (int) p.x, (float) (int) p.y, 1.0f };
-}
-
-SxPoint SxEllipseTool::toImage(const SxPoint& viewPoint) const
-{
-    auto* canvas = getDocument();
-    return canvas != nullptr ? canvas->viewToImagePoint(viewPoint) : viewPoint;
-}
-
-SxPoint SxEllipseTool::toView(const SxPoint& imagePoint) const
-{
-    auto* canvas = getDocument();
-    return canvas != nullptr ? canvas->imageToViewPoint(imagePoint) : imagePoint;
 }
 
 bool SxEllipseTool::pressIsInsideImage(const SxPoint& viewPoint) const
@@ -123,12 +111,9 @@ void SxEllipseTool::setActive(bool shouldBeActive)
 {
     if (shouldBeActive != isActive())
         overlayHidden = false;
-    SxTool::setActive(shouldBeActive);
+    SxHandleTool::setActive(shouldBeActive);
 }
 
-void SxEllipseTool::documentMouseMove(const juce::MouseEvent&) {}
-void SxEllipseTool::documentMouseEnter(const juce::MouseEvent&) {}
-void SxEllipseTool::documentMouseExit(const juce::MouseEvent&) {}
 
 void SxEllipseTool::pickDragTarget(SxEllipseList& ellipses, const SxPoint& viewPoint)
 {
@@ -184,20 +169,12 @@ void SxEllipseTool::selectEllipseAt(SxEllipseList& ellipses, const SxPoint& view
     }
 }
 
-void SxEllipseTool::documentMouseDown(const juce::MouseEvent& event)
+void SxEllipseTool::pressWithOnePointer(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    const auto touches = canvas != nullptr ? canvas->getPointerSources().size() : (size_t) 1;
-    if (touches == 2)
-    {
-        gesture = true;
-        SxTool::documentMouseDown(event);
-        return;
-    }
-    if (touches != 1 || gesture || callback == nullptr)
+    if (callback == nullptr)
         return;
 
-    const SxPoint viewPoint = viewPointOf(event);
+    const SxPoint viewPoint = canvasPixelOf(event);
     if (! pressIsInsideImage(viewPoint))
         return;
 
@@ -237,18 +214,12 @@ void SxEllipseTool::dragHandle(SxEllipseShape& e, const SxPoint& viewPoint, bool
     e.updateCache();
 }
 
-void SxEllipseTool::documentMouseDrag(const juce::MouseEvent& event)
+void SxEllipseTool::dragWithOnePointer(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas != nullptr && canvas->getPointerSources().size() == 2)
-    {
-        SxTool::documentMouseDrag(event);
-        return;
-    }
-    if (gesture || ! press || dragMode == dragNothing || dragMode == dragSelectionChanged || callback == nullptr)
+    if (! press || dragMode == dragNothing || dragMode == dragSelectionChanged || callback == nullptr)
         return;
 
-    const SxPoint viewPoint = viewPointOf(event);
+    const SxPoint viewPoint = canvasPixelOf(event);
     {
         auto guard = lockList();
         auto& ellipses = callback->getEllipses();
@@ -274,15 +245,20 @@ void SxEllipseTool::documentMouseDrag(const juce::MouseEvent& event)
 void SxEllipseTool::documentMouseUp(const juce::MouseEvent& event)
 {
     auto* canvas = getDocument();
-    const size_t remaining = canvas != nullptr ? canvas->getPointerSources().size() : 0;
-    if (remaining > 0 || gesture)
+    if (canvas == nullptr)
+        return;
+    const bool pinch = gestureActive || ! canvas->getPointerSources().empty();
+    SxHandleTool::documentMouseUp(event);
+    if (pinch && canvas->getPointerSources().empty())
+        press = false;
+}
+
+// A release that neither moved nor edited anything keeps the press.
+void SxEllipseTool::releaseWithOnePointer(const juce::MouseEvent& event)
+{
+    if (press)
     {
-        if (remaining == 1)
-            SxTool::documentMouseUp(event);
-    }
-    else if (press)
-    {
-        const SxPoint viewPoint = viewPointOf(event);
+        const SxPoint viewPoint = canvasPixelOf(event);
         const bool wasClick = viewPoint.x == pressPoint.x && viewPoint.y == pressPoint.y;
         overlayHidden = dragMode == dragNothing && wasClick && ! overlayHidden;
         repaintDocument();
@@ -300,11 +276,7 @@ void SxEllipseTool::documentMouseUp(const juce::MouseEvent& event)
         if (changed)
             callback->ellipsesChanged();
     }
-    if (remaining == 0)
-    {
-        gesture = false;
-        press = false;
-    }
+    press = false;
 }
 
 //==============================================================================

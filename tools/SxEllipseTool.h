@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SxEllipseShape.h"
-#include "ui/kit/SxTool.h"
+#include "tools/SxHandleTool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,7 +29,7 @@ public:
 // that handle, one inside it moves it, one on another ellipse selects that
 // one, and a click outside every ellipse hides or shows the outlines. Events
 // outside the image are ignored unless a drag is running.
-class SxEllipseTool : public SxTool
+class SxEllipseTool : public SxHandleTool
 {
 public:
     enum DragMode : int
@@ -66,11 +66,6 @@ public:
     void setActive(bool shouldBeActive) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
     void documentMouseUp(const juce::MouseEvent& event) override;
-    void documentMouseMove(const juce::MouseEvent& event) override;
-    void documentMouseDown(const juce::MouseEvent& event) override;
-    void documentMouseDrag(const juce::MouseEvent& event) override;
-    void documentMouseEnter(const juce::MouseEvent& event) override;
-    void documentMouseExit(const juce::MouseEvent& event) override;
 
     bool isOverlayHidden() const noexcept { return overlayHidden; }
     void setOverlayHidden(bool shouldHide) noexcept { overlayHidden = shouldHide; }
@@ -80,6 +75,11 @@ public:
     // (dx, dy) from the centre.
     static double angleTowards(int mode, float dx, float dy) noexcept;
 
+protected:
+    void pressWithOnePointer(const juce::MouseEvent& event) override;
+    void dragWithOnePointer(const juce::MouseEvent& event) override;
+    void releaseWithOnePointer(const juce::MouseEvent& event) override;
+
 private:
     // The edit lock of the owner, if it has one.
     std::unique_lock<std::mutex> lockList();
@@ -87,13 +87,11 @@ private:
     void pickDragTarget(SxEllipseList& ellipses, const SxPoint& viewPoint);
     void selectEllipseAt(SxEllipseList& ellipses, const SxPoint& viewPoint);
     void dragHandle(SxEllipseShape& e, const SxPoint& viewPoint, bool keepAspect);
-    SxPoint viewPointOf(const juce::MouseEvent& event) const;
-    SxPoint toImage(const SxPoint& viewPoint) const;
-    SxPoint toView(const SxPoint& imagePoint) const;
+    // The canvas pixel under the pointer.
+    SxPoint canvasPixelOf(const juce::MouseEvent& event) const;
 
     bool overlayHidden = false;
     int dragMode = dragNothing;
-    bool gesture = false;
     bool press = false;
     int pressIndex = -1;
     SxEllipseShape pressCopy;

@@ -48,8 +48,9 @@ public:
 
     void setActive(bool shouldBeActive) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
-    void documentMouseUp(const juce::MouseEvent& event) override;
     void documentMouseMove(const juce::MouseEvent& event) override;
+    void documentMouseUp(const juce::MouseEvent& event) override;
+    // Both do nothing, so the tool has no pinch either.
     void documentMouseDown(const juce::MouseEvent& event) override;
     void documentMouseDrag(const juce::MouseEvent& event) override;
 

@@ -39,17 +39,9 @@ namespace
 
     juce::Image funStuffButtonImage(const SxFunItem& item, int kind)
     {
-        switch (kind)
-        {
-            case SxFunStuffPlacementTool::closeButtonKind: return sxGetInterfaceArt("butn_close");
-            case SxFunStuffPlacementTool::cloneButtonKind: return sxGetInterfaceArt("butn_clone");
-            case SxFunStuffPlacementTool::resetButtonKind: return sxGetInterfaceArt("butn_reset");
-            case SxFunStuffPlacementTool::lockOrEditButtonKind:
-                if (item.flags.showLockButton)
-                    return sxGetInterfaceArt(item.flags.isCurrentlyLocked ? "butn_lock" : "butn_unlock");
-                return sxGetInterfaceArt("butn_edit");
-            default: return {};
-        }
+        if (kind == SxFunStuffPlacementTool::lockOrEditButtonKind && item.flags.showLockButton)
+            return sxGetInterfaceArt(item.flags.isCurrentlyLocked ? "butn_lock" : "butn_unlock");
+        return SxHandleTool::floatingButtonImage(kind);
     }
 
     bool funStuffListed(const SxFunItemList& items, const SxFunItem* item)
@@ -269,7 +261,7 @@ void SxFunStuffPlacementTool::paintOver(juce::Graphics& g, const SxRect& imageAr
     if (! paintWhileRendering && frame != nullptr && frame->isPreviewRendering())
         return;
     auto* items = ownerItems();
-    if (items == nullptr || items->empty() || usableScale() <= 0.0f)
+    if (items == nullptr || items->empty() || usableZoom() <= 0.0f)
         return;
 
     SxFunItem* lastSelected = nullptr;
@@ -324,7 +316,7 @@ SxPoint SxFunStuffPlacementTool::pointerInImage(const juce::MouseEvent& event) c
 SxPoint SxFunStuffPlacementTool::rotationHandleView(const SxTransform& item) const
 {
     // zoom x height / 2 + 25 canvas pixels from the centre along (sin, cos).
-    const float reach = item.size.y / 2.0f + funStuffRotationReach / usableScale();
+    const float reach = item.size.y / 2.0f + funStuffRotationReach / usableZoom();
     return toView(SxPoint(item.centre.x + (float) std::sin(item.orientation) * reach,
                           item.centre.y + (float) std::cos(item.orientation) * reach));
 }
@@ -351,7 +343,7 @@ void SxFunStuffPlacementTool::scaleStep(SxTransform& item, const SxPoint& q, boo
     if (std::isfinite(d) && d > 0.0f && lastCentreDistance > 0.0f)
     {
         const float ratio = d / lastCentreDistance;
-        const float minimum = (float) (int) (handleTolerance / usableScale());
+        const float minimum = (float) (int) (handleTolerance / usableZoom());
         const float largerSide = std::max(item.size.x, item.size.y);
         if (! (ratio < 1.0f && 3.0f * minimum > largerSide * ratio))
         {
@@ -400,23 +392,15 @@ void SxFunStuffPlacementTool::renderOrRepaintArea(const SxRect& imageRect)
 
 void SxFunStuffPlacementTool::documentMouseDown(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    const auto pointers = canvas->getPointerSources().size();
-    if (pointers >= 2)
-    {
-        gestureActive = true;
-        SxTool::documentMouseDown(event);
-        return;
-    }
-    if (pointers != 1 || gestureActive)
-        return;
+    SxHandleTool::documentMouseDown(event);
+}
 
+void SxFunStuffPlacementTool::pressWithOnePointer(const juce::MouseEvent& event)
+{
     dragMode = funDragNone;
     movedSincePress = false;
     auto* items = ownerItems();
-    if (items == nullptr || items->empty() || usableScale() <= 0.0f)
+    if (items == nullptr || items->empty() || usableZoom() <= 0.0f)
         return;
     pressPointView = pointerInView(event);
     const SxPoint p = toImage(pressPointView);
@@ -456,20 +440,12 @@ bool SxFunStuffPlacementTool::pressSelectedItem(SxFunItemList& items, const SxPo
         const float rotationDistance =
             cornersRotateAndScale ? funStuffNoDistance : pointDistance(rotationHandleView(*item), pressPointView);
         float button[funButtonCount];
-        bool nearButton = false;
-        for (int kind = 0; kind < funButtonCount; ++kind)
-        {
-            button[kind] = distanceToButton(item, kind);
-            nearButton = nearButton || button[kind] < handleTolerance;
-        }
+        const bool nearButton = distancesToButtons(item, button);
         const bool inside = item->containsPoint(p);
         if (! (nearestCorner < handleTolerance || inside || nearButton || rotationDistance < handleTolerance))
             continue;
 
-        float a = std::min(nearestCorner, button[closeButtonKind]);
-        if (pointDistance(toView(item->corners[0]), toView(item->corners[3])) < smallItemSpan)
-            a = std::min(a, pointDistance(toView(item->centre), pressPointView));
-        a = std::min(a, rotationDistance);
+        const float a = std::min(nearestTarget(*item, nearestCorner, button[closeButtonKind]), rotationDistance);
 
         const bool locked = item->flags.isCurrentlyLocked;
         const bool cornerNearest = nearestCorner < handleTolerance && a == nearestCorner;
@@ -487,46 +463,56 @@ bool SxFunStuffPlacementTool::pressSelectedItem(SxFunItemList& items, const SxPo
                 }
             return true;
         }
-        if (button[closeButtonKind] < handleTolerance && a == button[closeButtonKind])
-            dragMode = funDragClose;
-        else if (button[lockOrEditButtonKind] < handleTolerance)
-            dragMode = item->flags.showLockButton ? funDragLock : funDragEdit;
-        else if (button[cloneButtonKind] < handleTolerance)
-            dragMode = funDragClone;
-        else if (button[resetButtonKind] < handleTolerance && ! locked)
-            dragMode = funDragReset;
-        else if (button[resetButtonKind] >= handleTolerance && ! locked && inside)
-        {
-            dragMode = funDragMove;
-            grabOffset = SxPoint(p.x - item->centre.x, p.y - item->centre.y, 1.0f);
-        }
-        else
-            return false;
-        return true;
+        return pressButtonOrInside(*item, button, a, inside, p);
     }
     return false;
+}
+
+bool SxFunStuffPlacementTool::distancesToButtons(SxFunItem* item, float (&distance)[funButtonCount])
+{
+    bool near = false;
+    for (int kind = 0; kind < funButtonCount; ++kind)
+    {
+        distance[kind] = distanceToButton(item, kind);
+        near = near || distance[kind] < handleTolerance;
+    }
+    return near;
+}
+
+float SxFunStuffPlacementTool::nearestTarget(const SxTransform& item, float handleDistance, float closeDistance)
+{
+    float a = std::min(handleDistance, closeDistance);
+    if (pointDistance(toView(item.corners[0]), toView(item.corners[3])) < smallItemSpan)
+        a = std::min(a, pointDistance(toView(item.centre), pressPointView));
+    return a;
+}
+
+bool SxFunStuffPlacementTool::pressButtonOrInside(const SxFunItem& item, const float (&button)[funButtonCount],
+                                                  float nearest, bool inside, const SxPoint& p)
+{
+    const bool locked = item.flags.isCurrentlyLocked;
+    if (button[closeButtonKind] < handleTolerance && nearest == button[closeButtonKind])
+        dragMode = funDragClose;
+    else if (button[lockOrEditButtonKind] < handleTolerance)
+        dragMode = item.flags.showLockButton ? funDragLock : funDragEdit;
+    else if (button[cloneButtonKind] < handleTolerance)
+        dragMode = funDragClone;
+    else if (button[resetButtonKind] < handleTolerance && ! locked)
+        dragMode = funDragReset;
+    else if (button[resetButtonKind] >= handleTolerance && ! locked && inside)
+    {
+        dragMode = funDragMove;
+        grabOffset = SxPoint(p.x - item.centre.x, p.y - item.centre.y, 1.0f);
+    }
+    else
+        return false;
+    return true;
 }
 
 // Selects the top unlocked item under the press, else the top locked one.
 void SxFunStuffPlacementTool::pickAtPress(const SxFunItemList& items, const SxPoint& p)
 {
-    SxFunItem* hit = nullptr;
-    for (int pass = 0; pass < 2 && hit == nullptr; ++pass)
-    {
-        const bool wantLocked = pass == 1;
-        for (auto it = items.rbegin(); it != items.rend(); ++it)
-        {
-            auto* item = *it;
-            if (item->flags.isCurrentlyLocked != wantLocked || ! isUsablePlacement(*item))
-                continue;
-            item->updateCorners();
-            if (item->containsPoint(p))
-            {
-                hit = item;
-                break;
-            }
-        }
-    }
+    SxFunItem* hit = topItemAt(items, p);
     selectItem(hit);
     currentItem = hit != nullptr && funStuffListed(*ownerItems(), hit) ? hit : nullptr;
     repaintDocument();
@@ -535,24 +521,14 @@ void SxFunStuffPlacementTool::pickAtPress(const SxFunItemList& items, const SxPo
 //==============================================================================
 // Drag
 
-void SxFunStuffPlacementTool::documentMouseDrag(const juce::MouseEvent& event)
+void SxFunStuffPlacementTool::dragWithOnePointer(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    if (canvas->getPointerSources().size() >= 2)
-    {
-        SxTool::documentMouseDrag(event);
-        return;
-    }
-    if (gestureActive)
-        return;
     const SxPoint view = pointerInView(event);
     if (view.x != pressPointView.x || view.y != pressPointView.y)
         movedSincePress = true;
 
     auto* items = ownerItems();
-    if (items == nullptr || items->empty() || usableScale() <= 0.0f
+    if (items == nullptr || items->empty() || usableZoom() <= 0.0f
         || (dragMode != funDragMove && dragMode != funDragScale) || ! funStuffListed(*items, currentItem)
         || ! isUsablePlacement(*currentItem))
         return;
@@ -565,11 +541,7 @@ void SxFunStuffPlacementTool::documentMouseDrag(const juce::MouseEvent& event)
     if (dragMode == funDragMove)
     {
         const SxPoint centre(q.x - grabOffset.x, q.y - grabOffset.y, 1.0f);
-        const auto* image = canvas->getShownImage();
-        const bool outside = image != nullptr
-                             && (centre.x <= 0.0f || centre.x > (float) image->width || centre.y <= 0.0f
-                                 || centre.y > (float) image->height);
-        if (! outside)
+        if (! leavesShownImage(centre))
             currentItem->centre = centre;
     }
     else if (cornersRotateAndScale)
@@ -594,22 +566,8 @@ void SxFunStuffPlacementTool::documentMouseDrag(const juce::MouseEvent& event)
 //==============================================================================
 // Release
 
-void SxFunStuffPlacementTool::documentMouseUp(const juce::MouseEvent& event)
+void SxFunStuffPlacementTool::releaseWithOnePointer(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    const auto pointersLeft = canvas->getPointerSources().size();
-    if (pointersLeft > 0 || gestureActive)
-    {
-        if (pointersLeft == 1)
-            SxTool::documentMouseUp(event);
-        if (pointersLeft == 0)
-            gestureActive = false;
-        dragMode = funDragNone;
-        return;
-    }
-
     const SxPoint view = pointerInView(event);
     const bool click = ! movedSincePress && view.x == pressPointView.x && view.y == pressPointView.y;
     auto* items = ownerItems();
@@ -702,32 +660,37 @@ void SxFunStuffPlacementTool::releaseClone()
 void SxFunStuffPlacementTool::documentMouseMove(const juce::MouseEvent& event)
 {
     auto* items = ownerItems();
-    if (items == nullptr || items->empty() || usableScale() <= 0.0f)
+    if (items == nullptr || items->empty() || usableZoom() <= 0.0f)
         return;
     const SxPoint p = pointerInImage(event);
     if (! p.isFinite())
         return;
     grabOffset = p;
+    if (! funStuffListed(*items, hoverItem))
+        hoverItem = nullptr;
+    changeHoverItem(topItemAt(*items, p));
+}
 
-    SxFunItem* found = nullptr;
-    for (int pass = 0; pass < 2 && found == nullptr; ++pass)
-        for (auto it = items->rbegin(); it != items->rend(); ++it)
+SxFunItem* SxFunStuffPlacementTool::topItemAt(const SxFunItemList& items, const SxPoint& p,
+                                              const std::function<bool(const SxFunItem&)>& shown)
+{
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
         {
             auto* item = *it;
-            if (item->flags.isCurrentlyLocked != (pass == 1) || ! isUsablePlacement(*item))
+            if (item->flags.isCurrentlyLocked != (pass == 1) || ! isUsablePlacement(*item) || (shown && ! shown(*item)))
                 continue;
             item->updateCorners();
             if (item->containsPoint(p))
-            {
-                found = item;
-                break;
-            }
+                return item;
         }
-    if (! funStuffListed(*items, hoverItem))
-        hoverItem = nullptr;
+    return nullptr;
+}
+
+void SxFunStuffPlacementTool::changeHoverItem(SxFunItem* found)
+{
     if (found == hoverItem)
         return;
-
     SxRect area = SxRect::emptyStart;
     for (auto* item : { hoverItem, found })
         if (item != nullptr && isUsablePlacement(*item))
@@ -735,9 +698,7 @@ void SxFunStuffPlacementTool::documentMouseMove(const juce::MouseEvent& event)
     hoverItem = found;
     if (area == SxRect::emptyStart)
         return;
-    const float m = 5.0f * usableScale();
+    const float m = 5.0f * usableZoom();
     repaintImageRect({ area.left - m, area.top - m, area.right + m, area.bottom + m });
 }
 
-void SxFunStuffPlacementTool::documentMouseEnter(const juce::MouseEvent&) {}
-void SxFunStuffPlacementTool::documentMouseExit(const juce::MouseEvent&) {}

@@ -3,6 +3,8 @@
 #include "layers/SxFunStuffPlacementToolCallback.h"
 #include "tools/SxPlacementTool.h"
 
+#include <functional>
+
 class SxFunItem;
 
 // The canvas tool for stickers and speech bubbles: outlines the owner's
@@ -31,14 +33,14 @@ public:
         funDragLock = 203,
         funDragReset = 204
     };
-    // The handle buttons by handlePosition's kind; the first three are the
-    // base's HandleButton values.
+    // The handle buttons by handlePosition's kind: the floating buttons by
+    // their names on an item.
     enum FunButton
     {
-        closeButtonKind = closeButtonIndex,
-        lockOrEditButtonKind = editButtonIndex,
-        cloneButtonKind = cloneButtonIndex,
-        resetButtonKind = 3
+        closeButtonKind = deleteButton,
+        lockOrEditButtonKind = editButton,
+        cloneButtonKind = cloneButton,
+        resetButtonKind = resetButton
     };
     static constexpr int funButtonCount = 4;
     // Which handle a scale drag holds: the corners 0 to 3, then the rotation handle.
@@ -61,12 +63,9 @@ public:
     //==========================================================================
     void setActive(bool shouldBeActive) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
-    void documentMouseUp(const juce::MouseEvent& event) override;
     void documentMouseMove(const juce::MouseEvent& event) override;
+    // A pinch keeps the drag mode of the press it interrupts.
     void documentMouseDown(const juce::MouseEvent& event) override;
-    void documentMouseDrag(const juce::MouseEvent& event) override;
-    void documentMouseEnter(const juce::MouseEvent& event) override;
-    void documentMouseExit(const juce::MouseEvent& event) override;
     // The item's buttons (placement must be an SxFunItem; nothing otherwise).
     void paintHandleButtons(juce::Graphics& g, const SxRect& area, SxPlacement* placement) override;
     // handlePosition with the default spacing for an item, the base's answer otherwise.
@@ -99,6 +98,10 @@ public:
     int handle = 0;
 
 protected:
+    void pressWithOnePointer(const juce::MouseEvent& event) override;
+    void dragWithOnePointer(const juce::MouseEvent& event) override;
+    void releaseWithOnePointer(const juce::MouseEvent& event) override;
+
     // The owner's list; null without a callback.
     SxFunItemList* ownerItems();
     // After an owner call that may have changed the list: forgets every
@@ -110,6 +113,16 @@ protected:
     bool isButtonShown(SxFunItem* item, int kind);
     // Canvas distance from the press to the button; infinite when not shown.
     float distanceToButton(SxFunItem* item, int kind);
+    // distanceToButton for every kind; whether any is within handleTolerance.
+    bool distancesToButtons(SxFunItem* item, float (&distance)[funButtonCount]);
+    // The nearest of a handle's distance, the close button's and, on a small
+    // item, its centre's: what the press takes among them (canvas pixels).
+    float nearestTarget(const SxTransform& item, float handleDistance, float closeDistance);
+    // A press that no handle took: the item's button it hits or, inside an
+    // unlocked item, a move. Sets dragMode (and grabOffset for a move) and
+    // returns true, or returns false when the press takes nothing.
+    bool pressButtonOrInside(const SxFunItem& item, const float (&button)[funButtonCount], float nearest,
+                             bool inside, const SxPoint& p);
     void drawButtons(juce::Graphics& g, SxFunItem* item);
     SxPoint pointerInImage(const juce::MouseEvent& event) const;
     SxPoint pointerInView(const juce::MouseEvent& event) const;
@@ -126,6 +139,12 @@ protected:
     float pointerAngle(const SxPoint& p, const SxPoint& centre) const;
     // Canvas point of the rotation handle (used without cornersRotateAndScale).
     SxPoint rotationHandleView(const SxTransform& item) const;
+    // The top unlocked item under the image point, else the top locked one;
+    // unusable items and those shown refuses are passed over.
+    SxFunItem* topItemAt(const SxFunItemList& items, const SxPoint& p,
+                         const std::function<bool(const SxFunItem&)>& shown = {});
+    // Makes found the hover item, repainting both items' areas on a change.
+    void changeHoverItem(SxFunItem* found);
     // Set by a drag step that moved the pointer since the press.
     bool movedSincePress = false;
 

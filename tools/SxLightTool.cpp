@@ -23,8 +23,6 @@ namespace lighttool
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
     constexpr float largestElevationCosine = 0.99999f;
     constexpr float dragRepaintMargin = 10.0f;
-    constexpr float buttonHalfSide = 11.0f;
-    constexpr float buttonSide = 22.0f;
     constexpr float selectedBulbOpacity = 0.85f;
     // The editor below the bulb, or above it when it would reach the frame's bottom.
     constexpr int editorBelowGap = 10;
@@ -45,28 +43,6 @@ namespace lighttool
         return std::hypot(a.x - b.x, a.y - b.y);
     }
 
-    SxPoint buttonCentre(const SxPoint& bulb, int kind, bool editButtonShown) noexcept
-    {
-        switch (kind)
-        {
-            case SxLightTool::deleteButton:
-                return editButtonShown ? SxPoint(bulb.x, bulb.y - 28.0f) : SxPoint(bulb.x - 25.0f, bulb.y - 12.0f);
-            case SxLightTool::editButton: return { bulb.x - 25.0f, bulb.y - 12.0f };
-            case SxLightTool::cloneButton: return { bulb.x + 25.0f, bulb.y - 12.0f };
-            default: return bulb;
-        }
-    }
-
-    const char* buttonImageName(int kind) noexcept
-    {
-        switch (kind)
-        {
-            case SxLightTool::deleteButton: return "butn_close";
-            case SxLightTool::editButton: return "butn_edit";
-            default: return "butn_clone";
-        }
-    }
-
     SxLight* newResetLight()
     {
         auto* light = new SxLight();
@@ -80,21 +56,18 @@ namespace lighttool
 struct SxLightTool::BulbImages
 {
     juce::Image bulb, activeBulb, alternateBulb, alternateActiveBulb;
-    juce::Image buttons[4];
 
     BulbImages()
         : bulb(sxGetInterfaceArt("tool_light-bulb")), activeBulb(sxGetInterfaceArt("tool_light-bulb_active")),
           alternateBulb(sxGetInterfaceArt("tool_M_light-bulb")),
           alternateActiveBulb(sxGetInterfaceArt("tool_M_light-bulb_active"))
     {
-        for (int kind : { deleteButton, editButton, cloneButton })
-            buttons[kind] = sxGetInterfaceArt(lighttool::buttonImageName(kind));
     }
 };
 
 SxLightTool::SxLightTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
                          const juce::Image& down, SxLightToolCallback* lightOwner, SxShading* lightShading)
-    : SxTool(componentName, normal, over, down), shading(lightShading), owner(lightOwner)
+    : SxHandleTool(componentName, normal, over, down), shading(lightShading), owner(lightOwner)
 {
 }
 
@@ -104,7 +77,7 @@ SxLightTool::~SxLightTool()
     // in the frame. Controls built into an owner's content report to this
     // tool, so they go with it.
     closeEditor();
-    if (auto* button = resetButton.getComponent())
+    if (auto* button = resetLightButton.getComponent())
         button->removeListener(this);
 }
 
@@ -210,9 +183,7 @@ void SxLightTool::snapFirstLightToHandle()
 
 juce::Rectangle<float> SxLightTool::getButtonRect(const SxPoint& bulbPosition, int buttonKind)
 {
-    const SxPoint c = lighttool::buttonCentre(bulbPosition, buttonKind, editButtonShown);
-    return { c.x - lighttool::buttonHalfSide, c.y - lighttool::buttonHalfSide, lighttool::buttonSide,
-             lighttool::buttonSide };
+    return floatingButtonSquare(bulbPosition, buttonKind, editButtonShown);
 }
 
 bool SxLightTool::showsButtons(const SxLight* light) { return light != nullptr && light->selected && ! simpleMode; }
@@ -275,39 +246,34 @@ void SxLightTool::paintOver(juce::Graphics& g, const SxRect&)
     g.setOpacity(1.0f);
     for (int kind : { deleteButton, cloneButton, editButton })
         if (buttonShown(kind, selected))
-            g.drawImage(images->buttons[kind], getButtonRect(p, kind));
+            g.drawImage(floatingButtonImage(kind), getButtonRect(p, kind));
 }
 
 //==============================================================================
 // Pointer
 
-SxPoint SxLightTool::viewPosition(const juce::MouseEvent& event) const
+SxLight* SxLightTool::lightGrabbedAt(const SxPoint& viewPoint)
 {
-    return { event.position.x, event.position.y, 1.0f };
+    for (int i = 0; i < lightCount(); ++i)
+        if (lighttool::distance(getLightHandlePosition(lightAt(i)), viewPoint) < pickRadiusAtZoomOne)
+            return lightAt(i);
+    return nullptr;
 }
 
-bool SxLightTool::singlePointer() const
+void SxLightTool::grabBulb(const SxPoint& bulbPosition)
 {
-    auto* canvas = getDocument();
-    return canvas != nullptr && canvas->getPointerSources().size() < 2;
+    grabOffset = SxPoint(bulbPosition.x - pressPoint.x, bulbPosition.y - pressPoint.y);
+    dragMode = dragBulb;
 }
 
-void SxLightTool::documentMouseDown(const juce::MouseEvent& event)
+void SxLightTool::pressWithOnePointer(const juce::MouseEvent& event)
 {
-    if (getDocument() == nullptr)
-        return;
-    if (! singlePointer())
-    {
-        gesture = true;
-        SxTool::documentMouseDown(event);
-        return;
-    }
-    if (gesture || lightCount() == 0)
+    if (lightCount() == 0)
         return;
 
     dragMode = dragNothing;
     pressedLight = getSelectedLight();
-    pressPoint = dragPoint = viewPosition(event);
+    pressPoint = dragPoint = viewPointOf(event);
 
     if (pressedLight != nullptr)
     {
@@ -321,71 +287,41 @@ void SxLightTool::documentMouseDown(const juce::MouseEvent& event)
                 dragMode = mode;
                 return;
             }
-        if (lighttool::distance(p, pressPoint) < bulbGrabRadius)
-        {
-            grabOffset = SxPoint(p.x - pressPoint.x, p.y - pressPoint.y);
-            dragMode = dragBulb;
-        }
+        if (lighttool::distance(p, pressPoint) < pickRadiusAtZoomOne)
+            grabBulb(p);
     }
 
     if (dragMode == dragNothing)
-        for (int i = 0; i < lightCount(); ++i)
+        if (auto* light = lightGrabbedAt(pressPoint))
         {
-            auto* light = lightAt(i);
-            const SxPoint p = getLightHandlePosition(light);
-            if (lighttool::distance(p, pressPoint) < bulbGrabRadius)
-            {
-                grabOffset = SxPoint(p.x - pressPoint.x, p.y - pressPoint.y);
-                dragMode = dragBulb;
-                selectOnly(light);
-                if (owner != nullptr)
-                    owner->lightSelected(light);
-                break;
-            }
+            grabBulb(getLightHandlePosition(light));
+            selectOnly(light);
+            if (owner != nullptr)
+                owner->lightSelected(light);
         }
     repaintDocument();
 }
 
-void SxLightTool::documentMouseDrag(const juce::MouseEvent& event)
+void SxLightTool::dragWithOnePointer(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    if (gesture || ! singlePointer())
-    {
-        SxTool::documentMouseDrag(event);
-        return;
-    }
     if (lightCount() == 0 || dragMode != dragBulb)
         return;
 
     const auto before = bulbArea({ dragPoint.x + grabOffset.x, dragPoint.y + grabOffset.y })
                             .expanded(lighttool::dragRepaintMargin);
-    dragPoint = viewPosition(event);
+    dragPoint = viewPointOf(event);
     const auto after = bulbArea({ dragPoint.x + grabOffset.x, dragPoint.y + grabOffset.y });
-    canvas->repaint(before.getUnion(after).getSmallestIntegerContainer());
+    getDocument()->repaint(before.getUnion(after).getSmallestIntegerContainer());
 }
 
-void SxLightTool::documentMouseUp(const juce::MouseEvent& event)
+void SxLightTool::releaseWithOnePointer(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    const bool pointersLeft = ! canvas->getPointerSources().empty();
-    if (pointersLeft || gesture)
-    {
-        SxTool::documentMouseUp(event);
-        if (! pointersLeft)
-            gesture = false;
-        return;
-    }
-
     if (lightCount() == 0)
     {
         dragMode = dragNothing;
         return;
     }
-    const SxPoint releasePoint = viewPosition(event);
+    const SxPoint releasePoint = viewPointOf(event);
     switch (dragMode)
     {
         case dragNothing: hidden = ! hidden; break;
@@ -409,13 +345,10 @@ void SxLightTool::documentMouseUp(const juce::MouseEvent& event)
     repaintDocument();
 }
 
-void SxLightTool::documentMouseMove(const juce::MouseEvent&) {}
-void SxLightTool::documentMouseEnter(const juce::MouseEvent&) {}
-void SxLightTool::documentMouseExit(const juce::MouseEvent&) {}
 
 void SxLightTool::setActive(bool shouldBeActive)
 {
-    SxTool::setActive(shouldBeActive);
+    SxHandleTool::setActive(shouldBeActive);
     if (! shouldBeActive)
         return;
     hidden = false;
@@ -489,7 +422,7 @@ void SxLightTool::createResetButton(juce::Component* parent)
 {
     if (parent == nullptr)
         return;
-    if (auto* old = resetButton.getComponent())
+    if (auto* old = resetLightButton.getComponent())
         old->removeListener(this);
     auto* button = new SxImageButton("resetLightButton");
     const auto normal = sxGetInterfaceArt("tool_reset");
@@ -498,17 +431,17 @@ void SxLightTool::createResetButton(juce::Component* parent)
     parent->addAndMakeVisible(button);
     setBoundsFromExpression(button, "0, 3, left + 38, top + 21");
     button->addListener(this);
-    resetButton = button;
+    resetLightButton = button;
 }
 
 void SxLightTool::buttonClicked(juce::Button* button)
 {
-    if (button != nullptr && button == resetButton.getComponent())
+    if (button != nullptr && button == resetLightButton.getComponent())
     {
         controlChanged(button);
         return;
     }
-    SxTool::buttonClicked(button);
+    SxHandleTool::buttonClicked(button);
     if (button != this)
         tellLightChanged();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/SxGeometry.h"
+#include "tools/SxHandleTool.h"
 #include "tools/SxLightToolCallback.h"
 #include "ui/kit/SxComponentCallbacks.h"
-#include "ui/kit/SxTool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +24,7 @@ class SxShading;
 // editor is a call-out with the light's and its shadow's strength, colour,
 // height and softness, or the owner's own content. The lights belong to the
 // shading, which neither the tool nor its owner hand over.
-class SxLightTool : public SxTool, public SxControlChangedCallback, public juce::Slider::Listener
+class SxLightTool : public SxHandleTool, public SxControlChangedCallback, public juce::Slider::Listener
 {
 public:
     enum DragMode
@@ -35,17 +35,9 @@ public:
         dragCloneButton = 3,
         dragEditButton = 4
     };
-    enum ButtonKind
-    {
-        deleteButton = 0,
-        editButton = 1,
-        cloneButton = 3
-    };
-
     // A horizon light's bulb stands this many half-widths from the centre.
     static constexpr float horizonReach = 1.4142133f;
-    // View pixels.
-    static constexpr float bulbGrabRadius = 25.0f;
+    // View pixels; a bulb is grabbed within pickRadiusAtZoomOne.
     static constexpr float releaseMoveThreshold = 5.0f;
     static constexpr int bulbWidth = 110;
     static constexpr int bulbHeight = 116;
@@ -77,12 +69,6 @@ public:
     //==========================================================================
     void setActive(bool shouldBeActive) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
-    void documentMouseUp(const juce::MouseEvent& event) override;
-    void documentMouseMove(const juce::MouseEvent& event) override;
-    void documentMouseDown(const juce::MouseEvent& event) override;
-    void documentMouseDrag(const juce::MouseEvent& event) override;
-    void documentMouseEnter(const juce::MouseEvent& event) override;
-    void documentMouseExit(const juce::MouseEvent& event) override;
     void buttonClicked(juce::Button* button) override;
 
     void controlChanged(juce::Component* control) override;
@@ -109,7 +95,12 @@ public:
     {
         return editorControls;
     }
-    SxImageButton* getResetButton() const noexcept { return resetButton.getComponent(); }
+    SxImageButton* getResetButton() const noexcept { return resetLightButton.getComponent(); }
+
+protected:
+    void pressWithOnePointer(const juce::MouseEvent& event) override;
+    void dragWithOnePointer(const juce::MouseEvent& event) override;
+    void releaseWithOnePointer(const juce::MouseEvent& event) override;
 
 private:
     struct BulbImages;
@@ -123,8 +114,9 @@ private:
     SxPoint drawnBulbPosition(const SxLight* light);
     bool hitsButton(const SxPoint& bulbPosition, int buttonKind, const SxPoint& viewPoint);
     bool buttonShown(int buttonKind, const SxLight* light);
-    SxPoint viewPosition(const juce::MouseEvent& event) const;
-    bool singlePointer() const;
+    // The first light whose bulb the view point grabs, or null.
+    SxLight* lightGrabbedAt(const SxPoint& viewPoint);
+    void grabBulb(const SxPoint& bulbPosition);
     void resetLights();
     void tellLightChanged();
     // Deletes the call-out and the tool's own content, takes the controls out
@@ -146,7 +138,6 @@ private:
     SxShading* shading = nullptr;
     SxLightToolCallback* owner = nullptr;
     bool hidden = false;
-    bool gesture = false;
     bool externalContent = false;
     int dragMode = dragNothing;
     SxLight* pressedLight = nullptr;
@@ -156,7 +147,7 @@ private:
     std::unique_ptr<SxCallOutBox> callOutBox;
     juce::Component::SafePointer<juce::Component> editorContent;
     std::vector<juce::Component::SafePointer<juce::Component>> editorControls;
-    juce::Component::SafePointer<SxImageButton> resetButton;
+    juce::Component::SafePointer<SxImageButton> resetLightButton;
     std::unique_ptr<BulbImages> images;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxLightTool)

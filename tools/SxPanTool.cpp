@@ -137,6 +137,3 @@ void SxPanTool::documentMouseUp(const juce::MouseEvent& event)
     clearLastPoint();
 }
 
-void SxPanTool::documentMouseMove(const juce::MouseEvent&) {}
-void SxPanTool::documentMouseEnter(const juce::MouseEvent&) {}
-void SxPanTool::documentMouseExit(const juce::MouseEvent&) {}

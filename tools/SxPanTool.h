@@ -16,9 +16,6 @@ public:
     void documentMouseDown(const juce::MouseEvent& event) override;
     void documentMouseDrag(const juce::MouseEvent& event) override;
     void documentMouseUp(const juce::MouseEvent& event) override;
-    void documentMouseMove(const juce::MouseEvent& event) override;
-    void documentMouseEnter(const juce::MouseEvent& event) override;
-    void documentMouseExit(const juce::MouseEvent& event) override;
 
     // While set, single-touch and mouse drags pan.
     bool pansWithOneFinger() const noexcept { return oneFingerPan; }

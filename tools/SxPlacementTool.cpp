@@ -38,17 +38,6 @@ namespace
                && a.orientation == b.orientation;
     }
 
-    juce::Image handleButtonImage(int button)
-    {
-        switch (button)
-        {
-            case SxPlacementTool::closeButtonIndex: return sxGetInterfaceArt("butn_close");
-            case SxPlacementTool::editButtonIndex: return sxGetInterfaceArt("butn_edit");
-            case SxPlacementTool::cloneButtonIndex: return sxGetInterfaceArt("butn_clone");
-            default: return {};
-        }
-    }
-
     int edgeHandleForMode(int mode) noexcept
     {
         switch (mode)
@@ -75,7 +64,7 @@ bool isUsablePlacement(const SxPlacement& placement) noexcept
 //==============================================================================
 SxPlacementTool::SxPlacementTool(const juce::String& componentName, const juce::Image& normal,
                                  const juce::Image& over, const juce::Image& down)
-    : SxTool(componentName, normal, over, down)
+    : SxHandleTool(componentName, normal, over, down)
 {
 }
 
@@ -86,25 +75,25 @@ SxPlacementList SxPlacementTool::listPlacements()
     return callback != nullptr ? callback->getPlacements(this) : SxPlacementList();
 }
 
-float SxPlacementTool::usableScale() const
+SxPlacement* SxPlacementTool::topPlacementAt(const SxPlacementList& list, const SxPoint& imagePoint)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return 0.0f;
-    const float s = canvas->getZoom();
-    return std::isfinite(s) && s > 0.0f ? s : 0.0f;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (isUsablePlacement(**it))
+        {
+            (*it)->updateCorners();
+            if ((*it)->containsPoint(imagePoint))
+                return *it;
+        }
+    return nullptr;
 }
 
-SxPoint SxPlacementTool::toView(const SxPoint& imagePoint) const
+bool SxPlacementTool::leavesShownImage(const SxPoint& centre) const
 {
     auto* canvas = getDocument();
-    return canvas != nullptr ? canvas->imageToViewPoint(imagePoint) : imagePoint;
-}
-
-SxPoint SxPlacementTool::toImage(const SxPoint& viewPoint) const
-{
-    auto* canvas = getDocument();
-    return canvas != nullptr ? canvas->viewToImagePoint(viewPoint) : viewPoint;
+    const auto* image = canvas != nullptr ? canvas->getShownImage() : nullptr;
+    return image != nullptr
+           && (centre.x <= 0.0f || centre.x > (float) image->width || centre.y <= 0.0f
+               || centre.y > (float) image->height);
 }
 
 bool SxPlacementTool::viewWithin(const SxPoint& viewA, const SxPoint& viewB, float tolerance) const
@@ -125,7 +114,7 @@ int SxPlacementTool::enabledButtonCount() const
 
 SxRect SxPlacementTool::grownForView(SxRect rect, float viewMargin) const
 {
-    const float s = usableScale();
+    const float s = usableZoom();
     const bool allZero = rect.left == 0.0f && rect.top == 0.0f && rect.right == 0.0f && rect.bottom == 0.0f;
     if (s <= 0.0f || rect == SxRect::emptyStart || allZero)
         return rect;
@@ -288,12 +277,12 @@ SxPoint SxPlacementTool::getHandleButtonPosition(SxPlacement* placement, int but
 
 void SxPlacementTool::setActive(bool shouldBeActive)
 {
-    SxTool::setActive(shouldBeActive);
+    SxHandleTool::setActive(shouldBeActive);
     if (shouldBeActive)
         fitGroupFrame();
 }
 
-void SxPlacementTool::buttonClicked(juce::Button* button) { SxTool::buttonClicked(button); }
+void SxPlacementTool::buttonClicked(juce::Button* button) { SxHandleTool::buttonClicked(button); }
 
 //==============================================================================
 // Rendering and repainting
@@ -335,19 +324,10 @@ void SxPlacementTool::renderOrRepaint(const SxRect& imageRect)
 void SxPlacementTool::documentMouseMove(const juce::MouseEvent& event)
 {
     const auto list = listPlacements();
-    if (list.empty() || usableScale() <= 0.0f)
+    if (list.empty() || usableZoom() <= 0.0f)
         return;
 
-    const SxPoint p = toImage(SxPoint(event.position.x, event.position.y, 1.0f));
-    SxPlacement* found = nullptr;
-    for (auto it = list.rbegin(); it != list.rend() && found == nullptr; ++it)
-        if (isUsablePlacement(**it))
-        {
-            (*it)->updateCorners();
-            if ((*it)->containsPoint(p))
-                found = *it;
-        }
-
+    SxPlacement* found = topPlacementAt(list, toImage(viewPointOf(event)));
     if (found == hovered)
         return;
     SxRect area = SxRect::emptyStart;
@@ -359,8 +339,6 @@ void SxPlacementTool::documentMouseMove(const juce::MouseEvent& event)
     repaintImageRect(grownForView(area, hoverRepaintMargin));
 }
 
-void SxPlacementTool::documentMouseEnter(const juce::MouseEvent&) {}
-void SxPlacementTool::documentMouseExit(const juce::MouseEvent&) {}
 
 //==============================================================================
 // Press
@@ -368,17 +346,12 @@ void SxPlacementTool::documentMouseExit(const juce::MouseEvent&) {}
 void SxPlacementTool::documentMouseDown(const juce::MouseEvent& event)
 {
     dragMode = dragIdle;
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
+    SxHandleTool::documentMouseDown(event);
+}
 
-    if (canvas->getPointerSources().size() >= 2)
-    {
-        gestureActive = true;
-        SxTool::documentMouseDown(event);
-        return;
-    }
-    if (gestureActive || usableScale() <= 0.0f)
+void SxPlacementTool::pressWithOnePointer(const juce::MouseEvent& event)
+{
+    if (usableZoom() <= 0.0f)
         return;
 
     const auto list = listPlacements();
@@ -431,36 +404,35 @@ void SxPlacementTool::pressSinglePath(const SxPlacementList& list, const SxPoint
                       left = midPoint(corner[0], corner[1]), right = midPoint(corner[2], corner[3]);
         const SxPoint b0 = getHandleButtonPosition(p, closeButtonIndex), b1 = getHandleButtonPosition(p, editButtonIndex),
                       b2 = getHandleButtonPosition(p, cloneButtonIndex);
-        auto near = [&shownPoint, this](const SxPoint& v) { return viewWithin(v, shownPoint, handleTolerance); };
 
+        // The handles in the order tried; inside the placement it moves.
+        const struct
+        {
+            bool shown;
+            SxPoint view;
+            float tolerance;
+            int mode;
+        } handles[] = { { true, c, handleTolerance, dragMove },
+                        { closeButtonEnabled, b0, closeButtonCentreTolerance, dragCloseButton },
+                        { true, corner[0], handleTolerance, dragTopLeftCorner },
+                        { true, corner[2], handleTolerance, dragTopRightCorner },
+                        { true, corner[3], handleTolerance, dragBottomRightCorner },
+                        { true, corner[1], handleTolerance, dragBottomLeftCorner },
+                        { edgeHandles, top, handleTolerance, dragTopEdge },
+                        { edgeHandles, bottom, handleTolerance, dragBottomEdge },
+                        { edgeHandles, left, handleTolerance, dragLeftEdge },
+                        { edgeHandles, right, handleTolerance, dragRightEdge },
+                        { closeButtonEnabled, b0, handleTolerance, dragCloseButton },
+                        { editButtonEnabled, b1, handleTolerance, dragEditButton },
+                        { cloneButtonEnabled, b2, handleTolerance, dragCloneButton } };
         int mode = dragIdle;
-        if (near(c))
-            mode = dragMove;
-        else if (closeButtonEnabled && viewWithin(b0, shownPoint, closeButtonCentreTolerance))
-            mode = dragCloseButton;
-        else if (near(corner[0]))
-            mode = dragTopLeftCorner;
-        else if (near(corner[2]))
-            mode = dragTopRightCorner;
-        else if (near(corner[3]))
-            mode = dragBottomRightCorner;
-        else if (near(corner[1]))
-            mode = dragBottomLeftCorner;
-        else if (edgeHandles && near(top))
-            mode = dragTopEdge;
-        else if (edgeHandles && near(bottom))
-            mode = dragBottomEdge;
-        else if (edgeHandles && near(left))
-            mode = dragLeftEdge;
-        else if (edgeHandles && near(right))
-            mode = dragRightEdge;
-        else if (closeButtonEnabled && near(b0))
-            mode = dragCloseButton;
-        else if (editButtonEnabled && near(b1))
-            mode = dragEditButton;
-        else if (cloneButtonEnabled && near(b2))
-            mode = dragCloneButton;
-        else if (p->containsPoint(pressPointImage))
+        for (const auto& h : handles)
+            if (h.shown && viewWithin(h.view, shownPoint, h.tolerance))
+            {
+                mode = h.mode;
+                break;
+            }
+        if (mode == dragIdle && p->containsPoint(pressPointImage))
             mode = dragMove;
 
         angleAtPress = (float) p->orientation;
@@ -480,19 +452,12 @@ void SxPlacementTool::pressSinglePath(const SxPlacementList& list, const SxPoint
 // drags it) or toggles the selection on empty canvas.
 void SxPlacementTool::selectFromEmptyPress(const SxPlacementList& list)
 {
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (auto* p = topPlacementAt(list, pressPointImage))
     {
-        SxPlacement* p = *it;
-        if (! isUsablePlacement(*p))
-            continue;
-        p->updateCorners();
-        if (p->containsPoint(pressPointImage))
-        {
-            selectPlacement(p, false);
-            pressCopy = lastReportedCopy = *p;
-            repaintDocument();
-            return;
-        }
+        selectPlacement(p, false);
+        pressCopy = lastReportedCopy = *p;
+        repaintDocument();
+        return;
     }
 
     if (! toggleSelectionOnEmptyClick)
@@ -594,18 +559,11 @@ bool SxPlacementTool::pressGroupFrame(bool ctrl)
 void SxPlacementTool::pressFallback(const SxPlacementList& list, bool ctrl)
 {
     dragMode = dragIdle;
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (auto* p = topPlacementAt(list, pressPointImage))
     {
-        SxPlacement* p = *it;
-        if (! isUsablePlacement(*p))
-            continue;
-        p->updateCorners();
-        if (p->containsPoint(pressPointImage))
-        {
-            selectPlacement(p, ctrl);
-            repaintDocument();
-            return;
-        }
+        selectPlacement(p, ctrl);
+        repaintDocument();
+        return;
     }
     if (! ctrl && toggleSelectionOnEmptyClick)
     {
@@ -626,17 +584,9 @@ void SxPlacementTool::takePressSnapshots()
 //==============================================================================
 // Drag
 
-void SxPlacementTool::documentMouseDrag(const juce::MouseEvent& event)
+void SxPlacementTool::dragWithOnePointer(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    if (canvas->getPointerSources().size() >= 2)
-    {
-        SxTool::documentMouseDrag(event);
-        return;
-    }
-    if (gestureActive || usableScale() <= 0.0f)
+    if (usableZoom() <= 0.0f)
         return;
 
     const auto list = listPlacements();
@@ -683,7 +633,7 @@ float SxPlacementTool::cornerStepRatio(const SxPoint& p, const SxPoint& centre, 
     if (! (distance > 0.0f) || ! (lastCentreDistance > 0.0f) || ! std::isfinite(distance))
         return 1.0f;
     const float r = distance / lastCentreDistance;
-    const float k = (float) (int) (handleTolerance / usableScale());
+    const float k = (float) (int) (handleTolerance / usableZoom());
     if (3.0f * k > largerSide * r && r < 1.0f)
         return 1.0f;
     lastCentreDistance = distance;
@@ -848,20 +798,15 @@ void SxPlacementTool::documentMouseUp(const juce::MouseEvent& event)
     auto* canvas = getDocument();
     if (canvas == nullptr)
         return;
-    const bool pointersLeft = ! canvas->getPointerSources().empty();
-    if (pointersLeft || gestureActive)
-    {
-        SxTool::documentMouseUp(event);
-        if (! pointersLeft)
-        {
-            gestureActive = false;
-            dragMode = dragIdle;
-        }
-        return;
-    }
+    SxHandleTool::documentMouseUp(event);
+    if (canvas->getPointerSources().empty())
+        dragMode = dragIdle;
+}
 
+void SxPlacementTool::releaseWithOnePointer(const juce::MouseEvent& event)
+{
     const auto list = listPlacements();
-    if (! list.empty() && usableScale() > 0.0f)
+    if (! list.empty() && usableZoom() > 0.0f)
     {
         if (dragMode == dragIdle || dragMode == dragSubclassIdle)
             repaintDocument();
@@ -872,8 +817,6 @@ void SxPlacementTool::documentMouseUp(const juce::MouseEvent& event)
         else
             releaseGroup();
     }
-    gestureActive = false;
-    dragMode = dragIdle;
 }
 
 void SxPlacementTool::releaseRubberBand(bool ctrl)
@@ -1134,7 +1077,7 @@ void SxPlacementTool::paintEdgeKnobs(juce::Graphics& g, const SxRect&, SxPlaceme
 
 void SxPlacementTool::paintRotationHandle(juce::Graphics& g, const SxRect&, SxPlacement* placement)
 {
-    const float s = usableScale();
+    const float s = usableZoom();
     if (placement == nullptr || s <= 0.0f || ! isUsablePlacement(*placement))
         return;
     const SxPoint direction = unitVector(SxPoint(0.0f, 0.0f),
@@ -1158,7 +1101,7 @@ void SxPlacementTool::paintHandleButtons(juce::Graphics& g, const SxRect&, SxPla
     {
         if (! shown[button])
             continue;
-        const juce::Image picture = handleButtonImage(button);
+        const juce::Image picture = floatingButtonImage(button);
         if (! picture.isValid())
             continue;
         const SxPoint position = getHandleButtonPosition(placement, button);
@@ -1208,7 +1151,7 @@ void SxPlacementTool::paintRubberBand(juce::Graphics& g)
 
 void SxPlacementTool::paintOver(juce::Graphics& g, const SxRect& imageArea)
 {
-    if (usableScale() <= 0.0f)
+    if (usableZoom() <= 0.0f)
         return;
     const auto list = listPlacements();
     if (list.empty())

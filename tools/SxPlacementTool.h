@@ -3,8 +3,8 @@
 #include "core/DeferredCall.h"
 #include "core/SxPlacement.h"
 #include "tools/SxPlacementObserver.h"
+#include "tools/SxHandleTool.h"
 #include "tools/SxPlacementToolCallback.h"
-#include "ui/kit/SxTool.h"
 
 #include <vector>
 
@@ -17,7 +17,7 @@
 // Placements are in image coordinates; handle tolerances are view pixels.
 // Subclasses read and write the options, the fields and dragMode directly.
 // Without a callback the tool lists nothing and ignores every input.
-class SxPlacementTool : public SxTool
+class SxPlacementTool : public SxHandleTool
 {
 public:
     // What a press grabbed. Corners are numbered as SxTransform's handle
@@ -40,12 +40,13 @@ public:
         dragCloseButton = 101,
         dragCloneButton = 102
     };
-    // The handle buttons by getHandleButtonPosition's index.
+    // The handle buttons by getHandleButtonPosition's index: the floating
+    // buttons by their names in the row over the top edge.
     enum HandleButton
     {
-        closeButtonIndex = 0,
-        editButtonIndex = 1,
-        cloneButtonIndex = 2
+        closeButtonIndex = deleteButton,
+        editButtonIndex = editButton,
+        cloneButtonIndex = cloneButton
     };
 
     static constexpr int nudgeSettleMs = 1000;
@@ -95,13 +96,11 @@ public:
     void documentMouseUp(const juce::MouseEvent& event) override;
     void documentMouseMove(const juce::MouseEvent& event) override;
     void documentMouseDown(const juce::MouseEvent& event) override;
-    void documentMouseDrag(const juce::MouseEvent& event) override;
-    void documentMouseEnter(const juce::MouseEvent& event) override;
-    void documentMouseExit(const juce::MouseEvent& event) override;
     void buttonClicked(juce::Button* button) override;
 
     //==========================================================================
     // Options first, then the editing state.
+    using SxHandleTool::gestureActive;
     bool editButtonEnabled = false;
     bool closeButtonEnabled = false;
     bool cloneButtonEnabled = false;
@@ -126,7 +125,6 @@ public:
     float pointerAngleAtPress = 0.0f;
     int dragMode = dragIdle;
     bool toggleSelectionOnEmptyClick = false;
-    bool gestureActive = false;
     SxPlacement pressCopy { SxPoint(0.0f, 0.0f), SxPoint(1.0f, 1.0f), 0.0 };
     SxPlacement lastReportedCopy { SxPoint(0.0f, 0.0f), SxPoint(1.0f, 1.0f), 0.0 };
     std::vector<SxTransform> pressSnapshots;
@@ -140,18 +138,23 @@ public:
 protected:
     // The owner's list; empty without a callback.
     SxPlacementList listPlacements();
-    // The canvas scale when it is usable for mapping (finite, above 0), else 0.
-    float usableScale() const;
     // Fits the group frame around the selection; centredOnPixels gives the
     // half-pixel-up-and-left centre of Ctrl+A.
     void fitGroupFrame(bool centredOnPixels = false);
     // Ends a running nudge burst with its final report; nudgeSettle runs it.
     virtual void finishNudgeBurst();
+    // The last usable placement of the list that holds the image point (its
+    // corners refreshed on the way), or null.
+    static SxPlacement* topPlacementAt(const SxPlacementList& list, const SxPoint& imagePoint);
+    // Whether a centre would leave the shown image: outside (0, width] x
+    // (0, height]; never without an image.
+    bool leavesShownImage(const SxPoint& centre) const;
     void requestRender(const SxRect& imageRect, bool quick);
     void repaintImageRect(const SxRect& imageRect);
     SxRect grownForView(SxRect rect, float viewMargin) const;
-    SxPoint toView(const SxPoint& imagePoint) const;
-    SxPoint toImage(const SxPoint& viewPoint) const;
+    void pressWithOnePointer(const juce::MouseEvent& event) override;
+    void dragWithOnePointer(const juce::MouseEvent& event) override;
+    void releaseWithOnePointer(const juce::MouseEvent& event) override;
     void paintOutline(juce::Graphics& g, const SxPlacement& placement, juce::Colour colour, float width);
 
 private:

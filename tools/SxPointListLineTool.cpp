@@ -41,9 +41,6 @@ void SxPointListLineTool::setActive(bool shouldBeActive)
     updateCursor();
 }
 
-void SxPointListLineTool::documentMouseMove(const juce::MouseEvent&) {}
-void SxPointListLineTool::documentMouseEnter(const juce::MouseEvent&) {}
-void SxPointListLineTool::documentMouseExit(const juce::MouseEvent&) {}
 
 int SxPointListLineTool::pointerCount() const
 {

@@ -2,7 +2,6 @@
 
 #include "layers/LayerFrame.h"
 #include "tools/SxSegmentHitTest.h"
-#include "ui/kit/SxInterfaceArt.h"
 
 #include <cmath>
 
@@ -27,7 +26,7 @@ namespace
 
 SxSegmentTool::SxSegmentTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
                              const juce::Image& down, SxSegmentToolCallback* segmentOwner)
-    : SxTool(componentName, normal, over, down), owner(segmentOwner)
+    : SxHandleTool(componentName, normal, over, down), owner(segmentOwner)
 {
 }
 
@@ -41,25 +40,10 @@ int SxSegmentTool::validSelection() const
     return list != nullptr && selectedIndex >= 0 && selectedIndex < (int) list->size() ? selectedIndex : -1;
 }
 
-float SxSegmentTool::usableZoom() const
-{
-    auto* canvas = getDocument();
-    const float zoom = canvas != nullptr ? canvas->getZoom() : 0.0f;
-    return std::isfinite(zoom) && zoom > 0.0f ? zoom : 0.0f;
-}
-
-SxPoint SxSegmentTool::toImage(const juce::MouseEvent& event) const
+SxPoint SxSegmentTool::imagePointOf(const juce::MouseEvent& event) const
 {
     const auto position = event.getPosition();
-    const SxPoint view((float) position.x, (float) position.y, 1.0f);
-    auto* canvas = getDocument();
-    return canvas != nullptr ? canvas->viewToImagePoint(view) : view;
-}
-
-SxPoint SxSegmentTool::toView(const SxPoint& imagePoint) const
-{
-    auto* canvas = getDocument();
-    return canvas != nullptr ? canvas->imageToViewPoint(imagePoint) : imagePoint;
+    return toImage(SxPoint((float) position.x, (float) position.y, 1.0f));
 }
 
 juce::Rectangle<int> SxSegmentTool::viewArea(const SxPoint& a, const SxPoint& b) const
@@ -125,7 +109,7 @@ void SxSegmentTool::eraseSelectedAndSelectLast()
 //==============================================================================
 void SxSegmentTool::setActive(bool shouldBeActive)
 {
-    SxTool::setActive(shouldBeActive);
+    SxHandleTool::setActive(shouldBeActive);
     if (! shouldBeActive)
         return;
     if (auto* list = getSegments(); list != nullptr && validSelection() < 0)
@@ -146,9 +130,6 @@ bool SxSegmentTool::keyPressed(const juce::KeyPress& key)
 }
 
 bool SxSegmentTool::keyStateChanged(bool) { return false; }
-void SxSegmentTool::documentMouseMove(const juce::MouseEvent&) {}
-void SxSegmentTool::documentMouseEnter(const juce::MouseEvent&) {}
-void SxSegmentTool::documentMouseExit(const juce::MouseEvent&) {}
 
 //==============================================================================
 void SxSegmentTool::paintOver(juce::Graphics& g, const SxRect&)
@@ -186,7 +167,7 @@ void SxSegmentTool::paintOver(juce::Graphics& g, const SxRect&)
     }
     if (! dragging)
     {
-        const juce::Image close = sxGetInterfaceArt("butn_close");
+        const juce::Image close = floatingButtonImage(deleteButton);
         if (close.isValid())
         {
             g.setOpacity(1.0f);
@@ -196,25 +177,13 @@ void SxSegmentTool::paintOver(juce::Graphics& g, const SxRect&)
 }
 
 //==============================================================================
-void SxSegmentTool::documentMouseDown(const juce::MouseEvent& event)
+void SxSegmentTool::pressWithOnePointer(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    if (canvas->getPointerSources().size() >= 2)
-    {
-        gesture = true;
-        SxTool::documentMouseDown(event);
-        return;
-    }
-    if (gesture)
-        return;
-
     dragMode = segmentNothing;
     dragging = false;
     auto* list = getSegments();
     const float zoom = usableZoom();
-    const SxPoint p = toImage(event);
+    const SxPoint p = imagePointOf(event);
     if (list == nullptr || zoom <= 0.0f || ! p.isFinite())
     {
         dragMode = segmentReleased;
@@ -224,7 +193,7 @@ void SxSegmentTool::documentMouseDown(const juce::MouseEvent& event)
     if (paused)
         return;
 
-    const float r = pickDistance / zoom;
+    const float r = pickRadius();
     if (const int index = validSelection(); index >= 0)
     {
         selectedCopy = (*list)[(size_t) index];
@@ -257,19 +226,14 @@ void SxSegmentTool::documentMouseDrag(const juce::MouseEvent& event)
     if (dragMode == segmentDeleteButton)
         return;
     dragging = true;
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
-        return;
-    if (canvas->getPointerSources().size() >= 2)
-    {
-        SxTool::documentMouseDrag(event);
-        return;
-    }
-    if (gesture)
-        return;
+    SxHandleTool::documentMouseDrag(event);
+}
 
+void SxSegmentTool::dragWithOnePointer(const juce::MouseEvent& event)
+{
+    auto* canvas = getDocument();
     auto* list = getSegments();
-    const SxPoint c = toImage(event);
+    const SxPoint c = imagePointOf(event);
     if (list == nullptr || ! c.isFinite())
         return;
 
@@ -319,37 +283,28 @@ void SxSegmentTool::documentMouseDrag(const juce::MouseEvent& event)
     }
 }
 
+void SxSegmentTool::releaseWithOnePointer(const juce::MouseEvent& event)
+{
+    const SxPoint released = imagePointOf(event);
+    switch (dragMode)
+    {
+        case segmentNothing: paused = ! paused; break;
+        case segmentFirstEnd:
+        case segmentSecondEnd: notifySegmentsChanged(); break;
+        case segmentWhole:
+            if (released.isFinite() && pointDistance(released, pressPoint) >= wholeMoveDistance)
+                notifySegmentsChanged();
+            break;
+        case segmentDeleteButton: eraseSelectedAndSelectLast(); break;
+        default: break;
+    }
+}
+
 void SxSegmentTool::documentMouseUp(const juce::MouseEvent& event)
 {
-    auto* canvas = getDocument();
-    if (canvas == nullptr)
+    if (getDocument() == nullptr)
         return;
-    const auto pointersLeft = canvas->getPointerSources().size();
-    if (pointersLeft > 0 || gesture)
-    {
-        if (pointersLeft == 1)
-            SxTool::documentMouseUp(event);
-        if (pointersLeft == 0)
-            gesture = false;
-    }
-    else
-    {
-        const SxPoint released = toImage(event);
-        switch (dragMode)
-        {
-            case segmentNothing: paused = ! paused; break;
-            case segmentFirstEnd:
-            case segmentSecondEnd: notifySegmentsChanged(); break;
-            case segmentWhole:
-                if (released.isFinite() && pointDistance(released, pressPoint) >= wholeMoveDistance)
-                    notifySegmentsChanged();
-                break;
-            case segmentDeleteButton:
-                eraseSelectedAndSelectLast();
-                break;
-            default: break;
-        }
-    }
+    SxHandleTool::documentMouseUp(event);
     dragMode = segmentReleased;
     dragging = false;
     repaintDocument();

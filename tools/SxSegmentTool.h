@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/SxGeometry.h"
+#include "tools/SxHandleTool.h"
 #include "tools/SxSegmentToolCallback.h"
-#include "ui/kit/SxTool.h"
 
 // Edits the straight segments its owner keeps: a drag on empty canvas draws
 // a new one, the ends and the body of the selected one can be dragged, the
@@ -10,9 +10,9 @@
 // click on empty canvas pauses editing (presses no longer hit-test) until the
 // next such click or the next activation.
 //
-// Segments are in image coordinates; the ends pick within 25 view pixels.
+// Segments are in image coordinates; the ends pick within the pick radius.
 // Without an owner the tool does nothing.
-class SxSegmentTool : public SxTool
+class SxSegmentTool : public SxHandleTool
 {
 public:
     // What the current press grabbed.
@@ -27,8 +27,6 @@ public:
         segmentSelectedAnother = 12
     };
 
-    // View pixels.
-    static constexpr float pickDistance = 25.0f;
     // Image pixels a drag from empty canvas goes before it makes a segment.
     static constexpr float newSegmentDistance = 10.0f;
     // Image pixels the whole segment must move before the owner hears of it.
@@ -57,11 +55,7 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
     void documentMouseUp(const juce::MouseEvent& event) override;
-    void documentMouseMove(const juce::MouseEvent& event) override;
-    void documentMouseDown(const juce::MouseEvent& event) override;
     void documentMouseDrag(const juce::MouseEvent& event) override;
-    void documentMouseEnter(const juce::MouseEvent& event) override;
-    void documentMouseExit(const juce::MouseEvent& event) override;
 
     // The owner's list; null without an owner or a list.
     SxSegmentList* getSegments() const;
@@ -76,14 +70,18 @@ public:
     // Paint the overlay while the frame's preview render runs.
     bool paintWhileRendering = false;
 
+protected:
+    void pressWithOnePointer(const juce::MouseEvent& event) override;
+    void dragWithOnePointer(const juce::MouseEvent& event) override;
+    void releaseWithOnePointer(const juce::MouseEvent& event) override;
+
 private:
     // The selected index when the list holds it, else -1.
     int validSelection() const;
     // Erases the selected segment and selects the last one, telling the owner.
     void eraseSelectedAndSelectLast();
-    SxPoint toImage(const juce::MouseEvent& event) const;
-    SxPoint toView(const SxPoint& imagePoint) const;
-    float usableZoom() const;
+    // The image point under the pointer's pixel.
+    SxPoint imagePointOf(const juce::MouseEvent& event) const;
     // The view area a segment (or, without one, the two points) covers, with
     // room for its knobs and button.
     juce::Rectangle<int> viewArea(const SxPoint& a, const SxPoint& b) const;
@@ -93,7 +91,6 @@ private:
     SxSegment selectedCopy;
     bool paused = false;
     int dragMode = segmentNothing;
-    bool gesture = false;
     SxPoint pressPoint, lastDragPoint;
     bool dragging = false;
 

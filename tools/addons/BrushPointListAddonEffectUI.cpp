@@ -1,6 +1,7 @@
 #include "BrushPointListAddonEffectUI.h"
 
 #include "AddonBrushOptions.h"
+#include "tools/addons/AddonToolRow.h"
 
 #include "core/SxPropertySet.h"
 #include "layers/Layer.h"
@@ -8,9 +9,7 @@
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
-#include "ui/kit/SxImageComponent.h"
 #include "ui/kit/SxInterfaceArt.h"
-#include "ui/kit/SxLabel.h"
 #include "ui/kit/SxLabelSliderPro.h"
 #include "ui/kit/SxLayoutComponent.h"
 #include "ui/kit/SxProBrushSizeSlider.h"
@@ -95,31 +94,8 @@ void BrushPointListAddonEffectUI::buildEffectPanel(SxLayoutComponent& layout)
     reset->addListener(owner);
     reset->setTooltip("Reset all paint strokes");
 
-    auto* caption = new SxLabel("toolsLabel", "Brushes");
-    caption->setFont(juce::Font(12.0f));
-    caption->setColour(juce::Label::textColourId, juce::Colour(250, 250, 250));
-    layout.addControl(caption, false);
-    caption->setBounds(2, 0, 190, 23);
-    caption->setJustificationType(juce::Justification::centredLeft);
-    layout.setSpaceBelow(caption, -22);
-
-    auto* row = new SxImageComponent("toolRow");
-    row->setImage(sxGetInterfaceArt("tool_divider_3"), juce::RectanglePlacement::centred);
-    setBoundsFromExpression(row, "-3, 15, left + 251, top + 47");
-    const std::pair<juce::Component*, const char*> placed[] = {
-        { brushOnTool.getComponent(), "62, 3, left + 24, top + 24" },
-        { brushOffTool.getComponent(), "114, 3, left + 24, top + 24" },
-        { reset, "167, 3, left + 24, top + 24" },
-    };
-    for (const auto& [child, bounds] : placed)
-    {
-        if (child == nullptr)
-            continue;
-        row->addAndMakeVisible(child);
-        setBoundsFromExpression(child, bounds);
-    }
-    layout.addControl(row, true);
-    layout.setSpaceAbove(row, 14);
+    addAddonToolRow(layout, "tool_divider_3",
+                    { { brushOnTool.getComponent(), 62 }, { brushOffTool.getComponent(), 114 }, { reset, 167 } });
 
     auto* size = new SxProBrushSizeSlider("manualBrushSizeSlider02", nullptr, "Brush Size");
     size->setRange(addonMinimumBrushSize, addonMaximumBrushSize, 1.0);

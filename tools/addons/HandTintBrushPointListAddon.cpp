@@ -13,12 +13,12 @@
 #include "layers/LayerFrame.h"
 #include "tools/SxBrushLineTool.h"
 #include "tools/addons/AddonBrushOptions.h"
+#include "tools/addons/AddonToolRow.h"
 #include "ui/kit/ColorHistoryAddon.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxColorPicker.h"
 #include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
-#include "ui/kit/SxImageComponent.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxLabel.h"
 #include "ui/kit/SxLabelSliderPro.h"
@@ -424,32 +424,11 @@ void HandTintBrushPointListAddon::fillToolTabOptions(SxTool& tool, Layer& owner)
 void HandTintBrushPointListAddon::buildToolRow(SxLayoutComponent& layout, Layer& owner)
 {
     auto* reset = hand_tint::makeResetButton(owner);
-    auto* caption = new SxLabel("toolsLabel", "Brushes");
-    caption->setFont(juce::Font(12.0f));
-    caption->setColour(juce::Label::textColourId, hand_tint::captionColour);
-    layout.addControl(caption, false);
-    caption->setBounds(2, 0, 190, 23);
-    caption->setJustificationType(juce::Justification::centredLeft);
-    layout.setSpaceBelow(caption, -22);
-
-    auto* row = new SxImageComponent("toolRow");
-    row->setImage(sxGetInterfaceArt("tool_divider_2or4"), juce::RectanglePlacement::centred);
-    setBoundsFromExpression(row, "-3, 15, left + 251, top + 47");
-    const std::pair<juce::Component*, const char*> placed[] = {
-        { paintTool.getComponent(), "33, 3, left + 24, top + 24" },
-        { eraseTool.getComponent(), "86, 3, left + 24, top + 24" },
-        { eyeDropperTool.getComponent(), "140, 3, left + 24, top + 24" },
-        { reset, "194, 3, left + 24, top + 24" },
-    };
-    for (const auto& [child, bounds] : placed)
-    {
-        if (child == nullptr)
-            continue;
-        row->addAndMakeVisible(child);
-        setBoundsFromExpression(child, bounds);
-    }
-    layout.addControl(row, true);
-    layout.setSpaceAbove(row, 14);
+    addAddonToolRow(layout, "tool_divider_2or4",
+                    { { paintTool.getComponent(), 33 },
+                      { eraseTool.getComponent(), 86 },
+                      { eyeDropperTool.getComponent(), 140 },
+                      { reset, 194 } });
 }
 
 void HandTintBrushPointListAddon::buildPages(Layer& owner)

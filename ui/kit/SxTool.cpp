@@ -182,6 +182,52 @@ void SxTool::documentMouseUp(const juce::MouseEvent&)
 }
 
 //==============================================================================
+// The two-pointer hand-off.
+
+void SxTool::handOffPress(const juce::MouseEvent& event)
+{
+    if (document == nullptr)
+        return;
+    if (document->getPointerSources().size() >= 2)
+    {
+        gestureActive = true;
+        SxTool::documentMouseDown(event);
+        return;
+    }
+    if (! gestureActive)
+        pressWithOnePointer(event);
+}
+
+void SxTool::handOffDrag(const juce::MouseEvent& event)
+{
+    if (document == nullptr)
+        return;
+    if (gestureActive || document->getPointerSources().size() >= 2)
+        SxTool::documentMouseDrag(event);
+    else
+        dragWithOnePointer(event);
+}
+
+void SxTool::handOffRelease(const juce::MouseEvent& event)
+{
+    if (document == nullptr)
+        return;
+    const bool pointersLeft = ! document->getPointerSources().empty();
+    if (! pointersLeft && ! gestureActive)
+    {
+        releaseWithOnePointer(event);
+        return;
+    }
+    SxTool::documentMouseUp(event);
+    if (! pointersLeft)
+        gestureActive = false;
+}
+
+void SxTool::pressWithOnePointer(const juce::MouseEvent&) {}
+void SxTool::dragWithOnePointer(const juce::MouseEvent&) {}
+void SxTool::releaseWithOnePointer(const juce::MouseEvent&) {}
+
+//==============================================================================
 void SxTool::buttonClicked(juce::Button* button)
 {
     if (button != this)

@@ -88,6 +88,19 @@ public:
     const SxPoint& getGestureMidpoint() const noexcept { return gestureMidpoint; }
 
 protected:
+    // The two-pointer hand-off of a tool whose own steps take one pointer;
+    // its mouse handlers call these. From a press with two or more pointers
+    // down until the last pointer goes up, every press, drag and release goes
+    // to the pinch above and none to the tool's own step. Nothing happens
+    // without a canvas.
+    void handOffPress(const juce::MouseEvent& event);
+    void handOffDrag(const juce::MouseEvent& event);
+    void handOffRelease(const juce::MouseEvent& event);
+    // The tool's own steps, called by the hand-off.
+    virtual void pressWithOnePointer(const juce::MouseEvent& event);
+    virtual void dragWithOnePointer(const juce::MouseEvent& event);
+    virtual void releaseWithOnePointer(const juce::MouseEvent& event);
+
     void applyButtonImages();
     void clearGesture() noexcept;
 
@@ -98,6 +111,8 @@ protected:
     juce::Image normalImage, overImage, downImage;
     SxPoint gestureMidpoint { 0.0f, 0.0f, 1.0f };
     float gestureDistance = 0.0f;
+    // Set by the hand-off while a pinch holds the pointer input.
+    bool gestureActive = false;
     bool active = false;
 
 private:

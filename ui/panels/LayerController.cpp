@@ -15,7 +15,7 @@
 #include "ui/kit/SxLabel.h"
 #include "ui/kit/SxPackedColour.h"
 #include "ui/kit/SxScroller.h"
-#include "ui/panels/LayerChangedDelegate.h"
+#include "layers/LayerChangedDelegate.h"
 #include "ui/panels/LayerControllerDelegate.h"
 #include "ui/panels/LayerItem.h"
 #include "ui/panels/LayerItemFactory.h"
@@ -749,6 +749,16 @@ void LayerController::duplicateSeveral(const juce::Array<LayerItem*>& sources)
 // Title-bar commands
 
 void LayerController::buttonClicked(juce::Button* button) { controlChanged(button); }
+
+void LayerController::selectNoLayer() { selectNoRow(); }
+void LayerController::selectLayer(Layer* layer, bool toggle) { selectRowForLayer(layer, toggle); }
+void LayerController::removeLayer(Layer* layer) { removeRowForLayer(layer); }
+
+void LayerController::removeSelectedLayers()
+{
+    if (hasWorkingImage())
+        removeSelected();
+}
 
 void LayerController::controlChanged(juce::Component* control)
 {

@@ -5,6 +5,7 @@
 #include "ui/kit/SxColorComponent.h"
 #include "ui/kit/SxComponentCallbacks.h"
 #include "ui/kit/SxPopoverComboBox.h"
+#include "layers/LayerSelection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,7 +37,8 @@ class SxScroller;
 class LayerController : public SxColorComponent,
                         public SxControlChangedCallback,
                         public juce::Button::Listener,
-                        public SxPopoverComboBoxCallback
+                        public SxPopoverComboBoxCallback,
+                        public LayerSelection
 {
 public:
     // Neither the stack, the delegate nor the frame is owned; any may be
@@ -70,6 +72,12 @@ public:
     // animation in progress ends first.
     virtual void rebuildRows();
     virtual void buildPanel();
+
+    // LayerSelection, through the rows.
+    void selectNoLayer() override;
+    void selectLayer(Layer* layer, bool toggle) override;
+    void removeLayer(Layer* layer) override;
+    void removeSelectedLayers() override;
 
     // Builds the panel on the first call, then rebuilds the rows.
     void updateComponent() override;

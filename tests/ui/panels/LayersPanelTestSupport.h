@@ -19,7 +19,7 @@
 #include "ui/kit/SxLabel.h"
 #include "ui/kit/SxScroller.h"
 #include "ui/panels/LayerCenterItem.h"
-#include "ui/panels/LayerChangedDelegate.h"
+#include "layers/LayerChangedDelegate.h"
 #include "ui/panels/LayerController.h"
 #include "ui/panels/LayerItem.h"
 #include "ui/panels/SubLayerItem.h"

@@ -3,7 +3,7 @@
 // real item. Selection through the panel, the rubber band, Ctrl, the group
 // box, Shift moves, edge drags, the editor click, reset, clone, nudging with
 // its delayed report, Delete and the button row inside the item.
-#include "ui/panels/SxLayerFunStuffPlacementTool.h"
+#include "tools/SxLayerFunStuffPlacementTool.h"
 
 #include "app/GenericAppDocument.h"
 #include "layers/SxBubbleItem.h"

@@ -1,4 +1,4 @@
-#include "SxLayerFunStuffPlacementTool.h"
+#include "tools/SxLayerFunStuffPlacementTool.h"
 
 #include "core/SxImageRgbaBytes.h"
 #include "layers/Layer.h"
@@ -8,7 +8,6 @@
 #include "tools/SxBrushTool.h"
 #include "tools/SxToolTabController.h"
 #include "ui/kit/SxComponent.h"
-#include "ui/panels/LayerController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +24,6 @@ namespace
     constexpr int layerFunFineNudges = 20;
     constexpr float layerFunFineStep = 1.0f;
     constexpr float layerFunCoarseStep = 5.0f;
-    const char* const layerFunRemoveLayerButton = "removeLayerButton";
     const char* const layerFunResetButton = "resetToolButton";
 
     // The four edge modes in handle order: top, bottom, left, right.
@@ -274,7 +272,7 @@ void SxLayerFunStuffPlacementTool::selectItemLayer(SxFunItem* item, bool extend)
         return;
     if (item == nullptr)
     {
-        layersPanel->selectNoRow();
+        layersPanel->selectNoLayer();
         return;
     }
     const auto all = gatherItems();
@@ -285,10 +283,10 @@ void SxLayerFunStuffPlacementTool::selectItemLayer(SxFunItem* item, bool extend)
     if (layer->isSelected())
     {
         if (extend)
-            layersPanel->selectRowForLayer(layer, true);
+            layersPanel->selectLayer(layer, true);
     }
     else
-        layersPanel->selectRowForLayer(layer, extend);
+        layersPanel->selectLayer(layer, extend);
     fitGroupBox(selectedOf(gatherItems()));
 }
 
@@ -312,7 +310,7 @@ void SxLayerFunStuffPlacementTool::removeSelectedItems()
     // The layers go with their items: the burst is reported first.
     finishNudgeBurst();
     for (const auto& entry : selectedOf(gatherItems()))
-        layersPanel->removeRowForLayer(entry.layer);
+        layersPanel->removeLayer(entry.layer);
     dropStaleItems();
     repaintDocument();
 }
@@ -413,8 +411,7 @@ bool SxLayerFunStuffPlacementTool::keyPressed(const juce::KeyPress& key)
     if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
     {
         finishNudgeBurst();
-        juce::ImageButton removeButton(layerFunRemoveLayerButton);
-        layersPanel->controlChanged(&removeButton);
+        layersPanel->removeSelectedLayers();
         dropStaleItems();
         return false;
     }
@@ -428,7 +425,7 @@ bool SxLayerFunStuffPlacementTool::keyPressed(const juce::KeyPress& key)
 
 void SxLayerFunStuffPlacementTool::nudgeSelection(int keyCode)
 {
-    if (usableScale() <= 0.0f)
+    if (usableZoom() <= 0.0f)
         return;
     if (! nudgeBurstActive)
     {
@@ -499,7 +496,7 @@ void SxLayerFunStuffPlacementTool::paintOver(juce::Graphics& g, const SxRect& im
         return;
     auto* canvas = getDocument();
     const auto all = gatherItems();
-    if (all.empty() || canvas == nullptr || usableScale() <= 0.0f)
+    if (all.empty() || canvas == nullptr || usableZoom() <= 0.0f)
         return;
 
     const bool pointerOver = canvas->isMouseOverOrDragging(true);
@@ -611,16 +608,11 @@ void SxLayerFunStuffPlacementTool::documentMouseDown(const juce::MouseEvent& eve
         return;
     }
     axisLock = axisFree;
-    const auto pointers = canvas->getPointerSources().size();
-    if (pointers >= 2)
-    {
-        gestureActive = true;
-        SxTool::documentMouseDown(event);
-        return;
-    }
-    if (pointers != 1 || gestureActive)
-        return;
+    SxFunStuffPlacementTool::documentMouseDown(event);
+}
 
+void SxLayerFunStuffPlacementTool::pressWithOnePointer(const juce::MouseEvent& event)
+{
     dragMode = funDragNone;
     movedSincePress = false;
     const auto all = gatherItems();
@@ -628,7 +620,7 @@ void SxLayerFunStuffPlacementTool::documentMouseDown(const juce::MouseEvent& eve
     pressSnapshotsByItem.clear();
     for (const auto& entry : selected)
         pressSnapshotsByItem[entry.item] = *entry.item;
-    if (all.empty() || usableScale() <= 0.0f)
+    if (all.empty() || usableZoom() <= 0.0f)
         return;
     pressPointView = pointerInView(event);
     const SxPoint p = toImage(pressPointView);
@@ -722,19 +714,12 @@ void SxLayerFunStuffPlacementTool::pressSingle(const ItemOnLayer& entry, const S
         nearestHandle = std::min(nearestHandle, handleDistance[h]);
     }
     float button[funButtonCount];
-    bool nearButton = false;
-    for (int kind = 0; kind < funButtonCount; ++kind)
-    {
-        button[kind] = distanceToButton(item, kind);
-        nearButton = nearButton || button[kind] < handleTolerance;
-    }
+    const bool nearButton = distancesToButtons(item, button);
     const bool inside = item->containsPoint(p);
     if (nearestHandle >= handleTolerance && ! nearButton && ! inside)
         return;
 
-    float a = std::min(nearestHandle, button[closeButtonKind]);
-    if (pointDistance(toView(item->corners[0]), toView(item->corners[3])) < smallItemSpan)
-        a = std::min(a, pointDistance(toView(item->centre), pressPointView));
+    const float a = nearestTarget(*item, nearestHandle, button[closeButtonKind]);
     const bool locked = item->flags.isCurrentlyLocked;
 
     fallThrough = false;
@@ -754,21 +739,7 @@ void SxLayerFunStuffPlacementTool::pressSingle(const ItemOnLayer& entry, const S
                 return;
             }
     }
-    if (button[closeButtonKind] < handleTolerance && a == button[closeButtonKind])
-        dragMode = funDragClose;
-    else if (button[lockOrEditButtonKind] < handleTolerance)
-        dragMode = item->flags.showLockButton ? funDragLock : funDragEdit;
-    else if (button[cloneButtonKind] < handleTolerance)
-        dragMode = funDragClone;
-    else if (button[resetButtonKind] < handleTolerance && ! locked)
-        dragMode = funDragReset;
-    else if (button[resetButtonKind] >= handleTolerance && ! locked && inside)
-    {
-        dragMode = funDragMove;
-        grabOffset = SxPoint(p.x - item->centre.x, p.y - item->centre.y, 1.0f);
-    }
-    else
-        fallThrough = true;
+    fallThrough = ! pressButtonOrInside(*item, button, a, inside, p);
 }
 
 void SxLayerFunStuffPlacementTool::pressCtrl(const std::vector<ItemOnLayer>& selected, const SxPoint& p,
@@ -825,7 +796,7 @@ float SxLayerFunStuffPlacementTool::dragMarginFor(const std::vector<ItemOnLayer>
 void SxLayerFunStuffPlacementTool::documentMouseDrag(const juce::MouseEvent& event)
 {
     auto* canvas = getDocument();
-    if (canvas == nullptr || usableScale() <= 0.0f)
+    if (canvas == nullptr || usableZoom() <= 0.0f)
         return;
     const SxPoint view = pointerInView(event);
     if (view.x != pressPointView.x || view.y != pressPointView.y)
@@ -842,13 +813,12 @@ void SxLayerFunStuffPlacementTool::documentMouseDrag(const juce::MouseEvent& eve
         repaintImageRect(grownForView(area, layerFunBandMargin));
         return;
     }
-    if (canvas->getPointerSources().size() >= 2)
-    {
-        SxTool::documentMouseDrag(event);
-        return;
-    }
-    if (gestureActive)
-        return;
+    SxFunStuffPlacementTool::documentMouseDrag(event);
+}
+
+void SxLayerFunStuffPlacementTool::dragWithOnePointer(const juce::MouseEvent& event)
+{
+    const SxPoint q = pointerInImage(event);
     const bool corner = layerFunIsCorner(dragMode);
     const int edge = layerFunEdgeHandle(dragMode);
     if (dragMode != funDragMove && ! corner && edge < 0)
@@ -905,11 +875,7 @@ void SxLayerFunStuffPlacementTool::moveOne(SxFunItem& item, const SxPoint& q, bo
         else if (axisLock == axisVertical)
             centre.x = start.x;
     }
-    const auto* image = getDocument()->getShownImage();
-    const bool outside = image != nullptr
-                         && (centre.x <= 0.0f || centre.x > (float) image->width || centre.y <= 0.0f
-                             || centre.y > (float) image->height);
-    if (! outside)
+    if (! leavesShownImage(centre))
         item.centre = centre;
     item.updateCorners();
 }
@@ -992,22 +958,23 @@ void SxLayerFunStuffPlacementTool::documentMouseUp(const juce::MouseEvent& event
         return;
     updateOptionPanelAndStrip((int) selectedOf(all).size());
 
-    const auto pointersLeft = canvas->getPointerSources().size();
-    const SxPoint view = pointerInView(event);
-    const bool click = ! movedSincePress && view.x == pressPointView.x && view.y == pressPointView.y;
     if (dragMode == dragRubberBand)
-        releaseRubberBand(event.mods.isCtrlDown());
-    else if (pointersLeft > 0 || gestureActive)
     {
-        if (pointersLeft == 1)
-            SxTool::documentMouseUp(event);
+        releaseRubberBand(event.mods.isCtrlDown());
+        if (canvas->getPointerSources().empty())
+            gestureActive = false;
     }
     else
-        releaseSelection(click);
-
-    if (pointersLeft == 0)
-        gestureActive = false;
+    {
+        SxFunStuffPlacementTool::documentMouseUp(event);
+    }
     dragMode = funDragNone;
+}
+
+void SxLayerFunStuffPlacementTool::releaseWithOnePointer(const juce::MouseEvent& event)
+{
+    const SxPoint view = pointerInView(event);
+    releaseSelection(! movedSincePress && view.x == pressPointView.x && view.y == pressPointView.y);
 }
 
 void SxLayerFunStuffPlacementTool::releaseRubberBand(bool ctrl)
@@ -1092,38 +1059,18 @@ void SxLayerFunStuffPlacementTool::releaseSelection(bool click)
 void SxLayerFunStuffPlacementTool::documentMouseMove(const juce::MouseEvent& event)
 {
     const auto all = gatherItems();
-    if (all.empty() || usableScale() <= 0.0f)
+    if (all.empty() || usableZoom() <= 0.0f)
         return;
     const SxPoint p = pointerInImage(event);
     if (! p.isFinite())
         return;
-    SxFunItem* found = nullptr;
-    for (int pass = 0; pass < 2 && found == nullptr; ++pass)
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-        {
-            auto* item = it->item;
-            if (item->flags.isCurrentlyLocked != (pass == 1) || ! isUsablePlacement(*item) || ! isLayerVisible(*it))
-                continue;
-            item->updateCorners();
-            if (item->containsPoint(p))
-            {
-                found = item;
-                break;
-            }
-        }
+    SxFunItem* found = topItemAt(itemsOf(all), p, [this, &all](const SxFunItem& item) {
+        const auto* entry = entryOf(all, &item);
+        return entry != nullptr && isLayerVisible(*entry);
+    });
     if (entryOf(all, hoverItem) == nullptr)
         hoverItem = nullptr;
-    if (found == hoverItem)
-        return;
-    SxRect area = SxRect::emptyStart;
-    for (auto* item : { hoverItem, found })
-        if (item != nullptr && isUsablePlacement(*item))
-            unionDirtyRect(area, item->getBoundingRect());
-    hoverItem = found;
-    if (area == SxRect::emptyStart)
-        return;
-    const float m = 5.0f * usableScale();
-    repaintImageRect({ area.left - m, area.top - m, area.right + m, area.bottom + m });
+    changeHoverItem(found);
 }
 
 void SxLayerFunStuffPlacementTool::documentMouseEnter(const juce::MouseEvent&) { repaintDocument(); }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "tools/SxFunStuffPlacementTool.h"
-#include "ui/panels/LayerChangedDelegate.h"
+#include "layers/LayerChangedDelegate.h"
+#include "layers/LayerSelection.h"
 
 #include <map>
 #include <vector>
 
 class Layer;
-class LayerController;
 class LayerManager;
 class SxToolTabController;
 
@@ -22,7 +22,7 @@ class SxToolTabController;
 // rubber band on empty canvas, nudges with the arrow keys (the burst reported
 // as final nudgeSettleMs after the last key goes up) and keeps a Shift move
 // on one axis. Items on hidden layers cannot be hovered, pressed or selected.
-// Without the stack or the layers panel it ignores every input and paints
+// Without the stack or the layers panel's selection it ignores every input and paints
 // nothing.
 class SxLayerFunStuffPlacementTool : public SxFunStuffPlacementTool,
                                      public LayerChangedDelegate
@@ -84,12 +84,16 @@ public:
     void buttonClicked(juce::Button* button) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
-    void documentMouseUp(const juce::MouseEvent& event) override;
+    // Hover: the item under the pointer; entering and leaving repaint.
     void documentMouseMove(const juce::MouseEvent& event) override;
-    void documentMouseDown(const juce::MouseEvent& event) override;
-    void documentMouseDrag(const juce::MouseEvent& event) override;
     void documentMouseEnter(const juce::MouseEvent& event) override;
     void documentMouseExit(const juce::MouseEvent& event) override;
+    // A press during a nudge burst takes nothing, a rubber band follows
+    // every drag and ends at the release, pinch or not; the rest is the
+    // base's hand-off.
+    void documentMouseDown(const juce::MouseEvent& event) override;
+    void documentMouseDrag(const juce::MouseEvent& event) override;
+    void documentMouseUp(const juce::MouseEvent& event) override;
     // The layer order is the stack's: both do nothing.
     void bringSelectedToFront() override;
     void sendSelectedToBack() override;
@@ -100,7 +104,8 @@ public:
     //==========================================================================
     // The owner's stack (bottom to top, the base first), read at every event.
     LayerManager* layers = nullptr;
-    LayerController* layersPanel = nullptr;
+    // The layers panel's selection.
+    LayerSelection* layersPanel = nullptr;
     // The frame's tool tab strip, rebuilt on layer changes when the frame
     // shows layer tools.
     SxToolTabController* toolTabStrip = nullptr;
@@ -109,6 +114,9 @@ public:
     int axisLock = axisFree;
 
 protected:
+    void pressWithOnePointer(const juce::MouseEvent& event) override;
+    void dragWithOnePointer(const juce::MouseEvent& event) override;
+    void releaseWithOnePointer(const juce::MouseEvent& event) override;
     void finishNudgeBurst() override;
     void dropStaleItems() override;
 

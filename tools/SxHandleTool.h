@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/SxGeometry.h"
+#include "ui/kit/SxTool.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The base of the canvas tools that edit what they draw over the image by
+// its handles: the floating buttons beside the selected handle, the mapping
+// between view and image points with the pick radius at the canvas zoom,
+// and the two-pointer hand-off, so that a subclass writes only its
+// one-pointer press, drag and release (SxTool's pressWithOnePointer and
+// friends).
+class SxHandleTool : public SxTool
+{
+public:
+    // The floating buttons, by kind.
+    enum FloatingButton
+    {
+        deleteButton = 0,
+        editButton = 1,
+        cloneButton = 2,
+        resetButton = 3
+    };
+
+    // View pixels at zoom 1 within which a press picks a handle; image
+    // pixels are this divided by the zoom.
+    static constexpr float pickRadiusAtZoomOne = 25.0f;
+    // The side of a floating button's square, view pixels.
+    static constexpr float floatingButtonSide = 22.0f;
+
+    using SxTool::SxTool;
+
+    void documentMouseDown(const juce::MouseEvent& event) override;
+    void documentMouseDrag(const juce::MouseEvent& event) override;
+    void documentMouseUp(const juce::MouseEvent& event) override;
+
+    // The picture of a floating button; none for another kind.
+    static juce::Image floatingButtonImage(int kind);
+    // The square of a floating button around a view anchor: clone right of
+    // it, edit left of it, delete above the two with edit shown and in
+    // edit's place without it; the anchor's own square for another kind.
+    static juce::Rectangle<float> floatingButtonSquare(const SxPoint& anchor, int kind, bool editShown) noexcept;
+
+protected:
+    // The canvas zoom when it is usable (finite, above 0), else 0.
+    float usableZoom() const;
+    // pickRadiusAtZoomOne in image pixels; 0 without a usable zoom, so that
+    // nothing is picked.
+    float pickRadius() const;
+    // Without a canvas both give the point back.
+    SxPoint toView(const SxPoint& imagePoint) const;
+    SxPoint toImage(const SxPoint& viewPoint) const;
+    // The pointer's view position, unrounded.
+    static SxPoint viewPointOf(const juce::MouseEvent& event) noexcept;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE(SxHandleTool)
+};
