@@ -18,8 +18,8 @@
 #include "gpu/ops/StrokePassOps.h"
 #include "gpu/ops/StructureTensorAngles.h"
 #include "gpu/ops/UnsharpMaskOps.h"
-#include "imaging/effects/SxTessarynCpuColour.h"
-#include "imaging/effects/SxTessarynCpuKernels.h"
+#include "imaging/effect/SxTessarynCpuKernels.h"
+#include "imaging/effect/detail/SxTessarynCpuColour.h"
 
 #include <juce_graphics/juce_graphics.h>
 

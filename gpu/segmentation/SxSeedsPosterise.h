@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SxSmartPtr.h"
-#include "imaging/effects/SxPalette.h"
+#include "imaging/colour/SxPalette.h"
 
 class SxImageRgbaBytes;
 

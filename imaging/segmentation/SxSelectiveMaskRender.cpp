@@ -4,12 +4,12 @@
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxRandom.h"
-#include "imaging/effects/SxLevels.h"
 #include "imaging/strokes/SelectMaskData.h"
 #include "imaging/strokes/SxBrush.h"
 #include "imaging/strokes/SxBrushDabs.h"
 #include "imaging/strokes/SxDabPlacement.h"
 #include "imaging/strokes/SxMaskTracing.h"
+#include "imaging/tone/SxLevels.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

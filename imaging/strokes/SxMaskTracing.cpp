@@ -1,7 +1,7 @@
 #include "SxMaskTracing.h"
 
 #include "core/SxImageAlphaByte.h"
-#include "imaging/effects/SxParallelBands.h"
+#include "imaging/raster/SxParallelBands.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,7 +1,7 @@
 #include "TessarynCpuOperations.h"
 
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxTessarynCpuKernels.h"
+#include "imaging/effect/SxTessarynCpuKernels.h"
 
 TessarynCpuOperations& TessarynCpuOperations::instance()
 {

@@ -3,7 +3,7 @@
 #include "TessarynRenderOperations.h"
 
 // The CPU road: the same arithmetic as the GPU road over plain memory
-// (imaging/effects/SxTessarynCpuKernels.h), in bands on OpenCV's threads. It
+// (imaging/effect/SxTessarynCpuKernels.h), in bands on OpenCV's threads. It
 // takes no GL lock and needs no GL context.
 class TessarynCpuOperations : public TessarynRenderOperations
 {

@@ -4,7 +4,7 @@
 #include "layers/effect/TessarynGpuOperations.h"
 
 #include "gpu/GPUImageOpenGLESContext.h"
-#include "tests/imaging/effects/CpuBandRowsOverride.h"
+#include "tests/imaging/effect/CpuBandRowsOverride.h"
 
 #include <gtest/gtest.h>
 
