@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
 #include <new>
 
 namespace tessarynCpuKernels
@@ -36,22 +34,12 @@ namespace tessarynCpuKernels
         return true;
     }
 
-    void applyThreadLimit()
-    {
-        static std::once_flag applied;
-        std::call_once(applied, [] {
-            if (std::getenv("TESSARYN_THREADS") != nullptr)
-                cv::setNumThreads(sxTessarynThreadCount());
-        });
-    }
-
     // Runs work, which writes into the caller's raster only once every
     // working raster it needs is had; false, with the reason stated, when one
     // cannot be had.
     template <typename Work>
     bool runGuarded(const char* operation, Work&& work)
     {
-        applyThreadLimit();
         try
         {
             return work();
@@ -378,16 +366,10 @@ namespace tessarynCpuKernels
     }
 }
 
-int sxTessarynThreadCount()
+void setTessarynCpuThreads(int count)
 {
-    if (const char* text = std::getenv("TESSARYN_THREADS"))
-    {
-        char* end = nullptr;
-        const long count = std::strtol(text, &end, 10);
-        if (end != text && *end == '\0' && count >= 1 && count <= 1024)
-            return (int) count;
-    }
-    return cv::getNumThreads();
+    if (count >= 1)
+        cv::setNumThreads(count);
 }
 
 void setCpuBandRowsOverride(int rows) noexcept

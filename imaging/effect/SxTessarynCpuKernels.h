@@ -8,7 +8,7 @@ class SxImageRgbaBytes;
 // per-pixel arithmetic in single-precision floats, bilinear reads at texel
 // centres clamped to the edge, and 8-bit storage between the stages where the
 // GPU stores 8 bits. They take no GL lock and need no GL context; the work is
-// split into bands on OpenCV's thread pool (see sxTessarynThreadCount).
+// split into bands on OpenCV's thread pool (see setTessarynCpuThreads).
 //
 // Each answers true on success, also for an image of width or height 0. A
 // setting or an argument its GPU form refuses answers false with the image
@@ -59,9 +59,11 @@ bool applySaturateContrastGammaCpu(SxImageRgbaBytes& image, float saturation, fl
 // alpha kept. In bands on a tall image (see applyUnsharpMaskChannelCpu).
 bool applyUnsharpMaskCpu(SxImageRgbaBytes& image, float radius, float amount);
 
-// The threads the kernels use: the TESSARYN_THREADS environment variable when
-// it holds a whole number of at least 1, else OpenCV's own count.
-int sxTessarynThreadCount();
+// Bounds the threads the kernels split their bands over to count: OpenCV's
+// pool, so for the whole process. A count below 1 leaves OpenCV's own count.
+// The caller chooses it before the first kernel runs (the effect's CPU road
+// from TESSARYN_THREADS, layers/effect/TessarynCpuOperations.h).
+void setTessarynCpuThreads(int count);
 
 // Test hook: with rows of at least 1, the stroke passes and the unsharp masks
 // work in bands of that many rows (the last one shorter) on every image,

@@ -555,3 +555,18 @@ TEST(TessarynCpuKernels, FieldsOfTheImageShapeAreTakenAndOthersRefused)
         EXPECT_TRUE(reason.contains("not made for a source of 200 x 100")) << reason;
     }
 }
+
+// The caller's thread count bounds OpenCV's pool, which the kernels split
+// their bands over; a count below 1 leaves the pool as it is.
+TEST(TessarynCpuKernels, TheCallersThreadCountBoundsTheirPool)
+{
+    const int threadsBefore = cv::getNumThreads();
+    setTessarynCpuThreads(2);
+    EXPECT_EQ(cv::getNumThreads(), 2);
+    for (int ignored : { 0, -1 })
+    {
+        setTessarynCpuThreads(ignored);
+        EXPECT_EQ(cv::getNumThreads(), 2) << ignored;
+    }
+    cv::setNumThreads(threadsBefore);
+}
