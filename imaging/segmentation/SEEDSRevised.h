@@ -10,8 +10,14 @@
 
 class SxImageRgbaBytes;
 
-// Superpixels by energy-driven sampling over a Lab copy of the image (made on
-// the GPU by the constructor). A regular grid of superpixels, each a pyramid
+// Turns an image, in place, into the 8-bit Lab encoding the superpixels read
+// (lightness in the red byte, as convertRgbToLabGpu in gpu/ops/LabOps.h
+// writes it); false when it cannot. The program's is the GPU's
+// (gpu/segmentation/SxSeedsLab.h).
+using SxLabConversion = std::function<bool(SxImageRgbaBytes& image)>;
+
+// Superpixels by energy-driven sampling over a Lab copy of the image (made by
+// the constructor through the caller's conversion). A regular grid of superpixels, each a pyramid
 // of rectangular blocks, is refined from coarse to fine: whole blocks move to
 // a neighbouring superpixel when their colour histogram matches it better,
 // level by level, then single pixels move. Every move keeps the superpixel
@@ -22,18 +28,18 @@ class SxImageRgbaBytes;
 // 2^(l-1))) columns, the last row and column absorbing the remainder. A
 // superpixel's label is its grid row x superpixel columns + column.
 //
-// When the Lab copy cannot be made (no GPU, an empty image) the object is not
+// When the Lab copy cannot be made (the conversion fails, an empty image) the object is not
 // ready: initialize and iterate do nothing and there are no labels. An image
 // too small for the asked levels gets fewer levels, down to one superpixel
 // covering the image.
 class SEEDSRevised
 {
 public:
-    SEEDSRevised(const SxImageRgbaBytes& image, int levels, int minimumBlockWidth, int minimumBlockHeight, int bins,
-                 int neighbourhoodSize, float minimumConfidence);
+    SEEDSRevised(const SxImageRgbaBytes& image, const SxLabConversion& toLab, int levels, int minimumBlockWidth,
+                 int minimumBlockHeight, int bins, int neighbourhoodSize, float minimumConfidence);
     // Block size and levels chosen to come nearest to the desired count.
-    SEEDSRevised(const SxImageRgbaBytes& image, int desiredSuperpixels, int bins, int neighbourhoodSize,
-                 float minimumConfidence);
+    SEEDSRevised(const SxImageRgbaBytes& image, const SxLabConversion& toLab, int desiredSuperpixels, int bins,
+                 int neighbourhoodSize, float minimumConfidence);
     virtual ~SEEDSRevised();
     SEEDSRevised(const SEEDSRevised&) = delete;
     SEEDSRevised& operator=(const SEEDSRevised&) = delete;
@@ -130,7 +136,7 @@ private:
     const Neighbour* bestNeighbour(int row, int column, const std::array<Neighbour, 4>& neighbours,
                                    const std::function<float(const Neighbour&, int label)>& score);
 
-    void makeWorkingImage(const SxImageRgbaBytes& image);
+    void makeWorkingImage(const SxImageRgbaBytes& image, const SxLabConversion& toLab);
     void chooseParameters(int desiredSuperpixels) noexcept;
     void fitGridToImage() noexcept;
     void initializeLabels();

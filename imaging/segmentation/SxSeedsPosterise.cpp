@@ -52,10 +52,10 @@ namespace SxSeedsPosteriseDetail
     // Segments the image with the posterise settings or the caller's; false
     // when the Lab copy could not be made.
     template <typename Paint>
-    bool segmentAndPaint(SxImageRgbaBytes& image, int superpixels, int iterations, int bins, int neighbourhood,
-                         float confidence, float weight, Paint&& paint)
+    bool segmentAndPaint(SxImageRgbaBytes& image, const SxLabConversion& toLab, int superpixels, int iterations,
+                         int bins, int neighbourhood, float confidence, float weight, Paint&& paint)
     {
-        SEEDSRevisedMeanPixels seeds(image, superpixels, bins, neighbourhood, confidence, weight);
+        SEEDSRevisedMeanPixels seeds(image, toLab, superpixels, bins, neighbourhood, confidence, weight);
         if (! seeds.isReady())
             return false;
         seeds.initialize();
@@ -68,8 +68,8 @@ namespace SxSeedsPosteriseDetail
 }
 
 
-void seedsPosterise(const SxImageRgbaBytes& source, SxOwned<SxImageRgbaBytes>& output, float width, float height,
-                    SxPackedPalette& palette, int superpixels, int colours)
+void seedsPosterise(const SxImageRgbaBytes& source, const SxLabConversion& toLab, SxOwned<SxImageRgbaBytes>& output,
+                    float width, float height, SxPackedPalette& palette, int superpixels, int colours)
 {
     output.reset();
     if (! source.isValid())
@@ -78,7 +78,7 @@ void seedsPosterise(const SxImageRgbaBytes& source, SxOwned<SxImageRgbaBytes>& o
     if (copy == nullptr || ! copy->isValid())
         return;
     const SxPackedPalette learnt = colours > 1 ? SxSeedsPosteriseDetail::learnSortedPalette(source, colours) : SxPackedPalette {};
-    const bool painted = SxSeedsPosteriseDetail::segmentAndPaint(*copy, superpixels, SxSeedsPosteriseDetail::posteriseIterations, SxSeedsPosteriseDetail::posteriseBins,
+    const bool painted = SxSeedsPosteriseDetail::segmentAndPaint(*copy, toLab, superpixels, SxSeedsPosteriseDetail::posteriseIterations, SxSeedsPosteriseDetail::posteriseBins,
                                          SxSeedsPosteriseDetail::posteriseNeighbourhood, SxSeedsPosteriseDetail::posteriseConfidence, SxSeedsPosteriseDetail::posteriseSpatialWeight,
                                          [&](SEEDSRevised& seeds) { paintLabelsMean(seeds.getLabels(), *copy); });
     if (! painted)
@@ -125,10 +125,10 @@ void mapToNearestPaletteEntry(SxImageRgbaBytes& image, const SxPackedPalette& pa
     }
 }
 
-void seedsRandomColors(SxImageRgbaBytes& image, int superpixels, int iterations, int bins, int neighbourhoodSize,
-                       float minimumConfidence, float spatialWeight)
+void seedsRandomColors(SxImageRgbaBytes& image, const SxLabConversion& toLab, int superpixels, int iterations,
+                       int bins, int neighbourhoodSize, float minimumConfidence, float spatialWeight)
 {
-    SxSeedsPosteriseDetail::segmentAndPaint(image, superpixels, iterations, bins, neighbourhoodSize, minimumConfidence, spatialWeight,
+    SxSeedsPosteriseDetail::segmentAndPaint(image, toLab, superpixels, iterations, bins, neighbourhoodSize, minimumConfidence, spatialWeight,
                     [&](SEEDSRevised& seeds) {
                         std::vector<int32_t> labels(seeds.getLabels(),
                                                     seeds.getLabels() + (size_t) image.width * (size_t) image.height);
@@ -137,9 +137,9 @@ void seedsRandomColors(SxImageRgbaBytes& image, int superpixels, int iterations,
                     });
 }
 
-void seedsMeanColors(SxImageRgbaBytes& image, int superpixels, int iterations, int bins, int neighbourhoodSize,
-                     float minimumConfidence, float spatialWeight)
+void seedsMeanColors(SxImageRgbaBytes& image, const SxLabConversion& toLab, int superpixels, int iterations,
+                     int bins, int neighbourhoodSize, float minimumConfidence, float spatialWeight)
 {
-    SxSeedsPosteriseDetail::segmentAndPaint(image, superpixels, iterations, bins, neighbourhoodSize, minimumConfidence, spatialWeight,
+    SxSeedsPosteriseDetail::segmentAndPaint(image, toLab, superpixels, iterations, bins, neighbourhoodSize, minimumConfidence, spatialWeight,
                     [&](SEEDSRevised& seeds) { paintLabelsMean(seeds.getLabels(), image); });
 }

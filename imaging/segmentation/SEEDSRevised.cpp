@@ -1,8 +1,6 @@
 #include "SEEDSRevised.h"
 
 #include "core/SxImageRgbaBytes.h"
-#include "gpu/GPUImageOpenGLESContext.h"
-#include "gpu/ops/LabOps.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,43 +32,38 @@ namespace SxSeedsDetail
 }
 
 
-SEEDSRevised::SEEDSRevised(const SxImageRgbaBytes& image, int levelCount, int blockWidth, int blockHeight,
-                           int binCount, int neighbourhood, float confidence)
+SEEDSRevised::SEEDSRevised(const SxImageRgbaBytes& image, const SxLabConversion& toLab, int levelCount,
+                           int blockWidth, int blockHeight, int binCount, int neighbourhood, float confidence)
     : neighbourhoodSize(neighbourhood), minimumConfidence(confidence)
 {
     setNumberOfLevels(levelCount);
     setMinimumBlockSize(blockWidth, blockHeight);
     setNumberOfBins(binCount);
-    makeWorkingImage(image);
+    makeWorkingImage(image, toLab);
     fitGridToImage();
 }
 
-SEEDSRevised::SEEDSRevised(const SxImageRgbaBytes& image, int desiredSuperpixels, int binCount, int neighbourhood,
-                           float confidence)
+SEEDSRevised::SEEDSRevised(const SxImageRgbaBytes& image, const SxLabConversion& toLab, int desiredSuperpixels,
+                           int binCount, int neighbourhood, float confidence)
     : neighbourhoodSize(neighbourhood), minimumConfidence(confidence)
 {
     setNumberOfBins(binCount);
-    makeWorkingImage(image);
+    makeWorkingImage(image, toLab);
     chooseParameters(desiredSuperpixels);
     fitGridToImage();
 }
 
 SEEDSRevised::~SEEDSRevised() = default;
 
-void SEEDSRevised::makeWorkingImage(const SxImageRgbaBytes& image)
+void SEEDSRevised::makeWorkingImage(const SxImageRgbaBytes& image, const SxLabConversion& toLab)
 {
-    if (! image.isValid())
+    if (! image.isValid() || ! toLab)
         return;
     SxOwned<SxImageRgbaBytes> copy(new SxImageRgbaBytes(image.width, image.height));
     if (! copy->isValid())
         return;
     copy->copyPixelsFrom(image);
-    bool converted;
-    {
-        const juce::ScopedLock lock(gpuRenderLock);
-        converted = convertRgbToLabGpu(*copy);
-    }
-    if (! converted)
+    if (! toLab(*copy))
         return;
     workingImage = std::move(copy);
     width = image.width;

@@ -13,10 +13,11 @@ class SEEDSRevisedMeanPixels : public SEEDSRevised
 {
 public:
     // Note the argument order: block size before bins and levels.
-    SEEDSRevisedMeanPixels(const SxImageRgbaBytes& image, int minimumBlockWidth, int minimumBlockHeight, int bins,
-                           int levels, int neighbourhoodSize, float minimumConfidence, float spatialWeight);
-    SEEDSRevisedMeanPixels(const SxImageRgbaBytes& image, int desiredSuperpixels, int bins, int neighbourhoodSize,
+    SEEDSRevisedMeanPixels(const SxImageRgbaBytes& image, const SxLabConversion& toLab, int minimumBlockWidth,
+                           int minimumBlockHeight, int bins, int levels, int neighbourhoodSize,
                            float minimumConfidence, float spatialWeight);
+    SEEDSRevisedMeanPixels(const SxImageRgbaBytes& image, const SxLabConversion& toLab, int desiredSuperpixels,
+                           int bins, int neighbourhoodSize, float minimumConfidence, float spatialWeight);
     ~SEEDSRevisedMeanPixels() override;
 
     // The block levels, then the means, then the pixel sweeps.

@@ -2,17 +2,19 @@
 
 #include <algorithm>
 
-SEEDSRevisedMeanPixels::SEEDSRevisedMeanPixels(const SxImageRgbaBytes& image, int minimumBlockWidth,
-                                               int minimumBlockHeight, int bins, int levels, int neighbourhood,
-                                               float minimumConfidence, float weight)
-    : SEEDSRevised(image, levels, minimumBlockWidth, minimumBlockHeight, bins, neighbourhood, minimumConfidence),
+SEEDSRevisedMeanPixels::SEEDSRevisedMeanPixels(const SxImageRgbaBytes& image, const SxLabConversion& toLab,
+                                               int minimumBlockWidth, int minimumBlockHeight, int bins, int levels,
+                                               int neighbourhood, float minimumConfidence, float weight)
+    : SEEDSRevised(image, toLab, levels, minimumBlockWidth, minimumBlockHeight, bins, neighbourhood,
+                   minimumConfidence),
       spatialWeight(weight)
 {
 }
 
-SEEDSRevisedMeanPixels::SEEDSRevisedMeanPixels(const SxImageRgbaBytes& image, int desiredSuperpixels, int bins,
-                                               int neighbourhood, float minimumConfidence, float weight)
-    : SEEDSRevised(image, desiredSuperpixels, bins, neighbourhood, minimumConfidence), spatialWeight(weight)
+SEEDSRevisedMeanPixels::SEEDSRevisedMeanPixels(const SxImageRgbaBytes& image, const SxLabConversion& toLab,
+                                               int desiredSuperpixels, int bins, int neighbourhood,
+                                               float minimumConfidence, float weight)
+    : SEEDSRevised(image, toLab, desiredSuperpixels, bins, neighbourhood, minimumConfidence), spatialWeight(weight)
 {
 }
 
