@@ -12,26 +12,26 @@ class SxImageRgbaBytes;
 
 // Turns an image, in place, into the 8-bit Lab encoding the superpixels read
 // (lightness in the red byte, as convertRgbToLabGpu in gpu/ops/LabOps.h
-// writes it); false when it cannot. The program's is the GPU's
+// writes it); false when it cannot. The GPU form is convertRgbToLabForSeeds
 // (gpu/segmentation/SxSeedsLab.h).
 using SxLabConversion = std::function<bool(SxImageRgbaBytes& image)>;
 
 // Superpixels by energy-driven sampling over a Lab copy of the image (made by
-// the constructor through the caller's conversion). A regular grid of superpixels, each a pyramid
-// of rectangular blocks, is refined from coarse to fine: whole blocks move to
-// a neighbouring superpixel when their colour histogram matches it better,
-// level by level, then single pixels move. Every move keeps the superpixel
-// locally connected.
+// the constructor through the caller's conversion). A regular grid of
+// superpixels, each a pyramid of rectangular blocks, is refined from coarse to
+// fine: whole blocks move to a neighbouring superpixel when their colour
+// histogram matches it better, level by level, then single pixels move. Every
+// move keeps the superpixel locally connected.
 //
 // Level 1 holds the smallest blocks, level L the superpixels; the grid of
 // level l has floor(height / (bh x 2^(l-1))) rows and floor(width / (bw x
 // 2^(l-1))) columns, the last row and column absorbing the remainder. A
 // superpixel's label is its grid row x superpixel columns + column.
 //
-// When the Lab copy cannot be made (the conversion fails, an empty image) the object is not
-// ready: initialize and iterate do nothing and there are no labels. An image
-// too small for the asked levels gets fewer levels, down to one superpixel
-// covering the image.
+// When the Lab copy cannot be made (no conversion, a failed one, an empty
+// image) the object is not ready: initialize and iterate do nothing and there
+// are no labels. An image too small for the asked levels gets fewer levels,
+// down to one superpixel covering the image.
 class SEEDSRevised
 {
 public:
