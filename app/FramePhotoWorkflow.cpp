@@ -18,7 +18,7 @@
 #include "core/SxPropertySet.h"
 #include "core/SxResampling.h"
 #include "core/SxImageStorage.h"
-#include "imaging/effects/SxBandedImageOps.h"
+#include "imaging/raster/SxBandedImageOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "layers/SxBrushToolCallback.h"

@@ -20,10 +20,10 @@
 #include "bench/support/PeerTiming.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxFilterBlocks.h"
-#include "imaging/effects/SxHistogramMedian.h"
-#include "imaging/effects/SxMaskedBlends.h"
-#include "imaging/effects/SxToneEffects.h"
+#include "imaging/blend/SxMaskedBlends.h"
+#include "imaging/blur/SxHistogramMedian.h"
+#include "imaging/tone/SxFilterBlocks.h"
+#include "imaging/tone/SxToneEffects.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

@@ -3,11 +3,11 @@
 // and of the split-half render against one band on one thread.
 
 #include "layers/Layer.h"
-#include "imaging/effects/LayerBlendModes.h"
+#include "imaging/blend/LayerBlendModes.h"
 #include "layers/SplitHalfRender.h"
 
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxBoxBlur.h"
+#include "imaging/blur/SxBoxBlur.h"
 
 #include <benchmark/benchmark.h>
 

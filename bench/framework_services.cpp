@@ -1,7 +1,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxResourceArchive.h"
 #include "app/GenericAppComponent.h"
-#include "imaging/effects/SxAnisotropicSmoothing.h"
+#include "imaging/blur/SxAnisotropicSmoothing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -23,7 +23,7 @@
 #include "gpu/ops/GuidedSmoothingOps.h"
 #include "gpu/ops/StructureTensorAngles.h"
 #include "gpu/ops/TensorSmoothingOps.h"
-#include "imaging/effects/SxAnisotropicSmoothing.h"
+#include "imaging/blur/SxAnisotropicSmoothing.h"
 
 #include <benchmark/benchmark.h>
 

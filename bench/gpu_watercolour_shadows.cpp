@@ -21,8 +21,8 @@
 #include "gpu/ops/RegionMaskOps.h"
 #include "gpu/ops/ShadowOps.h"
 #include "gpu/ops/WetPaintOps.h"
-#include "imaging/strokes/FloatPlane.h"
-#include "imaging/strokes/SxShading.h"
+#include "imaging/raster/FloatPlane.h"
+#include "imaging/relief/SxShading.h"
 
 #include <benchmark/benchmark.h>
 

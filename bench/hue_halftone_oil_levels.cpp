@@ -14,11 +14,11 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxHalftone.h"
-#include "imaging/effects/SxHueRangeAdjustment.h"
-#include "imaging/effects/SxLevels.h"
-#include "imaging/effects/SxOilPaint.h"
-#include "imaging/effects/SxScatterPixels.h"
+#include "imaging/texture/SxHalftone.h"
+#include "imaging/colour/SxHueRangeAdjustment.h"
+#include "imaging/tone/SxLevels.h"
+#include "imaging/blur/SxOilPaint.h"
+#include "imaging/texture/SxScatterPixels.h"
 #include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>

@@ -15,13 +15,13 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxImageRgbaFloat.h"
-#include "imaging/effects/SxBoxBlur.h"
-#include "imaging/effects/SxFractionalBlur.h"
-#include "imaging/effects/SxLabImages.h"
-#include "imaging/effects/SxMaskGaussianBlur.h"
-#include "imaging/effects/SxMotionBlur.h"
-#include "imaging/effects/SxStackBlur.h"
-#include "imaging/strokes/FloatPlane.h"
+#include "imaging/blur/SxBoxBlur.h"
+#include "imaging/blur/SxFractionalBlur.h"
+#include "imaging/blur/SxMaskGaussianBlur.h"
+#include "imaging/blur/SxMotionBlur.h"
+#include "imaging/blur/SxStackBlur.h"
+#include "imaging/colour/SxLabImages.h"
+#include "imaging/raster/FloatPlane.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

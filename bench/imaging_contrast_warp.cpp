@@ -13,8 +13,8 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxLocalContrast.h"
-#include "imaging/effects/WarpField.h"
+#include "imaging/tone/SxLocalContrast.h"
+#include "imaging/strokes/WarpField.h"
 #include "bench/support/BenchRasters.h"
 #include "bench/support/PeerTiming.h"
 

@@ -9,8 +9,8 @@
 // figures compare like with like on a busy machine.
 
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxBrightnessContrast.h"
-#include "imaging/effects/SxFractalNoise.h"
+#include "imaging/tone/SxBrightnessContrast.h"
+#include "imaging/texture/SxFractalNoise.h"
 #include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>

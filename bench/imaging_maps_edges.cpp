@@ -10,12 +10,12 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxAntialiasedGrow.h"
-#include "imaging/effects/SxEdgeOutline.h"
-#include "imaging/effects/SxMaskGrow.h"
-#include "imaging/effects/SxSkeleton.h"
-#include "imaging/effects/SxSusanEdges.h"
-#include "imaging/effects/SxThresholdMaps.h"
+#include "imaging/mask/SxAntialiasedGrow.h"
+#include "imaging/mask/SxEdgeOutline.h"
+#include "imaging/mask/SxMaskGrow.h"
+#include "imaging/mask/SxSkeleton.h"
+#include "imaging/mask/SxSusanEdges.h"
+#include "imaging/mask/SxThresholdMaps.h"
 #include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>

@@ -10,9 +10,9 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxGrain.h"
-#include "imaging/effects/SxMedianFilter.h"
-#include "imaging/effects/SxUnsharpMask.h"
+#include "imaging/texture/SxGrain.h"
+#include "imaging/blur/SxMedianFilter.h"
+#include "imaging/blur/SxUnsharpMask.h"
 #include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>

@@ -14,11 +14,11 @@
 #include "bench/support/BenchRasters.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxCImgFilters.h"
-#include "imaging/effects/SxColourSelections.h"
-#include "imaging/effects/SxMaskThresholds.h"
-#include "imaging/effects/SxPencilSketch.h"
-#include "imaging/effects/SxTensorSmoothing.h"
+#include "imaging/blur/SxCImgFilters.h"
+#include "imaging/colour/SxColourSelections.h"
+#include "imaging/mask/SxMaskThresholds.h"
+#include "imaging/strokes/SxPencilSketch.h"
+#include "imaging/strokes/SxTensorSmoothing.h"
 #include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>

@@ -19,13 +19,13 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxUtilities.h"
 #include "gpu/ops/ShadowOps.h"
-#include "imaging/effects/SxPaperEdge.h"
-#include "imaging/strokes/FloatPlane.h"
-#include "imaging/strokes/SxHeightDisplacement.h"
-#include "imaging/strokes/SxMaterial.h"
-#include "imaging/strokes/SxPaperCreases.h"
-#include "imaging/strokes/SxPaperFoldOver.h"
-#include "imaging/strokes/SxShading.h"
+#include "imaging/raster/FloatPlane.h"
+#include "imaging/relief/SxHeightDisplacement.h"
+#include "imaging/relief/SxMaterial.h"
+#include "imaging/relief/SxPaperCreases.h"
+#include "imaging/relief/SxPaperEdge.h"
+#include "imaging/relief/SxPaperFoldOver.h"
+#include "imaging/relief/SxShading.h"
 
 #include <juce_core/juce_core.h>
 

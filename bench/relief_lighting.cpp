@@ -16,11 +16,11 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/strokes/FloatPlane.h"
-#include "imaging/strokes/SxDropShadows.h"
-#include "imaging/strokes/SxEmbossLighting.h"
-#include "imaging/strokes/SxMaterial.h"
-#include "imaging/strokes/SxShading.h"
+#include "imaging/raster/FloatPlane.h"
+#include "imaging/relief/SxDropShadows.h"
+#include "imaging/relief/SxEmbossLighting.h"
+#include "imaging/relief/SxMaterial.h"
+#include "imaging/relief/SxShading.h"
 #include "bench/support/PeerTiming.h"
 
 #include <juce_core/juce_core.h>

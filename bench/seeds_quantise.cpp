@@ -16,9 +16,10 @@
 #include "bench/support/SegmentationBench.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageOpenGLESContext.h"
-#include "gpu/segmentation/SEEDSRevisedMeanPixels.h"
-#include "gpu/segmentation/SxSeedsPosterise.h"
+#include "gpu/segmentation/SxSeedsLab.h"
+#include "imaging/segmentation/SEEDSRevisedMeanPixels.h"
 #include "imaging/segmentation/SxPaletteQuantisation.h"
+#include "imaging/segmentation/SxSeedsPosterise.h"
 
 #include <juce_core/juce_core.h>
 
@@ -44,7 +45,7 @@ namespace
         for (auto _ : state)
         {
             ours += bench::millisecondsOf([&] {
-                SEEDSRevisedMeanPixels seeds(photo, wanted, 5, 1, 0.1f, 0.25f);
+                SEEDSRevisedMeanPixels seeds(photo, convertRgbToLabForSeeds, wanted, 5, 1, 0.1f, 0.25f);
                 seeds.initialize();
                 seeds.iterate(2);
                 superpixels = seeds.getNumberOfSuperpixels();
@@ -128,7 +129,7 @@ namespace
         {
             SxPackedPalette palette;
             SxOwned<SxImageRgbaBytes> output;
-            seedsPosterise(photo, output, (float) photo.width, (float) photo.height, palette, 1000, 8);
+            seedsPosterise(photo, convertRgbToLabForSeeds, output, (float) photo.width, (float) photo.height, palette, 1000, 8);
             benchmark::DoNotOptimize(output.get());
         }
         state.counters["peak_MB"] = bench::peakResidentMegabytes();

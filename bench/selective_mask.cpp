@@ -17,6 +17,7 @@
 #include "bench/support/PeerTiming.h"
 #include "core/SxImageAlphaByte.h"
 #include "imaging/segmentation/SxSelectiveMaskRender.h"
+#include "imaging/segmentation/detail/SxMaskMatrices.h"
 #include "imaging/strokes/SelectMaskData.h"
 
 #include <benchmark/benchmark.h>

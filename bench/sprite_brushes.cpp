@@ -32,7 +32,7 @@
 #include "gpu/sprites/SpriteRendererTextured_Depth.h"
 #include "gpu/sprites/SpriteRendererTextured_Spill.h"
 #include "gpu/sprites/SpriteSheet.h"
-#include "imaging/strokes/FloatPlane.h"
+#include "imaging/raster/FloatPlane.h"
 
 #include <opencv2/imgproc.hpp>
 

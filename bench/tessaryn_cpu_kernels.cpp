@@ -8,7 +8,7 @@
 // gpu_over_gmic. BM_StrokeLabConversions times the strokes' Lab encoding
 // both ways on a 12-megapixel photo beside OpenCV's own 8-bit Lab
 // conversions of the same pixels (cpu_ms, opencv_ms, cpu_over_opencv). The
-// thread count is OpenCV's (TESSARYN_THREADS sets it).
+// thread count is OpenCV's, bounded by TESSARYN_THREADS as on the CPU road.
 #include "bench/support/BenchRasters.h"
 #include "bench/support/PeerTiming.h"
 #include "core/SxImageRgbaBytes.h"
@@ -18,8 +18,9 @@
 #include "gpu/ops/StrokePassOps.h"
 #include "gpu/ops/StructureTensorAngles.h"
 #include "gpu/ops/UnsharpMaskOps.h"
-#include "imaging/effects/SxTessarynCpuColour.h"
-#include "imaging/effects/SxTessarynCpuKernels.h"
+#include "imaging/effect/SxTessarynCpuKernels.h"
+#include "imaging/effect/detail/SxTessarynCpuColour.h"
+#include "layers/effect/TessarynCpuOperations.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -43,9 +44,14 @@ namespace
     using bench::Raster;
     using Operation = std::function<bool(SxImageRgbaBytes& image)>;
 
+    // Every benchmark starts from it, so it also gives the kernels the CPU
+    // road's thread count.
     const SxImageRgbaBytes& photo()
     {
-        static Raster image = bench::makeRingsPhoto(photoWidth, photoHeight);
+        static Raster image = [] {
+            setTessarynCpuThreads(TessarynCpuOperations::threadCountFromEnvironment());
+            return bench::makeRingsPhoto(photoWidth, photoHeight);
+        }();
         return *image;
     }
 
@@ -248,7 +254,7 @@ BENCHMARK(BM_SaturateContrastGamma)->UseManualTime()->Unit(benchmark::kMilliseco
 
 static void BM_StrokeLabConversions(benchmark::State& state)
 {
-    cv::setNumThreads(sxTessarynThreadCount());
+    setTessarynCpuThreads(TessarynCpuOperations::threadCountFromEnvironment());
     const cv::Mat& photo = fullSizePhoto();
     cv::Mat rgb(photo.size(), CV_8UC3), lab, back, peerLab, peerBack;
     const int redGreenBlue[] = { 1, 0, 2, 1, 3, 2 }; // the peer's input: the same colours, three bytes a pixel

@@ -18,10 +18,10 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxResourceArchive.h"
-#include "imaging/effects/SxMaskRegions.h"
-#include "imaging/effects/SxPalette.h"
-#include "imaging/effects/SxPixelScatter.h"
-#include "imaging/effects/SxPosterize.h"
+#include "imaging/mask/SxMaskRegions.h"
+#include "imaging/colour/SxPalette.h"
+#include "imaging/texture/SxPixelScatter.h"
+#include "imaging/tone/SxPosterize.h"
 #include "bench/support/PeerTiming.h"
 
 #include <juce_core/juce_core.h>

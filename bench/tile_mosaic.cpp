@@ -10,8 +10,8 @@
 // "ratio" is ours over the peer measured in the same run.
 
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxMosaic.h"
-#include "imaging/effects/SxMosaicEdges.h"
+#include "imaging/mosaic/SxMosaic.h"
+#include "imaging/mosaic/detail/SxMosaicEdges.h"
 #include "bench/support/PeerTiming.h"
 
 #include <benchmark/benchmark.h>

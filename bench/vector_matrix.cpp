@@ -7,9 +7,9 @@
 // Each reports the heap allocations per iteration (allocations_per_call):
 // none is expected, since the stacks grow only past 30 entries.
 
-#include "imaging/strokes/SxMatrixStack.h"
-#include "imaging/strokes/SxVec3.h"
-#include "imaging/strokes/SxVec4.h"
+#include "imaging/maths/SxMatrixStack.h"
+#include "imaging/maths/SxVec3.h"
+#include "imaging/maths/SxVec4.h"
 #include "bench/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>

@@ -201,9 +201,14 @@ function(sx_unity_batches target)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
-# sx_add_module(<name> <folder> [USES <libraries and packages>] [EXCLUDE <regex>])
+# sx_add_module(<name> <folder> [USES <libraries and packages>] [EXCLUDE <regex>]
+#               [FAMILIES <subfolders, lowest first>])
+# FAMILIES splits the folder into families, each a subfolder, in the order in
+# which they may include each other: a family's files include its own headers
+# and the public headers of the families before it, never one after it
+# (cmake/SxCheckIncludes.cmake). Every subfolder of the folder must be one.
 function(sx_add_module name folder)
-    cmake_parse_arguments(ARG "" "EXCLUDE" "USES" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "USES;FAMILIES" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
     if(ARG_EXCLUDE)
@@ -220,6 +225,7 @@ function(sx_add_module name folder)
     set_property(GLOBAL APPEND PROPERTY SX_MODULES sx_${name})
     set_property(GLOBAL PROPERTY SX_MODULE_FOLDER_sx_${name} ${folder})
     set_property(GLOBAL PROPERTY SX_MODULE_USES_sx_${name} ${ARG_USES})
+    set_property(GLOBAL PROPERTY SX_MODULE_FAMILIES_sx_${name} ${ARG_FAMILIES})
 endfunction()
 
 # sx_module_folders(<library> <variable>): the folders of the library and of
@@ -241,7 +247,9 @@ endfunction()
 
 # sx_check_includes(): after every library is declared, checks on each build
 # that no source or header of a library includes one of a folder it does not
-# link (cmake/SxCheckIncludes.cmake), nor reads numbers with the framework's
+# link, a private header (one in a detail/ folder) from outside the folder that
+# holds it, or a header of a later family of its own library
+# (cmake/SxCheckIncludes.cmake), nor reads numbers with the framework's
 # keyed getters (cmake/SxCheckNumberReaders.cmake); part of all, rerun when a
 # file changes.
 function(sx_check_includes)
@@ -254,15 +262,18 @@ function(sx_check_includes)
     foreach(library IN LISTS modules)
         get_property(folder GLOBAL PROPERTY SX_MODULE_FOLDER_${library})
         sx_module_folders(${library} allowed)
+        get_property(families GLOBAL PROPERTY SX_MODULE_FAMILIES_${library})
         file(GLOB_RECURSE files CONFIGURE_DEPENDS
             ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c ${CMAKE_SOURCE_DIR}/${folder}/*.h)
         set(stamp ${CMAKE_BINARY_DIR}/layering/${library}.includes)
         string(REPLACE ";" "\\;" allowedArgument "${allowed}")
         string(REPLACE ";" "\\;" modulesArgument "${moduleFolders}")
+        string(REPLACE ";" "\\;" familiesArgument "${families}")
         string(REPLACE ";" "\\;" filesArgument "${files}")
         add_custom_command(OUTPUT ${stamp}
             COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DALLOWED=${allowedArgument}
-                    -DMODULES=${modulesArgument} -DFILES=${filesArgument} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR}
+                    -DMODULES=${modulesArgument} -DFAMILIES=${familiesArgument} -DFILES=${filesArgument}
+                    -DSOURCE_ROOT=${CMAKE_SOURCE_DIR}
                     -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/SxCheckIncludes.cmake
             DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/SxCheckIncludes.cmake
             COMMENT "Checking that ${folder} includes only what it links"
@@ -346,7 +357,10 @@ endfunction()
 sx_add_module(platform platform)
 sx_add_module(core core USES sx_platform sx_tiff JPEG::JPEG PNG::PNG PkgConfig::SX_EXIF PkgConfig::SX_CLIPPER)
 sx_add_module(gpu gpu USES sx_core sx_imaging PkgConfig::SX_EGL PkgConfig::SX_GLES)
-sx_add_module(imaging imaging USES sx_core sx_cimg Sx::Potrace PkgConfig::SX_IMAGEQUANT)
+# Its families, lowest first (the README's Layout says what each holds);
+# detail/ at the top holds the headers private to the library as a whole.
+sx_add_module(imaging imaging USES sx_core sx_cimg Sx::Potrace PkgConfig::SX_IMAGEQUANT
+    FAMILIES detail maths raster blur colour blend tone texture mask mosaic relief strokes segmentation effect)
 # The imaging library splits its large passes over OpenCV's thread pool; kept
 # private so that no other library compiles against OpenCV's headers.
 target_link_libraries(sx_imaging PRIVATE ${OpenCV_LIBS})

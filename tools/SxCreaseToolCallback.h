@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SxSegment.h"
-#include "imaging/strokes/SxCreaseData.h"
+#include "imaging/relief/SxCreaseData.h"
 
 #include <vector>
 

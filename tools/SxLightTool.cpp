@@ -2,8 +2,8 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxRandom.h"
-#include "imaging/strokes/SxLight.h"
-#include "imaging/strokes/SxShading.h"
+#include "imaging/relief/SxLight.h"
+#include "imaging/relief/SxShading.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxColorChipSelectionSlider.h"

@@ -6,7 +6,7 @@
 #include "core/SxPropertySet.h"
 #include "core/SxSegment.h"
 #include "core/SxUntrustedText.h"
-#include "imaging/strokes/SxCreaseData.h"
+#include "imaging/relief/SxCreaseData.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
 #include "core/SxUntrustedText.h"
-#include "imaging/strokes/FloatPlane.h"
-#include "imaging/strokes/SxMaterial.h"
-#include "imaging/strokes/SxShading.h"
+#include "imaging/raster/FloatPlane.h"
+#include "imaging/relief/SxMaterial.h"
+#include "imaging/relief/SxShading.h"
 
 SX_FUZZ_TARGET(light_shading)
 {

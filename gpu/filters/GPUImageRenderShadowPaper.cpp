@@ -4,8 +4,8 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/ShaderTexts.h"
 #include "gpu/filters/FilterTextures.h"
-#include "imaging/strokes/FloatPlane.h"
-#include "imaging/strokes/SxShading.h"
+#include "imaging/raster/FloatPlane.h"
+#include "imaging/relief/SxShading.h"
 
 #include <algorithm>
 #include <cmath>

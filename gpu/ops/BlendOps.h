@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/effects/SxBlendRefusals.h"
+#include "imaging/blend/SxBlendRefusals.h"
 
 #include <juce_core/juce_core.h>
 

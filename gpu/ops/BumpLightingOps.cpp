@@ -10,7 +10,7 @@
 #include "gpu/filters/PeripheryShaderTexts.h"
 #include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/TiledFilterChain.h"
-#include "imaging/strokes/SxLight.h"
+#include "imaging/relief/SxLight.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/effects/SxColourAdjustmentChecks.h"
+#include "imaging/tone/SxColourAdjustmentChecks.h"
 
 #include <juce_core/juce_core.h>
 

@@ -5,8 +5,8 @@
 #include "core/SxPixelOps.h"
 #include "gpu/ops/GuidedSmoothingOps.h"
 #include "gpu/ops/StructureTensorAngles.h"
-#include "imaging/effects/SxEdgeOutline.h"
-#include "imaging/effects/SxFlowLines.h"
+#include "imaging/mask/SxEdgeOutline.h"
+#include "imaging/mask/SxFlowLines.h"
 
 #include <cmath>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "gpu/GPUImageOpenGLESContext.h"
-#include "imaging/effects/SxFractalNoise.h"
+#include "imaging/texture/SxFractalNoise.h"
 
 #include <algorithm>
 #include <cmath>

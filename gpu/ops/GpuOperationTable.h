@@ -4,8 +4,8 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxImageRgbaFloat.h"
 #include "core/SxSmartPtr.h"
-#include "imaging/strokes/FloatPlane.h"
-#include "imaging/strokes/SxShading.h"
+#include "imaging/raster/FloatPlane.h"
+#include "imaging/relief/SxShading.h"
 
 #include <juce_core/juce_core.h>
 

@@ -16,7 +16,7 @@
 #include "gpu/ops/SxProcessProgram.h"
 #include "gpu/ops/TileRunner.h"
 #include "gpu/ops/TiledFilterChain.h"
-#include "imaging/effects/SxBrightnessContrast.h"
+#include "imaging/tone/SxBrightnessContrast.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,9 +12,9 @@
 #include "gpu/ops/TiledFilterChain.h"
 #include "gpu/ops/BlurOps.h"
 #include "core/SxImageAlphaByte.h"
-#include "imaging/strokes/SxShadowMasks.h"
-#include "imaging/strokes/FloatPlane.h"
-#include "imaging/strokes/SxShading.h"
+#include "imaging/relief/SxShadowMasks.h"
+#include "imaging/raster/FloatPlane.h"
+#include "imaging/relief/SxShading.h"
 
 #include <algorithm>
 #include <cmath>

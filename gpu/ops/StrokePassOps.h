@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/effects/SxStrokePassPlan.h"
+#include "imaging/effect/SxStrokePassPlan.h"
 
 #include <juce_core/juce_core.h>
 

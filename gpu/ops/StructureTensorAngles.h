@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/effects/SxStructureTensorPlan.h"
+#include "imaging/effect/SxStructureTensorPlan.h"
 
 #include <juce_core/juce_core.h>
 
@@ -39,7 +39,7 @@ public:
 
 // Replaces the image by its orientation image (encoding in
 // gpu/filters/shaders/TensorEncoding.glsl, CPU decoder in
-// imaging/effects/SxOrientationEncoding.h): unless fullSize, at the working size
+// imaging/effect/SxOrientationEncoding.h): unless fullSize, at the working size
 // of the plan, resampled bilinearly. Runs tile by tile (limit 2000) on the
 // GPU; the caller holds gpuRenderLock.
 //

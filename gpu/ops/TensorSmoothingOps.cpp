@@ -10,7 +10,7 @@
 #include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/TileRunner.h"
 #include "gpu/ops/TiledFilterChain.h"
-#include "imaging/effects/SxAnisotropicSmoothing.h"
+#include "imaging/blur/SxAnisotropicSmoothing.h"
 
 #include <algorithm>
 #include <cmath>

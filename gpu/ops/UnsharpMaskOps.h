@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/effects/SxUnsharpMaskSettings.h"
+#include "imaging/blur/SxUnsharpMaskSettings.h"
 
 #include <juce_core/juce_core.h>
 

@@ -10,7 +10,7 @@
 #include "gpu/sprites/SpriteRenderer.h"
 #include "gpu/sprites/SpriteSheet.h"
 #include "gpu/sprites/SpriteSheetList.h"
-#include "imaging/strokes/FloatPlane.h"
+#include "imaging/raster/FloatPlane.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "gpu/sprites/SpriteSheet.h"
 #include "gpu/sprites/SpriteSheetList.h"
 
-#include "imaging/strokes/SxMat4.h"
+#include "imaging/maths/SxMat4.h"
 
 #include <cmath>
 

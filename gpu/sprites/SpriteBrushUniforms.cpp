@@ -7,7 +7,7 @@
 #include "gpu/ops/GpuOpScope.h"
 #include "gpu/sprites/SpriteSheet.h"
 #include "gpu/sprites/SpriteSheetList.h"
-#include "imaging/strokes/SxLight.h"
+#include "imaging/relief/SxLight.h"
 
 #include <algorithm>
 

@@ -12,9 +12,9 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxTileGeometry.h"
 #include "core/SxTransform.h"
-#include "imaging/effects/SxParallelBands.h"
+#include "imaging/maths/SxMat4.h"
+#include "imaging/raster/SxParallelBands.h"
 #include "imaging/strokes/SxBrush.h"
-#include "imaging/strokes/SxMat4.h"
 
 #include <algorithm>
 #include <atomic>

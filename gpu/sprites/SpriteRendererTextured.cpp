@@ -6,7 +6,7 @@
 #include "gpu/GLProgram.h"
 #include "gpu/filters/SpriteShaderTexts.h"
 #include "gpu/sprites/SpriteBrushUniforms.h"
-#include "imaging/effects/SxSharedRandom.h"
+#include "imaging/maths/SxSharedRandom.h"
 
 SpriteRendererTextured::SpriteRendererTextured(const SpriteSheetList& sheetList, const SxImageAlphaByte* canvas,
                                                float canvasScale)

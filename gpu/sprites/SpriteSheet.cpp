@@ -2,7 +2,7 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
-#include "imaging/effects/SxLabImages.h"
+#include "imaging/colour/SxLabImages.h"
 #include "imaging/strokes/SxStoredCount.h"
 
 #include <algorithm>

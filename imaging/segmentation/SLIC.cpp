@@ -3,7 +3,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelOps.h"
 #include "core/SxRandom.h"
-#include "imaging/effects/SxParallelBands.h"
+#include "imaging/raster/SxParallelBands.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,7 +1,7 @@
 #include "SxChannelPosteriser.h"
 
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxParallelBands.h"
+#include "imaging/raster/SxParallelBands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "SxGraphSegmentation.h"
 
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxCImgFilters.h"
-#include "imaging/effects/SxParallelBands.h"
-#include "imaging/effects/SxSharedRandom.h"
+#include "imaging/blur/SxCImgFilters.h"
+#include "imaging/maths/SxSharedRandom.h"
+#include "imaging/raster/SxParallelBands.h"
 
 #include <algorithm>
 #include <array>

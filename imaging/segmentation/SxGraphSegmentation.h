@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/effects/SxPalette.h"
+#include "imaging/colour/SxPalette.h"
 
 #include <cstdint>
 #include <memory>
@@ -123,7 +123,7 @@ void segmentGraphMeanColours(SxImageRgbaBytes& image, float sigma, float k, floa
 void segmentGraphPaletteColours(SxImageRgbaBytes& image, float sigma, float k, float minSize,
                                 const SxPackedPalette& palette);
 
-// The image segmented by the watershed of imaging/effects/SxCImgFilters.h
+// The image segmented by the watershed of imaging/blur/SxCImgFilters.h
 // instead, with a seed threshold of 10 gradient units (every strict minimum
 // of the gradient seeds a region) and the given blur; false, and the image
 // unchanged, where the watershed refuses it.

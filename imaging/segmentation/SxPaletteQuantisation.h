@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/effects/SxPalette.h"
+#include "imaging/colour/SxPalette.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SxColorRegion.h"
-#include "imaging/effects/SxPalette.h"
+#include "imaging/colour/SxPalette.h"
 
 #include <memory>
 #include <unordered_map>

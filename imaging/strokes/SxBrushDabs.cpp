@@ -1,9 +1,9 @@
 #include "SxBrushDabs.h"
 
 #include "SxBrush.h"
-#include "SxCoverageCompositing.h"
+#include "imaging/strokes/detail/SxCoverageCompositing.h"
 #include "SxDabPlacement.h"
-#include "FloatPlane.h"
+#include "imaging/raster/FloatPlane.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelOps.h"

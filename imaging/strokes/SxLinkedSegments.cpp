@@ -6,11 +6,11 @@
 #include "SxStrokeExtraction.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/LayerBlendModes.h"
-#include "imaging/effects/SxBoxBlur.h"
-#include "imaging/effects/SxEdgeOutline.h"
-#include "imaging/effects/SxPencilSketch.h"
-#include "imaging/effects/SxSharedRandom.h"
+#include "imaging/blend/LayerBlendModes.h"
+#include "imaging/blur/SxBoxBlur.h"
+#include "imaging/mask/SxEdgeOutline.h"
+#include "imaging/maths/SxSharedRandom.h"
+#include "imaging/strokes/SxPencilSketch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxOperationError.h"
-#include "imaging/effects/SxParallelBands.h"
+#include "imaging/raster/SxParallelBands.h"
 
 #include <opencv2/core.hpp>
 

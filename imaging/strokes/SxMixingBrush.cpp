@@ -5,7 +5,7 @@
 #include "SxPencilBrush.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxSharedRandom.h"
+#include "imaging/maths/SxSharedRandom.h"
 
 #include <algorithm>
 #include <cmath>

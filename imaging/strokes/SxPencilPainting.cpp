@@ -1,14 +1,14 @@
 #include "SxPencilPainting.h"
 
 #include "SxDabPlacement.h"
-#include "SxMaskUtilities.h"
 #include "SxPencilBrush.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelOps.h"
 #include "core/SxRandom.h"
 #include "core/SxResampling.h"
-#include "imaging/effects/SxParallelBands.h"
+#include "imaging/raster/SxParallelBands.h"
+#include "imaging/texture/SxMaskUtilities.h"
 
 #include <algorithm>
 #include <cmath>

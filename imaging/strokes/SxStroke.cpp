@@ -3,7 +3,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
 #include "core/SxStoredNumber.h"
-#include "imaging/effects/SxSharedRandom.h"
+#include "imaging/maths/SxSharedRandom.h"
 
 #include <algorithm>
 #include <cmath>

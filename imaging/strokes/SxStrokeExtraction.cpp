@@ -3,11 +3,11 @@
 #include "SxMaskTracing.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/LayerBlendModes.h"
-#include "imaging/effects/SxBoxBlur.h"
-#include "imaging/effects/SxBrightnessContrast.h"
-#include "imaging/effects/SxPencilSketch.h"
-#include "imaging/effects/SxSharedRandom.h"
+#include "imaging/blend/LayerBlendModes.h"
+#include "imaging/blur/SxBoxBlur.h"
+#include "imaging/maths/SxSharedRandom.h"
+#include "imaging/strokes/SxPencilSketch.h"
+#include "imaging/tone/SxBrightnessContrast.h"
 
 #include <algorithm>
 #include <cmath>

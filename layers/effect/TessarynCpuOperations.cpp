@@ -1,12 +1,31 @@
 #include "TessarynCpuOperations.h"
 
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxTessarynCpuKernels.h"
+#include "imaging/effect/SxTessarynCpuKernels.h"
+
+#include <cstdlib>
 
 TessarynCpuOperations& TessarynCpuOperations::instance()
 {
     static TessarynCpuOperations operations;
     return operations;
+}
+
+TessarynCpuOperations::TessarynCpuOperations()
+{
+    setTessarynCpuThreads(threadCountFromEnvironment());
+}
+
+int TessarynCpuOperations::threadCountFromEnvironment()
+{
+    if (const char* text = std::getenv("TESSARYN_THREADS"))
+    {
+        char* end = nullptr;
+        const long count = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && count >= 1 && count <= 1024)
+            return (int) count;
+    }
+    return 0;
 }
 
 bool TessarynCpuOperations::computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius,

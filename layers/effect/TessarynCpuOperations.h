@@ -3,13 +3,18 @@
 #include "TessarynRenderOperations.h"
 
 // The CPU road: the same arithmetic as the GPU road over plain memory
-// (imaging/effects/SxTessarynCpuKernels.h), in bands on OpenCV's threads. It
+// (imaging/effect/SxTessarynCpuKernels.h), in bands on OpenCV's threads. It
 // takes no GL lock and needs no GL context.
 class TessarynCpuOperations : public TessarynRenderOperations
 {
 public:
-    // The process-wide instance the CPU road runs.
+    // The process-wide instance the CPU road runs. Made once a process, it
+    // gives the kernels the thread count of threadCountFromEnvironment.
     static TessarynCpuOperations& instance();
+
+    // The CPU road's thread count: TESSARYN_THREADS when it holds a whole
+    // number of 1 to 1024, else 0 (the machine's own count).
+    static int threadCountFromEnvironment();
 
     bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
                                       bool fullSize) override;
@@ -28,4 +33,7 @@ public:
     void invertColours(SxImageRgbaBytes& image) override;
     // Nothing to release: no GL context is ever bound.
     void finishSequence() override;
+
+private:
+    TessarynCpuOperations();
 };

@@ -2,7 +2,7 @@
 
 #include "TessarynParameters.h"
 
-#include "imaging/effects/SxStrokePassSettings.h"
+#include "imaging/effect/SxStrokePassSettings.h"
 
 // What the render hands to the GPU operations, worked out from the slider
 // values and the render scale (the base image's longer side / 1024). The

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/effects/SxStrokePassSettings.h"
+#include "imaging/effect/SxStrokePassSettings.h"
 
 class SxImageRgbaBytes;
 

@@ -25,3 +25,10 @@ add_test(NAME NumberReadersCheck
     COMMAND ${CMAKE_COMMAND} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/number-readers-check
             -P ${CMAKE_SOURCE_DIR}/tests/cmake/NumberReadersCheck.cmake)
 set_tests_properties(NumberReadersCheck PROPERTIES LABELS cmake)
+
+# The include check's families, private detail/ headers and OpenCV rule
+# (cmake/SxCheckIncludes.cmake), on a small tree the test writes.
+add_test(NAME IncludeFamiliesCheck
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/include-families-check
+            -P ${CMAKE_SOURCE_DIR}/tests/cmake/IncludeFamiliesCheck.cmake)
+set_tests_properties(IncludeFamiliesCheck PROPERTIES LABELS cmake)

@@ -1,5 +1,5 @@
 #include "layers/Layer.h"
-#include "imaging/effects/LayerBlendModes.h"
+#include "imaging/blend/LayerBlendModes.h"
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"

@@ -3,8 +3,8 @@
 // and the call-out editor.
 #include "tools/SxLightTool.h"
 
-#include "imaging/strokes/SxLight.h"
-#include "imaging/strokes/SxShading.h"
+#include "imaging/relief/SxLight.h"
+#include "imaging/relief/SxShading.h"
 #include "tests/support/CanvasTestSupport.h"
 #include "tests/support/MessageLoopWait.h"
 #include "tests/support/TemporaryHome.h"

@@ -3,7 +3,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPropertySet.h"
-#include "imaging/effects/SxParallelBands.h"
+#include "imaging/raster/SxParallelBands.h"
 #include "layers/Layer.h"
 #include "layers/LayerCallback.h"
 #include "layers/LayerFrame.h"

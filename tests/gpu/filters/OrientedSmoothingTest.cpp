@@ -3,7 +3,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "gpu/filters/GPUImageAnisotropicSmooth.h"
 #include "gpu/filters/GPUImageEdgeFlow.h"
-#include "imaging/effects/SxOrientationEncoding.h"
+#include "imaging/effect/SxOrientationEncoding.h"
 #include "gpu/ops/StructureTensorAngles.h"
 #include "gpu/ops/TiledFilterChain.h"
 

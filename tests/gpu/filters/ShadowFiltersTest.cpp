@@ -5,8 +5,8 @@
 #include "gpu/ShaderTexts.h"
 #include "gpu/filters/GPUImageRenderShadowPaper.h"
 #include "gpu/filters/WatercolourShaderTexts.h"
-#include "imaging/strokes/FloatPlane.h"
-#include "imaging/strokes/SxShading.h"
+#include "imaging/raster/FloatPlane.h"
+#include "imaging/relief/SxShading.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "gpu/filters/GPUImageAnisotropic.h"
 #include "gpu/filters/StreamlineShaderTexts.h"
 #include "gpu/ops/TensorSmoothingOps.h"
-#include "imaging/effects/SxAnisotropicSmoothing.h"
+#include "imaging/blur/SxAnisotropicSmoothing.h"
 
 #include <gtest/gtest.h>
 

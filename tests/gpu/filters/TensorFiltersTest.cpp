@@ -5,7 +5,7 @@
 #include "gpu/filters/GPUImageBlurTensors.h"
 #include "gpu/filters/GPUImageGetTensors.h"
 #include "gpu/filters/GPUImageGetTensorsAngle.h"
-#include "imaging/effects/SxOrientationEncoding.h"
+#include "imaging/effect/SxOrientationEncoding.h"
 #include "gpu/filters/TensorShaderTexts.h"
 #include "gpu/ops/TiledFilterChain.h"
 

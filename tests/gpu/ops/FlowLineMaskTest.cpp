@@ -1,5 +1,5 @@
 #include "../GpuTestSupport.h"
-#include "../../imaging/effects/FlowStripeFixture.h"
+#include "tests/imaging/mask/FlowStripeFixture.h"
 
 #include "core/SxImageAlphaByte.h"
 #include "gpu/ops/FlowLineMask.h"

@@ -1,8 +1,8 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/ops/ShadowOps.h"
-#include "imaging/strokes/FloatPlane.h"
-#include "imaging/strokes/SxShading.h"
+#include "imaging/raster/FloatPlane.h"
+#include "imaging/relief/SxShading.h"
 #include "tests/gpu/GpuTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "core/SxPixelOps.h"
 #include "gpu/ops/ShadowOps.h"
-#include "imaging/strokes/FloatPlane.h"
-#include "imaging/strokes/SxShading.h"
+#include "imaging/raster/FloatPlane.h"
+#include "imaging/relief/SxShading.h"
 
 #include <gtest/gtest.h>
 

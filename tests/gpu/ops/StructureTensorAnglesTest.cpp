@@ -1,7 +1,7 @@
 #include "../filters/FilterTestImages.h"
 
 #include "gpu/filters/GPUImageGetTensors.h"
-#include "imaging/effects/SxOrientationEncoding.h"
+#include "imaging/effect/SxOrientationEncoding.h"
 #include "gpu/ops/StructureTensorAngles.h"
 #include "gpu/ops/TiledFilterChain.h"
 

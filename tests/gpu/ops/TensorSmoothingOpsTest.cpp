@@ -5,7 +5,7 @@
 #include "gpu/GLProgram.h"
 #include "gpu/ops/TensorSmoothingOps.h"
 #include "gpu/ops/TiledFilterChain.h"
-#include "imaging/effects/SxAnisotropicSmoothing.h"
+#include "imaging/blur/SxAnisotropicSmoothing.h"
 
 #include <gtest/gtest.h>
 

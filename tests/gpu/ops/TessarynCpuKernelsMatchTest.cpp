@@ -5,7 +5,7 @@
 #include "gpu/ops/StrokePassOps.h"
 #include "gpu/ops/StructureTensorAngles.h"
 #include "gpu/ops/UnsharpMaskOps.h"
-#include "imaging/effects/SxTessarynCpuKernels.h"
+#include "imaging/effect/SxTessarynCpuKernels.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "gpu/filters/GPUImageGaussianBlur.h"
 #include "gpu/filters/GPUImageGetTensors.h"
 #include "gpu/filters/GPUImageGetTensorsAngle.h"
-#include "imaging/effects/SxTessarynCpuBlurs.h"
-#include "imaging/effects/SxTessarynCpuColour.h"
-#include "imaging/effects/SxTessarynCpuTensors.h"
+#include "imaging/effect/detail/SxTessarynCpuBlurs.h"
+#include "imaging/effect/detail/SxTessarynCpuColour.h"
+#include "imaging/effect/detail/SxTessarynCpuTensors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 #include "../GpuTestSupport.h"
 
 #include "gpu/ops/LabOps.h"
-#include "gpu/segmentation/SEEDSRevised.h"
-#include "gpu/segmentation/SEEDSRevisedMeanPixels.h"
+#include "gpu/segmentation/SxSeedsLab.h"
+#include "imaging/segmentation/SEEDSRevised.h"
+#include "imaging/segmentation/SEEDSRevisedMeanPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ namespace seedsRevisedTest
         {
             SCOPED_TRACE(juce::String(c.width) + " x " + juce::String(c.height) + ", K " + juce::String(c.wanted));
             const auto image = makeFlat(c.width, c.height, 0x808080ffu);
-            SEEDSRevised seeds(*image, c.wanted, 5, 0, 0.0f);
+            SEEDSRevised seeds(*image, convertRgbToLabForSeeds, c.wanted, 5, 0, 0.0f);
             ASSERT_TRUE(seeds.isReady());
             EXPECT_EQ(seeds.getMinimumBlockWidth(), c.blockWidth);
             EXPECT_EQ(seeds.getMinimumBlockHeight(), c.blockHeight);
@@ -108,9 +109,9 @@ namespace seedsRevisedTest
             SCOPED_TRACE(meanPixels ? "mean pixels" : "histograms");
             std::unique_ptr<SEEDSRevised> seeds;
             if (meanPixels)
-                seeds.reset(new SEEDSRevisedMeanPixels(*image, 24, 5, 0, 0.0f, 0.0f));
+                seeds.reset(new SEEDSRevisedMeanPixels(*image, convertRgbToLabForSeeds, 24, 5, 0, 0.0f, 0.0f));
             else
-                seeds.reset(new SEEDSRevised(*image, 24, 5, 0, 0.0f));
+                seeds.reset(new SEEDSRevised(*image, convertRgbToLabForSeeds, 24, 5, 0, 0.0f));
             seeds->initialize();
             seeds->iterate(2);
             EXPECT_EQ(seeds->getCurrentLevel(), 0);
@@ -135,9 +136,9 @@ namespace seedsRevisedTest
             {
                 std::unique_ptr<SEEDSRevised> seeds;
                 if (meanPixels)
-                    seeds.reset(new SEEDSRevisedMeanPixels(*image, 24, 5, 1, 0.1f, 0.25f));
+                    seeds.reset(new SEEDSRevisedMeanPixels(*image, convertRgbToLabForSeeds, 24, 5, 1, 0.1f, 0.25f));
                 else
-                    seeds.reset(new SEEDSRevised(*image, 24, 5, 1, 0.1f));
+                    seeds.reset(new SEEDSRevised(*image, convertRgbToLabForSeeds, 24, 5, 1, 0.1f));
                 seeds->initialize();
                 seeds->iterate(2);
                 expectValidLabels(*seeds, "split");
@@ -154,7 +155,7 @@ namespace seedsRevisedTest
     {
         GpuTestSession session;
         const auto image = makeSplit(90, 60, 40);
-        SEEDSRevised seeds(*image, 1, 3, 3, 5, 0, 0.0f);
+        SEEDSRevised seeds(*image, convertRgbToLabForSeeds, 1, 3, 3, 5, 0, 0.0f);
         EXPECT_EQ(seeds.getNumberOfSuperpixels(), 30 * 20);
         seeds.initialize();
         EXPECT_EQ(seeds.getCurrentLevel(), 0) << "initialize expands the blocks to pixels";
@@ -176,7 +177,7 @@ namespace seedsRevisedTest
         for (float weight : { 0.0f, -1.0f, 1.0f, 0.25f })
         {
             SCOPED_TRACE(weight);
-            SEEDSRevisedMeanPixels seeds(*image, 2, 2, 5, 3, 0, 0.0f, weight);
+            SEEDSRevisedMeanPixels seeds(*image, convertRgbToLabForSeeds, 2, 2, 5, 3, 0, 0.0f, weight);
             seeds.initialize();
             seeds.iterate(0);
             ASSERT_TRUE(seeds.meansReady());
@@ -201,7 +202,7 @@ namespace seedsRevisedTest
     {
         GpuTestSession session;
         const auto image = makeSplit(60, 40, 30);
-        SEEDSRevisedMeanPixels plain(*image, 2, 2, 5, 2, 0, 0.0f, 0.0f);
+        SEEDSRevisedMeanPixels plain(*image, convertRgbToLabForSeeds, 2, 2, 5, 2, 0, 0.0f, 0.0f);
         plain.initialize();
         plain.iterate(0);
         EXPECT_FLOAT_EQ(plain.pixelMoveGain(5, 5, 5, 6, 0.5f, 0.2f), 0.3f) << "moves when the neighbour is nearer";
@@ -210,7 +211,7 @@ namespace seedsRevisedTest
 
         // With a window the distances are shared out over the labels in it:
         // a 4 x 3 window around (2, 2)-(2, 3), all inside one 8 x 8 cell.
-        SEEDSRevisedMeanPixels windowed(*image, 2, 2, 5, 3, 1, 0.0f, 0.0f);
+        SEEDSRevisedMeanPixels windowed(*image, convertRgbToLabForSeeds, 2, 2, 5, 3, 1, 0.0f, 0.0f);
         windowed.initialize();
         windowed.iterate(0);
         EXPECT_FLOAT_EQ(windowed.pixelMoveGain(2, 2, 2, 3, 1.2f, 0.6f), 1.2f / 12.0f - 0.6f / 12.0f);
@@ -220,12 +221,12 @@ namespace seedsRevisedTest
     {
         GpuTestSession session;
         const auto image = makeNoiseImage(160, 120, 9);
-        BlocksOnly<SEEDSRevised> base(*image, 60, 5, 1, 0.1f);
+        BlocksOnly<SEEDSRevised> base(*image, convertRgbToLabForSeeds, 60, 5, 1, 0.1f);
         base.initialize();
         base.iterate(2);
         for (float weight : { 0.0f, 0.25f, 1.0f })
         {
-            BlocksOnly<SEEDSRevisedMeanPixels> derived(*image, 60, 5, 1, 0.1f, weight);
+            BlocksOnly<SEEDSRevisedMeanPixels> derived(*image, convertRgbToLabForSeeds, 60, 5, 1, 0.1f, weight);
             derived.initialize();
             derived.iterate(2);
             EXPECT_EQ(labelsOf(derived), labelsOf(base)) << weight;
@@ -238,7 +239,7 @@ namespace seedsRevisedTest
         const auto image = makeNoiseImage(120, 80, 3);
         const auto lab = copyOf(*image);
         ASSERT_TRUE(convertRgbToLabGpu(*lab));
-        SEEDSRevisedMeanPixels seeds(*image, 40, 5, 1, 0.1f, 0.25f);
+        SEEDSRevisedMeanPixels seeds(*image, convertRgbToLabForSeeds, 40, 5, 1, 0.1f, 0.25f);
         seeds.initialize();
         seeds.iterate(2);
         expectValidLabels(seeds, "noise");
@@ -276,16 +277,16 @@ namespace seedsRevisedTest
             int iterations;
         };
         const std::vector<Case> cases {
-            { "3 x 3, K 400", 3, 3, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevised>(i, 400, 5, 0, 0.0f); }, 2 },
+            { "3 x 3, K 400", 3, 3, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevised>(i, convertRgbToLabForSeeds, 400, 5, 0, 0.0f); }, 2 },
             { "64 x 64, 6 levels of 4 x 4", 64, 64,
-              [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevised>(i, 6, 4, 4, 5, 1, 0.1f); }, 2 },
-            { "1 x 1", 1, 1, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevisedMeanPixels>(i, 10, 5, 1, 0.1f, 0.25f); }, 2 },
-            { "1 x 50", 1, 50, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevisedMeanPixels>(i, 10, 5, 1, 0.1f, 0.25f); }, 2 },
-            { "K 0", 40, 30, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevised>(i, 0, 5, 0, 0.0f); }, 1 },
-            { "K -7", 40, 30, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevised>(i, -7, 5, 0, 0.0f); }, 1 },
-            { "bins 0", 40, 30, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevised>(i, 12, 0, 0, 0.0f); }, 1 },
-            { "bins 99", 40, 30, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevisedMeanPixels>(i, 12, 99, 1, 0.1f, 0.5f); }, 1 },
-            { "iterations -3", 40, 30, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevisedMeanPixels>(i, 12, 5, 1, 0.1f, 0.5f); }, -3 },
+              [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevised>(i, convertRgbToLabForSeeds, 6, 4, 4, 5, 1, 0.1f); }, 2 },
+            { "1 x 1", 1, 1, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevisedMeanPixels>(i, convertRgbToLabForSeeds, 10, 5, 1, 0.1f, 0.25f); }, 2 },
+            { "1 x 50", 1, 50, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevisedMeanPixels>(i, convertRgbToLabForSeeds, 10, 5, 1, 0.1f, 0.25f); }, 2 },
+            { "K 0", 40, 30, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevised>(i, convertRgbToLabForSeeds, 0, 5, 0, 0.0f); }, 1 },
+            { "K -7", 40, 30, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevised>(i, convertRgbToLabForSeeds, -7, 5, 0, 0.0f); }, 1 },
+            { "bins 0", 40, 30, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevised>(i, convertRgbToLabForSeeds, 12, 0, 0, 0.0f); }, 1 },
+            { "bins 99", 40, 30, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevisedMeanPixels>(i, convertRgbToLabForSeeds, 12, 99, 1, 0.1f, 0.5f); }, 1 },
+            { "iterations -3", 40, 30, [](const SxImageRgbaBytes& i) { return std::make_unique<SEEDSRevisedMeanPixels>(i, convertRgbToLabForSeeds, 12, 5, 1, 0.1f, 0.5f); }, -3 },
         };
         for (const Case& c : cases)
         {
@@ -299,7 +300,7 @@ namespace seedsRevisedTest
             expectValidLabels(*seeds, c.name);
         }
         const auto tiny = makeFlat(1, 1, 0xffu);
-        SEEDSRevised one(*tiny, 5, 2, 2, 5, 0, 0.0f);
+        SEEDSRevised one(*tiny, convertRgbToLabForSeeds, 5, 2, 2, 5, 0, 0.0f);
         EXPECT_EQ(one.getNumberOfSuperpixels(), 1) << "one superpixel covers an image below one block";
     }
 
@@ -307,7 +308,7 @@ namespace seedsRevisedTest
     {
         GpuTestSession session;
         SxImageRgbaBytes empty;
-        SEEDSRevisedMeanPixels seeds(empty, 10, 5, 1, 0.1f, 0.25f);
+        SEEDSRevisedMeanPixels seeds(empty, convertRgbToLabForSeeds, 10, 5, 1, 0.1f, 0.25f);
         EXPECT_FALSE(seeds.isReady());
         seeds.initialize();
         seeds.iterate(2);

@@ -1,8 +1,9 @@
 #include "../GpuTestSupport.h"
 
-#include "gpu/segmentation/SEEDSRevisedMeanPixels.h"
-#include "gpu/segmentation/SxSeedsPosterise.h"
+#include "gpu/segmentation/SxSeedsLab.h"
+#include "imaging/segmentation/SEEDSRevisedMeanPixels.h"
 #include "imaging/segmentation/SxLabelImages.h"
+#include "imaging/segmentation/SxSeedsPosterise.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ namespace seedsPosteriseTest
             SCOPED_TRACE(colours);
             SxPackedPalette palette = callersPalette;
             SxOwned<SxImageRgbaBytes> output;
-            seedsPosterise(*source, output, 120.0f, 80.0f, palette, 24, colours);
+            seedsPosterise(*source, convertRgbToLabForSeeds, output, 120.0f, 80.0f, palette, 24, colours);
             ASSERT_NE(output, nullptr);
             EXPECT_EQ(palette, callersPalette);
             for (int y = 0; y < 80; ++y)
@@ -54,7 +55,7 @@ namespace seedsPosteriseTest
         const auto source = makeQuarters(120, 80);
         SxPackedPalette palette = callersPalette;
         SxOwned<SxImageRgbaBytes> output;
-        seedsPosterise(*source, output, 120.0f, 80.0f, palette, 24, 2);
+        seedsPosterise(*source, convertRgbToLabForSeeds, output, 120.0f, 80.0f, palette, 24, 2);
         ASSERT_NE(output, nullptr);
         ASSERT_GE(palette.size(), 2u);
         ASSERT_LE(palette.size(), 3u);
@@ -78,8 +79,8 @@ namespace seedsPosteriseTest
         const auto source = makeQuarters(120, 80);
         SxPackedPalette palette;
         SxOwned<SxImageRgbaBytes> full, half, bad;
-        seedsPosterise(*source, full, 120.0f, 80.0f, palette, 24, 3);
-        seedsPosterise(*source, half, 60.0f, 40.0f, palette, 24, 3);
+        seedsPosterise(*source, convertRgbToLabForSeeds, full, 120.0f, 80.0f, palette, 24, 3);
+        seedsPosterise(*source, convertRgbToLabForSeeds, half, 60.0f, 40.0f, palette, 24, 3);
         ASSERT_NE(full, nullptr);
         ASSERT_NE(half, nullptr);
         ASSERT_EQ(half->width, 60);
@@ -90,7 +91,7 @@ namespace seedsPosteriseTest
 
         for (float side : { 0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
         {
-            seedsPosterise(*source, bad, side, 40.0f, palette, 24, 3);
+            seedsPosterise(*source, convertRgbToLabForSeeds, bad, side, 40.0f, palette, 24, 3);
             ASSERT_NE(bad, nullptr) << side;
             EXPECT_EQ(bad->width, 120) << side;
             EXPECT_EQ(bad->height, 40) << side;
@@ -115,7 +116,7 @@ namespace seedsPosteriseTest
         const auto tiny = makeQuarters(2, 2);
         SxPackedPalette palette;
         SxOwned<SxImageRgbaBytes> output;
-        seedsPosterise(*tiny, output, 2.0f, 2.0f, palette, 1000, 8);
+        seedsPosterise(*tiny, convertRgbToLabForSeeds, output, 2.0f, 2.0f, palette, 1000, 8);
         ASSERT_NE(output, nullptr);
         EXPECT_EQ(output->width, 2);
 
@@ -123,11 +124,11 @@ namespace seedsPosteriseTest
         {
             SCOPED_TRACE(random ? "random" : "mean");
             const auto image = makeQuarters(120, 80);
-            const int superpixels = SEEDSRevisedMeanPixels(*image, 24, 5, 1, 0.1f, 0.25f).getNumberOfSuperpixels();
+            const int superpixels = SEEDSRevisedMeanPixels(*image, convertRgbToLabForSeeds, 24, 5, 1, 0.1f, 0.25f).getNumberOfSuperpixels();
             if (random)
-                seedsRandomColors(*image, 24, 2, 5, 1, 0.1f, 0.25f);
+                seedsRandomColors(*image, convertRgbToLabForSeeds, 24, 2, 5, 1, 0.1f, 0.25f);
             else
-                seedsMeanColors(*image, 24, 2, 5, 1, 0.1f, 0.25f);
+                seedsMeanColors(*image, convertRgbToLabForSeeds, 24, 2, 5, 1, 0.1f, 0.25f);
             std::set<uint32_t> colours;
             for (int y = 0; y < 80; ++y)
                 for (int x = 0; x < 120; ++x)
@@ -151,17 +152,17 @@ TEST(GpuNoEglSeeds, WithoutTheLabCopyNothingIsSegmentedOrChanged)
     const auto original = copyOf(*source);
     SxPackedPalette palette = seedsPosteriseTest::callersPalette;
     SxOwned<SxImageRgbaBytes> output(new SxImageRgbaBytes(1, 1));
-    seedsPosterise(*source, output, 40.0f, 30.0f, palette, 24, 4);
+    seedsPosterise(*source, convertRgbToLabForSeeds, output, 40.0f, 30.0f, palette, 24, 4);
     EXPECT_EQ(output, nullptr);
     EXPECT_EQ(palette, seedsPosteriseTest::callersPalette);
 
-    SEEDSRevisedMeanPixels seeds(*source, 24, 5, 1, 0.1f, 0.25f);
+    SEEDSRevisedMeanPixels seeds(*source, convertRgbToLabForSeeds, 24, 5, 1, 0.1f, 0.25f);
     EXPECT_FALSE(seeds.isReady());
     seeds.initialize();
     seeds.iterate(2);
     EXPECT_EQ(seeds.getLabels(), nullptr);
 
-    seedsMeanColors(*source, 24, 2, 5, 1, 0.1f, 0.25f);
-    seedsRandomColors(*source, 24, 2, 5, 1, 0.1f, 0.25f);
+    seedsMeanColors(*source, convertRgbToLabForSeeds, 24, 2, 5, 1, 0.1f, 0.25f);
+    seedsRandomColors(*source, convertRgbToLabForSeeds, 24, 2, 5, 1, 0.1f, 0.25f);
     EXPECT_TRUE(sameBytes(*source, *original));
 }

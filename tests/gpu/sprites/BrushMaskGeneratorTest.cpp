@@ -5,7 +5,7 @@
 
 #include "core/SxPropertySet.h"
 #include "gpu/sprites/BrushMaskGenerator.h"
-#include "imaging/strokes/FloatPlane.h"
+#include "imaging/raster/FloatPlane.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include "gpu/sprites/SpriteRendererTextured.h"
 #include "gpu/sprites/SpriteRendererTextured_Depth.h"
 #include "gpu/sprites/SpriteRendererTextured_Spill.h"
-#include "imaging/effects/SxSharedRandom.h"
-#include "imaging/strokes/SxLight.h"
+#include "imaging/maths/SxSharedRandom.h"
+#include "imaging/relief/SxLight.h"
 
 #include <gtest/gtest.h>
 

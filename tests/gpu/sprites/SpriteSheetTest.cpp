@@ -1,6 +1,6 @@
 #include "SpriteTestSupport.h"
 
-#include "imaging/effects/SxLabImages.h"
+#include "imaging/colour/SxLabImages.h"
 
 #include <gtest/gtest.h>
 

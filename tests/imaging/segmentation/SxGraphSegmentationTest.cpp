@@ -1,8 +1,8 @@
 #include "imaging/segmentation/SxGraphSegmentation.h"
 
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxCImgFilters.h"
-#include "imaging/effects/SxSharedRandom.h"
+#include "imaging/blur/SxCImgFilters.h"
+#include "imaging/maths/SxSharedRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "imaging/segmentation/SxSelectiveMaskRender.h"
+#include "imaging/segmentation/detail/SxMaskMatrices.h"
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"

@@ -2,9 +2,9 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/strokes/FloatPlane.h"
+#include "imaging/raster/FloatPlane.h"
 #include "imaging/strokes/SxBrush.h"
-#include "imaging/strokes/SxCoverageCompositing.h"
+#include "imaging/strokes/detail/SxCoverageCompositing.h"
 
 #include <gtest/gtest.h>
 

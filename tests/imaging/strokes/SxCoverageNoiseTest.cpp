@@ -1,5 +1,5 @@
-#include "imaging/strokes/SxCoverageCompositing.h"
-#include "imaging/strokes/SxNoiseMask.h"
+#include "imaging/strokes/detail/SxCoverageCompositing.h"
+#include "imaging/texture/SxNoiseMask.h"
 
 #include "core/SxImageAlphaByte.h"
 

@@ -1,6 +1,6 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/effects/SxSharedRandom.h"
+#include "imaging/maths/SxSharedRandom.h"
 #include "imaging/strokes/SxPatternStrokes.h"
 #include "imaging/strokes/SxPencilBrush.h"
 

@@ -4,7 +4,7 @@
 #include "layers/effect/TessarynGpuOperations.h"
 
 #include "gpu/GPUImageOpenGLESContext.h"
-#include "tests/imaging/effects/CpuBandRowsOverride.h"
+#include "tests/imaging/effect/CpuBandRowsOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -150,4 +150,27 @@ TEST_F(TessarynRenderFixture, TheForcedGpuRoadIsTheMergedPassOne)
     if (! roadForcedTo("gpu"))
         GTEST_SKIP() << "runs where TESSARYN_RENDER_ROAD=gpu";
     EXPECT_NE(dynamic_cast<TessarynMergedPassGpuOperations*>(&TessarynRenderOperations::real()), nullptr);
+}
+
+// TESSARYN_THREADS gives the CPU road's thread count when it holds a whole
+// number of 1 to 1024; anything else leaves the machine's own count (0).
+TEST(TessarynCpuThreads, TheCountComesFromTessarynThreads)
+{
+    const char* before = std::getenv("TESSARYN_THREADS");
+    const std::string kept = before != nullptr ? before : "";
+    const struct
+    {
+        const char* text;
+        int count;
+    } cases[] = { { "1", 1 }, { "2", 2 }, { "1024", 1024 }, { "0", 0 },  { "1025", 0 }, { "-2", 0 },
+                  { "", 0 },  { "2x", 0 }, { " 3", 3 },      { "abc", 0 } };
+    for (const auto& c : cases)
+    {
+        setenv("TESSARYN_THREADS", c.text, 1);
+        EXPECT_EQ(TessarynCpuOperations::threadCountFromEnvironment(), c.count) << '"' << c.text << '"';
+    }
+    unsetenv("TESSARYN_THREADS");
+    EXPECT_EQ(TessarynCpuOperations::threadCountFromEnvironment(), 0);
+    if (before != nullptr)
+        setenv("TESSARYN_THREADS", kept.c_str(), 1);
 }

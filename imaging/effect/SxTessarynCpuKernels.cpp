@@ -1,0 +1,475 @@
+#include "imaging/effect/SxTessarynCpuKernels.h"
+
+#include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
+#include "imaging/blend/SxBlendRefusals.h"
+#include "imaging/blur/SxUnsharpMaskSettings.h"
+#include "imaging/effect/SxStrokePassPlan.h"
+#include "imaging/effect/SxStructureTensorPlan.h"
+#include "imaging/effect/detail/SxTessarynCpuBlurs.h"
+#include "imaging/effect/detail/SxTessarynCpuColour.h"
+#include "imaging/effect/detail/SxTessarynCpuStrokes.h"
+#include "imaging/effect/detail/SxTessarynCpuTensors.h"
+#include "imaging/tone/SxColourAdjustmentChecks.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <new>
+
+namespace tessarynCpuKernels
+{
+    cv::Mat wrap(const SxImageRgbaBytes& image)
+    {
+        return cv::Mat(image.height, image.width, CV_8UC4, image.getPixels());
+    }
+
+    // Runs work, which writes into the caller's raster only once every
+    // working raster it needs is had; false, with the reason stated, when one
+    // cannot be had.
+    template <typename Work>
+    bool runGuarded(const char* operation, Work&& work)
+    {
+        try
+        {
+            return work();
+        }
+        catch (const cv::Exception&)
+        {
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        sxSetOperationError(juce::String(operation) + ": no memory for a working raster");
+        return false;
+    }
+
+    bool isEmpty(const SxImageRgbaBytes& image) { return image.width <= 0 || image.height <= 0; }
+
+    bool lacksPixels(const SxImageRgbaBytes& image, const char* operation)
+    {
+        if (image.isValid())
+            return false;
+        sxSetOperationError(juce::String(operation) + " refused: the image has no pixels");
+        return true;
+    }
+
+    // A number as the GPU's shader text holds it: two decimals, halves away from zero.
+    float twoDecimals(float value) { return std::isfinite(value) ? (float) (std::round((double) value * 100.0) / 100.0) : 0.0f; }
+
+    // The settings of one stroke pass as its stages take them.
+    struct StrokeStages
+    {
+        int smoothingSteps = 1;
+        float stepLength = 0.0f;
+        float motionReach = 0.0f;
+        float sharpenRadius = 0.0f;
+        float sharpenAmount = 0.0f;
+        float lightnessRadius = 0.0f;
+        float lightnessAmount = 0.0f;
+        // Rows a drawn pixel reads around it through the whole chain.
+        int margin = 0;
+    };
+
+    constexpr int motionBlurStages = 2;
+
+    // The stages' reaches added up: the margin a band needs to draw as the
+    // whole image does. The GPU tiles' shared rule of thumb
+    // (strokePassReach) falls short of it when two large radii follow one
+    // another.
+    int chainReach(const StrokeStages& stages)
+    {
+        const int lightness = stages.lightnessAmount != 0.0f ? unsharpMaskInPlaceReach(stages.lightnessRadius) : 0;
+        return smoothAlongFieldReach(stages.smoothingSteps, stages.stepLength)
+             + blurAlongDirectionReach(stages.motionReach, motionBlurStages)
+             + unsharpMaskInPlaceReach(stages.sharpenRadius) + lightness;
+    }
+
+    StrokeStages strokeStagesOf(const SxStrokePassSettings& settings)
+    {
+        StrokeStages stages;
+        const double steps = std::trunc((double) settings.smoothLength);
+        const int loopLength = steps >= 1.0 ? (int) steps : 1;
+        stages.smoothingSteps = (loopLength + 1) / 2;
+        stages.stepLength = twoDecimals(settings.docScale);
+        stages.motionReach = twoDecimals(settings.motionLength) * 0.25f;
+        stages.sharpenRadius = settings.sharpenRadius;
+        stages.sharpenAmount = settings.sharpenAmount;
+        stages.lightnessRadius = settings.lightnessRadius;
+        stages.lightnessAmount = settings.lightnessAmount;
+        stages.margin = chainReach(stages);
+        return stages;
+    }
+
+    // Rows first .. last - 1 of a band's window.
+    struct RowSpan
+    {
+        int first = 0;
+        int last = 0;
+        int rows() const { return last - first; }
+        // These rows within outer, which must hold them.
+        cv::Mat of(const cv::Mat& outer, const RowSpan& outerSpan) const
+        {
+            return outer.rowRange(first - outerSpan.first, last - outerSpan.first);
+        }
+    };
+
+    // The rows a stage must draw so that the rows the next stage needs come
+    // out as they would over the whole image: those rows and the stage's reach
+    // on either side, within the window. A window edge inside the image lies
+    // at least the reach beyond them (the band's margin is the reaches' sum),
+    // so only rows nobody reads take the clamped edge of a shorter run.
+    RowSpan widened(const RowSpan& rows, int reach, int windowRows)
+    {
+        return { std::max(rows.first - reach, 0), std::min(rows.last + reach, windowRows) };
+    }
+
+    // Each stage's rows in a band's window, the last stage's first.
+    struct StageSpans
+    {
+        RowSpan written;   // the band's own rows: Lab back to colour
+        RowSpan lightness; // the lightness unsharp mask and the Lab conversion
+        RowSpan sharpen;   // the colour unsharp mask
+        RowSpan motion;    // the motion blur, from the smoothed rows
+    };
+
+    StageSpans stageSpansOf(const StrokeStages& stages, int inner, int count, int windowRows)
+    {
+        StageSpans spans;
+        spans.written = { inner, inner + count };
+        const int lightnessReach = stages.lightnessAmount != 0.0f ? unsharpMaskInPlaceReach(stages.lightnessRadius) : 0;
+        spans.lightness = widened(spans.written, lightnessReach, windowRows);
+        spans.sharpen = widened(spans.lightness, unsharpMaskInPlaceReach(stages.sharpenRadius), windowRows);
+        spans.motion = widened(spans.sharpen, blurAlongDirectionReach(stages.motionReach, motionBlurStages), windowRows);
+        return spans;
+    }
+
+    // Working rasters of one band, kept from band to band and pass to pass.
+    // The motion blur's scratch raster holds the Lab form of the pass once
+    // the blur is done with it, and the two unsharp masks share the rows of
+    // one blurred copy, so that no stage makes a raster of its own height.
+    struct BandRasters
+    {
+        cv::Mat smoothed;
+        cv::Mat pass; // the motion span's rows
+        cv::Mat scratchThenLab;
+        cv::Mat grown;
+        cv::Mat blurred;
+        SxUnsharpScratch colourUnsharp;
+        SxUnsharpScratch lightnessUnsharp;
+    };
+
+    void unsharpWithSharedBlur(cv::Mat image, float radius, const float amounts[3], bool firstColourOnly,
+                               BandRasters& rasters, SxUnsharpScratch& scratch)
+    {
+        if (rasters.blurred.rows < image.rows || rasters.blurred.cols != image.cols)
+            rasters.blurred.create(image.rows, image.cols, CV_8UC4);
+        scratch.blurred = rasters.blurred.rowRange(0, image.rows);
+        unsharpMaskInPlace(image, radius, amounts, firstColourOnly, scratch);
+    }
+
+    // The stages after the smoothing, on rasters.pass (the rows of
+    // spans.motion); the rows of spans.written come out as over the whole
+    // image.
+    void drawPassAfterSmoothing(const StrokeStages& stages, float angle, const StageSpans& spans,
+                                BandRasters& rasters)
+    {
+        cv::Mat motion = rasters.pass;
+        blurAlongDirection(motion, angle, stages.motionReach, motionBlurStages, rasters.scratchThenLab, rasters.grown);
+        const float colourAmounts[3] = { stages.sharpenAmount, stages.sharpenAmount, stages.sharpenAmount };
+        unsharpWithSharedBlur(spans.sharpen.of(rasters.pass, spans.motion), stages.sharpenRadius, colourAmounts, false,
+                              rasters, rasters.colourUnsharp);
+
+        // The scratch raster has the motion span's rows (made here when the
+        // motion blur took no steps), more than the Lab needs.
+        if (rasters.scratchThenLab.size() != rasters.pass.size() || rasters.scratchThenLab.type() != CV_8UC4)
+            rasters.scratchThenLab.create(rasters.pass.size(), CV_8UC4);
+        cv::Mat lab = rasters.scratchThenLab.rowRange(0, spans.lightness.rows());
+        convertRgbToStrokeLab(spans.lightness.of(rasters.pass, spans.motion), lab);
+        if (stages.lightnessAmount != 0.0f)
+        {
+            const float lightnessAmounts[3] = { stages.lightnessAmount, 0.0f, 0.0f };
+            unsharpWithSharedBlur(lab, stages.lightnessRadius, lightnessAmounts, true, rasters,
+                                  rasters.lightnessUnsharp);
+        }
+        cv::Mat written = spans.written.of(rasters.pass, spans.motion);
+        convertStrokeLabToRgb(spans.written.of(lab, spans.lightness), written);
+    }
+
+    // Rows of a band: the ones it writes and the ones it reads.
+    struct Band
+    {
+        int top = 0;
+        int bottom = 0; // one past the last written row
+        int readTop = 0;
+        int readBottom = 0;
+    };
+
+    std::atomic<int> bandRowsOverride { 0 };
+
+    int bandRowsFor(int height, int margin)
+    {
+        if (const int forced = bandRowsOverride.load(); forced > 0)
+            return std::min(forced, height);
+        // Each stage reads only the margin rows the stages after it need
+        // (stageSpansOf), so bands this short cost little more work than
+        // long ones and keep the working rasters near one RGBA copy of a
+        // 12-megapixel photo.
+        const int rows = std::max(320, 4 * margin);
+        return height <= rows + rows / 2 ? height : rows;
+    }
+
+    // Every pass of every angle drawn band by band into destination: the
+    // first angle's pass is written, each later one lightened in.
+    void drawStrokeBands(cv::Mat& destination, const cv::Mat& source, const cv::Mat& field,
+                         const StrokeStages& stages, const float* angles, int angleCount)
+    {
+        const int height = source.rows;
+        const int rows = bandRowsFor(height, stages.margin);
+        BandRasters rasters;
+        for (int top = 0; top < height; top += rows)
+        {
+            Band band { top, std::min(top + rows, height), 0, 0 };
+            band.readTop = std::max(band.top - stages.margin, 0);
+            band.readBottom = std::min(band.bottom + stages.margin, height);
+            const cv::Mat read = source.rowRange(band.readTop, band.readBottom);
+            const SxFieldMapping mapping { &field, source.cols, height, band.readTop };
+            smoothAlongField(read, rasters.smoothed, mapping, stages.smoothingSteps, stages.stepLength);
+
+            const int count = band.bottom - band.top;
+            const StageSpans spans = stageSpansOf(stages, band.top - band.readTop, count, read.rows);
+            const RowSpan whole { 0, read.rows };
+            for (int i = 0; i < angleCount; ++i)
+            {
+                spans.motion.of(rasters.smoothed, whole).copyTo(rasters.pass);
+                drawPassAfterSmoothing(stages, angles[i], spans, rasters);
+                const cv::Mat written = spans.written.of(rasters.pass, spans.motion);
+                if (i == 0)
+                    written.copyTo(destination.rowRange(band.top, band.bottom));
+                else
+                    lightenRows(destination, band.top, written, 0, count, 1.0f);
+            }
+        }
+    }
+
+    bool renderStrokes(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                       const SxImageRgbaBytes& orientationField, const float* angles, int angleCount,
+                       const SxStrokePassSettings& settings, bool keepOnFailure)
+    {
+        const juce::String refusal
+            = strokePassesRefusal(destination, source, orientationField, angles, angleCount, settings);
+        if (refusal.isNotEmpty())
+            return sxRefuse(refusal);
+        if (isEmpty(source))
+            return true;
+        if (lacksPixels(source, "stroke pass") || lacksPixels(destination, "stroke pass"))
+            return false;
+
+        const StrokeStages stages = strokeStagesOf(settings);
+
+        return runGuarded("stroke pass", [&] {
+            const cv::Mat sourceMat = wrap(source), field = wrap(orientationField);
+            cv::Mat target = wrap(destination);
+            // Several bands write one after another: a run that must leave the
+            // destination as it was on failure draws into a copy first.
+            const bool severalBands = bandRowsFor(source.height, stages.margin) < source.height;
+            if (keepOnFailure && severalBands)
+            {
+                cv::Mat drawn(target.size(), CV_8UC4);
+                drawStrokeBands(drawn, sourceMat, field, stages, angles, angleCount);
+                drawn.copyTo(target);
+            }
+            else
+                drawStrokeBands(target, sourceMat, field, stages, angles, angleCount);
+            return true;
+        });
+    }
+
+    // The whole-image unsharp mask of one window of rows: in Lab (inLab) or
+    // on the colour bytes. Writes rows writeFrom .. writeFrom + target.rows of
+    // the result into target.
+    void unsharpWindow(const cv::Mat& window, int writeFrom, cv::Mat target, float radius, const float amounts[3],
+                       bool inLab, cv::Mat& working, SxUnsharpScratch& scratch)
+    {
+        if (inLab)
+            convertRgbToStrokeLab(window, working);
+        else
+            window.copyTo(working);
+        const bool firstOnly = inLab && amounts[1] == 0.0f && amounts[2] == 0.0f;
+        unsharpMaskInPlace(working, radius, amounts, firstOnly, scratch);
+        const cv::Mat written = working.rowRange(writeFrom, writeFrom + target.rows);
+        if (inLab)
+            convertStrokeLabToRgb(written, target);
+        else
+            written.copyTo(target);
+    }
+
+    // In place, band by band, so that no full-size working copy is made. A
+    // band reads its margin of rows on either side; the rows above it were
+    // overwritten by the band before, so their first bytes are carried over
+    // from that band's window.
+    void unsharpInBands(cv::Mat& target, float radius, const float amounts[3], bool inLab)
+    {
+        const int height = target.rows;
+        const int margin = unsharpMaskInPlaceReach(radius);
+        const int rows = bandRowsFor(height, margin);
+        cv::Mat window, carried, working;
+        SxUnsharpScratch scratch;
+        for (int top = 0; top < height; top += rows)
+        {
+            Band band { top, std::min(top + rows, height), std::max(top - margin, 0), 0 };
+            band.readBottom = std::min(band.bottom + margin, height);
+            window.create(band.readBottom - band.readTop, target.cols, CV_8UC4);
+            const int carriedRows = band.top - band.readTop;
+            if (carriedRows > 0)
+                carried.copyTo(window.rowRange(0, carriedRows));
+            target.rowRange(band.top, band.readBottom).copyTo(window.rowRange(carriedRows, window.rows));
+
+            const int nextReadTop = std::max(band.bottom - margin, 0);
+            window.rowRange(nextReadTop - band.readTop, band.bottom - band.readTop).copyTo(carried);
+            unsharpWindow(window, carriedRows, target.rowRange(band.top, band.bottom), radius, amounts, inLab,
+                          working, scratch);
+        }
+    }
+
+    bool unsharpWithAmounts(SxImageRgbaBytes& image, float radius, const float amounts[3], bool inLab)
+    {
+        if (isEmpty(image))
+            return true;
+        if (lacksPixels(image, inLab ? "channel unsharp mask" : "unsharp mask"))
+            return false;
+        return runGuarded("unsharp mask", [&] {
+            cv::Mat target = wrap(image);
+            if (bandRowsFor(image.height, unsharpMaskInPlaceReach(radius)) < image.height)
+            {
+                unsharpInBands(target, radius, amounts, inLab);
+                return true;
+            }
+            cv::Mat working;
+            SxUnsharpScratch scratch;
+            unsharpWindow(target, 0, target, radius, amounts, inLab, working, scratch);
+            return true;
+        });
+    }
+}
+
+void setTessarynCpuThreads(int count)
+{
+    if (count >= 1)
+        cv::setNumThreads(count);
+}
+
+void setCpuBandRowsOverride(int rows) noexcept
+{
+    tessarynCpuKernels::bandRowsOverride = std::max(rows, 0);
+}
+
+bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize)
+{
+    using namespace tessarynCpuKernels;
+    const juce::String refusal = structureTensorAnglesRefusal(image, preBlurRadius, tensorBlur, fullSize);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
+    SxStructureTensorPlan plan;
+    planStructureTensorAngles(image.width, image.height, preBlurRadius, tensorBlur, fullSize, plan);
+
+    return runGuarded("structure tensor angles", [&] {
+        cv::Mat colour;
+        if (plan.resizes)
+        {
+            SxImageRgbaBytes working(plan.workingWidth, plan.workingHeight);
+            if (! working.isValid())
+                throw std::bad_alloc();
+            working.drawScaled(image, SxRect::forImage(image.width, image.height),
+                               SxRect::forImage(plan.workingWidth, plan.workingHeight), 1);
+            colour = wrap(working).clone();
+        }
+        else
+            colour = wrap(image).clone();
+
+        cv::Mat tensors, scratch, channel;
+        if (plan.preBlur)
+            blurByPasses(colour, gaussianBlurPasses(plan.preBlurRadius, 2), false, scratch, channel);
+        computeTensorImage(colour, tensors);
+        blurTensorImage(tensors, plan.tensorSpread, plan.tensorRuns, scratch);
+        computeOrientationImage(tensors, colour);
+
+        if (plan.resizes && ! image.resize(plan.workingWidth, plan.workingHeight, 50))
+            throw std::bad_alloc();
+        colour.copyTo(wrap(image));
+        return true;
+    });
+}
+
+bool applyUnsharpMaskChannelCpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB)
+{
+    using namespace tessarynCpuKernels;
+    const juce::String refusal = channelUnsharpMaskRefusal(radius, amountL, amountA, amountB);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
+    const float amounts[3] = { amountL, amountA, amountB };
+    return unsharpWithAmounts(image, radius, amounts, true);
+}
+
+bool applyUnsharpMaskCpu(SxImageRgbaBytes& image, float radius, float amount)
+{
+    using namespace tessarynCpuKernels;
+    const juce::String refusal = unsharpMaskRefusal(radius, amount);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
+    const float amounts[3] = { amount, amount, amount };
+    return unsharpWithAmounts(image, radius, amounts, false);
+}
+
+bool renderStrokePassCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                         const SxImageRgbaBytes& orientationField, float motionAngle,
+                         const SxStrokePassSettings& settings)
+{
+    return tessarynCpuKernels::renderStrokes(destination, source, orientationField, &motionAngle, 1, settings, true);
+}
+
+bool renderStrokePassesCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                           const SxImageRgbaBytes& orientationField, const float* motionAngles, int angleCount,
+                           const SxStrokePassSettings& settings)
+{
+    return tessarynCpuKernels::renderStrokes(destination, source, orientationField, motionAngles, angleCount,
+                                             settings, false);
+}
+
+bool blendLightenCpu(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)
+{
+    using namespace tessarynCpuKernels;
+    const juce::String refusal = blendLightenRefusal(base, top, strength);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
+    if (isEmpty(base))
+        return true;
+    return runGuarded("lighten", [&] {
+        cv::Mat target = wrap(base);
+        cv::Mat over = wrap(top);
+        if (top.width != base.width || top.height != base.height)
+            resampleAsTextureRead(wrap(top), over, target.size());
+        lightenRows(target, 0, over, 0, base.height, strength);
+        return true;
+    });
+}
+
+bool applySaturateContrastGammaCpu(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
+                                   const float* lumaWeights)
+{
+    using namespace tessarynCpuKernels;
+    const juce::String refusal = saturateContrastGammaRefusal(saturation, contrast, gamma, lumaWeights);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
+    if (isEmpty(image))
+        return true;
+    if (lacksPixels(image, "saturation, contrast and gamma"))
+        return false;
+    return runGuarded("saturation, contrast and gamma", [&] {
+        cv::Mat target = wrap(image);
+        saturateContrastGammaInPlace(target, saturation, contrast + 1.0f, gamma + 1.0f, lumaWeights + 1);
+        return true;
+    });
+}
