@@ -2,6 +2,8 @@
 
 #include "SxPixelLimit.h"
 
+#include <algorithm>
+
 namespace SxInflationLimit
 {
     int64_t getMaxInflatedBytes() noexcept
@@ -16,13 +18,20 @@ namespace SxInflationLimit
         juce::GZIPDecompressorInputStream zlib(&compressed, false, juce::GZIPDecompressorInputStream::zlibFormat);
         block.reset();
 
-        juce::HeapBlock<char> chunk(chunkBytes);
+        // The block grows by doubling, never much past the bound, and is cut
+        // to what was unpacked at the end. Grown a chunk at a time, every
+        // growth the allocator cannot do in place copies all that came
+        // before: quadratic in the payload (minutes near the bound under the
+        // sanitizers).
+        size_t used = 0;
         for (;;)
         {
-            const int got = zlib.read(chunk.get(), chunkBytes);
+            if (block.getSize() < used + chunkBytes)
+                block.setSize(std::max(used + chunkBytes, std::min(block.getSize() * 2, (size_t) limit + chunkBytes)));
+            const int got = zlib.read(static_cast<char*>(block.getData()) + used, chunkBytes);
             if (got <= 0)
                 break;
-            if ((int64_t) block.getSize() + got > limit)
+            if ((int64_t) (used + (size_t) got) > limit)
             {
                 block.reset();
                 if (failureReason != nullptr)
@@ -30,8 +39,9 @@ namespace SxInflationLimit
                                      + juce::File::descriptionOfSizeInBytes(limit) + "; it was refused.";
                 return false;
             }
-            block.append(chunk.get(), (size_t) got);
+            used += (size_t) got;
         }
+        block.setSize(used);
         return true;
     }
 }

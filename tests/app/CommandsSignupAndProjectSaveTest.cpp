@@ -16,7 +16,11 @@ namespace
     class OneRequestServer
     {
     public:
-        explicit OneRequestServer(int waitMs = 4000) : connectionWaitMs(waitMs)
+        // The request comes once the dialog has opened, been typed into and
+        // slid away, which takes longer than a few seconds on a loaded machine
+        // under the sanitizers; the wait only bounds a failing run. A test that
+        // expects no request passes the time it gives one to arrive.
+        explicit OneRequestServer(int waitMs = 20000) : connectionWaitMs(waitMs)
         {
             if (! listener.createListener(0, "127.0.0.1"))
                 return;

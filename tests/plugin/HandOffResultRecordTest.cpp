@@ -154,7 +154,11 @@ TEST_F(HandOffResultRecordTest, ARecordThatShrinksWhileItIsReadNeverHalfWritesTh
         }
     });
 
-    constexpr int wantedRefusals = 200;
+    // A reader that copies rows as it reads half-writes the buffer on every
+    // read cut short past the rows' start, so a few dozen refusals show it.
+    // They are rare where reads are slow (under the sanitizers every read
+    // maps and fills its buffer anew): two hundred took twelve minutes there.
+    constexpr int wantedRefusals = 25;
     constexpr int mostReads = 20000;
     int refusals = 0, handedOver = 0, halfWritten = 0;
     Bytes host(size_t(rowBytes * rows));

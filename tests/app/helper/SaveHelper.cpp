@@ -44,8 +44,10 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "project") == 0)
     {
         SxPropertySet set;
-        for (int i = 0; i < 4000; ++i)
-            set.setString("EffectDictionary" + juce::String(i), juce::String::repeatedString("stored layer ", 400));
+        // Few keys with long values: each new key is looked up through all
+        // before it, so thousands of keys cost far more to build than to save.
+        for (int i = 0; i < 400; ++i)
+            set.setString("EffectDictionary" + juce::String(i), juce::String::repeatedString("stored layer ", 4000));
         auto* picture = makePicture(1200, 900);
         sayReady();
         const bool ok = writeContainerFile(target, set, picture);
