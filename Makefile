@@ -134,7 +134,7 @@ test-sanitize-core-imaging: deps $(SANITIZE_CORE_IMAGING_DIR)/build.ninja
 # test-sanitize runs the rest too (kit, layers, app, gpu, online, platform,
 # plugin and the program's own tests in core). SANITIZE_LIFETIMES_PROGRAMS names them
 # by their labels.
-SANITIZE_LIFETIMES_PROGRAMS ?= core imaging extras panels tools
+SANITIZE_LIFETIMES_PROGRAMS ?= core imaging kit extras layers tools panels app
 SANITIZE_LIFETIMES_LIST := $(subst $(eval) ,;,$(strip $(SANITIZE_LIFETIMES_PROGRAMS)))
 SANITIZE_LIFETIMES_LABELS := ^($(subst $(eval) ,|,$(strip $(SANITIZE_LIFETIMES_PROGRAMS))))$$
 
