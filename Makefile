@@ -83,8 +83,12 @@ endif
 test-release: build
 	cd $(BUILD_DIR) && $(XVFB) ctest --output-on-failure -j $(TEST_JOBS)
 
+# The sanitized builds optimise at -O1 and keep line tables only (-g1): the
+# reports still name function, file and line, and the build takes about a
+# third less time than at -O2 with full debug information.
+SANITIZE_FLAGS := -O1 -g1 -DNDEBUG
 SANITIZE_CMAKE := $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSX_SANITIZE=ON -DSX_BUILD_APP=OFF \
-    -DSX_BUILD_BENCH=OFF
+    -DSX_BUILD_BENCH=OFF '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZE_FLAGS)' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(SANITIZE_FLAGS)'
 # The sanitized objects carry debug information, for which the compiler cache
 # also keys on the build folder's absolute path: in CI's fresh clone elsewhere
 # every one of them missed. The reports name sources by the relative paths the
