@@ -25,3 +25,10 @@ add_test(NAME NumberReadersCheck
     COMMAND ${CMAKE_COMMAND} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/number-readers-check
             -P ${CMAKE_SOURCE_DIR}/tests/cmake/NumberReadersCheck.cmake)
 set_tests_properties(NumberReadersCheck PROPERTIES LABELS cmake)
+
+# The check that no library uses the framework's multi-timer
+# (cmake/SxCheckTimers.cmake), on files the test writes.
+add_test(NAME TimersCheck
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/timers-check
+            -P ${CMAKE_SOURCE_DIR}/tests/cmake/TimersCheck.cmake)
+set_tests_properties(TimersCheck PROPERTIES LABELS cmake)
