@@ -156,8 +156,16 @@ void FrameLayout::buildTopBar()
     {
         auto* button = addLayoutComponent(new SxMainMenuButton(name, sxGetInterfaceArt(art), tooltip), &frame);
         button->setComponentID(name);
-        button->addListener(listener);
+        if (listener != nullptr)
+            button->addListener(listener);
         setBoundsFromExpression(button, expression);
+        return button;
+    };
+    auto addActionButton = [this, &addMenuButton](const juce::String& name, const char* art, const juce::String& tooltip,
+                                                  const juce::String& expression, std::function<void()> action)
+    {
+        auto* button = addMenuButton(name, art, tooltip, expression, nullptr);
+        setClickAction(*button, std::move(action));
         return button;
     };
 
@@ -215,7 +223,7 @@ void FrameLayout::buildTopBar()
             &frame, false);
         nameComponent(*render, "renderButton");
         render->setTooltip("Render the project. (Ctrl/Cmd R)");
-        render->addListener(&frame);
+        setClickAction(*render, [this] { frame.requestRender(); });
         render->setVisible(mainSettings != nullptr && mainSettings->getBoolValue("manualRedraw", false));
         setBoundsFromExpression(render, "renderingModeCheckbox.right + 5, 6, left + 75, top + 20");
     }
@@ -241,31 +249,37 @@ void FrameLayout::buildTopBar()
         addMenuButton("cropButton", "topbar_crop", "Cut off unwanted areas around the image.",
                       groupExpression(-188, 0, 320), &frame)
             ->setEnabled(false);
-    addMenuButton("undoButton", "topbar_undo", "Undo the last edit", groupExpression(-146, 20, 200), &frame);
+    addActionButton("undoButton", "topbar_undo", "Undo the last edit", groupExpression(-146, 20, 200),
+                    [this] { frame.undo(); });
     addMenuButton("zoomInButton", "topbar_zoomin", "Zoom in to examine small details.", groupExpression(-104, 40, 260),
                   zoomListener);
     addMenuButton("zoomOutButton", "topbar_zoomout", "Zoom Out to view a larger proportion of your image.",
                   groupExpression(-20, 80, 80), zoomListener);
-    addMenuButton("redoButton", "topbar_redo", "Redo the last edit that was undone.", groupExpression(22, 100, 140),
-                  &frame);
+    addActionButton("redoButton", "topbar_redo", "Redo the last edit that was undone.", groupExpression(22, 100, 140),
+                    [this] { frame.redo(); });
     if (frame.getProfile().hasOriginalButton)
-        addMenuButton("originalButton", "topbar_original",
-                      "Hold down to view the original image for a quick comparison.", groupExpression(64, 120, 20), &frame)
-            ->reportsPressAndRelease = true;
+    {
+        auto* original = addMenuButton("originalButton", "topbar_original",
+                                       "Hold down to view the original image for a quick comparison.",
+                                       groupExpression(64, 120, 20), &frame);
+        original->reportsPressAndRelease = true;
+        originalButton = original;
+    }
 
-    addMenuButton("infoButton", "topbar_info",
-                  "Opens the Info Page for this product. Internet connection required to view Info Page using web "
-                  "browser.",
-                  "parent.width - 180, 1, left + 50, top + 30", &frame);
-    addMenuButton("productsButton", "topbar_products", "Takes you to our website.",
-                  "parent.width - 126, 1, left + 50, top + 30", &frame);
+    addActionButton("infoButton", "topbar_info",
+                    "Opens the Info Page for this product. Internet connection required to view Info Page using web "
+                    "browser.",
+                    "parent.width - 180, 1, left + 50, top + 30", [this] { openInfo(); });
+    addActionButton("productsButton", "topbar_products", "Takes you to our website.",
+                    "parent.width - 126, 1, left + 50, top + 30",
+                    [this] { frame.openNoticePage(getPublisherProductsAddress()); });
 
     frame.getNews().buildNewsButton();
 
-    auto* randomize = addMenuButton("randomizeButton", "topbar_randomize",
-                                    "Randomizes the Styles. This feature creates thousands of variations by switching "
-                                    "'Styles' and adjusting their settings.",
-                                    "parent.width - 68, 1, left + 50, top + 30", &frame);
+    auto* randomize = addActionButton("randomizeButton", "topbar_randomize",
+                                      "Randomizes the Styles. This feature creates thousands of variations by "
+                                      "switching 'Styles' and adjusting their settings.",
+                                      "parent.width - 68, 1, left + 50, top + 30", [this] { frame.randomStyle(); });
     if (frame.usesLayersPanel() && ! frame.getProfile().allowsStyleRandomizeWithLayers)
         randomize->setEnabled(false);
 }
@@ -291,20 +305,23 @@ void FrameLayout::buildEffectPanel()
     linkedPanelAnimator.reset(new EaseComponentAnimatorLinkedBottomToTopComponent());
     panelAnimator.reset(new EaseComponentAnimator());
 
-    auto makeArrow = [this](const juce::String& name, const char* art, const juce::String& tooltip)
+    auto makeArrow = [this](const juce::String& name, const char* art, const juce::String& tooltip,
+                            std::function<void()> action)
     {
         auto* arrow = addLayoutComponent(new SxImageButton(name), &frame);
         nameComponent(*arrow, name);
         const auto image = sxGetInterfaceArt(art);
         arrow->setImages(true, true, true, image, 1.0f, {}, image, 1.0f, {}, image, 1.0f, {});
         arrow->setTooltip(tooltip);
-        arrow->addListener(&frame);
+        setClickAction(*arrow, std::move(action));
         return arrow;
     };
-    rightArrowButton = makeArrow("arrowRightButton", "ui_arrow-right", "Click to hide the Adjust Tab.");
+    rightArrowButton = makeArrow("arrowRightButton", "ui_arrow-right", "Click to hide the Adjust Tab.",
+                                 [this] { slideEffectPanelOut(); });
     setBoundsFromExpression(rightArrowButton, rightArrowExpression);
     rightArrowButton->setAlpha(0.0f);
-    leftArrowButton = makeArrow("leftArrowButton", "ui_arrow-left", "Click to show the Adjust Tab.");
+    leftArrowButton = makeArrow("leftArrowButton", "ui_arrow-left", "Click to show the Adjust Tab.",
+                                [this] { slideEffectPanelIn(); });
     setBoundsFromExpression(leftArrowButton, leftArrowExpression);
     leftArrowButton->setAlpha(1.0f);
     leftArrowButton->setEnabled(true);
@@ -368,7 +385,12 @@ void FrameLayout::buildEffectPanel()
                                {}, sxGetInterfaceArt("tool_random-style-down"), 1.0f, {});
     randomizeEffect->setTooltip(
         "Randomizes the settings. This feature keeps the chosen 'Style' and varies the adjust settings.");
-    randomizeEffect->addListener(&frame);
+    // The preset strip varies the settings of the chosen style.
+    setClickAction(*randomizeEffect, [this, randomizeEffect]
+    {
+        if (auto* handler = dynamic_cast<SxControlChangedCallback*>(presetStrip.get()))
+            handler->controlChanged(randomizeEffect);
+    });
     effectControlsHolder->addAndMakeVisible(randomizeEffect);
     setBoundsFromExpression(randomizeEffect, "parent.width - 50, -7, left + 44, top + 44");
     randomizeEffectButton = randomizeEffect;
@@ -658,58 +680,27 @@ void FrameLayout::controlChanged(juce::Component* control)
     if (isBlockedByModal(control) && control->getParentComponent() == &frame)
         return;
 
-    const auto name = control->getName();
-    if (name == "randomizeEffectButton")
+    if (hasClickAction(control))
     {
-        if (auto* handler = dynamic_cast<SxControlChangedCallback*>(presetStrip.get()))
-            handler->controlChanged(control);
+        static_cast<juce::Button*>(control)->onClick();
+        return;
     }
-    else if (name == "getPhotoButton")
+    if (control == originalButton.getComponent())
+    {
+        if (auto* source = frame.getSourceImage(); source != nullptr && source->isValid())
+            frame.showOriginal(originalButton->isDown());
+        return;
+    }
+
+    const auto name = control->getName();
+    if (name == "getPhotoButton")
         (new CallbackFileChooserStart(&frame))->post();
-    else if (name == "arrowRightButton")
-        slideEffectPanelOut();
-    else if (name == "leftArrowButton")
-        slideEffectPanelIn();
     else if (name == "cancelPreferenceButton" || name == "savePreferenceDoneButton")
         closePreferencesPanel();
     else if (name == "savePhotoButton")
         frame.saveImage();
     else if (name == "renderingModeCheckbox")
-    {
-        auto* mainSettings = frame.getSettings().getMainSettings();
-        const bool wasManual = mainSettings != nullptr && mainSettings->getBoolValue("manualRedraw", false);
-        if (mainSettings != nullptr)
-            mainSettings->setValue("manualRedraw", ! wasManual);
-        if (auto* render = findFrameChild("renderButton"))
-            render->setVisible(! wasManual);
-        if (wasManual)
-            frame.requestRender();
-    }
-    else if (name == "renderButton")
-        frame.requestRender();
-    else if (name == "originalButton")
-    {
-        if (auto* source = frame.getSourceImage(); source != nullptr && source->isValid())
-            if (auto* button = dynamic_cast<juce::Button*>(control))
-                frame.showOriginal(button->isDown());
-    }
-    else if (name == "randomizeButton")
-        frame.randomStyle();
-    else if (name == "undoButton")
-        frame.undo();
-    else if (name == "redoButton")
-        frame.redo();
-    else if (name == "infoButton")
-    {
-        if (frame.getProfile().hasProductTips)
-            frame.showProductTips();
-        else
-            frame.openProductInfoPage();
-    }
-    else if (name == "newsButton")
-        frame.news.newsButtonClicked(control);
-    else if (name == "productsButton")
-        frame.openNoticePage(getPublisherProductsAddress());
+        toggleManualRedraw();
     else if (name == "pluginQuitAlertApplyButton")
     {
         if (frame.isHost(HostKind::anyHost))
@@ -724,6 +715,46 @@ void FrameLayout::controlChanged(juce::Component* control)
                 application->quit();
         }
     }
+}
+
+void FrameLayout::setClickAction(juce::Button& button, std::function<void()> action)
+{
+    clickActionButtons.removeIf([](const auto& held) { return held == nullptr; });
+    clickActionButtons.add(&button);
+    button.onClick = [this, &button, action = std::move(action)]
+    {
+        if (isBlockedByModal(&button) && button.getParentComponent() == &frame)
+            return;
+        action();
+    };
+}
+
+bool FrameLayout::hasClickAction(juce::Component* control) const
+{
+    for (const auto& button : clickActionButtons)
+        if (button.getComponent() == control)
+            return true;
+    return false;
+}
+
+void FrameLayout::toggleManualRedraw()
+{
+    auto* mainSettings = frame.getSettings().getMainSettings();
+    const bool wasManual = mainSettings != nullptr && mainSettings->getBoolValue("manualRedraw", false);
+    if (mainSettings != nullptr)
+        mainSettings->setValue("manualRedraw", ! wasManual);
+    if (auto* render = findFrameChild("renderButton"))
+        render->setVisible(! wasManual);
+    if (wasManual)
+        frame.requestRender();
+}
+
+void FrameLayout::openInfo()
+{
+    if (frame.getProfile().hasProductTips)
+        frame.showProductTips();
+    else
+        frame.openProductInfoPage();
 }
 
 // --- Modal states ---

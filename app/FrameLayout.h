@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class EaseComponentAnimator;
@@ -18,9 +19,10 @@ class SxToolTabController;
 // the layers panel and its splitter in layers mode) and the preset strip
 // below, the tool strip, the panel slides, the preferences panel's close and
 // the tooltips; the enabled state of the main controls, the modal states and
-// the dispatch of the controls' reports. The components go onto the frame;
-// their clicks reach the frame's controlChanged, which hands them here. Its
-// deferred calls stop when it goes.
+// the dispatch of the controls' reports. The components go onto the frame.
+// The buttons whose work is the layout's own do it on their click; the other
+// controls' reports reach the frame's controlChanged, which hands them here.
+// Its deferred calls stop when it goes.
 class FrameLayout
 {
 public:
@@ -77,7 +79,8 @@ public:
     bool isShowingOriginal() const noexcept { return showingOriginal; }
     // Controls report here through the frame; names it does not know are
     // ignored, and so are clicks on the frame's own children while a modal
-    // component holds the frame.
+    // component holds the frame. A report of a button that does its own work
+    // on its click (a key command) runs that work.
     void controlChanged(juce::Component* control);
     // The publisher's products page.
     static juce::String getPublisherProductsAddress();
@@ -153,14 +156,25 @@ public:
     bool showingOriginal = false;
     bool modalToolOpen = false;
 
+    // For a button the frame makes: its click runs the action, unless a modal
+    // component holds the frame and the button is one of the frame's own
+    // children; a report of the button through controlChanged runs it too.
+    void setClickAction(juce::Button& button, std::function<void()> action);
+
 private:
     void giveControlsBackIfNothingModal();
+    bool hasClickAction(juce::Component* control) const;
+    void toggleManualRedraw();
+    void openInfo();
 
     // Adds a component the layout owns to the frame, or to parent.
     template <typename ComponentType>
     ComponentType* addLayoutComponent(ComponentType* component, juce::Component* parent, bool visible = true);
 
     GenericAppComponent& frame;
+    juce::Array<juce::Component::SafePointer<juce::Button>> clickActionButtons;
+    // Reports its press and its release.
+    juce::Component::SafePointer<juce::Button> originalButton;
     // Last, so that they stop before anything their handlers use goes.
     Calls calls;
 };

@@ -1,5 +1,6 @@
 #include "app/FrameNews.h"
 
+#include "app/FrameLayout.h"
 #include "app/GenericAppComponent.h"
 #include "core/SxApplicationFolder.h"
 #include "online/SxAdvertisementClass.h"
@@ -49,7 +50,7 @@ void FrameNews::buildNewsButton()
                                                        "Shows the Latest News.");
     newsButton = ownedNewsButton.get();
     newsButton->setComponentID("newsButton");
-    newsButton->addListener(&frame);
+    frame.getLayout().setClickAction(*newsButton, [this] { newsButtonClicked(newsButton); });
     frame.addChildComponent(newsButton);
     setBoundsFromExpression(newsButton, "parent.width - 234, 1, left + 50, top + 30");
 }

@@ -931,7 +931,7 @@ void FramePhotoWorkflow::runRandomRender()
         effect->scaleToFullSize(workingImage.get(), sourceImage.get());
     }
 
-    frame.saveImage();
+    saveImage();
     if (! lastSaveWrote)
     {
         batchFailed = true;

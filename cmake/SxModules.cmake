@@ -354,6 +354,30 @@ function(sx_check_image_decoders)
     add_custom_target(image_decoders_check ALL DEPENDS ${stamp})
 endfunction()
 
+# sx_check_timers(): after every library is declared, checks on each build
+# that no library uses the framework's numbered multi-timer
+# (cmake/SxCheckTimers.cmake); part of all, rerun when a file changes.
+function(sx_check_timers)
+    get_property(modules GLOBAL PROPERTY SX_MODULES)
+    set(files "")
+    foreach(library IN LISTS modules)
+        get_property(folder GLOBAL PROPERTY SX_MODULE_FOLDER_${library})
+        file(GLOB_RECURSE folderFiles CONFIGURE_DEPENDS
+            ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+        list(APPEND files ${folderFiles})
+    endforeach()
+    list(REMOVE_DUPLICATES files)
+    set(stamp ${CMAKE_BINARY_DIR}/layering/timers)
+    string(REPLACE ";" "\\;" filesArgument "${files}")
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -DFILES=${filesArgument} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp}
+                -P ${CMAKE_SOURCE_DIR}/cmake/SxCheckTimers.cmake
+        DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/SxCheckTimers.cmake
+        COMMENT "Checking that no library numbers its timers"
+        VERBATIM)
+    add_custom_target(timers_check ALL DEPENDS ${stamp})
+endfunction()
+
 sx_add_module(platform platform)
 sx_add_module(core core USES sx_platform sx_tiff JPEG::JPEG PNG::PNG PkgConfig::SX_EXIF PkgConfig::SX_CLIPPER)
 sx_add_module(gpu gpu USES sx_core sx_imaging PkgConfig::SX_EGL PkgConfig::SX_GLES)
@@ -382,6 +406,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/app/GenericAppDocumentFlush.cpp
 sx_check_includes()
 sx_check_definitions()
 sx_check_image_decoders()
+sx_check_timers()
 
 # sx_link_program(<target> <libraries>): links a program to the libraries it
 # calls, and to the built-in presets' table that the product effect reads

@@ -13,7 +13,6 @@
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxCheckbox.h"
 #include "ui/kit/SxColorComponent.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxPackedColour.h"
@@ -42,12 +41,6 @@ juce::String bareFileName(const juce::String& text)
     auto name = text.fromLastOccurrenceOf("/", false, false).fromLastOccurrenceOf("\\", false, false);
     return name.containsChar('.') ? name.upToLastOccurrenceOf(".", false, false) : name;
 }
-
-SxSettingsFile* frameSettings()
-{
-    auto* frame = getRegisteredFrame();
-    return frame != nullptr ? frame->getMainSettings() : nullptr;
-}
 } // namespace
 
 void GenericImageList::setButtonPicture(juce::Button& button, const juce::Image& picture, float normal, float over,
@@ -64,8 +57,10 @@ juce::Image SxEncodedImageTable::decode(int index) const
     return juce::ImageCache::getFromMemory(data[(size_t) index], sizes[(size_t) index]);
 }
 
-GenericImageList::GenericImageList(bool isFullWindow, bool isInCallOut, const juce::String& bounds, bool isInlineFrame)
-    : fullWindow(isFullWindow), inCallOut(isInCallOut), boundsText(bounds), inlineFrame(isInlineFrame)
+GenericImageList::GenericImageList(bool isFullWindow, bool isInCallOut, const juce::String& bounds, bool isInlineFrame,
+                                   ImageListFrame& listFrame)
+    : fullWindow(isFullWindow), inCallOut(isInCallOut), boundsText(bounds), inlineFrame(isInlineFrame),
+      frame(listFrame)
 {
 }
 
@@ -78,9 +73,7 @@ GenericImageList::~GenericImageList()
     {
         if (slideContainer->isCurrentlyModal(false))
         {
-            if (auto* frame = getRegisteredFrame())
-                frame->exitPanelModalState(slideContainer.get());
-            else
+            if (! frame.exitPanelModalState(slideContainer.get()))
                 slideContainer->exitModalState(0);
         }
         if (auto* parent = slideContainer->getParentComponent())
@@ -220,7 +213,7 @@ void GenericImageList::setOpenerPicture(const juce::Image& picture)
 int GenericImageList::slideWidth() const
 {
     if (fullWindow)
-        if (auto* parent = getFramePopupParent())
+        if (auto* parent = frame.getPopupParent())
             return parent->getWidth();
     return panelWidth;
 }
@@ -255,7 +248,7 @@ void GenericImageList::buildCallOutLayout()
                                                     : boundsText;
     // The content is sized once against the frame; the box then sizes itself
     // around it, so the expression must not keep following its parent.
-    if (auto* parent = getFramePopupParent())
+    if (auto* parent = frame.getPopupParent())
     {
         parent->addChildComponent(callOutContent.get());
         setBoundsFromExpression(callOutContent.get(), contentBounds);
@@ -279,10 +272,7 @@ void GenericImageList::buildSlideLayout()
     else
         container = std::make_unique<ImageListModalContainer>(*this);
     container->setName("slideComponent");
-    auto* frame = getRegisteredFrame();
-    juce::Component* host = nullptr;
-    if (frame != nullptr)
-        host = fullWindow ? &frame->getPopupParent() : frame->getEffectControlComponent();
+    auto* host = fullWindow ? frame.getPopupParent() : frame.getEffectControlComponent();
     if (host != nullptr)
         host->addChildComponent(container.get());
     else
@@ -506,7 +496,7 @@ void GenericImageList::destroyContent()
 
 bool GenericImageList::shouldAutoClose() const
 {
-    auto* settings = frameSettings();
+    auto* settings = frame.getMainSettings();
     return settings == nullptr || settings->getBoolValue(autoCloseSetting, true);
 }
 
@@ -534,10 +524,10 @@ void GenericImageList::openList()
 {
     if (buildOnOpen)
         buildList(false);
-    auto* frame = getRegisteredFrame();
-    if (frame == nullptr)
+    auto* popupParent = frame.getPopupParent();
+    if (popupParent == nullptr)
         return;
-    auto& parent = frame->getPopupParent();
+    auto& parent = *popupParent;
     if (inCallOut)
     {
         if (callOutContent == nullptr)
@@ -547,14 +537,14 @@ void GenericImageList::openList()
         callOutBox = std::make_unique<SxCallOutBox>(callOutContent.get(),
                                                     parent.getLocalArea(&target, target.getLocalBounds()), &parent, false);
         callOutBox->dismissListener = this;
-        frame->enterPanelModalState(callOutBox.get(), false);
+        frame.enterPanelModalState(callOutBox.get(), false);
         open = true;
         return;
     }
     if (slideContainer == nullptr || animator.isAnimating(slideContainer.get()))
         return;
     const int width = slideWidth();
-    auto* column = frame->getEffectControlComponent();
+    auto* column = frame.getEffectControlComponent();
     const int height = fullWindow ? parent.getHeight() : (column != nullptr ? column->getHeight() : panelWidth);
     const int top = fullWindow ? 0 : columnTop;
     parent.addAndMakeVisible(slideContainer.get());
@@ -574,7 +564,7 @@ void GenericImageList::openList()
     if (opener != nullptr)
         opener->setName(openedOpenerName);
     if (!fullWindow)
-        frame->enterPanelModalState(slideContainer.get(), false);
+        frame.enterPanelModalState(slideContainer.get(), false);
     if (autoCloseCheckbox != nullptr)
         autoCloseCheckbox->setChecked(shouldAutoClose());
     open = true;
@@ -586,8 +576,7 @@ void GenericImageList::closeList()
     {
         if (callOutBox != nullptr)
         {
-            if (auto* frame = getRegisteredFrame())
-                frame->exitPanelModalState(callOutBox.get());
+            frame.exitPanelModalState(callOutBox.get());
             callOutBox.reset();
         }
         open = false;
@@ -623,8 +612,7 @@ void GenericImageList::chooseThumbnail(int index)
         open = false;
         if (callOutBox != nullptr)
         {
-            if (auto* frame = getRegisteredFrame())
-                frame->exitPanelModalState(callOutBox.get());
+            frame.exitPanelModalState(callOutBox.get());
             callOutBox.reset();
         }
     }
@@ -681,8 +669,7 @@ void GenericImageList::detachSlideContainer()
     animator.cancelAnimation(slideContainer.get(), true);
     if (auto* parent = slideContainer->getParentComponent())
     {
-        auto* frame = getRegisteredFrame();
-        auto* column = frame != nullptr ? frame->getEffectControlComponent() : nullptr;
+        auto* column = frame.getEffectControlComponent();
         const int height = fullWindow ? parent->getHeight() : (column != nullptr ? column->getHeight() : panelWidth);
         setBoundsFromExpression(slideContainer.get(),
                                 juce::String::formatted("%d+1, %d, left + %d + %d, top + %d", parent->getWidth(),
@@ -694,9 +681,8 @@ void GenericImageList::detachSlideContainer()
 
 void GenericImageList::leavePanelModalState()
 {
-    auto* frame = getRegisteredFrame();
-    if (frame != nullptr && slideContainer != nullptr)
-        frame->exitPanelModalState(slideContainer.get());
+    if (slideContainer != nullptr)
+        frame.exitPanelModalState(slideContainer.get());
     if (buildOnOpen)
         destroyContent();
 }
@@ -710,14 +696,13 @@ void GenericImageList::controlChanged(juce::Component* control)
         // framework before it tells of its dismissal, and the frame's
         // controls are given back here. After an outside click this finds
         // nothing left to end.
-        if (auto* frame = getRegisteredFrame())
-            frame->exitPanelModalState(callOutBox.get());
+        frame.exitPanelModalState(callOutBox.get());
         callOutBox.reset();
         return;
     }
     if (control != nullptr && control == autoCloseCheckbox)
     {
-        if (auto* settings = frameSettings())
+        if (auto* settings = frame.getMainSettings())
         {
             settings->setValue(autoCloseSetting, autoCloseCheckbox->isChecked());
             settings->saveIfNeeded();

@@ -2,6 +2,7 @@
 
 #include "core/DeferredCall.h"
 #include "extras/wizards/GenericImageListCallback.h"
+#include "extras/wizards/RegisteredImageListFrame.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxComponent.h"
 
@@ -43,7 +44,9 @@ class GenericImageList : public SxComponent,
                          public juce::KeyListener
 {
 public:
-    GenericImageList(bool fullWindow, bool inCallOut, const juce::String& boundsText, bool inlineFrame);
+    // The frame is not owned and outlives the list.
+    GenericImageList(bool fullWindow, bool inCallOut, const juce::String& boundsText, bool inlineFrame,
+                     ImageListFrame& frame = RegisteredImageListFrame::get());
     ~GenericImageList() override;
 
     // Configuration, set before the first build.
@@ -115,6 +118,8 @@ public:
     static constexpr int modalExtraWidth = 50;
 
 protected:
+    ImageListFrame& frame;
+
     void reportChoice();
     bool shouldAutoClose() const;
     // The extra width of the slide container: 50, none over the whole frame.

@@ -3,7 +3,6 @@
 #include "extras/wizards/ImageListContainers.h"
 #include "extras/wizards/SxPanelFrameParts.h"
 #include "ui/kit/SxBoundsExpression.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxPanelComponent.h"
@@ -50,7 +49,7 @@ void SxHorizontalMobileImageList::buildStripCallOut()
 {
     callOutContent = std::make_unique<SxPanelComponent>(false, false);
     callOutContent->setTitle(titleText);
-    if (auto* parent = getFramePopupParent())
+    if (auto* parent = frame.getPopupParent())
     {
         parent->addChildComponent(callOutContent.get());
         setBoundsFromExpression(callOutContent.get(), boundsText);
@@ -70,7 +69,7 @@ void SxHorizontalMobileImageList::buildStripContainer()
 {
     auto container = std::make_unique<ImageListModalContainer>(*this);
     container->setName("slideComponent");
-    if (auto* parent = getFramePopupParent())
+    if (auto* parent = frame.getPopupParent())
     {
         parent->addChildComponent(container.get());
         setBoundsFromExpression(container.get(), "parent.width + 1, 0, left + parent.width, top+120");
@@ -189,10 +188,10 @@ void SxHorizontalMobileImageList::buildList(bool contentOnly)
 
 void SxHorizontalMobileImageList::showStrip()
 {
-    auto* frame = getRegisteredFrame();
-    if (open || frame == nullptr || slideContainer == nullptr)
+    auto* popupParent = frame.getPopupParent();
+    if (open || popupParent == nullptr || slideContainer == nullptr)
         return;
-    auto& parent = frame->getPopupParent();
+    auto& parent = *popupParent;
     if (scroller != nullptr)
         scroller->setViewPosition(savedScroll);
     const int height = slideContainer->getHeight();
@@ -200,7 +199,7 @@ void SxHorizontalMobileImageList::showStrip()
     setBoundsFromExpression(slideContainer.get(),
                             juce::String::formatted("0, %d, left + %d, top + %d", parent.getHeight() - height - bottomMargin,
                                                     parent.getWidth(), height));
-    frame->enterPanelModalState(slideContainer.get(), false);
+    frame.enterPanelModalState(slideContainer.get(), false);
     modalEntered = true;
     open = true;
 }
@@ -210,9 +209,8 @@ void SxHorizontalMobileImageList::leaveModalStateOnce()
     if (!modalEntered)
         return;
     modalEntered = false;
-    if (auto* frame = getRegisteredFrame())
-        frame->exitPanelModalState(slideContainer.get());
-    else if (slideContainer != nullptr && slideContainer->isCurrentlyModal(false))
+    if (! frame.exitPanelModalState(slideContainer.get()) && slideContainer != nullptr
+        && slideContainer->isCurrentlyModal(false))
         slideContainer->exitModalState(0);
 }
 

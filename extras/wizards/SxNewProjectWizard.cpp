@@ -96,7 +96,7 @@ SxNewProjectWizard::SxNewProjectWizard(SxNewProjectWizardCallback* wizardOwner, 
 
 SxNewProjectWizard::~SxNewProjectWizard()
 {
-    stopTimer(doneTimerId);
+    startAfterPhoto.stop();
     animator.cancelAllAnimations(false);
     unregisterFromCanvas();
     // The parts go now, while this is still their whole listener: an owner may
@@ -586,7 +586,7 @@ void SxNewProjectWizard::customImageLoaded(SxImageRgbaBytes*, juce::String path)
         return;
     backgroundMode = imageBackground;
     imageFile = juce::File(path);
-    startTimer(doneTimerId, 0);
+    startAfterPhoto.start(0);
     setVisible(false);
 }
 
@@ -616,13 +616,6 @@ void SxNewProjectWizard::filesDropped(const juce::StringArray& files, int, int)
             startProject();
             return;
         }
-}
-
-void SxNewProjectWizard::timerCallback(int timerId)
-{
-    stopTimer(timerId);
-    if (timerId == doneTimerId)
-        startProject();
 }
 
 void SxNewProjectWizard::paintComponent(juce::Component* component, juce::Graphics& g)
@@ -673,7 +666,7 @@ void SxNewProjectWizard::closeWizard()
     if (closing)
         return;
     closing = true;
-    stopTimer(doneTimerId);
+    startAfterPhoto.stop();
     unregisterFromCanvas();
     setVisible(false);
     juce::Component::SafePointer<SxNewProjectWizard> self(this);

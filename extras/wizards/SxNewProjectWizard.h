@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "extras/wizards/GenericImageListCallback.h"
 #include "extras/wizards/SxNewProjectWizardCallback.h"
 #include "ui/kit/EaseComponentAnimator.h"
@@ -35,7 +36,6 @@ class SxNewProjectWizard : public SxComponent,
                            public GenericImageListCallback,
                            public SxCustomImageComponentCallback,
                            public juce::FileDragAndDropTarget,
-                           public juce::MultiTimer,
                            public SxPaintComponentCallback
 {
 public:
@@ -87,12 +87,9 @@ public:
     void customImageClosed() override;
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
-    void timerCallback(int timerId) override;
     void paintComponent(juce::Component* component, juce::Graphics& g) override;
     void mouseUp(const juce::MouseEvent& event) override;
 
-    // The timer that starts the project once a photo was chosen: "DONE".
-    static constexpr int doneTimerId = 0x444f4e45;
     static constexpr int fadeMs = 400;
     static constexpr int hintMoveMs = 300;
     static constexpr int hintTopInCustomMode = 403;
@@ -177,6 +174,9 @@ private:
     SxImageButton* nextTipButton = nullptr;
     SxImageButton* previousTipButton = nullptr;
     SxThreeImageButton* doneButton = nullptr;
+
+    // Starts the project once a photo was chosen, out of the well's report.
+    DeferredCall startAfterPhoto { [this] { startProject(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxNewProjectWizard)
 };

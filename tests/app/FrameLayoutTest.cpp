@@ -3,6 +3,7 @@
 #include "FrameLayoutTestSupport.h"
 
 #include "layers/LayerPrototypes.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TestPeerMouse.h"
 #include "ui/kit/SxTool.h"
 #include "ui/kit/EaseComponentAnimator.h"
@@ -464,6 +465,29 @@ TEST_F(FrameLayoutTest, RandomizeTakesOneSnapshotAndOneRender)
     frame->controlChanged(frame->button("randomizeButton"));
     EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), snapshot + 1);
     EXPECT_EQ(frame->renderRequests, renders + 1);
+    ASSERT_TRUE(frame->waitForRender());
+}
+
+TEST_F(FrameLayoutTest, AClickDoesTheButtonsWorkUnlessAModalComponentHoldsTheFrame)
+{
+    makeFrame();
+    ASSERT_TRUE(frame->openTestPhoto(home.getHome()));
+    const int snapshot = frame->getUndo().getUndoHistory().getCurrentIndex();
+    auto* randomize = frame->button("randomizeButton");
+    ASSERT_NE(randomize, nullptr);
+
+    juce::Component modal("modalOverTheFrame");
+    frame->addAndMakeVisible(modal);
+    modal.setBounds(400, 300, 200, 100);
+    modal.enterModalState(false);
+    randomize->triggerClick();
+    ASSERT_TRUE(testloop::runPostedMessages());
+    EXPECT_EQ(frame->getUndo().getUndoHistory().getCurrentIndex(), snapshot);
+    modal.exitModalState(0);
+    frame->removeChildComponent(&modal);
+
+    randomize->triggerClick();
+    ASSERT_TRUE(waitUntil([&] { return frame->getUndo().getUndoHistory().getCurrentIndex() == snapshot + 1; }));
     ASSERT_TRUE(frame->waitForRender());
 }
 

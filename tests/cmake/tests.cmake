@@ -32,3 +32,10 @@ add_test(NAME IncludeFamiliesCheck
     COMMAND ${CMAKE_COMMAND} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/include-families-check
             -P ${CMAKE_SOURCE_DIR}/tests/cmake/IncludeFamiliesCheck.cmake)
 set_tests_properties(IncludeFamiliesCheck PROPERTIES LABELS cmake)
+
+# The check that no library uses the framework's multi-timer
+# (cmake/SxCheckTimers.cmake), on files the test writes.
+add_test(NAME TimersCheck
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/timers-check
+            -P ${CMAKE_SOURCE_DIR}/tests/cmake/TimersCheck.cmake)
+set_tests_properties(TimersCheck PROPERTIES LABELS cmake)

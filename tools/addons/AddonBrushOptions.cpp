@@ -1,9 +1,9 @@
 #include "AddonBrushOptions.h"
 
+#include "layers/AddonFrame.h"
 #include "layers/Layer.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxComponent.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxLabel.h"
 #include "ui/kit/SxPackedColour.h"
 #include "ui/kit/SxSlider.h"
@@ -81,7 +81,7 @@ void setUpAddonToolButton(SxTool& tool, const juce::String& boundsExpression, co
     tool.setTooltip(tooltip);
 }
 
-void deleteAddonTool(Layer* owner, SxTool* tool)
+void deleteAddonTool(AddonFrame& frame, Layer* owner, SxTool* tool)
 {
     if (tool == nullptr)
         return;
@@ -91,8 +91,7 @@ void deleteAddonTool(Layer* owner, SxTool* tool)
     auto* canvas = tool->getDocument();
     if (tool->isActive() || (canvas != nullptr && canvas->getCurrentTool() == tool))
     {
-        if (auto* frame = getRegisteredFrame())
-            frame->setCurrentTool(nullptr);
+        frame.setCurrentTool(nullptr);
         if (canvas = tool->getDocument(); canvas != nullptr && canvas->getCurrentTool() == tool)
             canvas->setCurrentTool(nullptr);
     }

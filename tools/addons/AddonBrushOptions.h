@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class AddonFrame;
 class Layer;
 class SxSlider;
 class SxTool;
@@ -25,7 +26,7 @@ void setUpAddonToolButton(SxTool& tool, const juce::String& boundsExpression, co
 // Takes the tool out of the owner's tool list (when there is an owner), makes
 // sure neither the frame nor the canvas keeps it as the current tool, and
 // deletes it with its option panel.
-void deleteAddonTool(Layer* owner, SxTool* tool);
+void deleteAddonTool(AddonFrame& frame, Layer* owner, SxTool* tool);
 
 // The size after a '[' (down) or ']' (up) key within the size slider's
 // range, a step of a tenth of its maximum (truncated: 25 for 5 to 250);

@@ -31,7 +31,10 @@ namespace brushAddonDetail
     }
 }
 
-BrushAddon::BrushAddon(Layer& owner, int fillsInitially) : AddonCallback(owner), fillInitially(fillsInitially) {}
+BrushAddon::BrushAddon(Layer& owner, int fillsInitially, AddonFrame& addonFrame)
+    : AddonCallback(owner), fillInitially(fillsInitially), frame(addonFrame)
+{
+}
 
 BrushAddon::~BrushAddon() { deleteTools(); }
 
@@ -159,6 +162,6 @@ void BrushAddon::deleteTools()
     {
         auto* tool = slot->getComponent();
         *slot = nullptr;
-        deleteAddonTool(getOwner(), tool);
+        deleteAddonTool(frame, getOwner(), tool);
     }
 }

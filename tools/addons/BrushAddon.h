@@ -2,6 +2,7 @@
 
 #include "core/SxSmartPtr.h"
 #include "layers/AddonCallback.h"
+#include "layers/RegisteredAddonFrame.h"
 #include "layers/SxBrushToolCallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,8 +19,9 @@ class SxSlider;
 class BrushAddon : public SxBrushToolCallback, public AddonCallback
 {
 public:
-    // fillInitially: a new mask starts at 255 when non-zero, else at 0.
-    BrushAddon(Layer& owner, int fillInitially);
+    // fillInitially: a new mask starts at 255 when non-zero, else at 0. The
+    // frame is not owned and outlives the add-on.
+    BrushAddon(Layer& owner, int fillInitially, AddonFrame& frame = RegisteredAddonFrame::get());
     ~BrushAddon() override;
 
     // SxBrushToolCallback: the mask, none before the first working image.
@@ -56,6 +58,7 @@ private:
     void applySharedSizeToTools();
     void deleteTools();
 
+    AddonFrame& frame;
     juce::Component::SafePointer<SxBrushTool> brushOnTool;
     juce::Component::SafePointer<SxBrushTool> brushOffTool;
     juce::Component::SafePointer<SxSlider> sizeSlider1;

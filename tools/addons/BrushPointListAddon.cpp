@@ -6,7 +6,6 @@
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/strokes/SxStrokeRenderer.h"
 #include "layers/Layer.h"
-#include "layers/LayerFrame.h"
 #include "tools/SxBrushLineTool.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxSlider.h"
@@ -28,7 +27,10 @@ namespace brushPointListAddonDetail
 
 }
 
-BrushPointListAddon::BrushPointListAddon(Layer& owner, int isFilled) : AddonCallback(owner), filled(isFilled) {}
+BrushPointListAddon::BrushPointListAddon(Layer& owner, int isFilled, AddonFrame& addonFrame)
+    : AddonCallback(owner), filled(isFilled), frame(addonFrame)
+{
+}
 
 BrushPointListAddon::~BrushPointListAddon() { deleteTools(); }
 
@@ -64,8 +66,7 @@ void BrushPointListAddon::drawLineSegment(SxTool* tool, const SxPoint& newPoint,
         region.right = std::min(region.right, (float) output->width - 1.0f);
         region.bottom = std::min(region.bottom, (float) output->height - 1.0f);
     }
-    if (auto* frame = getRegisteredLayerFrame())
-        frame->renderRegion(region, false);
+    frame.renderRegion(region, false);
 
     if (chainedCallback != nullptr)
         chainedCallback->drawLineSegment(tool, newPoint, previousPoint, brush, erasing);
@@ -347,6 +348,6 @@ void BrushPointListAddon::deleteTools()
         if (tool == nullptr)
             continue;
         toolWatch.stopWatching(*tool);
-        deleteAddonTool(getOwner(), tool);
+        deleteAddonTool(frame, getOwner(), tool);
     }
 }

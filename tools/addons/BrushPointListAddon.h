@@ -2,6 +2,7 @@
 
 #include "imaging/strokes/SxStroke.h"
 #include "layers/AddonCallback.h"
+#include "layers/RegisteredAddonFrame.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
 #include "tools/addons/AddonToolDeletionWatch.h"
 
@@ -34,8 +35,9 @@ public:
         renderFinishedThenCurrent = 3
     };
 
-    // filled: the mask's base value, 255 when non-zero, else 0.
-    BrushPointListAddon(Layer& owner, int filled);
+    // filled: the mask's base value, 255 when non-zero, else 0. The frame is
+    // not owned and outlives the add-on.
+    BrushPointListAddon(Layer& owner, int filled, AddonFrame& frame = RegisteredAddonFrame::get());
     ~BrushPointListAddon() override;
 
     // SxBrushLineToolCallback -------------------------------------------------
@@ -99,6 +101,7 @@ protected:
     void deleteFinishedStrokes();
     void rebuildActiveCursor();
 
+    AddonFrame& frame;
     juce::Component::SafePointer<SxBrushLineTool> brushOnTool;
     juce::Component::SafePointer<SxBrushLineTool> brushOffTool;
     juce::Component::SafePointer<SxSlider> sizeSlider1;

@@ -7,7 +7,6 @@
 #include "layers/Layer.h"
 #include "tools/SxBrushLineTool.h"
 #include "ui/kit/SxBoundsExpression.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxLabelSliderPro.h"
@@ -35,8 +34,8 @@ namespace brushPointListEffectUIDetail
 
 }
 
-BrushPointListAddonEffectUI::BrushPointListAddonEffectUI(Layer& owner, int isFilled)
-    : BrushPointListAddon(owner, isFilled)
+BrushPointListAddonEffectUI::BrushPointListAddonEffectUI(Layer& owner, int isFilled, AddonFrame& addonFrame)
+    : BrushPointListAddon(owner, isFilled, addonFrame)
 {
 }
 
@@ -128,8 +127,7 @@ void BrushPointListAddonEffectUI::buildEffectPanel(SxLayoutComponent& layout)
 
 void BrushPointListAddonEffectUI::makeCurrent(SxTool* tool)
 {
-    if (auto* frame = getRegisteredFrame())
-        frame->setCurrentTool(tool);
+    frame.setCurrentTool(tool);
 }
 
 //==============================================================================

@@ -24,7 +24,7 @@ public:
         brushOffSelected = 1
     };
 
-    BrushPointListAddonEffectUI(Layer& owner, int filled);
+    BrushPointListAddonEffectUI(Layer& owner, int filled, AddonFrame& frame = RegisteredAddonFrame::get());
     ~BrushPointListAddonEffectUI() override;
 
     // BrushPointListAddon -----------------------------------------------------

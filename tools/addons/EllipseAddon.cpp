@@ -6,11 +6,9 @@
 #include "imaging/raster/SxParallelBands.h"
 #include "layers/Layer.h"
 #include "layers/LayerCallback.h"
-#include "layers/LayerFrame.h"
 #include "tools/addons/AddonBrushOptions.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxComponent.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxLabel.h"
@@ -35,14 +33,6 @@ namespace ellipse_addon
     juce::String keyFor(const char* name, int index)
     {
         return index == 0 ? juce::String(name) : juce::String(name) + juce::String(index);
-    }
-
-    LayerCallback* frameCallbackOf(Layer* layer)
-    {
-        if (layer != nullptr && layer->layerCallback != nullptr)
-            return layer->layerCallback;
-        auto* frame = getRegisteredLayerFrame();
-        return frame != nullptr ? frame->getFrameLayerCallback() : nullptr;
     }
 
     // The ellipses as the mask draws them.
@@ -130,7 +120,7 @@ namespace ellipse_addon
 }
 
 
-EllipseAddon::EllipseAddon(Layer& owner, int) : AddonCallback(owner) {}
+EllipseAddon::EllipseAddon(Layer& owner, int, AddonFrame& addonFrame) : AddonCallback(owner), frame(addonFrame) {}
 
 EllipseAddon::~EllipseAddon()
 {
@@ -165,9 +155,17 @@ bool EllipseAddon::toggleInverted()
 
 void EllipseAddon::setInverted(bool shouldInvert) { inverted = shouldInvert; }
 
+LayerCallback* EllipseAddon::frameCallback() const
+{
+    auto* layer = getOwner();
+    if (layer != nullptr && layer->layerCallback != nullptr)
+        return layer->layerCallback;
+    return frame.getFrameLayerCallback();
+}
+
 SxPoint EllipseAddon::workingSize() const
 {
-    auto* callback = ellipse_addon::frameCallbackOf(getOwner());
+    auto* callback = frameCallback();
     auto* image = callback != nullptr ? callback->getWorkingImage() : nullptr;
     if (image == nullptr || image->width <= 0 || image->height <= 0)
         return { 0.0f, 0.0f, 1.0f };
@@ -181,8 +179,7 @@ SxEllipseShape EllipseAddon::makeDefaultEllipse()
     SxEllipseShape e;
     e.centre = SxPoint((float) (w / 2), (float) (h / 2), 1.0f);
     e.radii = SxPoint((float) (w / 5), (float) (h / 5), 1.0f);
-    auto* frame = getRegisteredFrame();
-    const bool touchHost = frame != nullptr && frame->servesTouchHost();
+    const bool touchHost = frame.servesTouchHost();
     e.orientation = touchHost ? 0.0 : (double) juce::Random::getSystemRandom().nextFloat() * 0.2 - 0.1;
     e.inner = 0.4;
     e.selected = true;
@@ -240,7 +237,7 @@ void EllipseAddon::showToolAfterEdit()
 {
     ellipseTool->setOverlayHidden(false);
     if (! ellipseTool->isActive())
-        if (auto* callback = ellipse_addon::frameCallbackOf(getOwner()))
+        if (auto* callback = frameCallback())
         {
             callback->setCurrentTool(nullptr);
             callback->setCurrentTool(ellipseTool.getComponent());
@@ -345,7 +342,7 @@ void EllipseAddon::deleteEllipseTool()
     if (tool == nullptr)
         return;
     tool->callback = nullptr;
-    deleteAddonTool(getOwner(), tool);
+    deleteAddonTool(frame, getOwner(), tool);
 }
 
 void EllipseAddon::releaseControls() { deleteEllipseTool(); }

@@ -2,6 +2,7 @@
 
 #include "core/SxSmartPtr.h"
 #include "layers/AddonCallback.h"
+#include "layers/RegisteredAddonFrame.h"
 #include "tools/SxEllipseTool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,8 +28,8 @@ public:
     // The mask draws every ellipse with its radii this much larger.
     static constexpr float maskRadiusFactor = 1.2f;
 
-    // The integer is not used.
-    EllipseAddon(Layer& owner, int unused);
+    // The integer is not used. The frame is not owned and outlives the add-on.
+    EllipseAddon(Layer& owner, int unused, AddonFrame& frame = RegisteredAddonFrame::get());
     ~EllipseAddon() override;
 
     // SxEllipseToolCallback ---------------------------------------------------
@@ -81,10 +82,13 @@ private:
     void fillOptionPanel(SxComponent& panel, Layer& owner);
     void rescaleAll(const SxPoint& newSize, const SxPoint& oldSize);
     SxPoint workingSize() const;
+    // The owner's callback, or the frame's when the owner has none.
+    LayerCallback* frameCallback() const;
     void showToolAfterEdit();
     void updateButtons();
     void deleteEllipseTool();
 
+    AddonFrame& frame;
     SxEllipseList ellipses;
     std::mutex ellipsesLock;
     bool inverted = false;

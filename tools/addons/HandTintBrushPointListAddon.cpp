@@ -10,14 +10,12 @@
 #include "imaging/strokes/SxBrushDabs.h"
 #include "layers/Layer.h"
 #include "layers/LayerCallback.h"
-#include "layers/LayerFrame.h"
 #include "tools/SxBrushLineTool.h"
 #include "tools/addons/AddonBrushOptions.h"
 #include "tools/addons/AddonToolRow.h"
 #include "ui/kit/ColorHistoryAddon.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxColorPicker.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxLabel.h"
@@ -129,14 +127,13 @@ namespace hand_tint
     }
 }
 
-HandTintBrushPointListAddon::HandTintBrushPointListAddon(Layer& owner, int isFilled)
-    : AddonCallback(owner), filled(isFilled), paletteCaption(hand_tint::defaultPaletteCaption)
+HandTintBrushPointListAddon::HandTintBrushPointListAddon(Layer& owner, int isFilled, AddonFrame& addonFrame)
+    : AddonCallback(owner), filled(isFilled), paletteCaption(hand_tint::defaultPaletteCaption), frame(addonFrame)
 {
     using hand_tint::frameColourDefaults;
     int channels[4] = { frameColourDefaults[0], frameColourDefaults[1], frameColourDefaults[2],
                         frameColourDefaults[3] };
-    auto* frame = getRegisteredFrame();
-    if (auto* settings = frame != nullptr ? frame->getMainSettings() : nullptr)
+    if (auto* settings = frame.getMainSettings())
         for (int i = 0; i < 4; ++i)
             channels[i] = hand_tint::channelOf(
                 SxPropertySet::readNumber(*settings, hand_tint::frameColourKeys[i], frameColourDefaults[i]),
@@ -148,9 +145,8 @@ HandTintBrushPointListAddon::HandTintBrushPointListAddon(Layer& owner, int isFil
 HandTintBrushPointListAddon::~HandTintBrushPointListAddon()
 {
     if (auto* picker = colourPicker.getComponent())
-        if (auto* frame = getRegisteredFrame())
-            if (auto* history = frame->getColorHistory())
-                history->clearChangedCallback(picker);
+        if (auto* history = frame.getColorHistory())
+            history->clearChangedCallback(picker);
     // Tools the layer listed are gone already; the others go here.
     deleteTools();
 }
@@ -163,7 +159,7 @@ void HandTintBrushPointListAddon::deleteTools()
         if (tool == nullptr)
             continue;
         toolWatch.stopWatching(*tool);
-        deleteAddonTool(getOwner(), tool);
+        deleteAddonTool(frame, getOwner(), tool);
     }
     paintTool = nullptr;
     eraseTool = nullptr;
@@ -256,8 +252,7 @@ void HandTintBrushPointListAddon::drawLineSegment(SxTool* tool, const SxPoint& n
     SxRect dirty(newPoint.x - half, newPoint.y - half, newPoint.x + half, newPoint.y + half);
     if (auto* owner = getOwner(); owner != nullptr && owner->getOutputImage() != nullptr)
         dirty.intersect(SxRect::forImage(owner->getOutputImage()->width, owner->getOutputImage()->height));
-    if (auto* frame = getRegisteredLayerFrame())
-        frame->renderRegion(dirty, false);
+    frame.renderRegion(dirty, false);
 }
 
 void HandTintBrushPointListAddon::strokeCompleted(SxTool* tool, const SxPointList& points)
@@ -366,8 +361,7 @@ void HandTintBrushPointListAddon::applySharedBrushToTools(bool withOpacity)
 
 void HandTintBrushPointListAddon::makeCurrent(SxTool* tool)
 {
-    if (auto* frame = getRegisteredFrame())
-        frame->setCurrentTool(tool);
+    frame.setCurrentTool(tool);
 }
 
 void HandTintBrushPointListAddon::buildToolControls(Layer& owner)
@@ -380,8 +374,7 @@ void HandTintBrushPointListAddon::buildToolControls(Layer& owner)
         if (tool != nullptr && ! owner.tools.contains(tool))
             owner.addTool(tool, true);
 
-    auto* frame = getRegisteredLayerFrame();
-    if (frame != nullptr && frame->usesToolTabBar())
+    if (frame.usesToolTabBar())
         for (SxTool* tool : { (SxTool*) paintTool.getComponent(), (SxTool*) eraseTool.getComponent() })
             if (tool != nullptr)
                 fillToolTabOptions(*tool, owner);
@@ -434,8 +427,7 @@ void HandTintBrushPointListAddon::buildToolRow(SxLayoutComponent& layout, Layer&
 void HandTintBrushPointListAddon::buildPages(Layer& owner)
 {
     auto* tabs = tabController.getComponent();
-    auto* frame = getRegisteredLayerFrame();
-    const bool toolTab = frame != nullptr && frame->usesToolTabBar();
+    const bool toolTab = frame.usesToolTabBar();
 
     auto addSizeAndOpacity = [this](SxLayoutComponent& page, const juce::String& suffix, const juce::String& sizeTip) {
         auto* size = new SxProBrushSizeSlider("manualBrushSizeSlider" + suffix, nullptr, "Brush Size");
@@ -459,8 +451,7 @@ void HandTintBrushPointListAddon::buildPages(Layer& owner)
             addSizeAndOpacity(*paint, "01", {});
         if (paintStrokeStyle() == 0)
         {
-            auto* sxFrame = getRegisteredFrame();
-            auto* history = sxFrame != nullptr ? sxFrame->getColorHistory() : nullptr;
+            auto* history = frame.getColorHistory();
             auto* picker = new SxLabelColorPickerWithColorHistory("HandTintBrushColorPicker", "Brush Color", history,
                                                                   &brushColour, false, false);
             picker->controlChangedCallback = this;
@@ -514,8 +505,7 @@ void HandTintBrushPointListAddon::buildEffectPanel(SxLayoutComponent& layout)
     layoutComponent = &layout;
     panelBuilt = false;
 
-    auto* frame = getRegisteredLayerFrame();
-    if (frame == nullptr || ! frame->usesToolTabBar())
+    if (! frame.usesToolTabBar())
         buildToolRow(layout, *owner);
 
     auto* tabs = new SxTabController(&sharedSelectedTool, "toolEffectTabController");
@@ -620,8 +610,7 @@ void HandTintBrushPointListAddon::refreshControls()
 
 void HandTintBrushPointListAddon::storeColourInFrameSettings()
 {
-    auto* frame = getRegisteredFrame();
-    auto* settings = frame != nullptr ? frame->getMainSettings() : nullptr;
+    auto* settings = frame.getMainSettings();
     if (settings == nullptr)
         return;
     const int channels[4] = { hand_tint::redOf(brushColour), hand_tint::greenOf(brushColour),
@@ -729,9 +718,8 @@ void HandTintBrushPointListAddon::releaseControls()
         sharedSelectedTool = eyeDropperSelected;
 
     if (auto* picker = colourPicker.getComponent())
-        if (auto* frame = getRegisteredFrame())
-            if (auto* history = frame->getColorHistory())
-                history->clearChangedCallback(picker);
+        if (auto* history = frame.getColorHistory())
+            history->clearChangedCallback(picker);
 
     deleteTools();
     clearSelectionButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "imaging/strokes/SxHandTintStroke.h"
 #include "layers/AddonCallback.h"
+#include "layers/RegisteredAddonFrame.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
 #include "tools/SxEyeDropperTool.h"
 #include "tools/addons/AddonToolDeletionWatch.h"
@@ -74,8 +75,9 @@ public:
     static float sharedHueVariance;    // 0.5 at start
     static int sharedSelectedTool;     // paintToolSelected at start
 
-    // Reads the brush colour from the frame's settings.
-    HandTintBrushPointListAddon(Layer& owner, int filled);
+    // Reads the brush colour from the frame's settings. The frame is not
+    // owned and outlives the add-on.
+    HandTintBrushPointListAddon(Layer& owner, int filled, AddonFrame& frame = RegisteredAddonFrame::get());
     ~HandTintBrushPointListAddon() override;
 
     // SxBrushLineToolCallback -------------------------------------------------
@@ -162,6 +164,7 @@ protected:
     void buildPages(Layer& owner);
     void storeColourInFrameSettings();
 
+    AddonFrame& frame;
     juce::Component::SafePointer<SxBrushLineTool> paintTool, eraseTool;
     juce::Component::SafePointer<SxEyeDropperTool> eyeDropperTool;
     juce::Component::SafePointer<SxThreeImageButton> clearSelectionButton;

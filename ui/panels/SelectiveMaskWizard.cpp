@@ -63,8 +63,8 @@ SelectiveMaskWizard::~SelectiveMaskWizard()
     // Only a render's own modal loop can delete the wizard while it runs.
     if (activeRender != nullptr)
         activeRender->waitForRender();
-    stopTimer(renderTimer);
-    stopTimer(tipsTimer);
+    renderCall.stop();
+    tipsCall.stop();
     if (auto* overlay = getRegisteredOverlayCanvasFrame(); overlay != nullptr && overlay->getCanvasPaintCallback() == this)
         overlay->setCanvasPaintCallback(nullptr);
     auto* view = canvas();
@@ -125,7 +125,7 @@ void SelectiveMaskWizard::showPanel()
     setBoundsFromExpression(panel->getMainTab(), "0,0, parent.width, parent.height");
     buildBrushTools();
     panel->updateComponent();
-    startTimer(tipsTimer, tipsDelayMs);
+    tipsCall.start(tipsDelayMs);
 }
 
 void SelectiveMaskWizard::buildBrushTools()
@@ -188,7 +188,7 @@ void SelectiveMaskWizard::runRender()
 {
     if (isRendering())
     {
-        startTimer(renderTimer, busyRetryMs);
+        renderCall.start(busyRetryMs);
         return;
     }
     if (! render.hasSource())
@@ -218,24 +218,23 @@ bool SelectiveMaskWizard::isSlidingOut() const
     return slideIn != nullptr && slideIn->isClosing();
 }
 
-void SelectiveMaskWizard::timerCallback(int timerId)
+void SelectiveMaskWizard::renderCallDue()
 {
-    stopTimer(timerId);
-    if (timerId == renderTimer)
-    {
-        // A panel on its way out renders once more when it was applied.
-        if (isSlidingOut())
-            renderWanted = true;
-        else
-            runRender();
-    }
-    else if (timerId == tipsTimer && ! isSlidingOut())
-    {
-        if (isRendering())
-            startTimer(tipsTimer, busyRetryMs);
-        else
-            showTips(false);
-    }
+    // A panel on its way out renders once more when it was applied.
+    if (isSlidingOut())
+        renderWanted = true;
+    else
+        runRender();
+}
+
+void SelectiveMaskWizard::tipsCallDue()
+{
+    if (isSlidingOut())
+        return;
+    if (isRendering())
+        tipsCall.start(busyRetryMs);
+    else
+        showTips(false);
 }
 
 void SelectiveMaskWizard::buttonClicked(juce::Button* button) { controlChanged(button); }
@@ -257,7 +256,7 @@ void SelectiveMaskWizard::controlChanged(juce::Component* control)
         resizeBrushes();
     else if (name == "maskStyleSegment")
     {
-        startTimer(renderTimer, renderDelayAfterStyleChangeMs);
+        renderCall.start(renderDelayAfterStyleChangeMs);
         buildBrushTools();
     }
     else if (name == "gridImageButton")
@@ -283,7 +282,7 @@ void SelectiveMaskWizard::randomiseMask()
     takeShownImages();
     RepaintMaskCallback::postRepaint();
     painting = false;
-    startTimer(renderTimer, renderDelayAfterStrokeMs);
+    renderCall.start(renderDelayAfterStrokeMs);
 }
 
 void SelectiveMaskWizard::resizeBrushes()
@@ -323,7 +322,7 @@ void SelectiveMaskWizard::strokeCompleted(SxTool*, const SxPointList& points)
     stroke.strokeStyle = erasing ? SxStroke::erasingStyle : 0;
     record.strokes.push_back(std::move(stroke));
     render.setSeedsPresent(true);
-    startTimer(renderTimer, renderDelayAfterStrokeMs);
+    renderCall.start(renderDelayAfterStrokeMs);
 }
 
 void SelectiveMaskWizard::repaintImageRect(const juce::Rectangle<int>& imageRect)
@@ -380,10 +379,10 @@ void SelectiveMaskWizard::slideInClosed(SxSlideInComponent*)
 {
     if (ended)
         return;
-    if (renderWanted || isTimerRunning(renderTimer))
+    if (renderWanted || renderCall.isPending())
     {
         renderWanted = false;
-        stopTimer(renderTimer);
+        renderCall.stop();
         runRender();
     }
     ended = true;
@@ -407,8 +406,8 @@ void SelectiveMaskWizard::slideInDismissed(SxSlideInComponent*)
 
 void SelectiveMaskWizard::leaveCanvas()
 {
-    stopTimer(renderTimer);
-    stopTimer(tipsTimer);
+    renderCall.stop();
+    tipsCall.stop();
     renderWanted = false;
     setFrameTool(nullptr);
     if (auto* overlay = getRegisteredOverlayCanvasFrame(); overlay != nullptr && overlay->getCanvasPaintCallback() == this)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DeferredCall.h"
 #include "core/SxSmartPtr.h"
 #include "imaging/segmentation/SxSelectiveMaskRender.h"
 #include "imaging/strokes/SelectMaskData.h"
@@ -35,14 +36,15 @@ class SelectiveMaskWizard : public SxComponent,
                             public SxUIComponentCallback,
                             public SxSlideInComponentCallback,
                             public GenericAppDocumentPaintCallback,
-                            public juce::MultiTimer,
                             public SxBrushLineToolCallback
 {
 public:
-    enum TimerId
+    // The wizard's two deferred steps: a render after a stroke or a style
+    // change, and the tips' offer after the panel opened.
+    enum DeferredStep
     {
-        renderTimer = 100,
-        tipsTimer = 2000
+        renderTimer,
+        tipsTimer
     };
     static constexpr int renderDelayAfterStrokeMs = 100;
     static constexpr int renderDelayAfterStyleChangeMs = 500;
@@ -84,7 +86,9 @@ public:
     void slideInClosed(SxSlideInComponent* panel) override;
     void slideInDismissed(SxSlideInComponent* panel) override;
     void paintOnDocument(GenericAppDocument* document, juce::Graphics& g) override;
-    void timerCallback(int timerId) override;
+    bool isTimerRunning(DeferredStep step) const noexcept { return callFor(step).isPending(); }
+    // Runs the step now, as its turn would.
+    void timerCallback(DeferredStep step) { callFor(step).runNow(); }
 
     void drawLineSegment(SxTool* tool, const SxPoint& newPoint, const SxPoint& previousPoint, SxBrush* brush,
                          bool erasing) override;
@@ -119,6 +123,13 @@ private:
     // True once the slide-in has started to slide out.
     bool isSlidingOut() const;
     SxToolCanvas* canvas() const;
+    void renderCallDue();
+    void tipsCallDue();
+    const DeferredCall& callFor(DeferredStep step) const noexcept
+    {
+        return step == renderTimer ? renderCall : tipsCall;
+    }
+    DeferredCall& callFor(DeferredStep step) noexcept { return step == renderTimer ? renderCall : tipsCall; }
 
     SelectiveMaskWizardCallback* owner = nullptr;
     SelectiveMaskWizardUI* panel = nullptr;
@@ -138,6 +149,9 @@ private:
     int renderCount = 0;
     // The render running behind the overlay; null otherwise.
     SelectiveMaskRenderThread* activeRender = nullptr;
+
+    DeferredCall renderCall { [this] { renderCallDue(); } };
+    DeferredCall tipsCall { [this] { tipsCallDue(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SelectiveMaskWizard)
 };

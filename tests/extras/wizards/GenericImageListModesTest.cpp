@@ -338,3 +338,47 @@ TEST(GenericImageListModes, FolderFilesAreTheJpegsBesideTheProgramSubFoldersIncl
     EXPECT_TRUE(listImageFolderFiles(folderName + "-missing").isEmpty());
     folder.deleteRecursively();
 }
+
+namespace
+{
+// A frame of the list's own: a pop-up parent inside the test frame, and a
+// record of the modal states it was asked to begin and end.
+struct OwnListFrame : ImageListFrame
+{
+    juce::Component* getPopupParent() override { return &popupParent; }
+    juce::Component* getEffectControlComponent() override { return nullptr; }
+    SxSettingsFile* getMainSettings() override { return nullptr; }
+    void enterPanelModalState(juce::Component* component, bool) override { entered.add(component); }
+    bool exitPanelModalState(juce::Component* component) override
+    {
+        exited.add(component);
+        return true;
+    }
+
+    juce::Component popupParent { "ownPopupParent" };
+    juce::Array<juce::Component*> entered, exited;
+};
+} // namespace
+
+TEST(GenericImageListModes, AListBuiltWithItsOwnFrameOpensOverThatFrameOnly)
+{
+    OwnListFrame own;
+    GenericImageList list(false, true, "0, 0, left + 300, top + 300", false, own);
+    list.hasOpener = true;
+    ModesFixture f(list);
+    f.frame.addAndMakeVisible(own.popupParent);
+    own.popupParent.setBounds(0, 0, 900, 600);
+    list.refreshList();
+    list.toggleList();
+
+    auto* box = list.getCallOutBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getParentComponent(), &own.popupParent);
+    EXPECT_EQ(own.entered, juce::Array<juce::Component*>({ box }));
+    EXPECT_TRUE(f.frame.areMainControlsEnabled()) << "the registered frame was not asked";
+
+    box->inputAttemptWhenModal();
+    EXPECT_EQ(list.getCallOutBox(), nullptr);
+    EXPECT_EQ(own.exited, juce::Array<juce::Component*>({ box }));
+    f.frame.removeChildComponent(&own.popupParent);
+}
