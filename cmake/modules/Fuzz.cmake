@@ -16,6 +16,25 @@ option(SX_FUZZ_REPLAY "Build the fuzz replay driver and its fuzz-regress tests" 
 file(GLOB SX_FUZZ_TARGET_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/targets/*.cpp)
 set(SX_FUZZ_SUPPORT_SOURCES ${CMAKE_SOURCE_DIR}/fuzz/FuzzSupport.cpp)
 
+# The plug-in's readers, linked with the plug-in's own code and the tests'
+# host (tests/plugin/TestHost), never with the program's.
+set(SX_PLUGIN_FUZZ_TARGETS hand_off_result hand_off_input recorded_action)
+set(SX_PLUGIN_FUZZ_SUPPORT_SOURCES
+    ${CMAKE_SOURCE_DIR}/fuzz/plugin/PluginFuzzTarget.cpp
+    ${CMAKE_SOURCE_DIR}/fuzz/plugin/FuzzBytes.cpp
+    ${CMAKE_SOURCE_DIR}/fuzz/plugin/FilterRecordScript.cpp
+    ${CMAKE_SOURCE_DIR}/fuzz/plugin/RecordedActionScript.cpp
+    ${CMAKE_SOURCE_DIR}/tests/plugin/TestHost.cpp)
+
+# sx_plugin_fuzz_program(<target> <sources>...): a program of the plug-in's
+# code, its fuzz support and the given sources.
+function(sx_plugin_fuzz_program target)
+    add_executable(${target} ${ARGN} ${SX_PLUGIN_FUZZ_SUPPORT_SOURCES})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/plugin ${CMAKE_SOURCE_DIR}/tests/plugin)
+    target_compile_options(${target} PRIVATE ${SX_PLUGIN_WARNINGS})
+    target_link_libraries(${target} PRIVATE tessaryn_plugin_core ${CMAKE_DL_LIBS})
+endfunction()
+
 if(SX_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "SX_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
@@ -45,14 +64,15 @@ function(sx_add_fuzz_programs)
             sx_link_program(fuzz_${targetName} sx_app)
             list(APPEND SX_FUZZERS fuzz_${targetName})
         endforeach()
-        # The plug-in's reader, linked with the plug-in's own code only.
         if(TARGET tessaryn_plugin_objects)
             target_compile_options(tessaryn_plugin_objects PRIVATE ${SX_FUZZ_COMPILE_FLAGS})
-            add_executable(fuzz_hand_off_result ${CMAKE_SOURCE_DIR}/fuzz/plugin/hand_off_result.cpp)
-            target_compile_options(fuzz_hand_off_result PRIVATE ${SX_FUZZ_COMPILE_FLAGS})
-            target_link_options(fuzz_hand_off_result PRIVATE -fsanitize=fuzzer,address,undefined)
-            target_link_libraries(fuzz_hand_off_result PRIVATE tessaryn_plugin_core)
-            list(APPEND SX_FUZZERS fuzz_hand_off_result)
+            foreach(targetName IN LISTS SX_PLUGIN_FUZZ_TARGETS)
+                sx_plugin_fuzz_program(fuzz_${targetName} ${CMAKE_SOURCE_DIR}/fuzz/plugin/${targetName}.cpp)
+                target_compile_definitions(fuzz_${targetName} PRIVATE SX_FUZZ_ENGINE=1)
+                target_compile_options(fuzz_${targetName} PRIVATE ${SX_FUZZ_COMPILE_FLAGS})
+                target_link_options(fuzz_${targetName} PRIVATE -fsanitize=fuzzer,address,undefined)
+                list(APPEND SX_FUZZERS fuzz_${targetName})
+            endforeach()
         endif()
         add_custom_target(fuzzers DEPENDS ${SX_FUZZERS})
     endif()
@@ -84,17 +104,23 @@ function(sx_add_fuzz_programs)
             set_tests_properties(fuzz-regress.${targetName} PROPERTIES LABELS fuzz-regress TIMEOUT 120)
         endforeach()
 
-        # The plug-in shares no code with the program: its reader has a
-        # replay driver of its own.
+        # The plug-in shares no code with the program: its readers have a
+        # replay driver and a seed writer of their own.
         if(TARGET tessaryn_plugin_core)
-            add_executable(fuzz_replay_plugin ${CMAKE_SOURCE_DIR}/fuzz/plugin/hand_off_result.cpp
-                           ${CMAKE_SOURCE_DIR}/fuzz/plugin/PluginReplayMain.cpp)
-            target_compile_options(fuzz_replay_plugin PRIVATE ${SX_PLUGIN_WARNINGS})
-            target_link_libraries(fuzz_replay_plugin PRIVATE tessaryn_plugin_core)
-            add_test(NAME fuzz-regress.hand_off_result
-                     COMMAND fuzz_replay_plugin ${CMAKE_SOURCE_DIR}/fuzz/corpus/hand_off_result
-                             ${CMAKE_SOURCE_DIR}/fuzz/regressions/hand_off_result)
-            set_tests_properties(fuzz-regress.hand_off_result PROPERTIES LABELS fuzz-regress TIMEOUT 120)
+            set(pluginTargetSources)
+            foreach(targetName IN LISTS SX_PLUGIN_FUZZ_TARGETS)
+                list(APPEND pluginTargetSources ${CMAKE_SOURCE_DIR}/fuzz/plugin/${targetName}.cpp)
+            endforeach()
+            sx_plugin_fuzz_program(fuzz_replay_plugin ${pluginTargetSources}
+                                   ${CMAKE_SOURCE_DIR}/fuzz/plugin/PluginReplayMain.cpp)
+            sx_plugin_fuzz_program(fuzz_plugin_seed_corpus ${CMAKE_SOURCE_DIR}/fuzz/plugin/PluginSeedCorpus.cpp)
+            foreach(targetName IN LISTS SX_PLUGIN_FUZZ_TARGETS)
+                add_test(NAME fuzz-regress.${targetName}
+                         COMMAND fuzz_replay_plugin ${targetName}
+                                 ${CMAKE_SOURCE_DIR}/fuzz/corpus/${targetName}
+                                 ${CMAKE_SOURCE_DIR}/fuzz/regressions/${targetName})
+                set_tests_properties(fuzz-regress.${targetName} PROPERTIES LABELS fuzz-regress TIMEOUT 120)
+            endforeach()
         endif()
     endif()
 endfunction()
