@@ -1,20 +1,20 @@
 #include "KnownFolders.h"
 
-#include "EnvironmentText.h"
+#include "OutsideText.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 namespace
 {
-    juce::String environmentValue(const char* name) { return EnvironmentText::valueOf(name).value_or(juce::String()); }
+    juce::String environmentValue(const char* name) { return OutsideText::environmentValue(name).value_or(juce::String()); }
 
     // The password database's home folder; none unless it is an absolute path
     // in UTF-8. (The framework's own fallback reads $HOME first, unchecked.)
     juce::File passwordDatabaseHome()
     {
         const passwd* entry = ::getpwuid(::getuid());
-        const auto path = EnvironmentText::fromCString(entry != nullptr ? entry->pw_dir : nullptr);
+        const auto path = OutsideText::fromCString(entry != nullptr ? entry->pw_dir : nullptr);
         return path && juce::File::isAbsolutePath(*path) ? juce::File(*path) : juce::File();
     }
 

@@ -1,6 +1,6 @@
 #include "SingleInstanceChannel.h"
 
-#include "EnvironmentText.h"
+#include "OutsideText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -157,7 +157,7 @@ SingleInstanceChannel::~SingleInstanceChannel()
 
 juce::File SingleInstanceChannel::getRuntimeFolder()
 {
-    if (const auto path = EnvironmentText::valueOf("XDG_RUNTIME_DIR"))
+    if (const auto path = OutsideText::environmentValue("XDG_RUNTIME_DIR"))
     {
         if (juce::File::isAbsolutePath(*path) && isOwnFolder(juce::File(*path)))
             return juce::File(*path);

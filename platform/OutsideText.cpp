@@ -1,13 +1,13 @@
-#include "EnvironmentText.h"
+#include "OutsideText.h"
 
 #include <cstdlib>
 #include <limits>
 
-std::optional<juce::String> EnvironmentText::fromCString(const char* text)
+std::optional<juce::String> OutsideText::fromCString(const char* text)
 {
     if (text == nullptr || ! juce::CharPointer_UTF8::isValidString(text, std::numeric_limits<int>::max()))
         return std::nullopt;
     return juce::String::fromUTF8(text);
 }
 
-std::optional<juce::String> EnvironmentText::valueOf(const char* name) { return fromCString(std::getenv(name)); }
+std::optional<juce::String> OutsideText::environmentValue(const char* name) { return fromCString(std::getenv(name)); }
