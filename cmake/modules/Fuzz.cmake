@@ -6,7 +6,7 @@
 # Every other target of that build is then compiled with the fuzzer's
 # coverage hooks and the sanitizers, JUCE included.
 #
-# SX_FUZZ_REPLAY builds the same entry functions into fuzz_replay, a plain
+# SX_FUZZ_REPLAY builds the same target objects into fuzz_replay, a plain
 # driver that feeds each committed corpus and regression file to its target
 # once: the "fuzz-regress" tests of the normal build.
 
@@ -45,9 +45,26 @@ if(SX_FUZZ)
     target_link_options(sx_base INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The targets and their support, compiled once into objects that the replay
+# driver and every libFuzzer program link: in unity batches when the build
+# makes them, the same batches in every build, so a target that compiles in
+# CI's build compiles in the fuzz build too.
+function(sx_add_fuzz_target_objects)
+    add_library(sx_fuzz_targets OBJECT ${SX_FUZZ_TARGET_SOURCES} ${SX_FUZZ_SUPPORT_SOURCES})
+    target_compile_options(sx_fuzz_targets PRIVATE ${SX_WARNINGS} ${SX_TEST_CODE_OPTIONS})
+    target_link_libraries(sx_fuzz_targets PUBLIC sx_app)
+    if(SX_UNITY_BUILD)
+        # This runs once the project is read, so the batches can be made at once.
+        sx_unity_batches(sx_fuzz_targets)
+    endif()
+endfunction()
+
 # The programs are made once every module file has been read: the link list
 # (SX_ALL_MODULES) is only complete then.
 function(sx_add_fuzz_programs)
+    if(SX_FUZZ OR (SX_FUZZ_REPLAY AND SX_BUILD_TESTS))
+        sx_add_fuzz_target_objects()
+    endif()
     if(SX_FUZZ)
         # clang's vptr check names the type information of every class the
         # layers' objects cast to, the tools' classes included: under it a
@@ -58,10 +75,11 @@ function(sx_add_fuzz_programs)
         set(SX_FUZZERS)
         foreach(source IN LISTS SX_FUZZ_TARGET_SOURCES)
             get_filename_component(targetName ${source} NAME_WE)
-            add_executable(fuzz_${targetName} ${source} ${SX_FUZZ_SUPPORT_SOURCES})
-            target_compile_definitions(fuzz_${targetName} PRIVATE SX_FUZZ_ENGINE=1)
+            add_executable(fuzz_${targetName} ${CMAKE_SOURCE_DIR}/fuzz/FuzzEngineEntry.cpp)
+            target_compile_definitions(fuzz_${targetName} PRIVATE "SX_FUZZ_ENTRY_NAME=\"${targetName}\"")
+            target_include_directories(fuzz_${targetName} PRIVATE ${CMAKE_SOURCE_DIR})
             target_link_options(fuzz_${targetName} PRIVATE -fsanitize=fuzzer)
-            sx_link_program(fuzz_${targetName} sx_app)
+            sx_link_program(fuzz_${targetName} sx_fuzz_targets sx_app)
             list(APPEND SX_FUZZERS fuzz_${targetName})
         endforeach()
         if(TARGET tessaryn_plugin_objects)
@@ -79,14 +97,9 @@ function(sx_add_fuzz_programs)
 
     if(SX_FUZZ_REPLAY AND SX_BUILD_TESTS)
         enable_testing()
-        add_executable(fuzz_replay ${SX_FUZZ_TARGET_SOURCES} ${SX_FUZZ_SUPPORT_SOURCES}
-                       ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+        add_executable(fuzz_replay ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
         target_compile_options(fuzz_replay PRIVATE ${SX_WARNINGS} ${SX_TEST_CODE_OPTIONS})
-        sx_link_program(fuzz_replay sx_app)
-        if(SX_UNITY_BUILD)
-            # This runs once the project is read, so the batches can be made at once.
-            sx_unity_batches(fuzz_replay)
-        endif()
+        sx_link_program(fuzz_replay sx_fuzz_targets sx_app)
 
         # Writes the seed corpus with the program's own writers (run by hand).
         add_executable(fuzz_seed_corpus ${CMAKE_SOURCE_DIR}/fuzz/SeedCorpus.cpp
