@@ -991,12 +991,14 @@ namespace
     }
 
     // HOME, XDG_CONFIG_HOME, TESSARYN_PROGRAMS_FOLDER, XDG_RUNTIME_DIR,
-    // TESSARYN_THREADS, PATH: the values the folder and channel tests set.
+    // TESSARYN_THREADS, PATH: the values the folder and channel tests set;
+    // then an os-release file as the system information test gives it.
     void environmentSeeds()
     {
         writeNulSeparatedSeed("environment", "absolute-folders.bin",
                               { "/home/someone", "/srv/config-home", "/srv/programs with blanks", "/run/user/1000", "4",
-                                "/usr/local/bin:/usr/bin:/bin" });
+                                "/usr/local/bin:/usr/bin:/bin",
+                                "NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n" });
         writeNulSeparatedSeed("environment", "relative-and-empty.bin",
                               { "relative/home", "", "relative/programs", "relative/path", "0", "" });
         writeNulSeparatedSeed("environment", "not-utf8.bin",

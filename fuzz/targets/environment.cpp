@@ -2,11 +2,13 @@
 // programs folders (HOME, XDG_CONFIG_HOME, TESSARYN_PROGRAMS_FOLDER), the
 // single-instance channel's runtime folder (XDG_RUNTIME_DIR), the effect's
 // thread count (TESSARYN_THREADS) and the folders searched for the desktop's
-// opener (PATH), split at NUL bytes in that order. The
-// folders are used as paths are (joined, compared, named); the process's own
-// values come back after each input.
+// opener (PATH), split at NUL bytes in that order; the rest is an os-release
+// file, read as the program names the system it runs on. The folders are used
+// as paths are (joined, compared, named); the process's own values come back
+// after each input.
 #include "fuzz/FuzzTarget.h"
 
+#include "core/SxSystemInfo.h"
 #include "imaging/effects/SxTessarynCpuKernels.h"
 #include "platform/DesktopOpener.h"
 #include "platform/KnownFolders.h"
@@ -65,6 +67,9 @@ SX_FUZZ_TARGET(environment)
         ::setenv(name, std::string(reinterpret_cast<const char*>(data + start), end - start).c_str(), 1);
         start = end + 1;
     }
+    // As getSxOperatingSystemName reads the file: the framework's text loader.
+    if (start < size)
+        juce::ignoreUnused(prettyNameFromOsRelease(juce::String::createStringFromData(data + start, (int) (size - start))));
 
     useFolder(KnownFolders::userHome());
     useFolder(KnownFolders::applicationData());

@@ -15,6 +15,9 @@ TEST(ProgramArguments, ArgumentsAreWellFormedTextAndTheFrameworkGetsTheSame)
         { "/tmp/\xc3\xbc" "ber.jpg", juce::String::fromUTF8("/tmp/\xc3\xbc" "ber.jpg"), "UTF-8 kept" },
         { "/tmp/caf\xe9.jpg", juce::String::fromUTF8("/tmp/caf\xef\xbf\xbd.jpg"), "Latin-1 byte replaced" },
         { "photo\xf0", juce::String::fromUTF8("photo\xef\xbf\xbd"), "lead byte at the end replaced" },
+        // Taken unchecked, this one overflows the framework's string buffer.
+        { "/tmp/caf\xc0 au lait.jpg", juce::String::fromUTF8("/tmp/caf\xef\xbf\xbd au lait.jpg"),
+          "lead byte without its sequence replaced" },
         { "", "", "empty" },
     };
     std::vector<const char*> argv { "tessaryn-art" };
