@@ -146,10 +146,10 @@ test-sanitize-lifetimes: deps $(SANITIZE_LIFETIMES_DIR)/build.ninja
 	cd $(SANITIZE_LIFETIMES_DIR) && \
 	    $(SANITIZER_OPTIONS) $(XVFB) ctest -L '$(SANITIZE_LIFETIMES_LABELS)' --output-on-failure -j $(TEST_JOBS)
 
-# The fuzz build compiles the libraries in the same unity batches as CI's
-# build, without the precompiled header: a source that misses an include its
-# batch happens to supply compiles here exactly when it compiles in CI, so this
-# build, which CI never makes, cannot fail where CI's passes.
+# The fuzz build compiles the libraries and the fuzz targets in the same unity
+# batches as CI's build, without the precompiled header: a source that misses
+# an include its batch happens to supply compiles here exactly when it compiles
+# in CI, so this build, which CI never makes, cannot fail where CI's passes.
 FUZZ_CMAKE := -DSX_PRECOMPILED_HEADERS=OFF -DSX_UNITY_BUILD=ON
 
 fuzz:
