@@ -150,9 +150,15 @@ test-sanitize-lifetimes: deps $(SANITIZE_LIFETIMES_DIR)/build.ninja
 	cd $(SANITIZE_LIFETIMES_DIR) && \
 	    $(SANITIZER_OPTIONS) $(XVFB) ctest -L '$(SANITIZE_LIFETIMES_LABELS)' --output-on-failure -j $(TEST_JOBS)
 
+# The fuzz build compiles the libraries and the fuzz targets in the same unity
+# batches as CI's build, without the precompiled header: a source that misses
+# an include its batch happens to supply compiles here exactly when it compiles
+# in CI, so this build, which CI never makes, cannot fail where CI's passes.
+FUZZ_CMAKE := -DSX_PRECOMPILED_HEADERS=OFF -DSX_UNITY_BUILD=ON
+
 fuzz:
 	@bash scripts/install-deps --fuzz
-	cmake -S . -B $(FUZZ_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(FUZZ_DIR) $(CMAKE_COMMON) $(FUZZ_CMAKE) -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	    -DSX_FUZZ=ON -DSX_BUILD_APP=OFF -DSX_BUILD_TESTS=OFF -DSX_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers

@@ -4,6 +4,7 @@
 #include "GenericAppComponent.h"
 #include "InitializeCompleteMessage.h"
 #include "KorvMainWindow.h"
+#include "ProgramArguments.h"
 #include "TessarynAppComponent.h"
 
 #include "gpu/GPUImageOpenGLESContext.h"
@@ -279,9 +280,8 @@ int runGenericApplication(int argc, char* argv[], juce::JUCEApplicationBase* (*f
     LargeBlockAllocation::returnLargeBlocksToTheSystem();
     // While this is the only thread.
     startSharedContextProbe();
-    juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.add(juce::String::fromUTF8(argv[i]));
+    ProgramArguments program(argc, argv);
+    const juce::StringArray& arguments = program.arguments();
 
     // A batch or a host start forwarded to a running program would open
     // nothing there and report success: they always run on their own.
@@ -306,7 +306,7 @@ int runGenericApplication(int argc, char* argv[], juce::JUCEApplicationBase* (*f
 
     MissingDisplay::keepWindowSystemOff();
     juce::JUCEApplicationBase::createInstance = factory;
-    const int result = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    const int result = juce::JUCEApplicationBase::main(program.count(), program.values());
     channel.reset();
     return result;
 }

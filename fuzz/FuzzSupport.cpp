@@ -40,6 +40,8 @@ SxFuzzEntry findFuzzEntry(const juce::String& name)
     return found != registry().end() ? found->second : nullptr;
 }
 
+SxFuzzEntry findFuzzEntryNamed(const char* name) { return findFuzzEntry(juce::String::fromUTF8(name)); }
+
 juce::StringArray getFuzzTargetNames()
 {
     juce::StringArray names;

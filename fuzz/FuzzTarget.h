@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fuzz/FuzzEntryLookup.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -13,11 +15,10 @@
 //       return 0;
 //   }
 //
-// Built for libFuzzer (SX_FUZZ_ENGINE) the entry is LLVMFuzzerTestOneInput;
-// in the plain build it is registered by name with the replay driver, which
-// holds every target in one program.
-
-using SxFuzzEntry = int (*)(const uint8_t* data, size_t size);
+// Every build compiles the target files the same way and registers each
+// entry by name: the replay driver holds every target in one program, and
+// each libFuzzer program links the same objects with an entry of its own
+// (FuzzEngineEntry.cpp) that looks its target up by name.
 
 struct SxFuzzRegistration
 {
@@ -28,14 +29,10 @@ struct SxFuzzRegistration
 SxFuzzEntry findFuzzEntry(const juce::String& name);
 juce::StringArray getFuzzTargetNames();
 
-#if SX_FUZZ_ENGINE
-    #define SX_FUZZ_TARGET(name) extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-#else
-    #define SX_FUZZ_TARGET(name)                                                      \
-        static int fuzzEntry_##name(const uint8_t* data, size_t size);                \
-        static const SxFuzzRegistration fuzzRegistration_##name(#name, fuzzEntry_##name); \
-        static int fuzzEntry_##name(const uint8_t* data, size_t size)
-#endif
+#define SX_FUZZ_TARGET(name)                                                      \
+    static int fuzzEntry_##name(const uint8_t* data, size_t size);                \
+    static const SxFuzzRegistration fuzzRegistration_##name(#name, fuzzEntry_##name); \
+    static int fuzzEntry_##name(const uint8_t* data, size_t size)
 
 namespace SxFuzz
 {

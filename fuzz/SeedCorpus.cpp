@@ -50,6 +50,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <tuple>
 
@@ -971,6 +972,88 @@ namespace
     }
 }
 
+namespace
+{
+    // Parts joined with NUL bytes, as the environment and command-line targets split them.
+    void writeNulSeparatedSeed(const juce::String& target, const juce::String& name,
+                               std::initializer_list<const char*> parts)
+    {
+        juce::MemoryBlock bytes;
+        bool first = true;
+        for (const char* part : parts)
+        {
+            if (! first)
+                bytes.append("", 1);
+            bytes.append(part, std::strlen(part));
+            first = false;
+        }
+        writeSeed(target, name, bytes);
+    }
+
+    // HOME, XDG_CONFIG_HOME, TESSARYN_PROGRAMS_FOLDER, XDG_RUNTIME_DIR,
+    // TESSARYN_THREADS, PATH: the values the folder and channel tests set;
+    // then an os-release file as the system information test gives it.
+    void environmentSeeds()
+    {
+        writeNulSeparatedSeed("environment", "absolute-folders.bin",
+                              { "/home/someone", "/srv/config-home", "/srv/programs with blanks", "/run/user/1000", "4",
+                                "/usr/local/bin:/usr/bin:/bin",
+                                "NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n" });
+        writeNulSeparatedSeed("environment", "relative-and-empty.bin",
+                              { "relative/home", "", "relative/programs", "relative/path", "0", "" });
+        writeNulSeparatedSeed("environment", "not-utf8.bin",
+                              { "/home/caf\xe9", "/srv/config\xc3", "/srv/programmes-\xe0-moi", "/run/\xf0", "1\xff",
+                                "/opt/caf\xe9/bin" });
+    }
+
+    // The colour history, the shared crash settings and the publisher server
+    // keys, each in a settings file as the program writes them.
+    void smallSettingsSeeds()
+    {
+        const auto scratch = juce::File::createTempFile(".plist");
+        const auto write = [&scratch](const juce::String& name, const juce::StringPairArray& values)
+        {
+            scratch.deleteFile();
+            {
+                juce::PropertiesFile::Options options;
+                options.storageFormat = juce::PropertiesFile::storeAsXML;
+                SxSettingsFile settings(scratch, options);
+                for (const auto& key : values.getAllKeys())
+                    settings.setValue(key, values[key]);
+                settings.save();
+            }
+            copySeed("small_settings", name, scratch);
+        };
+
+        juce::StringPairArray history;
+        for (int i = 0; i < 3; ++i)
+            for (const char* channel : { "red", "green", "blue", "alpha" })
+                history.set(channel + juce::String(i), juce::String(40 * i + 15));
+        history.set("red3", "");
+        write("colour-history.plist", history);
+
+        juce::StringPairArray crashes;
+        crashes.set("crashDumpNames", "Tessaryn Art 2026-01-01.dmp|dump-1.dmp|OtherProgram.dmp");
+        write("crash-names.plist", crashes);
+
+        juce::StringPairArray server;
+        server.set("PublisherServer", "http://127.0.0.1:8080/base");
+        server.set("PublisherConnectTimeoutMs", "5000");
+        server.set("PublisherTransferTimeoutMs", "-1");
+        write("publisher-server.plist", server);
+        scratch.deleteFile();
+    }
+
+    // The command lines the start and the batch tests give.
+    void commandLineSeeds()
+    {
+        writeNulSeparatedSeed("command_line", "open-photo.bin", { "/home/someone/Pictures/photo one.jpg" });
+        writeNulSeparatedSeed("command_line", "batch.bin", { "-r", "\"/tmp/in.jpg\",/tmp/out.jpg" });
+        writeNulSeparatedSeed("command_line", "plug-in-launch.bin", { "photoshop " });
+        writeNulSeparatedSeed("command_line", "latin1-name.bin", { "/tmp/caf\xe9.jpg", "photo\xf0" });
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -999,5 +1082,8 @@ int main(int argc, char** argv)
     funItemSeeds();
     paletteSeeds();
     imageCacheDatabaseSeeds();
+    environmentSeeds();
+    commandLineSeeds();
+    smallSettingsSeeds();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/DesktopOpener.h"
 
+#include "platform/OutsideText.h"
 #include "platform/ProcessServices.h"
 
 #include <cerrno>
@@ -21,7 +22,7 @@ namespace
 
 juce::File DesktopOpener::findOpener()
 {
-    const auto path = juce::SystemStats::getEnvironmentVariable("PATH", "/usr/local/bin:/usr/bin:/bin");
+    const auto path = OutsideText::environmentValue("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
     for (const auto& folder : juce::StringArray::fromTokens(path, ":", {}))
     {
         if (! juce::File::isAbsolutePath(folder))

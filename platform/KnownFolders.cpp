@@ -1,13 +1,21 @@
 #include "KnownFolders.h"
 
-#include <cstdlib>
+#include "OutsideText.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace
 {
-    juce::String environmentValue(const char* name)
+    juce::String environmentValue(const char* name) { return OutsideText::environmentValue(name).value_or(juce::String()); }
+
+    // The password database's home folder; none unless it is an absolute path
+    // in UTF-8. (The framework's own fallback reads $HOME first, unchecked.)
+    juce::File passwordDatabaseHome()
     {
-        const char* value = std::getenv(name);
-        return value != nullptr ? juce::String::fromUTF8(value) : juce::String();
+        const passwd* entry = ::getpwuid(::getuid());
+        const auto path = OutsideText::fromCString(entry != nullptr ? entry->pw_dir : nullptr);
+        return path && juce::File::isAbsolutePath(*path) ? juce::File(*path) : juce::File();
     }
 
     constexpr int userDirToolTimeoutMs = 3000;
@@ -41,7 +49,7 @@ juce::File KnownFolders::userHome()
     const auto home = environmentValue("HOME");
     if (juce::File::isAbsolutePath(home))
         return juce::File(home);
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    return passwordDatabaseHome();
 }
 
 juce::File KnownFolders::applicationData()

@@ -5,6 +5,8 @@
 // The user's well-known folders, resolved the Linux way (XDG).
 namespace KnownFolders
 {
+    // $HOME when it is an absolute path, else the password database's home
+    // folder (a value that is not UTF-8 counts as unset, here and below).
     juce::File userHome();
 
     // $XDG_CONFIG_HOME when set and absolute, else $HOME/.config.

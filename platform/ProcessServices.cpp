@@ -1,5 +1,7 @@
 #include "ProcessServices.h"
 
+#include "OutsideText.h"
+
 #include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,7 +24,9 @@ namespace
         const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size() - 1);
         if (length <= 0)
             return {};
-        return juce::String::fromUTF8(buffer.data(), (int) length);
+        // The vector's zeros end the target; one that is not UTF-8 names
+        // nothing the program's paths can hold.
+        return OutsideText::fromCString(buffer.data()).value_or(juce::String());
     }
 
     std::string procPath(int processId, const char* entry)
@@ -70,9 +74,9 @@ juce::String ProcessServices::canonicalPath(const juce::File& file)
     char* resolved = ::realpath(file.getFullPathName().toRawUTF8(), nullptr);
     if (resolved == nullptr)
         return file.getFullPathName();
-    const auto path = juce::String::fromUTF8(resolved);
+    const auto path = OutsideText::fromCString(resolved);
     std::free(resolved);
-    return path;
+    return path.value_or(file.getFullPathName());
 }
 
 juce::File ProcessServices::getProcessExecutable(int processId)

@@ -7,7 +7,8 @@
 namespace ProcessServices
 {
     // The program file a running process executes (from /proc/<id>/exe);
-    // File() when the process does not exist or may not be inspected.
+    // File() when the process does not exist or may not be inspected, or its
+    // path is not UTF-8.
     juce::File getProcessExecutable(int processId);
 
     // The program file of this process's parent, for telling which program
@@ -18,7 +19,8 @@ namespace ProcessServices
     bool isExecutableFile(const juce::File& program);
 
     // The path with links and "." / ".." resolved; the path as given when it
-    // cannot be resolved (a file that does not exist).
+    // cannot be resolved (a file that does not exist) or resolves to a path
+    // that is not UTF-8.
     juce::String canonicalPath(const juce::File& file);
 
     // Starts program (an absolute path to an executable file) with the given

@@ -1,5 +1,7 @@
 #include "SingleInstanceChannel.h"
 
+#include "OutsideText.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -155,11 +157,10 @@ SingleInstanceChannel::~SingleInstanceChannel()
 
 juce::File SingleInstanceChannel::getRuntimeFolder()
 {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+    if (const auto path = OutsideText::environmentValue("XDG_RUNTIME_DIR"))
     {
-        const juce::String path = juce::String::fromUTF8(runtime);
-        if (juce::File::isAbsolutePath(path) && isOwnFolder(juce::File(path)))
-            return juce::File(path);
+        if (juce::File::isAbsolutePath(*path) && isOwnFolder(juce::File(*path)))
+            return juce::File(*path);
     }
     return ownFallbackFolder();
 }

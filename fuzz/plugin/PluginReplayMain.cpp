@@ -1,7 +1,9 @@
-// Feeds every file of the given folders (or single files) to the plug-in's
-// fuzz entry once, in name order; a missing folder is skipped.
+// Feeds every file of the given folders (or single files) to one of the
+// plug-in's fuzz entries once, in name order; a missing folder is skipped.
 //
-//   fuzz_replay_plugin <folder or file>...
+//   fuzz_replay_plugin <target> <folder or file>...
+
+#include "PluginFuzzTarget.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
@@ -28,12 +28,33 @@ namespace
         std::sort(files.begin(), files.end());
         return files;
     }
+
+    std::string joined(const std::vector<std::string>& names)
+    {
+        std::string text;
+        for (const auto& name : names)
+            text += (text.empty() ? "" : ", ") + name;
+        return text;
+    }
 }
 
 int main(int argc, char** argv)
 {
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: %s <target> <folder or file>...\n", argv[0]);
+        return 2;
+    }
+    const PluginFuzzEntry entry = findPluginFuzzEntry(argv[1]);
+    if (entry == nullptr)
+    {
+        std::fprintf(stderr, "no plug-in fuzz target \"%s\"; known: %s\n", argv[1],
+                     joined(getPluginFuzzTargetNames()).c_str());
+        return 2;
+    }
+
     int count = 0;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 2; i < argc; ++i)
     {
         for (const auto& file : inputsOf(argv[i]))
         {
@@ -45,10 +66,10 @@ int main(int argc, char** argv)
             }
             const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
             std::fprintf(stderr, "%s\n", file.filename().c_str());
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            entry(bytes.data(), bytes.size());
             ++count;
         }
     }
-    std::printf("hand_off_result: %d inputs replayed\n", count);
+    std::printf("%s: %d inputs replayed\n", argv[1], count);
     return count > 0 ? 0 : 1;
 }

@@ -3,32 +3,20 @@
 // block's and into one whose rows are narrower, as hosts hand them over.
 //
 // The plug-in shares no code with the program (it has no JUCE), so this
-// target has its own replay driver, fuzz_replay_plugin.
+// target is replayed by fuzz_replay_plugin.
 #include "HandOffResultRecord.h"
+#include "PluginFuzzTarget.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-    // One scratch file a process, removed at exit.
     const std::string& scratchPath()
     {
-        static const std::string path = [] {
-            const char* folder = std::getenv("TMPDIR");
-            std::string name = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp")
-                               + "/hand_off_result_fuzz_XXXXXX";
-            const int descriptor = ::mkstemp(name.data());
-            if (descriptor < 0)
-                std::abort();
-            ::close(descriptor);
-            std::atexit([] { std::remove(scratchPath().c_str()); });
-            return name;
-        }();
+        static const std::string path = PluginFuzz::scratchFolder() + "/result.KorvImg.dat";
         return path;
     }
 
@@ -49,7 +37,7 @@ namespace
     }
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+SX_PLUGIN_FUZZ_TARGET(hand_off_result)
 {
     if (! writeScratch(data, size))
         return 0;

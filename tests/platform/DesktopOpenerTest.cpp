@@ -77,3 +77,20 @@ TEST(DesktopOpener, WithoutAnOpenerOnThePathNothingStartsAndNoEndIsTold)
     EXPECT_FALSE(DesktopOpener::open("https://example.org/page", [&told](bool) { told = true; }));
     EXPECT_FALSE(told);
 }
+
+// A PATH whose bytes are not UTF-8 counts as unset: the default folders are
+// searched, not the ones it names.
+TEST(DesktopOpener, APathThatIsNotUtf8CountsAsUnset)
+{
+    UniqueTemporaryFolder folder { "sx-opener-" };
+    const auto script = folder.getFolder().getChildFile("xdg-open");
+    ASSERT_TRUE(script.replaceWithText("#!/bin/sh\nexit 0\n", false, false, "\n"));
+    ASSERT_TRUE(script.setExecutePermission(true));
+
+    ScopedEnvironment environment;
+    environment.unset("PATH");
+    const auto byDefault = DesktopOpener::findOpener();
+    environment.set("PATH", folder.getFolder().getFullPathName().toStdString() + ":/opt/caf\xe9/bin");
+    EXPECT_EQ(DesktopOpener::findOpener(), byDefault);
+    EXPECT_NE(DesktopOpener::findOpener(), script);
+}

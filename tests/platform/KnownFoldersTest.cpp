@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+
 namespace
 {
     class KnownFoldersTest : public ::testing::Test
@@ -151,4 +155,45 @@ TEST_F(KnownFoldersTest, ProgramFilesFollowsTheVariableThePlugInReads)
     EXPECT_EQ(KnownFolders::programFiles(), home.getChildFile("programs"));
     KnownFolders::setProgramsFolder({});
     EXPECT_EQ(KnownFolders::programFiles(), juce::File("/srv/programs"));
+}
+
+// A value whose bytes are not UTF-8 (a folder named in another encoding, a
+// lead byte cut off at the end) counts as unset: the framework's string code
+// would read past the end of it.
+TEST_F(KnownFoldersTest, ValuesThatAreNotUtf8CountAsUnset)
+{
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const juce::File databaseHome(juce::String::fromUTF8(entry->pw_dir));
+    const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    const auto defaultPrograms = program.getParentDirectory().getParentDirectory();
+
+    struct Case { const char* variable; const char* value; const char* what; };
+    const Case cases[] = {
+        { "HOME", "/home/caf\xe9", "a Latin-1 home" },
+        { "HOME", "/home/someone\xf0", "a home ending in a lead byte" },
+        { "XDG_CONFIG_HOME", "/srv/config\xc3", "a settings folder ending in a lead byte" },
+        { "TESSARYN_PROGRAMS_FOLDER", "/srv/programmes-\xe0-moi", "a Latin-1 programs folder" },
+    };
+    for (const auto& c : cases)
+    {
+        ScopedEnvironment local;
+        local.set(c.variable, c.value);
+        const bool home = std::strcmp(c.variable, "HOME") == 0;
+        EXPECT_EQ(KnownFolders::userHome(), home ? databaseHome : this->home) << c.what;
+        EXPECT_EQ(KnownFolders::applicationData(), (home ? databaseHome : this->home).getChildFile(".config")) << c.what;
+        EXPECT_EQ(KnownFolders::programFiles(), defaultPrograms) << c.what;
+    }
+}
+
+TEST_F(KnownFoldersTest, AHomeThatIsNotAnAbsolutePathGivesThePasswordDatabasesHome)
+{
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    for (const char* value : { "relative/home", "" })
+    {
+        ScopedEnvironment local;
+        local.set("HOME", value);
+        EXPECT_EQ(KnownFolders::userHome(), juce::File(juce::String::fromUTF8(entry->pw_dir))) << value;
+    }
 }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -146,4 +150,40 @@ TEST_F(ProcessServicesTest, ProcessesThatDoNotExistOrAreThisOneAreLeftAlone)
 
     EXPECT_TRUE(ProcessServices::findProcessesByExecutable(folder.getChildFile("missing")).isEmpty());
     EXPECT_TRUE(ProcessServices::findProcessesByExecutable({}).isEmpty());
+}
+
+// A program or a link target whose path is not UTF-8 (a folder named in
+// another encoding) gives no path, never one the string code reads past.
+TEST_F(ProcessServicesTest, PathsThatAreNotUtf8AreNotTaken)
+{
+    const std::string latin1Folder = folder.getFullPathName().toStdString() + "/caf\xe9";
+    ASSERT_EQ(::mkdir(latin1Folder.c_str(), 0700), 0);
+    const std::string program = latin1Folder + "/sleeper";
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::execl(program.c_str(), "sleeper", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // The child runs the copy once its exe link names it.
+    const std::string exeLink = "/proc/" + std::to_string(child) + "/exe";
+    std::error_code error;
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (std::filesystem::read_symlink(exeLink, error) != program && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep(5);
+    const auto executable = ProcessServices::getProcessExecutable(child);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_EQ(std::filesystem::read_symlink(exeLink, error), std::filesystem::path()) << "the child was collected";
+    EXPECT_EQ(executable, juce::File());
+
+    const std::string photo = latin1Folder + "/photo.jpg";
+    std::ofstream(photo) << "x";
+    const auto link = folder.getChildFile("link.jpg");
+    ASSERT_EQ(::symlink(photo.c_str(), link.getFullPathName().toRawUTF8()), 0);
+    EXPECT_EQ(ProcessServices::canonicalPath(link), link.getFullPathName());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -210,4 +211,15 @@ TEST_F(SingleInstanceChannelTest, ARuntimeFolderThatIsNotADirectoryFallsBackToOu
     EXPECT_TRUE(folder.isDirectory());
     EXPECT_NE(folder.getFullPathName(), "relative/path");
     EXPECT_TRUE(folder.getFullPathName().startsWith("/tmp/"));
+}
+
+TEST_F(SingleInstanceChannelTest, ARuntimeFolderNamedInBytesThatAreNotUtf8FallsBackToOurOwn)
+{
+    const auto latin1 = runtime.getFullPathName().toStdString() + "-caf\xe9";
+    ASSERT_EQ(::mkdir(latin1.c_str(), 0700), 0);
+    environment.set("XDG_RUNTIME_DIR", latin1);
+    const auto folder = SingleInstanceChannel::getRuntimeFolder();
+    ::rmdir(latin1.c_str());
+    EXPECT_TRUE(folder.isDirectory());
+    EXPECT_TRUE(folder.getFullPathName().startsWith("/tmp/sx-runtime-"));
 }
