@@ -9,7 +9,7 @@
 #include "fuzz/FuzzTarget.h"
 
 #include "core/SxSystemInfo.h"
-#include "imaging/effects/SxTessarynCpuKernels.h"
+#include "layers/effect/TessarynCpuOperations.h"
 #include "platform/DesktopOpener.h"
 #include "platform/KnownFolders.h"
 #include "platform/SingleInstanceChannel.h"
@@ -76,7 +76,8 @@ SX_FUZZ_TARGET(environment)
     useFolder(KnownFolders::programFiles());
     useFolder(SingleInstanceChannel::getRuntimeFolder());
     useFolder(DesktopOpener::findOpener());
-    if (sxTessarynThreadCount() < 1)
+    const int threads = TessarynCpuOperations::threadCountFromEnvironment();
+    if (threads < 0 || threads > 1024)
         __builtin_trap();
 
     for (size_t i = 0; i < saved.size(); ++i)
