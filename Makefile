@@ -2,8 +2,9 @@
 #   make run    installs what is missing, builds and starts the program
 #   make test   the same set-up, then every test
 # make test-sanitize builds the tests again with ASan/UBSan and runs them
-# (make test SANITIZE=1 runs both passes); make test-sanitize-core-imaging
-# does so for the core and imaging libraries and their own tests alone (CI).
+# (make test SANITIZE=1 runs both passes); make test-sanitize-lifetimes does
+# so for the core, imaging, extras, panels and tools tests (CI), and
+# make test-sanitize-core-imaging for the core and imaging tests alone.
 # make fuzz builds the libFuzzer targets with clang into build/fuzz
 # (fuzz/README.md says how to run them).
 
@@ -131,7 +132,7 @@ test-sanitize-core-imaging: deps $(SANITIZE_CORE_IMAGING_DIR)/build.ninja
 	cd $(SANITIZE_CORE_IMAGING_DIR) && \
 	    $(SANITIZER_OPTIONS) $(XVFB) ctest -L '^(core|imaging)$$' --output-on-failure -j $(TEST_JOBS)
 
-# A wider sanitized pass than CI's: the core and imaging libraries' tests, and those of the
+# CI's sanitized pass: the core and imaging libraries' tests, and those of the
 # folders whose code has object lifetimes of its own (wizards, call-outs,
 # add-ons, deferred deletion), which found use-after-free and leak faults that
 # the release tests cannot see. The build declares only these test programs;
