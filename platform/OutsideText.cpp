@@ -11,3 +11,5 @@ std::optional<juce::String> OutsideText::fromCString(const char* text)
 }
 
 std::optional<juce::String> OutsideText::environmentValue(const char* name) { return fromCString(std::getenv(name)); }
+
+bool OutsideText::isRootedPath(const juce::String& path) { return path.startsWithChar('/'); }

@@ -197,3 +197,22 @@ TEST_F(KnownFoldersTest, AHomeThatIsNotAnAbsolutePathGivesThePasswordDatabasesHo
         EXPECT_EQ(KnownFolders::userHome(), juce::File(juce::String::fromUTF8(entry->pw_dir))) << value;
     }
 }
+
+// Nothing expands "~" in a value, and the framework reads $HOME again for a
+// path starting with it (without end when $HOME starts with "~" itself).
+TEST_F(KnownFoldersTest, ValuesStartingWithATildeAreNotPaths)
+{
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const juce::File databaseHome(juce::String::fromUTF8(entry->pw_dir));
+    const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    const auto defaultPrograms = program.getParentDirectory().getParentDirectory();
+    {
+        ScopedEnvironment local;
+        local.set("HOME", "~");
+        EXPECT_EQ(KnownFolders::userHome(), databaseHome);
+    }
+    ScopedEnvironment local;
+    local.set("TESSARYN_PROGRAMS_FOLDER", "~/programs");
+    EXPECT_EQ(KnownFolders::programFiles(), defaultPrograms);
+}
