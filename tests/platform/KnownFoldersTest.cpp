@@ -174,6 +174,7 @@ TEST_F(KnownFoldersTest, ValuesThatAreNotUtf8CountAsUnset)
         { "HOME", "/home/someone\xf0", "a home ending in a lead byte" },
         { "XDG_CONFIG_HOME", "/srv/config\xc3", "a settings folder ending in a lead byte" },
         { "TESSARYN_PROGRAMS_FOLDER", "/srv/programmes-\xe0-moi", "a Latin-1 programs folder" },
+        { "HOME", "/home/\xc0\x80someone", "an overlong NUL, which the framework's own check lets through" },
     };
     for (const auto& c : cases)
     {
