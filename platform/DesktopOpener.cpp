@@ -25,7 +25,7 @@ juce::File DesktopOpener::findOpener()
     const auto path = OutsideText::environmentValue("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
     for (const auto& folder : juce::StringArray::fromTokens(path, ":", {}))
     {
-        if (! juce::File::isAbsolutePath(folder))
+        if (! OutsideText::isRootedPath(folder))
             continue;
         const auto candidate = juce::File(folder).getChildFile("xdg-open");
         if (candidate.existsAsFile() && ::access(candidate.getFullPathName().toRawUTF8(), X_OK) == 0)

@@ -15,7 +15,7 @@ namespace
     {
         const passwd* entry = ::getpwuid(::getuid());
         const auto path = OutsideText::fromCString(entry != nullptr ? entry->pw_dir : nullptr);
-        return path && juce::File::isAbsolutePath(*path) ? juce::File(*path) : juce::File();
+        return path && OutsideText::isRootedPath(*path) ? juce::File(*path) : juce::File();
     }
 
     constexpr int userDirToolTimeoutMs = 3000;
@@ -47,7 +47,7 @@ namespace
 juce::File KnownFolders::userHome()
 {
     const auto home = environmentValue("HOME");
-    if (juce::File::isAbsolutePath(home))
+    if (OutsideText::isRootedPath(home))
         return juce::File(home);
     return passwordDatabaseHome();
 }
@@ -55,7 +55,7 @@ juce::File KnownFolders::userHome()
 juce::File KnownFolders::applicationData()
 {
     const auto configHome = environmentValue("XDG_CONFIG_HOME");
-    if (juce::File::isAbsolutePath(configHome))
+    if (OutsideText::isRootedPath(configHome))
         return juce::File(configHome);
     return userHome().getChildFile(".config");
 }
@@ -68,7 +68,7 @@ namespace
     {
         const auto home = KnownFolders::userHome();
         const auto answer = askUserDirTool(kind);
-        if (juce::File::isAbsolutePath(answer))
+        if (OutsideText::isRootedPath(answer))
         {
             const juce::File folder(answer);
             if (folder != home)
@@ -90,7 +90,7 @@ juce::File KnownFolders::programFiles()
             return configuredProgramsFolder;
     }
     const auto fromEnvironment = environmentValue(programsFolderVariable);
-    if (juce::File::isAbsolutePath(fromEnvironment))
+    if (OutsideText::isRootedPath(fromEnvironment))
         return juce::File(fromEnvironment);
     const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
     return program.getParentDirectory().getParentDirectory();

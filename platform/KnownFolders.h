@@ -5,7 +5,7 @@
 // The user's well-known folders, resolved the Linux way (XDG).
 namespace KnownFolders
 {
-    // $HOME when it is an absolute path, else the password database's home
+    // $HOME when it is a path from the root ("/..."), else the password database's home
     // folder (a value that is not UTF-8 counts as unset, here and below).
     juce::File userHome();
 

@@ -159,7 +159,7 @@ juce::File SingleInstanceChannel::getRuntimeFolder()
 {
     if (const auto path = OutsideText::environmentValue("XDG_RUNTIME_DIR"))
     {
-        if (juce::File::isAbsolutePath(*path) && isOwnFolder(juce::File(*path)))
+        if (OutsideText::isRootedPath(*path) && isOwnFolder(juce::File(*path)))
             return juce::File(*path);
     }
     return ownFallbackFolder();

@@ -174,6 +174,7 @@ TEST_F(KnownFoldersTest, ValuesThatAreNotUtf8CountAsUnset)
         { "HOME", "/home/someone\xf0", "a home ending in a lead byte" },
         { "XDG_CONFIG_HOME", "/srv/config\xc3", "a settings folder ending in a lead byte" },
         { "TESSARYN_PROGRAMS_FOLDER", "/srv/programmes-\xe0-moi", "a Latin-1 programs folder" },
+        { "HOME", "/home/\xc0\x80someone", "an overlong NUL, which the framework's own check lets through" },
     };
     for (const auto& c : cases)
     {
@@ -196,4 +197,23 @@ TEST_F(KnownFoldersTest, AHomeThatIsNotAnAbsolutePathGivesThePasswordDatabasesHo
         local.set("HOME", value);
         EXPECT_EQ(KnownFolders::userHome(), juce::File(juce::String::fromUTF8(entry->pw_dir))) << value;
     }
+}
+
+// Nothing expands "~" in a value, and the framework reads $HOME again for a
+// path starting with it (without end when $HOME starts with "~" itself).
+TEST_F(KnownFoldersTest, ValuesStartingWithATildeAreNotPaths)
+{
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const juce::File databaseHome(juce::String::fromUTF8(entry->pw_dir));
+    const auto program = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    const auto defaultPrograms = program.getParentDirectory().getParentDirectory();
+    {
+        ScopedEnvironment local;
+        local.set("HOME", "~");
+        EXPECT_EQ(KnownFolders::userHome(), databaseHome);
+    }
+    ScopedEnvironment local;
+    local.set("TESSARYN_PROGRAMS_FOLDER", "~/programs");
+    EXPECT_EQ(KnownFolders::programFiles(), defaultPrograms);
 }
