@@ -89,8 +89,9 @@ inline uint8_t sxStoredByte(float value)
 // times behind it.
 void sxPadRowAtEdges(const uint8_t* row, int width, int channels, int before, int after, uint8_t* padded);
 
-// The row loops below run on OpenCV's universal intrinsics, eight bytes at a
-// time where the bilinear mixes fit 16-bit lanes, four at a row's end.
+// The row loops below run on OpenCV's universal intrinsics at the width of
+// the widest SIMD target the processor has (SxTessarynCpuRowKernels.h), the
+// bilinear mixes in 16-bit lanes; every target gives the same bytes.
 
 // The taps of a blur pass as its shader text sums them (sxRoundToNormalHalf
 // for the half-float arithmetic on texture reads): sums[i] = the texel of

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "imaging/effect/detail/SxSimdTarget.h"
+
+#include <cstdint>
+
+// The hot rows of the CPU kernels, compiled once for each SIMD target
+// (SxTessarynCpuRowKernels<Target>.cpp, all from SxTessarynCpuRowLoops.h).
+// Each entry is the routine of that name in SxTessarynCpuSampling.h, which
+// calls it through the active target's table.
+struct SxTessarynCpuRowKernels
+{
+    void (*setHalfCentreRow)(float* sums, const uint8_t* centre, float centreWeight, int count);
+    void (*addHalfTexelPairRow)(float* sums, const float* before, const float* after, float pairWeight, int count);
+    void (*storeHalfTapSumsRow)(uint8_t* out, const uint8_t* centre, float centreWeight, const float* const* before,
+                                const float* const* after, const float* pairWeights, int pairCount, float divisor,
+                                int count);
+    void (*mixTexelRow)(float* texels, const uint8_t* first, const uint8_t* second, int weight, int count);
+    void (*storeDividedRow)(uint8_t* out, const float* sums, float divisor, int count);
+    void (*mixBytesRow)(uint8_t* out, const uint8_t* first, const uint8_t* second, int weight, int count);
+    void (*storeBilinearMeansRow)(uint8_t* out, const uint8_t* centre, const uint8_t* const* upper,
+                                  const uint8_t* const* lower, const int* weights, int pairCount, float divisor,
+                                  int count);
+};
+
+// The rows of the active target (sxActiveSimdTarget).
+const SxTessarynCpuRowKernels& sxTessarynCpuRowKernels();
+
+// The rows compiled for target, which this processor must support.
+const SxTessarynCpuRowKernels& sxTessarynCpuRowKernelsOf(SxSimdTarget target);
+
+// Each target's table, from its own translation unit.
+const SxTessarynCpuRowKernels& sxTessarynCpuRowKernelsBaseline();
+const SxTessarynCpuRowKernels& sxTessarynCpuRowKernelsAvx2();
+const SxTessarynCpuRowKernels& sxTessarynCpuRowKernelsAvx512();

@@ -1,0 +1,256 @@
+// The bodies of the rows of SxTessarynCpuRowKernels, on OpenCV's universal
+// intrinsics at the width of the translation unit that includes this file
+// (cv::v_uint8 and friends: 16, 32 or 64 bytes). Each target's file includes
+// it once, inside a namespace of its own, after the OpenCV intrinsics and
+// SxTessarynCpuSampling.h; rowKernels is its table.
+//
+// Every lane gets the operations the scalar routines of
+// SxTessarynCpuSampling.h do, in their order, so the bytes do not depend on
+// the width; the targets compile without contracting products into fused
+// multiply-adds, as the baseline (which has none) does.
+
+using Bytes = cv::v_uint8;
+using Words = cv::v_uint16;
+using Floats = cv::v_float32;
+
+constexpr int byteLanes = Bytes::nlanes;
+constexpr int floatLanes = Floats::nlanes;
+
+// sxRoundToNormalHalf of each lane.
+inline Floats roundToNormalHalf(const Floats& value)
+{
+    const cv::v_uint32 bits = cv::v_reinterpret_as_u32(value);
+    const cv::v_uint32 odd = (bits >> 13) & cv::vx_setall_u32(1u);
+    return cv::v_reinterpret_as_f32((bits + cv::vx_setall_u32(0x0fffu) + odd) & cv::vx_setall_u32(0xffffe000u));
+}
+
+// sxTexelValue of each lane's byte, computed as its table is made.
+inline Floats texelsOf(const cv::v_uint32& bytes)
+{
+    const Floats value = cv::v_cvt_f32(cv::v_reinterpret_as_s32(bytes)) * cv::vx_setall_f32((float) (1.0 / 255.0));
+    return cv::v_reinterpret_as_f32(cv::v_reinterpret_as_u32(value) & cv::vx_setall_u32(0xffffe000u));
+}
+
+// sxMixBytes in 16-bit lanes: a + ((b - a) x w + 128) >> 8 is
+// (a x (256 - w) + b x w + 128) >> 8, whose terms stay within 255 x 256 +
+// 128.
+struct LaneWeight
+{
+    explicit LaneWeight(int weight)
+        : keep(cv::vx_setall_u16((uint16_t) (256 - weight))), take(cv::vx_setall_u16((uint16_t) weight))
+    {
+    }
+    Words keep, take;
+};
+
+inline Words mixWords(const Words& a, const Words& b, const LaneWeight& weight)
+{
+    return (cv::v_mul_wrap(a, weight.keep) + cv::v_mul_wrap(b, weight.take) + cv::vx_setall_u16(128)) >> 8;
+}
+
+// The mixes of a vector of bytes of each row, as two halves of words.
+inline void mixStep(const uint8_t* first, const uint8_t* second, const LaneWeight& weight, Words& low, Words& high)
+{
+    Words firstLow, firstHigh, secondLow, secondHigh;
+    cv::v_expand(cv::vx_load(first), firstLow, firstHigh);
+    cv::v_expand(cv::vx_load(second), secondLow, secondHigh);
+    low = mixWords(firstLow, secondLow, weight);
+    high = mixWords(firstHigh, secondHigh, weight);
+}
+
+// The texels of a vector of bytes held as two halves of words, as four
+// vectors of floats in the bytes' order.
+inline void texelsOfHalves(const Words& low, const Words& high, Floats (&texels)[4])
+{
+    cv::v_uint32 quarters[4];
+    cv::v_expand(low, quarters[0], quarters[1]);
+    cv::v_expand(high, quarters[2], quarters[3]);
+    for (int k = 0; k < 4; ++k)
+        texels[k] = texelsOf(quarters[k]);
+}
+
+inline void texelsOfStep(const uint8_t* bytes, Floats (&texels)[4])
+{
+    Words low, high;
+    cv::v_expand(cv::vx_load(bytes), low, high);
+    texelsOfHalves(low, high, texels);
+}
+
+// A pair's term of a blur sum: (before + after) x weight, each rounded to a
+// half; by a weight of 1 the product and its rounding change nothing and are
+// skipped.
+inline Floats pairTerm(const Floats& before, const Floats& after, bool unitWeight, const Floats& weight)
+{
+    const Floats pair = roundToNormalHalf(before + after);
+    return unitWeight ? pair : roundToNormalHalf(pair * weight);
+}
+
+// sxStoredByte(sum / divisor) of a step's sums: cv::v_round rounds to the
+// nearest, ties to even, as sxStoredByte.
+inline void storeDividedStep(uint8_t* out, const Floats (&sums)[4], const Floats& divisor)
+{
+    const Floats zero = cv::vx_setzero_f32(), top = cv::vx_setall_f32(255.0f);
+    cv::v_int32 level[4];
+    for (int k = 0; k < 4; ++k)
+        level[k] = cv::v_round(cv::v_min(cv::v_max(sums[k] / divisor * top, zero), top));
+    cv::v_store(out, cv::v_pack_u(cv::v_pack(level[0], level[1]), cv::v_pack(level[2], level[3])));
+}
+
+void setHalfCentreRow(float* sums, const uint8_t* centre, float centreWeight, int count)
+{
+    const float* texel = sxTexelValues();
+    const Floats weight = cv::vx_setall_f32(centreWeight);
+    int i = 0;
+    for (; i + byteLanes <= count; i += byteLanes)
+    {
+        Floats texels[4];
+        texelsOfStep(centre + i, texels);
+        for (int k = 0; k < 4; ++k)
+            cv::v_store(sums + i + floatLanes * k, roundToNormalHalf(texels[k] * weight));
+    }
+    for (; i < count; ++i)
+        sums[i] = sxRoundToNormalHalf(texel[centre[i]] * centreWeight);
+}
+
+void storeDividedRow(uint8_t* out, const float* sums, float divisor, int count)
+{
+    const Floats d = cv::vx_setall_f32(divisor);
+    int i = 0;
+    for (; i + byteLanes <= count; i += byteLanes)
+    {
+        Floats step[4];
+        for (int k = 0; k < 4; ++k)
+            step[k] = cv::vx_load(sums + i + floatLanes * k);
+        storeDividedStep(out + i, step, d);
+    }
+    for (; i < count; ++i)
+        out[i] = sxStoredByte(sums[i] / divisor);
+}
+
+void storeHalfTapSumsRow(uint8_t* out, const uint8_t* centre, float centreWeight, const float* const* before,
+                         const float* const* after, const float* pairWeights, int pairCount, float divisor, int count)
+{
+    const float* texel = sxTexelValues();
+    const Floats d = cv::vx_setall_f32(divisor), centreLanes = cv::vx_setall_f32(centreWeight);
+    int i = 0;
+    for (; i + byteLanes <= count; i += byteLanes)
+    {
+        Floats sums[4];
+        texelsOfStep(centre + i, sums);
+        for (int k = 0; k < 4; ++k)
+            sums[k] = roundToNormalHalf(sums[k] * centreLanes);
+        for (int p = 0; p < pairCount; ++p)
+        {
+            const float* b = before[p] + i;
+            const float* a = after[p] + i;
+            const bool unitWeight = pairWeights[p] == 1.0f;
+            const Floats weight = cv::vx_setall_f32(pairWeights[p]);
+            for (int k = 0; k < 4; ++k)
+                sums[k] = sums[k]
+                          + pairTerm(cv::vx_load(b + floatLanes * k), cv::vx_load(a + floatLanes * k), unitWeight,
+                                     weight);
+        }
+        storeDividedStep(out + i, sums, d);
+    }
+    for (; i < count; ++i)
+    {
+        float sum = sxRoundToNormalHalf(texel[centre[i]] * centreWeight);
+        for (int p = 0; p < pairCount; ++p)
+            sum += sxRoundToNormalHalf(sxRoundToNormalHalf(before[p][i] + after[p][i]) * pairWeights[p]);
+        out[i] = sxStoredByte(sum / divisor);
+    }
+}
+
+void mixTexelRow(float* texels, const uint8_t* first, const uint8_t* second, int weight, int count)
+{
+    const float* texel = sxTexelValues();
+    const LaneWeight lanes(weight);
+    int i = 0;
+    for (; i + byteLanes <= count; i += byteLanes)
+    {
+        Words low, high;
+        mixStep(first + i, second + i, lanes, low, high);
+        Floats step[4];
+        texelsOfHalves(low, high, step);
+        for (int k = 0; k < 4; ++k)
+            cv::v_store(texels + i + floatLanes * k, step[k]);
+    }
+    // A float vector's worth of bytes at a time, then single bytes.
+    const cv::v_int32 weightLanes = cv::vx_setall_s32(weight), rounding = cv::vx_setall_s32(128);
+    for (; i + floatLanes <= count; i += floatLanes)
+    {
+        const cv::v_int32 a = cv::v_reinterpret_as_s32(cv::vx_load_expand_q(first + i));
+        const cv::v_int32 b = cv::v_reinterpret_as_s32(cv::vx_load_expand_q(second + i));
+        const cv::v_int32 mixed = a + (((b - a) * weightLanes + rounding) >> 8);
+        cv::v_store(texels + i, texelsOf(cv::v_reinterpret_as_u32(mixed)));
+    }
+    for (; i < count; ++i)
+        texels[i] = texel[sxMixBytes(first[i], second[i], weight)];
+}
+
+void addHalfTexelPairRow(float* sums, const float* before, const float* after, float pairWeight, int count)
+{
+    const bool unitWeight = pairWeight == 1.0f;
+    const Floats weight = cv::vx_setall_f32(pairWeight);
+    int i = 0;
+    for (; i + floatLanes <= count; i += floatLanes)
+    {
+        const Floats term = pairTerm(cv::vx_load(before + i), cv::vx_load(after + i), unitWeight, weight);
+        cv::v_store(sums + i, cv::vx_load(sums + i) + term);
+    }
+    for (; i < count; ++i)
+        sums[i] += sxRoundToNormalHalf(sxRoundToNormalHalf(before[i] + after[i]) * pairWeight);
+}
+
+void mixBytesRow(uint8_t* out, const uint8_t* first, const uint8_t* second, int weight, int count)
+{
+    const LaneWeight lanes(weight);
+    int i = 0;
+    for (; i + byteLanes <= count; i += byteLanes)
+    {
+        Words low, high;
+        mixStep(first + i, second + i, lanes, low, high);
+        cv::v_store(out + i, cv::v_pack(low, high));
+    }
+    for (; i < count; ++i)
+        out[i] = (uint8_t) sxMixBytes(first[i], second[i], weight);
+}
+
+void storeBilinearMeansRow(uint8_t* out, const uint8_t* centre, const uint8_t* const* upper,
+                           const uint8_t* const* lower, const int* weights, int pairCount, float divisor, int count)
+{
+    const float* texel = sxTexelValues();
+    const Floats d = cv::vx_setall_f32(divisor);
+    int i = 0;
+    for (; i + byteLanes <= count; i += byteLanes)
+    {
+        Floats sums[4];
+        texelsOfStep(centre + i, sums);
+        for (int p = 0; p < pairCount; ++p)
+        {
+            Floats reads[2][4];
+            for (int r = 0; r < 2; ++r)
+            {
+                const int read = 2 * p + r;
+                Words low, high;
+                mixStep(upper[read] + i, lower[read] + i, LaneWeight(weights[read]), low, high);
+                texelsOfHalves(low, high, reads[r]);
+            }
+            for (int k = 0; k < 4; ++k)
+                sums[k] = sums[k] + (reads[0][k] + reads[1][k]);
+        }
+        storeDividedStep(out + i, sums, d);
+    }
+    for (; i < count; ++i)
+    {
+        float sum = texel[centre[i]];
+        for (int p = 0; p < pairCount; ++p)
+            sum += texel[sxMixBytes(upper[2 * p][i], lower[2 * p][i], weights[2 * p])]
+                   + texel[sxMixBytes(upper[2 * p + 1][i], lower[2 * p + 1][i], weights[2 * p + 1])];
+        out[i] = sxStoredByte(sum / divisor);
+    }
+}
+
+const SxTessarynCpuRowKernels rowKernels { &setHalfCentreRow, &addHalfTexelPairRow, &storeHalfTapSumsRow,
+                                           &mixTexelRow,      &storeDividedRow,     &mixBytesRow,
+                                           &storeBilinearMeansRow };
