@@ -11,11 +11,14 @@
 // <out>` process on the same file (gmic from Debian, installed by
 // scripts/install-deps for benchmarks only), measured once a photo in the
 // same run; it prints the ratios to gmic in wall and CPU time, and once both
-// roads have run on a photo, CPU road / GPU road. windowSaveBesideBatch: the
-// window's save of the 12 MP photo, twice in a row, beside one "-r" run of the
-// program on it. Needs an X server (xvfb-run).
+// roads have run on a photo, CPU road / GPU road. Both print, beside each
+// render, one OpenCV remap pass and one copy over the photo's size (the
+// machine's gather floor) and the render as a multiple of twelve remaps.
+// windowSaveBesideBatch: the window's save of the 12 MP photo, twice in a
+// row, beside one "-r" run of the program on it. Needs an X server (xvfb-run).
 #include "app/PhotoFileWriter.h"
 #include "bench/support/BenchFramework.h"
+#include "bench/support/GatherFloor.h"
 #include "bench/support/ResidentMemory.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynCpuOperations.h"
@@ -137,12 +140,13 @@ namespace
         juce::File input() const { return folder.getChildFile("in.jpg"); }
 
         // The photo of a programBatchRun argument, written on first use; its
-        // pixel count in pixels.
-        juce::File photo(int kind, double& pixels)
+        // size in width and height.
+        juce::File photo(int kind, int& width, int& height)
         {
             if (kind == 1)
             {
-                pixels = 600.0 * 400.0;
+                width = 600;
+                height = 400;
                 auto file = folder.getChildFile("small.jpg");
                 if (! file.existsAsFile())
                     phototest::writeJpeg(file, 600, 400, {});
@@ -150,13 +154,14 @@ namespace
             }
             if (kind == 2)
             {
-                pixels = 32.0 * 32.0;
+                width = height = 32;
                 auto file = folder.getChildFile("tiny.png");
                 if (! file.existsAsFile())
                     phototest::writePngWithAlpha(file, 32, 32);
                 return file;
             }
-            pixels = 4000.0 * 3000.0;
+            width = 4000;
+            height = 3000;
             return input();
         }
 
@@ -219,12 +224,14 @@ namespace
             std::printf("%s\n", roadName(road));
             started = juce::Time::getMillisecondCounterHiRes();
             auto* result = frame.renderFullResolution();
-            report("render", juce::Time::getMillisecondCounterHiRes() - started);
+            const double renderMs = juce::Time::getMillisecondCounterHiRes() - started;
+            report("render", renderMs);
             if (result == nullptr)
             {
                 state.SkipWithError("render failed");
                 break;
             }
+            bench::reportGatherFloor(state, roadName(road), result->width, result->height, renderMs / 1000.0);
 
             juce::String reason;
             for (const char* name : { "out.tif", "out.png", "out.jpg" })
@@ -258,8 +265,9 @@ namespace
         auto& bench = benchFolder();
         const auto road = (Road) state.range(0);
         const int kind = (int) state.range(1);
-        double pixels = 0.0;
-        const auto photo = bench.photo(kind, pixels);
+        int width = 0, height = 0;
+        const auto photo = bench.photo(kind, width, height);
+        const double pixels = (double) width * height;
         if (! bench.made || ! photo.existsAsFile())
         {
             state.SkipWithError("the photo could not be written");
@@ -297,6 +305,7 @@ namespace
                             gmic.cpuSeconds > 0.0 ? run.cpuSeconds / gmic.cpuSeconds : 0.0);
                 state.counters["over_gmic"] = run.ms / gmic.ms;
             }
+            bench::reportGatherFloor(state, "-r (whole process)", width, height, run.ms / 1000.0);
             const auto cpu = photoFigures.roads.find(Road::cpu), gpu = photoFigures.roads.find(Road::gpu);
             if (cpu != photoFigures.roads.end() && gpu != photoFigures.roads.end())
                 std::printf("  CPU road / GPU road = %.3f, in cpu %.3f\n", cpu->second.ms / gpu->second.ms,

@@ -35,8 +35,11 @@
 // `gmic ... kuwahara 5` (Debian's gmic, installed by scripts/install-deps for
 // benchmarks only) as a whole process, and the ratio is printed. Both also
 // print their CPU seconds (all threads, user and system) and the ratio in CPU,
-// which is the steadier figure while other programs load the machine.
+// which is the steadier figure while other programs load the machine. Beside
+// each render, one OpenCV remap pass and one copy over the same size print the
+// machine's gather floor and the render as a multiple of twelve remaps.
 #include "bench/support/BenchRasters.h"
+#include "bench/support/GatherFloor.h"
 #include "bench/support/ResidentMemory.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelLimit.h"
@@ -320,7 +323,7 @@ namespace
             state.counters["render_over_gmic"] = renderSeconds / gmic;
         }
         std::printf("\n");
-        std::fflush(stdout);
+        bench::reportGatherFloor(state, name, image.width, image.height, renderSeconds);
     }
 
     // Preview renders through the stack; the settings change on every

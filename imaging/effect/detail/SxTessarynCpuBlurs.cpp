@@ -1,5 +1,6 @@
 #include "imaging/effect/detail/SxTessarynCpuBlurs.h"
 
+#include "imaging/effect/detail/SxTessarynCpuRowKernels.h"
 #include "imaging/effect/detail/SxTessarynCpuSampling.h"
 #include "imaging/raster/SxParallelBands.h"
 
@@ -379,76 +380,6 @@ void blurByPasses(cv::Mat& image, const std::vector<SxAxisPass>& passes, bool fi
     cv::insertChannel(channel, image, firstColourByte);
 }
 
-namespace tessarynCpuBlurs
-{
-    // sxStoredByte(value + (value - blurred) x amount) of sixteen colour
-    // bytes, value and blurred their texels; cv::v_round rounds to the
-    // nearest, ties to even, as sxStoredByte.
-    cv::v_uint8x16 sharpenSixteen(const cv::v_uint8x16& sharp, const cv::v_uint8x16& blurred,
-                                  const cv::v_float32x4& amount)
-    {
-        const cv::v_float32x4 zero = cv::v_setzero_f32(), top = cv::v_setall_f32(255.0f);
-        cv::v_uint16x8 sharpHalves[2], blurredHalves[2];
-        cv::v_expand(sharp, sharpHalves[0], sharpHalves[1]);
-        cv::v_expand(blurred, blurredHalves[0], blurredHalves[1]);
-        cv::v_int32x4 levels[4];
-        for (int half = 0; half < 2; ++half)
-        {
-            cv::v_uint32x4 sharpQuarters[2], blurredQuarters[2];
-            cv::v_expand(sharpHalves[half], sharpQuarters[0], sharpQuarters[1]);
-            cv::v_expand(blurredHalves[half], blurredQuarters[0], blurredQuarters[1]);
-            for (int quarter = 0; quarter < 2; ++quarter)
-            {
-                const cv::v_float32x4 value = sxTexelValuesOf(cv::v_reinterpret_as_s32(sharpQuarters[quarter]));
-                const cv::v_float32x4 under = sxTexelValuesOf(cv::v_reinterpret_as_s32(blurredQuarters[quarter]));
-                const cv::v_float32x4 sharpened = value + (value - under) * amount;
-                levels[2 * half + quarter] = cv::v_round(cv::v_min(cv::v_max(sharpened * top, zero), top));
-            }
-        }
-        return cv::v_pack_u(cv::v_pack(levels[0], levels[1]), cv::v_pack(levels[2], levels[3]));
-    }
-
-    // One pixel of combineUnsharp.
-    void combinePixel(const uint8_t* sharp, const uint8_t* blurred, int blurredChannels, const float amount[3],
-                      uint8_t* result)
-    {
-        const float* texel = sxTexelValues();
-        result[0] = sharp[0];
-        for (int c = 0; c < 3; ++c)
-        {
-            const float value = texel[sharp[1 + c]];
-            const float under = c < blurredChannels ? texel[blurred[c]] : value;
-            result[1 + c] = sxStoredByte(value + (value - under) * amount[c]);
-        }
-    }
-
-    // A byte b of 0..255 stored again from its texel is b (sxStoredByte of
-    // sxTexelValue): colour bytes left unblurred come through combineUnsharp
-    // unchanged, so they are copied.
-    void combineRow(const uint8_t* s, const uint8_t* b, int blurredChannels, const float amount[3], uint8_t* r,
-                    int width)
-    {
-        const cv::v_float32x4 amounts[3] = { cv::v_setall_f32(amount[0]), cv::v_setall_f32(amount[1]),
-                                             cv::v_setall_f32(amount[2]) };
-        int x = 0;
-        for (; x + 16 <= width; x += 16)
-        {
-            cv::v_uint8x16 alpha, colour[3], under[3];
-            cv::v_load_deinterleave(s + 4 * x, alpha, colour[0], colour[1], colour[2]);
-            if (blurredChannels == 3)
-                cv::v_load_deinterleave(b + 3 * x, under[0], under[1], under[2]);
-            else
-                under[0] = cv::v_load(b + x);
-            cv::v_uint8x16 out[3] = { colour[0], colour[1], colour[2] };
-            for (int c = 0; c < blurredChannels; ++c)
-                out[c] = sharpenSixteen(colour[c], under[c], amounts[c]);
-            cv::v_store_interleave(r + 4 * x, alpha, out[0], out[1], out[2]);
-        }
-        for (; x < width; ++x)
-            combinePixel(s + 4 * x, b + blurredChannels * x, blurredChannels, amount, r + 4 * x);
-    }
-}
-
 void takeColourBytes(const cv::Mat& pixels, cv::Mat& colours, int count)
 {
     const int width = pixels.cols;
@@ -506,12 +437,12 @@ cv::Mat rasterWithin(cv::Mat& working, cv::Size size, int type)
 
 void combineUnsharp(const cv::Mat& sharp, const cv::Mat& blurred, const float amounts[3], cv::Mat& result)
 {
-    using namespace tessarynCpuBlurs;
     const int width = sharp.cols, blurredChannels = blurred.channels();
+    const SxTessarynCpuRowKernels& rows = sxTessarynCpuRowKernels();
     forEachBand(sharp.rows, (double) width * 12.0, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
-            combineRow(sharp.ptr<uint8_t>(y), blurred.ptr<uint8_t>(y), blurredChannels, amounts,
-                       result.ptr<uint8_t>(y), width);
+            rows.combineUnsharpRow(result.ptr<uint8_t>(y), sharp.ptr<uint8_t>(y), blurred.ptr<uint8_t>(y),
+                                   blurredChannels, amounts, width);
     });
 }
 

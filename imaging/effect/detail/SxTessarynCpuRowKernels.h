@@ -7,7 +7,8 @@
 // The hot rows of the CPU kernels, compiled once for each SIMD target
 // (SxTessarynCpuRowKernels<Target>.cpp, all from SxTessarynCpuRowLoops.h).
 // Each entry is the routine of that name in SxTessarynCpuSampling.h, which
-// calls it through the active target's table.
+// calls it through the active target's table, or a row of a routine of
+// SxTessarynCpuBlurs.h or SxTessarynCpuStrokes.h.
 struct SxTessarynCpuRowKernels
 {
     void (*setHalfCentreRow)(float* sums, const uint8_t* centre, float centreWeight, int count);
@@ -21,6 +22,12 @@ struct SxTessarynCpuRowKernels
     void (*storeBilinearMeansRow)(uint8_t* out, const uint8_t* centre, const uint8_t* const* upper,
                                   const uint8_t* const* lower, const int* weights, int pairCount, float divisor,
                                   int count);
+    // combineUnsharp's row (SxTessarynCpuBlurs.h) of width pixels: blurred
+    // holds blurredChannels (1 or 3) bytes a pixel, result may be sharp.
+    void (*combineUnsharpRow)(uint8_t* result, const uint8_t* sharp, const uint8_t* blurred, int blurredChannels,
+                              const float* amounts, int width);
+    // lightenRows' row (SxTessarynCpuStrokes.h) of width pixels.
+    void (*lightenRow)(uint8_t* base, const uint8_t* top, float strength, int width);
 };
 
 // The rows of the active target (sxActiveSimdTarget).

@@ -4,9 +4,9 @@
 // it once, inside a namespace of its own, after the OpenCV intrinsics and
 // SxTessarynCpuSampling.h; rowKernels is its table.
 //
-// Every lane gets the operations the scalar routines of
-// SxTessarynCpuSampling.h do, in their order, so the bytes do not depend on
-// the width; the targets compile without contracting products into fused
+// Every lane gets the operations the scalar routines (SxTessarynCpuSampling.h
+// and each row's own one-pixel routine) do, in their order, so the bytes do
+// not depend on the width; the targets compile without contracting products into fused
 // multiply-adds, as the baseline (which has none) does.
 
 using Bytes = cv::v_uint8;
@@ -251,6 +251,133 @@ void storeBilinearMeansRow(uint8_t* out, const uint8_t* centre, const uint8_t* c
     }
 }
 
+// The four quarters of a vector of bytes as texels.
+inline void texelsOfBytes(const Bytes& bytes, Floats (&texels)[4])
+{
+    Words low, high;
+    cv::v_expand(bytes, low, high);
+    texelsOfHalves(low, high, texels);
+}
+
+// sxStoredByte of four vectors of floats, packed into a vector of bytes.
+inline Bytes storedBytesOf(const Floats (&values)[4])
+{
+    const Floats zero = cv::vx_setzero_f32(), top = cv::vx_setall_f32(255.0f);
+    cv::v_int32 level[4];
+    for (int k = 0; k < 4; ++k)
+        level[k] = cv::v_round(cv::v_min(cv::v_max(values[k] * top, zero), top));
+    return cv::v_pack_u(cv::v_pack(level[0], level[1]), cv::v_pack(level[2], level[3]));
+}
+
+// std::max(a, b) in each lane, as it answers.
+inline Floats laneMax(const Floats& a, const Floats& b) { return cv::v_select(a < b, b, a); }
+
+// sxStoredByte(value + (value - blurred) x amount) of a vector of colour
+// bytes, value and blurred their texels.
+inline Bytes sharpenStep(const Bytes& sharp, const Bytes& blurred, const Floats& amount)
+{
+    Floats value[4], under[4], sharpened[4];
+    texelsOfBytes(sharp, value);
+    texelsOfBytes(blurred, under);
+    for (int k = 0; k < 4; ++k)
+        sharpened[k] = value[k] + (value[k] - under[k]) * amount;
+    return storedBytesOf(sharpened);
+}
+
+void combineUnsharpPixel(uint8_t* result, const uint8_t* sharp, const uint8_t* blurred, int blurredChannels,
+                         const float* amounts)
+{
+    const float* texel = sxTexelValues();
+    result[0] = sharp[0];
+    for (int c = 0; c < 3; ++c)
+    {
+        const float value = texel[sharp[1 + c]];
+        const float under = c < blurredChannels ? texel[blurred[c]] : value;
+        result[1 + c] = sxStoredByte(value + (value - under) * amounts[c]);
+    }
+}
+
+// A byte b of 0..255 stored again from its texel is b (sxStoredByte of
+// sxTexelValue): colour bytes left unblurred come through unchanged, so they
+// are copied.
+void combineUnsharpRow(uint8_t* result, const uint8_t* sharp, const uint8_t* blurred, int blurredChannels,
+                       const float* amounts, int width)
+{
+    const Floats amountLanes[3] = { cv::vx_setall_f32(amounts[0]), cv::vx_setall_f32(amounts[1]),
+                                    cv::vx_setall_f32(amounts[2]) };
+    int x = 0;
+    for (; x + byteLanes <= width; x += byteLanes)
+    {
+        Bytes alpha, colour[3], under[3];
+        cv::v_load_deinterleave(sharp + 4 * x, alpha, colour[0], colour[1], colour[2]);
+        if (blurredChannels == 3)
+            cv::v_load_deinterleave(blurred + 3 * x, under[0], under[1], under[2]);
+        else
+            under[0] = cv::vx_load(blurred + x);
+        Bytes out[3] = { colour[0], colour[1], colour[2] };
+        for (int c = 0; c < blurredChannels; ++c)
+            out[c] = sharpenStep(colour[c], under[c], amountLanes[c]);
+        cv::v_store_interleave(result + 4 * x, alpha, out[0], out[1], out[2]);
+    }
+    for (; x < width; ++x)
+        combineUnsharpPixel(result + 4 * x, sharp + 4 * x, blurred + blurredChannels * x, blurredChannels, amounts);
+}
+
+// max(base, top x strength) with the top's alpha, mixed toward the top by
+// its transparency. Where the top is opaque and strength 1 this is the larger
+// byte, which the general sum gives as well (its mix is by 0, and a byte
+// stored from its texel is the byte).
+void lightenPixel(uint8_t* base, const uint8_t* top, float strength)
+{
+    const float* texel = sxTexelValues();
+    if (top[0] == 255 && strength == 1.0f)
+    {
+        base[0] = 255;
+        for (int c = 1; c < 4; ++c)
+            base[c] = std::max(base[c], top[c]);
+        return;
+    }
+    const float towardTop = 1.0f - texel[top[0]];
+    for (int c = 1; c < 4; ++c)
+    {
+        const float over = texel[top[c]];
+        const float lightened = std::max(texel[base[c]], over * strength);
+        base[c] = sxStoredByte(lightened + (over - lightened) * towardTop);
+    }
+    base[0] = top[0];
+}
+
+void lightenRow(uint8_t* base, const uint8_t* top, float strength, int width)
+{
+    const Floats strengthLanes = cv::vx_setall_f32(strength), one = cv::vx_setall_f32(1.0f);
+    int x = 0;
+    for (; x + byteLanes <= width; x += byteLanes)
+    {
+        Bytes baseBytes[4], topBytes[4];
+        cv::v_load_deinterleave(base + 4 * x, baseBytes[0], baseBytes[1], baseBytes[2], baseBytes[3]);
+        cv::v_load_deinterleave(top + 4 * x, topBytes[0], topBytes[1], topBytes[2], topBytes[3]);
+        Floats towardTop[4];
+        texelsOfBytes(topBytes[0], towardTop);
+        for (int k = 0; k < 4; ++k)
+            towardTop[k] = one - towardTop[k];
+        for (int c = 1; c < 4; ++c)
+        {
+            Floats under[4], over[4], mixed[4];
+            texelsOfBytes(baseBytes[c], under);
+            texelsOfBytes(topBytes[c], over);
+            for (int k = 0; k < 4; ++k)
+            {
+                const Floats lightened = laneMax(under[k], over[k] * strengthLanes);
+                mixed[k] = lightened + (over[k] - lightened) * towardTop[k];
+            }
+            baseBytes[c] = storedBytesOf(mixed);
+        }
+        cv::v_store_interleave(base + 4 * x, topBytes[0], baseBytes[1], baseBytes[2], baseBytes[3]);
+    }
+    for (; x < width; ++x)
+        lightenPixel(base + 4 * x, top + 4 * x, strength);
+}
+
 const SxTessarynCpuRowKernels rowKernels { &setHalfCentreRow, &addHalfTexelPairRow, &storeHalfTapSumsRow,
                                            &mixTexelRow,      &storeDividedRow,     &mixBytesRow,
-                                           &storeBilinearMeansRow };
+                                           &storeBilinearMeansRow, &combineUnsharpRow,   &lightenRow };

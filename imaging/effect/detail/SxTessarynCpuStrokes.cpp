@@ -1,6 +1,7 @@
 #include "imaging/effect/detail/SxTessarynCpuStrokes.h"
 
 #include "imaging/effect/detail/SxTessarynCpuBlurs.h"
+#include "imaging/effect/detail/SxTessarynCpuRowKernels.h"
 #include "imaging/effect/detail/SxTessarynCpuSampling.h"
 #include "imaging/raster/SxParallelBands.h"
 
@@ -557,33 +558,10 @@ void blurAlongDirection(cv::Mat& image, float angle, float reach, int stageCount
 void lightenRows(cv::Mat& base, int firstRow, const cv::Mat& top, int topFirstRow, int rowCount, float strength)
 {
     const int width = base.cols;
-    const float* texel = sxTexelValues();
+    const SxTessarynCpuRowKernels& rows = sxTessarynCpuRowKernels();
     forEachBand(rowCount, (double) width * 8.0, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
-        {
-            uint8_t* b = base.ptr<uint8_t>(firstRow + i);
-            const uint8_t* t = top.ptr<uint8_t>(topFirstRow + i);
-            for (int x = 0; x < width * 4; x += 4)
-            {
-                if (t[x] == 255 && strength == 1.0f)
-                {
-                    b[x] = 255;
-                    for (int c = 1; c < 4; ++c)
-                        b[x + c] = std::max(b[x + c], t[x + c]);
-                    continue;
-                }
-                // max(base, top x strength) with the top's alpha, mixed
-                // toward the top by its transparency.
-                const float towardTop = 1.0f - texel[t[x]];
-                for (int c = 1; c < 4; ++c)
-                {
-                    const float over = texel[t[x + c]];
-                    const float lightened = std::max(texel[b[x + c]], over * strength);
-                    b[x + c] = sxStoredByte(lightened + (over - lightened) * towardTop);
-                }
-                b[x] = t[x];
-            }
-        }
+            rows.lightenRow(base.ptr<uint8_t>(firstRow + i), top.ptr<uint8_t>(topFirstRow + i), strength, width);
     });
 }
 

@@ -187,6 +187,35 @@ namespace
               }
               return out;
           } },
+        { "combineUnsharpRow",
+          [](const SxTessarynCpuRowKernels& rows, int count, unsigned seed) {
+              std::mt19937 random(seed);
+              const float amounts[3] = { 0.8f, -0.35f, 2.5f };
+              const auto sharp = bytesOf(random, 4 * count);
+              std::vector<uint8_t> out;
+              for (int channels : { 1, 3 })
+              {
+                  const auto blurred = bytesOf(random, channels * count);
+                  std::vector<uint8_t> result((size_t) 4 * count);
+                  rows.combineUnsharpRow(result.data(), sharp.data(), blurred.data(), channels, amounts, count);
+                  out.insert(out.end(), result.begin(), result.end());
+              }
+              return out;
+          } },
+        { "lightenRow",
+          [](const SxTessarynCpuRowKernels& rows, int count, unsigned seed) {
+              std::mt19937 random(seed);
+              // Opaque tops at strength 1 take the larger byte.
+              std::vector<uint8_t> out;
+              for (float strength : { 1.0f, 0.7f, 1.4f })
+              {
+                  auto base = bytesOf(random, 4 * count);
+                  const auto top = bytesOf(random, 4 * count);
+                  rows.lightenRow(base.data(), top.data(), strength, count);
+                  out.insert(out.end(), base.begin(), base.end());
+              }
+              return out;
+          } },
     };
 
     // Four-byte rasters of the sizes, of bytes at the extremes and between.
@@ -205,7 +234,14 @@ namespace
         return bytes;
     }
 
-    // The blurs whose rows are dispatched, on a whole raster.
+    // The lighten merge of a raster with another of its size, in place.
+    void lightenWithOther(cv::Mat& image)
+    {
+        const cv::Mat top = rasterOf(image.size(), 17u);
+        lightenRows(image, 0, top, 0, image.rows, 0.9f);
+    }
+
+    // The stages whose rows are dispatched, on a whole raster.
     struct ImageCase
     {
         const char* name;
@@ -234,6 +270,7 @@ namespace
               SxUnsharpScratch scratch;
               unsharpMaskInPlace(image, 2.5f, amounts, false, scratch);
           } },
+        { "lighten merge", [](cv::Mat& image) { lightenWithOther(image); } },
     };
 
     const cv::Size imageSizes[] = { { 1, 1 }, { 2, 1 }, { 7, 3 }, { 33, 2 }, { 1501, 2 } };
