@@ -13,15 +13,35 @@
 
 // The steps of the colour conversions (SxTessarynCpuColour.cpp), each in two
 // forms: one float at a time, the reference, which also runs a row's last
-// pixels, and four lanes at a time, which gives the same float in every lane
-// by the same operations in the same order.
+// pixels, and a vector of lanes at a time, which gives the same float in every
+// lane by the same operations in the same order. The vectors are OpenCV's
+// widest of the translation unit: four lanes in the baseline, eight or
+// sixteen where a SIMD target's rows include this file inside their own
+// namespace (SxTessarynCpuRowLoops.h), after the headers it includes.
 
 namespace tessarynCpuColour
 {
-    using Floats = cv::v_float32x4;
-    using Ints = cv::v_int32x4;
+    using Floats = cv::v_float32;
+    using Ints = cv::v_int32;
 
-    inline Floats lanesOf(float value) { return cv::v_setall_f32(value); }
+    inline Floats lanesOf(float value) { return cv::vx_setall_f32(value); }
+
+    // Pixels of four bytes (A, R, G, B in memory), one 32-bit lane each.
+    inline cv::v_uint32 loadPixels(const uint8_t* in) { return cv::v_reinterpret_as_u32(cv::vx_load(in)); }
+
+    // Channel 0 (alpha) .. 3 (blue) of each pixel, 0..255.
+    template <int channel>
+    Ints channelOf(const cv::v_uint32& pixels)
+    {
+        return cv::v_reinterpret_as_s32((pixels >> (8 * channel)) & cv::vx_setall_u32(0xffu));
+    }
+
+    inline void storePixels(uint8_t* out, const cv::v_uint32& keptAlpha, const Ints& red, const Ints& green,
+                            const Ints& blue)
+    {
+        const cv::v_uint32 colour = cv::v_reinterpret_as_u32((red << 8) | (green << 16) | (blue << 24));
+        cv::v_store(out, cv::v_reinterpret_as_u8((keptAlpha & cv::vx_setall_u32(0xffu)) | colour));
+    }
 
     // std::min(a, b) and std::max(a, b) in each lane, NaN and signed zeros
     // answered as they answer them (the vector min and max are not).
@@ -97,12 +117,13 @@ namespace tessarynCpuColour
     // Whether each double is exactly halfway between two neighbouring floats
     // of the normal range: the 29 fraction bits a float drops are 1 followed
     // by zeros. All of them sit in the double's low word, so the answer is
-    // in lanes 0 and 2 of the words (little-endian); lanes 1 and 3 never
+    // in the even lanes of the words (little-endian); the odd lanes never
     // match.
-    inline cv::v_uint32x4 halfwayBetweenFloats(const cv::v_float64x2& d)
+    inline cv::v_uint32 halfwayBetweenFloats(const cv::v_float64& d)
     {
-        const cv::v_uint32x4 dropped = cv::v_reinterpret_as_u32(d) & cv::v_uint32x4(0x1fffffffu, 0u, 0x1fffffffu, 0u);
-        return dropped == cv::v_uint32x4(0x10000000u, 1u, 0x10000000u, 1u);
+        const cv::v_uint32 lowWordMask = cv::v_reinterpret_as_u32(cv::vx_setall_u64(0x1fffffffull));
+        const cv::v_uint32 halfway = cv::v_reinterpret_as_u32(cv::vx_setall_u64(0x0000000110000000ull));
+        return (cv::v_reinterpret_as_u32(d) & lowWordMask) == halfway;
     }
 
     // std::fma(y, p, e) of four lanes without fused hardware, for whole
@@ -114,26 +135,27 @@ namespace tessarynCpuColour
     // std::fma.
     inline Floats fusedMultiplyAddOfWhole(const Floats& y, const Floats& p, const Floats& e)
     {
-        const cv::v_float64x2 low = cv::v_cvt_f64(y) * cv::v_cvt_f64(p) + cv::v_cvt_f64(e);
-        const cv::v_float64x2 high = cv::v_cvt_f64_high(y) * cv::v_cvt_f64_high(p) + cv::v_cvt_f64_high(e);
+        const cv::v_float64 low = cv::v_cvt_f64(y) * cv::v_cvt_f64(p) + cv::v_cvt_f64(e);
+        const cv::v_float64 high = cv::v_cvt_f64_high(y) * cv::v_cvt_f64_high(p) + cv::v_cvt_f64_high(e);
         if (! cv::v_check_any(halfwayBetweenFloats(low) | halfwayBetweenFloats(high)))
             return cv::v_cvt_f32(low, high);
-        float ys[4], ps[4], es[4];
+        constexpr int lanes = Floats::nlanes;
+        float ys[lanes], ps[lanes], es[lanes];
         cv::v_store(ys, y);
         cv::v_store(ps, p);
         cv::v_store(es, e);
-        for (int lane = 0; lane < 4; ++lane)
+        for (int lane = 0; lane < lanes; ++lane)
             ys[lane] = std::fma(ys[lane], ps[lane], es[lane]);
-        return cv::v_load(ys);
+        return cv::vx_load(ys);
     }
 
     inline Floats rasteriserLog2(const Floats& x)
     {
-        const cv::v_uint32x4 bits = cv::v_reinterpret_as_u32(x);
-        const Ints biased = cv::v_reinterpret_as_s32((bits & cv::v_setall_u32(0x7f800000u)) >> 23);
-        const Floats exponent = cv::v_cvt_f32(biased - cv::v_setall_s32(127));
+        const cv::v_uint32 bits = cv::v_reinterpret_as_u32(x);
+        const Ints biased = cv::v_reinterpret_as_s32((bits & cv::vx_setall_u32(0x7f800000u)) >> 23);
+        const Floats exponent = cv::v_cvt_f32(biased - cv::vx_setall_s32(127));
         const Floats mantissa
-            = cv::v_reinterpret_as_f32((bits & cv::v_setall_u32(0x007fffffu)) | cv::v_setall_u32(0x3f800000u));
+            = cv::v_reinterpret_as_f32((bits & cv::vx_setall_u32(0x007fffffu)) | cv::vx_setall_u32(0x3f800000u));
         const Floats y = (mantissa - lanesOf(1.0f)) / (mantissa + lanesOf(1.0f));
         const Floats z = y * y;
         return fusedMultiplyAddOfWhole(y, rasteriserPolynomial(z, log2Coefficients), exponent);
@@ -145,7 +167,7 @@ namespace tessarynCpuColour
         Floats whole = cv::v_cvt_f32(cv::v_trunc(x));
         whole = cv::v_select(whole > x, whole - lanesOf(1.0f), whole);
         const Floats fraction = x - whole;
-        const Floats scale = cv::v_reinterpret_as_f32((cv::v_trunc(whole) + cv::v_setall_s32(127)) << 23);
+        const Floats scale = cv::v_reinterpret_as_f32((cv::v_trunc(whole) + cv::vx_setall_s32(127)) << 23);
         return scale * rasteriserPolynomial(fraction, exp2Coefficients);
     }
 
@@ -233,18 +255,14 @@ namespace tessarynCpuColour
             return (uint8_t) k;
         }
 
-        // The bytes of four values.
+        // The bytes of a vector of values.
         Ints operator()(const Floats& v) const
         {
             const Ints positive = cv::v_reinterpret_as_s32(v > lanesOf(0.0f));
             const Floats root = cv::v_sqrt(cv::v_min(v, lanesOf(1.0f)));
-            int bins[4];
-            cv::v_store(bins, cv::v_trunc(root * lanesOf((float) laneBinCount)) & positive);
-            Floats first = cv::v_load(&laneBins[(size_t) bins[0]].first);
-            Floats second = cv::v_load(&laneBins[(size_t) bins[1]].first);
-            Floats third = cv::v_load(&laneBins[(size_t) bins[2]].first);
-            Floats below = cv::v_load(&laneBins[(size_t) bins[3]].first);
-            cv::v_transpose4x4(first, second, third, below, first, second, third, below);
+            const Ints bins = cv::v_trunc(root * lanesOf((float) laneBinCount)) & positive;
+            Floats first, second, third, below;
+            binsOf(bins, first, second, third, below);
             // A true comparison is -1 in every bit.
             Ints k = cv::v_reinterpret_as_s32(below) - cv::v_reinterpret_as_s32(v >= first)
                      - cv::v_reinterpret_as_s32(v >= second) - cv::v_reinterpret_as_s32(v >= third);
@@ -271,6 +289,31 @@ namespace tessarynCpuColour
         };
 
         static int laneBinOf(float v) { return (int) (std::sqrt(std::min(v, 1.0f)) * (float) laneBinCount); }
+
+        // The lane bins of each lane, as one vector of each field: four lanes
+        // load a bin each and turn them over; wider ones gather each field.
+        void binsOf(const Ints& bins, Floats& first, Floats& second, Floats& third, Floats& below) const
+        {
+            if constexpr (Floats::nlanes == 4)
+            {
+                int at[4];
+                cv::v_store(at, bins);
+                first = cv::vx_load(&laneBins[(size_t) at[0]].first);
+                second = cv::vx_load(&laneBins[(size_t) at[1]].first);
+                third = cv::vx_load(&laneBins[(size_t) at[2]].first);
+                below = cv::vx_load(&laneBins[(size_t) at[3]].first);
+                cv::v_transpose4x4(first, second, third, below, first, second, third, below);
+            }
+            else
+            {
+                const Ints field = bins << 2; // four floats a bin
+                const float* fields = &laneBins[0].first;
+                first = cv::v_lut(fields, field);
+                second = cv::v_lut(fields + 1, field);
+                third = cv::v_lut(fields + 2, field);
+                below = cv::v_lut(fields + 3, field);
+            }
+        }
 
         void fillLaneBins()
         {
@@ -328,9 +371,20 @@ namespace tessarynCpuColour
         // The byte of the sRGB encoding of a linear value.
         RisingByteCurve srgbByte { [](float v) { return (int) sxStoredByte(encodeSrgb(v)); } };
 
-        Tables();
+        Tables()
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                linear[i] = decodeSrgb(sxTexelValue(i));
+                lightnessF[i] = labF(linear[i]);
+            }
+        }
     };
 
     // Made once, on first use.
-    const Tables& tables();
+    inline const Tables& tables()
+    {
+        static const Tables shared;
+        return shared;
+    }
 }

@@ -8,7 +8,7 @@
 // (SxTessarynCpuRowKernels<Target>.cpp, all from SxTessarynCpuRowLoops.h).
 // Each entry is the routine of that name in SxTessarynCpuSampling.h, which
 // calls it through the active target's table, or a row of a routine of
-// SxTessarynCpuBlurs.h or SxTessarynCpuStrokes.h.
+// SxTessarynCpuBlurs.h, SxTessarynCpuStrokes.h or SxTessarynCpuColour.h.
 struct SxTessarynCpuRowKernels
 {
     void (*setHalfCentreRow)(float* sums, const uint8_t* centre, float centreWeight, int count);
@@ -28,6 +28,10 @@ struct SxTessarynCpuRowKernels
                               const float* amounts, int width);
     // lightenRows' row (SxTessarynCpuStrokes.h) of width pixels.
     void (*lightenRow)(uint8_t* base, const uint8_t* top, float strength, int width);
+    // The rows of convertRgbToStrokeLab and convertStrokeLabToRgb
+    // (SxTessarynCpuColour.h), of width pixels; out may be in.
+    void (*rgbToStrokeLabRow)(uint8_t* out, const uint8_t* in, int width);
+    void (*strokeLabToRgbRow)(uint8_t* out, const uint8_t* in, int width);
 };
 
 // The rows of the active target (sxActiveSimdTarget).

@@ -17,10 +17,18 @@
 
 #include <opencv2/core/hal/intrin.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 static_assert(CV_SIMD256 && ! CV_SIMD512, "the 256-bit types");
 
 namespace tessarynCpuRowsAvx2
 {
+#include "imaging/effect/detail/SxTessarynCpuColourLanes.h"
 #include "imaging/effect/detail/SxTessarynCpuRowLoops.h"
 }
 

@@ -24,10 +24,18 @@
 
 #include <opencv2/core/hal/intrin.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 static_assert(CV_SIMD512, "the 512-bit types");
 
 namespace tessarynCpuRowsAvx512
 {
+#include "imaging/effect/detail/SxTessarynCpuColourLanes.h"
 #include "imaging/effect/detail/SxTessarynCpuRowLoops.h"
 }
 

@@ -4,8 +4,16 @@
 
 #include <opencv2/core/hal/intrin.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 namespace tessarynCpuRowsBaseline
 {
+#include "imaging/effect/detail/SxTessarynCpuColourLanes.h"
 #include "imaging/effect/detail/SxTessarynCpuRowLoops.h"
 }
 

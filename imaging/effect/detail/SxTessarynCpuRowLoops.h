@@ -1,8 +1,10 @@
 // The bodies of the rows of SxTessarynCpuRowKernels, on OpenCV's universal
 // intrinsics at the width of the translation unit that includes this file
 // (cv::v_uint8 and friends: 16, 32 or 64 bytes). Each target's file includes
-// it once, inside a namespace of its own, after the OpenCV intrinsics and
-// SxTessarynCpuSampling.h; rowKernels is its table.
+// it once, inside a namespace of its own, after the OpenCV intrinsics, the
+// headers SxTessarynCpuColourLanes.h includes and, in the same namespace,
+// SxTessarynCpuColourLanes.h itself (whose tables each target makes for
+// itself); rowKernels is its table.
 //
 // Every lane gets the operations the scalar routines (SxTessarynCpuSampling.h
 // and each row's own one-pixel routine) do, in their order, so the bytes do
@@ -378,6 +380,90 @@ void lightenRow(uint8_t* base, const uint8_t* top, float strength, int width)
         lightenPixel(base + 4 * x, top + 4 * x, strength);
 }
 
+namespace tessarynCpuColour
+{
+    void rgbToStrokeLabPixel(uint8_t* out, const uint8_t* in)
+    {
+        const Tables& t = tables();
+        const float r = t.linear[in[1]], g = t.linear[in[2]], b = t.linear[in[3]];
+        float xyz[3];
+        for (int i = 0; i < 3; ++i)
+            xyz[i] = (toXyz[i][0] * r + toXyz[i][1] * g + toXyz[i][2] * b) / white[i];
+        const float fx = labF(xyz[0]), fy = labF(xyz[1]), fz = labF(xyz[2]);
+        const float a = 500.0f * (fx - fy), bb = 200.0f * (fy - fz);
+        out[0] = in[0];
+        out[1] = t.srgbByte(xyz[1]);
+        out[2] = sxStoredByte((a + 128.0f) / 255.0f);
+        out[3] = sxStoredByte((bb + 128.0f) / 255.0f);
+    }
+
+    void rgbToStrokeLabRow(uint8_t* out, const uint8_t* in, int width)
+    {
+        const Tables& t = tables();
+        int x = 0;
+        for (; x + Floats::nlanes <= width; x += Floats::nlanes)
+        {
+            const cv::v_uint32 pixels = loadPixels(in + 4 * x);
+            const Floats r = cv::v_lut(t.linear, channelOf<1>(pixels));
+            const Floats g = cv::v_lut(t.linear, channelOf<2>(pixels));
+            const Floats b = cv::v_lut(t.linear, channelOf<3>(pixels));
+            Floats xyz[3];
+            for (int i = 0; i < 3; ++i)
+                xyz[i] = (lanesOf(toXyz[i][0]) * r + lanesOf(toXyz[i][1]) * g + lanesOf(toXyz[i][2]) * b)
+                         / lanesOf(white[i]);
+            const Floats fx = labF(xyz[0]), fy = labF(xyz[1]), fz = labF(xyz[2]);
+            const Floats a = lanesOf(500.0f) * (fx - fy), bb = lanesOf(200.0f) * (fy - fz);
+            storePixels(out + 4 * x, pixels, t.srgbByte(xyz[1]), storedBytes((a + lanesOf(128.0f)) / lanesOf(255.0f)),
+                        storedBytes((bb + lanesOf(128.0f)) / lanesOf(255.0f)));
+        }
+        for (; x < width; ++x)
+            rgbToStrokeLabPixel(out + 4 * x, in + 4 * x);
+    }
+
+    void strokeLabToRgbPixel(uint8_t* out, const uint8_t* in)
+    {
+        const Tables& t = tables();
+        const float y = t.linear[in[1]];
+        const float fy = t.lightnessF[in[1]];
+        const float fx = fy + (sxTexelValue(in[2]) * 255.0f - 128.0f) / 500.0f;
+        const float fz = fy - (sxTexelValue(in[3]) * 255.0f - 128.0f) / 200.0f;
+        const float xyz[3] = { labInverseF(fx) * white[0], y * white[1], labInverseF(fz) * white[2] };
+        out[0] = in[0];
+        for (int i = 0; i < 3; ++i)
+            out[i + 1] = t.srgbByte(toLinear[i][0] * xyz[0] + toLinear[i][1] * xyz[1] + toLinear[i][2] * xyz[2]);
+    }
+
+    void strokeLabToRgbRow(uint8_t* out, const uint8_t* in, int width)
+    {
+        const Tables& t = tables();
+        int x = 0;
+        for (; x + Floats::nlanes <= width; x += Floats::nlanes)
+        {
+            const cv::v_uint32 pixels = loadPixels(in + 4 * x);
+            const Ints lightness = channelOf<1>(pixels);
+            const Floats y = cv::v_lut(t.linear, lightness);
+            const Floats fy = cv::v_lut(t.lightnessF, lightness);
+            const Floats fx
+                = fy + (texelsOf(cv::v_reinterpret_as_u32(channelOf<2>(pixels))) * lanesOf(255.0f) - lanesOf(128.0f))
+                           / lanesOf(500.0f);
+            const Floats fz
+                = fy - (texelsOf(cv::v_reinterpret_as_u32(channelOf<3>(pixels))) * lanesOf(255.0f) - lanesOf(128.0f))
+                           / lanesOf(200.0f);
+            const Floats xyz[3] = { labInverseF(fx) * lanesOf(white[0]), y * lanesOf(white[1]),
+                                    labInverseF(fz) * lanesOf(white[2]) };
+            Ints rgb[3];
+            for (int i = 0; i < 3; ++i)
+                rgb[i] = t.srgbByte(lanesOf(toLinear[i][0]) * xyz[0] + lanesOf(toLinear[i][1]) * xyz[1]
+                                    + lanesOf(toLinear[i][2]) * xyz[2]);
+            storePixels(out + 4 * x, pixels, rgb[0], rgb[1], rgb[2]);
+        }
+        for (; x < width; ++x)
+            strokeLabToRgbPixel(out + 4 * x, in + 4 * x);
+    }
+}
+
 const SxTessarynCpuRowKernels rowKernels { &setHalfCentreRow, &addHalfTexelPairRow, &storeHalfTapSumsRow,
                                            &mixTexelRow,      &storeDividedRow,     &mixBytesRow,
-                                           &storeBilinearMeansRow, &combineUnsharpRow,   &lightenRow };
+                                           &storeBilinearMeansRow, &combineUnsharpRow,   &lightenRow,
+                                           &tessarynCpuColour::rgbToStrokeLabRow,
+                                           &tessarynCpuColour::strokeLabToRgbRow };

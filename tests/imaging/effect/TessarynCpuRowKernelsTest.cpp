@@ -1,5 +1,6 @@
 #include "imaging/effect/detail/SxSimdTarget.h"
 #include "imaging/effect/detail/SxTessarynCpuBlurs.h"
+#include "imaging/effect/detail/SxTessarynCpuColour.h"
 #include "imaging/effect/detail/SxTessarynCpuRowKernels.h"
 #include "imaging/effect/detail/SxTessarynCpuSampling.h"
 #include "imaging/effect/detail/SxTessarynCpuStrokes.h"
@@ -216,6 +217,19 @@ namespace
               }
               return out;
           } },
+        { "rgbToStrokeLabRow, strokeLabToRgbRow",
+          [](const SxTessarynCpuRowKernels& rows, int count, unsigned seed) {
+              std::mt19937 random(seed);
+              const auto pixels = bytesOf(random, 4 * count);
+              std::vector<uint8_t> lab((size_t) 4 * count), back((size_t) 4 * count), labOfAny((size_t) 4 * count);
+              rows.rgbToStrokeLabRow(lab.data(), pixels.data(), count);
+              rows.strokeLabToRgbRow(back.data(), lab.data(), count);
+              // Bytes that no conversion made, read as Lab.
+              rows.strokeLabToRgbRow(labOfAny.data(), pixels.data(), count);
+              lab.insert(lab.end(), back.begin(), back.end());
+              lab.insert(lab.end(), labOfAny.begin(), labOfAny.end());
+              return lab;
+          } },
     };
 
     // Four-byte rasters of the sizes, of bytes at the extremes and between.
@@ -271,6 +285,12 @@ namespace
               unsharpMaskInPlace(image, 2.5f, amounts, false, scratch);
           } },
         { "lighten merge", [](cv::Mat& image) { lightenWithOther(image); } },
+        { "Lab conversions",
+          [](cv::Mat& image) {
+              cv::Mat lab;
+              convertRgbToStrokeLab(image, lab);
+              convertStrokeLabToRgb(lab, image);
+          } },
     };
 
     const cv::Size imageSizes[] = { { 1, 1 }, { 2, 1 }, { 7, 3 }, { 33, 2 }, { 1501, 2 } };
