@@ -78,6 +78,17 @@ inline void texelsOfStep(const uint8_t* bytes, Floats (&texels)[4])
     texelsOfHalves(low, high, texels);
 }
 
+// A float vector's worth of bytes at any address, widened to 32-bit lanes:
+// OpenCV's 128-bit load reads one int through a cast pointer, undefined
+// behaviour where the bytes do not start at a multiple of four, so it loads
+// from a copy of our own.
+inline cv::v_int32 loadBytesWidened(const uint8_t* bytes)
+{
+    alignas(16) uint8_t copy[floatLanes];
+    std::memcpy(copy, bytes, sizeof copy);
+    return cv::v_reinterpret_as_s32(cv::vx_load_expand_q(copy));
+}
+
 // A pair's term of a blur sum: (before + after) x weight, each rounded to a
 // half; by a weight of 1 the product and its rounding change nothing and are
 // skipped.
@@ -181,8 +192,8 @@ void mixTexelRow(float* texels, const uint8_t* first, const uint8_t* second, int
     const cv::v_int32 weightLanes = cv::vx_setall_s32(weight), rounding = cv::vx_setall_s32(128);
     for (; i + floatLanes <= count; i += floatLanes)
     {
-        const cv::v_int32 a = cv::v_reinterpret_as_s32(cv::vx_load_expand_q(first + i));
-        const cv::v_int32 b = cv::v_reinterpret_as_s32(cv::vx_load_expand_q(second + i));
+        const cv::v_int32 a = loadBytesWidened(first + i);
+        const cv::v_int32 b = loadBytesWidened(second + i);
         const cv::v_int32 mixed = a + (((b - a) * weightLanes + rounding) >> 8);
         cv::v_store(texels + i, texelsOf(cv::v_reinterpret_as_u32(mixed)));
     }
