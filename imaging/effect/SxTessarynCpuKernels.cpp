@@ -6,6 +6,7 @@
 #include "imaging/blur/SxUnsharpMaskSettings.h"
 #include "imaging/effect/SxStrokePassPlan.h"
 #include "imaging/effect/SxStructureTensorPlan.h"
+#include "imaging/effect/detail/SxCpuKeptRasters.h"
 #include "imaging/effect/detail/SxTessarynCpuBlurs.h"
 #include "imaging/effect/detail/SxTessarynCpuColour.h"
 #include "imaging/effect/detail/SxTessarynCpuStrokes.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace tessarynCpuKernels
@@ -150,10 +152,17 @@ namespace tessarynCpuKernels
     // The motion blur's scratch raster holds the Lab form of the pass once
     // the blur is done with it, and the two unsharp masks share the rows of
     // one blurred copy, so that no stage makes a raster of its own height.
+    // The smoothed rows and the pass lie within memory that only grows
+    // (rasterWithin), which the whole-image unsharp masks borrow as well: a
+    // band of another height, or a mask's window, then reuses it instead of
+    // making it afresh.
     struct BandRasters
     {
-        cv::Mat smoothed;
-        cv::Mat pass; // the motion span's rows
+        cv::Mat smoothedMemory;
+        cv::Mat passMemory;
+        cv::Mat smoothed; // within smoothedMemory
+        cv::Mat pass;     // the motion span's rows, within passMemory
+        cv::Mat carried;  // the rows a whole-image mask's band carries to the next
         cv::Mat scratchThenLab;
         cv::Mat grown;
         cv::Mat blurred;
@@ -182,11 +191,9 @@ namespace tessarynCpuKernels
         unsharpWithSharedBlur(spans.sharpen.of(rasters.pass, spans.motion), stages.sharpenRadius, colourAmounts, false,
                               rasters, rasters.colourUnsharp);
 
-        // The scratch raster has the motion span's rows (made here when the
-        // motion blur took no steps), more than the Lab needs.
-        if (rasters.scratchThenLab.size() != rasters.pass.size() || rasters.scratchThenLab.type() != CV_8UC4)
-            rasters.scratchThenLab.create(rasters.pass.size(), CV_8UC4);
-        cv::Mat lab = rasters.scratchThenLab.rowRange(0, spans.lightness.rows());
+        // The Lab rows within the motion blur's scratch memory (made here
+        // when the motion blur took no steps).
+        cv::Mat lab = rasterWithin(rasters.scratchThenLab, { rasters.pass.cols, spans.lightness.rows() }, CV_8UC4);
         convertRgbToStrokeLab(spans.lightness.of(rasters.pass, spans.motion), lab);
         if (stages.lightnessAmount != 0.0f)
         {
@@ -221,37 +228,58 @@ namespace tessarynCpuKernels
         return height <= rows + rows / 2 ? height : rows;
     }
 
-    // Every pass of every angle drawn band by band into destination: the
-    // first angle's pass is written, each later one lightened in.
+    // The sets of band rasters the stroke passes draw with, kept while the
+    // image size holds.
+    SxCpuKeptRasters<BandRasters>& keptBandRasters()
+    {
+        static SxCpuKeptRasters<BandRasters> kept;
+        return kept;
+    }
+
+    // Every pass of every angle drawn into destination rows band.top ..
+    // band.bottom - 1: the first angle's pass is written, each later one
+    // lightened in.
+    void drawStrokeBand(cv::Mat& destination, const cv::Mat& source, const cv::Mat& field,
+                        const StrokeStages& stages, const float* angles, int angleCount, Band band,
+                        BandRasters& rasters)
+    {
+        const int height = source.rows;
+        band.readTop = std::max(band.top - stages.margin, 0);
+        band.readBottom = std::min(band.bottom + stages.margin, height);
+        const cv::Mat read = source.rowRange(band.readTop, band.readBottom);
+        const SxFieldMapping mapping { &field, source.cols, height, band.readTop };
+        rasters.smoothed = rasterWithin(rasters.smoothedMemory, read.size(), CV_8UC4);
+        smoothAlongField(read, rasters.smoothed, mapping, stages.smoothingSteps, stages.stepLength);
+
+        const int count = band.bottom - band.top;
+        const StageSpans spans = stageSpansOf(stages, band.top - band.readTop, count, read.rows);
+        const RowSpan whole { 0, read.rows };
+        for (int i = 0; i < angleCount; ++i)
+        {
+            const cv::Mat motion = spans.motion.of(rasters.smoothed, whole);
+            rasters.pass = rasterWithin(rasters.passMemory, motion.size(), CV_8UC4);
+            motion.copyTo(rasters.pass);
+            drawPassAfterSmoothing(stages, angles[i], spans, rasters);
+            const cv::Mat written = spans.written.of(rasters.pass, spans.motion);
+            if (i == 0)
+                written.copyTo(destination.rowRange(band.top, band.bottom));
+            else
+                lightenRows(destination, band.top, written, 0, count, 1.0f);
+        }
+    }
+
+    // Every band in turn, each stage split over the threads.
     void drawStrokeBands(cv::Mat& destination, const cv::Mat& source, const cv::Mat& field,
                          const StrokeStages& stages, const float* angles, int angleCount)
     {
         const int height = source.rows;
+        auto& kept = keptBandRasters();
         const int rows = bandRowsFor(height, stages.margin);
-        BandRasters rasters;
+        std::unique_ptr<BandRasters> rasters = kept.borrow(source.cols, height);
         for (int top = 0; top < height; top += rows)
-        {
-            Band band { top, std::min(top + rows, height), 0, 0 };
-            band.readTop = std::max(band.top - stages.margin, 0);
-            band.readBottom = std::min(band.bottom + stages.margin, height);
-            const cv::Mat read = source.rowRange(band.readTop, band.readBottom);
-            const SxFieldMapping mapping { &field, source.cols, height, band.readTop };
-            smoothAlongField(read, rasters.smoothed, mapping, stages.smoothingSteps, stages.stepLength);
-
-            const int count = band.bottom - band.top;
-            const StageSpans spans = stageSpansOf(stages, band.top - band.readTop, count, read.rows);
-            const RowSpan whole { 0, read.rows };
-            for (int i = 0; i < angleCount; ++i)
-            {
-                spans.motion.of(rasters.smoothed, whole).copyTo(rasters.pass);
-                drawPassAfterSmoothing(stages, angles[i], spans, rasters);
-                const cv::Mat written = spans.written.of(rasters.pass, spans.motion);
-                if (i == 0)
-                    written.copyTo(destination.rowRange(band.top, band.bottom));
-                else
-                    lightenRows(destination, band.top, written, 0, count, 1.0f);
-            }
-        }
+            drawStrokeBand(destination, source, field, stages, angles, angleCount,
+                           Band { top, std::min(top + rows, height), 0, 0 }, *rasters);
+        kept.handBack(std::move(rasters), source.cols, height);
     }
 
     bool renderStrokes(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
@@ -287,18 +315,48 @@ namespace tessarynCpuKernels
         });
     }
 
+    // The working rasters of a whole-image unsharp mask of one window of
+    // rows, within the memory of a set of band rasters: the masks before and
+    // after the stroke passes reuse the passes' kept memory instead of
+    // holding working rasters of their own beside it.
+    struct UnsharpWorking
+    {
+        cv::Mat working;
+        SxUnsharpScratch scratch;
+    };
+
+    UnsharpWorking unsharpWorkingWithin(BandRasters& rasters, cv::Size size, bool firstColourOnly)
+    {
+        UnsharpWorking within;
+        within.working = rasterWithin(rasters.passMemory, size, CV_8UC4);
+        // unsharpMaskInPlace takes the blurred colour bytes within
+        // scratch.blurred and blurs them through scratch.stage (made only
+        // when it does not have their size and type).
+        rasterWithin(rasters.blurred, size, CV_8UC4);
+        within.scratch.blurred = rasters.blurred;
+        within.scratch.stage = rasterWithin(rasters.scratchThenLab, size, CV_8UC(firstColourOnly ? 1 : 3));
+        return within;
+    }
+
+    bool sharpensFirstColourOnly(const float amounts[3], bool inLab)
+    {
+        return inLab && amounts[1] == 0.0f && amounts[2] == 0.0f;
+    }
+
     // The whole-image unsharp mask of one window of rows: in Lab (inLab) or
     // on the colour bytes. Writes rows writeFrom .. writeFrom + target.rows of
     // the result into target.
     void unsharpWindow(const cv::Mat& window, int writeFrom, cv::Mat target, float radius, const float amounts[3],
-                       bool inLab, cv::Mat& working, SxUnsharpScratch& scratch)
+                       bool inLab, BandRasters& rasters)
     {
+        const bool firstOnly = sharpensFirstColourOnly(amounts, inLab);
+        UnsharpWorking within = unsharpWorkingWithin(rasters, window.size(), firstOnly);
+        cv::Mat& working = within.working;
         if (inLab)
             convertRgbToStrokeLab(window, working);
         else
             window.copyTo(working);
-        const bool firstOnly = inLab && amounts[1] == 0.0f && amounts[2] == 0.0f;
-        unsharpMaskInPlace(working, radius, amounts, firstOnly, scratch);
+        unsharpMaskInPlace(working, radius, amounts, firstOnly, within.scratch);
         const cv::Mat written = working.rowRange(writeFrom, writeFrom + target.rows);
         if (inLab)
             convertStrokeLabToRgb(written, target);
@@ -310,18 +368,18 @@ namespace tessarynCpuKernels
     // band reads its margin of rows on either side; the rows above it were
     // overwritten by the band before, so their first bytes are carried over
     // from that band's window.
-    void unsharpInBands(cv::Mat& target, float radius, const float amounts[3], bool inLab)
+    void unsharpInBands(cv::Mat& target, float radius, const float amounts[3], bool inLab, BandRasters& rasters)
     {
         const int height = target.rows;
         const int margin = unsharpMaskInPlaceReach(radius);
         const int rows = bandRowsFor(height, margin);
-        cv::Mat window, carried, working;
-        SxUnsharpScratch scratch;
+        cv::Mat& carried = rasters.carried;
         for (int top = 0; top < height; top += rows)
         {
             Band band { top, std::min(top + rows, height), std::max(top - margin, 0), 0 };
             band.readBottom = std::min(band.bottom + margin, height);
-            window.create(band.readBottom - band.readTop, target.cols, CV_8UC4);
+            cv::Mat window
+                = rasterWithin(rasters.smoothedMemory, { target.cols, band.readBottom - band.readTop }, CV_8UC4);
             const int carriedRows = band.top - band.readTop;
             if (carriedRows > 0)
                 carried.copyTo(window.rowRange(0, carriedRows));
@@ -330,7 +388,7 @@ namespace tessarynCpuKernels
             const int nextReadTop = std::max(band.bottom - margin, 0);
             window.rowRange(nextReadTop - band.readTop, band.bottom - band.readTop).copyTo(carried);
             unsharpWindow(window, carriedRows, target.rowRange(band.top, band.bottom), radius, amounts, inLab,
-                          working, scratch);
+                          rasters);
         }
     }
 
@@ -342,14 +400,13 @@ namespace tessarynCpuKernels
             return false;
         return runGuarded("unsharp mask", [&] {
             cv::Mat target = wrap(image);
+            auto& kept = keptBandRasters();
+            std::unique_ptr<BandRasters> rasters = kept.borrow(image.width, image.height);
             if (bandRowsFor(image.height, unsharpMaskInPlaceReach(radius)) < image.height)
-            {
-                unsharpInBands(target, radius, amounts, inLab);
-                return true;
-            }
-            cv::Mat working;
-            SxUnsharpScratch scratch;
-            unsharpWindow(target, 0, target, radius, amounts, inLab, working, scratch);
+                unsharpInBands(target, radius, amounts, inLab, *rasters);
+            else
+                unsharpWindow(target, 0, target, radius, amounts, inLab, *rasters);
+            kept.handBack(std::move(rasters), image.width, image.height);
             return true;
         });
     }
@@ -364,6 +421,16 @@ void setTessarynCpuThreads(int count)
 void setCpuBandRowsOverride(int rows) noexcept
 {
     tessarynCpuKernels::bandRowsOverride = std::max(rows, 0);
+}
+
+void releaseTessarynCpuWorkingRasters()
+{
+    tessarynCpuKernels::keptBandRasters().release();
+}
+
+int keptTessarynCpuWorkingRasterSets()
+{
+    return tessarynCpuKernels::keptBandRasters().keptCount();
 }
 
 bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize)

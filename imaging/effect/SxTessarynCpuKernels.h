@@ -69,3 +69,12 @@ void setTessarynCpuThreads(int count);
 // work in bands of that many rows (the last one shorter) on every image,
 // however small; 0 gives back the bands chosen by image height and reach.
 void setCpuBandRowsOverride(int rows) noexcept;
+
+// The stroke passes and the whole-image unsharp masks keep their band
+// rasters from call to call while the image size holds, so that the
+// re-renders of a preview reuse memory they have touched; a call for another
+// size frees them. This frees them now.
+void releaseTessarynCpuWorkingRasters();
+
+// Test hook: how many sets of band rasters are kept for the next call.
+int keptTessarynCpuWorkingRasterSets();

@@ -574,3 +574,76 @@ TEST(TessarynCpuKernels, TheCallersThreadCountBoundsTheirPool)
     }
     cv::setNumThreads(threadsBefore);
 }
+
+// The band rasters are kept from call to call while the size holds, and the
+// unsharp masks borrow the stroke passes' set: whatever ran before at any
+// size, every call gives the bytes of a call with nothing kept, in bands and
+// in one window alike.
+TEST(TessarynCpuKernels, KeptRastersGiveTheBytesOfAFreshStart)
+{
+    const Raster source = photoLike(120, 240);
+    const Raster other = photoLike(90, 50);
+    const Raster field = fieldOf(60, 120, 0.7f);
+    const Raster otherField = fieldOf(90, 50, 2.0f);
+    const float angles[3] = { 0.5f, 2.0f, 2.8f };
+    const SxStrokePassSettings usual { 9, 20, 3, 1, 4, 0.7f, 1.5f };
+    const SxStrokePassSettings large { 4, 4, 30, 3, 30, 3, 1.0f };
+
+    using Step = std::function<bool(SxImageRgbaBytes&)>;
+    const auto strokes = [&](const SxStrokePassSettings& settings, const Raster& from, const Raster& along) {
+        return [&, settings](SxImageRgbaBytes& image) {
+            return renderStrokePassesCpu(image, *from, *along, angles, 3, settings);
+        };
+    };
+    const std::vector<std::pair<const char*, Step>> steps {
+        { "Lab mask", [](SxImageRgbaBytes& image) { return applyUnsharpMaskChannelCpu(image, 40, 2, 3, 3); } },
+        { "strokes", strokes(usual, source, field) },
+        { "colour mask", [](SxImageRgbaBytes& image) { return applyUnsharpMaskCpu(image, 4, 1.5f); } },
+        { "other size", strokes(usual, other, otherField) },
+        { "strokes, large radii", strokes(large, source, field) },
+        { "lightness mask", [](SxImageRgbaBytes& image) { return applyUnsharpMaskChannelCpu(image, 7, 3, 0, 0); } },
+    };
+    const auto startFor = [&](const char* name) {
+        return Raster(std::string(name) == "other size" ? new SxImageRgbaBytes(90, 50) : source->clone());
+    };
+    for (int rows : { 0, 13, 70 })
+    {
+        const ScopedCpuBandRows bands(rows);
+        std::vector<Raster> fresh;
+        for (const auto& step : steps)
+        {
+            releaseTessarynCpuWorkingRasters();
+            fresh.push_back(startFor(step.first));
+            ASSERT_TRUE(step.second(*fresh.back())) << step.first;
+        }
+        releaseTessarynCpuWorkingRasters();
+        for (int round = 0; round < 2; ++round)
+            for (size_t i = 0; i < steps.size(); ++i)
+            {
+                const Raster image = startFor(steps[i].first);
+                ASSERT_TRUE(steps[i].second(*image)) << steps[i].first;
+                EXPECT_EQ(differenceOf(*image, *fresh[i]).largest, 0)
+                    << steps[i].first << ", round " << round << ", bands of " << rows << " rows";
+            }
+    }
+}
+
+// One set is kept for the size last drawn; another size frees it, and so
+// does the release.
+TEST(TessarynCpuKernels, KeptRastersFollowTheLastSize)
+{
+    const Raster source = photoLike(120, 240);
+    const Raster field = fieldOf(60, 120, 0.7f);
+    const float angle = 0.5f;
+    releaseTessarynCpuWorkingRasters();
+    EXPECT_EQ(keptTessarynCpuWorkingRasterSets(), 0);
+    SxImageRgbaBytes result(120, 240);
+    ASSERT_TRUE(renderStrokePassesCpu(result, *source, *field, &angle, 1,
+                                      SxStrokePassSettings { 9, 20, 3, 1, 4, 0.7f, 1.5f }));
+    EXPECT_EQ(keptTessarynCpuWorkingRasterSets(), 1);
+    Raster sharpened(source->clone());
+    ASSERT_TRUE(applyUnsharpMaskCpu(*sharpened, 4, 1.5f));
+    EXPECT_EQ(keptTessarynCpuWorkingRasterSets(), 1);
+    releaseTessarynCpuWorkingRasters();
+    EXPECT_EQ(keptTessarynCpuWorkingRasterSets(), 0);
+}
