@@ -219,16 +219,13 @@ void SxCenterResizePlacementTool::dragWithOnePointer(const juce::MouseEvent& eve
     if (! q.isFinite())
         return;
 
-    current->updateCorners();
-    SxRect area = current->getBoundingRect();
-    if (centreDragMode == centreDragMove)
-        moveCurrent(q);
-    else
-        scaleTurnCurrent(q, event.mods.isShiftDown());
-    current->updateCorners();
+    const SxRect area = changePlacementArea(*current, [&] {
+        if (centreDragMode == centreDragMove)
+            moveCurrent(q);
+        else
+            scaleTurnCurrent(q, event.mods.isShiftDown());
+    });
     reportStep();
-
-    unionDirtyRect(area, current->getBoundingRect());
     renderOrRepaintArea(grownByViewMargin(area));
 }
 

@@ -208,3 +208,16 @@ private:
 // Whether a placement has a finite centre, angle and a size above 0, so that
 // it can be hit, drawn and rendered.
 bool isUsablePlacement(const SxPlacement& placement) noexcept;
+
+// Runs the change on the placement between two corner updates; answers the
+// image area the placement covered before it or covers after it.
+template <typename Change>
+SxRect changePlacementArea(SxPlacement& placement, Change&& change)
+{
+    placement.updateCorners();
+    SxRect area = placement.getBoundingRect();
+    change();
+    placement.updateCorners();
+    unionDirtyRect(area, placement.getBoundingRect());
+    return area;
+}
