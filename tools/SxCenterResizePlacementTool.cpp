@@ -103,19 +103,6 @@ void SxCenterResizePlacementTool::renderOrRepaintArea(const SxRect& imageRect)
     }
 }
 
-void SxCenterResizePlacementTool::renderWholeImage()
-{
-    auto* frame = getRegisteredLayerFrame();
-    if (frame == nullptr)
-        return;
-    auto* layerCallback = frame->getFrameLayerCallback();
-    SxImageRgbaBytes* image = layerCallback != nullptr ? layerCallback->getWorkingImage() : nullptr;
-    if (image == nullptr && getDocument() != nullptr)
-        image = getDocument()->getShownImage();
-    if (image != nullptr && image->isValid())
-        frame->renderRegion(SxRect::forImage(image->width, image->height), false);
-}
-
 //==============================================================================
 // Press
 
@@ -289,7 +276,7 @@ void SxCenterResizePlacementTool::releaseWithOnePointer(const juce::MouseEvent& 
         current->updateCorners();
         if (callback != nullptr)
             callback->placementChanged(this, current, pressCopy, true);
-        renderWholeImage();
+        renderWholeImage(false);
         repaintDocument();
     }
 }

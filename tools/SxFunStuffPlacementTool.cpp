@@ -359,19 +359,6 @@ void SxFunStuffPlacementTool::scaleStep(SxTransform& item, const SxPoint& q, boo
 //==============================================================================
 // Rendering
 
-void SxFunStuffPlacementTool::renderWholeImage(bool quick)
-{
-    auto* frame = getRegisteredLayerFrame();
-    if (frame == nullptr)
-        return;
-    auto* layerCallback = frame->getFrameLayerCallback();
-    SxImageRgbaBytes* image = layerCallback != nullptr ? layerCallback->getWorkingImage() : nullptr;
-    if (image == nullptr && getDocument() != nullptr)
-        image = getDocument()->getShownImage();
-    if (image != nullptr && image->isValid())
-        frame->renderRegion(SxRect::forImage(image->width, image->height), quick);
-}
-
 void SxFunStuffPlacementTool::recordUndoStep()
 {
     if (auto* frame = getRegisteredLayerFrame())

@@ -136,6 +136,9 @@ public:
     std::vector<SxPlacementObserver*> observers;
 
 protected:
+    // Renders the whole working image through the frame (the shown image
+    // when the frame's callback has none); nothing without a frame.
+    void renderWholeImage(bool quick);
     // The owner's list; empty without a callback.
     SxPlacementList listPlacements();
     // Fits the group frame around the selection; centredOnPixels gives the
