@@ -6,6 +6,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "layers/LayerFrame.h"
 #include "imaging/strokes/SxBrush.h"
+#include "tools/SxStampCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,9 @@ namespace
 
     // Opaque packed colours (alpha in the low byte, then red, green, blue).
     constexpr uint32_t opaqueRed = 0x0000ffffu;
+    // Where the mask brush cursor turns from white to grey.
+    constexpr uint8_t stampCursorRimValue = 55;
+    constexpr uint8_t stampCursorRimGrey = 150;
 
     float finiteOr(float value, float fallback) noexcept { return std::isfinite(value) ? value : fallback; }
 
@@ -229,21 +233,9 @@ void SxBrushTool::buildStampCursor(float zoom)
     if (stamp == nullptr)
         return;
 
-    SxOwned<SxImageRgbaBytes> raster(new SxImageRgbaBytes(stamp->width, stamp->height));
-    if (! raster->isValid())
+    auto raster = makeStampCursorRaster(*stamp, stampCursorRimValue, stampCursorRimGrey);
+    if (raster == nullptr)
         return;
-    for (int y = 0; y < stamp->height; ++y)
-    {
-        const uint8_t* in = stamp->getRowPointer(y);
-        uint8_t* out = raster->getRow(y);
-        for (int x = 0; x < stamp->width; ++x, out += 4)
-        {
-            const uint8_t value = in[x];
-            const uint8_t grey = value > 55 ? 255 : 150;
-            out[0] = value;
-            out[1] = out[2] = out[3] = grey;
-        }
-    }
     cursorImage = toJuceImage(*raster);
     cursorRaster = std::move(raster);
 }

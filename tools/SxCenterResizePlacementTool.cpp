@@ -103,19 +103,6 @@ void SxCenterResizePlacementTool::renderOrRepaintArea(const SxRect& imageRect)
     }
 }
 
-void SxCenterResizePlacementTool::renderWholeImage()
-{
-    auto* frame = getRegisteredLayerFrame();
-    if (frame == nullptr)
-        return;
-    auto* layerCallback = frame->getFrameLayerCallback();
-    SxImageRgbaBytes* image = layerCallback != nullptr ? layerCallback->getWorkingImage() : nullptr;
-    if (image == nullptr && getDocument() != nullptr)
-        image = getDocument()->getShownImage();
-    if (image != nullptr && image->isValid())
-        frame->renderRegion(SxRect::forImage(image->width, image->height), false);
-}
-
 //==============================================================================
 // Press
 
@@ -219,16 +206,13 @@ void SxCenterResizePlacementTool::dragWithOnePointer(const juce::MouseEvent& eve
     if (! q.isFinite())
         return;
 
-    current->updateCorners();
-    SxRect area = current->getBoundingRect();
-    if (centreDragMode == centreDragMove)
-        moveCurrent(q);
-    else
-        scaleTurnCurrent(q, event.mods.isShiftDown());
-    current->updateCorners();
+    const SxRect area = changePlacementArea(*current, [&] {
+        if (centreDragMode == centreDragMove)
+            moveCurrent(q);
+        else
+            scaleTurnCurrent(q, event.mods.isShiftDown());
+    });
     reportStep();
-
-    unionDirtyRect(area, current->getBoundingRect());
     renderOrRepaintArea(grownByViewMargin(area));
 }
 
@@ -292,7 +276,7 @@ void SxCenterResizePlacementTool::releaseWithOnePointer(const juce::MouseEvent& 
         current->updateCorners();
         if (callback != nullptr)
             callback->placementChanged(this, current, pressCopy, true);
-        renderWholeImage();
+        renderWholeImage(false);
         repaintDocument();
     }
 }

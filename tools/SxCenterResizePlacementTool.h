@@ -78,7 +78,6 @@ private:
     void reportBurst();
 
     void renderOrRepaintArea(const SxRect& imageRect);
-    void renderWholeImage();
     SxRect grownByViewMargin(SxRect rect) const;
 
     // Last, so that it stops before the rest goes.

@@ -7,6 +7,7 @@
 #include "imaging/strokes/SxBrushDabs.h"
 #include "layers/LayerFrame.h"
 #include "tools/SxBrushTool.h"
+#include "tools/SxStampCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,20 +249,9 @@ void SxColorBrushTool::updateCursor()
     if (stamp == nullptr || stamp->width > colourCursorLargestSide || stamp->height > colourCursorLargestSide)
         return;
 
-    SxOwned<SxImageRgbaBytes> raster(new SxImageRgbaBytes(stamp->width, stamp->height));
-    if (! raster->isValid())
+    auto raster = makeStampCursorRaster(*stamp, colourCursorRimValue, colourCursorRimGrey);
+    if (raster == nullptr)
         return;
-    for (int y = 0; y < stamp->height; ++y)
-    {
-        const uint8_t* in = stamp->getRowPointer(y);
-        uint8_t* out = raster->getRow(y);
-        for (int x = 0; x < stamp->width; ++x, out += 4)
-        {
-            const uint8_t grey = in[x] > colourCursorRimValue ? 255 : colourCursorRimGrey;
-            out[0] = in[x];
-            out[1] = out[2] = out[3] = grey;
-        }
-    }
     const juce::Image picture = toJuceImage(*raster);
     cursorRaster = std::move(raster);
     if (picture.isValid())

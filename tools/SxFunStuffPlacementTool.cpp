@@ -359,19 +359,6 @@ void SxFunStuffPlacementTool::scaleStep(SxTransform& item, const SxPoint& q, boo
 //==============================================================================
 // Rendering
 
-void SxFunStuffPlacementTool::renderWholeImage(bool quick)
-{
-    auto* frame = getRegisteredLayerFrame();
-    if (frame == nullptr)
-        return;
-    auto* layerCallback = frame->getFrameLayerCallback();
-    SxImageRgbaBytes* image = layerCallback != nullptr ? layerCallback->getWorkingImage() : nullptr;
-    if (image == nullptr && getDocument() != nullptr)
-        image = getDocument()->getShownImage();
-    if (image != nullptr && image->isValid())
-        frame->renderRegion(SxRect::forImage(image->width, image->height), quick);
-}
-
 void SxFunStuffPlacementTool::recordUndoStep()
 {
     if (auto* frame = getRegisteredLayerFrame())
@@ -536,24 +523,21 @@ void SxFunStuffPlacementTool::dragWithOnePointer(const juce::MouseEvent& event)
     if (! q.isFinite())
         return;
 
-    currentItem->updateCorners();
-    SxRect area = currentItem->getBoundingRect();
-    if (dragMode == funDragMove)
-    {
-        const SxPoint centre(q.x - grabOffset.x, q.y - grabOffset.y, 1.0f);
-        if (! leavesShownImage(centre))
-            currentItem->centre = centre;
-    }
-    else if (cornersRotateAndScale)
-        scaleStep(*currentItem, q, event.mods.isShiftDown());
-    else if (handle == rotationHandle)
-        currentItem->orientation = angleAtPress - (pointerAngleAtPress - pointerAngle(q, currentItem->centre));
-    else
-        currentItem->dragHandle(handle, q, event.mods.isShiftDown(), false,
-                                SxPoint(funStuffMinimumHandleSize, funStuffMinimumHandleSize));
-    currentItem->updateCorners();
-
-    unionDirtyRect(area, currentItem->getBoundingRect());
+    SxRect area = changePlacementArea(*currentItem, [&] {
+        if (dragMode == funDragMove)
+        {
+            const SxPoint centre(q.x - grabOffset.x, q.y - grabOffset.y, 1.0f);
+            if (! leavesShownImage(centre))
+                currentItem->centre = centre;
+        }
+        else if (cornersRotateAndScale)
+            scaleStep(*currentItem, q, event.mods.isShiftDown());
+        else if (handle == rotationHandle)
+            currentItem->orientation = angleAtPress - (pointerAngleAtPress - pointerAngle(q, currentItem->centre));
+        else
+            currentItem->dragHandle(handle, q, event.mods.isShiftDown(), false,
+                                    SxPoint(funStuffMinimumHandleSize, funStuffMinimumHandleSize));
+    });
     area = grownForView(area, cornersRotateAndScale ? funStuffCornerMargin : funStuffHandleMargin);
     if (funStuffCallback != nullptr)
     {

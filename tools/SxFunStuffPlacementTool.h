@@ -126,8 +126,6 @@ protected:
     void drawButtons(juce::Graphics& g, SxFunItem* item);
     SxPoint pointerInImage(const juce::MouseEvent& event) const;
     SxPoint pointerInView(const juce::MouseEvent& event) const;
-    // Renders the whole working image through the frame.
-    void renderWholeImage(bool quick);
     // Records an undo step through the frame.
     void recordUndoStep();
     // Takes the pointer angle, distance and orientation of the item for a scale drag.

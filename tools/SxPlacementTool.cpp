@@ -70,6 +70,19 @@ SxPlacementTool::SxPlacementTool(const juce::String& componentName, const juce::
 
 SxPlacementTool::~SxPlacementTool() = default;
 
+void SxPlacementTool::renderWholeImage(bool quick)
+{
+    auto* frame = getRegisteredLayerFrame();
+    if (frame == nullptr)
+        return;
+    auto* layerCallback = frame->getFrameLayerCallback();
+    SxImageRgbaBytes* image = layerCallback != nullptr ? layerCallback->getWorkingImage() : nullptr;
+    if (image == nullptr && getDocument() != nullptr)
+        image = getDocument()->getShownImage();
+    if (image != nullptr && image->isValid())
+        frame->renderRegion(SxRect::forImage(image->width, image->height), quick);
+}
+
 SxPlacementList SxPlacementTool::listPlacements()
 {
     return callback != nullptr ? callback->getPlacements(this) : SxPlacementList();

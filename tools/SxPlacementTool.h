@@ -136,6 +136,9 @@ public:
     std::vector<SxPlacementObserver*> observers;
 
 protected:
+    // Renders the whole working image through the frame (the shown image
+    // when the frame's callback has none); nothing without a frame.
+    void renderWholeImage(bool quick);
     // The owner's list; empty without a callback.
     SxPlacementList listPlacements();
     // Fits the group frame around the selection; centredOnPixels gives the
@@ -208,3 +211,16 @@ private:
 // Whether a placement has a finite centre, angle and a size above 0, so that
 // it can be hit, drawn and rendered.
 bool isUsablePlacement(const SxPlacement& placement) noexcept;
+
+// Runs the change on the placement between two corner updates; answers the
+// image area the placement covered before it or covers after it.
+template <typename Change>
+SxRect changePlacementArea(SxPlacement& placement, Change&& change)
+{
+    placement.updateCorners();
+    SxRect area = placement.getBoundingRect();
+    change();
+    placement.updateCorners();
+    unionDirtyRect(area, placement.getBoundingRect());
+    return area;
+}

@@ -2,7 +2,6 @@
 
 #include "ui/kit/SxTool.h"
 #include "ui/kit/SxBoundsExpression.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxImageComponent.h"
 #include "ui/kit/SxInterfaceArt.h"
@@ -25,7 +24,7 @@ SxToolLayoutComponent::~SxToolLayoutComponent()
     delete optionPanel;
 }
 
-SxToolLayoutController::SxToolLayoutController() = default;
+SxToolLayoutController::SxToolLayoutController(ToolStripFrame& barFrame) : frame(barFrame) {}
 
 SxToolLayoutController::~SxToolLayoutController()
 {
@@ -134,8 +133,7 @@ void SxToolLayoutController::showActiveImages(SxToolLayoutComponent& record)
 
 void SxToolLayoutController::tellFrameCurrentTool(SxTool* tool)
 {
-    if (auto* frame = getRegisteredFrame())
-        frame->setCurrentTool(tool);
+    frame.setCurrentTool(tool);
 }
 
 void SxToolLayoutController::selectEntry(SxToolLayoutComponent* record)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/RegisteredToolStripFrame.h"
 #include "ui/kit/SxComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,7 +34,8 @@ private:
 class SxToolLayoutController : public SxComponent, public juce::Button::Listener
 {
 public:
-    SxToolLayoutController();
+    // The frame is not owned and outlives the bar.
+    explicit SxToolLayoutController(ToolStripFrame& frame = RegisteredToolStripFrame::get());
     ~SxToolLayoutController() override;
 
     virtual void addEntry(SxToolLayoutComponent* record);
@@ -63,6 +65,7 @@ private:
     void releaseOptionPanels();
     void tellFrameCurrentTool(SxTool* tool);
 
+    ToolStripFrame& frame;
     juce::Array<SxToolLayoutComponent*> records;
     juce::Array<SxImageButton*> buttons;
     SxToolLayoutComponent* selectedRecord = nullptr;

@@ -1,6 +1,5 @@
 #include "tools/SxToolTabController.h"
 
-#include "ui/kit/SxFrame.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "ui/kit/SxTool.h"
@@ -8,8 +7,8 @@
 #include "ui/kit/SxImageComponent.h"
 #include "ui/kit/SxInterfaceArt.h"
 
-SxToolTabController::SxToolTabController(LayerManager* manager)
-    : SxComponent(juce::String()), layerManager(manager)
+SxToolTabController::SxToolTabController(LayerManager* manager, ToolStripFrame& stripFrame)
+    : SxComponent(juce::String()), frame(stripFrame), layerManager(manager)
 {
 }
 
@@ -21,13 +20,6 @@ SxToolTabController::~SxToolTabController()
     for (int i = getNumChildComponents(); --i >= 0;)
         if (dynamic_cast<SxTool*>(getChildComponent(i)) != nullptr)
             removeChildComponent(i);
-}
-
-juce::Array<SxTool*> SxToolTabController::frameTools() const
-{
-    if (auto* frame = getRegisteredFrame())
-        return frame->getFrameTools();
-    return {};
 }
 
 juce::Array<SxTool*> SxToolTabController::selectedLayerTools(Layer** layerOut) const
@@ -74,7 +66,7 @@ void SxToolTabController::rebuildToolStrip(bool showLayerTools, bool showOptions
     divider = nullptr;
 
     // 2. The tools to show.
-    const auto ownTools = frameTools();
+    const auto ownTools = frame.getFrameTools();
     Layer* layer = nullptr;
     const auto layerTools = selectedLayerTools(&layer);
 
@@ -87,8 +79,7 @@ void SxToolTabController::rebuildToolStrip(bool showLayerTools, bool showOptions
         currentTool = layer->currentTool;
     if (currentTool == nullptr)
     {
-        auto* frame = getRegisteredFrame();
-        if (auto* pan = frame != nullptr ? frame->getPanButton() : nullptr)
+        if (auto* pan = frame.getPanButton())
             currentTool = pan;
         else if (layer != nullptr && ! layerTools.isEmpty())
             currentTool = layerTools.getFirst();
@@ -119,8 +110,7 @@ void SxToolTabController::rebuildToolStrip(bool showLayerTools, bool showOptions
     // 8. The current tool and its options.
     if (currentTool != nullptr)
     {
-        if (auto* frame = getRegisteredFrame())
-            frame->setCurrentTool(currentTool);
+        frame.setCurrentTool(currentTool);
         if (auto* panel = currentTool->getToolUIComponent())
             optionArea->addAndMakeVisible(panel);
     }
@@ -133,7 +123,7 @@ void SxToolTabController::toolActivated(SxTool* tool, bool active)
     optionArea->removeAllChildren();
     if (! active || tool == nullptr)
         return;
-    if (frameTools().contains(tool))
+    if (frame.getFrameTools().contains(tool))
         currentTool = tool;
     if (auto* panel = tool->getToolUIComponent())
         optionArea->addAndMakeVisible(panel);

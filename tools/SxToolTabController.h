@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/RegisteredToolStripFrame.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxComponentCallbacks.h"
 
@@ -19,7 +20,8 @@ class SxToolTabController : public SxComponent,
 public:
     static constexpr int toolSpacing = 39;
 
-    explicit SxToolTabController(LayerManager* manager);
+    // The frame is not owned and outlives the strip.
+    explicit SxToolTabController(LayerManager* manager, ToolStripFrame& frame = RegisteredToolStripFrame::get());
     ~SxToolTabController() override;
 
     virtual void rebuildToolStrip(bool showLayerTools, bool showOptions);
@@ -33,12 +35,12 @@ public:
     juce::Component* getDivider() const noexcept { return divider; }
 
 private:
-    juce::Array<SxTool*> frameTools() const;
     juce::Array<SxTool*> selectedLayerTools(class Layer** layerOut) const;
     int placeTools(const juce::Array<SxTool*>& tools, int x);
     void releaseOptionPanels();
     void updateBlockingComponent();
 
+    ToolStripFrame& frame;
     LayerManager* layerManager = nullptr;
     SxTool* currentTool = nullptr;
     SxComponent* optionArea = nullptr;

@@ -58,7 +58,7 @@ juce::Image SxEncodedImageTable::decode(int index) const
 }
 
 GenericImageList::GenericImageList(bool isFullWindow, bool isInCallOut, const juce::String& bounds, bool isInlineFrame,
-                                   ImageListFrame& listFrame)
+                                   PanelFrame& listFrame)
     : fullWindow(isFullWindow), inCallOut(isInCallOut), boundsText(bounds), inlineFrame(isInlineFrame),
       frame(listFrame)
 {

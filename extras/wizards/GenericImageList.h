@@ -2,7 +2,7 @@
 
 #include "core/DeferredCall.h"
 #include "extras/wizards/GenericImageListCallback.h"
-#include "extras/wizards/RegisteredImageListFrame.h"
+#include "extras/wizards/RegisteredWizardFrame.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxComponent.h"
 
@@ -46,7 +46,7 @@ class GenericImageList : public SxComponent,
 public:
     // The frame is not owned and outlives the list.
     GenericImageList(bool fullWindow, bool inCallOut, const juce::String& boundsText, bool inlineFrame,
-                     ImageListFrame& frame = RegisteredImageListFrame::get());
+                     PanelFrame& frame = RegisteredWizardFrame::get());
     ~GenericImageList() override;
 
     // Configuration, set before the first build.
@@ -118,7 +118,7 @@ public:
     static constexpr int modalExtraWidth = 50;
 
 protected:
-    ImageListFrame& frame;
+    PanelFrame& frame;
 
     void reportChoice();
     bool shouldAutoClose() const;

@@ -3,7 +3,6 @@
 #include "core/SxImageFormatRegistry.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxColorPaletteFile.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxPanelComponent.h"
@@ -19,22 +18,15 @@ namespace
     constexpr int nameGap = 15;
     const char* const paletteCloseButtonName = "closeButton";
     const char* const deleteBadgeKind = "deleteBadge";
-
-    juce::Component* effectControls()
-    {
-        auto* frame = getRegisteredFrame();
-        return frame != nullptr ? frame->getEffectControlComponent() : nullptr;
-    }
 }
 
-SxColorPaletteList::SxColorPaletteList() = default;
+SxColorPaletteList::SxColorPaletteList(PanelFrame& listFrame) : frame(listFrame) {}
 
 SxColorPaletteList::~SxColorPaletteList()
 {
     animator.cancelAllAnimations(false);
-    if (auto* frame = getRegisteredFrame())
-        if (isCurrentlyModal(false))
-            frame->exitPanelModalState(this);
+    if (isCurrentlyModal(false))
+        frame.exitPanelModalState(this);
     // The children go now, while this is still their whole listener: a
     // focused button tells its listeners when it loses the focus.
     deleteAllChildren();
@@ -89,7 +81,7 @@ void SxColorPaletteList::showPaletteList(SxColorPaletteListCallback* owner)
 {
     callback = owner;
     loadPalettes();
-    auto* controls = effectControls();
+    auto* controls = frame.getEffectControlComponent();
     if (controls == nullptr)
         return;
     controls->addAndMakeVisible(this);
@@ -113,8 +105,7 @@ void SxColorPaletteList::showPaletteList(SxColorPaletteListCallback* owner)
     close->addListener(this);
 
     calls.slideIn.start(100);
-    if (auto* frame = getRegisteredFrame())
-        frame->enterPanelModalState(this, false);
+    frame.enterPanelModalState(this, false);
 }
 
 void SxColorPaletteList::refreshPaletteList()
@@ -221,8 +212,7 @@ void SxColorPaletteList::closePaletteList()
     animator.animateComponent(this, getBounds().withX(getWidth() + 1).withY(0), 1.0f, slideOutMs, false, 0.5, 0.5,
                               slideCurve);
     calls.deleteList.start(400);
-    if (auto* frame = getRegisteredFrame())
-        frame->exitPanelModalState(this);
+    frame.exitPanelModalState(this);
 }
 
 void SxColorPaletteList::clearCallback(SxColorPaletteListCallback* owner) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DeferredCall.h"
+#include "extras/wizards/RegisteredWizardFrame.h"
 #include "extras/wizards/SxColorPaletteListCallback.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxComponent.h"
@@ -17,7 +18,8 @@ class SxScroller;
 class SxColorPaletteList : public SxComponent, public juce::Button::Listener
 {
 public:
-    SxColorPaletteList();
+    // The frame is not owned and outlives the list.
+    explicit SxColorPaletteList(PanelFrame& frame = RegisteredWizardFrame::get());
     ~SxColorPaletteList() override;
 
     // The "*.kvl" files of the palettes folder, sorted by name; none without it.
@@ -63,6 +65,7 @@ private:
     void slideIn();
     void addSwatchItem(juce::Component& inside, int index, const juce::Image& swatch, int x, int y);
 
+    PanelFrame& frame;
     juce::Array<SxColourList> paletteColours;
     juce::StringArray paletteNames;
     juce::Array<juce::File> palettePaths;

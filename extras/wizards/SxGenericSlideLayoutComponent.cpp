@@ -5,7 +5,6 @@
 #include "extras/wizards/SxPanelFrameParts.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCheckbox.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxLayoutController.h"
@@ -45,8 +44,9 @@ SxGenericSlideLayoutComponentModalContainer::~SxGenericSlideLayoutComponentModal
 
 void SxGenericSlideLayoutComponentModalContainer::inputAttemptWhenModal() { panel.closePanel(); }
 
-SxGenericSlideLayoutComponent::SxGenericSlideLayoutComponent(const juce::String& name, const juce::String& caption)
-    : SxComponent(name), openerCaption(caption), unbuiltColumn(std::make_unique<SxLayoutController>(5)),
+SxGenericSlideLayoutComponent::SxGenericSlideLayoutComponent(const juce::String& name, const juce::String& caption,
+                                                             PanelFrame& panelFrame)
+    : SxComponent(name), frame(panelFrame), openerCaption(caption), unbuiltColumn(std::make_unique<SxLayoutController>(5)),
       layoutColumn(unbuiltColumn.get())
 {
 }
@@ -70,8 +70,7 @@ bool SxGenericSlideLayoutComponent::isSliding() const { return container != null
 
 bool SxGenericSlideLayoutComponent::autoCloseSetting() const
 {
-    auto* frame = getRegisteredFrame();
-    auto* settings = frame != nullptr ? frame->getMainSettings() : nullptr;
+    auto* settings = frame.getMainSettings();
     return settings == nullptr || settings->getBoolValue(slideAutoCloseSetting, true);
 }
 
@@ -103,9 +102,7 @@ void SxGenericSlideLayoutComponent::buildOpener()
 void SxGenericSlideLayoutComponent::buildContainer()
 {
     container = std::make_unique<SxGenericSlideLayoutComponentModalContainer>(*this);
-    auto* frame = getRegisteredFrame();
-    auto* column = frame != nullptr ? frame->getEffectControlComponent() : nullptr;
-    if (column != nullptr)
+    if (auto* column = frame.getEffectControlComponent())
     {
         column->addAndMakeVisible(container.get());
         container->toFront(false);
@@ -173,11 +170,10 @@ void SxGenericSlideLayoutComponent::toggle()
 
 void SxGenericSlideLayoutComponent::openPanel()
 {
-    auto* frame = getRegisteredFrame();
-    if (frame == nullptr || container == nullptr || isSliding())
+    auto* parent = frame.getPopupParent();
+    if (parent == nullptr || container == nullptr || isSliding())
         return;
-    auto& parent = frame->getPopupParent();
-    parent.addAndMakeVisible(container.get());
+    parent->addAndMakeVisible(container.get());
     setBoundsFromExpression(container.get(), openBoundsFrom("parent.width + 1"));
     auto target = container->getBounds();
     target.setX(target.getX() - (panelWidth + 1));
@@ -186,7 +182,7 @@ void SxGenericSlideLayoutComponent::openPanel()
     calls.dock.start(slideMs);
     calls.moveOffScreen.stop();
     opener->setName("ImageButtonOpened");
-    frame->enterPanelModalState(container.get(), false);
+    frame.enterPanelModalState(container.get(), false);
     modalEntered = true;
     autoCloseCheckbox->setChecked(autoCloseSetting());
     open = true;
@@ -245,8 +241,7 @@ void SxGenericSlideLayoutComponent::controlChanged(juce::Component* control)
 {
     if (control == nullptr || control != autoCloseCheckbox)
         return;
-    auto* frame = getRegisteredFrame();
-    if (auto* settings = frame != nullptr ? frame->getMainSettings() : nullptr)
+    if (auto* settings = frame.getMainSettings())
     {
         settings->setValue(slideAutoCloseSetting, autoCloseCheckbox->isChecked());
         settings->saveIfNeeded();
@@ -279,8 +274,6 @@ void SxGenericSlideLayoutComponent::leaveModalState()
     if (!modalEntered)
         return;
     modalEntered = false;
-    if (auto* frame = getRegisteredFrame())
-        frame->exitPanelModalState(container.get());
-    else if (container != nullptr && container->isCurrentlyModal(false))
+    if (! frame.exitPanelModalState(container.get()) && container != nullptr && container->isCurrentlyModal(false))
         container->exitModalState(0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DeferredCall.h"
+#include "extras/wizards/RegisteredWizardFrame.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxComponent.h"
 
@@ -40,7 +41,9 @@ class SxGenericSlideLayoutComponent : public SxComponent,
                                       public SxControlChangedCallback
 {
 public:
-    SxGenericSlideLayoutComponent(const juce::String& name, const juce::String& openerCaption);
+    // The frame is not owned and outlives the panel.
+    SxGenericSlideLayoutComponent(const juce::String& name, const juce::String& openerCaption,
+                                  PanelFrame& frame = RegisteredWizardFrame::get());
     ~SxGenericSlideLayoutComponent() override;
 
     void buildPanel();
@@ -86,6 +89,7 @@ private:
     void moveOffScreen();
     void leaveModalState();
 
+    PanelFrame& frame;
     juce::String openerCaption;
     // Held here until the content takes it at the build.
     std::unique_ptr<SxLayoutController> unbuiltColumn;

@@ -8,7 +8,6 @@
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxImageComponent.h"
 #include "ui/kit/SxInterfaceArt.h"
@@ -40,25 +39,27 @@ namespace
 
 SxInfoWizardController::SxInfoWizardController(const juce::Array<juce::Image>& pagePictures,
                                                const juce::String& name, bool force, const juce::String& link,
-                                               int pageWidth, int pageHeight, bool showLinkButton)
+                                               int pageWidth, int pageHeight, bool showLinkButton,
+                                               WizardFrame& wizardFrame)
     : SxComponent("SxInfoWizardController"),
+      frame(wizardFrame),
       key(keyPrefix + name),
       pages(pagePictures),
       animator(std::make_unique<EaseComponentAnimator>()),
       linkText(link)
 {
-    if (! sxtips::shouldShow(key, force))
+    if (! sxtips::shouldShow(frame, key, force))
     {
         closing = true;
-        sxtips::removeAndDeleteLater(this);
+        sxtips::removeAndDeleteLater(frame, this);
         return;
     }
     if (pages.isEmpty())
     {
         // Nothing to show: it counts as shown.
-        sxtips::markShown(key);
+        sxtips::markShown(frame, key);
         closing = true;
-        sxtips::removeAndDeleteLater(this);
+        sxtips::removeAndDeleteLater(frame, this);
         return;
     }
     build(juce::jmax(1, pageWidth), juce::jmax(1, pageHeight), showLinkButton);
@@ -75,8 +76,7 @@ bool SxInfoWizardController::isSigningUp() const noexcept { return signUp != nul
 
 void SxInfoWizardController::build(int pageWidth, int pageHeight, bool showLinkButton)
 {
-    auto* frame = getRegisteredFrame();
-    frame->getPopupParent().addAndMakeVisible(this);
+    frame.getPopupParent()->addAndMakeVisible(this);
     setBoundsFromExpression(this, "((effectControlComponent.left) / 2) - 340, ((presetControlComponent.top) / 2) - 230, "
                                   "left + " + juce::String(pageWidth) + ", top + " + juce::String(pageHeight) + " + "
                                   + juce::String(bottomBarHeight));
@@ -85,8 +85,8 @@ void SxInfoWizardController::build(int pageWidth, int pageHeight, bool showLinkB
     if (showLinkButton && linkText.isNotEmpty())
         addLinkButton();
     showPage(0);
-    sxtips::markShown(key);
-    frame->enterPanelModalState(this, false);
+    sxtips::markShown(frame, key);
+    frame.enterPanelModalState(this, false);
 }
 
 void SxInfoWizardController::addPageDots()
@@ -220,19 +220,17 @@ void SxInfoWizardController::buttonClicked(juce::Button* button)
 
 void SxInfoWizardController::openLink()
 {
-    auto* frame = getRegisteredFrame();
-    if (frame == nullptr || linkText.isEmpty())
+    if (linkText.isEmpty())
         return;
     if (linkText == productPageLink)
-        frame->openProductInfoPage();
+        frame.openProductInfoPage();
     else
-        frame->openWebAddress(linkText);
+        frame.openWebAddress(linkText);
 }
 
 bool SxInfoWizardController::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    auto* frame = getRegisteredFrame();
-    return ! closing && frame != nullptr && frame->isInterestedInDroppedFiles(files);
+    return ! closing && frame.isInterestedInDroppedFiles(files);
 }
 
 void SxInfoWizardController::filesDropped(const juce::StringArray& files, int, int)
@@ -242,10 +240,7 @@ void SxInfoWizardController::filesDropped(const juce::StringArray& files, int, i
     close();
     // The frame may ask questions before it opens them: it gets the files
     // once this drop has returned, as the wizard goes.
-    juce::MessageManager::callAsync([files] {
-        if (auto* frame = getRegisteredFrame())
-            frame->openDroppedFiles(files);
-    });
+    juce::MessageManager::callAsync([files, &dropFrame = frame] { dropFrame.openDroppedFiles(files); });
 }
 
 void SxInfoWizardController::textEditorReturnKeyPressed(juce::TextEditor&)
@@ -265,8 +260,7 @@ void SxInfoWizardController::submitSignUp()
         showNotice(failureMessageName, invalidAddressText);
         return;
     }
-    auto* frame = getRegisteredFrame();
-    const auto server = SxPublisherServer::fromSettings(frame != nullptr ? frame->getMainSettings() : nullptr);
+    const auto server = SxPublisherServer::fromSettings(frame.getMainSettings());
     signUp = std::make_unique<SxInfoWizardSignUp>(address, getRegisteredProductName(), server,
                                                   [this](bool delivered) { signUpFinished(delivered); });
 }
@@ -281,12 +275,11 @@ void SxInfoWizardController::signUpFinished(bool delivered)
         showNotice(failureMessageName, notSentText);
         return;
     }
-    if (auto* frame = getRegisteredFrame())
-        if (auto* settings = frame->getMainSettings())
-        {
-            settings->setValue(signedUpKey, true);
-            settings->saveIfNeeded();
-        }
+    if (auto* settings = frame.getMainSettings())
+    {
+        settings->setValue(signedUpKey, true);
+        settings->saveIfNeeded();
+    }
     showNotice(fadeMessageName, registeredText);
     for (auto* component : { (juce::Component*) emailEditor.getComponent(), submitComponent.getComponent(),
                              furtherComponent.getComponent() })
@@ -307,5 +300,5 @@ void SxInfoWizardController::close()
     closing = true;
     signUp.reset();
     animator->cancelAllAnimations(false);
-    sxtips::removeAndDeleteLater(this);
+    sxtips::removeAndDeleteLater(frame, this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "extras/wizards/RegisteredWizardFrame.h"
 #include "ui/kit/SxComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,9 +48,11 @@ public:
     static constexpr const char* otherDotArt = "swipe_dot_normal";
 
     // Shown when the name's key reads true or when forced; the box is the
-    // page size plus the bottom bar. Create it with new: it owns itself.
+    // page size plus the bottom bar. Create it with new: it owns itself. The
+    // frame it opens over outlives it and the drops it hands on.
     SxInfoWizardController(const juce::Array<juce::Image>& pages, const juce::String& name, bool force,
-                           const juce::String& linkText, int pageWidth, int pageHeight, bool showLinkButton);
+                           const juce::String& linkText, int pageWidth, int pageHeight, bool showLinkButton,
+                           WizardFrame& frame = RegisteredWizardFrame::get());
     ~SxInfoWizardController() override;
 
     int getCurrentPage() const noexcept { return currentPage; }
@@ -95,6 +98,7 @@ private:
     void showNotice(const char* name, const char* text);
     void close();
 
+    WizardFrame& frame;
     const juce::String key;
     juce::Array<juce::Image> pages;
     SxImageButton* rightButton = nullptr;

@@ -9,7 +9,6 @@
 #include "extras/wizards/SxNewProjectTextBoxItem.h"
 #include "ui/kit/SegmentController.h"
 #include "ui/kit/SxBoundsExpression.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxImageComponent.h"
 #include "ui/kit/SxInterfaceArt.h"
@@ -67,15 +66,8 @@ bool hasProjectImageEnding(const juce::String& path)
     return false;
 }
 
-SxSettingsFile* wizardSettings()
+int storedInt(SxSettingsFile* settings, const char* key, int fallback)
 {
-    auto* frame = getRegisteredFrame();
-    return frame != nullptr ? frame->getMainSettings() : nullptr;
-}
-
-int storedInt(const char* key, int fallback)
-{
-    auto* settings = wizardSettings();
     return settings != nullptr ? SxPropertySet::readInt(*settings, key, fallback) : fallback;
 }
 } // namespace
@@ -88,8 +80,9 @@ const std::array<SxNewProjectWizard::SizePreset, 4> SxNewProjectWizard::sizePres
 } };
 
 SxNewProjectWizard::SxNewProjectWizard(SxNewProjectWizardCallback* wizardOwner, const juce::Array<juce::Image>& pictures,
-                                       const juce::String& address, const juce::StringArray& captions)
-    : owner(wizardOwner), tipsPictures(pictures), tipsCaptions(captions), moreInfoAddress(address)
+                                       const juce::String& address, const juce::StringArray& captions,
+                                       WizardFrame& wizardFrame)
+    : owner(wizardOwner), frame(wizardFrame), tipsPictures(pictures), tipsCaptions(captions), moreInfoAddress(address)
 {
     resetChoices();
 }
@@ -132,16 +125,17 @@ void SxNewProjectWizard::resetChoices()
 
 void SxNewProjectWizard::readSettings()
 {
-    backgroundMode = storedInt(wizardKeys::backgroundMode, colourBackground);
+    auto* settings = frame.getMainSettings();
+    backgroundMode = storedInt(settings, wizardKeys::backgroundMode, colourBackground);
     if (backgroundMode != colourBackground && backgroundMode != paperBackground)
         backgroundMode = colourBackground;
-    sizeMode = storedInt(wizardKeys::sizeMode, wideSize);
+    sizeMode = storedInt(settings, wizardKeys::sizeMode, wideSize);
     if (sizeMode < squareSize || sizeMode > customSize)
         sizeMode = wideSize;
     if (sizeMode == customSize)
     {
-        width = storedInt(wizardKeys::customWidth, defaultCustomSide);
-        height = storedInt(wizardKeys::customHeight, defaultCustomSide);
+        width = storedInt(settings, wizardKeys::customWidth, defaultCustomSide);
+        height = storedInt(settings, wizardKeys::customHeight, defaultCustomSide);
         width = width < 1 ? defaultCustomSide : width;
         height = height < 1 ? defaultCustomSide : height;
     }
@@ -150,15 +144,14 @@ void SxNewProjectWizard::readSettings()
         width = sizePresets[(size_t) sizeMode].width;
         height = sizePresets[(size_t) sizeMode].height;
     }
-    auto channel = [](const char* key) { return (uint32_t) juce::jlimit(0, 255, storedInt(key, 255)); };
+    auto channel = [settings](const char* key) { return (uint32_t) juce::jlimit(0, 255, storedInt(settings, key, 255)); };
     colour = 0xff000000u | (channel(wizardKeys::red) << 16) | (channel(wizardKeys::green) << 8) | channel(wizardKeys::blue);
-    auto* settings = wizardSettings();
     textureName = settings != nullptr ? settings->getValue(wizardKeys::texture, defaultTextureName) : defaultTextureName;
 }
 
 void SxNewProjectWizard::storeSetting(const char* key, const juce::var& value)
 {
-    if (auto* settings = wizardSettings())
+    if (auto* settings = frame.getMainSettings())
         settings->setValue(key, value);
 }
 
@@ -168,17 +161,17 @@ void SxNewProjectWizard::storeColourAndTexture()
     storeSetting(wizardKeys::green, (int) ((colour >> 8) & 0xffu));
     storeSetting(wizardKeys::blue, (int) (colour & 0xffu));
     storeSetting(wizardKeys::texture, textureName);
-    if (auto* settings = wizardSettings())
+    if (auto* settings = frame.getMainSettings())
         settings->saveIfNeeded();
 }
 
 void SxNewProjectWizard::registerWithCanvas()
 {
-    auto* frame = getRegisteredFrame();
-    if (frame == nullptr || frame->getCanvasComponent() == nullptr)
+    auto* canvas = frame.getCanvasComponent();
+    if (canvas == nullptr)
         return;
-    listenedCanvas = frame->getCanvasComponent();
-    listenedCanvas->addMouseListener(this, true);
+    listenedCanvas = canvas;
+    canvas->addMouseListener(this, true);
 }
 
 void SxNewProjectWizard::unregisterFromCanvas()
@@ -272,7 +265,7 @@ void SxNewProjectWizard::buildStyleChoice()
     setBoundsFromExpression(colourChip, photoWellBounds);
     colourChip->updateComponent();
 
-    paperList = new GenericImageList(false, true, "473, 115, left + 360, top + 350", false);
+    paperList = new GenericImageList(false, true, "473, 115, left + 360, top + 350", false, frame);
     paperList->setName("imageList");
     paperList->titleText = "Background";
     paperList->hasOpener = true;
@@ -544,8 +537,7 @@ void SxNewProjectWizard::controlChanged(juce::Component* control)
     }
     else if (name == "urlButton")
     {
-        if (auto* frame = getRegisteredFrame())
-            frame->openWebAddress(moreInfoAddress);
+        frame.openWebAddress(moreInfoAddress);
         return;
     }
     else if (name == "projectWizardDoneButton")

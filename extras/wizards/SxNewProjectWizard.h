@@ -2,6 +2,7 @@
 
 #include "core/DeferredCall.h"
 #include "extras/wizards/GenericImageListCallback.h"
+#include "extras/wizards/RegisteredWizardFrame.h"
 #include "extras/wizards/SxNewProjectWizardCallback.h"
 #include "ui/kit/EaseComponentAnimator.h"
 #include "ui/kit/SxComponent.h"
@@ -53,8 +54,10 @@ public:
         customSize = 3
     };
 
+    // The frame is not owned and outlives the wizard.
     SxNewProjectWizard(SxNewProjectWizardCallback* owner, const juce::Array<juce::Image>& tipsPictures,
-                       const juce::String& moreInfoAddress, const juce::StringArray& tipsCaptions);
+                       const juce::String& moreInfoAddress, const juce::StringArray& tipsCaptions,
+                       WizardFrame& frame = RegisteredWizardFrame::get());
     ~SxNewProjectWizard() override;
 
     virtual void resetChoices();
@@ -138,6 +141,7 @@ private:
     int lastTip() const noexcept { return juce::jmax(0, tipsPictures.size() - 1); }
 
     SxNewProjectWizardCallback* owner;
+    WizardFrame& frame;
     juce::Array<juce::Image> tipsPictures;
     juce::StringArray tipsCaptions;
     juce::String moreInfoAddress;

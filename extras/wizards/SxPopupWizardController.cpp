@@ -1,18 +1,18 @@
 #include "extras/wizards/SxPopupWizardController.h"
 
 #include "extras/wizards/SxTipShownOnce.h"
-#include "ui/kit/SxFrame.h"
 
 SxPopupWizardController::SxPopupWizardController(const juce::String& name, const std::vector<WizardTipStep>& tipSteps,
-                                                 bool force)
+                                                 bool force, PanelFrame& tipFrame)
     : SxComponent("SxPopupWizardController"),
+      frame(tipFrame),
       look(std::make_unique<SxPopupWizardControllerLookAndFeel>()),
       steps(tipSteps)
 {
     const juce::String key = keyPrefix + name;
-    const bool shows = sxtips::shouldShow(key, force);
-    if (getRegisteredFrame() != nullptr)
-        sxtips::markShown(key);
+    const bool shows = sxtips::shouldShow(frame, key, force);
+    if (frame.getPopupParent() != nullptr)
+        sxtips::markShown(frame, key);
     if (shows)
         showNextStep();
     else
@@ -43,11 +43,11 @@ void SxPopupWizardController::showNextStep()
     currentBox.reset();
     currentContent.reset();
 
-    auto* frame = getRegisteredFrame();
+    auto* parent = frame.getPopupParent();
     ++currentStep;
     while (currentStep < (int) steps.size() && steps[(size_t) currentStep].target == nullptr)
         ++currentStep;
-    if (frame == nullptr || currentStep >= (int) steps.size())
+    if (parent == nullptr || currentStep >= (int) steps.size())
     {
         finish();
         return;
@@ -68,13 +68,12 @@ void SxPopupWizardController::showNextStep()
     currentContent->addAndMakeVisible(label);
     label->setBounds(currentContent->getLocalBounds());
 
-    auto& parent = frame->getPopupParent();
     auto* target = step.target.getComponent();
-    const auto targetArea = parent.getLocalArea(target, target->getLocalBounds());
-    currentBox = std::make_unique<SxWizardCallOutBox>(currentContent.get(), targetArea, &parent, step.vertical);
+    const auto targetArea = parent->getLocalArea(target, target->getLocalBounds());
+    currentBox = std::make_unique<SxWizardCallOutBox>(currentContent.get(), targetArea, parent, step.vertical);
     currentBox->opacity = 1.0f;
     currentBox->dismissListener = this;
-    frame->enterPanelModalState(currentBox.get(), false);
+    frame.enterPanelModalState(currentBox.get(), false);
 }
 
 void SxPopupWizardController::controlChanged(juce::Component* control)
@@ -97,5 +96,5 @@ void SxPopupWizardController::finish()
     stopTimer();
     currentBox.reset();
     currentContent.reset();
-    sxtips::removeAndDeleteLater(this);
+    sxtips::removeAndDeleteLater(frame, this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "extras/wizards/RegisteredWizardFrame.h"
 #include "extras/wizards/SxPopupWizardControllerLookAndFeel.h"
 #include "extras/wizards/SxWizardCallOutBox.h"
 #include "extras/wizards/WizardTipStep.h"
@@ -21,7 +22,8 @@ public:
     static constexpr float maximumTipWidth = 250.0f;
     static constexpr float tipFontHeight = 15.0f;
 
-    SxPopupWizardController(const juce::String& name, const std::vector<WizardTipStep>& steps, bool force);
+    SxPopupWizardController(const juce::String& name, const std::vector<WizardTipStep>& steps, bool force,
+                            PanelFrame& frame = RegisteredWizardFrame::get());
     ~SxPopupWizardController() override;
 
     // Shows the next step whose target still exists; after the last one the
@@ -41,6 +43,7 @@ public:
 private:
     void finish();
 
+    PanelFrame& frame;
     std::unique_ptr<SxPopupWizardControllerLookAndFeel> look;
     int currentStep = -1;
     std::vector<WizardTipStep> steps;

@@ -2,27 +2,27 @@
 
 #include "extras/wizards/SxTipShownOnce.h"
 #include "ui/kit/SxBoundsExpression.h"
-#include "ui/kit/SxFrame.h"
 
 SxSingleWizardController::SxSingleWizardController(const juce::Image& tipPicture, const juce::String& name,
-                                                   bool force, bool fadeIn, int verticalOffset, bool atBottom)
+                                                   bool force, bool fadeIn, int verticalOffset, bool atBottom,
+                                                   PanelFrame& tipFrame)
+    : frame(tipFrame)
 {
     const juce::String key = keyPrefix + name;
-    auto* frame = getRegisteredFrame();
-    if (! sxtips::pictureTipOpens(this, closing, key, force, tipPicture))
+    if (! sxtips::pictureTipOpens(frame, this, closing, key, force, tipPicture))
         return;
 
     picture = tipPicture;
     const int w = picture.getWidth() / 2, h = picture.getHeight() / 2;
-    frame->getPopupParent().addAndMakeVisible(this);
+    frame.getPopupParent()->addAndMakeVisible(this);
     setBoundsFromExpression(this, boundsExpression(w, h, verticalOffset, atBottom));
     if (fadeIn)
     {
         setAlpha(0.0f);
         animator.fadeIn(this, fadeInMs);
     }
-    sxtips::markShown(key);
-    frame->enterPanelModalState(this, true);
+    sxtips::markShown(frame, key);
+    frame.enterPanelModalState(this, true);
 }
 
 SxSingleWizardController::~SxSingleWizardController() { animator.cancelAllAnimations(false); }
@@ -52,5 +52,5 @@ void SxSingleWizardController::close()
         return;
     closing = true;
     animator.cancelAllAnimations(false);
-    sxtips::removeAndDeleteLater(this);
+    sxtips::removeAndDeleteLater(frame, this);
 }

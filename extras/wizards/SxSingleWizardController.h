@@ -1,5 +1,6 @@
 #pragma once
 
+#include "extras/wizards/RegisteredWizardFrame.h"
 #include "ui/kit/EaseComponentAnimator.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,7 +17,7 @@ public:
     static constexpr int fadeInMs = 700;
 
     SxSingleWizardController(const juce::Image& picture, const juce::String& name, bool force, bool fadeIn,
-                             int verticalOffset, bool atBottom);
+                             int verticalOffset, bool atBottom, PanelFrame& frame = RegisteredWizardFrame::get());
     ~SxSingleWizardController() override;
 
     // The bounds expression of a picture shown at w x h.
@@ -32,6 +33,7 @@ public:
 private:
     void close();
 
+    PanelFrame& frame;
     juce::Image picture;
     EaseComponentAnimator animator;
     bool closing = false;

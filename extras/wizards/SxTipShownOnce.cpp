@@ -1,42 +1,35 @@
 #include "extras/wizards/SxTipShownOnce.h"
 
 #include "core/SxSettingsFile.h"
-#include "ui/kit/SxFrame.h"
+#include "extras/wizards/PanelFrame.h"
 
 namespace sxtips
 {
-    bool shouldShow(const juce::String& key, bool force)
+    bool shouldShow(PanelFrame& frame, const juce::String& key, bool force)
     {
-        auto* frame = getRegisteredFrame();
-        if (frame == nullptr)
+        if (frame.getPopupParent() == nullptr)
             return false;
         if (force)
             return true;
-        auto* settings = frame->getMainSettings();
+        auto* settings = frame.getMainSettings();
         return settings == nullptr || settings->getBoolValue(key, true);
     }
 
-    void markShown(const juce::String& key)
+    void markShown(PanelFrame& frame, const juce::String& key)
     {
-        auto* frame = getRegisteredFrame();
-        auto* settings = frame != nullptr ? frame->getMainSettings() : nullptr;
+        auto* settings = frame.getMainSettings();
         if (settings == nullptr)
             return;
         settings->setValue(key, juce::String());
         settings->saveIfNeeded();
     }
 
-    void removeAndDeleteLater(juce::Component* component)
+    void removeAndDeleteLater(PanelFrame& frame, juce::Component* component)
     {
         if (component == nullptr)
             return;
-        if (component->isCurrentlyModal(false))
-        {
-            if (auto* frame = getRegisteredFrame())
-                frame->exitPanelModalState(component);
-            else
-                component->exitModalState(0);
-        }
+        if (component->isCurrentlyModal(false) && ! frame.exitPanelModalState(component))
+            component->exitModalState(0);
         component->setVisible(false);
         if (auto* parent = component->getParentComponent())
             parent->removeChildComponent(component);
@@ -44,20 +37,20 @@ namespace sxtips
         juce::MessageManager::callAsync([doomed] { delete doomed.getComponent(); });
     }
 
-    bool pictureTipOpens(juce::Component* tip, bool& closing, const juce::String& key, bool force,
-                         const juce::Image& picture)
+    bool pictureTipOpens(PanelFrame& frame, juce::Component* tip, bool& closing, const juce::String& key,
+                         bool force, const juce::Image& picture)
     {
-        if (! shouldShow(key, force))
+        if (! shouldShow(frame, key, force))
         {
             closing = true;
-            removeAndDeleteLater(tip);
+            removeAndDeleteLater(frame, tip);
             return false;
         }
         if (! picture.isValid() || picture.getWidth() / 2 < 1 || picture.getHeight() / 2 < 1)
         {
-            markShown(key);
+            markShown(frame, key);
             closing = true;
-            removeAndDeleteLater(tip);
+            removeAndDeleteLater(frame, tip);
             return false;
         }
         return true;

@@ -2,26 +2,26 @@
 
 #include "extras/wizards/SxTipShownOnce.h"
 #include "ui/kit/SxBoundsExpression.h"
-#include "ui/kit/SxFrame.h"
 
 namespace
 {
     const juce::Colour wizardPictureFrameColour(150, 150, 150);
 }
 
-SxWizardController::SxWizardController(const juce::Image& tipPicture, const juce::String& name, bool force)
+SxWizardController::SxWizardController(const juce::Image& tipPicture, const juce::String& name, bool force,
+                                       PanelFrame& tipFrame)
+    : frame(tipFrame)
 {
     const juce::String key = keyPrefix + name;
-    auto* frame = getRegisteredFrame();
-    if (! sxtips::pictureTipOpens(this, closing, key, force, tipPicture))
+    if (! sxtips::pictureTipOpens(frame, this, closing, key, force, tipPicture))
         return;
 
-    frame->getPopupParent().addAndMakeVisible(this);
+    frame.getPopupParent()->addAndMakeVisible(this);
     setBoundsFromExpression(this, "0, 0, left + parent.width, top + parent.height");
     repaint();
     picture = tipPicture;
-    sxtips::markShown(key);
-    frame->enterPanelModalState(this, false);
+    sxtips::markShown(frame, key);
+    frame.enterPanelModalState(this, false);
 }
 
 juce::Rectangle<int> SxWizardController::getPictureArea() const
@@ -46,5 +46,5 @@ void SxWizardController::close()
     if (closing)
         return;
     closing = true;
-    sxtips::removeAndDeleteLater(this);
+    sxtips::removeAndDeleteLater(frame, this);
 }

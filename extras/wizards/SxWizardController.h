@@ -1,5 +1,6 @@
 #pragma once
 
+#include "extras/wizards/RegisteredWizardFrame.h"
 #include "ui/kit/SxComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,8 @@ public:
     static constexpr const char* keyPrefix = "SxWizardControllerShouldOpen_";
     static constexpr juce::uint8 backdropAlpha = 195;
 
-    SxWizardController(const juce::Image& picture, const juce::String& name, bool force);
+    SxWizardController(const juce::Image& picture, const juce::String& name, bool force,
+                       PanelFrame& frame = RegisteredWizardFrame::get());
 
     // Where the picture is drawn in a component of this size.
     juce::Rectangle<int> getPictureArea() const;
@@ -25,6 +27,7 @@ public:
 private:
     void close();
 
+    PanelFrame& frame;
     juce::Image picture;
     bool closing = false;
 

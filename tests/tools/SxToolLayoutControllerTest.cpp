@@ -195,3 +195,34 @@ TEST(SxToolLayoutController, AnEmptyBarAndForeignButtonsAreHarmless)
     EXPECT_EQ(bar.getSelectedRecord(), record);
     bar.buildToolBar();
 }
+
+namespace
+{
+// A bar's frame of its own, recording the tools it was asked to make current.
+struct OwnBarFrame : ToolStripFrame
+{
+    juce::Array<SxTool*> getFrameTools() override { return {}; }
+    SxTool* getPanButton() override { return nullptr; }
+    void setCurrentTool(SxTool* tool) override { madeCurrent.add(tool); }
+
+    juce::Array<SxTool*> madeCurrent;
+};
+} // namespace
+
+TEST(SxToolLayoutController, ABarBuiltWithItsOwnFrameMakesItsToolsCurrentThere)
+{
+    ToolBarFixture f;
+    OwnBarFrame own;
+    SxToolLayoutController ownBar(own);
+    f.frame.addAndMakeVisible(ownBar);
+    ownBar.setBounds(0, 80, 600, 30);
+    for (auto* record : f.records)
+        ownBar.addEntry(record);
+    ownBar.buildToolBar();
+
+    TestPeerMouse mouse(*f.window);
+    mouse.click(*ownBar.getButtons()[1], { 15.0f, 15.0f });
+    EXPECT_EQ(own.madeCurrent, juce::Array<SxTool*>({ f.tools[1] }));
+    EXPECT_TRUE(f.frame.madeCurrent.isEmpty());
+    f.frame.removeChildComponent(&ownBar);
+}

@@ -198,3 +198,37 @@ TEST(SxToolTabController, StripWithoutAFrameOrSelectionShowsOnlyTheDivider)
     noManager.rebuildToolStrip(true, true);
     EXPECT_EQ(noManager.getNumChildComponents(), 2);
 }
+
+namespace
+{
+// A strip's frame of its own: its one tool, also its pan tool, and the tools
+// it was asked to make current.
+struct OwnStripFrame : ToolStripFrame
+{
+    OwnStripFrame() { tools.add(new PanelTool("ownPanTool")); }
+    juce::Array<SxTool*> getFrameTools() override { return { tools[0] }; }
+    SxTool* getPanButton() override { return tools[0]; }
+    void setCurrentTool(SxTool* tool) override { madeCurrent.add(tool); }
+
+    juce::OwnedArray<PanelTool> tools;
+    juce::Array<SxTool*> madeCurrent;
+};
+} // namespace
+
+TEST(SxToolTabController, AStripBuiltWithItsOwnFrameShowsAndSetsThatFramesTools)
+{
+    ToolFrame registered;
+    OwnStripFrame own;
+    LayerManager manager;
+    SxToolTabController strip(&manager, own);
+    registered.addAndMakeVisible(strip);
+    strip.setBounds(0, 40, 744, 30);
+    strip.rebuildToolStrip(true, true);
+
+    EXPECT_EQ(own.tools[0]->getParentComponent(), &strip);
+    EXPECT_EQ(registered.ownTools[0]->getParentComponent(), nullptr) << "the registered frame's tools stay out";
+    EXPECT_EQ(strip.getCurrentTool(), own.tools[0]);
+    EXPECT_EQ(own.madeCurrent, juce::Array<SxTool*>({ own.tools[0] }));
+    EXPECT_TRUE(registered.madeCurrent.isEmpty());
+    registered.removeChildComponent(&strip);
+}

@@ -133,6 +133,16 @@ void showAddonBrushSize(std::initializer_list<SxSlider*> sliders, float size)
             slider->getSlider()->setValue(size, juce::dontSendNotification);
 }
 
+void updateActiveAddonToolCursor(std::initializer_list<SxTool*> tools)
+{
+    for (auto* tool : tools)
+        if (tool != nullptr && tool->isActive())
+        {
+            tool->updateCursor();
+            return;
+        }
+}
+
 int addonKeyCharacter(const juce::KeyPress& key) noexcept
 {
     const auto text = key.getTextCharacter();

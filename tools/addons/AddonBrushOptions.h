@@ -36,5 +36,9 @@ bool stepAddonBrushSizeForKey(const juce::KeyPress& key, float& size, SxSlider& 
 // Each existing slider shows the size without telling its listeners.
 void showAddonBrushSize(std::initializer_list<SxSlider*> sliders, float size);
 
+// Rebuilds the cursor of the first active tool of the list (null entries
+// are passed over); nothing when none is active.
+void updateActiveAddonToolCursor(std::initializer_list<SxTool*> tools);
+
 // The key's character, letters in upper case ('b' and 'B' are both 'B').
 int addonKeyCharacter(const juce::KeyPress& key) noexcept;

@@ -100,12 +100,7 @@ void BrushAddon::sourceImageChanged(SxImageRgbaBytes* image, bool freshImage)
         mask = std::move(fresh);
     }
 
-    auto* on = brushOnTool.getComponent();
-    auto* off = brushOffTool.getComponent();
-    if (on != nullptr && on->isActive())
-        on->updateCursor();
-    else if (off != nullptr && off->isActive())
-        off->updateCursor();
+    updateActiveAddonToolCursor({ brushOnTool.getComponent(), brushOffTool.getComponent() });
 }
 
 void BrushAddon::releaseControls()

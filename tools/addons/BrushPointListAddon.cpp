@@ -245,7 +245,10 @@ void BrushPointListAddon::buildToolControls(Layer& owner)
 void BrushPointListAddon::loadSettings(const SxPropertySet&, const bool&) {}
 void BrushPointListAddon::saveSettings(SxPropertySet&, const bool&) {}
 
-void BrushPointListAddon::sourceImageChanged(SxImageRgbaBytes*, bool) { rebuildActiveCursor(); }
+void BrushPointListAddon::sourceImageChanged(SxImageRgbaBytes*, bool)
+{
+    updateActiveAddonToolCursor({ brushOnTool.getComponent(), brushOffTool.getComponent() });
+}
 
 void BrushPointListAddon::releaseControls()
 {
@@ -327,16 +330,6 @@ void BrushPointListAddon::applySharedSizeToTools()
     for (auto* tool : { brushOnTool.getComponent(), brushOffTool.getComponent() })
         if (tool != nullptr)
             tool->setBrushSize(sharedBrushSize);
-}
-
-void BrushPointListAddon::rebuildActiveCursor()
-{
-    auto* on = brushOnTool.getComponent();
-    auto* off = brushOffTool.getComponent();
-    if (on != nullptr && on->isActive())
-        on->updateCursor();
-    else if (off != nullptr && off->isActive())
-        off->updateCursor();
 }
 
 void BrushPointListAddon::deleteTools()

@@ -99,7 +99,6 @@ protected:
     // Each existing tool leaves the layer's list and the frame, then is deleted.
     void deleteTools();
     void deleteFinishedStrokes();
-    void rebuildActiveCursor();
 
     AddonFrame& frame;
     juce::Component::SafePointer<SxBrushLineTool> brushOnTool;

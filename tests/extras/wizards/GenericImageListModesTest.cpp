@@ -343,7 +343,7 @@ namespace
 {
 // A frame of the list's own: a pop-up parent inside the test frame, and a
 // record of the modal states it was asked to begin and end.
-struct OwnListFrame : ImageListFrame
+struct OwnListFrame : PanelFrame
 {
     juce::Component* getPopupParent() override { return &popupParent; }
     juce::Component* getEffectControlComponent() override { return nullptr; }

@@ -31,7 +31,7 @@ constexpr juce::uint8 sourceRed = 200, sourceGreen = 160, sourceBlue = 100;
 
 // A layers-mode frame (switchable) that records region renders and then
 // lets its own render run.
-class WizardFrame : public BrushTestFrame
+class SourceWizardTestFrame : public BrushTestFrame
 {
 public:
     struct Render
@@ -143,7 +143,7 @@ struct WizardHost
 
     TemporaryHome home;
     UniqueTemporaryFolder folder;
-    WizardFrame frame;
+    SourceWizardTestFrame frame;
     std::unique_ptr<TestMainWindow> window;
     RasterPtr working;
     juce::Component::SafePointer<SxSlideInComponent> slideIn;
