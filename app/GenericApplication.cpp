@@ -10,6 +10,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/SharedContextProbe.h"
 #include "platform/HostProcess.h"
+#include "platform/KnownFolders.h"
 #include "platform/LargeBlockAllocation.h"
 #include "platform/MissingDisplay.h"
 #include "platform/SingleInstanceChannel.h"
@@ -277,8 +278,9 @@ GenericAppComponent* Tessaryn::createMainComponent() { return new TessarynAppCom
 int runGenericApplication(int argc, char* argv[], juce::JUCEApplicationBase* (*factory)(),
                           const juce::String& programName)
 {
-    LargeBlockAllocation::returnLargeBlocksToTheSystem();
     // While this is the only thread.
+    KnownFolders::settleHomeVariable();
+    LargeBlockAllocation::returnLargeBlocksToTheSystem();
     startSharedContextProbe();
     ProgramArguments program(argc, argv);
     const juce::StringArray& arguments = program.arguments();

@@ -2,8 +2,11 @@
 
 #include "OutsideText.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -13,8 +16,13 @@ namespace
     // in UTF-8. (The framework's own fallback reads $HOME first, unchecked.)
     juce::File passwordDatabaseHome()
     {
-        const passwd* entry = ::getpwuid(::getuid());
-        const auto path = OutsideText::fromCString(entry != nullptr ? entry->pw_dir : nullptr);
+        passwd entry {};
+        passwd* found = nullptr;
+        std::vector<char> strings(16384);
+        while (::getpwuid_r(::getuid(), &entry, strings.data(), strings.size(), &found) == ERANGE
+               && strings.size() < (1u << 20))
+            strings.resize(strings.size() * 2);
+        const auto path = OutsideText::fromCString(found != nullptr ? found->pw_dir : nullptr);
         return path && OutsideText::isRootedPath(*path) ? juce::File(*path) : juce::File();
     }
 
@@ -50,6 +58,14 @@ juce::File KnownFolders::userHome()
     if (OutsideText::isRootedPath(home))
         return juce::File(home);
     return passwordDatabaseHome();
+}
+
+void KnownFolders::settleHomeVariable()
+{
+    if (OutsideText::isRootedPath(environmentValue("HOME")))
+        return;
+    const auto home = passwordDatabaseHome();
+    ::setenv("HOME", home == juce::File() ? "/" : home.getFullPathName().toRawUTF8(), 1);
 }
 
 juce::File KnownFolders::applicationData()

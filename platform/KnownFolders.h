@@ -9,6 +9,13 @@ namespace KnownFolders
     // folder (a value that is not UTF-8 counts as unset, here and below).
     juce::File userHome();
 
+    // Sets $HOME to the password database's home folder ("/" when that is no
+    // path from the root either) unless it already is a path from the root in
+    // UTF-8. The framework reads $HOME unchecked for its home folder and for
+    // every path starting with "~", and without end when it is such a path
+    // itself. Called first thing in the process, while it has one thread.
+    void settleHomeVariable();
+
     // $XDG_CONFIG_HOME when set and absolute, else $HOME/.config.
     juce::File applicationData();
 

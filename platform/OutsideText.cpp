@@ -18,4 +18,24 @@ std::optional<juce::String> OutsideText::fromCString(const char* text)
 
 std::optional<juce::String> OutsideText::environmentValue(const char* name) { return fromCString(std::getenv(name)); }
 
-bool OutsideText::isRootedPath(const juce::String& path) { return path.startsWithChar('/'); }
+bool OutsideText::isRootedPath(const juce::String& path)
+{
+    if (! path.startsWithChar('/'))
+        return false;
+    // The framework drops each ".." with the name before it, the root's empty
+    // one too: it reads "/../~" as "~" and "/../x" as a path in the working
+    // folder. Empty names count as names there.
+    int namesBelowRoot = 0;
+    for (const auto& name : juce::StringArray::fromTokens(path.substring(1), "/", {}))
+    {
+        if (name == "..")
+        {
+            if (namesBelowRoot == 0)
+                return false;
+            --namesBelowRoot;
+        }
+        else if (name != ".")
+            ++namesBelowRoot;
+    }
+    return true;
+}

@@ -18,9 +18,10 @@ namespace OutsideText
     // The C string as text; none for a null pointer or bytes that are not UTF-8.
     std::optional<juce::String> fromCString(const char* text);
 
-    // Whether the text is a path from the root ("/..."). A value from outside
-    // is never "~"-expanded by the system, and the framework takes a path that
-    // starts with "~" as absolute and reads $HOME again for it, with no end
-    // when $HOME itself starts with "~".
+    // Whether the text is a path from the root ("/...") whose ".." stay below
+    // the root. A value from outside is never "~"-expanded by the system, and
+    // the framework takes a path that starts with "~" (or comes to, once its
+    // ".." are taken out) as absolute and reads $HOME again for it, with no
+    // end when $HOME itself is such a path.
     bool isRootedPath(const juce::String& path);
 }

@@ -4,8 +4,9 @@
 // thread count (TESSARYN_THREADS) and the folders searched for the desktop's
 // opener (PATH), split at NUL bytes in that order; the rest is an os-release
 // file, read as the program names the system it runs on. The folders are used
-// as paths are (joined, compared, named); the process's own values come back
-// after each input.
+// as paths are (joined, compared, named), after the home is settled as the
+// program's start settles it; the process's own values come back after each
+// input.
 #include "fuzz/FuzzTarget.h"
 
 #include "core/SxSystemInfo.h"
@@ -67,6 +68,8 @@ SX_FUZZ_TARGET(environment)
         ::setenv(name, std::string(reinterpret_cast<const char*>(data + start), end - start).c_str(), 1);
         start = end + 1;
     }
+    // As the program's start does before anything reads the home folder.
+    KnownFolders::settleHomeVariable();
     // As getSxOperatingSystemName reads the file: the framework's text loader.
     if (start < size)
         juce::ignoreUnused(prettyNameFromOsRelease(juce::String::createStringFromData(data + start, (int) (size - start))));

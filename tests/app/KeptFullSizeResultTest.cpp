@@ -37,7 +37,7 @@ namespace
     class KeptFullSizeResultTest : public ::testing::Test, protected PhotoDesk
     {
     protected:
-        static constexpr int photoWidth = 400, photoHeight = 300;
+        static constexpr int photoWidth = 200, photoHeight = 150;
 
         void SetUp() override
         {
@@ -45,7 +45,7 @@ namespace
                 GTEST_SKIP() << "needs an X server";
             // The preview box is smaller than the photo, so that full-size
             // renders are told apart by their width.
-            setUpFrame(200, true);
+            setUpFrame(100, true);
             photo = jpeg("photo.jpg", photoWidth, photoHeight, {});
             ASSERT_TRUE(openWithoutRender(photo));
             ASSERT_NE(effect(), nullptr);

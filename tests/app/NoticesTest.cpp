@@ -81,8 +81,10 @@ namespace
             auto* settings = frame->getMainSettings();
             ASSERT_NE(settings, nullptr);
             settings->setValue(SxPublisherServer::baseKey, server.getBaseAddress());
-            settings->setValue(SxPublisherServer::connectTimeoutKey, 2000);
-            settings->setValue(SxPublisherServer::transferTimeoutKey, 5000);
+            // The bounds only end a fetch that never answers: a loaded
+            // machine can take seconds to serve one of these.
+            settings->setValue(SxPublisherServer::connectTimeoutKey, 60000);
+            settings->setValue(SxPublisherServer::transferTimeoutKey, 60000);
             photo = home.getChildFile("photo.png");
             juce::FileOutputStream out(photo);
             juce::Image image(juce::Image::RGB, 40, 30, true);
@@ -392,6 +394,9 @@ TEST_F(NoticesTest, AReminderWithoutPictureFetchesItOffTheMessageThreadAndASeenO
     EXPECT_EQ(server.getRequestCount(), 0u);
 
     // The picture's fetch stalls: the check returns at once and the loop runs.
+    // Only the frame's end cancels it.
+    frame->getMainSettings()->setValue(SxPublisherServer::connectTimeoutKey, 600000);
+    frame->getMainSettings()->setValue(SxPublisherServer::transferTimeoutKey, 600000);
     LoopbackHttpServer::Answer stalled;
     stalled.stall = true;
     server.route("/slow.png", stalled);

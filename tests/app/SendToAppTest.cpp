@@ -98,6 +98,19 @@ namespace
             return started;
         }
 
+        // A send renders the photo at full size before it writes or starts
+        // anything: under the sanitizers on a loaded machine that alone can
+        // take minutes. The bound only ends a send that never finishes.
+        static constexpr int sendBoundMs = 240000;
+
+        // The send chosen from the menu has run: it wrote its picture or said
+        // why not.
+        bool sendFinished() const
+        {
+            const auto* sendTo = frame->getShareMenu().getSendToAppController();
+            return sendTo->getLastWrittenFile() != juce::File() || sendTo->getLastFailure().isNotEmpty();
+        }
+
         // The overlay gone, nothing modal, and with a photo open the controls on.
         void expectFrameFreeAgain(bool photoOpen = true)
         {
@@ -159,6 +172,7 @@ TEST_F(SendToAppTest, SendingTwiceWritesTwoFullSizePngsAndStartsTheProgramWithEa
     startFrame(true, { 0, 300, 300, 92, false });
 
     frame->shareItemChosen(100);
+    ASSERT_TRUE(testloop::runUntil([this] { return sendFinished(); }, sendBoundMs));
     ASSERT_TRUE(testloop::runUntil([this] { return starts().size() == 1; }));
     ASSERT_TRUE(send(100));
     ASSERT_TRUE(testloop::runUntil([this] { return starts().size() == 2; }));
@@ -250,7 +264,7 @@ TEST_F(SendToAppTest, AFailedSendFromTheMenuSaysWhyInTheAlert)
         frame->problems.clear();
         c.arrange();
         frame->shareItemChosen(100);
-        ASSERT_TRUE(testloop::runUntil([this] { return ! frame->problems.isEmpty(); })) << c.what;
+        ASSERT_TRUE(testloop::runUntil([this] { return ! frame->problems.isEmpty(); }, sendBoundMs)) << c.what;
         limit.reset();
         testloop::runPostedMessages();
         const auto reason = frame->getShareMenu().getSendToAppController()->getLastFailure();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -216,4 +218,52 @@ TEST_F(KnownFoldersTest, ValuesStartingWithATildeAreNotPaths)
     ScopedEnvironment local;
     local.set("TESSARYN_PROGRAMS_FOLDER", "~/programs");
     EXPECT_EQ(KnownFolders::programFiles(), defaultPrograms);
+}
+
+// The program settles $HOME before the framework starts: the framework reads
+// it unchecked for its home folder and for every path starting with "~", and
+// recurses without end when it is such a path itself ("~", or "/../~", which
+// it reads as "~").
+TEST_F(KnownFoldersTest, AnUnusableHomeIsReplacedBeforeTheFrameworkReadsIt)
+{
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const juce::File databaseHome(juce::String::fromUTF8(entry->pw_dir));
+    const auto kept = home.getFullPathName().toStdString();
+    const auto climbing = home.getParentDirectory().getFullPathName().toStdString() + "/x/../" + home.getFileName().toStdString();
+
+    struct Case { std::optional<std::string> value; bool replaced; };
+    const Case cases[] = {
+        { "~", true },
+        { "~/somewhere", true },
+        { "/../~", true },
+        { "/a/../../~", true },
+        { "/../tmp", true },
+        { "relative/home", true },
+        { "", true },
+        { "/home/caf\xe9", true },
+        { std::nullopt, true },
+        { kept, false },
+        { climbing, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto shown = c.value.value_or("(unset)");
+        ScopedEnvironment local;
+        if (c.value)
+            local.set("HOME", *c.value);
+        else
+            local.unset("HOME");
+        KnownFolders::settleHomeVariable();
+
+        const char* settled = std::getenv("HOME");
+        ASSERT_NE(settled, nullptr) << shown;
+        const auto expected = c.replaced ? databaseHome : juce::File(juce::String::fromUTF8(c.value->c_str()));
+        EXPECT_EQ(juce::String::fromUTF8(settled), c.replaced ? databaseHome.getFullPathName() : juce::String(*c.value))
+            << shown;
+        EXPECT_EQ(juce::File::getSpecialLocation(juce::File::userHomeDirectory), expected) << shown;
+        EXPECT_EQ(juce::File("~/x"), expected.getChildFile("x")) << shown;
+        EXPECT_EQ(KnownFolders::userHome(), expected) << shown;
+        EXPECT_EQ(KnownFolders::applicationData(), expected.getChildFile(".config")) << shown;
+    }
 }

@@ -223,3 +223,24 @@ TEST_F(SingleInstanceChannelTest, ARuntimeFolderNamedInBytesThatAreNotUtf8FallsB
     EXPECT_TRUE(folder.isDirectory());
     EXPECT_TRUE(folder.getFullPathName().startsWith("/tmp/sx-runtime-"));
 }
+
+// The framework takes the ".." of a path out together with the name before
+// it, the root's too: "/../~" would be the home folder, a private folder of
+// ours that the channel would take for the runtime folder.
+TEST_F(SingleInstanceChannelTest, ARuntimeFolderClimbingAboveTheRootFallsBackToOurOwn)
+{
+    const auto home = runtime.getChildFile("home");
+    ASSERT_TRUE(home.createDirectory());
+    ASSERT_EQ(::chmod(home.getFullPathName().toRawUTF8(), 0700), 0);
+    environment.set("HOME", home.getFullPathName().toStdString());
+    for (const char* value : { "/../~", "/x/../../~", "/./../~", "~" })
+    {
+        environment.set("XDG_RUNTIME_DIR", value);
+        const auto folder = SingleInstanceChannel::getRuntimeFolder();
+        EXPECT_TRUE(folder.getFullPathName().startsWith("/tmp/sx-runtime-")) << value << ": " << folder.getFullPathName();
+        EXPECT_TRUE(folder.isDirectory()) << value;
+    }
+    // A ".." that stays below the root is the folder it names.
+    environment.set("XDG_RUNTIME_DIR", (runtime.getFullPathName() + "/home/../home").toStdString());
+    EXPECT_EQ(SingleInstanceChannel::getRuntimeFolder(), home);
+}

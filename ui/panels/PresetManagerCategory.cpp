@@ -304,9 +304,11 @@ void PresetManagerCategory::replaceProjectAnswered(int result)
 void PresetManagerCategory::startProjectSave()
 {
     fileToSave = pendingProjectFile;
+    // Waiting from the moment the overlay shows: the save button is inert
+    // by then.
+    projectCalls.save.start(projectStepMs);
     if (auto* frame = getRegisteredPresetFrame())
         frame->showActivityIndicator(savingText, true, true);
-    projectCalls.save.start(projectStepMs);
 }
 
 void PresetManagerCategory::saveProjectNow()

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace presetstriptest;
@@ -43,6 +44,12 @@ namespace
             ++saveDialogs;
             GenericAppComponent::showSavePresetDialog();
         }
+        void showActivityIndicator(const juce::String& text, bool spin, bool show) override
+        {
+            PhotoFrame::showActivityIndicator(text, spin, show);
+            if (onOverlayShown)
+                onOverlayShown();
+        }
         bool writeProjectFile(const juce::File& file) override
         {
             writtenProjects.add(file);
@@ -62,6 +69,8 @@ namespace
 
         juce::Array<juce::File> chosenPresets, writtenProjects, openedProjects;
         juce::String overlayTextAtWrite;
+        // Run as the activity overlay goes up, before the loop turns again.
+        std::function<void()> onOverlayShown;
         int categoryChanges = 0;
         int saveDialogs = 0;
     };
@@ -420,12 +429,24 @@ TEST_F(PresetManagerCategoryTest, TypedNameSavesBehindTheOverlayOnTimer1000)
     auto& manager = makeStrip(true);
     frame->enableControls();
     click(manager.getAddPresetButton());
+    // The waiting save is read as the overlay goes up: on a loaded machine
+    // its 100 ms can be over before the loop turns again (the toolkit's
+    // timers also fire early by as long as their thread was kept waiting).
+    bool overlayShown = false;
+    frame->onOverlayShown = [&] {
+        overlayShown = true;
+        EXPECT_EQ(frame->overlayText(), "Saving Project...");
+        EXPECT_TRUE(manager.getProjectCalls().save.isPending());
+        // While the save waits, the button does nothing (the click as the
+        // button delivers it).
+        auto* typedInto = manager.getProjectNamingDialog();
+        manager.buttonClicked(manager.getAddPresetButton());
+        EXPECT_EQ(manager.getProjectNamingDialog(), typedInto);
+        EXPECT_EQ(frame->saveDialogs, 0);
+    };
     typeProjectName("Trip");
-
-    EXPECT_EQ(frame->overlayText(), "Saving Project...");
-    EXPECT_TRUE(manager.getProjectCalls().save.isPending());
-    // While the save waits, the button does nothing.
-    click(manager.getAddPresetButton());
+    frame->onOverlayShown = nullptr;
+    EXPECT_TRUE(overlayShown);
     EXPECT_EQ(manager.getProjectNamingDialog(), nullptr);
     EXPECT_EQ(frame->saveDialogs, 0);
 

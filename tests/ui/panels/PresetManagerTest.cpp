@@ -417,13 +417,16 @@ TEST_F(PresetManagerTest, SlidesAndRemembersWhetherItWasOpen)
 
     // The slides are read while the animator's clock stands still: on a
     // loaded machine a 150 ms slide can be over before the click returns.
+    // The clicks reach the strip as the buttons deliver them, without a turn
+    // of the message loop: the strip's 150 ms rest call runs on the real
+    // clock and would end the held slide before it is read.
     auto& animator = manager.getAnimator();
     const auto holdStill = [&animator] {
         const auto now = juce::Time::getMillisecondCounter();
         animator.setClock([now] { return now; });
     };
     holdStill();
-    click(manager.getUpArrowButton());
+    manager.buttonClicked(manager.getUpArrowButton());
     auto* task = animator.findTaskFor(&manager);
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->getCurve(), 1);
@@ -435,11 +438,11 @@ TEST_F(PresetManagerTest, SlidesAndRemembersWhetherItWasOpen)
 
     // Two down-arrow clicks within 150 ms slide it once.
     holdStill();
-    click(manager.getDownArrowButton());
+    manager.buttonClicked(manager.getDownArrowButton());
     task = animator.findTaskFor(&manager);
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->getCurve(), 0);
-    click(manager.getDownArrowButton());
+    manager.buttonClicked(manager.getDownArrowButton());
     animator.setClock({});
     ASSERT_TRUE(runLoopUntil([&] { return ! manager.getCalls().parked.isPending(); }));
     EXPECT_TRUE(runLoopUntil([&] { return manager.getBounds() == juce::Rectangle<int>(0, 768, 1024, 155); }));
