@@ -7,7 +7,8 @@
 //
 //   bench_imaging_peers [--benchmark_filter=Table]
 //
-// Each side runs twice (heavy rows once) and keeps its faster time. "threads"
+// Each side runs three times, taking turns with the other (heavy rows
+// once), and keeps its fastest time. "threads"
 // is what cv::setNumThreads allows both sides; the peer programs (gmic,
 // ImageMagick) are whole processes that take what they like, and their time
 // is less a bare read and write of the same file.
@@ -145,7 +146,7 @@ namespace imaging_peers
     struct Row
     {
         Row(std::string operationName, std::string peerTitle, int threadCount, std::function<void()> oursWork,
-            std::function<void()> peerWork, std::function<void()> prepareWork = {}, int repeatCount = 2)
+            std::function<void()> peerWork, std::function<void()> prepareWork = {}, int repeatCount = 3)
             : operation(std::move(operationName)), peerName(std::move(peerTitle)), threads(threadCount),
               ours(std::move(oursWork)), peer(std::move(peerWork)), prepare(std::move(prepareWork)), repeats(repeatCount)
         {
@@ -157,19 +158,39 @@ namespace imaging_peers
         std::function<void()> ours;
         std::function<void()> peer;
         std::function<void()> prepare;
-        int repeats = 2;
+        int repeats = 3;
         // A peer process: its time is in milliseconds, below 0 when missing.
         std::function<double()> peerProcess;
     };
 
-    double bestMilliseconds(const Row& row, const std::function<void()>& work)
+    double timedOnce(const Row& row, const std::function<void()>& work)
     {
-        double best = 1e300;
+        if (row.prepare)
+            row.prepare();
+        return bench::millisecondsOf(work);
+    }
+
+    // The fastest of the row's repeats of each side, the two sides taking
+    // turns so that both meet the same load.
+    struct BestTimes
+    {
+        double ours = 1e300;
+        double peer = -1.0;
+    };
+
+    BestTimes bestTimes(const Row& row)
+    {
+        BestTimes best;
         for (int i = 0; i < row.repeats; ++i)
         {
-            if (row.prepare)
-                row.prepare();
-            best = std::min(best, bench::millisecondsOf(work));
+            best.ours = std::min(best.ours, timedOnce(row, row.ours));
+            double peer = -1.0;
+            if (row.peer)
+                peer = timedOnce(row, row.peer);
+            else if (row.peerProcess)
+                peer = row.peerProcess();
+            if (peer > 0.0)
+                best.peer = best.peer < 0.0 ? peer : std::min(best.peer, peer);
         }
         return best;
     }
@@ -188,19 +209,9 @@ namespace imaging_peers
     void printRow(const Row& row)
     {
         cv::setNumThreads(row.threads);
-        const double ours = bestMilliseconds(row, row.ours);
-        double peer = -1.0;
-        if (row.peer)
-            peer = bestMilliseconds(row, row.peer);
-        else if (row.peerProcess)
-        {
-            for (int i = 0; i < row.repeats; ++i)
-            {
-                const double once = row.peerProcess();
-                peer = peer < 0.0 ? once : std::min(peer, once);
-            }
-        }
+        const BestTimes best = bestTimes(row);
         cv::setNumThreads(-1);
+        const double ours = best.ours, peer = best.peer;
         if (peer <= 0.0)
         {
             std::printf("%-44s %10.1f %10s %7s %3d  %s missing\n", row.operation.c_str(), ours, "-", "-", row.threads,
@@ -316,7 +327,7 @@ namespace imaging_peers
         for (const int r : { 2, 10 })
             rows.push_back({ "median RGBA r " + std::to_string(r), "cv::medianBlur", allThreads(),
                              [r] { medianFilterRgba(photo(), rgbaOut, r); },
-                             [r] { cv::medianBlur(matOf(photo()), peerOut, 2 * r + 1); }, [] {}, 1 });
+                             [r] { cv::medianBlur(matOf(photo()), peerOut, 2 * r + 1); }, [] {}, r == 2 ? 3 : 1 });
         rows.push_back({ "median mask r 2", "cv::medianBlur", allThreads(), [] { medianFilterAlpha(mask(), maskOut, 2); },
                          [] { cv::medianBlur(matOf(mask()), peerOut, 5); } });
         rows.push_back({ "histogram median r 10", "cv::medianBlur (BGR)", allThreads(),
