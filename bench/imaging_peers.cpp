@@ -5,7 +5,9 @@
 // the operation with itself: eight threads against one, or a large radius
 // against a small one.
 //
-//   bench_imaging_peers [--benchmark_filter=Table]
+//   bench_imaging_peers
+//   IMAGING_PEERS_ROWS=Gaussian bench_imaging_peers   (only the rows whose
+//                                                      operation holds the text)
 //
 // Each side runs three times, taking turns with the other (heavy rows
 // once), and keeps its fastest time. "threads"
@@ -701,8 +703,11 @@ namespace imaging_peers
             addScalingRows(rows);
             printLoad();
             std::printf("%-44s %10s %10s %7s %3s  %s\n", "operation (12 MP)", "ours ms", "peer ms", "ratio", "thr", "peer");
+            // IMAGING_PEERS_ROWS=text keeps the rows whose operation holds it.
+            const char* only = std::getenv("IMAGING_PEERS_ROWS");
             for (const Row& row : rows)
-                printRow(row);
+                if (only == nullptr || row.operation.find(only) != std::string::npos)
+                    printRow(row);
             printLoad();
             std::remove(photoPpm().c_str());
             std::remove(outputPpm().c_str());

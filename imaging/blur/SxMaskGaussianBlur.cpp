@@ -179,19 +179,37 @@ namespace
         return taps;
     }
 
-    // Each row of the result sums the source rows around it, ends repeated.
+    // Columns blurred a strip at a time, in place: each strip keeps the
+    // source rows its window still needs in a ring of 2n + 1 rows, so that no
+    // copy of the whole mask is made (fresh pages cost more than the sums).
+    constexpr int gaussianStripColumns = 256;
+
     void sumGaussianColumns(SxImageAlphaByte& mask, const GaussianTaps& taps)
     {
         const int n = taps.halfWidth();
-        const std::vector<uint8_t> source(mask.pixels, mask.pixels + (size_t) mask.width * (size_t) mask.height);
-        forEachBand(mask.height, (double) mask.width * (double) (n + 1), [&](int begin, int end)
+        const int height = mask.height;
+        const int ringRows = 2 * n + 1;
+        const int strips = (mask.width + gaussianStripColumns - 1) / gaussianStripColumns;
+        forEachBand(strips, (double) gaussianStripColumns * height * (double) (n + 1), [&](int begin, int end)
         {
-            std::vector<const uint8_t*> rows((size_t) (2 * n + 1));
-            for (int y = begin; y < end; ++y)
+            std::vector<uint8_t> ring((size_t) ringRows * gaussianStripColumns);
+            std::vector<const uint8_t*> rows((size_t) ringRows);
+            for (int strip = begin; strip < end; ++strip)
             {
-                for (int k = -n; k <= n; ++k)
-                    rows[(size_t) (k + n)] = source.data() + (size_t) std::clamp(y + k, 0, mask.height - 1) * (size_t) mask.width;
-                symmetricTapSum(mask.getRowPointer(y), rows.data(), taps.weights.data(), n, mask.width, taps.total);
+                const int first = strip * gaussianStripColumns;
+                const int count = std::min(gaussianStripColumns, mask.width - first);
+                auto slot = [&](int y) { return ring.data() + (size_t) (y % ringRows) * gaussianStripColumns; };
+                int loaded = 0;
+                for (int y = 0; y < height; ++y)
+                {
+                    // Rows up to y + n are still the source's: row y is the
+                    // first written.
+                    for (; loaded <= std::min(y + n, height - 1); ++loaded)
+                        std::memcpy(slot(loaded), mask.getRowPointer(loaded) + first, (size_t) count);
+                    for (int k = -n; k <= n; ++k)
+                        rows[(size_t) (k + n)] = slot(std::clamp(y + k, 0, height - 1));
+                    symmetricTapSum(mask.getRowPointer(y) + first, rows.data(), taps.weights.data(), n, count, taps.total);
+                }
             }
         });
     }
