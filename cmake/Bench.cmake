@@ -42,6 +42,9 @@ endforeach()
 # The oil-paint benchmark also runs the contrib oil painting
 # (libopencv-contrib-dev), for the benchmark only.
 target_link_libraries(bench_hue_halftone_oil_levels PRIVATE opencv_xphoto)
+# The imaging table times every peer: the oil painting, SEEDS, SLIC and graph
+# segmentation among them.
+target_link_libraries(bench_imaging_peers PRIVATE opencv_xphoto opencv_ximgproc)
 # The superpixel and segmentation benchmarks also time OpenCV's contrib SEEDS,
 # SLIC and graph segmentation (libopencv-contrib-dev).
 foreach(segmentationBench IN ITEMS bench_seeds_quantise bench_segmentation)

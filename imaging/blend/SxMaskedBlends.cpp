@@ -1,6 +1,7 @@
 #include "SxMaskedBlends.h"
 
 #include "LayerBlendModes.h"
+#include "imaging/blend/detail/SxMaskedBlendLanes.h"
 #include "imaging/colour/SxPixelColour.h"
 #include "imaging/raster/SxParallelBands.h"
 
@@ -165,11 +166,13 @@ namespace
 
     struct MultiplyOnce
     {
+        static constexpr SxMultiplyRule lanes = SxMultiplyRule::once;
         static int of(int base, int top) noexcept { return (base * top) >> 8; }
     };
 
     struct MultiplySquared
     {
+        static constexpr SxMultiplyRule lanes = SxMultiplyRule::squared;
         static int of(int base, int top) noexcept
         {
             const int p = (base * top) >> 8;
@@ -193,7 +196,11 @@ namespace
                 const uint8_t* b = blendPixelAt(base, span.left, y);
                 const uint8_t* t = blendPixelAt(top, span.left, y);
                 const uint8_t* m = mask.getRowPointer(y) + span.left;
-                for (int i = 0; i < span.width(); ++i, d += 4, b += 4, t += 4)
+                const int done = multiplyMaskedLanes(d, b, t, m, span.width(), opacity, Rule::lanes);
+                d += (size_t) done * 4;
+                b += (size_t) done * 4;
+                t += (size_t) done * 4;
+                for (int i = done; i < span.width(); ++i, d += 4, b += 4, t += 4)
                 {
                     const float w = (float) m[i] * ((float) t[0] * opacity) / 65535.0f;
                     // Equal alphas stay as they are: the float mix can land a
@@ -238,13 +245,22 @@ void blendOverlayImagesMasked(SxImageRgbaBytes& destination, const SxImageRgbaBy
 {
     const SxPixelSpan span = maskedBlendRegion(rect, { sizeOfBlendImage(base), sizeOfBlendImage(destination),
                                                        sizeOfBlendImage(top), sizeOfBlendMask(mask) });
-    forEachBlendPixel(span, [&](int x, int y) {
-        uint8_t* d = blendPixelAt(destination, x, y);
-        const uint8_t* b = blendPixelAt(base, x, y);
-        const uint8_t* t = blendPixelAt(top, x, y);
-        const int rgb[3] = { overlayByte255(b[1], t[1]), overlayByte255(b[2], t[2]), overlayByte255(b[3], t[3]) };
-        const int a = exactByteProduct(exactByteProduct(b[0] * t[0]) * blendMaskAt(mask, x, y));
-        putBlendColourOver(d, d, a, rgb);
+    forEachBand(span.height(), (double) span.width() * 8.0, [&](int begin, int end) {
+        for (int y = span.top + begin; y < span.top + end; ++y)
+        {
+            const int done = overlayMaskedLanes(blendPixelAt(destination, span.left, y), blendPixelAt(base, span.left, y),
+                                                blendPixelAt(top, span.left, y), mask.getRowPointer(y) + span.left,
+                                                span.width());
+            for (int x = span.left + done; x <= span.right; ++x)
+            {
+                uint8_t* d = blendPixelAt(destination, x, y);
+                const uint8_t* b = blendPixelAt(base, x, y);
+                const uint8_t* t = blendPixelAt(top, x, y);
+                const int rgb[3] = { overlayByte255(b[1], t[1]), overlayByte255(b[2], t[2]), overlayByte255(b[3], t[3]) };
+                const int a = exactByteProduct(exactByteProduct(b[0] * t[0]) * blendMaskAt(mask, x, y));
+                putBlendColourOver(d, d, a, rgb);
+            }
+        }
     });
 }
 

@@ -1,12 +1,14 @@
 #include "imaging/blur/SxMaskGaussianBlur.h"
 
 #include "core/SxImageAlphaByte.h"
+#include "imaging/blur/detail/SxSymmetricTapSum.h"
 #include "imaging/raster/SxBlurArea.h"
 #include "imaging/raster/SxParallelBands.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -146,6 +148,93 @@ namespace
                 blurGaussianLine(mask.getRowPointer(y), lineLength, weights, runStart, runEnd, result);
         });
     }
+
+    // The kernel's weights 0..n with the zero tail cut off: the taps that
+    // add nothing need not be read.
+    struct GaussianTaps
+    {
+        std::vector<int32_t> weights;
+        int32_t total = 0;
+        int halfWidth() const noexcept { return (int) weights.size() - 1; }
+    };
+
+    // The taps for a direct sum, or none when the sums would not fit its lanes.
+    GaussianTaps directGaussianTaps(double b, int64_t n)
+    {
+        GaussianTaps taps;
+        const double falloff = std::log(255.0) / (b * b);
+        int64_t total = 255;
+        taps.weights.push_back(255);
+        for (int64_t k = 1; k <= n; ++k)
+        {
+            const int64_t w = (int64_t) (255.0 * std::exp(-(double) k * (double) k * falloff));
+            if (w == 0)
+                break;
+            total += 2 * w;
+            if (! symmetricTapSumFits(total))
+                return {};
+            taps.weights.push_back((int32_t) w);
+        }
+        taps.total = (int32_t) total;
+        return taps;
+    }
+
+    // Columns blurred a strip at a time, in place: each strip keeps the
+    // source rows its window still needs in a ring of 2n + 1 rows, so that no
+    // copy of the whole mask is made (fresh pages cost more than the sums).
+    constexpr int gaussianStripColumns = 256;
+
+    void sumGaussianColumns(SxImageAlphaByte& mask, const GaussianTaps& taps)
+    {
+        const int n = taps.halfWidth();
+        const int height = mask.height;
+        const int ringRows = 2 * n + 1;
+        const int strips = (mask.width + gaussianStripColumns - 1) / gaussianStripColumns;
+        forEachBand(strips, (double) gaussianStripColumns * height * (double) (n + 1), [&](int begin, int end)
+        {
+            std::vector<uint8_t> ring((size_t) ringRows * gaussianStripColumns);
+            std::vector<const uint8_t*> rows((size_t) ringRows);
+            for (int strip = begin; strip < end; ++strip)
+            {
+                const int first = strip * gaussianStripColumns;
+                const int count = std::min(gaussianStripColumns, mask.width - first);
+                auto slot = [&](int y) { return ring.data() + (size_t) (y % ringRows) * gaussianStripColumns; };
+                int loaded = 0;
+                for (int y = 0; y < height; ++y)
+                {
+                    // Rows up to y + n are still the source's: row y is the
+                    // first written.
+                    for (; loaded <= std::min(y + n, height - 1); ++loaded)
+                        std::memcpy(slot(loaded), mask.getRowPointer(loaded) + first, (size_t) count);
+                    for (int k = -n; k <= n; ++k)
+                        rows[(size_t) (k + n)] = slot(std::clamp(y + k, 0, height - 1));
+                    symmetricTapSum(mask.getRowPointer(y) + first, rows.data(), taps.weights.data(), n, count, taps.total);
+                }
+            }
+        });
+    }
+
+    // Each row is copied between its repeated ends, then summed along itself.
+    void sumGaussianRows(SxImageAlphaByte& mask, const GaussianTaps& taps)
+    {
+        const int n = taps.halfWidth();
+        const int width = mask.width;
+        forEachBand(mask.height, (double) width * (double) (n + 1), [&](int begin, int end)
+        {
+            std::vector<uint8_t> padded((size_t) width + 2 * (size_t) n);
+            std::vector<const uint8_t*> offsets((size_t) (2 * n + 1));
+            for (int k = 0; k <= 2 * n; ++k)
+                offsets[(size_t) k] = padded.data() + k;
+            for (int y = begin; y < end; ++y)
+            {
+                uint8_t* row = mask.getRowPointer(y);
+                std::memset(padded.data(), row[0], (size_t) n);
+                std::memcpy(padded.data() + n, row, (size_t) width);
+                std::memset(padded.data() + n + width, row[width - 1], (size_t) n);
+                symmetricTapSum(row, offsets.data(), taps.weights.data(), n, width, taps.total);
+            }
+        });
+    }
 }
 
 void gaussianBlur(SxImageAlphaByte& mask, double amount)
@@ -154,6 +243,15 @@ void gaussianBlur(SxImageAlphaByte& mask, double amount)
         return;
     const double b = std::fabs(amount * (double) 1.35f) + 1.0;
     const int64_t n = (int64_t) std::min(std::ceil(b), (double) longestGaussianHalfWidth);
+    // The same integer sums either way: directly for the kernels whose sums
+    // fit 32-bit lanes, over runs of equal values for the wider ones.
+    const GaussianTaps taps = directGaussianTaps(b, n);
+    if (! taps.weights.empty())
+    {
+        sumGaussianColumns(mask, taps);
+        sumGaussianRows(mask, taps);
+        return;
+    }
     blurGaussianColumns(mask, b, n);
     blurGaussianRows(mask, b, n);
 }

@@ -5,6 +5,9 @@
 #include "imaging/blur/detail/MedianFilterThreads.h"
 #include "imaging/raster/SxParallelBands.h"
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -345,6 +348,16 @@ void medianFilterInStrips(const uint8_t* source, uint8_t* destination, int width
     if (source == nullptr || destination == nullptr || width <= 0 || height <= 0 || channels <= 0)
         return;
     const int r = medianRadiusFor(radius);
+    // The 3 x 3 and 5 x 5 medians of one or four channels are OpenCV's
+    // sorting networks, edges repeated as here: the same bytes, several
+    // times faster than the histograms at these radii.
+    if ((r == 1 || r == 2) && (channels == 1 || channels == 4))
+    {
+        const cv::Mat from(height, width, CV_8UC(channels), const_cast<uint8_t*>(source), (size_t) sourceRowStep);
+        cv::Mat to(height, width, CV_8UC(channels), destination, (size_t) destinationRowStep);
+        cv::medianBlur(from, to, 2 * r + 1);
+        return;
+    }
     const auto strips = planMedianStrips(width, r, memoryBudget);
     // Each channel of each strip is a job of its own; roughly the work of one
     // of its pixels.

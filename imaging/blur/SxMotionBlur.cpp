@@ -6,7 +6,10 @@
 #include "imaging/raster/SxRasterView.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -65,29 +68,105 @@ namespace
         }
     }
 
+    void writeMotionPixel(uint8_t* out, const MotionSums& sums)
+    {
+        const int64_t alpha = sums.alpha / sums.count;
+        out[0] = (uint8_t) alpha;
+        if (alpha == 0)
+            return;
+        out[1] = (uint8_t) (sums.red / sums.alpha);
+        out[2] = (uint8_t) (sums.green / sums.alpha);
+        out[3] = (uint8_t) (sums.blue / sums.alpha);
+    }
+
+    // The samples of a pixel whose whole line lies inside the image, as byte
+    // offsets from the pixel, both directions included, with the reach of
+    // the line on each side.
+    struct MotionInterior
+    {
+        std::vector<std::ptrdiff_t> byteOffsets;
+        int left = 0, right = 0, up = 0, down = 0;
+        int64_t count = 0;
+        double countReciprocal = 0.0;
+
+        MotionInterior(const std::vector<MotionStep>& offsets, bool bothDirections, int width)
+        {
+            for (int direction : { 1, -1 })
+            {
+                if (direction < 0 && ! bothDirections)
+                    break;
+                for (const MotionStep& step : offsets)
+                {
+                    const int dx = direction * step.dx, dy = direction * step.dy;
+                    left = std::max(left, -dx);
+                    right = std::max(right, dx);
+                    up = std::max(up, -dy);
+                    down = std::max(down, dy);
+                    byteOffsets.push_back(((std::ptrdiff_t) dy * width + dx) * 4);
+                }
+            }
+            count = (int64_t) byteOffsets.size();
+            countReciprocal = 1.0 / (double) count;
+        }
+
+        // Sums of up to this many samples fit 32 bits.
+        bool sumsFitInt32() const noexcept { return count * 255 * 255 < (int64_t) INT32_MAX; }
+    };
+
+    // The same sums and quotients as addMotionSamples and writeMotionPixel,
+    // without the edge tests, in 32 bits, divided through reciprocals.
+    void blurMotionInterior(const uint8_t* centre, uint8_t* out, const MotionInterior& interior)
+    {
+        int32_t alpha = 0, red = 0, green = 0, blue = 0;
+        for (const std::ptrdiff_t offset : interior.byteOffsets)
+        {
+            const uint8_t* p = centre + offset;
+            const int32_t a = p[0];
+            alpha += a;
+            red += p[1] * a;
+            green += p[2] * a;
+            blue += p[3] * a;
+        }
+        const int64_t mean = dividedTruncated(alpha, interior.count, interior.countReciprocal);
+        out[0] = (uint8_t) mean;
+        if (mean == 0)
+            return;
+        const double reciprocal = 1.0 / (double) alpha;
+        out[1] = (uint8_t) dividedTruncated(red, alpha, reciprocal);
+        out[2] = (uint8_t) dividedTruncated(green, alpha, reciprocal);
+        out[3] = (uint8_t) dividedTruncated(blue, alpha, reciprocal);
+    }
+
     void runMotionBlur(const SxRasterView<const uint8_t>& source, const SxRasterView<uint8_t>& destination,
                        const std::vector<MotionStep>& offsets, bool bothDirections)
     {
         const int width = std::min(source.width, destination.width);
         const int height = std::min(source.height, destination.height);
+        const MotionInterior interior(offsets, bothDirections, source.width);
+        // Pixels whose lines stay inside take the interior road; the row
+        // pointers step by the source's own width.
+        const bool interiorRoad = interior.sumsFitInt32() && source.width == width && source.height == height;
+        const int firstInside = interior.left, lastInside = width - 1 - interior.right;
         forEachBand(height, (double) width * (double) offsets.size() * (bothDirections ? 2 : 1), [&](int begin, int end)
         {
             for (int y = begin; y < end; ++y)
+            {
+                const bool rowInside = interiorRoad && y >= interior.up && y + interior.down < height;
                 for (int x = 0; x < width; ++x)
                 {
+                    uint8_t* out = destination.row(y) + (size_t) x * 4;
+                    if (rowInside && x >= firstInside && x <= lastInside)
+                    {
+                        blurMotionInterior(source.row(y) + (size_t) x * 4, out, interior);
+                        continue;
+                    }
                     MotionSums sums;
                     addMotionSamples(source, width, height, x, y, offsets, 1, sums);
                     if (bothDirections)
                         addMotionSamples(source, width, height, x, y, offsets, -1, sums);
-                    uint8_t* out = destination.row(y) + (size_t) x * 4;
-                    const int64_t alpha = sums.alpha / sums.count;
-                    out[0] = (uint8_t) alpha;
-                    if (alpha == 0)
-                        continue;
-                    out[1] = (uint8_t) (sums.red / sums.alpha);
-                    out[2] = (uint8_t) (sums.green / sums.alpha);
-                    out[3] = (uint8_t) (sums.blue / sums.alpha);
+                    writeMotionPixel(out, sums);
                 }
+            }
         });
     }
 }

@@ -66,17 +66,19 @@ void differenceOfGaussians(const SxImageAlphaByte& source, SxImageAlphaByte& des
         || source.width != destination.width || source.height != destination.height)
         return;
     std::unique_ptr<SxImageAlphaByte> wide(source.clone());
-    std::unique_ptr<SxImageAlphaByte> narrow(source.clone());
-    if (wide == nullptr || narrow == nullptr || ! wide->isValid() || ! narrow->isValid())
+    if (wide == nullptr || ! wide->isValid())
         return;
+    // The narrow blur is made in the destination: one fresh mask fewer.
+    if (&destination != &source)
+        destination.copyPixelsFrom(source);
     gaussianBlur(*wide, blurRadiusForDifference((double) radius + 2.0));
-    gaussianBlur(*narrow, blurRadiusForDifference((double) radius));
+    gaussianBlur(destination, blurRadiusForDifference((double) radius));
 
     const size_t count = (size_t) destination.width * (size_t) destination.height;
     int largest = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        const int v = std::max((int) narrow->pixels[i] - (int) wide->pixels[i], 0);
+        const int v = std::max((int) destination.pixels[i] - (int) wide->pixels[i], 0);
         destination.pixels[i] = (uint8_t) v;
         largest = std::max(largest, v);
     }

@@ -1,4 +1,5 @@
 #include "imaging/blur/SxHistogramMedian.h"
+#include "imaging/blur/SxMaskGaussianBlur.h"
 #include "imaging/blur/SxRecursiveGaussian.h"
 #include "imaging/colour/SxSwatchGrid.h"
 #include "imaging/relief/SxBumpLight.h"
@@ -240,6 +241,44 @@ TEST(FilterBlocks, DifferenceOfGaussians)
     differenceOfGaussians(dot, wrong, 2.0f);
     differenceOfGaussians(wrong, wrong, std::numeric_limits<float>::quiet_NaN());
     EXPECT_TRUE(std::all_of(wrong.pixels, wrong.pixels + 31 * 30, [](uint8_t v) { return v == 5; }));
+}
+
+// The difference as it was made before the narrow blur moved into the
+// destination: two blurred copies, the clipped difference stretched to 255.
+TEST(FilterBlocks, DifferenceOfGaussiansKeepsTheTwoCopyBytes)
+{
+    const auto twoCopies = [](const SxImageAlphaByte& source, float radius) {
+        const auto amount = [](double r) { return std::clamp(std::trunc(r), 1.0, 20.0); };
+        SxImageAlphaByte wide(source), narrow(source), out(source.width, source.height);
+        gaussianBlur(wide, amount((double) radius + 2.0));
+        gaussianBlur(narrow, amount((double) radius));
+        const size_t count = (size_t) source.width * (size_t) source.height;
+        int largest = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            out.pixels[i] = (uint8_t) std::max((int) narrow.pixels[i] - (int) wide.pixels[i], 0);
+            largest = std::max(largest, (int) out.pixels[i]);
+        }
+        const float factor = largest == 0 ? 1.0f : 255.0f / (float) largest;
+        for (size_t i = 0; largest != 0 && i < count; ++i)
+            out.pixels[i] = (uint8_t) std::min(255.0, (double) out.pixels[i] * (double) factor);
+        return out;
+    };
+    std::mt19937 random(4);
+    for (const auto& size : { std::pair { 1, 1 }, std::pair { 17, 13 }, std::pair { 40, 3 }, std::pair { 9, 31 } })
+        for (float radius : { 0.5f, 2.0f, 3.0f, 7.0f, 18.0f })
+        {
+            SxImageAlphaByte source(size.first, size.second);
+            for (int i = 0; i < size.first * size.second; ++i)
+                source.pixels[i] = (uint8_t) (random() % 5 == 0 ? 255 : random() % 90);
+            const SxImageAlphaByte expected = twoCopies(source, radius);
+            const size_t bytes = (size_t) size.first * (size_t) size.second;
+            SxImageAlphaByte separate(size.first, size.second);
+            differenceOfGaussians(source, separate, radius);
+            EXPECT_EQ(std::memcmp(separate.pixels, expected.pixels, bytes), 0) << size.first << " x " << size.second << " r " << radius;
+            differenceOfGaussians(source, source, radius);
+            EXPECT_EQ(std::memcmp(source.pixels, expected.pixels, bytes), 0) << "in place, r " << radius;
+        }
 }
 
 TEST(FilterBlocks, FourLevelBlendEnds)

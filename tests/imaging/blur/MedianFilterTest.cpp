@@ -365,4 +365,35 @@ TEST(MedianFilterTest, BadInputDoesNothingOrClipsToTheSharedArea)
             }
     }
 }
+
+// The small windows go to OpenCV's sorting networks; the strip road they
+// replace (one strip, both edges repeated) is the reference, byte for byte,
+// on odd sizes, single pixels and lines, where the edges fill most windows.
+TEST(MedianFilterTest, SmallWindowsGiveTheStripRoadBytes)
+{
+    const struct
+    {
+        int width, height;
+    } sizes[] = { { 1, 1 }, { 1, 9 }, { 13, 1 }, { 2, 2 }, { 3, 5 }, { 17, 11 }, { 33, 4 }, { 250, 37 } };
+    unsigned seed = 3;
+    for (const auto& size : sizes)
+        for (int r : { 1, 2 })
+        {
+            SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " r " << r);
+            const auto image = noiseImage(size.width, size.height, seed++);
+            SxImageRgbaBytes ours(size.width, size.height), strip(size.width, size.height);
+            medianFilterRgba(image, ours, r);
+            medianFilterStrip(image.pixels, strip.pixels, size.width, size.height, size.width * 4, size.width * 4, r, 4,
+                              true, true);
+            EXPECT_EQ(bytesOf(ours).data, bytesOf(strip).data);
+
+            const auto mask = noiseMask(size.width, size.height, seed++);
+            SxImageAlphaByte oursMask(size.width, size.height), stripMask(size.width, size.height);
+            medianFilterAlpha(mask, oursMask, r);
+            medianFilterStrip(mask.pixels, stripMask.pixels, size.width, size.height, size.width, size.width, r, 1, true,
+                              true);
+            EXPECT_EQ(bytesOf(oursMask).data, bytesOf(stripMask).data);
+        }
+}
+
 } // namespace medianfiltertest
