@@ -77,7 +77,7 @@ namespace
         SxImageRgbaBytes destination(imageWidth, imageHeight);
         for (auto _ : state)
         {
-            boxBlur(*source, destination, 10.0f);
+            boxBlur(destination, *source, 10.0f);
             benchmark::DoNotOptimize(destination.getPixels());
         }
     }

@@ -363,12 +363,12 @@ void medianFilterInStrips(const uint8_t* source, uint8_t* destination, int width
                 });
 }
 
-void medianFilterRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int radius)
+void medianFilterRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int radius)
 {
     medianFilterRaster(source, destination, radius, 4);
 }
 
-void medianFilterAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius)
+void medianFilterAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int radius)
 {
     medianFilterRaster(source, destination, radius, 1);
 }

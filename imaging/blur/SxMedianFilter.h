@@ -25,8 +25,8 @@ constexpr int medianStripMemoryBudget = 524288;
 constexpr int medianHistogramBytes = (16 + 256) * 4;
 constexpr int medianLargestRadius = 23000;
 
-void medianFilterRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int radius);
-void medianFilterAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius);
+void medianFilterRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int radius);
+void medianFilterAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int radius);
 
 // One vertical strip of the image: its first column, its width, and whether
 // it reaches the image's left or right edge (there the edge column repeats

@@ -105,7 +105,7 @@ void unsharpMaskPlain(Raster& destination, const Raster& source, double radius, 
     const Raster& sharp = unsharpSourceFor(source, destination, copy);
     if (! sharp.isValid())
         return;
-    boxBlur(sharp, destination, 1.75f * unsharpRadiusFor(radius));
+    boxBlur(destination, sharp, 1.75f * unsharpRadiusFor(radius));
     sharpenAgainstBlur<double, false>(sharp, destination, channels, amount);
 }
 
@@ -157,8 +157,8 @@ void unsharpMaskRgbaFractional(SxImageRgbaBytes& destination, const SxImageRgbaB
         return;
 
     const auto fraction = unsharpFractionFor(radius);
-    boxBlur(sharp, ceilingBlur, fraction.whole);
-    boxBlur(sharp, destination, fraction.radius);
+    boxBlur(ceilingBlur, sharp, fraction.whole);
+    boxBlur(destination, sharp, fraction.radius);
     destination.mixWith(ceilingBlur, fraction.weight);
     sharpenAgainstBlur<float, true>(sharp, destination, 4, amount);
 }
@@ -177,8 +177,8 @@ void unsharpMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, 
         return;
 
     const auto fraction = unsharpFractionFor(radius);
-    boxBlur(sharp, ceilingBlur, fraction.whole);
-    boxBlur(sharp, destination, fraction.radius);
+    boxBlur(ceilingBlur, sharp, fraction.whole);
+    boxBlur(destination, sharp, fraction.radius);
     mixWith(destination, ceilingBlur, fraction.weight);
     sharpenAgainstBlur<float, false>(sharp, destination, 1, amount);
 }

@@ -145,7 +145,7 @@ void buildEdgeOutline(SxImageAlphaByte& source, SxImageAlphaByte& destination, f
     if (! median.isValid() || ! outline.isValid())
         return;
     const double medianRadius = std::trunc((9.0 * (double) smoothing + 3.0) * (double) scale);
-    medianFilterAlpha(source, median, (int) std::clamp(medianRadius, 0.0, (double) medianLargestRadius));
+    medianFilterAlpha(median, source, (int) std::clamp(medianRadius, 0.0, (double) medianLargestRadius));
     if (! keepPolarity)
         median.invertInRect();
 

@@ -139,7 +139,7 @@ void markDarkerThanSurroundings(SxImageAlphaByte& mask, float blurRadius)
     SxImageAlphaByte blurred(mask.width, mask.height);
     if (! blurred.isValid())
         return;
-    blurAlphaSmooth(mask, blurred, blurRadius);
+    blurAlphaSmooth(blurred, mask, blurRadius);
     const size_t count = (size_t) mask.width * (size_t) mask.height;
     for (size_t i = 0; i < count; ++i)
         mask.pixels[i] = (float) blurred.pixels[i] - flowLinesDetail::darkerBy > (float) mask.pixels[i] ? 255 : 0;

@@ -267,7 +267,7 @@ void spreadAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destination, 
     SxImageAlphaByte spread(source.width, source.height);
     if (! spread.isValid())
         return;
-    blurAlphaSmooth(source, spread, (float) radius);
+    blurAlphaSmooth(spread, source, (float) radius);
     forEachBand(spread.height, (double) spread.width * (bevel != nullptr ? 20.0 : 1.0), [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
         {

@@ -338,7 +338,7 @@ bool simplifyToRegions(SxImageAlphaByte& mask, int maximumRegions)
     {
         const SxImageAlphaByte unfiltered(copy);
         const int radius = (int) (std::max(copy.width, copy.height) * 0.0009765625 * simplifyMedianPer1024);
-        medianFilterAlpha(unfiltered, copy, radius);
+        medianFilterAlpha(copy, unfiltered, radius);
         count = countSimplifyRegions(copy, labels);
     }
     if (count < 1 || count > (size_t) maximumRegions)

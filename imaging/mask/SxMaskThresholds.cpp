@@ -50,7 +50,7 @@ namespace maskThresholdsDetail
         SxImageAlphaByte blurred(source.width, source.height);
         if (! blurred.isValid())
             return false;
-        blurAlphaSmooth(source, blurred, radius);
+        blurAlphaSmooth(blurred, source, radius);
 
         forEachBand(shared.height, shared.width, [&](int begin, int end) {
             for (int y = begin; y < end; ++y)
@@ -121,7 +121,7 @@ void thresholdAgainstLocalMeanRgba(const SxImageRgbaBytes& source, SxImageRgbaBy
     SxImageRgbaBytes blurred(source.width, source.height);
     if (! blurred.isValid())
         return;
-    blurRgbaSmooth(source, blurred, radius);
+    blurRgbaSmooth(blurred, source, radius);
 
     const float margin = localMeanMargin(tolerance);
     forEachBand(shared.height, shared.width * 4.0, [&](int begin, int end) {

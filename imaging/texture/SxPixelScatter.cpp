@@ -146,6 +146,6 @@ bool applyCanvasTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& dest
     // Limited while still a float, so that the conversion to int is defined.
     const float radius = std::min(strength * 0.5f + 1.0f, (float) medianLargestRadius);
     const SxImageRgbaBytes displaced(destination);
-    medianFilterRgba(displaced, destination, (int) radius);
+    medianFilterRgba(destination, displaced, (int) radius);
     return true;
 }

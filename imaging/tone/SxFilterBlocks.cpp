@@ -196,7 +196,7 @@ void applySoftGlow(SxImageRgbaBytes& image, uint32_t tint, float tintStrength, f
     std::unique_ptr<SxImageRgbaBytes> sharp(image.clone());
     if (sharp == nullptr || ! sharp->isValid())
         return;
-    boxBlur(*sharp, image, blurRadius);
+    boxBlur(image, *sharp, blurRadius);
     // The soft-light rule leaves its result in the sharp image it reads.
     blendWithBlurAndTint(*sharp, image, 1.0f - glowAmount, tint, tintStrength);
     image.copyPixelsFrom(*sharp);

@@ -210,11 +210,11 @@ bool toneShadowsHighlights(SxImageRgbaBytes& destination, const SxImageRgbaBytes
     destination.copyPixelsFrom(source);
 
     toneFillLightnessMask(source, lightness);
-    blurAlphaSmoother(lightness, blurredLightness, toneScaledRadius(source, 142.0f));
+    blurAlphaSmoother(blurredLightness, lightness, toneScaledRadius(source, 142.0f));
     SxImageAlphaByte inverted(lightness);
     inverted.invertInRect();
-    blurAlphaSmoother(inverted, overlay, toneScaledRadius(source, 12.0f));
-    blurAlphaSmoother(overlay, weight, toneScaledRadius(source, 2.0f));
+    blurAlphaSmoother(overlay, inverted, toneScaledRadius(source, 12.0f));
+    blurAlphaSmoother(weight, overlay, toneScaledRadius(source, 2.0f));
     weight.invertInRect();
 
     toneEveryPixel(destination, [&](uint32_t pixel, size_t at) {
@@ -236,7 +236,7 @@ bool toneHighlights(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
     destination.copyPixelsFrom(source);
 
     toneFillLightnessMask(source, lightness);
-    blurAlphaSmoother(lightness, blurredLightness, toneScaledRadius(source, 142.0f));
+    blurAlphaSmoother(blurredLightness, lightness, toneScaledRadius(source, 142.0f));
     toneEveryPixel(destination, [&](uint32_t pixel, size_t at) {
         return toneHighlightsPixel(pixel, toneMaskAt(lightness, at), toneMaskAt(blurredLightness, at), 1.0f,
                                    saturation);
@@ -256,7 +256,7 @@ bool overlayShadows(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
 
     toneFillLightnessMask(source, inverted);
     inverted.invertInRect();
-    blurAlphaSmooth(inverted, weight, toneScaledRadius(source, 17.0f));
+    blurAlphaSmooth(weight, inverted, toneScaledRadius(source, 17.0f));
     weight.invertInRect();
     toneEveryPixel(destination, [&](uint32_t pixel, size_t at) {
         return overlayShadowsPixel(pixel, toneMaskAt(inverted, at), toneMaskAt(weight, at), strength);

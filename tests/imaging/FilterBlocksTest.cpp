@@ -79,7 +79,7 @@ TEST(HistogramMedian, EqualsANaiveClampedMedianBordersIncluded)
     {
         auto source = noiseImage(c.w, c.h, (unsigned) (c.w * 31 + c.h));
         SxImageRgbaBytes destination(c.w, c.h);
-        medianFilterHistogram(*source, destination, c.radius);
+        medianFilterHistogram(destination, *source, c.radius);
         EXPECT_EQ(bytesOf(destination), naiveMedian(*source, (int) std::round(c.radius))) << c.radius;
 
         medianFilterHistogram(*source, *source, c.radius);
@@ -95,7 +95,7 @@ TEST(HistogramMedian, SmallImagesAndZeroRadiusCopy)
     {
         auto source = noiseImage(w, h, 5);
         SxImageRgbaBytes destination(w, h);
-        medianFilterHistogram(*source, destination, r);
+        medianFilterHistogram(destination, *source, r);
         EXPECT_EQ(bytesOf(destination), bytesOf(*source)) << w << "x" << h << " r " << r;
     }
 }
@@ -109,13 +109,13 @@ TEST(HistogramMedian, RefusesMismatchedSizesAndBadRadii)
     {
         auto destination = noiseImage(20, 20, 9);
         const auto before = bytesOf(*destination);
-        EXPECT_FALSE(medianFilterHistogram(*source, *destination, r));
+        EXPECT_FALSE(medianFilterHistogram(*destination, *source, r));
         EXPECT_EQ(bytesOf(*destination), before);
         EXPECT_EQ(sxTakeOperationError(), "median refused: radius " + juce::String(r));
     }
     auto other = noiseImage(20, 21, 9);
     const auto before = bytesOf(*other);
-    EXPECT_FALSE(medianFilterHistogram(*source, *other, 2.0f));
+    EXPECT_FALSE(medianFilterHistogram(*other, *source, 2.0f));
     EXPECT_EQ(bytesOf(*other), before);
     EXPECT_EQ(sxTakeOperationError(), "median refused: destination 20 x 21 for a source of 20 x 20");
     SxImageRgbaBytes none(0, 0);
@@ -123,7 +123,7 @@ TEST(HistogramMedian, RefusesMismatchedSizesAndBadRadii)
     EXPECT_EQ(sxTakeOperationError(), "median refused: the image has no pixels");
 
     SxImageRgbaBytes destination(20, 20);
-    EXPECT_TRUE(medianFilterHistogram(*source, destination, 2.0f));
+    EXPECT_TRUE(medianFilterHistogram(destination, *source, 2.0f));
     EXPECT_TRUE(sxTakeOperationError().isEmpty());
 }
 
@@ -134,9 +134,9 @@ TEST(HistogramMedian, RowBandsGiveTheResultOfOneThread)
     SxImageRgbaBytes single(300, 260), split(300, 260);
     const int threads = cv::getNumThreads();
     cv::setNumThreads(1);
-    medianFilterHistogram(*source, single, 3.0f);
+    medianFilterHistogram(single, *source, 3.0f);
     cv::setNumThreads(std::max(threads, 4));
-    medianFilterHistogram(*source, split, 3.0f);
+    medianFilterHistogram(split, *source, 3.0f);
     cv::setNumThreads(threads);
     EXPECT_TRUE(bytesOf(single) == bytesOf(split));
 }

@@ -84,7 +84,7 @@ TEST(EdgeOutline, PolarityChangesOnlyTheSourceAndDarkFillPushesTowardWhite)
     invertedBack->invertInRect();
     EXPECT_TRUE(sameMask(*invertedBack, *keptSource));
     SxImageAlphaByte median(80, 60);
-    medianFilterAlpha(*original, median, 5); // trunc((9 x 0.3 + 3) x 1)
+    medianFilterAlpha(median, *original, 5); // trunc((9 x 0.3 + 3) x 1)
     EXPECT_TRUE(sameMask(*keptSource, median)) << "the source becomes its median";
     EXPECT_FALSE(sameMask(median, *original));
 

@@ -224,7 +224,7 @@ TEST(MaskGrow, SpreadHardensWhateverTheBlurReaches)
     auto dot = filledMask(31, 31, 0);
     dot->getRowPointer(15)[15] = 255;
     SxImageAlphaByte blurred(31, 31), spread(31, 31);
-    blurAlphaSmooth(*dot, blurred, 3.0f);
+    blurAlphaSmooth(blurred, *dot, 3.0f);
     spreadAlpha(*dot, spread, 3);
     EXPECT_EQ(spread.getValue(15, 15), 255);
     EXPECT_EQ(spread.getValue(0, 0), 0);

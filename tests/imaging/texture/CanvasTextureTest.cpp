@@ -94,7 +94,7 @@ TEST_F(CanvasTextureArchiveTest, DisplacesByTheArchivedCanvasThenTakesTheMedian)
         SxImageRgbaBytes displaced(41, 29);
         ASSERT_TRUE(displaceByTexture(source, displaced, texture, strength * 0.15f + 2.0f, strength * 0.75f));
         SxImageRgbaBytes expected(41, 29);
-        medianFilterRgba(displaced, expected, (int) (strength * 0.5f + 1.0f));
+        medianFilterRgba(expected, displaced, (int) (strength * 0.5f + 1.0f));
 
         SxImageRgbaBytes destination(41, 29);
         EXPECT_TRUE(applyCanvasTexture(source, destination, strength)) << strength;
