@@ -179,14 +179,14 @@ namespace
             return made;
         }();
         cv::Mat peer;
-        compareWithPeer(state, [&] { toLabFloat(blurPhoto(), lab); }, [&] { cv::cvtColor(rgb, peer, cv::COLOR_RGB2Lab); });
+        compareWithPeer(state, [&] { toLabFloat(lab, blurPhoto()); }, [&] { cv::cvtColor(rgb, peer, cv::COLOR_RGB2Lab); });
     }
     BENCHMARK(ToLabFloat)->Unit(benchmark::kMillisecond)->Iterations(2);
 
     void LabFloatToRgba(benchmark::State& state)
     {
         static SxImageRgbaFloat lab(blurImageWidth, blurImageHeight);
-        toLabFloat(blurPhoto(), lab);
+        toLabFloat(lab, blurPhoto());
         SxImageRgbaBytes out(blurImageWidth, blurImageHeight);
         compareWithPeer(state, [&] { labFloatToRgba(out, lab); }, nullptr);
     }

@@ -276,7 +276,7 @@ namespace
         double seconds = 0.0;
         for (auto _ : state)
         {
-            seconds += bench::secondsOf([&] { selectByLabDistance(photo, mask, colours, 12.0f); });
+            seconds += bench::secondsOf([&] { selectByLabDistance(mask, photo, colours, 12.0f); });
             benchmark::ClobberMemory();
         }
         bench::useThreads(0);

@@ -111,7 +111,7 @@ void saliencyMapRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destinati
     SxImageRgbaBytes lab(source.width, source.height);
     if (! lab.isValid())
         return;
-    toLabBytes(source, lab);
+    toLabBytes(lab, source);
 
     const size_t count = (size_t) source.width * (size_t) source.height;
     std::array<uint64_t, 3> sums {};
