@@ -254,7 +254,7 @@ namespace
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += bench::secondsOf([&] { thresholdAgainstLocalMean(source, ours, 7.0f, 0.5f); });
+            oursSeconds += bench::secondsOf([&] { thresholdAgainstLocalMean(ours, source, 7.0f, 0.5f); });
             peerSeconds += bench::secondsOf([&] {
                 cv::adaptiveThreshold(input, peer, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 15, 6.375);
             });

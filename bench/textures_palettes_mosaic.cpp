@@ -234,7 +234,7 @@ namespace
         {
             SxImageAlphaByte selection(size.width, size.height);
             ours += bench::millisecondsOf(
-                [&] { floodFillSelection(image, selection, SxPoint(1, 1), tolerance, tolerance, tolerance, tolerance); });
+                [&] { floodFillSelection(selection, image, SxPoint(1, 1), tolerance, tolerance, tolerance, tolerance); });
             cv::Mat mask = cv::Mat::zeros(size.height + 2, size.width + 2, CV_8UC1);
             peer += bench::millisecondsOf([&] {
                 cv::floodFill(bgr, mask, cv::Point(1, 1), cv::Scalar(), nullptr,

@@ -92,7 +92,7 @@ namespace edgeOutlineDetail
     }
 }
 
-void sobelEdgesTo(const SxImageAlphaByte& mask, SxImageAlphaByte& destination)
+void sobelEdgesTo(SxImageAlphaByte& destination, const SxImageAlphaByte& mask)
 {
     if (! mask.isValid() || ! destination.isValid())
         return;
@@ -101,7 +101,7 @@ void sobelEdgesTo(const SxImageAlphaByte& mask, SxImageAlphaByte& destination)
         destination.copyPixelsFrom(edges);
 }
 
-void sobelEdgesRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination)
+void sobelEdgesRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source)
 {
     if (! source.isValid() || ! destination.isValid())
         return;
@@ -118,7 +118,7 @@ void sobelEdgesRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destinatio
     }
 }
 
-void buildEdgeOutline(SxImageAlphaByte& source, SxImageAlphaByte& destination, float gain, float smoothing,
+void buildEdgeOutline(SxImageAlphaByte& destination, SxImageAlphaByte& source, float gain, float smoothing,
                       float darkFill, bool keepPolarity, float scale)
 {
     using namespace edgeOutlineDetail;
@@ -176,11 +176,11 @@ void buildEdgeOutlineAtWorkingSize(SxImageAlphaByte& mask, float gain, float smo
     SxImageAlphaByte outline(*working);
     if (! outline.isValid())
         return;
-    buildEdgeOutline(*working, outline, gain, 1.0f - 0.85f * smoothing, 0.0f, true, workingScale(*working, n));
+    buildEdgeOutline(outline, *working, gain, 1.0f - 0.85f * smoothing, 0.0f, true, workingScale(*working, n));
     drawOver(mask, outline, 4);
 }
 
-void edgeSketchMask(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float gain, float workingSize)
+void edgeSketchMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float gain, float workingSize)
 {
     using namespace edgeOutlineDetail;
     if (! source.isValid() || ! destination.isValid() || ! usableWorkingSize(workingSize) || ! std::isfinite(gain))

@@ -163,7 +163,7 @@ void fillRegionLabel(const SxImageAlphaByte& mask, RegionLabelMap& labels, int t
         [&](int x, int y) { labels.at(x, y) = label; });
 }
 
-void fillRegionGraded(const SxImageAlphaByte& mask, SxImageAlphaByte& destination, int threshold, SxRect& bounds,
+void fillRegionGraded(SxImageAlphaByte& destination, const SxImageAlphaByte& mask, int threshold, SxRect& bounds,
                       int seedX, int seedY)
 {
     const int width = std::min(mask.width, destination.width);
@@ -227,7 +227,7 @@ bool findRegions(const SxImageAlphaByte& mask, RegionLabelMap* labels, std::vect
     return true;
 }
 
-bool floodFillSelection(const SxImageRgbaBytes& image, SxImageAlphaByte& selection, const SxPoint& seed,
+bool floodFillSelection(SxImageAlphaByte& selection, const SxImageRgbaBytes& image, const SxPoint& seed,
                         float redTolerance, float greenTolerance, float blueTolerance, float alphaTolerance)
 {
     if (!isUsableTolerance(redTolerance) || !isUsableTolerance(greenTolerance) || !isUsableTolerance(blueTolerance)

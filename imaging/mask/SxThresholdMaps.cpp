@@ -104,7 +104,7 @@ void thresholdAlphaOtsu(SxImageAlphaByte& mask)
     cv::threshold(pixels, pixels, level, 255, cv::THRESH_BINARY_INV);
 }
 
-void saliencyMapRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float blurRadius)
+void saliencyMapRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float blurRadius)
 {
     if (std::isnan(blurRadius) || ! source.isValid() || ! destination.isValid())
         return;

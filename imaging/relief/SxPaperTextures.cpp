@@ -83,7 +83,7 @@ void pencilLineMask(const SxImageAlphaByte& source, SxImageAlphaByte& destinatio
     SxImageAlphaByte lines(destination.width, destination.height);
     if (! lines.isValid())
         return;
-    divideByBlur(source, lines, radius, 0.65f * darkness + 0.35f);
+    divideByBlur(lines, source, radius, 0.65f * darkness + 0.35f);
     lines.invertInRect();
     adjustBrightnessContrast(lines, lines, 0.4f, 0.985f);
     if (softening > 0.0f)
@@ -227,7 +227,7 @@ void paintedEdgeOutline(SxImageRgbaBytes& image, SxImageAlphaByte& outMask, cons
     outMask.setFromGrey(working);
     if (! grey.isValid() || ! outMask.isValid())
         return;
-    buildEdgeOutline(grey, outMask, edgeGain * 0.45f + 0.1f, (1.0f - detail) * 0.9f + 0.1f, 0.0f, true,
+    buildEdgeOutline(outMask, grey, edgeGain * 0.45f + 0.1f, (1.0f - detail) * 0.9f + 0.1f, 0.0f, true,
                      workingScale);
     if (! outMask.resize(image.width, image.height, SxResampleMode::bilinear))
         return;

@@ -438,7 +438,7 @@ void edgeSegmentStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, in
     if (! outline.isValid() || ! grey.isValid())
         return;
     const float scale = (float) std::max(image.width, image.height) / edgeSegmentScaleSide;
-    buildEdgeOutline(grey, outline, edgeSegmentGain, edgeSmoothing, 0.0f, true, scale);
+    buildEdgeOutline(outline, grey, edgeSegmentGain, edgeSmoothing, 0.0f, true, scale);
     std::vector<SxSegment> segments;
     findLineSegments(outline, segments, segmentMinLength, segmentMaxLength, segmentGridStep, segmentNeighbourStep);
     strokesFromLinkedSegments(image, segments, strokes, density, seed, brush.diameter);

@@ -247,7 +247,7 @@ TEST(SxPaperTextures, PencilLineMasks)
 
     // Softening 0: divide by the blur, invert, adjust; nothing more.
     SxImageAlphaByte expected(48, 36);
-    divideByBlur(grey, expected, 4.0f, 0.65f * 0.5f + 0.35f);
+    divideByBlur(expected, grey, 4.0f, 0.65f * 0.5f + 0.35f);
     expected.invertInRect();
     adjustBrightnessContrast(expected, expected, 0.4f, 0.985f);
     SxImageAlphaByte lines(48, 36);
