@@ -58,7 +58,7 @@ void displacePointTowardCentre(float& x, float& y, const SxPoint& centre, const 
     y = v;
 }
 
-void perspectiveDisplaceBand(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, const FloatPlane& heights,
+void perspectiveDisplaceBand(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const FloatPlane& heights,
                              const SxMaterial& material, const SxPoint& centre, const SxRect& rect)
 {
     if (! heights.isValid() || ! source.isValid() || ! destination.isValid())
@@ -97,7 +97,7 @@ void perspectiveDisplace(SxImageRgbaBytes& image, const FloatPlane& heights, con
         [&](const SxRowBand& rows) -> std::unique_ptr<juce::Thread> {
             return std::make_unique<HeightDisplaceThread>(source, image, heights, material, centre, bandRect(rows));
         },
-        [&](const SxRowBand& rows) { perspectiveDisplaceBand(source, image, heights, material, centre, bandRect(rows)); });
+        [&](const SxRowBand& rows) { perspectiveDisplaceBand(image, source, heights, material, centre, bandRect(rows)); });
 }
 
 void displaceImageByHeight(SxImageRgbaBytes& image, const FloatPlane& heights, const SxMaterial& material)

@@ -74,7 +74,7 @@ namespace
     }
 }
 
-void pencilLineMask(const SxImageAlphaByte& source, SxImageAlphaByte& destination, const SxImageAlphaByte* limit,
+void pencilLineMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, const SxImageAlphaByte* limit,
                     float radius, float darkness, float softening)
 {
     if (! source.isValid() || ! destination.isValid() || ! isUsablePaperAmount(radius) || ! isUsablePaperAmount(darkness)
@@ -93,17 +93,17 @@ void pencilLineMask(const SxImageAlphaByte& source, SxImageAlphaByte& destinatio
     destination.copyPixelsFrom(lines);
 }
 
-void pencilLineMaskFromImage(const SxImageRgbaBytes& image, SxImageAlphaByte& destination,
+void pencilLineMaskFromImage(SxImageAlphaByte& destination, const SxImageRgbaBytes& image,
                              const SxImageAlphaByte* limit, float radius, float darkness, float softening)
 {
     if (! image.isValid())
         return;
     SxImageAlphaByte grey;
     grey.setFromGrey(image);
-    pencilLineMask(grey, destination, limit, radius, darkness, softening);
+    pencilLineMask(destination, grey, limit, radius, darkness, softening);
 }
 
-void pencilLineImage(const SxImageRgbaBytes& image, SxImageRgbaBytes& destination, const SxImageAlphaByte* limit,
+void pencilLineImage(SxImageRgbaBytes& destination, const SxImageRgbaBytes& image, const SxImageAlphaByte* limit,
                      float radius, float darkness, float softening)
 {
     if (! image.isValid() || ! destination.isValid())
@@ -111,7 +111,7 @@ void pencilLineImage(const SxImageRgbaBytes& image, SxImageRgbaBytes& destinatio
     SxImageAlphaByte lines(image.width, image.height);
     if (! lines.isValid())
         return;
-    pencilLineMaskFromImage(image, lines, limit, radius, darkness, softening);
+    pencilLineMaskFromImage(lines, image, limit, radius, darkness, softening);
     setGreyFromAlpha(destination, lines);
 }
 
