@@ -68,7 +68,7 @@ namespace SxSeedsPosteriseDetail
 }
 
 
-void seedsPosterise(const SxImageRgbaBytes& source, const SxLabConversion& toLab, SxOwned<SxImageRgbaBytes>& output,
+void seedsPosterise(SxOwned<SxImageRgbaBytes>& output, const SxLabConversion& toLab, const SxImageRgbaBytes& source,
                     float width, float height, SxPackedPalette& palette, int superpixels, int colours)
 {
     output.reset();
