@@ -85,8 +85,8 @@ namespace
         double small = 0.0, large = 0.0;
         for (auto _ : state)
         {
-            small += bench::secondsOf([&] { pencilSketchRgba(photo, out, 2.0f, 0.8f, 0.25f); });
-            large += bench::secondsOf([&] { pencilSketchRgba(photo, out, 50.0f, 0.8f, 0.25f); });
+            small += bench::secondsOf([&] { pencilSketchRgba(out, photo, 2.0f, 0.8f, 0.25f); });
+            large += bench::secondsOf([&] { pencilSketchRgba(out, photo, 50.0f, 0.8f, 0.25f); });
             benchmark::ClobberMemory();
         }
         bench::useThreads(0);

@@ -408,7 +408,7 @@ void sketchSegmentStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, 
     if (! image.isValid() || density <= 0 || ! isUsableBrushDiameter(brush.diameter))
         return;
     SxImageRgbaBytes sketch(image);
-    if (! sketch.isValid() || ! pencilSketchRgba(image, sketch, sketchSize, 1.0f, sketchSegmentSketchShare))
+    if (! sketch.isValid() || ! pencilSketchRgba(sketch, image, sketchSize, 1.0f, sketchSegmentSketchShare))
         return;
     std::vector<SxSegment> segments;
     findLineSegments(invertedSketchMask(sketch), segments, segmentMinLength, segmentMaxLength, segmentGridStep,
@@ -421,7 +421,7 @@ void sketchSegmentStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, 
         boxBlur(overlay, 6.0f);
         blendOverlay(&overlay, &overlay, &image, nullptr);
         blendOverlay(&overlay, &overlay, &overlay, nullptr);
-        if (pencilSketchRgba(overlay, sketch, sketchSize, 1.0f, sketchSegmentSketchShare))
+        if (pencilSketchRgba(sketch, overlay, sketchSize, 1.0f, sketchSegmentSketchShare))
             findLineSegments(invertedSketchMask(sketch), segments, segmentMinLength, segmentMaxLength,
                              segmentGridStep, segmentNeighbourStep);
     }

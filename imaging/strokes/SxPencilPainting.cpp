@@ -146,7 +146,7 @@ void paintPencilStrokesFlat(SxImageRgbaBytes& image, SxStrokeList strokes, SxBru
     image.compositeOver(*canvas);
 }
 
-void applyTextureToAlpha(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination,
+void applyTextureToAlpha(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                          const SxImageAlphaByte& texture, float scale, float amount)
 {
     if (! source.isValid() || ! destination.isValid() || ! texture.isValid() || ! (scale > 0.0f)
