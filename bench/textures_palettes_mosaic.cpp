@@ -293,7 +293,7 @@ namespace
         }
         SxImageRgbaBytes destination(photo.width, photo.height);
         for (auto _ : state)
-            displaceByTexture(photo, destination, texture, 3.5f, 7.5f);
+            displaceByTexture(destination, photo, texture, 3.5f, 7.5f);
     }
     BENCHMARK(DisplaceByTexture)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
@@ -305,7 +305,7 @@ namespace
         const SxImageRgbaBytes& photo = benchPhoto((int) state.range(0));
         SxImageRgbaBytes destination(photo.width, photo.height);
         for (auto _ : state)
-            if (!applyCanvasTexture(photo, destination, 10.0f))
+            if (!applyCanvasTexture(destination, photo, 10.0f))
                 state.SkipWithError("the archive has no \"Canvas\" in \"Oil_Effect_General\"");
     }
     BENCHMARK(ApplyCanvasTexture)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

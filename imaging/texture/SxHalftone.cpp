@@ -204,7 +204,7 @@ std::vector<uint8_t> buildHalftoneThresholdMatrix(int spotIndex, int side)
     return matrix;
 }
 
-void halftoneRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float cellSize, int samples,
+void halftoneRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float cellSize, int samples,
                   int screenType, int spotIndex, int angle)
 {
     if (! source.isValid() || ! destination.isValid())
@@ -223,7 +223,7 @@ void halftoneRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination,
     });
 }
 
-void thresholdByMask(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, const SxImageAlphaByte& mask)
+void thresholdByMask(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask)
 {
     if (! source.isValid() || ! destination.isValid())
         return;

@@ -70,17 +70,17 @@ namespace
     }
 }
 
-bool diffuse(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius, int32_t seed)
+bool diffuse(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius, int32_t seed)
 {
     return diffuseRaster(source, destination, radius, seed, 4);
 }
 
-bool diffuse(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius, int32_t seed)
+bool diffuse(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius, int32_t seed)
 {
     return diffuseRaster(source, destination, radius, seed, 1);
 }
 
-bool displaceByTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& destination, const SxImageAlphaByte& texture,
+bool displaceByTexture(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourceIn, const SxImageAlphaByte& texture,
                        float textureScale, float distance)
 {
     if (!isUsableScatterSize(textureScale) || !isUsableScatterSize(distance) || !texture.isValid())
@@ -128,7 +128,7 @@ bool displaceByTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& desti
     return true;
 }
 
-bool applyCanvasTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& destination, float strength)
+bool applyCanvasTexture(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourceIn, float strength)
 {
     if (!isUsableScatterSize(strength))
         return false;
@@ -139,7 +139,7 @@ bool applyCanvasTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& dest
             destination.copyPixelsFrom(sourceIn);
         return false;
     }
-    if (!displaceByTexture(sourceIn, destination, *canvas, strength * 0.15f + 2.0f, strength * 0.75f))
+    if (!displaceByTexture(destination, sourceIn, *canvas, strength * 0.15f + 2.0f, strength * 0.75f))
         return false;
     canvas.reset();
 
