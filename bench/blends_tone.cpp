@@ -153,7 +153,7 @@ namespace
         SxImageAlphaByte out(images.mask->width, images.mask->height);
         const cv::Mat mask(images.mask->height, images.mask->width, CV_8UC1, images.mask->pixels);
         cv::Mat wide, narrow, difference;
-        bench::timeAgainstPeer(state, [&] { differenceOfGaussians(*images.mask, out, 3.0f); },
+        bench::timeAgainstPeer(state, [&] { differenceOfGaussians(out, *images.mask, 3.0f); },
                              [&] {
                                  cv::GaussianBlur(mask, wide, cv::Size(0, 0), 5.0 / 2.5);
                                  cv::GaussianBlur(mask, narrow, cv::Size(0, 0), 3.0 / 2.5);

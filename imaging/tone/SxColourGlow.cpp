@@ -37,7 +37,7 @@ namespace
     }
 }
 
-void addColourGlow(const SxImageRgbaBytes& ignored, SxImageRgbaBytes& image, uint32_t colour, float threshold,
+void addColourGlow(SxImageRgbaBytes& image, const SxImageRgbaBytes& ignored, uint32_t colour, float threshold,
                    float blurAmount, float opacity)
 {
     (void) ignored;

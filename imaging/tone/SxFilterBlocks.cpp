@@ -60,7 +60,7 @@ namespace
     }
 }
 
-void differenceOfGaussians(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius)
+void differenceOfGaussians(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius)
 {
     if (! std::isfinite(radius) || ! source.isValid() || ! destination.isValid()
         || source.width != destination.width || source.height != destination.height)

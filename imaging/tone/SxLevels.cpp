@@ -142,7 +142,7 @@ void autoLevels(SxImageRgbaBytes& image, float amount, const SxRect* rect)
     applyLevels(image, black, white, gamma, amount, rect);
 }
 
-void upperTonalMask(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, int low, int high, float softness) noexcept
+void upperTonalMask(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, int low, int high, float softness) noexcept
 {
     if (! image.isValid() || ! mask.isValid())
         return;

@@ -264,7 +264,7 @@ bool overlayShadows(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
     return true;
 }
 
-bool tonalRangeMask(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, int low, int high, float softness)
+bool tonalRangeMask(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, int low, int high, float softness)
 {
     if (! image.isValid() || ! mask.isValid() || mask.width != image.width || mask.height != image.height)
         return false;
@@ -304,9 +304,9 @@ bool toneAndBlendMidtones(SxImageRgbaBytes& destination, const SxImageRgbaBytes&
     if (! toned.isValid() || ! range.isValid())
         return false;
 
-    tonalRangeMask(toned, range, 125, 175, 55.0f);
+    tonalRangeMask(range, toned, 125, 175, 55.0f);
     blendDodgeBurn(destination, destination, toned, range, 0.45f);
-    tonalRangeMask(toned, range, 0, 75, 25.0f);
+    tonalRangeMask(range, toned, 0, 75, 25.0f);
     blendMultiplySquared(destination, destination, toned, range, 1.0f);
     return true;
 }
@@ -332,7 +332,7 @@ bool toneAndSharpen(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
     if (! sharpened.isValid())
         return false;
     unsharpMaskRgba(sharpened, sharpened, toneScaledRadius(destination, 50.0f), sharpenAmount);
-    tonalRangeMask(brightened, range, 25, 255, 25.0f);
+    tonalRangeMask(range, brightened, 25, 255, 25.0f);
     destination.compositeOverMasked(sharpened, range);
     return true;
 }

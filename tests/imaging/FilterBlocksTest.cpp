@@ -225,19 +225,19 @@ TEST(FilterBlocks, DifferenceOfGaussians)
 {
     SxImageAlphaByte black(30, 20), destination(30, 20);
     std::memset(destination.pixels, 99, 600);
-    differenceOfGaussians(black, destination, 3.0f);
+    differenceOfGaussians(destination, black, 3.0f);
     EXPECT_TRUE(std::all_of(destination.pixels, destination.pixels + 600, [](uint8_t v) { return v == 0; }));
 
     SxImageAlphaByte dot(31, 31);
     dot.pixels[15 * 31 + 15] = 255;
     SxImageAlphaByte band(31, 31);
-    differenceOfGaussians(dot, band, 2.0f);
+    differenceOfGaussians(band, dot, 2.0f);
     EXPECT_EQ(*std::max_element(band.pixels, band.pixels + 31 * 31), 255);
     EXPECT_EQ(band.pixels[15 * 31 + 15], 255);
 
     SxImageAlphaByte wrong(31, 30);
     std::memset(wrong.pixels, 5, 31 * 30);
-    differenceOfGaussians(dot, wrong, 2.0f);
+    differenceOfGaussians(wrong, dot, 2.0f);
     differenceOfGaussians(wrong, wrong, std::numeric_limits<float>::quiet_NaN());
     EXPECT_TRUE(std::all_of(wrong.pixels, wrong.pixels + 31 * 30, [](uint8_t v) { return v == 5; }));
 }
