@@ -3,7 +3,7 @@
 // and of the split-half render against one band on one thread.
 
 #include "layers/Layer.h"
-#include "imaging/blend/LayerBlendModes.h"
+#include "imaging/blend/SxBlendModes.h"
 #include "layers/SplitHalfRender.h"
 
 #include "core/SxImageRgbaBytes.h"

@@ -6,7 +6,7 @@
 #include "SxStrokeExtraction.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/blend/LayerBlendModes.h"
+#include "imaging/blend/SxBlendModes.h"
 #include "imaging/blur/SxBoxBlur.h"
 #include "imaging/mask/SxEdgeOutline.h"
 #include "imaging/maths/SxSharedRandom.h"

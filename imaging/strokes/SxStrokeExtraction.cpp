@@ -3,7 +3,7 @@
 #include "SxMaskTracing.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/blend/LayerBlendModes.h"
+#include "imaging/blend/SxBlendModes.h"
 #include "imaging/blur/SxBoxBlur.h"
 #include "imaging/maths/SxSharedRandom.h"
 #include "imaging/strokes/SxPencilSketch.h"

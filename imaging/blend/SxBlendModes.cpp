@@ -1,4 +1,4 @@
-#include "LayerBlendModes.h"
+#include "SxBlendModes.h"
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
