@@ -128,7 +128,8 @@ namespace
         BlendBenchImages& images = blendBenchImages((int) state.range(0));
         const int radius = (int) state.range(1);
         cv::Mat peer;
-        bench::timeAgainstPeer(state, [&] { medianFilterHistogram(*images.destination, *images.base, (float) radius); },
+        bench::timeAgainstPeer(state,
+                               [&] { medianFilterRgbaKeepAlpha(*images.destination, *images.base, (float) radius); },
                              [&] {
                                  // medianBlur takes 1, 3 or 4 channels of 8 bits for windows above 5.
                                  cv::Mat bgr;

@@ -126,7 +126,7 @@ namespace
         {
             twoPart.copyPixelsFrom(benchPhoto());
             onePart.copyPixelsFrom(benchPhoto());
-            twoSeconds += bench::secondsOf([&] { medianFilterTwoPart(twoPart, r); });
+            twoSeconds += bench::secondsOf([&] { medianFilterRgbaTwoPart(twoPart, r); });
             oneSeconds += bench::secondsOf([&] { medianFilterRgba(onePart, onePart, r); });
             benchmark::ClobberMemory();
         }

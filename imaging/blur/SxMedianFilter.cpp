@@ -373,12 +373,12 @@ void medianFilterAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& so
     medianFilterRaster(source, destination, radius, 1);
 }
 
-void medianFilterTwoPart(SxImageRgbaBytes& image, int radius)
+void medianFilterRgbaTwoPart(SxImageRgbaBytes& image, int radius)
 {
     medianFilterInTwoParts<SxImageRgbaBytes, MedianFilterColorThread>(image, radius, 4);
 }
 
-void medianFilterTwoPart(SxImageAlphaByte& mask, int radius)
+void medianFilterAlphaTwoPart(SxImageAlphaByte& mask, int radius)
 {
     medianFilterInTwoParts<SxImageAlphaByte, MedianFilterAlphaThread>(mask, radius, 1);
 }

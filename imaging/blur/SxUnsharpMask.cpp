@@ -132,11 +132,6 @@ void unsharpMaskRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sour
     unsharpMaskPlain(destination, source, radius, amount, 4);
 }
 
-void applyUnsharpMaskRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, double radius, double amount)
-{
-    unsharpMaskRgba(destination, source, radius, amount);
-}
-
 void unsharpMaskAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& source, double radius, double amount)
 {
     unsharpMaskPlain(destination, source, radius, amount, 1);
@@ -163,12 +158,13 @@ void unsharpMaskRgbaFractional(SxImageRgbaBytes& destination, const SxImageRgbaB
     sharpenAgainstBlur<float, true>(sharp, destination, 4, amount);
 }
 
-void unsharpMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float amount, float radius)
+void unsharpMaskAlphaFractional(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float amount,
+                                float radius)
 {
     if (! source.isValid() || ! destination.isValid() || ! std::isfinite(amount))
         return;
     if (runAtSourceSize(destination, source,
-                        [&](auto& scratch) { unsharpMask(scratch, source, amount, radius); }))
+                        [&](auto& scratch) { unsharpMaskAlphaFractional(scratch, source, amount, radius); }))
         return;
     std::unique_ptr<SxImageAlphaByte> copy;
     const SxImageAlphaByte& sharp = unsharpSourceFor(source, destination, copy);

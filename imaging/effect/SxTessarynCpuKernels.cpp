@@ -406,7 +406,7 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
 bool applyUnsharpMaskChannelCpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB)
 {
     using namespace tessarynCpuKernels;
-    const juce::String refusal = channelUnsharpMaskRefusal(radius, amountL, amountA, amountB);
+    const juce::String refusal = unsharpMaskChannelRefusal(radius, amountL, amountA, amountB);
     if (refusal.isNotEmpty())
         return sxRefuse(refusal);
     const float amounts[3] = { amountL, amountA, amountB };

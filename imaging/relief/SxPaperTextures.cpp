@@ -165,7 +165,7 @@ void embossGouacheTexture(SxImageRgbaBytes& image, int32_t seed, float depth, fl
     if (! detail.isValid())
         return;
     detail.invertInRect();
-    unsharpMask(detail, detail, 2.2f, (float) std::max(image.width, image.height) / 1024.0f * 0.8f);
+    unsharpMaskAlphaFractional(detail, detail, 2.2f, (float) std::max(image.width, image.height) / 1024.0f * 0.8f);
 
     PaperOwnedMask paint = mixedArchiveTextures(group, SxPaperTextureNames::gouachePrefix, seed, image.width,
                                            image.height, textureScale);

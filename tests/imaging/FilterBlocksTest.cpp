@@ -79,10 +79,10 @@ TEST(HistogramMedian, EqualsANaiveClampedMedianBordersIncluded)
     {
         auto source = noiseImage(c.w, c.h, (unsigned) (c.w * 31 + c.h));
         SxImageRgbaBytes destination(c.w, c.h);
-        medianFilterHistogram(destination, *source, c.radius);
+        medianFilterRgbaKeepAlpha(destination, *source, c.radius);
         EXPECT_EQ(bytesOf(destination), naiveMedian(*source, (int) std::round(c.radius))) << c.radius;
 
-        medianFilterHistogram(*source, *source, c.radius);
+        medianFilterRgbaKeepAlpha(*source, *source, c.radius);
         EXPECT_EQ(bytesOf(*source), bytesOf(destination)) << "in place, radius " << c.radius;
     }
 }
@@ -95,7 +95,7 @@ TEST(HistogramMedian, SmallImagesAndZeroRadiusCopy)
     {
         auto source = noiseImage(w, h, 5);
         SxImageRgbaBytes destination(w, h);
-        medianFilterHistogram(destination, *source, r);
+        medianFilterRgbaKeepAlpha(destination, *source, r);
         EXPECT_EQ(bytesOf(destination), bytesOf(*source)) << w << "x" << h << " r " << r;
     }
 }
@@ -109,21 +109,21 @@ TEST(HistogramMedian, RefusesMismatchedSizesAndBadRadii)
     {
         auto destination = noiseImage(20, 20, 9);
         const auto before = bytesOf(*destination);
-        EXPECT_FALSE(medianFilterHistogram(*destination, *source, r));
+        EXPECT_FALSE(medianFilterRgbaKeepAlpha(*destination, *source, r));
         EXPECT_EQ(bytesOf(*destination), before);
         EXPECT_EQ(sxTakeOperationError(), "median refused: radius " + juce::String(r));
     }
     auto other = noiseImage(20, 21, 9);
     const auto before = bytesOf(*other);
-    EXPECT_FALSE(medianFilterHistogram(*other, *source, 2.0f));
+    EXPECT_FALSE(medianFilterRgbaKeepAlpha(*other, *source, 2.0f));
     EXPECT_EQ(bytesOf(*other), before);
     EXPECT_EQ(sxTakeOperationError(), "median refused: destination 20 x 21 for a source of 20 x 20");
     SxImageRgbaBytes none(0, 0);
-    EXPECT_FALSE(medianFilterHistogram(none, none, 2.0f));
+    EXPECT_FALSE(medianFilterRgbaKeepAlpha(none, none, 2.0f));
     EXPECT_EQ(sxTakeOperationError(), "median refused: the image has no pixels");
 
     SxImageRgbaBytes destination(20, 20);
-    EXPECT_TRUE(medianFilterHistogram(destination, *source, 2.0f));
+    EXPECT_TRUE(medianFilterRgbaKeepAlpha(destination, *source, 2.0f));
     EXPECT_TRUE(sxTakeOperationError().isEmpty());
 }
 
@@ -134,9 +134,9 @@ TEST(HistogramMedian, RowBandsGiveTheResultOfOneThread)
     SxImageRgbaBytes single(300, 260), split(300, 260);
     const int threads = cv::getNumThreads();
     cv::setNumThreads(1);
-    medianFilterHistogram(single, *source, 3.0f);
+    medianFilterRgbaKeepAlpha(single, *source, 3.0f);
     cv::setNumThreads(std::max(threads, 4));
-    medianFilterHistogram(split, *source, 3.0f);
+    medianFilterRgbaKeepAlpha(split, *source, 3.0f);
     cv::setNumThreads(threads);
     EXPECT_TRUE(bytesOf(single) == bytesOf(split));
 }

@@ -287,12 +287,12 @@ TEST(MedianFilterTest, TwoPartFormMatchesTheOnePartMedianOnEveryRow)
                      + std::to_string(c.radius));
         auto image = noiseImage(c.width, c.height, c.height * 3 + c.radius);
         const auto expected = referenceMedian(bytesOf(image), c.radius);
-        medianFilterTwoPart(image, c.radius);
+        medianFilterRgbaTwoPart(image, c.radius);
         EXPECT_EQ(bytesOf(image).data, expected.data);
 
         auto mask = noiseMask(c.width, c.height, c.height * 7 + c.radius);
         const auto expectedMask = referenceMedian(bytesOf(mask), c.radius);
-        medianFilterTwoPart(mask, c.radius);
+        medianFilterAlphaTwoPart(mask, c.radius);
         EXPECT_EQ(bytesOf(mask).data, expectedMask.data);
 
         if (c.height == 60 && c.radius == 25)
@@ -335,9 +335,9 @@ TEST(MedianFilterTest, BadInputDoesNothingOrClipsToTheSharedArea)
     medianFilterRgba(image, empty, 2);
     EXPECT_EQ(bytesOf(image).data, before.data);
     medianFilterRgba(empty, image, 2);
-    medianFilterTwoPart(empty, 2);
+    medianFilterRgbaTwoPart(empty, 2);
     SxImageAlphaByte emptyMask;
-    medianFilterTwoPart(emptyMask, 3);
+    medianFilterAlphaTwoPart(emptyMask, 3);
     medianFilterInStrips(nullptr, nullptr, 10, 10, 10, 10, 1, 1, medianStripMemoryBudget);
 
     // A negative radius copies.

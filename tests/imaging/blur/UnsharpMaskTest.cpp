@@ -78,7 +78,7 @@ TEST(UnsharpMaskTest, AmountZeroCopiesAndAConstantImageStays)
         EXPECT_EQ(bytes(out), bytes(flat)) << amount;
         EXPECT_EQ(bytes(outMask), bytes(flatMask)) << amount;
         unsharpMaskRgbaFractional(out, flat, (float) amount, 2.5f);
-        unsharpMask(outMask, flatMask, (float) amount, 2.5f);
+        unsharpMaskAlphaFractional(outMask, flatMask, (float) amount, 2.5f);
         EXPECT_EQ(bytes(out), bytes(flat)) << amount;
         EXPECT_EQ(bytes(outMask), bytes(flatMask)) << amount;
     }
@@ -94,9 +94,6 @@ TEST(UnsharpMaskTest, SharpensEveryByteAgainstTheBoxBlurOfOnePointSevenFiveTimes
     SxImageRgbaBytes out(40, 23);
     unsharpMaskRgba(out, image, 2.0, 1.0);
     EXPECT_EQ(bytes(out), expected);
-    SxImageRgbaBytes viaOtherName(40, 23);
-    applyUnsharpMaskRgba(viaOtherName, image, 2.0, 1.0);
-    EXPECT_EQ(bytes(viaOtherName), expected);
     auto inPlace = seededImage(40, 23, 21);
     unsharpMaskRgba(inPlace, inPlace, 2.0, 1.0);
     EXPECT_EQ(bytes(inPlace), expected);
@@ -164,7 +161,7 @@ TEST(UnsharpMaskTest, FractionalFormsMixTheBlursOfTheNeighbouringWholeRadii)
     SxImageAlphaByte maskBlur(28, 36);
     boxBlur(maskBlur, mask, 3.0f);
     SxImageAlphaByte maskOut(28, 36);
-    unsharpMask(maskOut, mask, 1.5f, 3.0f);
+    unsharpMaskAlphaFractional(maskOut, mask, 1.5f, 3.0f);
     for (size_t i = 0; i < (size_t) 28 * 36; ++i)
     {
         const float s = mask.pixels[i];
@@ -218,7 +215,7 @@ TEST(UnsharpMaskTest, BadInputChangesNothingAndOtherSizesGetTheSharedArea)
         }
 
     SxImageAlphaByte maskOut(4, 4), emptyMask;
-    unsharpMask(maskOut, emptyMask, 1.0f, 2.0f);
+    unsharpMaskAlphaFractional(maskOut, emptyMask, 1.0f, 2.0f);
     unsharpMaskAlpha(emptyMask, maskOut, 1.0, 1.0);
 }
 } // namespace unsharpmasktest
