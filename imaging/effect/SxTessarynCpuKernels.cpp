@@ -383,7 +383,7 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
             if (! working.isValid())
                 throw std::bad_alloc();
             working.drawScaled(image, SxRect::forImage(image.width, image.height),
-                               SxRect::forImage(plan.workingWidth, plan.workingHeight), 1);
+                               SxRect::forImage(plan.workingWidth, plan.workingHeight), SxRgbaResample::bilinear);
             colour = wrap(working).clone();
         }
         else
@@ -396,7 +396,7 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
         blurTensorImage(tensors, plan.tensorSpread, plan.tensorRuns, scratch);
         computeOrientationImage(tensors, colour);
 
-        if (plan.resizes && ! image.resize(plan.workingWidth, plan.workingHeight, 50))
+        if (plan.resizes && ! image.resize(plan.workingWidth, plan.workingHeight, SxRgbaResample::blank))
             throw std::bad_alloc();
         colour.copyTo(wrap(image));
         return true;

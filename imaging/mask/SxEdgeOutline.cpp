@@ -79,7 +79,7 @@ namespace edgeOutlineDetail
         return (float) std::max(working.width, working.height) / (0.93f * (float) n);
     }
 
-    void drawOver(SxImageAlphaByte& target, const SxImageAlphaByte& working, int mode)
+    void drawOver(SxImageAlphaByte& target, const SxImageAlphaByte& working, SxMaskResample mode)
     {
         SxRect from = SxRect::forImage(working.width, working.height);
         SxRect to = SxRect::forImage(target.width, target.height);
@@ -170,14 +170,14 @@ void buildEdgeOutlineAtWorkingSize(SxImageAlphaByte& mask, float gain, float smo
     if (! mask.isValid() || ! usableWorkingSize(workingSize))
         return;
     const int n = (int) workingSize;
-    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(mask, n, 4);
+    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(mask, n, SxMaskResample::automatic);
     if (working == nullptr)
         return;
     SxImageAlphaByte outline(*working);
     if (! outline.isValid())
         return;
     buildEdgeOutline(outline, *working, gain, 1.0f - 0.85f * smoothing, 0.0f, true, workingScale(*working, n));
-    drawOver(mask, outline, 4);
+    drawOver(mask, outline, SxMaskResample::automatic);
 }
 
 void edgeSketchMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float gain, float workingSize)
@@ -186,7 +186,7 @@ void edgeSketchMask(SxImageAlphaByte& destination, const SxImageAlphaByte& sourc
     if (! source.isValid() || ! destination.isValid() || ! usableWorkingSize(workingSize) || ! std::isfinite(gain))
         return;
     const int n = (int) workingSize;
-    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(source, n, 4);
+    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(source, n, SxMaskResample::automatic);
     if (working == nullptr)
         return;
     SxImageAlphaByte edges(working->width, working->height);
@@ -194,10 +194,10 @@ void edgeSketchMask(SxImageAlphaByte& destination, const SxImageAlphaByte& sourc
         return;
     amplifyEdges(edges, gain);
     blurAlphaSmooth(edges, edges, workingScale(*working, n) * 1.5f);
-    drawOver(destination, edges, 1);
+    drawOver(destination, edges, SxMaskResample::bilinear);
 }
 
-std::unique_ptr<SxImageAlphaByte> fittedWorkingMask(const SxImageAlphaByte& mask, int n, int mode)
+std::unique_ptr<SxImageAlphaByte> fittedWorkingMask(const SxImageAlphaByte& mask, int n, SxMaskResample mode)
 {
     if (! mask.isValid() || n < 1)
         return nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxResampling.h"
+
 #include <memory>
 
 class SxImageAlphaByte;
@@ -39,4 +41,4 @@ void edgeSketchMask(SxImageAlphaByte& destination, const SxImageAlphaByte& sourc
 // A copy of the mask fitted into n x n pixels with its aspect ratio (the
 // scale k = fitted width / mask width, sides trunc(side x k), at least 1),
 // drawn with the resampling mode; null when n is below 1 or memory runs out.
-std::unique_ptr<SxImageAlphaByte> fittedWorkingMask(const SxImageAlphaByte& mask, int n, int mode);
+std::unique_ptr<SxImageAlphaByte> fittedWorkingMask(const SxImageAlphaByte& mask, int n, SxMaskResample mode);

@@ -167,7 +167,7 @@ bool flowLineMaskOnCpu(SxImageAlphaByte& mask, float lineLength, float threshold
 {
     if (! mask.isValid() || ! std::isfinite(tensorBlur))
         return false;
-    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(mask, 999, 1);
+    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(mask, 999, SxMaskResample::bilinear);
     if (working == nullptr)
         return false;
     const flowLinesDetail::FlowField field = flowLinesDetail::flowFieldOf(*working, tensorBlur);

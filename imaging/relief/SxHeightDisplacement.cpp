@@ -76,7 +76,7 @@ void perspectiveDisplaceBand(SxImageRgbaBytes& destination, const SxImageRgbaByt
         {
             float u = (float) x, v = (float) y;
             displacePointTowardCentre(u, v, centre, heights, amount);
-            source.sample(row + (size_t) x * 4, std::min(u, lastColumn), std::min(v, lastRow), SxResampleMode::bilinear);
+            source.sample(row + (size_t) x * 4, std::min(u, lastColumn), std::min(v, lastRow), SxRgbaSample::bilinear);
         }
     }
 }
@@ -117,7 +117,8 @@ void displaceImageByHeight(SxImageRgbaBytes& image, const FloatPlane& heights, c
         {
             float u = (float) x, v = (float) y;
             displacePointByHeight(u, v, heights, amount);
-            source.sample(row + (size_t) x * 4, std::clamp(u, 0.0f, lastColumn), std::clamp(v, 0.0f, lastRow), SxResampleMode::bilinear);
+            source.sample(row + (size_t) x * 4, std::clamp(u, 0.0f, lastColumn), std::clamp(v, 0.0f, lastRow),
+                          SxRgbaSample::bilinear);
         }
     }
 }

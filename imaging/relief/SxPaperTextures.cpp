@@ -29,7 +29,6 @@ namespace
     // Every emboss lights from here.
     constexpr float paperLightAzimuth = -45.0f;
     constexpr float paperLightElevation = 55.0f;
-    constexpr int paperAutomaticResampling = 4;
     constexpr uint32_t paperMidGrey = 0x7f7f7fffu;
     constexpr int paperWorkingSide = 1500;
 
@@ -67,7 +66,7 @@ namespace
     PaperOwnedMask resizedArchiveTexture(const juce::String& group, const juce::String& item, int width, int height)
     {
         PaperOwnedMask texture(loadResourceArchiveAlphaImage(group, item));
-        if (texture == nullptr || ! texture->isValid() || ! texture->resize(width, height, SxResampleMode::bilinear))
+        if (texture == nullptr || ! texture->isValid() || ! texture->resize(width, height, SxMaskResample::bilinear))
             return nullptr;
         texture->invertInRect();
         return texture;
@@ -141,7 +140,7 @@ SxOwned<SxImageAlphaByte> archiveTextureMask(const juce::String& group, const ju
     const float t = std::min(1.0f, textureScale);
     SxRect from(0.0f, 0.0f, (float) texture->width * t - 1.0f, (float) texture->height * t - 1.0f);
     SxRect into = SxRect::forImage(width, height);
-    mask->drawScaled(*texture, from, into, paperAutomaticResampling);
+    mask->drawScaled(*texture, from, into, SxMaskResample::automatic);
     mask->invertInRect();
     return mask;
 }
@@ -214,7 +213,7 @@ void paintedEdgeOutline(SxImageRgbaBytes& image, SxImageAlphaByte& outMask, cons
     if (! scaled.isValid() || ! working.isValid())
         return;
     scaled.drawScaled(image, SxRect::forImage(image.width, image.height), SxRect::forImage(size.width, size.height),
-                      SxResampleMode::bilinear);
+                      SxRgbaResample::bilinear);
     working.fill(paperMidGrey);
     working.compositeOver(scaled);
 
@@ -229,12 +228,12 @@ void paintedEdgeOutline(SxImageRgbaBytes& image, SxImageAlphaByte& outMask, cons
         return;
     buildEdgeOutline(outMask, grey, edgeGain * 0.45f + 0.1f, (1.0f - detail) * 0.9f + 0.1f, 0.0f, true,
                      workingScale);
-    if (! outMask.resize(image.width, image.height, SxResampleMode::bilinear))
+    if (! outMask.resize(image.width, image.height, SxMaskResample::bilinear))
         return;
     scatterPixels(outMask, keep * scatter, 0);
 
     image.drawScaled(working, SxRect::forImage(size.width, size.height), SxRect::forImage(image.width, image.height),
-                     SxResampleMode::bilinear);
+                     SxRgbaResample::bilinear);
 }
 
 void watercolourGrainMask(SxImageAlphaByte& mask, int32_t seed, float scale)
@@ -292,7 +291,7 @@ void modulateMaskByTexture(SxImageAlphaByte& mask, const SxImageAlphaByte& textu
     const int tw = (int) std::clamp((float) texture.width * scale, 1.0f, sideLimit);
     const int th = (int) std::clamp((float) texture.height * scale, 1.0f, sideLimit);
     PaperOwnedMask tile(texture.clone());
-    if (tile == nullptr || ! tile->resize(tw, th, SxResampleMode::bilinear))
+    if (tile == nullptr || ! tile->resize(tw, th, SxMaskResample::bilinear))
         return;
 
     uint8_t darkening[256];

@@ -157,7 +157,7 @@ void applyTextureToAlpha(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
     const int tw = (int) std::clamp((float) texture.width * scale, 1.0f, pencilTextureSideLimit);
     const int th = (int) std::clamp((float) texture.height * scale, 1.0f, pencilTextureSideLimit);
     SxOwned<SxImageAlphaByte> tile(texture.clone());
-    if (tile == nullptr || ! tile->resize(tw, th, SxResampleMode::bilinear))
+    if (tile == nullptr || ! tile->resize(tw, th, SxMaskResample::bilinear))
         return;
 
     // v for every texel value.

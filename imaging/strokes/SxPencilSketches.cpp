@@ -122,7 +122,7 @@ void fittedEdgeSegmentStrokes(const SxImageRgbaBytes& source, SxStrokeList& stro
         return;
     working.drawScaled(source, SxRect::forImage(source.width, source.height),
                        SxRect(0.0f, 0.0f, (float) (size.width - 1), (float) (size.height - 1)),
-                       SxResampleMode::bilinear);
+                       SxRgbaResample::bilinear);
 
     // Only the diameter of this brush is read.
     const SxPencilBrush brush(sketchWholeDiameter(diameter), 1.0f, 1.0f);

@@ -236,7 +236,7 @@ void thresholdByMask(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sour
         for (int x = 0; x < width; ++x)
         {
             uint8_t d = 0;
-            mask.sample(&d, (float) x, (float) y, 3);
+            mask.sample(&d, (float) x, (float) y, SxMaskSample::clampedNearest);
             out[x * 4] = in[x * 4];
             for (int c = 1; c <= 3; ++c)
                 out[x * 4 + c] = d < in[x * 4 + c] ? 255 : 0;

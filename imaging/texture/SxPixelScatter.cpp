@@ -13,9 +13,6 @@
 
 namespace
 {
-    constexpr int scatterBoxResampling = 3;
-    constexpr int scatterBilinearSampling = 1;
-
     bool isUsableScatterSize(float value) noexcept { return std::isfinite(value) && value >= 0.0f; }
 
     // A private copy when source and destination are one raster.
@@ -90,7 +87,7 @@ bool displaceByTexture(SxImageRgbaBytes& destination, const SxImageRgbaBytes& so
     if (scaledWidth > 1.0e6 || scaledHeight > 1.0e6)
         return false;
     SxImageAlphaByte tile(texture);
-    if (!tile.resize(std::max(1, (int) scaledWidth), std::max(1, (int) scaledHeight), scatterBoxResampling))
+    if (!tile.resize(std::max(1, (int) scaledWidth), std::max(1, (int) scaledHeight), SxMaskResample::box))
         return false;
 
     std::unique_ptr<SxImageRgbaBytes> copy;
@@ -117,7 +114,7 @@ bool displaceByTexture(SxImageRgbaBytes& destination, const SxImageRgbaBytes& so
         for (int x = 0; x < source.width; ++x)
         {
             uint8_t texel = 0;
-            tile.sample(&texel, (float) (x % tile.width), (float) (y % tile.height), scatterBilinearSampling);
+            tile.sample(&texel, (float) (x % tile.width), (float) (y % tile.height), SxMaskSample::bilinear);
             const float column = offsetX[texel] + (float) x;
             const float row = offsetY[texel] + (float) y;
             if (column <= -1.0f || row <= -1.0f || column >= (float) destination.width

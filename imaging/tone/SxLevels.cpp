@@ -107,7 +107,7 @@ std::array<int, 256> brightnessHistogram(const SxImageRgbaBytes& image)
     if (! reduced.isValid())
         return bins;
     reduced.drawScaled(image, SxRect::forImage(image.width, image.height), SxRect::forImage(levelsHistogramSide, levelsHistogramSide),
-                       0);
+                       SxRgbaResample::nearest);
     for (int y = 0; y < levelsHistogramSide; ++y)
     {
         const uint8_t* p = reduced.getRow(y);

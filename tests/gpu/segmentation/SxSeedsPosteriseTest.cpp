@@ -86,7 +86,7 @@ namespace seedsPosteriseTest
         ASSERT_EQ(half->width, 60);
         ASSERT_EQ(half->height, 40);
         const auto expected = copyOf(*full);
-        ASSERT_TRUE(expected->resize(60, 40, 0));
+        ASSERT_TRUE(expected->resize(60, 40, SxRgbaResample::nearest));
         EXPECT_TRUE(sameBytes(*half, *expected));
 
         for (float side : { 0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })

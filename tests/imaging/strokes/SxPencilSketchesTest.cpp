@@ -73,7 +73,7 @@ TEST(SxPencilSketches, EdgeStrokesAreFoundAtWorkingSizeAndReturnedInPhotoCoordin
     ASSERT_GT(strokes.size(), 20u);
 
     SxImageRgbaBytes working(1501, 1001);
-    working.drawScaled(photo, SxRect::forImage(3000, 2000), SxRect(0, 0, 1500, 1000), SxResampleMode::bilinear);
+    working.drawScaled(photo, SxRect::forImage(3000, 2000), SxRect(0, 0, 1500, 1000), SxRgbaResample::bilinear);
     const SxPencilBrush brush(6.0f, 1.0f, 1.0f);
     SxStrokeList expected(1);
     edgeSegmentStrokes(working, expected, 100, 7, brush, 0.4f);
