@@ -63,7 +63,7 @@ namespace
         const double scale = (double) largestSide / (double) juce::jmax(image.width, image.height);
         const int width = juce::jmax(1, (int) (image.width * scale));
         const int height = juce::jmax(1, (int) (image.height * scale));
-        return image.resize(width, height, 1);
+        return image.resize(width, height, SxRgbaResample::bilinear);
     }
 }
 
@@ -231,8 +231,7 @@ SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgba
         return nullptr;
     // In bands on the threads: the same pixels as one pass over the image.
     drawScaledInBands(*working, source,
-                      frame.getProfile().boxAveragesWorkingImage ? SxResampleMode::boxAverage
-                                                                 : SxResampleMode::bilinear);
+                      frame.getProfile().boxAveragesWorkingImage ? SxRgbaResample::box : SxRgbaResample::bilinear);
     if (frame.getProfile().softensWorkingImage)
         gaussianBlurRgbaInBands(*working, 0.65, 0.65);
     return working;
@@ -245,7 +244,7 @@ void FramePhotoWorkflow::fitHostMaskToWorkingSize(int width, int height)
     hostMaskAtWorkingSize.reset(new SxImageAlphaByte(width, height));
     SxRect from = SxRect::forImage(hostMask->width, hostMask->height);
     SxRect to = SxRect::forImage(width, height);
-    hostMaskAtWorkingSize->drawScaled(*hostMask, from, to, 1);
+    hostMaskAtWorkingSize->drawScaled(*hostMask, from, to, SxMaskResample::bilinear);
 }
 
 void FramePhotoWorkflow::afterImageShown()

@@ -137,7 +137,7 @@ SxImageRgbaBytes* makeContainerThumbnail(const SxImageRgbaBytes* stackImage)
 
     drawn->fill(opaqueBlack);
     if (w > 0 && h > 0 && stackImage->isValid())
-        drawn->drawScaled(*stackImage, source, cover, SxResampleMode::boxAverage);
+        drawn->drawScaled(*stackImage, source, cover, SxRgbaResample::box);
 
     thumbnail->fill(opaqueGrey);
     thumbnail->compositeOver(*drawn);

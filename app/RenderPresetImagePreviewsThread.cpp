@@ -21,7 +21,7 @@ RenderPresetImagePreviewsThread::RenderPresetImagePreviewsThread(GenericAppCompo
     previewImage.reset(workingImage.clone());
     constexpr float last = (float) (previewSide - 1);
     const SxRect previewBox(0.0f, 0.0f, last, last);
-    if (previewImage != nullptr && ! previewImage->fitIntoRect(previewBox, SxResampleMode::boxAverage))
+    if (previewImage != nullptr && ! previewImage->fitIntoRect(previewBox, SxRgbaResample::box))
         previewImage.reset();
 
     const float scale = previewImage != nullptr ? (float) juce::jmax(previewImage->width, previewImage->height) / 1024.0f

@@ -128,7 +128,8 @@ namespace
         BlendBenchImages& images = blendBenchImages((int) state.range(0));
         const int radius = (int) state.range(1);
         cv::Mat peer;
-        bench::timeAgainstPeer(state, [&] { medianFilterHistogram(*images.base, *images.destination, (float) radius); },
+        bench::timeAgainstPeer(state,
+                               [&] { medianFilterRgbaKeepAlpha(*images.destination, *images.base, (float) radius); },
                              [&] {
                                  // medianBlur takes 1, 3 or 4 channels of 8 bits for windows above 5.
                                  cv::Mat bgr;
@@ -153,7 +154,7 @@ namespace
         SxImageAlphaByte out(images.mask->width, images.mask->height);
         const cv::Mat mask(images.mask->height, images.mask->width, CV_8UC1, images.mask->pixels);
         cv::Mat wide, narrow, difference;
-        bench::timeAgainstPeer(state, [&] { differenceOfGaussians(*images.mask, out, 3.0f); },
+        bench::timeAgainstPeer(state, [&] { differenceOfGaussians(out, *images.mask, 3.0f); },
                              [&] {
                                  cv::GaussianBlur(mask, wide, cv::Size(0, 0), 5.0 / 2.5);
                                  cv::GaussianBlur(mask, narrow, cv::Size(0, 0), 3.0 / 2.5);

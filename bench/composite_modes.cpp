@@ -3,7 +3,7 @@
 // and of the split-half render against one band on one thread.
 
 #include "layers/Layer.h"
-#include "imaging/blend/LayerBlendModes.h"
+#include "imaging/blend/SxBlendModes.h"
 #include "layers/SplitHalfRender.h"
 
 #include "core/SxImageRgbaBytes.h"
@@ -66,7 +66,7 @@ namespace
         SxImageRgbaBytes destination(imageWidth, imageHeight);
         for (auto _ : state)
         {
-            medianFilter(&destination, source.get(), 5.0f);
+            medianFilterRgbaClipped(&destination, source.get(), 5.0f);
             benchmark::DoNotOptimize(destination.getPixels());
         }
     }
@@ -77,7 +77,7 @@ namespace
         SxImageRgbaBytes destination(imageWidth, imageHeight);
         for (auto _ : state)
         {
-            boxBlur(*source, destination, 10.0f);
+            boxBlur(destination, *source, 10.0f);
             benchmark::DoNotOptimize(destination.getPixels());
         }
     }
@@ -92,7 +92,7 @@ namespace
         SxImageRgbaBytes* bandTarget() override { return outputImage.get(); }
         void prepareBands(LayerRenderContext& context) override { copyImageBelowIntoBandTarget(context); }
 
-        static void band(SxImageRgbaBytes* work) { medianFilter(work, work, 3.0f); }
+        static void band(SxImageRgbaBytes* work) { medianFilterRgbaClipped(work, work, 3.0f); }
     };
 
     void BM_SplitHalfRender(benchmark::State& state)

@@ -133,8 +133,8 @@ namespace
         double one = 0.0, four = 0.0, levels = 0.0;
         for (auto _ : state)
         {
-            one += bench::secondsOf([&] { halftoneRgba(photo, out, 8.0f, 1, screenType, 0, 30); });
-            four += bench::secondsOf([&] { halftoneRgba(photo, out, 8.0f, 4, screenType, 0, 30); });
+            one += bench::secondsOf([&] { halftoneRgba(out, photo, 8.0f, 1, screenType, 0, 30); });
+            four += bench::secondsOf([&] { halftoneRgba(out, photo, 8.0f, 4, screenType, 0, 30); });
             levels += bench::secondsOf([&] { applyLevels(levelled, 10, 240, 0.4f, 1.0f); });
         }
         const double pixels = (double) photo.width * photo.height * (double) state.iterations();

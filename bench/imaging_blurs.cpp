@@ -89,7 +89,7 @@ namespace
         SxImageRgbaBytes out(blurImageWidth, blurImageHeight);
         cv::Mat peer;
         const int window = 2 * (int) (radius + 0.5f) + 1;
-        compareWithPeer(state, [&] { boxBlur(blurPhoto(), out, radius); },
+        compareWithPeer(state, [&] { boxBlur(out, blurPhoto(), radius); },
                         [&] { cv::blur(photoMat(), peer, cv::Size(window, window), cv::Point(-1, -1), cv::BORDER_REPLICATE); });
     }
     BENCHMARK(RgbaBoxBlur)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -100,7 +100,7 @@ namespace
         SxImageAlphaByte out(blurImageWidth, blurImageHeight);
         cv::Mat peer;
         const int window = 2 * (int) (radius + 0.5f) + 1;
-        compareWithPeer(state, [&] { boxBlur(blurMask(), out, radius); },
+        compareWithPeer(state, [&] { boxBlur(out, blurMask(), radius); },
                         [&] { cv::blur(maskMat(), peer, cv::Size(window, window), cv::Point(-1, -1), cv::BORDER_REPLICATE); });
     }
     BENCHMARK(MaskBoxBlur)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -115,7 +115,7 @@ namespace
         const cv::Mat input(blurImageHeight, blurImageWidth, CV_32FC1, source.data);
         cv::Mat peer;
         const int window = 2 * (int) (radius + 0.5f) + 1;
-        compareWithPeer(state, [&] { boxBlurFloatPlane(source, out, radius); },
+        compareWithPeer(state, [&] { boxBlurFloatPlane(out, source, radius); },
                         [&] { cv::blur(input, peer, cv::Size(window, window), cv::Point(-1, -1), cv::BORDER_REPLICATE); });
     }
     BENCHMARK(FloatPlaneBoxBlur)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -124,7 +124,7 @@ namespace
     {
         const float radius = (float) state.range(0);
         SxImageRgbaBytes out(blurImageWidth, blurImageHeight);
-        compareWithPeer(state, [&] { stackBlurRgba(blurPhoto(), out, radius); }, nullptr);
+        compareWithPeer(state, [&] { stackBlurRgba(out, blurPhoto(), radius); }, nullptr);
     }
     BENCHMARK(StackBlur)->Arg(2)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -150,7 +150,7 @@ namespace
     void MaskSmoothBlur(benchmark::State& state)
     {
         SxImageAlphaByte out(blurImageWidth, blurImageHeight);
-        compareWithPeer(state, [&] { blurAlphaSmooth(blurMask(), out, 2.25f); }, nullptr);
+        compareWithPeer(state, [&] { blurAlphaSmooth(out, blurMask(), 2.25f); }, nullptr);
     }
     BENCHMARK(MaskSmoothBlur)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -164,7 +164,7 @@ namespace
         for (int i = 0; i < length; ++i)
             kernel.at<float>(0, length - 1 + i) = 1.0f / (float) length;
         cv::Mat peer;
-        compareWithPeer(state, [&] { motionBlurRgba(blurPhoto(), out, (float) length, 0.0f, 0); },
+        compareWithPeer(state, [&] { motionBlurRgba(out, blurPhoto(), (float) length, 0.0f, 0); },
                         [&] { cv::filter2D(photoMat(), peer, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE); });
     }
     BENCHMARK(MotionBlur)->Arg(5)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -179,14 +179,14 @@ namespace
             return made;
         }();
         cv::Mat peer;
-        compareWithPeer(state, [&] { toLabFloat(blurPhoto(), lab); }, [&] { cv::cvtColor(rgb, peer, cv::COLOR_RGB2Lab); });
+        compareWithPeer(state, [&] { toLabFloat(lab, blurPhoto()); }, [&] { cv::cvtColor(rgb, peer, cv::COLOR_RGB2Lab); });
     }
     BENCHMARK(ToLabFloat)->Unit(benchmark::kMillisecond)->Iterations(2);
 
     void LabFloatToRgba(benchmark::State& state)
     {
         static SxImageRgbaFloat lab(blurImageWidth, blurImageHeight);
-        toLabFloat(blurPhoto(), lab);
+        toLabFloat(lab, blurPhoto());
         SxImageRgbaBytes out(blurImageWidth, blurImageHeight);
         compareWithPeer(state, [&] { labFloatToRgba(out, lab); }, nullptr);
     }

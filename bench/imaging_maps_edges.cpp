@@ -118,7 +118,7 @@ namespace
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += bench::secondsOf([&] { growAlphaSoft(source, ours, r, 1); });
+            oursSeconds += bench::secondsOf([&] { growAlphaSoft(ours, source, r, 1); });
             peerSeconds += bench::secondsOf([&] { cv::dilate(matOf(source), peer, kernel); });
             benchmark::ClobberMemory();
         }
@@ -140,8 +140,8 @@ namespace
         double small = 0.0, large = 0.0;
         for (auto _ : state)
         {
-            small += bench::secondsOf([&] { growAlphaSoft(source, out, 5, 1); });
-            large += bench::secondsOf([&] { growAlphaSoft(source, out, 50, 1); });
+            small += bench::secondsOf([&] { growAlphaSoft(out, source, 5, 1); });
+            large += bench::secondsOf([&] { growAlphaSoft(out, source, 50, 1); });
             benchmark::ClobberMemory();
         }
         bench::useThreads(0);
@@ -171,14 +171,14 @@ namespace
     void GrowSoftOnThePool(benchmark::State& state)
     {
         const int r = (int) state.range(0);
-        OnePoolSpeedUp(state, [r](const SxImageAlphaByte& s, SxImageAlphaByte& d) { growAlphaSoft(s, d, r, 1); },
+        OnePoolSpeedUp(state, [r](const SxImageAlphaByte& s, SxImageAlphaByte& d) { growAlphaSoft(d, s, r, 1); },
                        blobMask());
     }
     BENCHMARK(GrowSoftOnThePool)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
     void RingOnThePool(benchmark::State& state)
     {
-        OnePoolSpeedUp(state, [](const SxImageAlphaByte& s, SxImageAlphaByte& d) { borderRingAlpha(s, d, 20, 1); },
+        OnePoolSpeedUp(state, [](const SxImageAlphaByte& s, SxImageAlphaByte& d) { borderRingAlpha(d, s, 20, 1); },
                        blobMask());
     }
     BENCHMARK(RingOnThePool)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -186,14 +186,14 @@ namespace
     void GrowAntialiasedOnThePool(benchmark::State& state)
     {
         OnePoolSpeedUp(state,
-                       [](const SxImageAlphaByte& s, SxImageAlphaByte& d) { growAlphaAntialiased(s, d, 20, 1, nullptr, 128); },
+                       [](const SxImageAlphaByte& s, SxImageAlphaByte& d) { growAlphaAntialiased(d, s, 20, 1, nullptr, 128); },
                        strokeMask());
     }
     BENCHMARK(GrowAntialiasedOnThePool)->Unit(benchmark::kMillisecond)->Iterations(1);
 
     void SobelOnThePool(benchmark::State& state)
     {
-        OnePoolSpeedUp(state, [](const SxImageAlphaByte& s, SxImageAlphaByte& d) { sobelEdgesTo(s, d); }, blobMask());
+        OnePoolSpeedUp(state, [](const SxImageAlphaByte& s, SxImageAlphaByte& d) { sobelEdgesTo(d, s); }, blobMask());
     }
     BENCHMARK(SobelOnThePool)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -240,7 +240,7 @@ namespace
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += bench::secondsOf([&] { sobelEdgesTo(source, ours); });
+            oursSeconds += bench::secondsOf([&] { sobelEdgesTo(ours, source); });
             peerSeconds += bench::secondsOf([&] {
                 cv::Sobel(matOf(source), gx, CV_16S, 1, 0, 3);
                 cv::Sobel(matOf(source), gy, CV_16S, 0, 1, 3);
@@ -260,7 +260,7 @@ namespace
     {
         SxImageRgbaBytes out(benchWidth, benchHeight);
         for (auto _ : state)
-            saliencyMapRgba(benchPhoto(), out, 5.0f);
+            saliencyMapRgba(out, benchPhoto(), 5.0f);
     }
     BENCHMARK(SaliencyMap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -272,7 +272,7 @@ namespace
             state.PauseTiming();
             source.copyPixelsFrom(blobMask());
             state.ResumeTiming();
-            buildEdgeOutline(source, out, 1.0f, 0.5f, 0.0f, true, 1.0f);
+            buildEdgeOutline(out, source, 1.0f, 0.5f, 0.0f, true, 1.0f);
         }
     }
     BENCHMARK(EdgeOutline)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -79,7 +79,7 @@ namespace
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += bench::secondsOf([&] { medianFilterRgba(source, ours, r); });
+            oursSeconds += bench::secondsOf([&] { medianFilterRgba(ours, source, r); });
             peerSeconds += bench::secondsOf([&] { cv::medianBlur(input, peer, 2 * r + 1); });
             benchmark::ClobberMemory();
         }
@@ -102,7 +102,7 @@ namespace
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += bench::secondsOf([&] { medianFilterAlpha(source, ours, r); });
+            oursSeconds += bench::secondsOf([&] { medianFilterAlpha(ours, source, r); });
             peerSeconds += bench::secondsOf([&] { cv::medianBlur(input, peer, 2 * r + 1); });
             benchmark::ClobberMemory();
         }
@@ -126,7 +126,7 @@ namespace
         {
             twoPart.copyPixelsFrom(benchPhoto());
             onePart.copyPixelsFrom(benchPhoto());
-            twoSeconds += bench::secondsOf([&] { medianFilterTwoPart(twoPart, r); });
+            twoSeconds += bench::secondsOf([&] { medianFilterRgbaTwoPart(twoPart, r); });
             oneSeconds += bench::secondsOf([&] { medianFilterRgba(onePart, onePart, r); });
             benchmark::ClobberMemory();
         }
@@ -150,9 +150,9 @@ namespace
         for (auto _ : state)
         {
             bench::useThreads(1);
-            singleSeconds += bench::secondsOf([&] { medianFilterRgba(source, single, 10); });
+            singleSeconds += bench::secondsOf([&] { medianFilterRgba(single, source, 10); });
             bench::useThreads(0);
-            pooledSeconds += bench::secondsOf([&] { medianFilterRgba(source, pooled, 10); });
+            pooledSeconds += bench::secondsOf([&] { medianFilterRgba(pooled, source, 10); });
             benchmark::ClobberMemory();
         }
         bench::reportBeside(state, "one_thread_ms", singleSeconds, "pool_ms", pooledSeconds);

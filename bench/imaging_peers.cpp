@@ -279,19 +279,19 @@ namespace imaging_peers
         {
             const int w = windowOf(r);
             rows.push_back({ "mask box blur r " + std::to_string((int) r), "cv::blur", allThreads(),
-                             [r] { boxBlur(mask(), maskOut, r); },
+                             [r] { boxBlur(maskOut, mask(), r); },
                              [w] { cv::blur(matOf(mask()), peerOut, cv::Size(w, w), cv::Point(-1, -1), cv::BORDER_REPLICATE); } });
         }
         for (const float r : { 2.0f, 10.0f })
         {
             const int w = windowOf(r);
-            rows.push_back({ "RGBA box blur r " + std::to_string((int) r), "cv::blur", 1, [r] { boxBlur(photo(), rgbaOut, r); },
+            rows.push_back({ "RGBA box blur r " + std::to_string((int) r), "cv::blur", 1, [r] { boxBlur(rgbaOut, photo(), r); },
                              [w] { cv::blur(matOf(photo()), peerOut, cv::Size(w, w), cv::Point(-1, -1), cv::BORDER_REPLICATE); } });
         }
         static FloatPlane plane(photoWidth, photoHeight), planeOut(photoWidth, photoHeight);
         for (size_t i = 0; i < (size_t) photoWidth * photoHeight; ++i)
             plane.data[i] = (float) mask().pixels[i] / 255.0f;
-        rows.push_back({ "float plane box blur r 10", "cv::blur", allThreads(), [] { boxBlurFloatPlane(plane, planeOut, 10.0f); },
+        rows.push_back({ "float plane box blur r 10", "cv::blur", allThreads(), [] { boxBlurFloatPlane(planeOut, plane, 10.0f); },
                          [] {
                              const cv::Mat input(photoHeight, photoWidth, CV_32FC1, plane.data);
                              cv::blur(input, peerOut, cv::Size(21, 21), cv::Point(-1, -1), cv::BORDER_REPLICATE);
@@ -315,11 +315,11 @@ namespace imaging_peers
             for (int i = 0; i < length; ++i)
                 kernel->at<float>(0, length - 1 + i) = 1.0f / (float) length;
             rows.push_back({ "motion blur length " + std::to_string(length), "cv::filter2D", allThreads(),
-                             [length] { motionBlurRgba(photo(), rgbaOut, (float) length, 0.0f, 0); },
+                             [length] { motionBlurRgba(rgbaOut, photo(), (float) length, 0.0f, 0); },
                              [kernel] { cv::filter2D(matOf(photo()), peerOut, -1, *kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE); } });
         }
         rows.push_back({ "difference of Gaussians r 3", "2 x cv::GaussianBlur + subtract", allThreads(),
-                         [] { differenceOfGaussians(mask(), maskOut, 3.0f); },
+                         [] { differenceOfGaussians(maskOut, mask(), 3.0f); },
                          [] {
                              static cv::Mat wide, narrow;
                              cv::GaussianBlur(matOf(mask()), wide, cv::Size(0, 0), 5.0 / 2.5);
@@ -328,12 +328,12 @@ namespace imaging_peers
                          } });
         for (const int r : { 2, 10 })
             rows.push_back({ "median RGBA r " + std::to_string(r), "cv::medianBlur", allThreads(),
-                             [r] { medianFilterRgba(photo(), rgbaOut, r); },
+                             [r] { medianFilterRgba(rgbaOut, photo(), r); },
                              [r] { cv::medianBlur(matOf(photo()), peerOut, 2 * r + 1); }, [] {}, r == 2 ? 3 : 1 });
-        rows.push_back({ "median mask r 2", "cv::medianBlur", allThreads(), [] { medianFilterAlpha(mask(), maskOut, 2); },
+        rows.push_back({ "median mask r 2", "cv::medianBlur", allThreads(), [] { medianFilterAlpha(maskOut, mask(), 2); },
                          [] { cv::medianBlur(matOf(mask()), peerOut, 5); } });
         rows.push_back({ "histogram median r 10", "cv::medianBlur (BGR)", allThreads(),
-                         [] { medianFilterHistogram(photo(), rgbaOut, 10.0f); },
+                         [] { medianFilterRgbaKeepAlpha(rgbaOut, photo(), 10.0f); },
                          [] { cv::medianBlur(photoBgr(), peerOut, 21); }, [] {}, 1 });
         rows.push_back({ "unsharp mask r 5", "cv::blur + addWeighted", allThreads(),
                          [] { unsharpMaskRgba(rgbaOut, photo(), 5.0, 1.0); },
@@ -478,7 +478,7 @@ namespace imaging_peers
             made.convertTo(made, CV_32FC3, 1.0 / 255.0);
             return made;
         }();
-        rows.push_back({ "toLabFloat", "cv::cvtColor RGB2Lab (float)", allThreads(), [] { toLabFloat(photo(), lab); },
+        rows.push_back({ "toLabFloat", "cv::cvtColor RGB2Lab (float)", allThreads(), [] { toLabFloat(lab, photo()); },
                          [] { cv::cvtColor(rgbFloat, peerOut, cv::COLOR_RGB2Lab); } });
 
         static SxImageRgbaBytes quantised(photoWidth, photoHeight);
@@ -536,15 +536,15 @@ namespace imaging_peers
                              [] { cv::remap(matOf(photo()), peerOut, warp.positions, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_REPLICATE); } });
         for (const int threads : { 1, allThreads() })
             rows.push_back({ "local-mean threshold r 7", "cv::adaptiveThreshold mean", threads,
-                             [] { thresholdAgainstLocalMean(mask(), maskOut, 7.0f, 0.5f); },
+                             [] { thresholdAgainstLocalMean(maskOut, mask(), 7.0f, 0.5f); },
                              [] { cv::adaptiveThreshold(matOf(mask()), peerOut, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 15, 6.375); } });
         for (const int r : { 5, 20 })
         {
             const auto kernel = std::make_shared<cv::Mat>(cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * r + 1, 2 * r + 1)));
             rows.push_back({ "growAlphaSoft r " + std::to_string(r), "cv::dilate ellipse", allThreads(),
-                             [r] { growAlphaSoft(mask(), maskOut, r, 1); }, [kernel] { cv::dilate(matOf(mask()), peerOut, *kernel); } });
+                             [r] { growAlphaSoft(maskOut, mask(), r, 1); }, [kernel] { cv::dilate(matOf(mask()), peerOut, *kernel); } });
         }
-        rows.push_back({ "sobelEdgesTo", "cv::Sobel x, y + |gx| + |gy|", allThreads(), [] { sobelEdgesTo(mask(), maskOut); },
+        rows.push_back({ "sobelEdgesTo", "cv::Sobel x, y + |gx| + |gy|", allThreads(), [] { sobelEdgesTo(maskOut, mask()); },
                          [] {
                              static cv::Mat gx, gy, ax, ay;
                              cv::Sobel(matOf(mask()), gx, CV_16S, 1, 0, 3);
@@ -687,8 +687,8 @@ namespace imaging_peers
                             cv::setNumThreads(threads);
                         } });
         static SxImageAlphaByte maskOut(photoWidth, photoHeight);
-        rows.push_back({ "mask box blur r 50", "itself at r 2", allThreads(), [] { boxBlur(mask(), maskOut, 50.0f); },
-                         [] { boxBlur(mask(), maskOut, 2.0f); } });
+        rows.push_back({ "mask box blur r 50", "itself at r 2", allThreads(), [] { boxBlur(maskOut, mask(), 50.0f); },
+                         [] { boxBlur(maskOut, mask(), 2.0f); } });
     }
 
     void Table(benchmark::State& state)

@@ -85,8 +85,8 @@ namespace
         double small = 0.0, large = 0.0;
         for (auto _ : state)
         {
-            small += bench::secondsOf([&] { pencilSketchRgba(photo, out, 2.0f, 0.8f, 0.25f); });
-            large += bench::secondsOf([&] { pencilSketchRgba(photo, out, 50.0f, 0.8f, 0.25f); });
+            small += bench::secondsOf([&] { pencilSketchRgba(out, photo, 2.0f, 0.8f, 0.25f); });
+            large += bench::secondsOf([&] { pencilSketchRgba(out, photo, 50.0f, 0.8f, 0.25f); });
             benchmark::ClobberMemory();
         }
         bench::useThreads(0);
@@ -254,7 +254,7 @@ namespace
         double oursSeconds = 0.0, peerSeconds = 0.0;
         for (auto _ : state)
         {
-            oursSeconds += bench::secondsOf([&] { thresholdAgainstLocalMean(source, ours, 7.0f, 0.5f); });
+            oursSeconds += bench::secondsOf([&] { thresholdAgainstLocalMean(ours, source, 7.0f, 0.5f); });
             peerSeconds += bench::secondsOf([&] {
                 cv::adaptiveThreshold(input, peer, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 15, 6.375);
             });
@@ -276,7 +276,7 @@ namespace
         double seconds = 0.0;
         for (auto _ : state)
         {
-            seconds += bench::secondsOf([&] { selectByLabDistance(photo, mask, colours, 12.0f); });
+            seconds += bench::secondsOf([&] { selectByLabDistance(mask, photo, colours, 12.0f); });
             benchmark::ClobberMemory();
         }
         bench::useThreads(0);

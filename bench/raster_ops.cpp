@@ -113,7 +113,7 @@ namespace
             state.PauseTiming();
             SxImageRgbaBytes working(photo);
             state.ResumeTiming();
-            working.resize(1500, 1000, 4);
+            working.resize(1500, 1000, SxRgbaResample::automatic);
             benchmark::DoNotOptimize(working.pixels);
         }
     }
@@ -126,7 +126,7 @@ namespace
         const SxRect from { 0.0f, 0.0f, 999.0f, 749.0f }, into { 0.0f, 0.0f, 1999.0f, 1499.0f };
         for (auto _ : state)
         {
-            destination.drawScaled(source, from, into, 1);
+            destination.drawScaled(source, from, into, SxRgbaResample::bilinear);
             benchmark::ClobberMemory();
         }
     }

@@ -129,7 +129,7 @@ namespace
         {
             SxPackedPalette palette;
             SxOwned<SxImageRgbaBytes> output;
-            seedsPosterise(photo, convertRgbToLabForSeeds, output, (float) photo.width, (float) photo.height, palette, 1000, 8);
+            seedsPosterise(output, convertRgbToLabForSeeds, photo, (float) photo.width, (float) photo.height, palette, 1000, 8);
             benchmark::DoNotOptimize(output.get());
         }
         state.counters["peak_MB"] = bench::peakResidentMegabytes();

@@ -182,7 +182,7 @@ namespace
             const int previewHeight = photo->height * previewWidth / photo->width;
             Raster preview(new SxImageRgbaBytes(previewWidth, previewHeight));
             preview->drawScaled(*photo, SxRect(0.0f, 0.0f, (float) photo->width - 1, (float) photo->height - 1),
-                                SxRect(0.0f, 0.0f, (float) previewWidth - 1, (float) previewHeight - 1), 3);
+                                SxRect(0.0f, 0.0f, (float) previewWidth - 1, (float) previewHeight - 1), SxRgbaResample::box);
 
             LayerManager stack;
             auto* base = new PhotoLayer(preview.get());

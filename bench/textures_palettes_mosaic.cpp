@@ -234,7 +234,7 @@ namespace
         {
             SxImageAlphaByte selection(size.width, size.height);
             ours += bench::millisecondsOf(
-                [&] { floodFillSelection(image, selection, SxPoint(1, 1), tolerance, tolerance, tolerance, tolerance); });
+                [&] { floodFillSelection(selection, image, SxPoint(1, 1), tolerance, tolerance, tolerance, tolerance); });
             cv::Mat mask = cv::Mat::zeros(size.height + 2, size.width + 2, CV_8UC1);
             peer += bench::millisecondsOf([&] {
                 cv::floodFill(bgr, mask, cv::Point(1, 1), cv::Scalar(), nullptr,
@@ -293,7 +293,7 @@ namespace
         }
         SxImageRgbaBytes destination(photo.width, photo.height);
         for (auto _ : state)
-            displaceByTexture(photo, destination, texture, 3.5f, 7.5f);
+            displaceByTexture(destination, photo, texture, 3.5f, 7.5f);
     }
     BENCHMARK(DisplaceByTexture)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
@@ -305,7 +305,7 @@ namespace
         const SxImageRgbaBytes& photo = benchPhoto((int) state.range(0));
         SxImageRgbaBytes destination(photo.width, photo.height);
         for (auto _ : state)
-            if (!applyCanvasTexture(photo, destination, 10.0f))
+            if (!applyCanvasTexture(destination, photo, 10.0f))
                 state.SkipWithError("the archive has no \"Canvas\" in \"Oil_Effect_General\"");
     }
     BENCHMARK(ApplyCanvasTexture)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

@@ -116,7 +116,7 @@ namespace
         for (auto _ : state)
         {
             destination.clear();
-            smooth += bench::secondsOf([&] { smoothMaskByTracing(blobMask(), destination, 0, 25, 256, 0.5f); });
+            smooth += bench::secondsOf([&] { smoothMaskByTracing(destination, blobMask(), 0, 25, 256, 0.5f); });
             trace += bench::secondsOf(traceCurves);
         }
         state.counters["over_trace"] = smooth / trace;

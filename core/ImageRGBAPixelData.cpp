@@ -156,7 +156,7 @@ juce::Image toJuceImage(const SxImageRgbaBytes& raster)
     return pixelData->isValid() ? juce::Image(holder) : juce::Image();
 }
 
-void toJuceImage(const SxImageRgbaBytes& raster, juce::Image& output)
+void toJuceImage(juce::Image& output, const SxImageRgbaBytes& raster)
 {
     output = toJuceImage(raster);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SxGeometry.h"
+#include "SxResampling.h"
 #include "SxSmartPtr.h"
 
 #include <juce_core/juce_core.h>
@@ -16,6 +17,8 @@ namespace juce { class Image; }
 class SxImageAlphaByte : public SxSmartPtr
 {
 public:
+    using Resample = SxMaskResample;
+
     SxImageAlphaByte();
     SxImageAlphaByte(int width, int height);
     // Each byte the grey value (red + green + blue) / 3 of the image's pixel.
@@ -81,10 +84,10 @@ public:
     // --- Drawing, resampling, sampling ------------------------------------------
     // Mask twins of the RGBA operations (modes in core/SxResampling.h). Both
     // rectangles are truncated to whole numbers in the caller's records.
-    void drawScaled(const SxImageAlphaByte& source, SxRect& sourceRect, SxRect& destRect, int mode) noexcept;
-    bool resize(int newWidth, int newHeight, int mode);
+    void drawScaled(const SxImageAlphaByte& source, SxRect& sourceRect, SxRect& destRect, SxMaskResample mode) noexcept;
+    bool resize(int newWidth, int newHeight, SxMaskResample mode);
     // Writes the byte at a fractional position into out and returns out.
-    uint8_t* sample(uint8_t* out, float x, float y, int mode) const noexcept;
+    uint8_t* sample(uint8_t* out, float x, float y, SxMaskSample mode) const noexcept;
 
     // Takes the image's size (old pixels freed, new ones zeroed) and sets each
     // byte to (R + G + B) / 3 of the pixel at the same place.

@@ -13,4 +13,4 @@ inline uint8_t premultipliedChannel(int colour, int alpha) noexcept { return (ui
 // alpha / 255, truncated); the raster is unchanged. A null image when the
 // raster is empty or memory ran out.
 juce::Image toJuceImage(const SxImageRgbaBytes& raster);
-void toJuceImage(const SxImageRgbaBytes& raster, juce::Image& output);
+void toJuceImage(juce::Image& output, const SxImageRgbaBytes& raster);

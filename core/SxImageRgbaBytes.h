@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SxGeometry.h"
+#include "SxResampling.h"
 #include "SxSmartPtr.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -19,6 +20,8 @@ class SxPropertySet;
 class SxImageRgbaBytes : public SxSmartPtr
 {
 public:
+    using Resample = SxRgbaResample;
+
     SxImageRgbaBytes();
     SxImageRgbaBytes(int width, int height);
     // Wraps memory the caller owns and keeps alive; never frees it.
@@ -204,16 +207,16 @@ public:
     // resampling mode (see core/SxResampling.h). Source and destination must
     // be different rasters.
     void drawScaled(const SxImageRgbaBytes& source, const SxRect& sourceRect, const SxRect& destRect,
-                    int mode) noexcept;
+                    SxRgbaResample mode) noexcept;
     // Replaces the pixels by a resampled copy of the new size; the identifier
     // stays. False (raster unchanged) when the new size is refused.
-    bool resize(int newWidth, int newHeight, int mode);
+    bool resize(int newWidth, int newHeight, SxRgbaResample mode);
     // Replaces the raster by one of the rect's size that the whole old image
     // covers, aspect ratio kept, centred. False (unchanged) on a refused size.
-    bool fitIntoRect(const SxRect& rect, int mode);
+    bool fitIntoRect(const SxRect& rect, SxRgbaResample mode);
     // Writes the four bytes at a fractional position into out and returns out;
     // positions are clamped to the raster. An empty raster gives zeros.
-    uint8_t* sample(uint8_t* out, float x, float y, int mode) const noexcept;
+    uint8_t* sample(uint8_t* out, float x, float y, SxRgbaSample mode) const noexcept;
     // Shrinks to the largest size of the aspect ratio inside rect, never
     // enlarging (box or bilinear by mode 4). False only when a resize failed.
     bool shrinkToFit(const SxRect& rect);

@@ -157,7 +157,7 @@ namespace
 
 // --- RGBA ------------------------------------------------------------------------
 
-uint8_t* SxImageRgbaBytes::sample(uint8_t* out, float x, float y, int mode) const noexcept
+uint8_t* SxImageRgbaBytes::sample(uint8_t* out, float x, float y, SxRgbaSample mode) const noexcept
 {
     if (pixels == nullptr || width <= 0 || height <= 0)
     {
@@ -170,14 +170,14 @@ uint8_t* SxImageRgbaBytes::sample(uint8_t* out, float x, float y, int mode) cons
     const int c0 = (int) x, r0 = (int) y;
     auto at = [this](int column, int row) { return getRow(row) + (size_t) column * 4; };
 
-    if (mode == 0)
+    if (mode == SxRgbaSample::nearest)
     {
         std::memcpy(out, at(c0, r0), 4);
         return out;
     }
 
     const float fx = x - (float) c0, fy = y - (float) r0;
-    if (mode == 1)
+    if (mode == SxRgbaSample::bilinear)
     {
         const int c1 = c0 < width - 1 ? c0 + 1 : c0;
         const int r1 = r0 < height - 1 ? r0 + 1 : r0;
@@ -198,7 +198,7 @@ uint8_t* SxImageRgbaBytes::sample(uint8_t* out, float x, float y, int mode) cons
             p[i][j] = at(std::clamp(c0 - 1 + j, 0, width - 1), row);
     }
 
-    if (mode == 2)
+    if (mode == SxRgbaSample::bicubic)
     {
         const float wx[4] = { cubicKernel(fx + 1.0f), cubicKernel(fx), cubicKernel(1.0f - fx), cubicKernel(2.0f - fx) };
         const float wy[4] = { cubicKernel(fy + 1.0f), cubicKernel(fy), cubicKernel(1.0f - fy), cubicKernel(2.0f - fy) };
@@ -223,7 +223,8 @@ uint8_t* SxImageRgbaBytes::sample(uint8_t* out, float x, float y, int mode) cons
     return out;
 }
 
-void SxImageRgbaBytes::drawScaled(const SxImageRgbaBytes& source, const SxRect& s, const SxRect& d, int mode) noexcept
+void SxImageRgbaBytes::drawScaled(const SxImageRgbaBytes& source, const SxRect& s, const SxRect& d,
+                                  SxRgbaResample mode) noexcept
 {
     if (pixels == nullptr || source.pixels == nullptr || ! s.isFinite() || ! d.isFinite())
         return;
@@ -239,10 +240,14 @@ void SxImageRgbaBytes::drawScaled(const SxImageRgbaBytes& source, const SxRect& 
     Resampler kind = Resampler::nothing;
     switch (mode)
     {
-        case 0: kind = Resampler::nearest; break;
-        case 1: case 2: case 5: kind = Resampler::bilinear; break;
-        case 3: kind = Resampler::box; break;
-        case 4: kind = d.right - d.left > s.right - s.left ? Resampler::bilinear : Resampler::box; break;
+        case SxRgbaResample::nearest: kind = Resampler::nearest; break;
+        case SxRgbaResample::bilinear:
+        case SxRgbaResample(2):
+        case SxRgbaResample(5): kind = Resampler::bilinear; break;
+        case SxRgbaResample::box: kind = Resampler::box; break;
+        case SxRgbaResample::automatic:
+            kind = d.right - d.left > s.right - s.left ? Resampler::bilinear : Resampler::box;
+            break;
         default: return;
     }
 
@@ -274,7 +279,7 @@ void SxImageRgbaBytes::drawScaled(const SxImageRgbaBytes& source, const SxRect& 
             uint8_t* o = out + (size_t) j * 4;
             if (kind == Resampler::bilinear)
             {
-                source.sample(o, x, y, 1);
+                source.sample(o, x, y, SxRgbaSample::bilinear);
                 continue;
             }
             // Nearest: column trunc(x), row trunc(y); outside the source 0.
@@ -298,22 +303,22 @@ namespace
     }
 }
 
-bool SxImageRgbaBytes::resize(int newWidth, int newHeight, int mode)
+bool SxImageRgbaBytes::resize(int newWidth, int newHeight, SxRgbaResample mode)
 {
     SxImageRgbaBytes resized(newWidth, newHeight);
     if (! resized.isValid())
         return false;
 
-    if (mode == 4)
-        mode = width > newWidth ? 3 : 1;
-    if (mode != 50)
+    if (mode == SxRgbaResample::automatic)
+        mode = width > newWidth ? SxRgbaResample::box : SxRgbaResample::bilinear;
+    if (mode != SxRgbaResample::blank)
         resized.drawScaled(*this, SxRect::forImage(width, height), SxRect::forImage(newWidth, newHeight), mode);
 
     takePixels(*this, resized);
     return true;
 }
 
-bool SxImageRgbaBytes::fitIntoRect(const SxRect& rect, int mode)
+bool SxImageRgbaBytes::fitIntoRect(const SxRect& rect, SxRgbaResample mode)
 {
     if (! rect.isFinite())
         return false;
@@ -373,7 +378,7 @@ bool SxImageRgbaBytes::shrinkToFit(const SxRect& rect)
         return true;
     if (newWidth == width && newHeight == height)
         return true;
-    return resize((int) newWidth, (int) newHeight, 4);
+    return resize((int) newWidth, (int) newHeight, SxRgbaResample::automatic);
 }
 
 bool SxImageRgbaBytes::shrinkIntoRect(const SxRect& rect)
@@ -400,7 +405,7 @@ bool SxImageRgbaBytes::shrinkIntoRect(const SxRect& rect)
 
     if (newWidth > width || newHeight > height || newWidth < 1 || newHeight < 1)
         return true;
-    return resize((int) newWidth, (int) newHeight, 4);
+    return resize((int) newWidth, (int) newHeight, SxRgbaResample::automatic);
 }
 
 void SxImageRgbaBytes::fillWithScaledTiles(const SxImageRgbaBytes& source, float scale) noexcept
@@ -414,7 +419,7 @@ void SxImageRgbaBytes::fillWithScaledTiles(const SxImageRgbaBytes& source, float
         const float y = std::fmod((float) i / scale, sourceHeight);
         uint8_t* out = getRow(i);
         for (int j = 0; j < width; ++j)
-            source.sample(out + (size_t) j * 4, std::fmod((float) j / scale, sourceWidth), y, 1);
+            source.sample(out + (size_t) j * 4, std::fmod((float) j / scale, sourceWidth), y, SxRgbaSample::bilinear);
     }
 }
 
@@ -433,7 +438,8 @@ void SxImageRgbaBytes::drawNineSlice(juce::Array<const SxImageRgbaBytes*> slices
     enum { topLeft, top, topRight, left, centre, right, bottomLeft, bottom, bottomRight };
     auto draw = [&](int i, float x0, float y0, float x1, float y1)
     {
-        drawScaled(*slices[i], SxRect::forImage(slices[i]->width, slices[i]->height), { x0, y0, x1, y1 }, 1);
+        drawScaled(*slices[i], SxRect::forImage(slices[i]->width, slices[i]->height), { x0, y0, x1, y1 },
+                   SxRgbaResample::bilinear);
     };
 
     const float topLeftBottom = t + scaledHeight(topLeft);
@@ -455,7 +461,7 @@ void SxImageRgbaBytes::drawNineSlice(juce::Array<const SxImageRgbaBytes*> slices
 
 // --- Masks -----------------------------------------------------------------------
 
-uint8_t* SxImageAlphaByte::sample(uint8_t* out, float x, float y, int mode) const noexcept
+uint8_t* SxImageAlphaByte::sample(uint8_t* out, float x, float y, SxMaskSample mode) const noexcept
 {
     if (pixels == nullptr || width <= 0 || height <= 0)
     {
@@ -468,14 +474,14 @@ uint8_t* SxImageAlphaByte::sample(uint8_t* out, float x, float y, int mode) cons
     const int c0 = (int) x, r0 = (int) y;
     auto at = [this](int column, int row) { return (int) getRowPointer(row)[column]; };
 
-    if (mode == 0 || mode == 3)
+    if (mode == SxMaskSample::nearest || mode == SxMaskSample::clampedNearest)
     {
         *out = (uint8_t) at(c0, r0);
         return out;
     }
 
     const float fx = x - (float) c0, fy = y - (float) r0;
-    if (mode == 1)
+    if (mode == SxMaskSample::bilinear)
     {
         const int c1 = c0 < width - 1 ? c0 + 1 : c0;
         const int r1 = r0 < height - 1 ? r0 + 1 : r0;
@@ -499,7 +505,7 @@ uint8_t* SxImageAlphaByte::sample(uint8_t* out, float x, float y, int mode) cons
     return out;
 }
 
-void SxImageAlphaByte::drawScaled(const SxImageAlphaByte& source, SxRect& s, SxRect& d, int mode) noexcept
+void SxImageAlphaByte::drawScaled(const SxImageAlphaByte& source, SxRect& s, SxRect& d, SxMaskResample mode) noexcept
 {
     if (! s.isFinite() || ! d.isFinite())
         return;
@@ -521,11 +527,11 @@ void SxImageAlphaByte::drawScaled(const SxImageAlphaByte& source, SxRect& s, SxR
     Resampler kind = Resampler::nothing;
     switch (mode)
     {
-        case 0: kind = Resampler::nearest; break;
-        case 1: kind = Resampler::bilinear; break;
-        case 2: kind = Resampler::bicubic; break;
-        case 3: kind = Resampler::box; break;
-        case 4: kind = extentX > sourceExtentX ? Resampler::bilinear : Resampler::box; break;
+        case SxMaskResample::nearest: kind = Resampler::nearest; break;
+        case SxMaskResample::bilinear: kind = Resampler::bilinear; break;
+        case SxMaskResample::bicubic: kind = Resampler::bicubic; break;
+        case SxMaskResample::box: kind = Resampler::box; break;
+        case SxMaskResample::automatic: kind = extentX > sourceExtentX ? Resampler::bilinear : Resampler::box; break;
         default: return;
     }
 
@@ -543,7 +549,7 @@ void SxImageAlphaByte::drawScaled(const SxImageAlphaByte& source, SxRect& s, SxR
         return;
     }
 
-    const int sampleMode = kind == Resampler::bicubic ? 2 : 1;
+    const SxMaskSample sampleMode = kind == Resampler::bicubic ? SxMaskSample::bicubic : SxMaskSample::bilinear;
     for (long long i = rows.first; i <= rows.last; ++i)
     {
         const float y = ((float) i - d.top) * sourceExtentY / divisorY + s.top;
@@ -565,15 +571,15 @@ void SxImageAlphaByte::drawScaled(const SxImageAlphaByte& source, SxRect& s, SxR
     }
 }
 
-bool SxImageAlphaByte::resize(int newWidth, int newHeight, int mode)
+bool SxImageAlphaByte::resize(int newWidth, int newHeight, SxMaskResample mode)
 {
     SxImageAlphaByte resized(newWidth, newHeight);
     if (! resized.isValid())
         return false;
 
-    if (mode == 4)
-        mode = width > newWidth ? 3 : 1;
-    if (mode != 50)
+    if (mode == SxMaskResample::automatic)
+        mode = width > newWidth ? SxMaskResample::box : SxMaskResample::bilinear;
+    if (mode != SxMaskResample::blank)
     {
         SxRect from { 0.0f, 0.0f, (float) width, (float) height };
         SxRect into { 0.0f, 0.0f, (float) newWidth, (float) newHeight };

@@ -1,25 +1,48 @@
 #pragma once
 
-// Resampling-mode numbers shared by every caller of drawScaled and resize.
-//
-// RGBA rectangle drawing and resizing: 0 nearest; 1, 2 and 5 bilinear;
-// 3 box average; 4 automatic (bilinear when the destination is wider than the
-// source, otherwise box); 50 (resize only) blank pixels of the new size; any
-// other value draws nothing.
-// Masks: 0 nearest, 1 bilinear, 2 bicubic, 3 box, 4 automatic, 5 nothing.
-//
-// Point sampling: RGBA 0 nearest, 1 bilinear, 2 bicubic (Keys kernel,
-// a = -0.5, over 4 x 4 pixels), any other value the four-point smooth
-// interpolation; masks 0 nearest, 1 bilinear in 8.8 fixed point, 3 clamped
-// nearest, any other value bicubic.
+// How a raster resamples, one set of modes per raster kind and use. No file
+// stores these; the numbers are the ones callers passed before they had names.
 
-// The modes callers name.
-namespace SxResampleMode
+// RGBA rectangle drawing (drawScaled), resize and fitIntoRect. Any other value
+// draws nothing; 2 and 5, older numbers of bilinear, still draw bilinearly.
+enum class SxRgbaResample
 {
-    constexpr int bilinear = 1;
-    constexpr int boxAverage = 3;
-    constexpr int automatic = 4;
-}
+    nearest = 0,
+    bilinear = 1,
+    box = 3,
+    automatic = 4, // bilinear when the destination is wider than the source, otherwise box
+    blank = 50     // resize only: blank pixels of the new size
+};
+
+// Mask rectangle drawing and resize. Any other value draws nothing.
+enum class SxMaskResample
+{
+    nearest = 0,
+    bilinear = 1,
+    bicubic = 2,
+    box = 3,
+    automatic = 4, // as for RGBA
+    nothing = 5,
+    blank = 50 // resize only, as for RGBA
+};
+
+// RGBA point sampling. Any other value is the four-point smooth interpolation.
+enum class SxRgbaSample
+{
+    nearest = 0,
+    bilinear = 1,
+    bicubic = 2, // Keys kernel, a = -0.5, over 4 x 4 pixels
+    smooth = 3   // interpolateFourPoints over 4 x 4 pixels
+};
+
+// Mask point sampling. Any other value is bicubic.
+enum class SxMaskSample
+{
+    nearest = 0,
+    bilinear = 1, // in 8.8 fixed point
+    bicubic = 2,
+    clampedNearest = 3 // the same as nearest: every position is clamped to the mask
+};
 
 // Weight of the Keys cubic convolution kernel with a = -0.5 at distance t
 // (callers pass 0..2; there is no cut-off at 2).

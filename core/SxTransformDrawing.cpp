@@ -14,8 +14,6 @@
 namespace
 {
     constexpr int drawingMargin = 2;
-    constexpr int nearestSampling = 0;
-    constexpr int bilinearSampling = 1;
 
     bool isInsideUnitSquare(float u, float v) noexcept
     {
@@ -113,7 +111,7 @@ namespace
 
     // A mask's value at (u, v), scaled by the soft edge's coverage and the opacity.
     template <typename SoftCoverage>
-    int maskCover(const SxImageAlphaByte& mask, float u, float v, int mode, bool soft, float opacity,
+    int maskCover(const SxImageAlphaByte& mask, float u, float v, SxMaskSample mode, bool soft, float opacity,
                   SoftCoverage coverage) noexcept
     {
         const bool scalesValue = soft || opacity != 1.0f;
@@ -198,7 +196,7 @@ void SxTransform::drawImageThroughTwoTransforms(SxImageRgbaBytes& dst, const SxI
             if (! isInsideUnitSquare(su, sv))
                 continue;
             uint8_t pixel[4];
-            src.sample(pixel, su * sw, sv * sh, nearestSampling);
+            src.sample(pixel, su * sw, sv * sh, SxRgbaSample::nearest);
             int alpha = pixel[0];
             if (soft)
                 alpha = scaledByte(alpha, coverageOfUnit(u, v, true));
@@ -213,7 +211,7 @@ void SxTransform::drawMaskThroughTransform(SxImageAlphaByte& dst, const SxImageA
     updateCorners();
     if (! src.isValid() || ! dst.isValid())
         return;
-    const int mode = smooth ? bilinearSampling : nearestSampling;
+    const SxMaskSample mode = smooth ? SxMaskSample::bilinear : SxMaskSample::nearest;
     const auto softCoverage = [this](float u, float v) { return coverageOfUnit(u, v, true); };
 
     forEachPixelInside(mapping, drawingSpan(dst.width, dst.height, clip),
@@ -251,7 +249,7 @@ void SxTransform::paintColourThroughMask(SxImageRgbaBytes& dst, const SxImageAlp
     updateCorners();
     if (! mask.isValid() || ! dst.isValid())
         return;
-    const int mode = smooth ? bilinearSampling : nearestSampling;
+    const SxMaskSample mode = smooth ? SxMaskSample::bilinear : SxMaskSample::nearest;
     const auto softCoverage = [this](float u, float v) { return coverageOfUnit(u, v, true); };
     const int colourAlpha = (int) (colour & 0xffu);
     const uint8_t rgb[3] = { (uint8_t) (colour >> 8), (uint8_t) (colour >> 16), (uint8_t) (colour >> 24) };

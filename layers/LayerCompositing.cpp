@@ -2,7 +2,7 @@
 // render region, then the layer's output blended over it by compositeMode.
 
 #include "Layer.h"
-#include "imaging/blend/LayerBlendModes.h"
+#include "imaging/blend/SxBlendModes.h"
 
 #include "core/SxImageRgbaBytes.h"
 

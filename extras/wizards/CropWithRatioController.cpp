@@ -103,7 +103,7 @@ juce::Image CropWithRatioController::makePreview(const SxImageRgbaBytes& source,
     SxImageRgbaBytes scaled(previewWidth, previewHeight);
     scaled.drawScaled(source, SxRect(0.0f, 0.0f, (float) source.width - 1.0f, (float) source.height - 1.0f),
                       SxRect(0.0f, 0.0f, (float) previewWidth - 1.0f, (float) previewHeight - 1.0f),
-                      SxResampleMode::automatic);
+                      SxRgbaResample::automatic);
     return toJuceImage(scaled);
 }
 

@@ -227,7 +227,7 @@ namespace
             ok = fitted->isValid();
             if (ok)
                 fitted->drawScaled(top, SxRect::forImage(top.width, top.height),
-                                   SxRect::forImage(base.width, base.height), 1);
+                                   SxRect::forImage(base.width, base.height), SxRgbaResample::bilinear);
             else
                 logGpuFailure(juce::String(nameOf(blend)) + ": no memory for the resampled top");
         }

@@ -15,7 +15,7 @@ bool flowLineMask(SxImageAlphaByte& mask, float lineLength, float thresholdBlur,
 {
     if (! mask.isValid() || ! std::isfinite(lineLength) || ! std::isfinite(thresholdBlur) || ! std::isfinite(tensorBlur))
         return false;
-    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(mask, 999, 1);
+    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(mask, 999, SxMaskResample::bilinear);
     if (working == nullptr)
         return false;
     SxImageRgbaBytes field(working->width, working->height);

@@ -378,7 +378,7 @@ namespace
             checkedRow(
                 "applyUnsharpMaskChannelGpu", applyUnsharpMaskChannelGpu,
                 [](auto&&, float radius, float l, float a, float b)
-                { return channelUnsharpMaskRefusal(radius, l, a, b); },
+                { return unsharpMaskChannelRefusal(radius, l, a, b); },
                 [](Sample& s, Settings w)
                 { return make_tuple(ref(*s.image), numberOrNaN(w, 3.0f), 1.0f, 0.0f, 0.0f); }),
             checkedRow(

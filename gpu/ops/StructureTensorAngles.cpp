@@ -117,7 +117,7 @@ bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, 
             return false;
         }
         working->drawScaled(image, SxRect::forImage(image.width, image.height),
-                            SxRect::forImage(plan.workingWidth, plan.workingHeight), 1);
+                            SxRect::forImage(plan.workingWidth, plan.workingHeight), SxRgbaResample::bilinear);
     }
     SxImageRgbaBytes& target = working != nullptr ? *working : image;
 
@@ -133,7 +133,7 @@ bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, 
     if (! ok || working == nullptr)
         return ok;
 
-    if (! image.resize(plan.workingWidth, plan.workingHeight, 50))
+    if (! image.resize(plan.workingWidth, plan.workingHeight, SxRgbaResample::blank))
     {
         logGpuFailure("structure tensor angles: no memory for the orientation image");
         return false;

@@ -36,7 +36,7 @@ bool applyUnsharpMaskGpu(SxImageRgbaBytes& image, float radius, float amount)
 bool applyUnsharpMaskChannelGpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB)
 {
     return runGpuImageOperation(
-        image, channelUnsharpMaskRefusal(radius, amountL, amountA, amountB),
+        image, unsharpMaskChannelRefusal(radius, amountL, amountA, amountB),
         [&]
         {
             OwnedGpuNode<GPUImageRGBToLabColorConversion> toLab(new GPUImageRGBToLabColorConversion());

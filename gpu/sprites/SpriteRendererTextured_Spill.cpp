@@ -61,7 +61,7 @@ bool SpriteRendererTextured_Spill::renderSprites(SxImageRgbaBytes* image, const 
     {
         scaledPhoto.reset(new SxImageRgbaBytes(tiledTarget->width, tiledTarget->height));
         scaledPhoto->drawScaled(*origImage, SxRect::forImage(origImage->width, origImage->height),
-                                SxRect::forImage(tiledTarget->width, tiledTarget->height), SxResampleMode::bilinear);
+                                SxRect::forImage(tiledTarget->width, tiledTarget->height), SxRgbaResample::bilinear);
     }
     SxOwned<SxImageRgbaBytes> tilePhoto(new SxImageRgbaBytes(image->width, image->height));
     const SxRect tileRect(-offset.x, -offset.y, -offset.x + (float) image->width - 1.0f,

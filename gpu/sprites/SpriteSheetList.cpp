@@ -81,7 +81,7 @@ void SpriteSheetList::equaliseSheetSizes()
         if (sheet == nullptr || sheet->image == nullptr || ! sheet->image->isValid())
             continue;
         sheet->scaleFrames((float) width, (float) height);
-        sheet->image->resize(width, height, 1);
+        sheet->image->resize(width, height, SxRgbaResample::bilinear);
     }
     equalised = true;
 }

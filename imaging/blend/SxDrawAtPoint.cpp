@@ -10,8 +10,6 @@
 
 namespace
 {
-    constexpr int drawAtPointBoxResampling = 3;
-
     // The raster itself when it already has the size, else a resized copy
     // kept in storage; null when the resize is refused.
     template <typename Raster>
@@ -20,7 +18,7 @@ namespace
         if (raster.width == width && raster.height == height)
             return &raster;
         storage = std::make_unique<Raster>(raster);
-        if (!storage->isValid() || !storage->resize(width, height, drawAtPointBoxResampling))
+        if (!storage->isValid() || !storage->resize(width, height, Raster::Resample::box))
             return nullptr;
         return storage.get();
     }

@@ -1,6 +1,6 @@
 #include "SxMaskedBlends.h"
 
-#include "LayerBlendModes.h"
+#include "SxBlendModes.h"
 #include "imaging/blend/detail/SxMaskedBlendLanes.h"
 #include "imaging/colour/SxPixelColour.h"
 #include "imaging/raster/SxParallelBands.h"

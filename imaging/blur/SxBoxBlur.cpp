@@ -107,7 +107,7 @@ namespace
     bool boxBlurCopiesOnly(float radius) { return ! (radius >= 1.0f) || ! isUsableSetting(radius); }
 }
 
-void boxBlur(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
+void boxBlur(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius)
 {
     const int r = roundedBlurRadius(radius);
     blurOrCopy<uint8_t>(viewOf(source), viewOf(destination), nullptr, boxBlurCopiesOnly(radius),
@@ -120,7 +120,7 @@ void boxBlur(SxImageRgbaBytes& image, float radius)
     boxBlur(image, image, radius);
 }
 
-void boxBlurAlphaWeightedRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
+void boxBlurAlphaWeightedRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius)
 {
     const int r = roundedBlurRadius(radius);
     // Lanes: alpha, then red, green and blue each times alpha.
@@ -152,7 +152,7 @@ void boxBlurAlphaWeightedRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& 
     blurOrCopy<uint8_t>(viewOf(source), viewOf(destination), nullptr, boxBlurCopiesOnly(radius), blur);
 }
 
-void boxBlur(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius, const SxRect* rect)
+void boxBlur(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius, const SxRect* rect)
 {
     const int r = roundedBlurRadius(radius);
     blurOrCopy<uint8_t>(viewOf(source), viewOf(destination), rect, boxBlurCopiesOnly(radius),
@@ -160,7 +160,7 @@ void boxBlur(const SxImageAlphaByte& source, SxImageAlphaByte& destination, floa
                         { blurBytes<1>(from, to, area, r); });
 }
 
-void boxBlurFloatPlane(const FloatPlane& source, FloatPlane& destination, float radius, const SxRect* rect)
+void boxBlurFloatPlane(FloatPlane& destination, const FloatPlane& source, float radius, const SxRect* rect)
 {
     const int r = std::max(roundedBlurRadius(radius), 1);
     blurOrCopy<float>(viewOf(source), viewOf(destination), rect, ! isUsableSetting(radius),
@@ -168,7 +168,7 @@ void boxBlurFloatPlane(const FloatPlane& source, FloatPlane& destination, float 
                       { blurIndependentChannels<float, float, 1>(from, to, area, r); });
 }
 
-void boxBlurPlane16(const Plane16& source, Plane16& destination, float radius, const SxRect* rect)
+void boxBlurPlane16(Plane16& destination, const Plane16& source, float radius, const SxRect* rect)
 {
     const int r = roundedBlurRadius(radius);
     blurOrCopy<uint16_t>(viewOf(source), viewOf(destination), rect, boxBlurCopiesOnly(radius),

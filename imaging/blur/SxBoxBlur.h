@@ -21,17 +21,17 @@ struct Plane16;
 struct SxRect;
 
 // All four channels blurred independently.
-void boxBlur(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
+void boxBlur(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius);
 // The same in place.
 void boxBlur(SxImageRgbaBytes& image, float radius);
 
 // Colour weighted by alpha: out colour = sum(colour x alpha) / sum(alpha)
 // (0 where the window is fully transparent), out alpha = the plain mean, so
 // transparent samples do not darken the colour.
-void boxBlurAlphaWeightedRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
+void boxBlurAlphaWeightedRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius);
 
-void boxBlur(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius,
+void boxBlur(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius,
              const SxRect* rect = nullptr);
-void boxBlurFloatPlane(const FloatPlane& source, FloatPlane& destination, float radius,
+void boxBlurFloatPlane(FloatPlane& destination, const FloatPlane& source, float radius,
                        const SxRect* rect = nullptr);
-void boxBlurPlane16(const Plane16& source, Plane16& destination, float radius, const SxRect* rect = nullptr);
+void boxBlurPlane16(Plane16& destination, const Plane16& source, float radius, const SxRect* rect = nullptr);

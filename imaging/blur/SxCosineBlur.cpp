@@ -75,7 +75,7 @@ namespace
     }
 }
 
-void cosineBlurFloatPlane(const FloatPlane& source, FloatPlane& destination, float radius, const SxRect* rect)
+void cosineBlurFloatPlane(FloatPlane& destination, const FloatPlane& source, float radius, const SxRect* rect)
 {
     const SxRasterView<const float> from = viewOf(source);
     const SxRasterView<float> to = viewOf(destination);

@@ -9,5 +9,5 @@ struct SxRect;
 // planes share. Only pixels inside the rectangle (clipped; null: the whole
 // area) are written. A radius below 0.5 copies; NaN or infinite copies too.
 // Source and destination may be the same plane.
-void cosineBlurFloatPlane(const FloatPlane& source, FloatPlane& destination, float radius,
+void cosineBlurFloatPlane(FloatPlane& destination, const FloatPlane& source, float radius,
                           const SxRect* rect = nullptr);

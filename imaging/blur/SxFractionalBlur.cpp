@@ -56,7 +56,7 @@ namespace
             return copyInto(source, destination);
         if (radius >= 3.0f)
         {
-            boxBlur(source, destination, radius * 0.5f);
+            boxBlur(destination, source, radius * 0.5f);
             boxBlur(destination, destination, radius * 0.5f);
             return;
         }
@@ -64,9 +64,9 @@ namespace
         const float ceiling = std::ceil(radius);
         const float fraction = 1.0f - (ceiling - radius);
         if (fraction == 1.0f)
-            return boxBlur(source, destination, whole);
-        mixTwoBlurs(destination, fraction, [&](Raster& d) { boxBlur(source, d, whole); },
-                    [&](Raster& s) { boxBlur(source, s, ceiling); });
+            return boxBlur(destination, source, whole);
+        mixTwoBlurs(destination, fraction, [&](Raster& d) { boxBlur(d, source, whole); },
+                    [&](Raster& s) { boxBlur(s, source, ceiling); });
     }
 
     template <typename Raster>
@@ -84,22 +84,22 @@ namespace
     }
 }
 
-void blurRgbaSmooth(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
+void blurRgbaSmooth(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius)
 {
     smoothBlur(source, destination, radius);
 }
 
-void blurAlphaSmooth(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius)
+void blurAlphaSmooth(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius)
 {
     smoothBlur(source, destination, radius);
 }
 
-void blurRgbaSmoother(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
+void blurRgbaSmoother(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius)
 {
     smootherBlur(source, destination, radius);
 }
 
-void blurAlphaSmoother(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius)
+void blurAlphaSmoother(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius)
 {
     smootherBlur(source, destination, radius);
 }

@@ -11,10 +11,10 @@ class SxImageRgbaBytes;
 // two box passes of half the radius, close to a triangle filter. The RGBA
 // form mixes with SxImageRgbaBytes::mixWith, the mask form with the 8.8
 // fixed-point mixWith of SxMaskMixing.h.
-void blurRgbaSmooth(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
-void blurAlphaSmooth(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius);
+void blurRgbaSmooth(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius);
+void blurAlphaSmooth(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius);
 
 // Smoother: the smooth blur of trunc(radius) mixed toward the smooth blur of
 // ceil(radius) by the fraction; the smooth blur itself for a whole radius.
-void blurRgbaSmoother(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
-void blurAlphaSmoother(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius);
+void blurRgbaSmoother(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius);
+void blurAlphaSmoother(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius);

@@ -86,7 +86,7 @@ namespace
     }
 }
 
-bool medianFilterHistogram(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
+bool medianFilterRgbaKeepAlpha(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius)
 {
     if (! std::isfinite(radius))
         return sxRefuse("median refused: radius " + juce::String(radius));

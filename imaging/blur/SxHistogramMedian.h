@@ -14,4 +14,4 @@ class SxImageRgbaBytes;
 // (core/SxOperationError.h) and the destination as it was, for images of
 // different sizes or without pixels, a radius that is not finite, or no
 // memory for the copy an in-place run reads.
-bool medianFilterHistogram(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
+bool medianFilterRgbaKeepAlpha(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius);

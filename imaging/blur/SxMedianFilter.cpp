@@ -376,22 +376,22 @@ void medianFilterInStrips(const uint8_t* source, uint8_t* destination, int width
                 });
 }
 
-void medianFilterRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int radius)
+void medianFilterRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int radius)
 {
     medianFilterRaster(source, destination, radius, 4);
 }
 
-void medianFilterAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius)
+void medianFilterAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int radius)
 {
     medianFilterRaster(source, destination, radius, 1);
 }
 
-void medianFilterTwoPart(SxImageRgbaBytes& image, int radius)
+void medianFilterRgbaTwoPart(SxImageRgbaBytes& image, int radius)
 {
     medianFilterInTwoParts<SxImageRgbaBytes, MedianFilterColorThread>(image, radius, 4);
 }
 
-void medianFilterTwoPart(SxImageAlphaByte& mask, int radius)
+void medianFilterAlphaTwoPart(SxImageAlphaByte& mask, int radius)
 {
     medianFilterInTwoParts<SxImageAlphaByte, MedianFilterAlphaThread>(mask, radius, 1);
 }

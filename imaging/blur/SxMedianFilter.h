@@ -18,6 +18,11 @@ class SxImageRgbaBytes;
 // When the destination's size differs from the source's, the destination gets
 // the median of the area both share (read in the source's frame) and nothing
 // outside it is written.
+//
+// The medians are named medianFilter, the raster kind, then what sets the
+// variant apart: medianFilterRgbaKeepAlpha (imaging/blur/SxHistogramMedian.h)
+// filters red, green and blue only, medianFilterRgbaClipped
+// (imaging/blend/SxBlendModes.h) clips its window at the image's edges.
 
 // The memory the column histograms of one strip may take, and the size of one
 // channel's histogram (16 coarse and 256 fine 32-bit counters).
@@ -25,8 +30,8 @@ constexpr int medianStripMemoryBudget = 524288;
 constexpr int medianHistogramBytes = (16 + 256) * 4;
 constexpr int medianLargestRadius = 23000;
 
-void medianFilterRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int radius);
-void medianFilterAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius);
+void medianFilterRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int radius);
+void medianFilterAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int radius);
 
 // One vertical strip of the image: its first column, its width, and whether
 // it reaches the image's left or right edge (there the edge column repeats
@@ -64,5 +69,5 @@ void medianFilterStrip(const uint8_t* source, uint8_t* destination, int stripWid
 // that of medianFilterRgba / medianFilterAlpha. Radii of half the height and
 // more, and images under two rows, are filtered in one part on the caller's
 // thread.
-void medianFilterTwoPart(SxImageRgbaBytes& image, int radius);
-void medianFilterTwoPart(SxImageAlphaByte& mask, int radius);
+void medianFilterRgbaTwoPart(SxImageRgbaBytes& image, int radius);
+void medianFilterAlphaTwoPart(SxImageAlphaByte& mask, int radius);

@@ -171,7 +171,7 @@ namespace
     }
 }
 
-void motionBlurRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float length, float angle,
+void motionBlurRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float length, float angle,
                     uint8_t bothDirections)
 {
     const SxRasterView<const uint8_t> from = viewOf(source);

@@ -13,5 +13,5 @@ class SxImageRgbaBytes;
 // destination's colour bytes stay. Works over the area source and
 // destination share. A length below 1, NaN or infinite (or an angle that is
 // not finite) writes nothing. Source and destination may be the same image.
-void motionBlurRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float length, float angle,
+void motionBlurRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float length, float angle,
                     uint8_t bothDirections);

@@ -91,7 +91,7 @@ namespace
             return offsets;
         SxRect from = SxRect::forImage(kernel.width, kernel.height);
         SxRect to = SxRect::forImage(a + 1, a + 1);
-        scaled.drawScaled(kernel, from, to, 1);
+        scaled.drawScaled(kernel, from, to, SxMaskResample::bilinear);
         for (int dy = -r; dy <= r; ++dy)
             for (int dx = -r; dx <= r; ++dx)
                 if (scaled.getValue(dx + r, dy + r) >= oilMaskThreshold)

@@ -74,7 +74,7 @@ namespace
     }
 }
 
-void stackBlurRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
+void stackBlurRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius)
 {
     const SxRasterView<const uint8_t> from = viewOf(source);
     const SxRasterView<uint8_t> to = viewOf(destination);

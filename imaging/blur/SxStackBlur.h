@@ -8,4 +8,4 @@ class SxImageRgbaBytes;
 // position beyond it. Works over the area source and destination share;
 // a radius below 1, NaN or infinite copies. Source and destination may be
 // the same image.
-void stackBlurRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
+void stackBlurRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius);

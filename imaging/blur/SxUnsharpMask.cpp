@@ -105,7 +105,7 @@ void unsharpMaskPlain(Raster& destination, const Raster& source, double radius, 
     const Raster& sharp = unsharpSourceFor(source, destination, copy);
     if (! sharp.isValid())
         return;
-    boxBlur(sharp, destination, 1.75f * unsharpRadiusFor(radius));
+    boxBlur(destination, sharp, 1.75f * unsharpRadiusFor(radius));
     sharpenAgainstBlur<double, false>(sharp, destination, channels, amount);
 }
 
@@ -132,11 +132,6 @@ void unsharpMaskRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sour
     unsharpMaskPlain(destination, source, radius, amount, 4);
 }
 
-void applyUnsharpMaskRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, double radius, double amount)
-{
-    unsharpMaskRgba(destination, source, radius, amount);
-}
-
 void unsharpMaskAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& source, double radius, double amount)
 {
     unsharpMaskPlain(destination, source, radius, amount, 1);
@@ -157,18 +152,19 @@ void unsharpMaskRgbaFractional(SxImageRgbaBytes& destination, const SxImageRgbaB
         return;
 
     const auto fraction = unsharpFractionFor(radius);
-    boxBlur(sharp, ceilingBlur, fraction.whole);
-    boxBlur(sharp, destination, fraction.radius);
+    boxBlur(ceilingBlur, sharp, fraction.whole);
+    boxBlur(destination, sharp, fraction.radius);
     destination.mixWith(ceilingBlur, fraction.weight);
     sharpenAgainstBlur<float, true>(sharp, destination, 4, amount);
 }
 
-void unsharpMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float amount, float radius)
+void unsharpMaskAlphaFractional(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float amount,
+                                float radius)
 {
     if (! source.isValid() || ! destination.isValid() || ! std::isfinite(amount))
         return;
     if (runAtSourceSize(destination, source,
-                        [&](auto& scratch) { unsharpMask(scratch, source, amount, radius); }))
+                        [&](auto& scratch) { unsharpMaskAlphaFractional(scratch, source, amount, radius); }))
         return;
     std::unique_ptr<SxImageAlphaByte> copy;
     const SxImageAlphaByte& sharp = unsharpSourceFor(source, destination, copy);
@@ -177,8 +173,8 @@ void unsharpMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, 
         return;
 
     const auto fraction = unsharpFractionFor(radius);
-    boxBlur(sharp, ceilingBlur, fraction.whole);
-    boxBlur(sharp, destination, fraction.radius);
+    boxBlur(ceilingBlur, sharp, fraction.whole);
+    boxBlur(destination, sharp, fraction.radius);
     mixWith(destination, ceilingBlur, fraction.weight);
     sharpenAgainstBlur<float, false>(sharp, destination, 1, amount);
 }

@@ -12,8 +12,6 @@ class SxImageRgbaBytes;
 // Every byte, alpha included, against the box blur of radius 1.75 x radius,
 // in double precision.
 void unsharpMaskRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, double radius, double amount);
-// The same operation under the name its callers on images use.
-void applyUnsharpMaskRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, double radius, double amount);
 void unsharpMaskAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& source, double radius, double amount);
 
 // Fractional radius f: the box blurs of radius f and of max(ceil(f), 1) mixed
@@ -23,4 +21,5 @@ void unsharpMaskAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& sou
 // alpha; the mask form mixes in 8.8 fixed point.
 void unsharpMaskRgbaFractional(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float amount,
                                float radius);
-void unsharpMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float amount, float radius);
+void unsharpMaskAlphaFractional(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float amount,
+                                float radius);

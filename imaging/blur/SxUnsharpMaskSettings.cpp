@@ -19,7 +19,7 @@ juce::String unsharpMaskRefusal(float radius, float amount)
     return "unsharp mask refused: radius " + juce::String(radius) + ", amount " + juce::String(amount);
 }
 
-juce::String channelUnsharpMaskRefusal(float radius, float amountL, float amountA, float amountB)
+juce::String unsharpMaskChannelRefusal(float radius, float amountL, float amountA, float amountB)
 {
     if (unsharpMaskChecks::acceptableSettings(radius, amountL) && std::isfinite(amountA) && std::isfinite(amountB))
         return {};

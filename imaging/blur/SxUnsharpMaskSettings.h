@@ -4,7 +4,7 @@
 
 // Why each refuses its settings; empty when it takes them.
 juce::String unsharpMaskRefusal(float radius, float amount);
-juce::String channelUnsharpMaskRefusal(float radius, float amountL, float amountA, float amountB);
+juce::String unsharpMaskChannelRefusal(float radius, float amountL, float amountA, float amountB);
 
 // How far the sharpening of a pixel reads: its blur reaches about twice the
 // radius.

@@ -101,7 +101,7 @@ namespace colourSelectionsDetail
 
 using namespace colourSelectionsDetail;
 
-void selectByColourTolerance(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, uint32_t colour, int tolerance,
+void selectByColourTolerance(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, uint32_t colour, int tolerance,
                              uint8_t value)
 {
     if (! image.isValid() || ! mask.isValid())
@@ -115,7 +115,7 @@ void selectByColourTolerance(const SxImageRgbaBytes& image, SxImageAlphaByte& ma
     });
 }
 
-void selectHueRange(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, float hue, float tolerance, float,
+void selectHueRange(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, float hue, float tolerance, float,
                     uint8_t value)
 {
     if (! image.isValid() || ! mask.isValid() || std::isnan(hue) || std::isnan(tolerance))
@@ -127,7 +127,7 @@ void selectHueRange(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, float
     });
 }
 
-void selectByLabDistance(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, std::vector<uint32_t> colours,
+void selectByLabDistance(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, std::vector<uint32_t> colours,
                          float threshold)
 {
     if (! image.isValid() || ! mask.isValid() || colours.empty() || ! (threshold > 0.0f))
@@ -139,7 +139,7 @@ void selectByLabDistance(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, 
     });
 }
 
-void selectByLabDistanceFloat(const SxImageRgbaFloat& lab, SxImageAlphaByte& mask, std::vector<uint32_t> colours,
+void selectByLabDistanceFloat(SxImageAlphaByte& mask, const SxImageRgbaFloat& lab, std::vector<uint32_t> colours,
                               float threshold)
 {
     if (! lab.isValid() || ! mask.isValid() || colours.empty() || ! (threshold > 0.0f))
@@ -159,7 +159,7 @@ void selectByLabDistanceFloat(const SxImageRgbaFloat& lab, SxImageAlphaByte& mas
     });
 }
 
-void selectByHueList(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, std::vector<uint32_t> colours,
+void selectByHueList(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, std::vector<uint32_t> colours,
                      float hueTolerance, int lightnessLimit, uint8_t value)
 {
     if (! image.isValid() || ! mask.isValid())

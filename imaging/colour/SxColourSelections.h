@@ -14,21 +14,21 @@ class SxImageRgbaFloat;
 
 // The whole mask is filled with 255 - value, then value is written where the
 // largest of |dR|, |dG|, |dB| from the colour is below the tolerance.
-void selectByColourTolerance(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, uint32_t colour, int tolerance,
+void selectByColourTolerance(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, uint32_t colour, int tolerance,
                              uint8_t value);
 
 // value where the pixel's whole-degree hue (rgbToHsvInt) lies within the
 // tolerance of the target around the circle and its saturation is above 50.
 // The fourth value is not used.
-void selectHueRange(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, float hue, float tolerance, float unused,
+void selectHueRange(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, float hue, float tolerance, float unused,
                     uint8_t value);
 
 // 255 where the CIE Lab distance from the pixel to any listed colour is
 // below the threshold.
-void selectByLabDistance(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, std::vector<uint32_t> colours,
+void selectByLabDistance(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, std::vector<uint32_t> colours,
                          float threshold);
 // The same on an image already in Lab (alpha, L, a, b per pixel).
-void selectByLabDistanceFloat(const SxImageRgbaFloat& lab, SxImageAlphaByte& mask, std::vector<uint32_t> colours,
+void selectByLabDistanceFloat(SxImageAlphaByte& mask, const SxImageRgbaFloat& lab, std::vector<uint32_t> colours,
                               float threshold);
 
 // The whole mask is filled with 255 - value, then value is written where the
@@ -36,7 +36,7 @@ void selectByLabDistanceFloat(const SxImageRgbaFloat& lab, SxImageAlphaByte& mas
 // rgbToHsvInt) and the lightness limit exceeds the pixel's mean lightness /
 // 255. Since the limit is whole, 2 or more passes every hue match, 1 all but
 // pure white, 0 or less none.
-void selectByHueList(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, std::vector<uint32_t> colours,
+void selectByHueList(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, std::vector<uint32_t> colours,
                      float hueTolerance, int lightnessLimit, uint8_t value);
 
 // Mean lightness trunc((R + G + B) / 3) / 255 of a packed colour.

@@ -242,7 +242,7 @@ void SxHueRangeAdjustment::apply(const SxImageRgbaBytes& source, SxImageRgbaByte
     });
 }
 
-void adjustSaturationRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float amount) noexcept
+void adjustSaturationRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float amount) noexcept
 {
     SxHueRangeAdjustment adjustment;
     adjustment.saturation[0] = (double) amount * 100.0;

@@ -44,7 +44,7 @@ struct SxHueRangeAdjustment
 
 // The master saturation set to amount x 100 (amount -1 gives grey, 1 doubles
 // the saturation), applied from source to destination.
-void adjustSaturationRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float amount) noexcept;
+void adjustSaturationRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float amount) noexcept;
 // The same for one A, R, G, B pixel; the tables are cached per thread and
 // rebuilt only when the amount changes.
 void adjustPixelSaturation(uint8_t* pixel, float amount) noexcept;

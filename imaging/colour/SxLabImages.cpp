@@ -65,7 +65,7 @@ namespace
     }
 }
 
-void toLabFloat(const SxImageRgbaBytes& image, SxImageRgbaFloat& lab)
+void toLabFloat(SxImageRgbaFloat& lab, const SxImageRgbaBytes& image)
 {
     if (! image.isValid() || ! lab.isValid())
         return;
@@ -82,7 +82,7 @@ void toLabFloat(const SxImageRgbaBytes& image, SxImageRgbaFloat& lab)
     });
 }
 
-void toLabBytes(const SxImageRgbaBytes& image, SxImageRgbaBytes& lab)
+void toLabBytes(SxImageRgbaBytes& lab, const SxImageRgbaBytes& image)
 {
     if (! image.isValid() || ! lab.isValid())
         return;
@@ -146,7 +146,7 @@ void labBytesToRgba(SxImageRgbaBytes& image, const SxImageRgbaBytes& lab)
     });
 }
 
-void lightnessToMask(const SxImageRgbaFloat& lab, SxImageAlphaByte& mask)
+void lightnessToMask(SxImageAlphaByte& mask, const SxImageRgbaFloat& lab)
 {
     if (! lab.isValid() || ! mask.isValid())
         return;

@@ -12,8 +12,8 @@ class SxImageRgbaFloat;
 // clamped and truncated. Every operation works over the area its rasters
 // share; a smaller raster is neither read nor written outside itself.
 
-void toLabFloat(const SxImageRgbaBytes& image, SxImageRgbaFloat& lab);
-void toLabBytes(const SxImageRgbaBytes& image, SxImageRgbaBytes& lab);
+void toLabFloat(SxImageRgbaFloat& lab, const SxImageRgbaBytes& image);
+void toLabBytes(SxImageRgbaBytes& lab, const SxImageRgbaBytes& image);
 // L, a, b of a packed colour (alpha in the low byte, then R, G, B) into the
 // record's second, third and fourth floats; the first is not written.
 void packedColourToLab(uint32_t colour, float* record);
@@ -22,6 +22,6 @@ void packedColourToLab(uint32_t colour, float* record);
 void labFloatToRgba(SxImageRgbaBytes& image, const SxImageRgbaFloat& lab);
 void labBytesToRgba(SxImageRgbaBytes& image, const SxImageRgbaBytes& lab);
 // Mask byte = trunc(L / 100 x 255), L held within 0..100.
-void lightnessToMask(const SxImageRgbaFloat& lab, SxImageAlphaByte& mask);
+void lightnessToMask(SxImageAlphaByte& mask, const SxImageRgbaFloat& lab);
 // L = byte / 255 x 100; alpha, a and b untouched.
 void setLightnessFromMask(SxImageRgbaFloat& lab, const SxImageAlphaByte& mask);

@@ -450,7 +450,7 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
             if (! working.isValid())
                 throw std::bad_alloc();
             working.drawScaled(image, SxRect::forImage(image.width, image.height),
-                               SxRect::forImage(plan.workingWidth, plan.workingHeight), 1);
+                               SxRect::forImage(plan.workingWidth, plan.workingHeight), SxRgbaResample::bilinear);
             colour = wrap(working).clone();
         }
         else
@@ -463,7 +463,7 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
         blurTensorImage(tensors, plan.tensorSpread, plan.tensorRuns, scratch);
         computeOrientationImage(tensors, colour);
 
-        if (plan.resizes && ! image.resize(plan.workingWidth, plan.workingHeight, 50))
+        if (plan.resizes && ! image.resize(plan.workingWidth, plan.workingHeight, SxRgbaResample::blank))
             throw std::bad_alloc();
         colour.copyTo(wrap(image));
         return true;
@@ -473,7 +473,7 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
 bool applyUnsharpMaskChannelCpu(SxImageRgbaBytes& image, float radius, float amountL, float amountA, float amountB)
 {
     using namespace tessarynCpuKernels;
-    const juce::String refusal = channelUnsharpMaskRefusal(radius, amountL, amountA, amountB);
+    const juce::String refusal = unsharpMaskChannelRefusal(radius, amountL, amountA, amountB);
     if (refusal.isNotEmpty())
         return sxRefuse(refusal);
     const float amounts[3] = { amountL, amountA, amountB };

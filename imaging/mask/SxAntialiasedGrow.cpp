@@ -109,7 +109,7 @@ namespace antialiasedGrowDetail
     }
 }
 
-void growAlphaAntialiased(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius, uint8_t grow,
+void growAlphaAntialiased(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int radius, uint8_t grow,
                           const SxBevelCallback* bevel, int level)
 {
     using namespace antialiasedGrowDetail;

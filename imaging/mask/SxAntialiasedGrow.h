@@ -18,5 +18,5 @@ class SxImageAlphaByte;
 // The profile, when given, sees each value before it is stored (clamped to
 // 0..1). A radius of 0 or less copies; the source may be the destination; the
 // result is written over the area both masks share.
-void growAlphaAntialiased(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius, uint8_t grow,
+void growAlphaAntialiased(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int radius, uint8_t grow,
                           const SxBevelCallback* bevel, int level);

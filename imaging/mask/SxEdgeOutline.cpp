@@ -79,7 +79,7 @@ namespace edgeOutlineDetail
         return (float) std::max(working.width, working.height) / (0.93f * (float) n);
     }
 
-    void drawOver(SxImageAlphaByte& target, const SxImageAlphaByte& working, int mode)
+    void drawOver(SxImageAlphaByte& target, const SxImageAlphaByte& working, SxMaskResample mode)
     {
         SxRect from = SxRect::forImage(working.width, working.height);
         SxRect to = SxRect::forImage(target.width, target.height);
@@ -92,7 +92,7 @@ namespace edgeOutlineDetail
     }
 }
 
-void sobelEdgesTo(const SxImageAlphaByte& mask, SxImageAlphaByte& destination)
+void sobelEdgesTo(SxImageAlphaByte& destination, const SxImageAlphaByte& mask)
 {
     if (! mask.isValid() || ! destination.isValid())
         return;
@@ -101,7 +101,7 @@ void sobelEdgesTo(const SxImageAlphaByte& mask, SxImageAlphaByte& destination)
         destination.copyPixelsFrom(edges);
 }
 
-void sobelEdgesRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination)
+void sobelEdgesRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source)
 {
     if (! source.isValid() || ! destination.isValid())
         return;
@@ -118,7 +118,7 @@ void sobelEdgesRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destinatio
     }
 }
 
-void buildEdgeOutline(SxImageAlphaByte& source, SxImageAlphaByte& destination, float gain, float smoothing,
+void buildEdgeOutline(SxImageAlphaByte& destination, SxImageAlphaByte& source, float gain, float smoothing,
                       float darkFill, bool keepPolarity, float scale)
 {
     using namespace edgeOutlineDetail;
@@ -145,7 +145,7 @@ void buildEdgeOutline(SxImageAlphaByte& source, SxImageAlphaByte& destination, f
     if (! median.isValid() || ! outline.isValid())
         return;
     const double medianRadius = std::trunc((9.0 * (double) smoothing + 3.0) * (double) scale);
-    medianFilterAlpha(source, median, (int) std::clamp(medianRadius, 0.0, (double) medianLargestRadius));
+    medianFilterAlpha(median, source, (int) std::clamp(medianRadius, 0.0, (double) medianLargestRadius));
     if (! keepPolarity)
         median.invertInRect();
 
@@ -170,23 +170,23 @@ void buildEdgeOutlineAtWorkingSize(SxImageAlphaByte& mask, float gain, float smo
     if (! mask.isValid() || ! usableWorkingSize(workingSize))
         return;
     const int n = (int) workingSize;
-    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(mask, n, 4);
+    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(mask, n, SxMaskResample::automatic);
     if (working == nullptr)
         return;
     SxImageAlphaByte outline(*working);
     if (! outline.isValid())
         return;
-    buildEdgeOutline(*working, outline, gain, 1.0f - 0.85f * smoothing, 0.0f, true, workingScale(*working, n));
-    drawOver(mask, outline, 4);
+    buildEdgeOutline(outline, *working, gain, 1.0f - 0.85f * smoothing, 0.0f, true, workingScale(*working, n));
+    drawOver(mask, outline, SxMaskResample::automatic);
 }
 
-void edgeSketchMask(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float gain, float workingSize)
+void edgeSketchMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float gain, float workingSize)
 {
     using namespace edgeOutlineDetail;
     if (! source.isValid() || ! destination.isValid() || ! usableWorkingSize(workingSize) || ! std::isfinite(gain))
         return;
     const int n = (int) workingSize;
-    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(source, n, 4);
+    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(source, n, SxMaskResample::automatic);
     if (working == nullptr)
         return;
     SxImageAlphaByte edges(working->width, working->height);
@@ -194,10 +194,10 @@ void edgeSketchMask(const SxImageAlphaByte& source, SxImageAlphaByte& destinatio
         return;
     amplifyEdges(edges, gain);
     blurAlphaSmooth(edges, edges, workingScale(*working, n) * 1.5f);
-    drawOver(destination, edges, 1);
+    drawOver(destination, edges, SxMaskResample::bilinear);
 }
 
-std::unique_ptr<SxImageAlphaByte> fittedWorkingMask(const SxImageAlphaByte& mask, int n, int mode)
+std::unique_ptr<SxImageAlphaByte> fittedWorkingMask(const SxImageAlphaByte& mask, int n, SxMaskResample mode)
 {
     if (! mask.isValid() || n < 1)
         return nullptr;

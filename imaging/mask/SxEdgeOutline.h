@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SxResampling.h"
+
 #include <memory>
 
 class SxImageAlphaByte;
@@ -12,9 +14,9 @@ class SxImageRgbaBytes;
 
 // Sobel magnitude min(|Gx| + |Gy|, 255) with the 1-2-1 weights; the first and
 // last rows and columns become 0.
-void sobelEdgesTo(const SxImageAlphaByte& mask, SxImageAlphaByte& destination);
+void sobelEdgesTo(SxImageAlphaByte& destination, const SxImageAlphaByte& mask);
 // The same for R, G and B each; the destination's alpha is left alone.
-void sobelEdgesRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination);
+void sobelEdgesRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source);
 
 // Outline of the source with e = 1.75 x scale: the source's median
 // (radius trunc((9 smoothing + 3) x scale)) replaces the source, inverted
@@ -22,7 +24,7 @@ void sobelEdgesRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destinatio
 // contrast of min(0.85 + 0.1 gain, 1) and blurAlphaSmoother at e, goes into
 // the destination. With darkFill c > 0, the areas of the original source
 // below trunc(27 c), blurred by a Gaussian of e, push the outline toward 255.
-void buildEdgeOutline(SxImageAlphaByte& source, SxImageAlphaByte& destination, float gain, float smoothing,
+void buildEdgeOutline(SxImageAlphaByte& destination, SxImageAlphaByte& source, float gain, float smoothing,
                       float darkFill, bool keepPolarity, float scale);
 
 // The outline computed on a copy of the mask fitted into
@@ -34,9 +36,9 @@ void buildEdgeOutlineAtWorkingSize(SxImageAlphaByte& mask, float gain, float smo
 // The Sobel of the source fitted into trunc(workingSize) pixels square, times
 // 5 x gain where non-zero, blurred by blurAlphaSmooth at 1.5 x (longer working
 // side / (0.93 n)) and drawn bilinearly over the whole destination.
-void edgeSketchMask(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float gain, float workingSize);
+void edgeSketchMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float gain, float workingSize);
 
 // A copy of the mask fitted into n x n pixels with its aspect ratio (the
 // scale k = fitted width / mask width, sides trunc(side x k), at least 1),
 // drawn with the resampling mode; null when n is below 1 or memory runs out.
-std::unique_ptr<SxImageAlphaByte> fittedWorkingMask(const SxImageAlphaByte& mask, int n, int mode);
+std::unique_ptr<SxImageAlphaByte> fittedWorkingMask(const SxImageAlphaByte& mask, int n, SxMaskResample mode);

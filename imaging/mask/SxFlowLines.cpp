@@ -139,7 +139,7 @@ void markDarkerThanSurroundings(SxImageAlphaByte& mask, float blurRadius)
     SxImageAlphaByte blurred(mask.width, mask.height);
     if (! blurred.isValid())
         return;
-    blurAlphaSmooth(mask, blurred, blurRadius);
+    blurAlphaSmooth(blurred, mask, blurRadius);
     const size_t count = (size_t) mask.width * (size_t) mask.height;
     for (size_t i = 0; i < count; ++i)
         mask.pixels[i] = (float) blurred.pixels[i] - flowLinesDetail::darkerBy > (float) mask.pixels[i] ? 255 : 0;
@@ -167,7 +167,7 @@ bool flowLineMaskOnCpu(SxImageAlphaByte& mask, float lineLength, float threshold
 {
     if (! mask.isValid() || ! std::isfinite(tensorBlur))
         return false;
-    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(mask, 999, 1);
+    std::unique_ptr<SxImageAlphaByte> working = fittedWorkingMask(mask, 999, SxMaskResample::bilinear);
     if (working == nullptr)
         return false;
     const flowLinesDetail::FlowField field = flowLinesDetail::flowFieldOf(*working, tensorBlur);

@@ -227,7 +227,7 @@ uint8_t softGrowKernel(int dx, int dy, int radius) noexcept
     return (uint8_t) std::trunc((1.0 - std::sqrt(u)) * 255.0);
 }
 
-void growAlphaSoft(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius, uint8_t grow,
+void growAlphaSoft(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int radius, uint8_t grow,
                    const SxBevelCallback* bevel)
 {
     if (! softGrowDetail::usableRadius(source, destination, radius))
@@ -242,7 +242,7 @@ void growAlphaSoft(const SxImageAlphaByte& source, SxImageAlphaByte& destination
     destination.copyPixelsFrom(result);
 }
 
-void borderRingAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int width, uint8_t outside,
+void borderRingAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int width, uint8_t outside,
                      const SxBevelCallback* bevel)
 {
     if (! softGrowDetail::usableRadius(source, destination, width))
@@ -259,7 +259,7 @@ void borderRingAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destinati
     destination.copyPixelsFrom(ring);
 }
 
-void spreadAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius,
+void spreadAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int radius,
                  const SxBevelCallback* bevel)
 {
     if (! softGrowDetail::usableRadius(source, destination, radius))
@@ -267,7 +267,7 @@ void spreadAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destination, 
     SxImageAlphaByte spread(source.width, source.height);
     if (! spread.isValid())
         return;
-    blurAlphaSmooth(source, spread, (float) radius);
+    blurAlphaSmooth(spread, source, (float) radius);
     forEachBand(spread.height, (double) spread.width * (bevel != nullptr ? 20.0 : 1.0), [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
         {

@@ -32,18 +32,18 @@ uint8_t softGrowKernel(int dx, int dy, int radius) noexcept;
 // grow == 0 the mask shrinks: the grow of the inverted mask, inverted back.
 // The cost stays near O(r) per pixel: only the nearest boundary pixel of each
 // column matters, since the kernel falls with the row distance.
-void growAlphaSoft(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius, uint8_t grow,
+void growAlphaSoft(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int radius, uint8_t grow,
                    const SxBevelCallback* bevel = nullptr);
 
 // A soft ring along the region's edge: with outside set, the grow masked to
 // the outside of the region (trunc((255 - source) / 255 x grow)); with it
 // clear, the shrink's ring just inside the region (the grow of the inverted
 // source times the source).
-void borderRingAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int width, uint8_t outside,
+void borderRingAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int width, uint8_t outside,
                      const SxBevelCallback* bevel = nullptr);
 
 // blurAlphaSmooth of the source at the radius, then hardened: every value
 // the blur reached becomes 255, or, with a profile, every value strictly
 // between 0 and 255 goes through it.
-void spreadAlpha(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius,
+void spreadAlpha(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int radius,
                  const SxBevelCallback* bevel = nullptr);

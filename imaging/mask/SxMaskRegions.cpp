@@ -163,7 +163,7 @@ void fillRegionLabel(const SxImageAlphaByte& mask, RegionLabelMap& labels, int t
         [&](int x, int y) { labels.at(x, y) = label; });
 }
 
-void fillRegionGraded(const SxImageAlphaByte& mask, SxImageAlphaByte& destination, int threshold, SxRect& bounds,
+void fillRegionGraded(SxImageAlphaByte& destination, const SxImageAlphaByte& mask, int threshold, SxRect& bounds,
                       int seedX, int seedY)
 {
     const int width = std::min(mask.width, destination.width);
@@ -227,7 +227,7 @@ bool findRegions(const SxImageAlphaByte& mask, RegionLabelMap* labels, std::vect
     return true;
 }
 
-bool floodFillSelection(const SxImageRgbaBytes& image, SxImageAlphaByte& selection, const SxPoint& seed,
+bool floodFillSelection(SxImageAlphaByte& selection, const SxImageRgbaBytes& image, const SxPoint& seed,
                         float redTolerance, float greenTolerance, float blueTolerance, float alphaTolerance)
 {
     if (!isUsableTolerance(redTolerance) || !isUsableTolerance(greenTolerance) || !isUsableTolerance(blueTolerance)
@@ -338,7 +338,7 @@ bool simplifyToRegions(SxImageAlphaByte& mask, int maximumRegions)
     {
         const SxImageAlphaByte unfiltered(copy);
         const int radius = (int) (std::max(copy.width, copy.height) * 0.0009765625 * simplifyMedianPer1024);
-        medianFilterAlpha(unfiltered, copy, radius);
+        medianFilterAlpha(copy, unfiltered, radius);
         count = countSimplifyRegions(copy, labels);
     }
     if (count < 1 || count > (size_t) maximumRegions)

@@ -47,7 +47,7 @@ void fillRegionLabel(const SxImageAlphaByte& mask, RegionLabelMap& labels, int t
 // into destination as graded values: a byte v becomes
 // trunc((v - t) / (255 - t) x 255) + 1, or 255 where that is 255, so every
 // filled pixel is at least 1. A byte of 255 always writes 255.
-void fillRegionGraded(const SxImageAlphaByte& mask, SxImageAlphaByte& destination, int threshold, SxRect& bounds,
+void fillRegionGraded(SxImageAlphaByte& destination, const SxImageAlphaByte& mask, int threshold, SxRect& bounds,
                       int seedX, int seedY);
 
 // Regions of bytes >= threshold inside area (null: the whole mask). With
@@ -74,7 +74,7 @@ bool simplifyToRegions(SxImageAlphaByte& mask, int maximumRegions);
 // 0.0001); the fill spreads through pixels whose value is above their mask
 // byte and writes the value there. Tolerances that are negative or not finite
 // are refused: nothing is written and the result is false.
-bool floodFillSelection(const SxImageRgbaBytes& image, SxImageAlphaByte& selection, const SxPoint& seed,
+bool floodFillSelection(SxImageAlphaByte& selection, const SxImageRgbaBytes& image, const SxPoint& seed,
                         float redTolerance, float greenTolerance, float blueTolerance, float alphaTolerance);
 
 // Even-odd fill of the polygon (closed by appending its first point when the

@@ -50,7 +50,7 @@ namespace maskThresholdsDetail
         SxImageAlphaByte blurred(source.width, source.height);
         if (! blurred.isValid())
             return false;
-        blurAlphaSmooth(source, blurred, radius);
+        blurAlphaSmooth(blurred, source, radius);
 
         forEachBand(shared.height, shared.width, [&](int begin, int end) {
             for (int y = begin; y < end; ++y)
@@ -86,7 +86,7 @@ void fade(SxImageAlphaByte& mask, float amount) noexcept
         mask.pixels[i] = (uint8_t) std::clamp((int) ((float) mask.pixels[i] * keep), 0, 255);
 }
 
-void divideByBlur(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius, float gamma)
+void divideByBlur(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius, float gamma)
 {
     if (! std::isfinite(gamma) || ! mapAgainstLocalMean(source, destination, radius, blurRatioByte))
         return;
@@ -95,13 +95,13 @@ void divideByBlur(const SxImageAlphaByte& source, SxImageAlphaByte& destination,
     applyLevels(destination, 120, 255, gamma * 0.5f - 0.1f, 1.0f, &area);
 }
 
-void divideByBlurTo(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius, float,
+void divideByBlurTo(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius, float,
                     float gamma)
 {
-    divideByBlur(source, destination, radius, gamma);
+    divideByBlur(destination, source, radius, gamma);
 }
 
-void thresholdAgainstLocalMean(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius,
+void thresholdAgainstLocalMean(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius,
                                float tolerance)
 {
     if (std::isnan(tolerance))
@@ -112,7 +112,7 @@ void thresholdAgainstLocalMean(const SxImageAlphaByte& source, SxImageAlphaByte&
     });
 }
 
-void thresholdAgainstLocalMeanRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius,
+void thresholdAgainstLocalMeanRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius,
                                    float tolerance)
 {
     const SharedSize shared = sharedSize(source, destination);
@@ -121,7 +121,7 @@ void thresholdAgainstLocalMeanRgba(const SxImageRgbaBytes& source, SxImageRgbaBy
     SxImageRgbaBytes blurred(source.width, source.height);
     if (! blurred.isValid())
         return;
-    blurRgbaSmooth(source, blurred, radius);
+    blurRgbaSmooth(blurred, source, radius);
 
     const float margin = localMeanMargin(tolerance);
     forEachBand(shared.height, shared.width * 4.0, [&](int begin, int end) {

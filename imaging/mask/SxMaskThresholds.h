@@ -16,19 +16,19 @@ void fade(SxImageAlphaByte& mask, float amount) noexcept;
 // blur blurAlphaSmooth at the radius; where the blur is 0 a positive source
 // gives 255 and a zero one 0. Then levels with black 120, white 255 and gamma
 // gamma x 0.5 - 0.1.
-void divideByBlur(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius, float gamma);
+void divideByBlur(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius, float gamma);
 // The same; the third value is not used.
-void divideByBlurTo(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius, float unused,
+void divideByBlurTo(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius, float unused,
                     float gamma);
 
 // destination = 0 where source < (its blurAlphaSmooth at the radius) - k,
 // else 255, with k = (1 - clamp(tolerance, 0, 1)) x 12.75: with a tolerance
 // of 1 only pixels strictly darker than their surroundings turn black.
-void thresholdAgainstLocalMean(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius,
+void thresholdAgainstLocalMean(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius,
                                float tolerance);
 // The same on the luminance 0.218 R + 0.718 G + 0.064 B of the image and of
 // its blurRgbaSmooth copy; destination R = G = B = 0 or 255, alpha the source's.
-void thresholdAgainstLocalMeanRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius,
+void thresholdAgainstLocalMeanRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius,
                                    float tolerance);
 
 // Values in low .. high - 1 become value, all others 255 - value.

@@ -104,14 +104,14 @@ void thresholdAlphaOtsu(SxImageAlphaByte& mask)
     cv::threshold(pixels, pixels, level, 255, cv::THRESH_BINARY_INV);
 }
 
-void saliencyMapRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float blurRadius)
+void saliencyMapRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float blurRadius)
 {
     if (std::isnan(blurRadius) || ! source.isValid() || ! destination.isValid())
         return;
     SxImageRgbaBytes lab(source.width, source.height);
     if (! lab.isValid())
         return;
-    toLabBytes(source, lab);
+    toLabBytes(lab, source);
 
     const size_t count = (size_t) source.width * (size_t) source.height;
     std::array<uint64_t, 3> sums {};

@@ -18,4 +18,4 @@ int otsuLevel(const SxImageAlphaByte& mask);
 // 255 (all 0 when none differs); alpha is that of the blurred Lab image. The
 // map is made at the source's size and written over the area both images
 // share. A radius that is not a number leaves the destination as it was.
-void saliencyMapRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float blurRadius);
+void saliencyMapRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float blurRadius);

@@ -24,7 +24,7 @@ namespace banded_image_ops_detail
     }
 }
 
-bool drawScaledInBands(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int mode)
+bool drawScaledInBands(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, SxRgbaResample mode)
 {
     using namespace banded_image_ops_detail;
     if (! destination.isValid() || ! source.isValid())

@@ -213,7 +213,7 @@ namespace
             return true;
 
         box = { box.left / s, box.top / s, box.right / s, box.bottom / s };
-        if (s > 1 && ! canvas.resize(scene.cut.width, scene.cut.height, SxResampleMode::boxAverage))
+        if (s > 1 && ! canvas.resize(scene.cut.width, scene.cut.height, SxMaskResample::box))
             return false;
         box.widen((int) (r * 1.125f + 4.0f));
         box.clip(scene.region.left, scene.region.top, scene.region.right, scene.region.bottom);

@@ -58,7 +58,7 @@ void displacePointTowardCentre(float& x, float& y, const SxPoint& centre, const 
     y = v;
 }
 
-void perspectiveDisplaceBand(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, const FloatPlane& heights,
+void perspectiveDisplaceBand(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const FloatPlane& heights,
                              const SxMaterial& material, const SxPoint& centre, const SxRect& rect)
 {
     if (! heights.isValid() || ! source.isValid() || ! destination.isValid())
@@ -76,7 +76,7 @@ void perspectiveDisplaceBand(const SxImageRgbaBytes& source, SxImageRgbaBytes& d
         {
             float u = (float) x, v = (float) y;
             displacePointTowardCentre(u, v, centre, heights, amount);
-            source.sample(row + (size_t) x * 4, std::min(u, lastColumn), std::min(v, lastRow), SxResampleMode::bilinear);
+            source.sample(row + (size_t) x * 4, std::min(u, lastColumn), std::min(v, lastRow), SxRgbaSample::bilinear);
         }
     }
 }
@@ -97,7 +97,7 @@ void perspectiveDisplace(SxImageRgbaBytes& image, const FloatPlane& heights, con
         [&](const SxRowBand& rows) -> std::unique_ptr<juce::Thread> {
             return std::make_unique<HeightDisplaceThread>(source, image, heights, material, centre, bandRect(rows));
         },
-        [&](const SxRowBand& rows) { perspectiveDisplaceBand(source, image, heights, material, centre, bandRect(rows)); });
+        [&](const SxRowBand& rows) { perspectiveDisplaceBand(image, source, heights, material, centre, bandRect(rows)); });
 }
 
 void displaceImageByHeight(SxImageRgbaBytes& image, const FloatPlane& heights, const SxMaterial& material)
@@ -117,7 +117,8 @@ void displaceImageByHeight(SxImageRgbaBytes& image, const FloatPlane& heights, c
         {
             float u = (float) x, v = (float) y;
             displacePointByHeight(u, v, heights, amount);
-            source.sample(row + (size_t) x * 4, std::clamp(u, 0.0f, lastColumn), std::clamp(v, 0.0f, lastRow), SxResampleMode::bilinear);
+            source.sample(row + (size_t) x * 4, std::clamp(u, 0.0f, lastColumn), std::clamp(v, 0.0f, lastRow),
+                          SxRgbaSample::bilinear);
         }
     }
 }

@@ -22,7 +22,7 @@ void displacePointTowardCentre(float& x, float& y, const SxPoint& centre, const 
 // to the destination) from the source, sampled bilinearly at each pixel's
 // position displaced around centre with amount larger destination side / 1024
 // x the material's textureDisplacement.
-void perspectiveDisplaceBand(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, const FloatPlane& heights,
+void perspectiveDisplaceBand(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const FloatPlane& heights,
                              const SxMaterial& material, const SxPoint& centre, const SxRect& rect);
 
 // The whole image displaced around centre from a private copy of it, its

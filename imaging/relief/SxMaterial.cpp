@@ -60,7 +60,7 @@ float SxMaterial::textureHeightAt(float x, float y, int imageWidth, int imageHei
     }
     uint8_t value = 0;
     texture->sample(&value, textureCoordinateWithin(tx, textureWidth), textureCoordinateWithin(ty, textureHeight),
-                    SxResampleMode::bilinear);
+                    SxMaskSample::bilinear);
     const float relief = reducedTextureRelief ? 1.0f : 1.35f;
     return relief * 0.03f * (float) value * textureStrength * 0.1f;
 }

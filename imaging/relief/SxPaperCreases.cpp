@@ -37,7 +37,7 @@ namespace
         float maskAt(int x, int y) const noexcept
         {
             uint8_t m = 0;
-            mask->sample(&m, (float) x * maskScaleX, (float) y * maskScaleY, SxResampleMode::bilinear);
+            mask->sample(&m, (float) x * maskScaleX, (float) y * maskScaleY, SxMaskSample::bilinear);
             return (float) m;
         }
     };

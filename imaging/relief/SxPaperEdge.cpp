@@ -71,13 +71,13 @@ namespace
                 const float a = (w * 0.9f + 0.1f) * 30.0f;
                 SxImageAlphaByte grown(shape.width, shape.height);
                 const SxBevelStraight straight;
-                growAlphaSoft(shape, grown, paperBandWidth(f * a * 0.5f), paperBandOutward, &straight);
+                growAlphaSoft(grown, shape, paperBandWidth(f * a * 0.5f), paperBandOutward, &straight);
                 const float noiseScale = (k * 3.0f + 1.5f) * f * (a / 20.0f) / 20.0f * 25.0f;
                 const SxBevelRipOutside outer(d + 2, noiseScale);
-                growAlphaSoft(grown, edge, paperBandWidth(f * a), paperBandInward, &outer);
+                growAlphaSoft(edge, grown, paperBandWidth(f * a), paperBandInward, &outer);
                 blurAlphaSmooth(edge, edge, f * 1.25f);
                 const SxBevelRipInside rip(d, noiseScale);
-                growAlphaSoft(grown, inner, paperBandWidth(a * 1.5f * f), paperBandInward, &rip);
+                growAlphaSoft(inner, grown, paperBandWidth(a * 1.5f * f), paperBandInward, &rip);
                 blurAlphaSmooth(inner, inner, f);
                 return a;
             }
@@ -86,7 +86,7 @@ namespace
                 const float a = (w * 0.8f + 0.2f) * 10.0f + 4.0f;
                 edge.copyPixelsFrom(shape);
                 const SxBevelStraight straight;
-                growAlphaSoft(shape, inner, paperBandWidth(f * a), paperBandInward, &straight);
+                growAlphaSoft(inner, shape, paperBandWidth(f * a), paperBandInward, &straight);
                 return a;
             }
             case SxPaperEdgeStyle::ripped:
@@ -94,10 +94,10 @@ namespace
                 const float a = (w * 0.8f + 0.2f) * 6.0f + 2.0f;
                 const float c = a / 20.0f;
                 const SxBevelRipOutside outer(d + 2, (k * 4.0f + 4.0f) * f * c / 20.0f * 25.0f);
-                growAlphaSoft(shape, edge, paperBandWidth(f * a), paperBandInward, &outer);
+                growAlphaSoft(edge, shape, paperBandWidth(f * a), paperBandInward, &outer);
                 blurAlphaSmooth(edge, edge, f * 0.75f);
                 const SxBevelRipInside rip(d, (k * 6.0f + 4.0f) * f * c / 20.0f * 25.0f);
-                growAlphaSoft(shape, inner, paperBandWidth(f * a), paperBandInward, &rip);
+                growAlphaSoft(inner, shape, paperBandWidth(f * a), paperBandInward, &rip);
                 blurAlphaSmooth(inner, inner, f * 0.75f);
                 return a;
             }
@@ -154,7 +154,7 @@ namespace
             heights = temporary.get();
         }
         SxImageAlphaByte ramp(edge.width, edge.height);
-        growAlphaSoft(edge, ramp, paperBandWidth(depth), paperBandInward, nullptr);
+        growAlphaSoft(ramp, edge, paperBandWidth(depth), paperBandInward, nullptr);
         boxBlur(ramp, ramp, s.scale * 3.0f);
         for (int y = 0; y < edge.height; ++y)
         {

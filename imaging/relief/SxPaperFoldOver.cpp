@@ -59,7 +59,8 @@ namespace
         if (u2 != 0.0f && canvas.mask != nullptr && h < 1.0f)
         {
             uint8_t m = 0;
-            canvas.mask->sample(&m, (float) x * canvas.maskScaleX, (float) y * canvas.maskScaleY, SxResampleMode::bilinear);
+            canvas.mask->sample(&m, (float) x * canvas.maskScaleX, (float) y * canvas.maskScaleY,
+                                SxMaskSample::bilinear);
             const double lift = std::fabs(0.5 - (double) m / 255.0) * (double) u2 * std::pow(1.0 - (double) h, 7.0);
             e += (float) std::clamp(lift, 0.0, 1.0) * 0.1f;
         }
@@ -102,7 +103,7 @@ namespace
                     continue;
 
                 uint8_t mirrored[4];
-                canvas.original.sample(mirrored, (float) u, (float) v, SxResampleMode::bilinear);
+                canvas.original.sample(mirrored, (float) u, (float) v, SxRgbaSample::bilinear);
                 compositePixelOver(canvas.marker.getRow(y) + (size_t) x * 4, foldMarkerRed | mirrored[0]);
                 canvas.heights.data[(size_t) y * (size_t) w + (size_t) x] += flapRelief(canvas, record, x, y, a, s, h) * strength;
             }

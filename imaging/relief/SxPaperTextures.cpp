@@ -29,7 +29,6 @@ namespace
     // Every emboss lights from here.
     constexpr float paperLightAzimuth = -45.0f;
     constexpr float paperLightElevation = 55.0f;
-    constexpr int paperAutomaticResampling = 4;
     constexpr uint32_t paperMidGrey = 0x7f7f7fffu;
     constexpr int paperWorkingSide = 1500;
 
@@ -67,14 +66,14 @@ namespace
     PaperOwnedMask resizedArchiveTexture(const juce::String& group, const juce::String& item, int width, int height)
     {
         PaperOwnedMask texture(loadResourceArchiveAlphaImage(group, item));
-        if (texture == nullptr || ! texture->isValid() || ! texture->resize(width, height, SxResampleMode::bilinear))
+        if (texture == nullptr || ! texture->isValid() || ! texture->resize(width, height, SxMaskResample::bilinear))
             return nullptr;
         texture->invertInRect();
         return texture;
     }
 }
 
-void pencilLineMask(const SxImageAlphaByte& source, SxImageAlphaByte& destination, const SxImageAlphaByte* limit,
+void pencilLineMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, const SxImageAlphaByte* limit,
                     float radius, float darkness, float softening)
 {
     if (! source.isValid() || ! destination.isValid() || ! isUsablePaperAmount(radius) || ! isUsablePaperAmount(darkness)
@@ -83,7 +82,7 @@ void pencilLineMask(const SxImageAlphaByte& source, SxImageAlphaByte& destinatio
     SxImageAlphaByte lines(destination.width, destination.height);
     if (! lines.isValid())
         return;
-    divideByBlur(source, lines, radius, 0.65f * darkness + 0.35f);
+    divideByBlur(lines, source, radius, 0.65f * darkness + 0.35f);
     lines.invertInRect();
     adjustBrightnessContrast(lines, lines, 0.4f, 0.985f);
     if (softening > 0.0f)
@@ -93,17 +92,17 @@ void pencilLineMask(const SxImageAlphaByte& source, SxImageAlphaByte& destinatio
     destination.copyPixelsFrom(lines);
 }
 
-void pencilLineMaskFromImage(const SxImageRgbaBytes& image, SxImageAlphaByte& destination,
+void pencilLineMaskFromImage(SxImageAlphaByte& destination, const SxImageRgbaBytes& image,
                              const SxImageAlphaByte* limit, float radius, float darkness, float softening)
 {
     if (! image.isValid())
         return;
     SxImageAlphaByte grey;
     grey.setFromGrey(image);
-    pencilLineMask(grey, destination, limit, radius, darkness, softening);
+    pencilLineMask(destination, grey, limit, radius, darkness, softening);
 }
 
-void pencilLineImage(const SxImageRgbaBytes& image, SxImageRgbaBytes& destination, const SxImageAlphaByte* limit,
+void pencilLineImage(SxImageRgbaBytes& destination, const SxImageRgbaBytes& image, const SxImageAlphaByte* limit,
                      float radius, float darkness, float softening)
 {
     if (! image.isValid() || ! destination.isValid())
@@ -111,7 +110,7 @@ void pencilLineImage(const SxImageRgbaBytes& image, SxImageRgbaBytes& destinatio
     SxImageAlphaByte lines(image.width, image.height);
     if (! lines.isValid())
         return;
-    pencilLineMaskFromImage(image, lines, limit, radius, darkness, softening);
+    pencilLineMaskFromImage(lines, image, limit, radius, darkness, softening);
     setGreyFromAlpha(destination, lines);
 }
 
@@ -141,7 +140,7 @@ SxOwned<SxImageAlphaByte> archiveTextureMask(const juce::String& group, const ju
     const float t = std::min(1.0f, textureScale);
     SxRect from(0.0f, 0.0f, (float) texture->width * t - 1.0f, (float) texture->height * t - 1.0f);
     SxRect into = SxRect::forImage(width, height);
-    mask->drawScaled(*texture, from, into, paperAutomaticResampling);
+    mask->drawScaled(*texture, from, into, SxMaskResample::automatic);
     mask->invertInRect();
     return mask;
 }
@@ -165,7 +164,7 @@ void embossGouacheTexture(SxImageRgbaBytes& image, int32_t seed, float depth, fl
     if (! detail.isValid())
         return;
     detail.invertInRect();
-    unsharpMask(detail, detail, 2.2f, (float) std::max(image.width, image.height) / 1024.0f * 0.8f);
+    unsharpMaskAlphaFractional(detail, detail, 2.2f, (float) std::max(image.width, image.height) / 1024.0f * 0.8f);
 
     PaperOwnedMask paint = mixedArchiveTextures(group, SxPaperTextureNames::gouachePrefix, seed, image.width,
                                            image.height, textureScale);
@@ -214,7 +213,7 @@ void paintedEdgeOutline(SxImageRgbaBytes& image, SxImageAlphaByte& outMask, cons
     if (! scaled.isValid() || ! working.isValid())
         return;
     scaled.drawScaled(image, SxRect::forImage(image.width, image.height), SxRect::forImage(size.width, size.height),
-                      SxResampleMode::bilinear);
+                      SxRgbaResample::bilinear);
     working.fill(paperMidGrey);
     working.compositeOver(scaled);
 
@@ -227,14 +226,14 @@ void paintedEdgeOutline(SxImageRgbaBytes& image, SxImageAlphaByte& outMask, cons
     outMask.setFromGrey(working);
     if (! grey.isValid() || ! outMask.isValid())
         return;
-    buildEdgeOutline(grey, outMask, edgeGain * 0.45f + 0.1f, (1.0f - detail) * 0.9f + 0.1f, 0.0f, true,
+    buildEdgeOutline(outMask, grey, edgeGain * 0.45f + 0.1f, (1.0f - detail) * 0.9f + 0.1f, 0.0f, true,
                      workingScale);
-    if (! outMask.resize(image.width, image.height, SxResampleMode::bilinear))
+    if (! outMask.resize(image.width, image.height, SxMaskResample::bilinear))
         return;
     scatterPixels(outMask, keep * scatter, 0);
 
     image.drawScaled(working, SxRect::forImage(size.width, size.height), SxRect::forImage(image.width, image.height),
-                     SxResampleMode::bilinear);
+                     SxRgbaResample::bilinear);
 }
 
 void watercolourGrainMask(SxImageAlphaByte& mask, int32_t seed, float scale)
@@ -292,7 +291,7 @@ void modulateMaskByTexture(SxImageAlphaByte& mask, const SxImageAlphaByte& textu
     const int tw = (int) std::clamp((float) texture.width * scale, 1.0f, sideLimit);
     const int th = (int) std::clamp((float) texture.height * scale, 1.0f, sideLimit);
     PaperOwnedMask tile(texture.clone());
-    if (tile == nullptr || ! tile->resize(tw, th, SxResampleMode::bilinear))
+    if (tile == nullptr || ! tile->resize(tw, th, SxMaskResample::bilinear))
         return;
 
     uint8_t darkening[256];

@@ -29,13 +29,13 @@ namespace SxPaperTextureNames
 // darkness + 0.35), inverted, brightness 0.4 and contrast 0.985, blurred by
 // the softening when above 0, then scaled by the limit mask (v x limit /
 // 255) when one is given, into the destination.
-void pencilLineMask(const SxImageAlphaByte& source, SxImageAlphaByte& destination, const SxImageAlphaByte* limit,
+void pencilLineMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, const SxImageAlphaByte* limit,
                     float radius, float darkness, float softening);
 // The same from the image's grey (R + G + B) / 3.
-void pencilLineMaskFromImage(const SxImageRgbaBytes& image, SxImageAlphaByte& destination,
+void pencilLineMaskFromImage(SxImageAlphaByte& destination, const SxImageRgbaBytes& image,
                              const SxImageAlphaByte* limit, float radius, float darkness, float softening);
 // The same written into the destination as opaque grey.
-void pencilLineImage(const SxImageRgbaBytes& image, SxImageRgbaBytes& destination, const SxImageAlphaByte* limit,
+void pencilLineImage(SxImageRgbaBytes& destination, const SxImageRgbaBytes& image, const SxImageAlphaByte* limit,
                      float radius, float darkness, float softening);
 
 // The two texture numbers and their mix drawn from the shared generator

@@ -78,7 +78,7 @@ namespace SxReliefDetail
     {
         uint8_t t[4];
         image.sample(t, lookupWithin(u, (float) (image.width - 1)), lookupWithin(v, (float) (image.height - 1)),
-                     SxResampleMode::bilinear);
+                     SxRgbaSample::bilinear);
         for (int ch = 1; ch < 4; ++ch)
             c[ch] = SxOverRule::truncToByte((float) c[ch] * (1.0f - mix) + (float) t[ch] * mix);
     }
@@ -98,7 +98,7 @@ namespace SxReliefDetail
             const float sy = (float) y - height * n[1] * material.refraction;
             uint8_t t[4];
             source->sample(t, lookupWithin(sx, (float) (source->width - 1)),
-                           lookupWithin(sy, (float) (source->height - 1)), SxResampleMode::bilinear);
+                           lookupWithin(sy, (float) (source->height - 1)), SxRgbaSample::bilinear);
             if (shading.useFillColour)
                 compositePixelOver(t, shading.fillColour);
             compositePixelOverWeighted(c, packBytes(t), 1.0f);

@@ -129,5 +129,5 @@ bool resizeShadowMask(SxImageAlphaByte& shadow, int width, int height)
 {
     if (shadow.width == width && shadow.height == height)
         return true;
-    return shadow.resize(width, height, SxResampleMode::boxAverage);
+    return shadow.resize(width, height, SxMaskResample::box);
 }

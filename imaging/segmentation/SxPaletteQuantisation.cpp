@@ -18,8 +18,6 @@ namespace SxQuantiseDetail
     constexpr int defaultSpeed = 6;
     constexpr int largestFullCopySide = 499;
     constexpr int reducedSide = 250;
-    constexpr int nearestMode = 0;
-    constexpr int bilinearMode = 1;
     constexpr int fewestColours = 2;
     constexpr int mostColours = 256;
 
@@ -84,7 +82,7 @@ namespace SxQuantiseDetail
         return Image(liq_image_create_rgba(&attr, pixels.bytes.data(), pixels.width, pixels.height, rowGamma));
     }
 
-    SxOwned<SxImageRgbaBytes> makePaletteSource(const SxImageRgbaBytes& source, int reductionMode)
+    SxOwned<SxImageRgbaBytes> makePaletteSource(const SxImageRgbaBytes& source, SxRgbaResample reductionMode)
     {
         SxOwned<SxImageRgbaBytes> copy;
         if (source.width > largestFullCopySide || source.height > largestFullCopySide)
@@ -107,7 +105,7 @@ namespace SxQuantiseDetail
     }
 
     // Quantises the palette source's histogram; null on any failure.
-    Result learnPalette(const SxImageRgbaBytes& source, liq_attr& attr, int reductionMode)
+    Result learnPalette(const SxImageRgbaBytes& source, liq_attr& attr, SxRgbaResample reductionMode)
     {
         auto copy = makePaletteSource(source, reductionMode);
         if (copy == nullptr)
@@ -183,7 +181,7 @@ namespace SxQuantiseDetail
         Attr attr = makeAttributes(std::clamp(maxColours, fewestColours, mostColours), defaultSpeed);
         if (attr == nullptr)
             return {};
-        Result result = learnPalette(paletteSource, *attr, bilinearMode);
+        Result result = learnPalette(paletteSource, *attr, SxRgbaResample::bilinear);
         if (result == nullptr)
             return {};
         const std::vector<uint8_t> indices = remapIndices(image, *attr, *result, dither);
@@ -241,7 +239,7 @@ namespace SxQuantiseDetail
         Attr attr = makeAttributes(std::clamp(maxColours, fewestColours, mostColours), std::clamp(speed, 1, 10));
         if (attr == nullptr)
             return {};
-        Result result = learnPalette(image, *attr, nearestMode);
+        Result result = learnPalette(image, *attr, SxRgbaResample::nearest);
         if (result == nullptr)
             return {};
         SxPackedPalette palette = paletteOf(*result);

@@ -20,7 +20,6 @@ namespace SxSeedsPosteriseDetail
     // With white added every index + 1 still fits in an alpha byte beside 0.
     constexpr int mostLearntColours = 254;
     constexpr uint32_t opaqueWhite = 0xffffffffu;
-    constexpr int nearestMode = 0;
     constexpr int farthest = 16581375;
 
     SxPackedPalette learnSortedPalette(const SxImageRgbaBytes& source, int colours)
@@ -68,7 +67,7 @@ namespace SxSeedsPosteriseDetail
 }
 
 
-void seedsPosterise(const SxImageRgbaBytes& source, const SxLabConversion& toLab, SxOwned<SxImageRgbaBytes>& output,
+void seedsPosterise(SxOwned<SxImageRgbaBytes>& output, const SxLabConversion& toLab, const SxImageRgbaBytes& source,
                     float width, float height, SxPackedPalette& palette, int superpixels, int colours)
 {
     output.reset();
@@ -93,7 +92,7 @@ void seedsPosterise(const SxImageRgbaBytes& source, const SxLabConversion& toLab
         return;
     result->copyPixelsFrom(*copy);
     const int w = SxSeedsPosteriseDetail::outputSide(width, copy->width), h = SxSeedsPosteriseDetail::outputSide(height, copy->height);
-    if ((w != copy->width || h != copy->height) && ! result->resize(w, h, SxSeedsPosteriseDetail::nearestMode))
+    if ((w != copy->width || h != copy->height) && ! result->resize(w, h, SxRgbaResample::nearest))
         return;
     output = std::move(result);
 }

@@ -18,7 +18,7 @@ class SxImageRgbaBytes;
 // learnt, the caller's palette stays and the source's alpha is kept. The
 // result is resized (nearest) to width x height, each truncated; a side below
 // 1 or not finite keeps the source's. output is null on failure.
-void seedsPosterise(const SxImageRgbaBytes& source, const SxLabConversion& toLab, SxOwned<SxImageRgbaBytes>& output,
+void seedsPosterise(SxOwned<SxImageRgbaBytes>& output, const SxLabConversion& toLab, const SxImageRgbaBytes& source,
                     float width, float height, SxPackedPalette& palette, int superpixels, int colours);
 
 // Every pixel becomes its nearest palette entry by squared R, G, B distance

@@ -111,7 +111,7 @@ SxImageAlphaByte* SxBrush::getStamp(float scale)
 
     SxRect whole = SxRect::forImage(stamp->width, stamp->height);
     SxRect into = SxRect::forImage(w, h);
-    copy->drawScaled(*stamp, whole, into, 1);
+    copy->drawScaled(*stamp, whole, into, SxMaskResample::bilinear);
     scaledStamp = std::move(copy);
     return scaledStamp.get();
 }

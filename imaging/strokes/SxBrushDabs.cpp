@@ -185,7 +185,7 @@ namespace
         forEachCoveredPixel(stamp, span, [limit, ratio](long long column, long long row)
         {
             uint8_t v = 0;
-            limit->sample(&v, (float) column * ratio, (float) row * ratio, 1);
+            limit->sample(&v, (float) column * ratio, (float) row * ratio, SxMaskSample::bilinear);
             return (int) v;
         }, apply);
     }

@@ -6,7 +6,7 @@
 #include "SxStrokeExtraction.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/blend/LayerBlendModes.h"
+#include "imaging/blend/SxBlendModes.h"
 #include "imaging/blur/SxBoxBlur.h"
 #include "imaging/mask/SxEdgeOutline.h"
 #include "imaging/maths/SxSharedRandom.h"
@@ -408,7 +408,7 @@ void sketchSegmentStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, 
     if (! image.isValid() || density <= 0 || ! isUsableBrushDiameter(brush.diameter))
         return;
     SxImageRgbaBytes sketch(image);
-    if (! sketch.isValid() || ! pencilSketchRgba(image, sketch, sketchSize, 1.0f, sketchSegmentSketchShare))
+    if (! sketch.isValid() || ! pencilSketchRgba(sketch, image, sketchSize, 1.0f, sketchSegmentSketchShare))
         return;
     std::vector<SxSegment> segments;
     findLineSegments(invertedSketchMask(sketch), segments, segmentMinLength, segmentMaxLength, segmentGridStep,
@@ -421,7 +421,7 @@ void sketchSegmentStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, 
         boxBlur(overlay, 6.0f);
         blendOverlay(&overlay, &overlay, &image, nullptr);
         blendOverlay(&overlay, &overlay, &overlay, nullptr);
-        if (pencilSketchRgba(overlay, sketch, sketchSize, 1.0f, sketchSegmentSketchShare))
+        if (pencilSketchRgba(sketch, overlay, sketchSize, 1.0f, sketchSegmentSketchShare))
             findLineSegments(invertedSketchMask(sketch), segments, segmentMinLength, segmentMaxLength,
                              segmentGridStep, segmentNeighbourStep);
     }
@@ -438,7 +438,7 @@ void edgeSegmentStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, in
     if (! outline.isValid() || ! grey.isValid())
         return;
     const float scale = (float) std::max(image.width, image.height) / edgeSegmentScaleSide;
-    buildEdgeOutline(grey, outline, edgeSegmentGain, edgeSmoothing, 0.0f, true, scale);
+    buildEdgeOutline(outline, grey, edgeSegmentGain, edgeSmoothing, 0.0f, true, scale);
     std::vector<SxSegment> segments;
     findLineSegments(outline, segments, segmentMinLength, segmentMaxLength, segmentGridStep, segmentNeighbourStep);
     strokesFromLinkedSegments(image, segments, strokes, density, seed, brush.diameter);

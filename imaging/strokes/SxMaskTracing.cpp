@@ -224,7 +224,7 @@ void traceMaskToClosedCurves(std::vector<SxBezierCurve>& curves, const SxImageAl
     maskTracingDetail::appendTracedCurves(curves, mask, turdSize, low, high, maskTracingDetail::closedCurveOf);
 }
 
-bool smoothMaskByTracing(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int turdSize, int low,
+bool smoothMaskByTracing(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int turdSize, int low,
                          int high, float amount)
 {
     using namespace maskTracingDetail;

@@ -38,7 +38,7 @@ void traceMaskToClosedCurves(std::vector<SxBezierCurve>& curves, const SxImageAl
 // false, with the reason stated (core/SxOperationError.h), for a destination
 // of another size or without pixels (untouched then), and when the tracing or
 // an outline finds no memory (the outlines filled before stay).
-bool smoothMaskByTracing(const SxImageAlphaByte& source, SxImageAlphaByte& destination, int turdSize, int low,
+bool smoothMaskByTracing(SxImageAlphaByte& destination, const SxImageAlphaByte& source, int turdSize, int low,
                          int high, float amount);
 
 // The bitmap potrace reads: rows of platform words, (w + bits - 1) / bits

@@ -146,7 +146,7 @@ void paintPencilStrokesFlat(SxImageRgbaBytes& image, SxStrokeList strokes, SxBru
     image.compositeOver(*canvas);
 }
 
-void applyTextureToAlpha(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination,
+void applyTextureToAlpha(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                          const SxImageAlphaByte& texture, float scale, float amount)
 {
     if (! source.isValid() || ! destination.isValid() || ! texture.isValid() || ! (scale > 0.0f)
@@ -157,7 +157,7 @@ void applyTextureToAlpha(const SxImageRgbaBytes& source, SxImageRgbaBytes& desti
     const int tw = (int) std::clamp((float) texture.width * scale, 1.0f, pencilTextureSideLimit);
     const int th = (int) std::clamp((float) texture.height * scale, 1.0f, pencilTextureSideLimit);
     SxOwned<SxImageAlphaByte> tile(texture.clone());
-    if (tile == nullptr || ! tile->resize(tw, th, SxResampleMode::bilinear))
+    if (tile == nullptr || ! tile->resize(tw, th, SxMaskResample::bilinear))
         return;
 
     // v for every texel value.

@@ -42,5 +42,5 @@ void paintPencilStrokesFlat(SxImageRgbaBytes& image, SxStrokeList strokes, SxBru
 // alpha trunc(v / 255 x alpha). Works over the area both rasters share, in
 // row bands; the source may be the destination. A scale that is not above 0
 // or an amount that is not finite changes nothing.
-void applyTextureToAlpha(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination,
+void applyTextureToAlpha(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                          const SxImageAlphaByte& texture, float scale, float amount);

@@ -249,7 +249,7 @@ namespace pencilSketchDetail
 
 using namespace pencilSketchDetail;
 
-bool pencilSketchRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float a, float b, float p)
+bool pencilSketchRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float a, float b, float p)
 {
     if (! source.isValid() || ! destination.isValid())
         return false;
@@ -276,21 +276,21 @@ bool pencilSketchRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destinat
     return true;
 }
 
-bool pencilSketchRgbaMasked(const SxImageRgbaBytes& source, SxImageAlphaByte& destination, float a, float b, float p)
+bool pencilSketchRgbaMasked(SxImageAlphaByte& destination, const SxImageRgbaBytes& source, float a, float b, float p)
 {
     return source.isValid()
            && sketchIntoMask(source.width, source.height, destination, a, b, p,
                              [&](int y, uint8_t* out) { rgbaLightnessRow(source, y, out); });
 }
 
-bool pencilSketchMask(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float a, float b, float p)
+bool pencilSketchMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float a, float b, float p)
 {
     return source.isValid()
            && sketchIntoMask(source.width, source.height, destination, a, b, p,
                              [&](int y, uint8_t* out) { std::copy_n(source.getRowPointer(y), source.width, out); });
 }
 
-bool pencilSketchMaskWithDefaults(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float a)
+bool pencilSketchMaskWithDefaults(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float a)
 {
-    return pencilSketchMask(source, destination, a, 1.0f, 0.25f);
+    return pencilSketchMask(destination, source, a, 1.0f, 0.25f);
 }

@@ -21,11 +21,11 @@ class SxImageRgbaBytes;
 
 // Grey = round((largest + smallest of R, G, B) / 2); writes R = G = B = the
 // result and the source's alpha.
-bool pencilSketchRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float a, float b, float p);
+bool pencilSketchRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float a, float b, float p);
 // The same grey; one byte per pixel.
-bool pencilSketchRgbaMasked(const SxImageRgbaBytes& source, SxImageAlphaByte& destination, float a, float b,
+bool pencilSketchRgbaMasked(SxImageAlphaByte& destination, const SxImageRgbaBytes& source, float a, float b,
                             float p);
 // Grey = the mask value.
-bool pencilSketchMask(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float a, float b, float p);
+bool pencilSketchMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float a, float b, float p);
 // pencilSketchMask with b = 1 and p = 0.25.
-bool pencilSketchMaskWithDefaults(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float a);
+bool pencilSketchMaskWithDefaults(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float a);

@@ -42,7 +42,7 @@ namespace
     }
 }
 
-void pencilPatternSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int count, int32_t seed,
+void pencilPatternSketch(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int count, int32_t seed,
                          float size, float variation, float diameter, float angleOffset,
                          const SxPencilTexture& texture)
 {
@@ -73,7 +73,7 @@ void pencilPatternSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& desti
     paintSketchStrokes(destination, strokes, brush, texture);
 }
 
-void pencilSegmentSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int density, int32_t seed,
+void pencilSegmentSketch(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int density, int32_t seed,
                          float diameter, const SxPencilTexture& texture)
 {
     if (! source.isValid() || ! destination.isValid() || ! isUsableSketchDiameter(diameter))
@@ -89,7 +89,7 @@ void pencilSegmentSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& desti
     paintSketchStrokes(destination, strokes, brush, texture);
 }
 
-void pencilEdgeSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int density, int32_t seed,
+void pencilEdgeSketch(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int density, int32_t seed,
                       float diameter, const SxPencilTexture& texture, uint32_t colour, float edgeSmoothing)
 {
     if (! source.isValid() || ! destination.isValid() || ! isUsableSketchDiameter(diameter))
@@ -122,7 +122,7 @@ void fittedEdgeSegmentStrokes(const SxImageRgbaBytes& source, SxStrokeList& stro
         return;
     working.drawScaled(source, SxRect::forImage(source.width, source.height),
                        SxRect(0.0f, 0.0f, (float) (size.width - 1), (float) (size.height - 1)),
-                       SxResampleMode::bilinear);
+                       SxRgbaResample::bilinear);
 
     // Only the diameter of this brush is read.
     const SxPencilBrush brush(sketchWholeDiameter(diameter), 1.0f, 1.0f);

@@ -24,16 +24,16 @@ struct SxPencilTexture
 // Hatches in the photo's colours (count cells, brightness turning them over
 // a half turn from the angle offset) plus sketch-segment strokes at density
 // count.
-void pencilPatternSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int count, int32_t seed,
+void pencilPatternSketch(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int count, int32_t seed,
                          float size, float variation, float diameter, float angleOffset,
                          const SxPencilTexture& texture);
 
 // Sketch-segment strokes (sketch size 10) at the density.
-void pencilSegmentSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int density, int32_t seed,
+void pencilSegmentSketch(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int density, int32_t seed,
                          float diameter, const SxPencilTexture& texture);
 
 // Edge-segment strokes in one colour (fittedEdgeSegmentStrokes).
-void pencilEdgeSketch(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int density, int32_t seed,
+void pencilEdgeSketch(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, int density, int32_t seed,
                       float diameter, const SxPencilTexture& texture, uint32_t colour, float edgeSmoothing);
 
 // The size of the working image the edge segments are found on: the

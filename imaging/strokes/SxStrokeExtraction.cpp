@@ -3,7 +3,7 @@
 #include "SxMaskTracing.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
-#include "imaging/blend/LayerBlendModes.h"
+#include "imaging/blend/SxBlendModes.h"
 #include "imaging/blur/SxBoxBlur.h"
 #include "imaging/maths/SxSharedRandom.h"
 #include "imaging/strokes/SxPencilSketch.h"
@@ -156,7 +156,7 @@ void jitteredSketchStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes,
     if (! image.isValid())
         return;
     SxImageAlphaByte mask(image.width, image.height);
-    if (! pencilSketchRgbaMasked(image, mask, (float) image.width / 1024.0f * 24.0f, 0.95f, 0.05f))
+    if (! pencilSketchRgbaMasked(mask, image, (float) image.width / 1024.0f * 24.0f, 0.95f, 0.05f))
         return;
     adjustBrightnessContrast(mask, mask, -0.25f, 0.95f);
 
@@ -181,7 +181,7 @@ void layeredSketchStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, 
     if (! image.isValid())
         return;
     SxImageRgbaBytes sketch(image);
-    if (! sketch.isValid() || ! pencilSketchRgba(image, sketch, sketchSize, 1.0f, 0.3625f))
+    if (! sketch.isValid() || ! pencilSketchRgba(sketch, image, sketchSize, 1.0f, 0.3625f))
         return;
     std::vector<SxBezierCurve> curves;
     traceSketchMask(invertedSketchMask(sketch), curves);
@@ -192,7 +192,7 @@ void layeredSketchStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, 
     overlay.invertColours();
     boxBlur(overlay, 3.0f);
     blendOverlay(&overlay, &overlay, &image, nullptr);
-    if (pencilSketchRgba(overlay, sketch, sketchSize, 1.0f, 0.23625f))
+    if (pencilSketchRgba(sketch, overlay, sketchSize, 1.0f, 0.23625f))
         traceSketchMask(invertedSketchMask(sketch), curves);
 
     cleanCurves(curves, { minimumAnchorDistance, smoothing, minimumLength });

@@ -10,7 +10,6 @@
 
 namespace
 {
-    constexpr int fibreBilinearResampling = 1;
     constexpr int fibreMiddleGrey = 128;
 
     std::array<uint8_t, 256> makeFibreCurve() noexcept
@@ -69,7 +68,7 @@ bool applyFibres(SxImageAlphaByte& mask, const juce::String& group, float gain)
     if (!mask.isValid())
         return false;
     const std::unique_ptr<SxImageAlphaByte> fibres(loadResourceArchiveAlphaImage(group, "Fibers"));
-    if (fibres == nullptr || !fibres->isValid() || !fibres->resize(mask.width, mask.height, fibreBilinearResampling))
+    if (fibres == nullptr || !fibres->isValid() || !fibres->resize(mask.width, mask.height, SxMaskResample::bilinear))
         return false;
 
     uint8_t* bytes = mask.getRowPointer(0);

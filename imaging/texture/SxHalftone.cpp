@@ -204,7 +204,7 @@ std::vector<uint8_t> buildHalftoneThresholdMatrix(int spotIndex, int side)
     return matrix;
 }
 
-void halftoneRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float cellSize, int samples,
+void halftoneRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float cellSize, int samples,
                   int screenType, int spotIndex, int angle)
 {
     if (! source.isValid() || ! destination.isValid())
@@ -223,7 +223,7 @@ void halftoneRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination,
     });
 }
 
-void thresholdByMask(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, const SxImageAlphaByte& mask)
+void thresholdByMask(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask)
 {
     if (! source.isValid() || ! destination.isValid())
         return;
@@ -236,7 +236,7 @@ void thresholdByMask(const SxImageRgbaBytes& source, SxImageRgbaBytes& destinati
         for (int x = 0; x < width; ++x)
         {
             uint8_t d = 0;
-            mask.sample(&d, (float) x, (float) y, 3);
+            mask.sample(&d, (float) x, (float) y, SxMaskSample::clampedNearest);
             out[x * 4] = in[x * 4];
             for (int c = 1; c <= 3; ++c)
                 out[x * 4 + c] = d < in[x * 4 + c] ? 255 : 0;

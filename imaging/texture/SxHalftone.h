@@ -44,10 +44,10 @@ std::vector<uint8_t> buildHalftoneThresholdMatrix(int spotIndex, int side);
 // angle degrees for all channels; 3: one screen at 45 degrees; any other: red,
 // green and blue at 15, 75 and 0 degrees. A cell size below 1 (or not finite)
 // acts as 1; samples are clamped to 1..maxSamples.
-void halftoneRgba(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float cellSize, int samples,
+void halftoneRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float cellSize, int samples,
                   int screenType, int spotIndex, int angle);
 
 // Each of R, G, B becomes 255 where the mask (read clamped to its edges) is
 // below the source channel, else 0; alpha copied. Over the area source and
 // destination share.
-void thresholdByMask(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, const SxImageAlphaByte& mask);
+void thresholdByMask(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask);

@@ -149,7 +149,7 @@ void fillMaskWithFractalNoise(SxImageAlphaByte& mask, int seed, float frequency,
     });
 }
 
-void erodeMaskEdgesWithNoise(const SxImageAlphaByte& reference, SxImageAlphaByte& destination, int noiseScale,
+void erodeMaskEdgesWithNoise(SxImageAlphaByte& destination, const SxImageAlphaByte& reference, int noiseScale,
                              int seed, double amplitude)
 {
     if (! reference.isValid() || ! destination.isValid() || ! std::isfinite(amplitude))

@@ -23,7 +23,7 @@ void fillMaskWithFractalNoise(SxImageAlphaByte& mask, int seed, float frequency,
 // result never exceeds the reference and the image border never counts as an
 // edge. Works over the area both masks share; they may be the same mask. An
 // amplitude that is not finite changes nothing.
-void erodeMaskEdgesWithNoise(const SxImageAlphaByte& reference, SxImageAlphaByte& destination, int noiseScale,
+void erodeMaskEdgesWithNoise(SxImageAlphaByte& destination, const SxImageAlphaByte& reference, int noiseScale,
                              int seed, double amplitude);
 
 // Appends a jittered grid: rows trunc(height / spacing + 2) by columns

@@ -38,7 +38,7 @@ namespace
             return;
         SxRect from { 0.0f, 0.0f, (float) texture.width, (float) texture.height };
         SxRect into { 0.0f, 0.0f, (float) smallWidth, (float) smallHeight };
-        small.drawScaled(texture, from, into, SxResampleMode::bilinear);
+        small.drawScaled(texture, from, into, SxMaskResample::bilinear);
 
         forEachBand(mask.height, 8.0 * mask.width,
                     [&](int begin, int end)
@@ -65,7 +65,7 @@ namespace
                             uint8_t* row = mask.getRowPointer(y);
                             for (int x = 0; x < mask.width; ++x)
                                 texture.sample(row + x, wrappedRemainder(((float) x + offset.x) / scale, width), ty,
-                                               SxResampleMode::bilinear);
+                                               SxMaskSample::bilinear);
                         }
                     });
     }

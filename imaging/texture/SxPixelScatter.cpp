@@ -13,9 +13,6 @@
 
 namespace
 {
-    constexpr int scatterBoxResampling = 3;
-    constexpr int scatterBilinearSampling = 1;
-
     bool isUsableScatterSize(float value) noexcept { return std::isfinite(value) && value >= 0.0f; }
 
     // A private copy when source and destination are one raster.
@@ -70,17 +67,17 @@ namespace
     }
 }
 
-bool diffuse(const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius, int32_t seed)
+bool diffuse(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius, int32_t seed)
 {
     return diffuseRaster(source, destination, radius, seed, 4);
 }
 
-bool diffuse(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius, int32_t seed)
+bool diffuse(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius, int32_t seed)
 {
     return diffuseRaster(source, destination, radius, seed, 1);
 }
 
-bool displaceByTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& destination, const SxImageAlphaByte& texture,
+bool displaceByTexture(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourceIn, const SxImageAlphaByte& texture,
                        float textureScale, float distance)
 {
     if (!isUsableScatterSize(textureScale) || !isUsableScatterSize(distance) || !texture.isValid())
@@ -90,7 +87,7 @@ bool displaceByTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& desti
     if (scaledWidth > 1.0e6 || scaledHeight > 1.0e6)
         return false;
     SxImageAlphaByte tile(texture);
-    if (!tile.resize(std::max(1, (int) scaledWidth), std::max(1, (int) scaledHeight), scatterBoxResampling))
+    if (!tile.resize(std::max(1, (int) scaledWidth), std::max(1, (int) scaledHeight), SxMaskResample::box))
         return false;
 
     std::unique_ptr<SxImageRgbaBytes> copy;
@@ -117,7 +114,7 @@ bool displaceByTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& desti
         for (int x = 0; x < source.width; ++x)
         {
             uint8_t texel = 0;
-            tile.sample(&texel, (float) (x % tile.width), (float) (y % tile.height), scatterBilinearSampling);
+            tile.sample(&texel, (float) (x % tile.width), (float) (y % tile.height), SxMaskSample::bilinear);
             const float column = offsetX[texel] + (float) x;
             const float row = offsetY[texel] + (float) y;
             if (column <= -1.0f || row <= -1.0f || column >= (float) destination.width
@@ -128,7 +125,7 @@ bool displaceByTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& desti
     return true;
 }
 
-bool applyCanvasTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& destination, float strength)
+bool applyCanvasTexture(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourceIn, float strength)
 {
     if (!isUsableScatterSize(strength))
         return false;
@@ -139,13 +136,13 @@ bool applyCanvasTexture(const SxImageRgbaBytes& sourceIn, SxImageRgbaBytes& dest
             destination.copyPixelsFrom(sourceIn);
         return false;
     }
-    if (!displaceByTexture(sourceIn, destination, *canvas, strength * 0.15f + 2.0f, strength * 0.75f))
+    if (!displaceByTexture(destination, sourceIn, *canvas, strength * 0.15f + 2.0f, strength * 0.75f))
         return false;
     canvas.reset();
 
     // Limited while still a float, so that the conversion to int is defined.
     const float radius = std::min(strength * 0.5f + 1.0f, (float) medianLargestRadius);
     const SxImageRgbaBytes displaced(destination);
-    medianFilterRgba(displaced, destination, (int) radius);
+    medianFilterRgba(destination, displaced, (int) radius);
     return true;
 }

@@ -37,7 +37,7 @@ namespace
     }
 }
 
-void addColourGlow(const SxImageRgbaBytes& ignored, SxImageRgbaBytes& image, uint32_t colour, float threshold,
+void addColourGlow(SxImageRgbaBytes& image, const SxImageRgbaBytes& ignored, uint32_t colour, float threshold,
                    float blurAmount, float opacity)
 {
     (void) ignored;
@@ -50,9 +50,9 @@ void addColourGlow(const SxImageRgbaBytes& ignored, SxImageRgbaBytes& image, uin
         return;
     fillGlowLayer(glow, image, colour, threshold);
     const float radius = blurAmount * 0.5f + 1.0f;
-    boxBlur(glow, first, radius);
-    boxBlur(first, second, radius);
-    first.compositeOver(second);
     boxBlur(first, glow, radius);
+    boxBlur(second, first, radius);
+    first.compositeOver(second);
+    boxBlur(glow, first, radius);
     image.compositeOverWithOpacity(glow, opacity);
 }

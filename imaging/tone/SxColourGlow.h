@@ -10,5 +10,5 @@ class SxImageRgbaBytes;
 // with radius blurAmount / 2 + 1 (the third over the first two composited)
 // and composited over the image with the opacity (0..1). The first image
 // takes no part: it is kept so that callers can pass it.
-void addColourGlow(const SxImageRgbaBytes& ignored, SxImageRgbaBytes& image, uint32_t colour, float threshold,
+void addColourGlow(SxImageRgbaBytes& image, const SxImageRgbaBytes& ignored, uint32_t colour, float threshold,
                    float blurAmount, float opacity);

@@ -60,7 +60,7 @@ namespace
     }
 }
 
-void differenceOfGaussians(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius)
+void differenceOfGaussians(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius)
 {
     if (! std::isfinite(radius) || ! source.isValid() || ! destination.isValid()
         || source.width != destination.width || source.height != destination.height)
@@ -198,7 +198,7 @@ void applySoftGlow(SxImageRgbaBytes& image, uint32_t tint, float tintStrength, f
     std::unique_ptr<SxImageRgbaBytes> sharp(image.clone());
     if (sharp == nullptr || ! sharp->isValid())
         return;
-    boxBlur(*sharp, image, blurRadius);
+    boxBlur(image, *sharp, blurRadius);
     // The soft-light rule leaves its result in the sharp image it reads.
     blendWithBlurAndTint(*sharp, image, 1.0f - glowAmount, tint, tintStrength);
     image.copyPixelsFrom(*sharp);

@@ -11,7 +11,7 @@ class SxImageRgbaBytes;
 // wide (trunc(r + 2)), each radius held to 1..20, negatives 0, stretched so
 // the largest value is 255. A source of another size than the destination,
 // or a radius that is not finite, leaves the destination as it was.
-void differenceOfGaussians(const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius);
+void differenceOfGaussians(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius);
 
 // Blends four levels of one image along the mask, written into levelZero:
 // t = mask / 255 below 0.25 mixes levelZero toward levelQuarter, below 0.5

@@ -107,7 +107,7 @@ std::array<int, 256> brightnessHistogram(const SxImageRgbaBytes& image)
     if (! reduced.isValid())
         return bins;
     reduced.drawScaled(image, SxRect::forImage(image.width, image.height), SxRect::forImage(levelsHistogramSide, levelsHistogramSide),
-                       0);
+                       SxRgbaResample::nearest);
     for (int y = 0; y < levelsHistogramSide; ++y)
     {
         const uint8_t* p = reduced.getRow(y);
@@ -142,7 +142,7 @@ void autoLevels(SxImageRgbaBytes& image, float amount, const SxRect* rect)
     applyLevels(image, black, white, gamma, amount, rect);
 }
 
-void upperTonalMask(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, int low, int high, float softness) noexcept
+void upperTonalMask(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, int low, int high, float softness) noexcept
 {
     if (! image.isValid() || ! mask.isValid())
         return;

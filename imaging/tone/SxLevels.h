@@ -37,4 +37,4 @@ void autoLevels(SxImageRgbaBytes& image, float amount, const SxRect* rect = null
 // The mask (over the area it shares with the image) becomes 255 where
 // low <= (R + G + B) / 3 < high, falls off linearly over softness above high,
 // and is 0 elsewhere. A softness that is not above 0 gives a hard edge.
-void upperTonalMask(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, int low, int high, float softness) noexcept;
+void upperTonalMask(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, int low, int high, float softness) noexcept;

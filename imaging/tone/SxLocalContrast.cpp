@@ -428,7 +428,7 @@ bool localContrastSettingsFor(LocalContrastSettings& settings, int width, int he
     return true;
 }
 
-bool runLocalContrast(LocalContrastSettings settings, const SxImageRgbaBytes& source, SxImageRgbaBytes& destination)
+bool runLocalContrast(LocalContrastSettings settings, SxImageRgbaBytes& destination, const SxImageRgbaBytes& source)
 {
     using namespace localContrastEngineDetail;
     const int width = destination.width, height = destination.height;
@@ -478,7 +478,7 @@ bool enhanceLocalContrast(SxImageRgbaBytes& destination, const SxImageRgbaBytes&
     if (! localContrastSettingsFor(settings, destination.width, destination.height, radius, heValue, terms, smoother,
                                    passThrough))
         return false;
-    return runLocalContrast(settings, source, destination);
+    return runLocalContrast(settings, destination, source);
 }
 
 bool enhanceLocalContrastDefault(SxImageRgbaBytes& image)

@@ -38,5 +38,5 @@ bool localContrastSettingsFor(LocalContrastSettings& settings, int width, int he
 
 // One run with the given settings (the entry's, or changed by the caller,
 // for example to set the verbose report on the standard error stream).
-bool runLocalContrast(LocalContrastSettings settings, const SxImageRgbaBytes& source,
-                      SxImageRgbaBytes& destination);
+bool runLocalContrast(LocalContrastSettings settings, SxImageRgbaBytes& destination,
+                      const SxImageRgbaBytes& source);

@@ -210,11 +210,11 @@ bool toneShadowsHighlights(SxImageRgbaBytes& destination, const SxImageRgbaBytes
     destination.copyPixelsFrom(source);
 
     toneFillLightnessMask(source, lightness);
-    blurAlphaSmoother(lightness, blurredLightness, toneScaledRadius(source, 142.0f));
+    blurAlphaSmoother(blurredLightness, lightness, toneScaledRadius(source, 142.0f));
     SxImageAlphaByte inverted(lightness);
     inverted.invertInRect();
-    blurAlphaSmoother(inverted, overlay, toneScaledRadius(source, 12.0f));
-    blurAlphaSmoother(overlay, weight, toneScaledRadius(source, 2.0f));
+    blurAlphaSmoother(overlay, inverted, toneScaledRadius(source, 12.0f));
+    blurAlphaSmoother(weight, overlay, toneScaledRadius(source, 2.0f));
     weight.invertInRect();
 
     toneEveryPixel(destination, [&](uint32_t pixel, size_t at) {
@@ -236,7 +236,7 @@ bool toneHighlights(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
     destination.copyPixelsFrom(source);
 
     toneFillLightnessMask(source, lightness);
-    blurAlphaSmoother(lightness, blurredLightness, toneScaledRadius(source, 142.0f));
+    blurAlphaSmoother(blurredLightness, lightness, toneScaledRadius(source, 142.0f));
     toneEveryPixel(destination, [&](uint32_t pixel, size_t at) {
         return toneHighlightsPixel(pixel, toneMaskAt(lightness, at), toneMaskAt(blurredLightness, at), 1.0f,
                                    saturation);
@@ -256,7 +256,7 @@ bool overlayShadows(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
 
     toneFillLightnessMask(source, inverted);
     inverted.invertInRect();
-    blurAlphaSmooth(inverted, weight, toneScaledRadius(source, 17.0f));
+    blurAlphaSmooth(weight, inverted, toneScaledRadius(source, 17.0f));
     weight.invertInRect();
     toneEveryPixel(destination, [&](uint32_t pixel, size_t at) {
         return overlayShadowsPixel(pixel, toneMaskAt(inverted, at), toneMaskAt(weight, at), strength);
@@ -264,7 +264,7 @@ bool overlayShadows(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
     return true;
 }
 
-bool tonalRangeMask(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, int low, int high, float softness)
+bool tonalRangeMask(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, int low, int high, float softness)
 {
     if (! image.isValid() || ! mask.isValid() || mask.width != image.width || mask.height != image.height)
         return false;
@@ -304,9 +304,9 @@ bool toneAndBlendMidtones(SxImageRgbaBytes& destination, const SxImageRgbaBytes&
     if (! toned.isValid() || ! range.isValid())
         return false;
 
-    tonalRangeMask(toned, range, 125, 175, 55.0f);
+    tonalRangeMask(range, toned, 125, 175, 55.0f);
     blendDodgeBurn(destination, destination, toned, range, 0.45f);
-    tonalRangeMask(toned, range, 0, 75, 25.0f);
+    tonalRangeMask(range, toned, 0, 75, 25.0f);
     blendMultiplySquared(destination, destination, toned, range, 1.0f);
     return true;
 }
@@ -332,7 +332,7 @@ bool toneAndSharpen(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
     if (! sharpened.isValid())
         return false;
     unsharpMaskRgba(sharpened, sharpened, toneScaledRadius(destination, 50.0f), sharpenAmount);
-    tonalRangeMask(brightened, range, 25, 255, 25.0f);
+    tonalRangeMask(range, brightened, 25, 255, 25.0f);
     destination.compositeOverMasked(sharpened, range);
     return true;
 }

@@ -47,7 +47,7 @@ bool overlayShadows(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
 // low..high, ramps linearly to 0 over softness below low and above high, and
 // is 0 elsewhere. A softness that is not above 0 gives hard edges. A mask of
 // another size than the image is refused (false) and left unchanged.
-bool tonalRangeMask(const SxImageRgbaBytes& image, SxImageAlphaByte& mask, int low, int high, float softness);
+bool tonalRangeMask(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, int low, int high, float softness);
 
 // toneShadowsHighlights of a copy of the source brightened by levels (gamma 0.4).
 bool toneAfterLevels(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float shadowStrength,

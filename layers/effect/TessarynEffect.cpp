@@ -72,7 +72,7 @@ namespace
         }
 
         MaskPtr fitted(mask.clone());
-        if (fitted == nullptr || ! fitted->resize(destination.width, destination.height, 1))
+        if (fitted == nullptr || ! fitted->resize(destination.width, destination.height, SxMaskResample::bilinear))
             return false;
         destination.compositeOverMasked(source, *fitted, area);
         return true;
@@ -210,7 +210,7 @@ void TessarynEffect::scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes
     if (brushMask == nullptr || fullSize == nullptr || ! fullSize->isValid() || ! maskHasCoverage(*brushMask))
         return;
     MaskPtr fullSizeMask(brushMask->clone());
-    if (fullSizeMask == nullptr || ! fullSizeMask->resize(fullSize->width, fullSize->height, 1))
+    if (fullSizeMask == nullptr || ! fullSizeMask->resize(fullSize->width, fullSize->height, SxMaskResample::bilinear))
         return;
     previewBrushMask = std::move(brushMask);
     brushMask = std::move(fullSizeMask);
@@ -227,7 +227,7 @@ void TessarynEffect::scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBy
     if (kept != nullptr && kept->width == preview->width && kept->height == preview->height)
         brushMask = std::move(kept);
     else if (brushMask != nullptr && (brushMask->width != preview->width || brushMask->height != preview->height))
-        brushMask->resize(preview->width, preview->height, 1);
+        brushMask->resize(preview->width, preview->height, SxMaskResample::bilinear);
 }
 
 void TessarynEffect::willRender() {}

@@ -352,7 +352,7 @@ namespace
         if (! thumbnail->isValid())
             return {};
         thumbnail->drawScaled(render, SxRect((float) left, (float) top, (float) (left + side - 1), (float) (top + side - 1)),
-                              SxRect::forImage(thumbnailSide, thumbnailSide), 3);
+                              SxRect::forImage(thumbnailSide, thumbnailSide), SxRgbaResample::box);
         return thumbnail;
     }
 

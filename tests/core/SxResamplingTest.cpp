@@ -49,10 +49,11 @@ TEST(SxResampling, EqualExtentsCopyExactlyInEveryMode)
     for (int mode : modes)
     {
         SxImageRgbaBytes destination(130, 70);
-        destination.drawScaled(source, { 0.0f, 0.0f, 99.0f, 49.0f }, { 20.0f, 10.0f, 119.0f, 59.0f }, mode);
+        destination.drawScaled(source, { 0.0f, 0.0f, 99.0f, 49.0f }, { 20.0f, 10.0f, 119.0f, 59.0f },
+                               SxRgbaResample(mode));
         SxImageAlphaByte maskDestination(130, 70);
         SxRect from { 0.0f, 0.0f, 99.0f, 49.0f }, into { 20.0f, 10.0f, 119.0f, 59.0f };
-        maskDestination.drawScaled(maskSource, from, into, mode);
+        maskDestination.drawScaled(maskSource, from, into, SxMaskResample(mode));
 
         for (int y = 0; y < 70; ++y)
             for (int x = 0; x < 130; ++x)
@@ -72,7 +73,7 @@ TEST(SxResampling, ModeTablesOfRgbaAndMaskDrawing)
     auto drawRgba = [&](int mode)
     {
         auto image = std::make_unique<SxImageRgbaBytes>(23, 17);
-        image->drawScaled(source, from, into, mode);
+        image->drawScaled(source, from, into, SxRgbaResample(mode));
         return image;
     };
     const auto bilinear = drawRgba(1);
@@ -93,7 +94,7 @@ TEST(SxResampling, ModeTablesOfRgbaAndMaskDrawing)
         auto mask = std::make_unique<SxImageAlphaByte>(30, 4);
         std::memset(mask->pixels, 99, 120);
         SxRect f { 0.0f, 0.0f, 7.0f, 3.0f }, t { 0.0f, 0.0f, 29.0f, 3.0f };
-        mask->drawScaled(edge, f, t, mode);
+        mask->drawScaled(edge, f, t, SxMaskResample(mode));
         return mask;
     };
     const auto maskBicubic = drawMask(2), maskBilinear = drawMask(1);
@@ -101,7 +102,7 @@ TEST(SxResampling, ModeTablesOfRgbaAndMaskDrawing)
     for (int x = 0; x < 30; ++x)
     {
         uint8_t expected = 0;
-        edge.sample(&expected, (float) x * 7.0f / 29.0f, 0.0f, 2);
+        edge.sample(&expected, (float) x * 7.0f / 29.0f, 0.0f, SxMaskSample::bicubic);
         EXPECT_EQ(maskBicubic->getValue(x, 1), expected) << x;
     }
     int belowLow = 0;
@@ -118,16 +119,16 @@ TEST(SxResampling, AutomaticModeDrawingLooksAtWidthsOnly)
     fillRandom(source, 11);
     const SxRect from { 0.0f, 0.0f, 7.0f, 3.0f }, taller { 0.0f, 0.0f, 7.0f, 9.0f };
     SxImageRgbaBytes automatic(8, 10), box(8, 10), bilinear(8, 10);
-    automatic.drawScaled(source, from, taller, 4);
-    box.drawScaled(source, from, taller, 3);
-    bilinear.drawScaled(source, from, taller, 1);
+    automatic.drawScaled(source, from, taller, SxRgbaResample::automatic);
+    box.drawScaled(source, from, taller, SxRgbaResample::box);
+    bilinear.drawScaled(source, from, taller, SxRgbaResample::bilinear);
     EXPECT_TRUE(automatic.isEqualTo(box));
     EXPECT_FALSE(automatic.isEqualTo(bilinear));
 
     // Resizing decides by the widths before drawing: the same width is bilinear.
     SxImageRgbaBytes resized(source), resizedBilinear(source);
-    ASSERT_TRUE(resized.resize(8, 10, 4));
-    ASSERT_TRUE(resizedBilinear.resize(8, 10, 1));
+    ASSERT_TRUE(resized.resize(8, 10, SxRgbaResample::automatic));
+    ASSERT_TRUE(resizedBilinear.resize(8, 10, SxRgbaResample::bilinear));
     EXPECT_TRUE(resized.isEqualTo(resizedBilinear));
 }
 
@@ -138,7 +139,7 @@ TEST(SxResampling, ResizeHalvesByBoxMeansDoublesBilinearlyAndBlanksInMode50)
 
     SxImageRgbaBytes half(source);
     const juce::String identifier = half.identifier;
-    ASSERT_TRUE(half.resize(100, 50, 4));
+    ASSERT_TRUE(half.resize(100, 50, SxRgbaResample::automatic));
     ASSERT_EQ(half.width, 100);
     ASSERT_EQ(half.height, 50);
     EXPECT_EQ(half.identifier, identifier);
@@ -154,25 +155,25 @@ TEST(SxResampling, ResizeHalvesByBoxMeansDoublesBilinearlyAndBlanksInMode50)
             }
 
     SxImageRgbaBytes doubled(source), doubledBilinear(source);
-    ASSERT_TRUE(doubled.resize(400, 200, 4));
-    ASSERT_TRUE(doubledBilinear.resize(400, 200, 1));
+    ASSERT_TRUE(doubled.resize(400, 200, SxRgbaResample::automatic));
+    ASSERT_TRUE(doubledBilinear.resize(400, 200, SxRgbaResample::bilinear));
     EXPECT_TRUE(doubled.isEqualTo(doubledBilinear));
 
     SxImageRgbaBytes blank(source);
-    ASSERT_TRUE(blank.resize(400, 200, 50));
+    ASSERT_TRUE(blank.resize(400, 200, SxRgbaResample::blank));
     EXPECT_TRUE(blank.isEqualTo(SxImageRgbaBytes(400, 200)));
 
     // A refused size leaves the raster as it was.
     SxImageRgbaBytes kept(source);
-    EXPECT_FALSE(kept.resize(0, 10, 1));
-    EXPECT_FALSE(kept.resize(-5, 10, 1));
+    EXPECT_FALSE(kept.resize(0, 10, SxRgbaResample::bilinear));
+    EXPECT_FALSE(kept.resize(-5, 10, SxRgbaResample::bilinear));
     EXPECT_TRUE(kept.isEqualTo(source));
 
     // The mask twin halves by box means as well.
     SxImageAlphaByte mask(200, 100);
     fillRandom(mask, 6);
     SxImageAlphaByte maskHalf(mask);
-    ASSERT_TRUE(maskHalf.resize(100, 50, 4));
+    ASSERT_TRUE(maskHalf.resize(100, 50, SxMaskResample::automatic));
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 100; ++x)
         {
@@ -189,14 +190,14 @@ TEST(SxResampling, NearestDrawingGivesZeroBeyondTheSourceAndMaskRectsComeBackTru
     SxImageRgbaBytes destination(4, 4);
     destination.fill(0x12345678u);
     // Source rect twice the source: destination columns 2 and 3 read past it.
-    destination.drawScaled(source, { 0.0f, 0.0f, 7.0f, 7.0f }, { 0.0f, 0.0f, 3.0f, 3.0f }, 0);
+    destination.drawScaled(source, { 0.0f, 0.0f, 7.0f, 7.0f }, { 0.0f, 0.0f, 3.0f, 3.0f }, SxRgbaResample::nearest);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(destination.getPixel(x, y), x < 2 && y < 2 ? source.getPixel(2 * x, 2 * y) : 0u) << x << ", " << y;
 
     SxImageAlphaByte maskSource(8, 8), mask(8, 8);
     SxRect from { 0.6f, 1.9f, 6.99f, 7.5f }, into { -1.5f, 2.2f, 3.7f, 5.1f };
-    mask.drawScaled(maskSource, from, into, 1);
+    mask.drawScaled(maskSource, from, into, SxMaskResample::bilinear);
     EXPECT_EQ(from, SxRect(0.0f, 1.0f, 6.0f, 7.0f));
     EXPECT_EQ(into, SxRect(-1.0f, 2.0f, 3.0f, 5.0f));
 }
@@ -241,7 +242,7 @@ TEST(SxResampling, FitIntoRectCoversTheWholeNewRasterCentred)
         for (int x = 0; x < 200; ++x)
             image.setPixel(x < 100 ? 0x000000ffu : 0xffffffffu, x, y);
 
-    ASSERT_TRUE(image.fitIntoRect({ 0.0f, 0.0f, 99.0f, 49.0f }, 0));
+    ASSERT_TRUE(image.fitIntoRect({ 0.0f, 0.0f, 99.0f, 49.0f }, SxRgbaResample::nearest));
     ASSERT_EQ(image.width, 100);
     ASSERT_EQ(image.height, 50);
     for (int y = 0; y < 50; ++y)
@@ -249,8 +250,8 @@ TEST(SxResampling, FitIntoRectCoversTheWholeNewRasterCentred)
             ASSERT_EQ(image.getPixel(x, y), x < 50 ? 0x000000ffu : 0xffffffffu) << x << ", " << y;
 
     SxImageRgbaBytes kept(20, 10);
-    EXPECT_FALSE(kept.fitIntoRect({ 0.0f, 0.0f, std::nanf(""), 9.0f }, 1));
-    EXPECT_FALSE(kept.fitIntoRect({ 5.0f, 0.0f, 2.0f, 9.0f }, 1));
+    EXPECT_FALSE(kept.fitIntoRect({ 0.0f, 0.0f, std::nanf(""), 9.0f }, SxRgbaResample::bilinear));
+    EXPECT_FALSE(kept.fitIntoRect({ 5.0f, 0.0f, 2.0f, 9.0f }, SxRgbaResample::bilinear));
     EXPECT_EQ(kept.width, 20);
 }
 
@@ -261,19 +262,20 @@ TEST(SxResampling, PointSamplingClampsAndInterpolates)
     uint8_t out[4];
     auto word = [](const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; };
 
-    EXPECT_EQ(word(image.sample(out, 3.9f, 1.0f, 0)), image.getPixel(3, 1));
-    EXPECT_EQ(word(image.sample(out, -2.0f, 1.0f, 0)), image.getPixel(0, 1));
-    EXPECT_EQ(word(image.sample(out, 2.0f, 2.0f, 1)), image.getPixel(2, 2));
-    EXPECT_EQ(word(image.sample(out, 5.7f, 0.0f, 1)), image.getPixel(5, 0));
-    EXPECT_EQ(word(image.sample(out, std::nanf(""), 0.0f, 1)), image.getPixel(0, 0));
-    EXPECT_EQ(word(image.sample(out, 1.0f, 1.0f, 2)), image.getPixel(1, 1)) << "bicubic at a pixel";
-    EXPECT_EQ(word(image.sample(out, 1.0f, 1.0f, 3)), image.getPixel(1, 1)) << "four-point at a pixel";
+    EXPECT_EQ(word(image.sample(out, 3.9f, 1.0f, SxRgbaSample::nearest)), image.getPixel(3, 1));
+    EXPECT_EQ(word(image.sample(out, -2.0f, 1.0f, SxRgbaSample::nearest)), image.getPixel(0, 1));
+    EXPECT_EQ(word(image.sample(out, 2.0f, 2.0f, SxRgbaSample::bilinear)), image.getPixel(2, 2));
+    EXPECT_EQ(word(image.sample(out, 5.7f, 0.0f, SxRgbaSample::bilinear)), image.getPixel(5, 0));
+    EXPECT_EQ(word(image.sample(out, std::nanf(""), 0.0f, SxRgbaSample::bilinear)), image.getPixel(0, 0));
+    EXPECT_EQ(word(image.sample(out, 1.0f, 1.0f, SxRgbaSample::bicubic)), image.getPixel(1, 1)) << "bicubic at a pixel";
+    EXPECT_EQ(word(image.sample(out, 1.0f, 1.0f, SxRgbaSample::smooth)), image.getPixel(1, 1))
+        << "four-point at a pixel";
 
     // Bilinear half way between 0 and 255 truncates each step.
     SxImageRgbaBytes pair(2, 1);
     pair.setPixel(0x00000000u, 0, 0);
     pair.setPixel(0xffffffffu, 1, 0);
-    EXPECT_EQ(word(pair.sample(out, 0.5f, 0.0f, 1)), 0x7f7f7f7fu);
+    EXPECT_EQ(word(pair.sample(out, 0.5f, 0.0f, SxRgbaSample::bilinear)), 0x7f7f7f7fu);
 
     EXPECT_FLOAT_EQ(cubicKernel(0.0f), 1.0f);
     EXPECT_FLOAT_EQ(cubicKernel(1.0f), 0.0f);
@@ -287,13 +289,13 @@ TEST(SxResampling, PointSamplingClampsAndInterpolates)
     mask.getRowPointer(0)[1] = 255;
     mask.getRowPointer(1)[1] = 255;
     uint8_t value = 0;
-    EXPECT_EQ(*mask.sample(&value, 0.5f, 0.0f, 1), 127);
-    EXPECT_EQ(*mask.sample(&value, 1.9f, 0.3f, 0), 255);
-    EXPECT_EQ(*mask.sample(&value, -4.0f, 9.0f, 3), 0);
+    EXPECT_EQ(*mask.sample(&value, 0.5f, 0.0f, SxMaskSample::bilinear), 127);
+    EXPECT_EQ(*mask.sample(&value, 1.9f, 0.3f, SxMaskSample::nearest), 255);
+    EXPECT_EQ(*mask.sample(&value, -4.0f, 9.0f, SxMaskSample::clampedNearest), 0);
 
     SxImageRgbaBytes empty;
     std::memset(out, 0xaa, 4);
-    EXPECT_EQ(word(empty.sample(out, 1.0f, 1.0f, 1)), 0u);
+    EXPECT_EQ(word(empty.sample(out, 1.0f, 1.0f, SxRgbaSample::bilinear)), 0u);
 }
 
 TEST(SxResampling, TilesRepeatTheSourceAndNonPositiveScalesChangeNothing)
@@ -362,23 +364,24 @@ TEST(SxResampling, DegenerateRectanglesAndEmptySourcesReadNothingOutside)
         for (const auto& r : bad)
         {
             SxImageRgbaBytes destination(9, 9);
-            destination.drawScaled(source, r, { 0.0f, 0.0f, 8.0f, 8.0f }, mode);
-            destination.drawScaled(source, { 0.0f, 0.0f, 5.0f, 5.0f }, r, mode);
-            destination.drawScaled(SxImageRgbaBytes(), { 0.0f, 0.0f, 5.0f, 5.0f }, { 0.0f, 0.0f, 8.0f, 8.0f }, mode);
+            destination.drawScaled(source, r, { 0.0f, 0.0f, 8.0f, 8.0f }, SxRgbaResample(mode));
+            destination.drawScaled(source, { 0.0f, 0.0f, 5.0f, 5.0f }, r, SxRgbaResample(mode));
+            destination.drawScaled(SxImageRgbaBytes(), { 0.0f, 0.0f, 5.0f, 5.0f }, { 0.0f, 0.0f, 8.0f, 8.0f },
+                                   SxRgbaResample(mode));
 
             SxImageAlphaByte maskSource(6, 6), mask(9, 9);
             SxRect a = r, b { 0.0f, 0.0f, 8.0f, 8.0f };
-            mask.drawScaled(maskSource, a, b, mode);
+            mask.drawScaled(maskSource, a, b, SxMaskResample(mode));
         }
 
     // A destination of zero extent in box mode divides by one.
     SxImageAlphaByte maskSource(6, 6), mask(9, 9);
     std::memset(maskSource.pixels, 200, 36);
     SxRect from { 0.0f, 0.0f, 5.0f, 5.0f }, line { 0.0f, 4.0f, 8.0f, 4.0f };
-    mask.drawScaled(maskSource, from, line, 3);
+    mask.drawScaled(maskSource, from, line, SxMaskResample::box);
     EXPECT_EQ(mask.getValue(3, 4), 200);
 
     SxImageRgbaBytes empty;
-    ASSERT_TRUE(empty.resize(3, 2, 1));
+    ASSERT_TRUE(empty.resize(3, 2, SxRgbaResample::bilinear));
     EXPECT_TRUE(empty.isEqualTo(SxImageRgbaBytes(3, 2)));
 }

@@ -207,7 +207,8 @@ TEST(SxTransformDrawing, SamplesMatchTheRasterSampler)
                 if (! (unit.x >= 0 && unit.x < 1 && unit.y >= 0 && unit.y < 1))
                     continue;
                 uint8_t expected[4];
-                source.sample(expected, unit.x * 7, unit.y * 5, smooth ? 1 : 0);
+                source.sample(expected, unit.x * 7, unit.y * 5,
+                              smooth ? SxRgbaSample::bilinear : SxRgbaSample::nearest);
                 uint8_t actual[4];
                 dst.getPixelBytes(actual, x, y);
                 ASSERT_EQ(std::memcmp(actual, expected, 4), 0) << x << ", " << y;

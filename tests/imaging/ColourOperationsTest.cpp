@@ -45,13 +45,13 @@ TEST(LabImages, ByteEncodingAndClamping)
     SxImageRgbaBytes image(2, 1), lab(2, 1);
     image.setPixel(opsArgb(77, 255, 255, 255), 0, 0);
     image.setPixel(opsArgb(200, 0, 0, 0), 1, 0);
-    toLabBytes(image, lab);
+    toLabBytes(lab, image);
     EXPECT_EQ(lab.getPixel(0, 0), opsArgb(77, 254, 128, 127));
     EXPECT_EQ(lab.getPixel(1, 0), opsArgb(200, 0, 128, 128));
 
     // The float form holds alpha and L, a, b of rgbToLab.
     SxImageRgbaFloat labFloat(2, 1);
-    toLabFloat(image, labFloat);
+    toLabFloat(labFloat, image);
     float l, a, b;
     rgbToLab(&l, &a, &b, 1.0f, 1.0f, 1.0f);
     EXPECT_EQ(labFloat.getPixel(0, 0).v[0], 77.0f);
@@ -71,7 +71,7 @@ TEST(LabImages, ByteEncodingAndClamping)
     // Round trip through bytes lands close to the colour.
     SxImageRgbaBytes colour(1, 1), encoded(1, 1), decoded(1, 1);
     colour.setPixel(opsArgb(255, 200, 100, 50), 0, 0);
-    toLabBytes(colour, encoded);
+    toLabBytes(encoded, colour);
     labBytesToRgba(decoded, encoded);
     for (int c = 1; c < 4; ++c)
         EXPECT_NEAR(decoded.pixels[c], colour.pixels[c], 6) << c;
@@ -89,7 +89,7 @@ TEST(LabImages, PackedColourAndLightnessMasks)
     lab.setPixel(255.0f, 150.0f, 1.0f, 2.0f, 1, 0);
     lab.setPixel(255.0f, -5.0f, 1.0f, 2.0f, 2, 0);
     SxImageAlphaByte mask(3, 1);
-    lightnessToMask(lab, mask);
+    lightnessToMask(mask, lab);
     EXPECT_EQ(mask.pixels[0], 127);
     EXPECT_EQ(mask.pixels[1], 255);
     EXPECT_EQ(mask.pixels[2], 0);
@@ -110,12 +110,12 @@ TEST(LabImages, SmallerRastersAreNeitherReadNorWrittenOutside)
     opsFilled(big);
     opsFilled(small);
     SxImageRgbaFloat bigLab(6, 5), smallLab(2, 3);
-    toLabFloat(big, smallLab);
-    toLabFloat(small, bigLab);
+    toLabFloat(smallLab, big);
+    toLabFloat(bigLab, small);
     EXPECT_EQ(bigLab.getPixel(5, 4).v[1], 0.0f);
     SxImageRgbaBytes bigBytes(6, 5), smallBytes(3, 2);
-    toLabBytes(big, smallBytes);
-    toLabBytes(small, bigBytes);
+    toLabBytes(smallBytes, big);
+    toLabBytes(bigBytes, small);
     EXPECT_EQ(bigBytes.getPixel(5, 4), 0u);
     labFloatToRgba(small, bigLab);
     labFloatToRgba(big, smallLab);
@@ -124,8 +124,8 @@ TEST(LabImages, SmallerRastersAreNeitherReadNorWrittenOutside)
 
     SxImageRgbaBytes empty;
     SxImageRgbaFloat emptyLab;
-    toLabFloat(empty, bigLab);
-    toLabFloat(big, emptyLab);
+    toLabFloat(bigLab, empty);
+    toLabFloat(emptyLab, big);
     labFloatToRgba(empty, bigLab);
 }
 
@@ -414,7 +414,7 @@ TEST(LabImages, RastersMatchTheSingleColourFormulas)
     for (int v = 0; v < 256; ++v)
         ramp.setPixel(opsArgb(255, v, 255 - v, (v * 7) % 256), v, 0);
     SxImageRgbaFloat lab(256, 1);
-    toLabFloat(ramp, lab);
+    toLabFloat(lab, ramp);
     for (int v = 0; v < 256; ++v)
     {
         float l, a, b;

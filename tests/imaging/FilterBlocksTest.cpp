@@ -80,10 +80,10 @@ TEST(HistogramMedian, EqualsANaiveClampedMedianBordersIncluded)
     {
         auto source = noiseImage(c.w, c.h, (unsigned) (c.w * 31 + c.h));
         SxImageRgbaBytes destination(c.w, c.h);
-        medianFilterHistogram(*source, destination, c.radius);
+        medianFilterRgbaKeepAlpha(destination, *source, c.radius);
         EXPECT_EQ(bytesOf(destination), naiveMedian(*source, (int) std::round(c.radius))) << c.radius;
 
-        medianFilterHistogram(*source, *source, c.radius);
+        medianFilterRgbaKeepAlpha(*source, *source, c.radius);
         EXPECT_EQ(bytesOf(*source), bytesOf(destination)) << "in place, radius " << c.radius;
     }
 }
@@ -96,7 +96,7 @@ TEST(HistogramMedian, SmallImagesAndZeroRadiusCopy)
     {
         auto source = noiseImage(w, h, 5);
         SxImageRgbaBytes destination(w, h);
-        medianFilterHistogram(*source, destination, r);
+        medianFilterRgbaKeepAlpha(destination, *source, r);
         EXPECT_EQ(bytesOf(destination), bytesOf(*source)) << w << "x" << h << " r " << r;
     }
 }
@@ -110,21 +110,21 @@ TEST(HistogramMedian, RefusesMismatchedSizesAndBadRadii)
     {
         auto destination = noiseImage(20, 20, 9);
         const auto before = bytesOf(*destination);
-        EXPECT_FALSE(medianFilterHistogram(*source, *destination, r));
+        EXPECT_FALSE(medianFilterRgbaKeepAlpha(*destination, *source, r));
         EXPECT_EQ(bytesOf(*destination), before);
         EXPECT_EQ(sxTakeOperationError(), "median refused: radius " + juce::String(r));
     }
     auto other = noiseImage(20, 21, 9);
     const auto before = bytesOf(*other);
-    EXPECT_FALSE(medianFilterHistogram(*source, *other, 2.0f));
+    EXPECT_FALSE(medianFilterRgbaKeepAlpha(*other, *source, 2.0f));
     EXPECT_EQ(bytesOf(*other), before);
     EXPECT_EQ(sxTakeOperationError(), "median refused: destination 20 x 21 for a source of 20 x 20");
     SxImageRgbaBytes none(0, 0);
-    EXPECT_FALSE(medianFilterHistogram(none, none, 2.0f));
+    EXPECT_FALSE(medianFilterRgbaKeepAlpha(none, none, 2.0f));
     EXPECT_EQ(sxTakeOperationError(), "median refused: the image has no pixels");
 
     SxImageRgbaBytes destination(20, 20);
-    EXPECT_TRUE(medianFilterHistogram(*source, destination, 2.0f));
+    EXPECT_TRUE(medianFilterRgbaKeepAlpha(destination, *source, 2.0f));
     EXPECT_TRUE(sxTakeOperationError().isEmpty());
 }
 
@@ -135,9 +135,9 @@ TEST(HistogramMedian, RowBandsGiveTheResultOfOneThread)
     SxImageRgbaBytes single(300, 260), split(300, 260);
     const int threads = cv::getNumThreads();
     cv::setNumThreads(1);
-    medianFilterHistogram(*source, single, 3.0f);
+    medianFilterRgbaKeepAlpha(single, *source, 3.0f);
     cv::setNumThreads(std::max(threads, 4));
-    medianFilterHistogram(*source, split, 3.0f);
+    medianFilterRgbaKeepAlpha(split, *source, 3.0f);
     cv::setNumThreads(threads);
     EXPECT_TRUE(bytesOf(single) == bytesOf(split));
 }
@@ -226,19 +226,19 @@ TEST(FilterBlocks, DifferenceOfGaussians)
 {
     SxImageAlphaByte black(30, 20), destination(30, 20);
     std::memset(destination.pixels, 99, 600);
-    differenceOfGaussians(black, destination, 3.0f);
+    differenceOfGaussians(destination, black, 3.0f);
     EXPECT_TRUE(std::all_of(destination.pixels, destination.pixels + 600, [](uint8_t v) { return v == 0; }));
 
     SxImageAlphaByte dot(31, 31);
     dot.pixels[15 * 31 + 15] = 255;
     SxImageAlphaByte band(31, 31);
-    differenceOfGaussians(dot, band, 2.0f);
+    differenceOfGaussians(band, dot, 2.0f);
     EXPECT_EQ(*std::max_element(band.pixels, band.pixels + 31 * 31), 255);
     EXPECT_EQ(band.pixels[15 * 31 + 15], 255);
 
     SxImageAlphaByte wrong(31, 30);
     std::memset(wrong.pixels, 5, 31 * 30);
-    differenceOfGaussians(dot, wrong, 2.0f);
+    differenceOfGaussians(wrong, dot, 2.0f);
     differenceOfGaussians(wrong, wrong, std::numeric_limits<float>::quiet_NaN());
     EXPECT_TRUE(std::all_of(wrong.pixels, wrong.pixels + 31 * 30, [](uint8_t v) { return v == 5; }));
 }
@@ -274,7 +274,7 @@ TEST(FilterBlocks, DifferenceOfGaussiansKeepsTheTwoCopyBytes)
             const SxImageAlphaByte expected = twoCopies(source, radius);
             const size_t bytes = (size_t) size.first * (size_t) size.second;
             SxImageAlphaByte separate(size.first, size.second);
-            differenceOfGaussians(source, separate, radius);
+            differenceOfGaussians(separate, source, radius);
             EXPECT_EQ(std::memcmp(separate.pixels, expected.pixels, bytes), 0) << size.first << " x " << size.second << " r " << radius;
             differenceOfGaussians(source, source, radius);
             EXPECT_EQ(std::memcmp(source.pixels, expected.pixels, bytes), 0) << "in place, r " << radius;

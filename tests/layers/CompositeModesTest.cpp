@@ -1,5 +1,5 @@
 #include "layers/Layer.h"
-#include "imaging/blend/LayerBlendModes.h"
+#include "imaging/blend/SxBlendModes.h"
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
@@ -344,17 +344,17 @@ TEST(FurtherBlends, MedianFilter)
     for (float radius : { 0.0f, 0.4f, 2.0f })
     {
         auto destination = solid(5, 5, 0);
-        medianFilter(destination.get(), spot.get(), radius);
+        medianFilterRgbaClipped(destination.get(), spot.get(), radius);
         EXPECT_TRUE(destination->isEqualTo(*spot)) << "radius " << radius;
     }
 
     auto flat = solid(5, 5, grey(10));
     auto destination = solid(5, 5, 0);
-    medianFilter(destination.get(), spot.get(), 1.0f);
+    medianFilterRgbaClipped(destination.get(), spot.get(), 1.0f);
     EXPECT_TRUE(destination->isEqualTo(*flat));
 
     std::unique_ptr<SxImageRgbaBytes> inPlace(spot->clone());
-    medianFilter(inPlace.get(), inPlace.get(), 1.0f);
+    medianFilterRgbaClipped(inPlace.get(), inPlace.get(), 1.0f);
     EXPECT_TRUE(inPlace->isEqualTo(*flat));
 
     // Per channel, edges included: a 3 x 3 window clipped at the corner holds 4 values.
@@ -362,7 +362,7 @@ TEST(FurtherBlends, MedianFilter)
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
             ramp->setPixel(argb(255, x * 10, y * 10, 0), x, y);
-    medianFilter(destination.get(), ramp.get(), 1.0f);
+    medianFilterRgbaClipped(destination.get(), ramp.get(), 1.0f);
     EXPECT_EQ(describe(ramp->getPixel(3, 3)), describe(argb(255, 30, 30, 0)));
     EXPECT_EQ(describe(destination->getPixel(3, 3)), describe(argb(255, 30, 30, 0)));
     EXPECT_EQ(describe(destination->getPixel(0, 0)), describe(argb(255, 0, 0, 0)));
@@ -449,7 +449,7 @@ TEST(FurtherBlends, EveryOperationToleratesNullAndMismatchedImages)
         {
             screenColourOnto(d, s, argb(100, 1, 2, 3));
             invertBrightChannels(d, s);
-            medianFilter(d, s, 1.0f);
+            medianFilterRgbaClipped(d, s, 1.0f);
             softGlow(d, s);
         }
     for (auto* image : images)

@@ -106,7 +106,7 @@ void SxCustomImageComponent::setImage(SxImageRgbaBytes* image)
         return;
     hasImage = true;
     thumbnail->drawScaled(*image, SxRect::forImage(image->width, image->height),
-                          coverRect(image->width, image->height), SxResampleMode::boxAverage);
+                          coverRect(image->width, image->height), SxRgbaResample::box);
     showPicture(toJuceImage(*thumbnail));
     closeButton->setVisible(true);
 }
@@ -126,7 +126,7 @@ void SxCustomImageComponent::setMaskImage(SxImageAlphaByte* mask)
     hasImage = true;
     auto sourceRect = SxRect::forImage(mask->width, mask->height);
     auto destRect = coverRect(mask->width, mask->height);
-    scaled->drawScaled(*mask, sourceRect, destRect, SxResampleMode::boxAverage);
+    scaled->drawScaled(*mask, sourceRect, destRect, SxMaskResample::box);
     setGreyFromAlpha(*grey, *scaled);
     showPicture(toJuceImage(*grey));
     closeButton->setVisible(true);
@@ -204,7 +204,7 @@ void SxCustomImageComponent::loadFromFile(const juce::File& file, bool notify)
         if (reduced->isValid())
         {
             reduced->drawScaled(*image, SxRect::forImage(image->width, image->height),
-                                SxRect::forImage(size.x, size.y), SxResampleMode::bilinear);
+                                SxRect::forImage(size.x, size.y), SxRgbaResample::bilinear);
             setImage(reduced.get());
         }
 

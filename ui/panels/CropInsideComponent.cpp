@@ -15,7 +15,6 @@ namespace
     constexpr float previewOversampling = 1.5f;
     // The square's side as a fraction of the display's shorter side.
     constexpr float squareShare = 0.79999995f;
-    constexpr int automaticResampling = 4;
     constexpr float edgeLineWidth = 3.0f;
     const juce::Colour dimColour = juce::Colour((juce::uint8) 15, (juce::uint8) 15, (juce::uint8) 15, (juce::uint8) 160);
     constexpr float dimOpacity = 0.6f;
@@ -72,7 +71,7 @@ SxOwned<SxImageRgbaBytes> CropInsideComponent::rescalePhoto(const SxImageRgbaByt
     if (scaled == nullptr || ! scaled->isValid() || ! photo.isValid())
         return nullptr;
     scaled->drawScaled(photo, SxRect::forImage(photo.width, photo.height),
-                       SxRect::forImage(scaled->width, scaled->height), automaticResampling);
+                       SxRect::forImage(scaled->width, scaled->height), SxRgbaResample::automatic);
     return scaled;
 }
 

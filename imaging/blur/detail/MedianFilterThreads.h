@@ -7,7 +7,8 @@ class SxImageRgbaBytes;
 
 // The workers of the two-part median: each filters the top part image it is
 // given in place, and owns it until it has finished. They live for one call
-// of medianFilterTwoPart, which waits for them without a time limit.
+// of medianFilterRgbaTwoPart or medianFilterAlphaTwoPart, which waits for
+// them without a time limit.
 
 class MedianFilterColorThread : public juce::Thread
 {

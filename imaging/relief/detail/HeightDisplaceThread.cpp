@@ -10,4 +10,4 @@ HeightDisplaceThread::HeightDisplaceThread(const SxImageRgbaBytes& sourceImage, 
 {
 }
 
-void HeightDisplaceThread::run() { perspectiveDisplaceBand(source, destination, heights, material, centre, band); }
+void HeightDisplaceThread::run() { perspectiveDisplaceBand(destination, source, heights, material, centre, band); }

@@ -40,7 +40,7 @@ namespace seedsPosteriseTest
             SCOPED_TRACE(colours);
             SxPackedPalette palette = callersPalette;
             SxOwned<SxImageRgbaBytes> output;
-            seedsPosterise(*source, convertRgbToLabForSeeds, output, 120.0f, 80.0f, palette, 24, colours);
+            seedsPosterise(output, convertRgbToLabForSeeds, *source, 120.0f, 80.0f, palette, 24, colours);
             ASSERT_NE(output, nullptr);
             EXPECT_EQ(palette, callersPalette);
             for (int y = 0; y < 80; ++y)
@@ -55,7 +55,7 @@ namespace seedsPosteriseTest
         const auto source = makeQuarters(120, 80);
         SxPackedPalette palette = callersPalette;
         SxOwned<SxImageRgbaBytes> output;
-        seedsPosterise(*source, convertRgbToLabForSeeds, output, 120.0f, 80.0f, palette, 24, 2);
+        seedsPosterise(output, convertRgbToLabForSeeds, *source, 120.0f, 80.0f, palette, 24, 2);
         ASSERT_NE(output, nullptr);
         ASSERT_GE(palette.size(), 2u);
         ASSERT_LE(palette.size(), 3u);
@@ -79,19 +79,19 @@ namespace seedsPosteriseTest
         const auto source = makeQuarters(120, 80);
         SxPackedPalette palette;
         SxOwned<SxImageRgbaBytes> full, half, bad;
-        seedsPosterise(*source, convertRgbToLabForSeeds, full, 120.0f, 80.0f, palette, 24, 3);
-        seedsPosterise(*source, convertRgbToLabForSeeds, half, 60.0f, 40.0f, palette, 24, 3);
+        seedsPosterise(full, convertRgbToLabForSeeds, *source, 120.0f, 80.0f, palette, 24, 3);
+        seedsPosterise(half, convertRgbToLabForSeeds, *source, 60.0f, 40.0f, palette, 24, 3);
         ASSERT_NE(full, nullptr);
         ASSERT_NE(half, nullptr);
         ASSERT_EQ(half->width, 60);
         ASSERT_EQ(half->height, 40);
         const auto expected = copyOf(*full);
-        ASSERT_TRUE(expected->resize(60, 40, 0));
+        ASSERT_TRUE(expected->resize(60, 40, SxRgbaResample::nearest));
         EXPECT_TRUE(sameBytes(*half, *expected));
 
         for (float side : { 0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
         {
-            seedsPosterise(*source, convertRgbToLabForSeeds, bad, side, 40.0f, palette, 24, 3);
+            seedsPosterise(bad, convertRgbToLabForSeeds, *source, side, 40.0f, palette, 24, 3);
             ASSERT_NE(bad, nullptr) << side;
             EXPECT_EQ(bad->width, 120) << side;
             EXPECT_EQ(bad->height, 40) << side;
@@ -116,7 +116,7 @@ namespace seedsPosteriseTest
         const auto tiny = makeQuarters(2, 2);
         SxPackedPalette palette;
         SxOwned<SxImageRgbaBytes> output;
-        seedsPosterise(*tiny, convertRgbToLabForSeeds, output, 2.0f, 2.0f, palette, 1000, 8);
+        seedsPosterise(output, convertRgbToLabForSeeds, *tiny, 2.0f, 2.0f, palette, 1000, 8);
         ASSERT_NE(output, nullptr);
         EXPECT_EQ(output->width, 2);
 
@@ -152,7 +152,7 @@ TEST(GpuNoEglSeeds, WithoutTheLabCopyNothingIsSegmentedOrChanged)
     const auto original = copyOf(*source);
     SxPackedPalette palette = seedsPosteriseTest::callersPalette;
     SxOwned<SxImageRgbaBytes> output(new SxImageRgbaBytes(1, 1));
-    seedsPosterise(*source, convertRgbToLabForSeeds, output, 40.0f, 30.0f, palette, 24, 4);
+    seedsPosterise(output, convertRgbToLabForSeeds, *source, 40.0f, 30.0f, palette, 24, 4);
     EXPECT_EQ(output, nullptr);
     EXPECT_EQ(palette, seedsPosteriseTest::callersPalette);
 

@@ -58,16 +58,16 @@ TEST(SmoothBlur, WholeFractionalAndLargeRadii)
     auto boxOf = [&](float radius)
     {
         SxImageAlphaByte out(13, 9);
-        boxBlur(*source, out, radius);
+        boxBlur(out, *source, radius);
         return out.clone();
     };
 
     SxImageAlphaByte two(13, 9);
-    blurAlphaSmooth(*source, two, 2.0f);
+    blurAlphaSmooth(two, *source, 2.0f);
     EXPECT_TRUE(sameMask(two, *std::unique_ptr<SxImageAlphaByte>(boxOf(2.0f))));
 
     SxImageAlphaByte fractional(13, 9);
-    blurAlphaSmooth(*source, fractional, 2.25f);
+    blurAlphaSmooth(fractional, *source, 2.25f);
     std::unique_ptr<SxImageAlphaByte> expected(boxOf(2.0f));
     std::unique_ptr<SxImageAlphaByte> three(boxOf(3.0f));
     mixWith(*expected, *three, 0.25f); // d = 64
@@ -75,7 +75,7 @@ TEST(SmoothBlur, WholeFractionalAndLargeRadii)
     EXPECT_FALSE(sameMask(fractional, two));
 
     SxImageAlphaByte four(13, 9);
-    blurAlphaSmooth(*source, four, 4.0f);
+    blurAlphaSmooth(four, *source, 4.0f);
     std::unique_ptr<SxImageAlphaByte> twoPasses(boxOf(2.0f));
     boxBlur(*twoPasses, *twoPasses, 2.0f);
     EXPECT_TRUE(sameMask(four, *twoPasses));
@@ -83,9 +83,9 @@ TEST(SmoothBlur, WholeFractionalAndLargeRadii)
     for (float radius : { 0.0f, -2.0f, familyNaN, familyInfinity })
     {
         SxImageAlphaByte copy(13, 9);
-        blurAlphaSmooth(*source, copy, radius);
+        blurAlphaSmooth(copy, *source, radius);
         EXPECT_TRUE(sameMask(copy, *source)) << radius;
-        blurAlphaSmoother(*source, copy, radius);
+        blurAlphaSmoother(copy, *source, radius);
         EXPECT_TRUE(sameMask(copy, *source)) << radius;
     }
 
@@ -96,7 +96,7 @@ TEST(SmoothBlur, WholeFractionalAndLargeRadii)
     EXPECT_TRUE(sameMask(inPlace, fractional));
     const auto image = familyImage(11, 7);
     SxImageRgbaBytes separate(11, 7);
-    blurRgbaSmooth(*image, separate, 1.5f);
+    blurRgbaSmooth(separate, *image, 1.5f);
     blurRgbaSmooth(*image, *image, 1.5f);
     EXPECT_TRUE(image->isEqualTo(separate));
 }
@@ -105,22 +105,22 @@ TEST(SmoothBlur, SmootherMixesTwoSmoothBlurs)
 {
     const auto source = familyMask(12, 10, 3);
     SxImageAlphaByte whole(12, 10), smooth(12, 10);
-    blurAlphaSmoother(*source, whole, 3.0f);
-    blurAlphaSmooth(*source, smooth, 3.0f);
+    blurAlphaSmoother(whole, *source, 3.0f);
+    blurAlphaSmooth(smooth, *source, 3.0f);
     EXPECT_TRUE(sameMask(whole, smooth));
 
     SxImageAlphaByte smoother(12, 10), low(12, 10), high(12, 10);
-    blurAlphaSmoother(*source, smoother, 2.5f);
-    blurAlphaSmooth(*source, low, 2.0f);
-    blurAlphaSmooth(*source, high, 3.0f);
+    blurAlphaSmoother(smoother, *source, 2.5f);
+    blurAlphaSmooth(low, *source, 2.0f);
+    blurAlphaSmooth(high, *source, 3.0f);
     mixWith(low, high, 0.5f);
     EXPECT_TRUE(sameMask(smoother, low));
 
     const auto image = familyImage(9, 9);
     SxImageRgbaBytes rgba(9, 9), rgbaLow(9, 9), rgbaHigh(9, 9);
-    blurRgbaSmoother(*image, rgba, 1.75f);
-    blurRgbaSmooth(*image, rgbaLow, 1.0f);
-    blurRgbaSmooth(*image, rgbaHigh, 2.0f);
+    blurRgbaSmoother(rgba, *image, 1.75f);
+    blurRgbaSmooth(rgbaLow, *image, 1.0f);
+    blurRgbaSmooth(rgbaHigh, *image, 2.0f);
     rgbaLow.mixWith(rgbaHigh, 0.75f);
     EXPECT_TRUE(rgba.isEqualTo(rgbaLow));
 }
@@ -204,8 +204,8 @@ TEST(StackBlur, TruncatedRadiusTriangleWeights)
 {
     const auto source = familyImage(10, 8);
     SxImageRgbaBytes oneNine(10, 8), one(10, 8);
-    stackBlurRgba(*source, oneNine, 1.9f);
-    stackBlurRgba(*source, one, 1.0f);
+    stackBlurRgba(oneNine, *source, 1.9f);
+    stackBlurRgba(one, *source, 1.0f);
     EXPECT_TRUE(oneNine.isEqualTo(one));
 
     // Radius 1 is weights 1, 2, 1 each way over 16, ends repeated: check one
@@ -225,9 +225,9 @@ TEST(StackBlur, TruncatedRadiusTriangleWeights)
             }
 
     SxImageRgbaBytes copy(10, 8);
-    stackBlurRgba(*source, copy, 0.9f);
+    stackBlurRgba(copy, *source, 0.9f);
     EXPECT_TRUE(copy.isEqualTo(*source));
-    stackBlurRgba(*source, copy, familyNaN);
+    stackBlurRgba(copy, *source, familyNaN);
     EXPECT_TRUE(copy.isEqualTo(*source));
 
     SxImageRgbaBytes constant(9, 9);
@@ -241,7 +241,7 @@ TEST(StackBlur, InPlaceAndMismatchedSizes)
 {
     const auto source = familyImage(12, 9);
     SxImageRgbaBytes separate(12, 9);
-    stackBlurRgba(*source, separate, 3.0f);
+    stackBlurRgba(separate, *source, 3.0f);
     std::unique_ptr<SxImageRgbaBytes> inPlace(source->clone());
     stackBlurRgba(*inPlace, *inPlace, 3.0f);
     EXPECT_TRUE(inPlace->isEqualTo(separate));
@@ -250,17 +250,17 @@ TEST(StackBlur, InPlaceAndMismatchedSizes)
     // its own pixels outside it; a smaller one is written only within itself.
     SxImageRgbaBytes larger(20, 15);
     larger.fill(familyArgb(1, 2, 3, 4));
-    stackBlurRgba(*source, larger, 3.0f);
+    stackBlurRgba(larger, *source, 3.0f);
     EXPECT_EQ(larger.getPixel(12, 0), familyArgb(1, 2, 3, 4));
     EXPECT_EQ(larger.getPixel(0, 9), familyArgb(1, 2, 3, 4));
     EXPECT_EQ(larger.getPixel(5, 5), separate.getPixel(5, 5));
 
     SxImageRgbaBytes smaller(4, 3);
-    stackBlurRgba(*source, smaller, 3.0f);
+    stackBlurRgba(smaller, *source, 3.0f);
     SxImageRgbaBytes corner(4, 3);
     corner.copyPixelsFrom(*source);
     SxImageRgbaBytes cornerBlurred(4, 3);
-    stackBlurRgba(corner, cornerBlurred, 3.0f);
+    stackBlurRgba(cornerBlurred, corner, 3.0f);
     EXPECT_TRUE(smaller.isEqualTo(cornerBlurred));
 }
 
@@ -272,18 +272,18 @@ TEST(MotionBlur, ForwardBothDirectionsAndNothing)
     row.setPixel(familyArgb(255, 0, 0, 0), 2, 0);
 
     SxImageRgbaBytes forward(3, 1);
-    motionBlurRgba(row, forward, 2.0f, 0.0f, 0);
+    motionBlurRgba(forward, row, 2.0f, 0.0f, 0);
     EXPECT_EQ(forward.getPixel(0, 0), familyArgb(255, 50, 0, 0));
 
     SxImageRgbaBytes both(3, 1);
-    motionBlurRgba(row, both, 2.0f, 0.0f, 1);
+    motionBlurRgba(both, row, 2.0f, 0.0f, 1);
     EXPECT_EQ(both.getPixel(0, 0), familyArgb(255, 66, 0, 0)); // the pixel counts twice
 
     for (float length : { 0.0f, 0.9f, -3.0f, familyNaN, familyInfinity })
     {
         SxImageRgbaBytes untouched(3, 1);
         untouched.fill(familyArgb(9, 8, 7, 6));
-        motionBlurRgba(row, untouched, length, 0.0f, 1);
+        motionBlurRgba(untouched, row, length, 0.0f, 1);
         EXPECT_EQ(untouched.getPixel(0, 0), familyArgb(9, 8, 7, 6)) << length;
         EXPECT_EQ(untouched.getPixel(2, 0), familyArgb(9, 8, 7, 6)) << length;
     }
@@ -297,7 +297,7 @@ TEST(MotionBlur, AlphaWeightsAndDirections)
     column.setPixel(familyArgb(0, 50, 50, 50), 0, 1);
     SxImageRgbaBytes out(1, 4);
     out.fill(familyArgb(0, 11, 12, 13));
-    motionBlurRgba(column, out, 2.0f, 1.5707964f, 0);
+    motionBlurRgba(out, column, 2.0f, 1.5707964f, 0);
     // Transparent samples add to the count but not to the colour.
     EXPECT_EQ(out.getPixel(0, 0), familyArgb(127, 200, 0, 0));
     // All samples transparent: alpha 0 and the colour bytes kept.
@@ -306,7 +306,7 @@ TEST(MotionBlur, AlphaWeightsAndDirections)
     // In place equals a separate destination; a huge length stops at the edges.
     const auto image = familyImage(9, 7);
     SxImageRgbaBytes separate(9, 7);
-    motionBlurRgba(*image, separate, 1.0e9f, 0.7f, 1);
+    motionBlurRgba(separate, *image, 1.0e9f, 0.7f, 1);
     motionBlurRgba(*image, *image, 1.0e9f, 0.7f, 1);
     EXPECT_TRUE(image->isEqualTo(separate));
 }
@@ -316,7 +316,7 @@ TEST(CosineBlur, NormalisedRaisedCosine)
     FloatPlane plane(5, 1);
     plane.data[2] = 1.0f;
     FloatPlane out(5, 1);
-    cosineBlurFloatPlane(plane, out, 1.0f);
+    cosineBlurFloatPlane(out, plane, 1.0f);
     // r = 1: weights 0.5, 1, 0.5 (cos(pi / 2) = 0), only the row dimension varies.
     EXPECT_NEAR(out.data[2], 1.0f / 2.0f, 1.0e-5f);
     EXPECT_NEAR(out.data[1], 0.5f / 2.0f, 1.0e-5f);
@@ -334,7 +334,7 @@ TEST(CosineBlur, NormalisedRaisedCosine)
     for (int i = 0; i < 5; ++i)
         marked.data[i] = -1.0f;
     const SxRect rect(-3.0f, 0.0f, 1.0f, 0.0f);
-    cosineBlurFloatPlane(plane, marked, 1.0f, &rect);
+    cosineBlurFloatPlane(marked, plane, 1.0f, &rect);
     EXPECT_NEAR(marked.data[1], 0.25f, 1.0e-5f);
     EXPECT_EQ(marked.data[2], -1.0f);
 }
@@ -388,11 +388,11 @@ TEST(BlurThreads, SplitGivesTheSameBytesAsOneThread)
     {
         std::vector<std::vector<uint8_t>> results;
         SxImageRgbaBytes box(w, h), stack(w, h), motion(w, h);
-        boxBlur(*image, box, 9.0f);
-        stackBlurRgba(*image, stack, 7.0f);
-        motionBlurRgba(*image, motion, 6.0f, 0.3f, 1);
+        boxBlur(box, *image, 9.0f);
+        stackBlurRgba(stack, *image, 7.0f);
+        motionBlurRgba(motion, *image, 6.0f, 0.3f, 1);
         SxImageAlphaByte maskBox(w, h);
-        boxBlur(*mask, maskBox, 12.0f);
+        boxBlur(maskBox, *mask, 12.0f);
         std::unique_ptr<SxImageAlphaByte> gauss(mask->clone());
         gaussianBlur(*gauss, 3.0);
         for (const SxImageRgbaBytes* r : { &box, &stack, &motion })

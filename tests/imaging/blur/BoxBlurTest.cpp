@@ -69,12 +69,12 @@ TEST(BoxBlur, RadiusRoundsToTheWindow)
     for (const auto& [radius, window] : cases)
     {
         SxImageRgbaBytes destination(9, 7);
-        boxBlur(*source, destination, radius);
+        boxBlur(destination, *source, radius);
         EXPECT_EQ(windowRadiusOf(*source, destination), window) << "radius " << radius;
     }
 
     SxImageRgbaBytes copy(9, 7);
-    boxBlur(*source, copy, 0.9f);
+    boxBlur(copy, *source, 0.9f);
     EXPECT_TRUE(copy.isEqualTo(*source));
 }
 
@@ -83,7 +83,7 @@ TEST(BoxBlur, ConstantImagesAndSinglePixelsStayAsTheyAre)
     SxImageRgbaBytes constant(12, 5);
     constant.fill(argb(200, 17, 99, 254));
     SxImageRgbaBytes blurred(12, 5);
-    boxBlur(constant, blurred, 3.0f);
+    boxBlur(blurred, constant, 3.0f);
     EXPECT_TRUE(blurred.isEqualTo(constant));
 
     SxImageRgbaBytes one(1, 1);
@@ -96,7 +96,7 @@ TEST(BoxBlur, InPlaceEqualsSeparateDestination)
 {
     auto source = pattern(15, 11);
     SxImageRgbaBytes separate(15, 11);
-    boxBlur(*source, separate, 2.0f);
+    boxBlur(separate, *source, 2.0f);
     boxBlur(*source, 2.0f);
     EXPECT_TRUE(source->isEqualTo(separate));
 }
@@ -106,21 +106,21 @@ TEST(BoxBlur, SharedAreaOnlyAndHugeRadii)
     auto source = pattern(6, 4);
     SxImageRgbaBytes larger(8, 8);
     larger.fill(argb(9, 9, 9, 9));
-    boxBlur(*source, larger, 1.0f);
+    boxBlur(larger, *source, 1.0f);
     EXPECT_EQ(larger.getPixel(7, 7), argb(9, 9, 9, 9));
     EXPECT_EQ(larger.getPixel(6, 0), argb(9, 9, 9, 9));
     EXPECT_EQ(larger.getPixel(0, 4), argb(9, 9, 9, 9));
 
     // A window wider than the image averages the whole image.
     SxImageRgbaBytes whole(6, 4);
-    boxBlur(*source, whole, 1.0e30f);
+    boxBlur(whole, *source, 1.0e30f);
     EXPECT_EQ(whole.getPixel(0, 0), whole.getPixel(5, 3));
 
     SxImageRgbaBytes empty;
-    boxBlur(*source, empty, 3.0f);
     boxBlur(empty, *source, 3.0f);
+    boxBlur(*source, empty, 3.0f);
     SxImageRgbaBytes nanCopy(6, 4);
-    boxBlur(*source, nanCopy, std::numeric_limits<float>::quiet_NaN());
+    boxBlur(nanCopy, *source, std::numeric_limits<float>::quiet_NaN());
     EXPECT_TRUE(nanCopy.isEqualTo(*source));
 }
 
@@ -179,7 +179,7 @@ namespace
                       [](const SxImageAlphaByte& m, int i) { return (double) m.pixels[i]; },
                       [](SxImageAlphaByte& m, int i, double v) { m.pixels[i] = (uint8_t) v; },
                       [](const SxImageAlphaByte& s, SxImageAlphaByte& d, float r, const SxRect* rect)
-                      { boxBlur(s, d, r, rect); },
+                      { boxBlur(d, s, r, rect); },
                       a...);
               } },
             { "float plane", false, false, true,
@@ -190,7 +190,7 @@ namespace
                       [](const FloatPlane& p, int i) { return (double) p.data[i]; },
                       [](FloatPlane& p, int i, double v) { p.data[i] = (float) v; },
                       [](const FloatPlane& s, FloatPlane& d, float r, const SxRect* rect)
-                      { boxBlurFloatPlane(s, d, r, rect); },
+                      { boxBlurFloatPlane(d, s, r, rect); },
                       a...);
               } },
             { "16-bit plane", true, true, true,
@@ -205,7 +205,7 @@ namespace
                       },
                       [](const Plane16& p, int i) { return (double) p.data[i]; },
                       [](Plane16& p, int i, double v) { p.data[i] = (uint16_t) v; },
-                      [](const Plane16& s, Plane16& d, float r, const SxRect* rect) { boxBlurPlane16(s, d, r, rect); },
+                      [](const Plane16& s, Plane16& d, float r, const SxRect* rect) { boxBlurPlane16(d, s, r, rect); },
                       a...);
               } },
             { "alpha-weighted RGBA, opaque", true, true, false,
@@ -220,7 +220,7 @@ namespace
                           std::memcpy(image.pixels + i * 4, bytes, 4);
                       },
                       [](const SxImageRgbaBytes& s, SxImageRgbaBytes& d, float r, const SxRect*)
-                      { boxBlurAlphaWeightedRgba(s, d, r); },
+                      { boxBlurAlphaWeightedRgba(d, s, r); },
                       a...);
               } },
         };
@@ -384,7 +384,7 @@ TEST(BoxBlurAlphaWeighted, TransparentSamplesDoNotDarken)
     SxImageRgbaBytes row(3, 1);
     row.setPixel(argb(255, 200, 100, 50), 0, 0);
     SxImageRgbaBytes out(3, 1);
-    boxBlurAlphaWeightedRgba(row, out, 1.0f);
+    boxBlurAlphaWeightedRgba(out, row, 1.0f);
     EXPECT_EQ(out.getPixel(1, 0), argb(85, 200, 100, 50));
     EXPECT_EQ(out.getPixel(2, 0), argb(0, 0, 0, 0));
     EXPECT_EQ(out.getPixel(0, 0), argb(127, 200, 100, 50));
@@ -395,7 +395,7 @@ TEST(BoxBlurAlphaWeighted, TransparentSamplesDoNotDarken)
             transparent.setPixel(argb(0, 90, 180, 250), x, y);
     SxImageRgbaBytes blurred(4, 4);
     blurred.fill(argb(1, 2, 3, 4));
-    boxBlurAlphaWeightedRgba(transparent, blurred, 2.0f);
+    boxBlurAlphaWeightedRgba(blurred, transparent, 2.0f);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(blurred.getPixel(x, y), 0u);

@@ -170,8 +170,8 @@ TEST(MedianFilterTest, SmallCasesMatchTheNaiveMedianForImagesAndMasks)
 
         SxImageRgbaBytes imageOut(s.width, s.height);
         SxImageAlphaByte maskOut(s.width, s.height);
-        medianFilterRgba(image, imageOut, s.radius);
-        medianFilterAlpha(mask, maskOut, s.radius);
+        medianFilterRgba(imageOut, image, s.radius);
+        medianFilterAlpha(maskOut, mask, s.radius);
         EXPECT_EQ(bytesOf(imageOut).data, referenceMedian(bytesOf(image), s.radius).data);
         EXPECT_EQ(bytesOf(maskOut).data, referenceMedian(bytesOf(mask), s.radius).data);
 
@@ -198,12 +198,12 @@ TEST(MedianFilterTest, EveryChannelOfNoiseMatchesTheNaiveMedianAlphaIncluded)
         SCOPED_TRACE(r);
         const auto image = noiseImage(23, 17, 5 + r);
         SxImageRgbaBytes out(23, 17);
-        medianFilterRgba(image, out, r);
+        medianFilterRgba(out, image, r);
         EXPECT_EQ(bytesOf(out).data, referenceMedian(bytesOf(image), r).data);
 
         const auto mask = noiseMask(17, 23, 50 + r);
         SxImageAlphaByte maskOut(17, 23);
-        medianFilterAlpha(mask, maskOut, r);
+        medianFilterAlpha(maskOut, mask, r);
         EXPECT_EQ(bytesOf(maskOut).data, referenceMedian(bytesOf(mask), r).data);
     }
 }
@@ -264,7 +264,7 @@ TEST(MedianFilterTest, StripedAndOversizedCasesMatchTheNaiveMedian)
                      + std::to_string(c.radius));
         const auto image = noiseImage(c.width, c.height, c.width + c.radius);
         SxImageRgbaBytes out(c.width, c.height);
-        medianFilterRgba(image, out, c.radius);
+        medianFilterRgba(out, image, c.radius);
         EXPECT_EQ(bytesOf(out).data, referenceMedian(bytesOf(image), c.radius).data);
     }
 }
@@ -273,7 +273,7 @@ TEST(MedianFilterTest, AWideMaskMatchesTheNaiveMedian)
 {
     const auto mask = noiseMask(40000, 3, 40000);
     SxImageAlphaByte out(40000, 3);
-    medianFilterAlpha(mask, out, 1);
+    medianFilterAlpha(out, mask, 1);
     EXPECT_EQ(bytesOf(out).data, referenceMedian(bytesOf(mask), 1).data);
 }
 
@@ -287,12 +287,12 @@ TEST(MedianFilterTest, TwoPartFormMatchesTheOnePartMedianOnEveryRow)
                      + std::to_string(c.radius));
         auto image = noiseImage(c.width, c.height, c.height * 3 + c.radius);
         const auto expected = referenceMedian(bytesOf(image), c.radius);
-        medianFilterTwoPart(image, c.radius);
+        medianFilterRgbaTwoPart(image, c.radius);
         EXPECT_EQ(bytesOf(image).data, expected.data);
 
         auto mask = noiseMask(c.width, c.height, c.height * 7 + c.radius);
         const auto expectedMask = referenceMedian(bytesOf(mask), c.radius);
-        medianFilterTwoPart(mask, c.radius);
+        medianFilterAlphaTwoPart(mask, c.radius);
         EXPECT_EQ(bytesOf(mask).data, expectedMask.data);
 
         if (c.height == 60 && c.radius == 25)
@@ -332,17 +332,17 @@ TEST(MedianFilterTest, BadInputDoesNothingOrClipsToTheSharedArea)
     SxImageRgbaBytes empty;
     auto image = noiseImage(8, 6, 1);
     const auto before = bytesOf(image);
-    medianFilterRgba(empty, image, 2);
-    EXPECT_EQ(bytesOf(image).data, before.data);
     medianFilterRgba(image, empty, 2);
-    medianFilterTwoPart(empty, 2);
+    EXPECT_EQ(bytesOf(image).data, before.data);
+    medianFilterRgba(empty, image, 2);
+    medianFilterRgbaTwoPart(empty, 2);
     SxImageAlphaByte emptyMask;
-    medianFilterTwoPart(emptyMask, 3);
+    medianFilterAlphaTwoPart(emptyMask, 3);
     medianFilterInStrips(nullptr, nullptr, 10, 10, 10, 10, 1, 1, medianStripMemoryBudget);
 
     // A negative radius copies.
     SxImageRgbaBytes copy(8, 6);
-    medianFilterRgba(image, copy, -4);
+    medianFilterRgba(copy, image, -4);
     EXPECT_EQ(bytesOf(copy).data, before.data);
 
     // Destinations of another size get the shared area of the source's median.
@@ -353,7 +353,7 @@ TEST(MedianFilterTest, BadInputDoesNothingOrClipsToTheSharedArea)
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         SxImageRgbaBytes out(size.width, size.height);
         out.fill(0x11223344u);
-        medianFilterRgba(image, out, 2);
+        medianFilterRgba(out, image, 2);
         for (int y = 0; y < size.height; ++y)
             for (int x = 0; x < size.width; ++x)
             {
@@ -382,14 +382,14 @@ TEST(MedianFilterTest, SmallWindowsGiveTheStripRoadBytes)
             SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " r " << r);
             const auto image = noiseImage(size.width, size.height, seed++);
             SxImageRgbaBytes ours(size.width, size.height), strip(size.width, size.height);
-            medianFilterRgba(image, ours, r);
+            medianFilterRgba(ours, image, r);
             medianFilterStrip(image.pixels, strip.pixels, size.width, size.height, size.width * 4, size.width * 4, r, 4,
                               true, true);
             EXPECT_EQ(bytesOf(ours).data, bytesOf(strip).data);
 
             const auto mask = noiseMask(size.width, size.height, seed++);
             SxImageAlphaByte oursMask(size.width, size.height), stripMask(size.width, size.height);
-            medianFilterAlpha(mask, oursMask, r);
+            medianFilterAlpha(oursMask, mask, r);
             medianFilterStrip(mask.pixels, stripMask.pixels, size.width, size.height, size.width, size.width, r, 1, true,
                               true);
             EXPECT_EQ(bytesOf(oursMask).data, bytesOf(stripMask).data);

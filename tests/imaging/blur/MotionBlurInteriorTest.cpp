@@ -119,7 +119,7 @@ TEST(MotionBlurInterior, SameBytesAsTheOnePixelForm)
             SxImageRgbaBytes ours(c.width, c.height), expected(c.width, c.height);
             std::memset(ours.pixels, 7, (size_t) c.width * (size_t) c.height * 4);
             std::memcpy(expected.pixels, ours.pixels, (size_t) c.width * (size_t) c.height * 4);
-            motionBlurRgba(source, ours, c.length, c.angle, both);
+            motionBlurRgba(ours, source, c.length, c.angle, both);
             motionOnePixelAtATime(source, expected, c.length, c.angle, both != 0);
             EXPECT_EQ(std::memcmp(ours.pixels, expected.pixels, (size_t) c.width * (size_t) c.height * 4), 0)
                 << c.width << " x " << c.height << " length " << c.length << " angle " << c.angle << " both " << (int) both;

@@ -78,7 +78,7 @@ TEST(UnsharpMaskTest, AmountZeroCopiesAndAConstantImageStays)
         EXPECT_EQ(bytes(out), bytes(flat)) << amount;
         EXPECT_EQ(bytes(outMask), bytes(flatMask)) << amount;
         unsharpMaskRgbaFractional(out, flat, (float) amount, 2.5f);
-        unsharpMask(outMask, flatMask, (float) amount, 2.5f);
+        unsharpMaskAlphaFractional(outMask, flatMask, (float) amount, 2.5f);
         EXPECT_EQ(bytes(out), bytes(flat)) << amount;
         EXPECT_EQ(bytes(outMask), bytes(flatMask)) << amount;
     }
@@ -88,22 +88,19 @@ TEST(UnsharpMaskTest, SharpensEveryByteAgainstTheBoxBlurOfOnePointSevenFiveTimes
 {
     const auto image = seededImage(40, 23, 21);
     SxImageRgbaBytes blurred(40, 23);
-    boxBlur(image, blurred, 3.5f);
+    boxBlur(blurred, image, 3.5f);
     const auto expected = expectedSharpening(bytes(image), bytes(blurred), 1.0);
 
     SxImageRgbaBytes out(40, 23);
     unsharpMaskRgba(out, image, 2.0, 1.0);
     EXPECT_EQ(bytes(out), expected);
-    SxImageRgbaBytes viaOtherName(40, 23);
-    applyUnsharpMaskRgba(viaOtherName, image, 2.0, 1.0);
-    EXPECT_EQ(bytes(viaOtherName), expected);
     auto inPlace = seededImage(40, 23, 21);
     unsharpMaskRgba(inPlace, inPlace, 2.0, 1.0);
     EXPECT_EQ(bytes(inPlace), expected);
 
     const auto mask = seededMask(23, 40, 22);
     SxImageAlphaByte maskBlur(23, 40);
-    boxBlur(mask, maskBlur, 3.5f);
+    boxBlur(maskBlur, mask, 3.5f);
     SxImageAlphaByte maskOut(23, 40);
     unsharpMaskAlpha(maskOut, mask, 2.0, 1.0);
     EXPECT_EQ(bytes(maskOut), expectedSharpening(bytes(mask), bytes(maskBlur), 1.0));
@@ -134,7 +131,7 @@ TEST(UnsharpMaskTest, FractionalFormsMixTheBlursOfTheNeighbouringWholeRadii)
 {
     const auto image = seededImage(36, 28, 31);
     SxImageRgbaBytes blur3(36, 28);
-    boxBlur(image, blur3, 3.0f);
+    boxBlur(blur3, image, 3.0f);
     SxImageRgbaBytes whole(36, 28);
     unsharpMaskRgbaFractional(whole, image, 0.8f, 3.0f);
     // Red, green and blue in single precision against the plain blur; alpha
@@ -162,9 +159,9 @@ TEST(UnsharpMaskTest, FractionalFormsMixTheBlursOfTheNeighbouringWholeRadii)
     // The mask form at a whole radius uses that one blur exactly.
     const auto mask = seededMask(28, 36, 32);
     SxImageAlphaByte maskBlur(28, 36);
-    boxBlur(mask, maskBlur, 3.0f);
+    boxBlur(maskBlur, mask, 3.0f);
     SxImageAlphaByte maskOut(28, 36);
-    unsharpMask(maskOut, mask, 1.5f, 3.0f);
+    unsharpMaskAlphaFractional(maskOut, mask, 1.5f, 3.0f);
     for (size_t i = 0; i < (size_t) 28 * 36; ++i)
     {
         const float s = mask.pixels[i];
@@ -218,7 +215,7 @@ TEST(UnsharpMaskTest, BadInputChangesNothingAndOtherSizesGetTheSharedArea)
         }
 
     SxImageAlphaByte maskOut(4, 4), emptyMask;
-    unsharpMask(maskOut, emptyMask, 1.0f, 2.0f);
+    unsharpMaskAlphaFractional(maskOut, emptyMask, 1.0f, 2.0f);
     unsharpMaskAlpha(emptyMask, maskOut, 1.0, 1.0);
 }
 } // namespace unsharpmasktest

@@ -49,36 +49,36 @@ TEST(ColourSelections, EachSelectionWritesTheBytesItShould)
     const Rgb hue5 { 255, 21, 0 }, hue340 { 255, 0, 85 }, hue20 { 255, 85, 0 };
     const std::vector<Case> cases {
         { "hue range wraps past 360 and skips greys", { hue5, grey, hue340, hue20 },
-          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectHueRange(i, m, 350.0f, 20.0f, 0.0f, chosen); },
+          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectHueRange(m, i, 350.0f, 20.0f, 0.0f, chosen); },
           { chosen, untouched, chosen, untouched } },
         { "channel tolerance is strict", { grey, { 137, 128, 119 }, { 138, 128, 128 } },
-          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByColourTolerance(i, m, packed(grey), 10, chosen); },
+          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByColourTolerance(m, i, packed(grey), 10, chosen); },
           { chosen, chosen, rest } },
         { "empty hue list", { red, green },
-          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByHueList(i, m, {}, 10.0f, 2, chosen); },
+          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByHueList(m, i, {}, 10.0f, 2, chosen); },
           { rest, rest } },
         { "hue list, limit 2 passes every match", { red, white, green },
-          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByHueList(i, m, { packed(red) }, 10.0f, 2, chosen); },
+          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByHueList(m, i, { packed(red) }, 10.0f, 2, chosen); },
           { chosen, chosen, rest } },
         { "hue list, limit 1 stops pure white", { red, white, green },
-          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByHueList(i, m, { packed(red) }, 10.0f, 1, chosen); },
+          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByHueList(m, i, { packed(red) }, 10.0f, 1, chosen); },
           { chosen, rest, rest } },
         { "hue list, limit 0 passes none", { red, white, green },
-          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByHueList(i, m, { packed(red) }, 10.0f, 0, chosen); },
+          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByHueList(m, i, { packed(red) }, 10.0f, 0, chosen); },
           { rest, rest, rest } },
         { "Lab threshold 0 selects nothing", { olive, purple },
-          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByLabDistance(i, m, { packed(olive) }, 0.0f); },
+          [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByLabDistance(m, i, { packed(olive) }, 0.0f); },
           { untouched, untouched } },
         { "Lab threshold 1 selects the listed colours", { olive, purple, grey, { 100, 130, 40 } },
           [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) {
-              selectByLabDistance(i, m, { packed(grey), packed(olive) }, 1.0f);
+              selectByLabDistance(m, i, { packed(grey), packed(olive) }, 1.0f);
           },
           { 255, untouched, 255, untouched } },
         { "Lab distance on a Lab image", { olive, purple, grey },
           [](const SxImageRgbaBytes& i, SxImageAlphaByte& m) {
               SxImageRgbaFloat lab(i.width, i.height);
-              toLabFloat(i, lab);
-              selectByLabDistanceFloat(lab, m, { packed(purple) }, 1.0f);
+              toLabFloat(lab, i);
+              selectByLabDistanceFloat(m, lab, { packed(purple) }, 1.0f);
           },
           { untouched, 255, untouched } },
     };
@@ -99,7 +99,7 @@ TEST(ColourSelections, WorkOverTheSharedAreaOnly)
     const SxImageRgbaBytes image = rowImage({ grey, grey, grey });
     SxImageAlphaByte mask(5, 2);
     std::memset(mask.pixels, untouched, 10);
-    selectByLabDistance(image, mask, { packed(grey) }, 5.0f);
+    selectByLabDistance(mask, image, { packed(grey) }, 5.0f);
     const uint8_t expected[2][5] = { { 255, 255, 255, untouched, untouched },
                                      { untouched, untouched, untouched, untouched, untouched } };
     for (int y = 0; y < 2; ++y)

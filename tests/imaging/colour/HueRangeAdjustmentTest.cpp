@@ -270,7 +270,7 @@ TEST(HueRangeAdjustment, SaturationFormsAgreeAndThePixelCacheIsPerThread)
     for (float amount : { -1.0f, -0.4f, 0.6f })
     {
         SxImageRgbaBytes image(source.width, source.height);
-        adjustSaturationRgba(source, image, amount);
+        adjustSaturationRgba(image, source, amount);
         for (int y = 0; y < source.height; ++y)
             for (int x = 0; x < source.width; ++x)
             {

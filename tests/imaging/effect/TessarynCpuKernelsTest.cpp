@@ -226,7 +226,7 @@ TEST(TessarynCpuKernels, RefusedArgumentsLeaveTheImageAndGiveTheSharedReason)
           [](const SxImageRgbaBytes&) { return unsharpMaskRefusal(-1.0f, 1.0f); } },
         { "channel amount that is not a number",
           [](SxImageRgbaBytes& d) { return applyUnsharpMaskChannelCpu(d, 2.0f, 1.0f, notANumber, 0.0f); },
-          [](const SxImageRgbaBytes&) { return channelUnsharpMaskRefusal(2.0f, 1.0f, notANumber, 0.0f); } },
+          [](const SxImageRgbaBytes&) { return unsharpMaskChannelRefusal(2.0f, 1.0f, notANumber, 0.0f); } },
         { "lighten with a top without pixels",
           [&](SxImageRgbaBytes& d) { return blendLightenCpu(d, noPixels, 1.0f); },
           [&](const SxImageRgbaBytes& d) { return blendLightenRefusal(d, noPixels, 1.0f); } },

@@ -19,11 +19,11 @@ TEST(EdgeOutline, SobelIsZeroOnFlatAreasAndFullBesideAStep)
 {
     auto flat = filledMask(12, 9, 131);
     SxImageAlphaByte out(12, 9);
-    sobelEdgesTo(*flat, out);
+    sobelEdgesTo(out, *flat);
     EXPECT_EQ(countWhere(out, [](uint8_t v) { return v == 0; }), 12 * 9);
 
     auto step = verticalStep(12, 9, 6);
-    sobelEdgesTo(*step, out);
+    sobelEdgesTo(out, *step);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 12; ++x)
         {
@@ -35,9 +35,9 @@ TEST(EdgeOutline, SobelIsZeroOnFlatAreasAndFullBesideAStep)
     // In place, across threads, and into a smaller destination.
     auto blob = blobs(300, 200);
     SxImageAlphaByte alone(300, 200), banded(300, 200), smaller(100, 50);
-    onOneAndManyThreads([&] { sobelEdgesTo(*blob, alone); }, [&] { sobelEdgesTo(*blob, banded); });
+    onOneAndManyThreads([&] { sobelEdgesTo(alone, *blob); }, [&] { sobelEdgesTo(banded, *blob); });
     EXPECT_TRUE(sameMask(alone, banded));
-    sobelEdgesTo(*blob, smaller);
+    sobelEdgesTo(smaller, *blob);
     sobelEdgesTo(*blob, *blob);
     EXPECT_TRUE(sameMask(*blob, alone));
     for (int y = 0; y < 50; ++y)
@@ -58,7 +58,7 @@ TEST(EdgeOutline, RgbaSobelWorksPerChannelAndKeepsAlpha)
             p[3] = 77;               // flat blue
         }
     out.fill(0x11223344u);
-    sobelEdgesRgba(image, out);
+    sobelEdgesRgba(out, image);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x)
         {
@@ -76,22 +76,22 @@ TEST(EdgeOutline, PolarityChangesOnlyTheSourceAndDarkFillPushesTowardWhite)
     auto original = blobs(80, 60);
     auto keptSource = copyOf(*original), flippedSource = copyOf(*original);
     SxImageAlphaByte kept(80, 60), flipped(80, 60);
-    buildEdgeOutline(*keptSource, kept, 1.0f, 0.3f, 0.0f, true, 1.0f);
-    buildEdgeOutline(*flippedSource, flipped, 1.0f, 0.3f, 0.0f, false, 1.0f);
+    buildEdgeOutline(kept, *keptSource, 1.0f, 0.3f, 0.0f, true, 1.0f);
+    buildEdgeOutline(flipped, *flippedSource, 1.0f, 0.3f, 0.0f, false, 1.0f);
     EXPECT_TRUE(sameMask(kept, flipped));
     EXPECT_GT(countWhere(kept, [](uint8_t v) { return v > 100; }), 0) << "the outline has lines";
     auto invertedBack = copyOf(*flippedSource);
     invertedBack->invertInRect();
     EXPECT_TRUE(sameMask(*invertedBack, *keptSource));
     SxImageAlphaByte median(80, 60);
-    medianFilterAlpha(*original, median, 5); // trunc((9 x 0.3 + 3) x 1)
+    medianFilterAlpha(median, *original, 5); // trunc((9 x 0.3 + 3) x 1)
     EXPECT_TRUE(sameMask(*keptSource, median)) << "the source becomes its median";
     EXPECT_FALSE(sameMask(median, *original));
 
     // Dark fill: the dark areas (below 27 c) rise toward 255.
     auto filledSource = copyOf(*original);
     SxImageAlphaByte filled(80, 60);
-    buildEdgeOutline(*filledSource, filled, 1.0f, 0.3f, 2.0f, true, 1.0f);
+    buildEdgeOutline(filled, *filledSource, 1.0f, 0.3f, 2.0f, true, 1.0f);
     EXPECT_GT(filled.getValue(2, 2), kept.getValue(2, 2) + 100) << "far inside the dark background";
     EXPECT_EQ(filled.getValue(24, 21), kept.getValue(24, 21)) << "inside a light disc";
     for (int y = 0; y < 60; ++y)
@@ -115,13 +115,13 @@ TEST(EdgeOutline, SettingsThatAreNotFiniteChangeNothing)
         auto source = copyOf(*original);
         SxImageAlphaByte out(30, 20);
         out.fillRect(SxRect::forImage(30, 20), 9);
-        buildEdgeOutline(*source, out, settings[0], settings[1], settings[2], true, settings[3]);
+        buildEdgeOutline(out, *source, settings[0], settings[1], settings[2], true, settings[3]);
         EXPECT_TRUE(sameMask(*source, *original)) << which;
         EXPECT_EQ(countWhere(out, [](uint8_t v) { return v == 9; }), 600) << which;
     }
     auto mask = copyOf(*original);
     buildEdgeOutlineAtWorkingSize(*mask, 1.0f, 0.5f, nan);
-    edgeSketchMask(*original, *mask, nan, 100.0f);
+    edgeSketchMask(*mask, *original, nan, 100.0f);
     EXPECT_TRUE(sameMask(*mask, *original));
 }
 
@@ -136,7 +136,7 @@ TEST(EdgeOutline, WorkingSizeFormsGiveNothingOnAFlatMaskAtItsOwnSize)
     auto flatSource = filledMask(3000, 2000, 180);
     SxImageAlphaByte sketch(3000, 2000);
     sketch.fillRect(SxRect::forImage(3000, 2000), 44);
-    edgeSketchMask(*flatSource, sketch, 1.0f, 1000.0f);
+    edgeSketchMask(sketch, *flatSource, 1.0f, 1000.0f);
     EXPECT_EQ(countWhere(sketch, [](uint8_t v) { return v == 0; }), 3000 * 2000);
 }
 
@@ -144,7 +144,7 @@ TEST(EdgeOutline, WorkingSizeFormsDrawLinesWhereTheMaskHasEdges)
 {
     auto step = verticalStep(400, 300, 200);
     SxImageAlphaByte sketch(400, 300);
-    edgeSketchMask(*step, sketch, 1.0f, 100.0f);
+    edgeSketchMask(sketch, *step, 1.0f, 100.0f);
     EXPECT_GT(sketch.getValue(200, 150), 100);
     EXPECT_EQ(sketch.getValue(50, 150), 0);
     EXPECT_EQ(sketch.getValue(350, 150), 0);
@@ -159,7 +159,7 @@ TEST(EdgeOutline, WorkingSizeFormsDrawLinesWhereTheMaskHasEdges)
         auto tiny = filledMask(side, side, 255);
         buildEdgeOutlineAtWorkingSize(*tiny, 1.0f, 0.5f, 10.0f);
         SxImageAlphaByte out(side, side);
-        edgeSketchMask(*tiny, out, 1.0f, 10.0f);
+        edgeSketchMask(out, *tiny, 1.0f, 10.0f);
         EXPECT_EQ(out.getValue(0, 0), 0) << side;
     }
 }

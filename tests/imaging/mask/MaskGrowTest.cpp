@@ -67,15 +67,15 @@ namespace
     const std::vector<GrowOperation>& growOperations()
     {
         static const std::vector<GrowOperation> operations = {
-            { "soft grow", [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { growAlphaSoft(s, d, r, 1); } },
-            { "soft shrink", [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { growAlphaSoft(s, d, r, 0); } },
-            { "ring outside", [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { borderRingAlpha(s, d, r, 1); } },
-            { "ring inside", [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { borderRingAlpha(s, d, r, 0); } },
-            { "spread", [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { spreadAlpha(s, d, r); } },
+            { "soft grow", [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { growAlphaSoft(d, s, r, 1); } },
+            { "soft shrink", [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { growAlphaSoft(d, s, r, 0); } },
+            { "ring outside", [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { borderRingAlpha(d, s, r, 1); } },
+            { "ring inside", [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { borderRingAlpha(d, s, r, 0); } },
+            { "spread", [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { spreadAlpha(d, s, r); } },
             { "antialiased grow",
-              [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { growAlphaAntialiased(s, d, r, 1, nullptr, 128); } },
+              [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { growAlphaAntialiased(d, s, r, 1, nullptr, 128); } },
             { "antialiased shrink",
-              [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { growAlphaAntialiased(s, d, r, 0, nullptr, 128); } },
+              [](const SxImageAlphaByte& s, SxImageAlphaByte& d, int r) { growAlphaAntialiased(d, s, r, 0, nullptr, 128); } },
         };
         return operations;
     }
@@ -88,7 +88,7 @@ TEST(MaskGrow, UniformMasksHaveNoBoundaryAndStayAsTheyAre)
         {
             auto mask = filledMask(17, 11, value);
             SxImageAlphaByte out(17, 11);
-            growAlphaSoft(*mask, out, 4, grow);
+            growAlphaSoft(out, *mask, 4, grow);
             EXPECT_TRUE(sameMask(out, *mask)) << "value " << (int) value << " grow " << (int) grow;
         }
 }
@@ -98,7 +98,7 @@ TEST(MaskGrow, SinglePixelGrowsIntoTheCone)
     auto mask = filledMask(15, 15, 0);
     mask->getRowPointer(7)[7] = 255;
     SxImageAlphaByte out(15, 15);
-    growAlphaSoft(*mask, out, 3, 1);
+    growAlphaSoft(out, *mask, 3, 1);
 
     struct Expected
     {
@@ -126,7 +126,7 @@ TEST(MaskGrow, MatchesTheBoundarySearchForEveryRadius)
     for (const int r : { 1, 2, 5, 17, 60, 1 << 30 })
     {
         SxImageAlphaByte out(61, 47);
-        growAlphaSoft(*mask, out, r, 1);
+        growAlphaSoft(out, *mask, r, 1);
         EXPECT_TRUE(sameMask(out, *growBySearch(*mask, r))) << "radius " << r;
     }
 }
@@ -136,7 +136,7 @@ TEST(MaskGrow, BorderIsNoBoundaryAndTheLastRowGrowsLikeTheFirst)
     // A region of 200 on the left border: only its inner edge grows.
     auto left = maskOf(20, 9, [](int x, int) { return (uint8_t) (x < 8 ? 200 : 0); });
     SxImageAlphaByte out(20, 9);
-    growAlphaSoft(*left, out, 3, 1);
+    growAlphaSoft(out, *left, 3, 1);
     for (int y = 0; y < 9; ++y)
     {
         for (int x = 0; x <= 3; ++x)
@@ -148,8 +148,8 @@ TEST(MaskGrow, BorderIsNoBoundaryAndTheLastRowGrowsLikeTheFirst)
     auto first = maskOf(13, 10, [](int x, int y) { return (uint8_t) (y == 0 && x >= 5 && x <= 7 ? 255 : 0); });
     auto last = maskOf(13, 10, [](int x, int y) { return (uint8_t) (y == 9 && x >= 5 && x <= 7 ? 255 : 0); });
     SxImageAlphaByte fromFirst(13, 10), fromLast(13, 10);
-    growAlphaSoft(*first, fromFirst, 4, 1);
-    growAlphaSoft(*last, fromLast, 4, 1);
+    growAlphaSoft(fromFirst, *first, 4, 1);
+    growAlphaSoft(fromLast, *last, 4, 1);
     EXPECT_GT(fromLast.getValue(6, 6), 0);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 13; ++x)
@@ -161,7 +161,7 @@ TEST(MaskGrow, ShrinkLowersTheEdgeKeepsTheCentreAndLeavesTheSource)
     auto square = maskOf(21, 21, [](int x, int y) { return (uint8_t) (x >= 4 && x <= 16 && y >= 4 && y <= 16 ? 255 : 0); });
     auto before = copyOf(*square);
     SxImageAlphaByte out(21, 21);
-    growAlphaSoft(*square, out, 3, 0);
+    growAlphaSoft(out, *square, 3, 0);
     EXPECT_TRUE(sameMask(*square, *before));
     EXPECT_EQ(out.getValue(10, 10), 255);
     for (const int i : { 4, 10, 16 })
@@ -175,7 +175,7 @@ TEST(MaskGrow, ShrinkLowersTheEdgeKeepsTheCentreAndLeavesTheSource)
     auto inverted = copyOf(*square);
     inverted->invertInRect();
     SxImageAlphaByte grown(21, 21);
-    growAlphaSoft(*inverted, grown, 3, 1);
+    growAlphaSoft(grown, *inverted, 3, 1);
     grown.invertInRect();
     EXPECT_TRUE(sameMask(out, grown));
 }
@@ -186,9 +186,9 @@ TEST(MaskGrow, ProfilesShapeTheGrownValues)
     SxImageAlphaByte plain(40, 30), base(40, 30), straight(40, 30);
     const SxBevelCallback keep;
     const SxBevelStraight hard;
-    growAlphaSoft(*mask, plain, 5, 1);
-    growAlphaSoft(*mask, base, 5, 1, &keep);
-    growAlphaSoft(*mask, straight, 5, 1, &hard);
+    growAlphaSoft(plain, *mask, 5, 1);
+    growAlphaSoft(base, *mask, 5, 1, &keep);
+    growAlphaSoft(straight, *mask, 5, 1, &hard);
     EXPECT_TRUE(sameMask(base, plain));
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
@@ -200,10 +200,10 @@ TEST(MaskGrow, ProfilesShapeTheGrownValues)
         const ConstantProfile odd(answer);
         const uint8_t expected = answer > 1.0f ? 255 : 0;
         SxImageAlphaByte spread(40, 30), soft(40, 30), ring(40, 30), ramp(40, 30);
-        spreadAlpha(*mask, spread, 3, &odd);
-        growAlphaSoft(*mask, soft, 3, 1, &odd);
-        borderRingAlpha(*mask, ring, 3, 1, &odd);
-        growAlphaAntialiased(*mask, ramp, 3, 0, &odd, 128);
+        spreadAlpha(spread, *mask, 3, &odd);
+        growAlphaSoft(soft, *mask, 3, 1, &odd);
+        borderRingAlpha(ring, *mask, 3, 1, &odd);
+        growAlphaAntialiased(ramp, *mask, 3, 0, &odd, 128);
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x)
             {
@@ -224,8 +224,8 @@ TEST(MaskGrow, SpreadHardensWhateverTheBlurReaches)
     auto dot = filledMask(31, 31, 0);
     dot->getRowPointer(15)[15] = 255;
     SxImageAlphaByte blurred(31, 31), spread(31, 31);
-    blurAlphaSmooth(*dot, blurred, 3.0f);
-    spreadAlpha(*dot, spread, 3);
+    blurAlphaSmooth(blurred, *dot, 3.0f);
+    spreadAlpha(spread, *dot, 3);
     EXPECT_EQ(spread.getValue(15, 15), 255);
     EXPECT_EQ(spread.getValue(0, 0), 0);
     for (int y = 0; y < 31; ++y)
@@ -237,8 +237,8 @@ TEST(MaskGrow, BorderRingsLieOutsideOrInsideTheRegion)
 {
     auto square = maskOf(31, 31, [](int x, int y) { return (uint8_t) (x >= 10 && x <= 20 && y >= 10 && y <= 20 ? 255 : 0); });
     SxImageAlphaByte outside(31, 31), inside(31, 31);
-    borderRingAlpha(*square, outside, 4, 1);
-    borderRingAlpha(*square, inside, 4, 0);
+    borderRingAlpha(outside, *square, 4, 1);
+    borderRingAlpha(inside, *square, 4, 0);
     for (int y = 0; y < 31; ++y)
         for (int x = 0; x < 31; ++x)
         {
@@ -340,7 +340,7 @@ TEST(AntialiasedGrow, StepGivesOneMonotonicRampThatMovesLittleWithTheLevel)
     auto step = verticalStep(24, 6, 12);
     auto rampArea = [&](int level) {
         SxImageAlphaByte out(24, 6);
-        growAlphaAntialiased(*step, out, 4, 1, nullptr, level);
+        growAlphaAntialiased(out, *step, 4, 1, nullptr, level);
         for (int y = 1; y < 6; ++y)
             for (int x = 0; x < 24; ++x)
                 EXPECT_EQ(out.getValue(x, y), out.getValue(x, 0)) << x << "," << y << " level " << level;

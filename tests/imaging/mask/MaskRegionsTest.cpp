@@ -114,7 +114,7 @@ TEST(MaskRegions, GradedFillWritesAtLeastOneAndFullForFull)
         fillRegionTestRect(mask, 0, 0, 3, 2, (uint8_t) c.value);
         SxImageAlphaByte graded(4, 3);
         SxRect bounds;
-        fillRegionGraded(mask, graded, c.threshold, bounds, 1, 1);
+        fillRegionGraded(graded, mask, c.threshold, bounds, 1, 1);
         EXPECT_EQ(countRegionTestBytes(graded, (uint8_t) c.expected), 12) << c.threshold << " / " << c.value;
         expectRegionRect(bounds, 0, 0, 3, 2, "the whole mask");
     }
@@ -196,7 +196,7 @@ TEST(MaskRegions, SelectionWithZeroToleranceTakesOnlyConnectedEqualPixels)
     image.setPixel(other, 1, 1);
     image.setPixel(seedColour, 6, 3);  // equal but cut off from the seed
     SxImageAlphaByte selection(8, 6);
-    ASSERT_TRUE(floodFillSelection(image, selection, SxPoint(0, 0), 0, 0, 0, 0));
+    ASSERT_TRUE(floodFillSelection(selection, image, SxPoint(0, 0), 0, 0, 0, 0));
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
         {
@@ -212,15 +212,15 @@ TEST(MaskRegions, SelectionGradesByDistanceAndKeepsTheLargerValue)
         image.setPixel(0xff000000u | ((uint32_t) (x * 10) << 8) | 0xffu, x, 0);  // red 0, 10, 20, 30, 40
     SxImageAlphaByte selection(5, 1);
     selection.getRowPointer(0)[3] = 100;
-    ASSERT_TRUE(floodFillSelection(image, selection, SxPoint(0.7f, 0.2f), 40, 1, 1, 1));
+    ASSERT_TRUE(floodFillSelection(selection, image, SxPoint(0.7f, 0.2f), 40, 1, 1, 1));
     const int expected[5] = { 255, 191, 127, 100, 0 };
     for (int x = 0; x < 5; ++x)
         EXPECT_EQ(selection.getValue(x, 0), expected[x]) << x;
 
-    EXPECT_FALSE(floodFillSelection(image, selection, SxPoint(0, 0), -1, 0, 0, 0));
-    EXPECT_FALSE(floodFillSelection(image, selection, SxPoint(0, 0), 0, 0, std::nanf(""), 0));
+    EXPECT_FALSE(floodFillSelection(selection, image, SxPoint(0, 0), -1, 0, 0, 0));
+    EXPECT_FALSE(floodFillSelection(selection, image, SxPoint(0, 0), 0, 0, std::nanf(""), 0));
     SxImageAlphaByte small(2, 1);
-    EXPECT_TRUE(floodFillSelection(image, small, SxPoint(0, 0), 255, 255, 255, 255));
+    EXPECT_TRUE(floodFillSelection(small, image, SxPoint(0, 0), 255, 255, 255, 255));
     EXPECT_NEAR(small.getValue(1, 0), 245, 1) << "only the overlap is read and written";
 }
 

@@ -39,11 +39,11 @@ TEST(MaskThresholds, DivideByBlurOfUniformMasks)
     {
         const SxImageAlphaByte source = uniformMask(12, 9, c.value);
         SxImageAlphaByte destination = uniformMask(12, 9, 77);
-        divideByBlur(source, destination, 3.0f, 1.0f);
+        divideByBlur(destination, source, 3.0f, 1.0f);
         EXPECT_TRUE(everyByteIs(destination, c.expected)) << (int) c.value;
 
         SxImageAlphaByte forwarded = uniformMask(12, 9, 77);
-        divideByBlurTo(source, forwarded, 3.0f, 123.0f, 1.0f);
+        divideByBlurTo(forwarded, source, 3.0f, 123.0f, 1.0f);
         EXPECT_TRUE(sameBytes(forwarded, destination));
     }
 }
@@ -53,7 +53,7 @@ TEST(MaskThresholds, DivideByBlurWritesOnlyTheSharedAreaAndWorksInPlace)
     SxImageAlphaByte source = uniformMask(6, 5, 200);
     source.getRowPointer(2)[3] = 20;
     SxImageAlphaByte larger = uniformMask(9, 8, 77);
-    divideByBlur(source, larger, 2.0f, 1.0f);
+    divideByBlur(larger, source, 2.0f, 1.0f);
     for (int y = 0; y < larger.height; ++y)
         for (int x = 0; x < larger.width; ++x)
             if (x >= 6 || y >= 5)
@@ -61,7 +61,7 @@ TEST(MaskThresholds, DivideByBlurWritesOnlyTheSharedAreaAndWorksInPlace)
     EXPECT_LT(larger.getValue(3, 2), 255);
 
     SxImageAlphaByte separate = uniformMask(6, 5, 0);
-    divideByBlur(source, separate, 2.0f, 1.0f);
+    divideByBlur(separate, source, 2.0f, 1.0f);
     divideByBlur(source, source, 2.0f, 1.0f);
     EXPECT_TRUE(sameBytes(source, separate));
 }
@@ -71,21 +71,21 @@ TEST(MaskThresholds, LocalMeanMarksOnlyStrictlyDarkerPixels)
     SxImageAlphaByte source = uniformMask(11, 11, 100);
     source.getRowPointer(5)[5] = 0;
     SxImageAlphaByte destination = uniformMask(11, 11, 9);
-    thresholdAgainstLocalMean(source, destination, 2.0f, 1.0f);
+    thresholdAgainstLocalMean(destination, source, 2.0f, 1.0f);
     for (int y = 0; y < 11; ++y)
         for (int x = 0; x < 11; ++x)
             ASSERT_EQ(destination.getValue(x, y), x == 5 && y == 5 ? 0 : 255) << x << "," << y;
 
     const SxImageAlphaByte uniform = uniformMask(11, 11, 100);
-    thresholdAgainstLocalMean(uniform, destination, 2.0f, 1.0f);
+    thresholdAgainstLocalMean(destination, uniform, 2.0f, 1.0f);
     EXPECT_TRUE(everyByteIs(destination, 255));
 
     // A lower tolerance widens the margin: a pixel 10 below the mean passes.
     SxImageAlphaByte shallow = uniformMask(11, 11, 100);
     shallow.getRowPointer(5)[5] = 92;
-    thresholdAgainstLocalMean(shallow, destination, 2.0f, 0.0f);
+    thresholdAgainstLocalMean(destination, shallow, 2.0f, 0.0f);
     EXPECT_TRUE(everyByteIs(destination, 255));
-    thresholdAgainstLocalMean(shallow, destination, 2.0f, 1.0f);
+    thresholdAgainstLocalMean(destination, shallow, 2.0f, 1.0f);
     EXPECT_EQ(destination.getValue(5, 5), 0);
 }
 
@@ -103,7 +103,7 @@ TEST(MaskThresholds, LocalMeanOfAnImageWritesGreyAndKeepsAlpha)
     dark[1] = dark[2] = dark[3] = 10;
 
     SxImageRgbaBytes destination(9, 7);
-    thresholdAgainstLocalMeanRgba(source, destination, 2.0f, 1.0f);
+    thresholdAgainstLocalMeanRgba(destination, source, 2.0f, 1.0f);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 9; ++x)
         {

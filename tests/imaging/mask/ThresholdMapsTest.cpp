@@ -42,7 +42,7 @@ TEST(ThresholdMaps, SaliencyIsZeroForOneColourAndPeaksInAnOddSquare)
 {
     SxImageRgbaBytes flat(40, 30), map(40, 30);
     flat.fill(0x80604020u);
-    saliencyMapRgba(flat, map, 2.0f);
+    saliencyMapRgba(map, flat, 2.0f);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
             for (int c = 1; c < 4; ++c)
@@ -59,7 +59,7 @@ TEST(ThresholdMaps, SaliencyIsZeroForOneColourAndPeaksInAnOddSquare)
             p[2] = 0;
             p[3] = 0;
         }
-    saliencyMapRgba(scene, map, 1.0f);
+    saliencyMapRgba(map, scene, 1.0f);
     int best = -1, bestX = 0, bestY = 0;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
@@ -83,7 +83,7 @@ TEST(ThresholdMaps, SaliencyRefusesARadiusThatIsNotANumber)
     SxImageRgbaBytes scene(12, 10), map(12, 10);
     scene.fill(0xff2040a0u);
     map.fill(0x12345678u);
-    saliencyMapRgba(scene, map, std::numeric_limits<float>::quiet_NaN());
+    saliencyMapRgba(map, scene, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(map.getRow(5)[20], 0x78);
     EXPECT_EQ(map.getRow(5)[21], 0x56);
 }

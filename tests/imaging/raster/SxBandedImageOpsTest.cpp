@@ -38,11 +38,11 @@ TEST(SxBandedImageOps, ScalingInBandsGivesTheWholeImagesBytes)
     };
     for (const Case& c : { Case { 600, 400, 1500, 1000 }, Case { 32, 32, 1500, 1500 }, Case { 4000, 301, 1500, 113 },
                            Case { 1, 1, 7, 3 }, Case { 97, 1203, 31, 389 } })
-        for (int mode : { SxResampleMode::bilinear, SxResampleMode::boxAverage, 0 })
+        for (SxRgbaResample mode : { SxRgbaResample::bilinear, SxRgbaResample::box, SxRgbaResample::nearest })
         {
             SCOPED_TRACE(std::to_string(c.fromWidth) + " x " + std::to_string(c.fromHeight) + " to "
                          + std::to_string(c.toWidth) + " x " + std::to_string(c.toHeight) + ", mode "
-                         + std::to_string(mode));
+                         + std::to_string((int) mode));
             const auto source = noise(c.fromWidth, c.fromHeight);
             SxImageRgbaBytes whole(c.toWidth, c.toHeight), banded(c.toWidth, c.toHeight);
             whole.drawScaled(*source, SxRect::forImage(c.fromWidth, c.fromHeight),

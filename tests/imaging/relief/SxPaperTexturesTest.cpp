@@ -247,15 +247,15 @@ TEST(SxPaperTextures, PencilLineMasks)
 
     // Softening 0: divide by the blur, invert, adjust; nothing more.
     SxImageAlphaByte expected(48, 36);
-    divideByBlur(grey, expected, 4.0f, 0.65f * 0.5f + 0.35f);
+    divideByBlur(expected, grey, 4.0f, 0.65f * 0.5f + 0.35f);
     expected.invertInRect();
     adjustBrightnessContrast(expected, expected, 0.4f, 0.985f);
     SxImageAlphaByte lines(48, 36);
-    pencilLineMask(grey, lines, nullptr, 4.0f, 0.5f, 0.0f);
+    pencilLineMask(lines, grey, nullptr, 4.0f, 0.5f, 0.0f);
     EXPECT_TRUE(paperTestSame(lines, expected));
 
     SxImageAlphaByte softened(48, 36), blurred(expected);
-    pencilLineMaskFromImage(photo, softened, nullptr, 4.0f, 0.5f, 2.0f);
+    pencilLineMaskFromImage(softened, photo, nullptr, 4.0f, 0.5f, 2.0f);
     blurAlphaSmooth(blurred, blurred, 2.0f);
     EXPECT_TRUE(paperTestSame(softened, blurred));
 
@@ -264,13 +264,13 @@ TEST(SxPaperTextures, PencilLineMasks)
     for (int y = 0; y < 36; ++y)
         std::fill_n(limit.getRowPointer(y), 48, y < 18 ? (uint8_t) 0 : (uint8_t) 255);
     SxImageAlphaByte limited(48, 36);
-    pencilLineMask(grey, limited, &limit, 4.0f, 0.5f, 0.0f);
+    pencilLineMask(limited, grey, &limit, 4.0f, 0.5f, 0.0f);
     for (int y = 0; y < 36; ++y)
         for (int x = 0; x < 48; ++x)
             EXPECT_EQ(limited.getValue(x, y), y < 18 ? 0 : expected.getValue(x, y)) << x << ", " << y;
 
     SxImageRgbaBytes drawn(48, 36);
-    pencilLineImage(photo, drawn, nullptr, 4.0f, 0.5f, 0.0f);
+    pencilLineImage(drawn, photo, nullptr, 4.0f, 0.5f, 0.0f);
     for (int i = 0; i < 48 * 36; ++i)
     {
         EXPECT_EQ(drawn.pixels[i * 4], 255);

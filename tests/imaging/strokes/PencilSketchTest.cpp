@@ -85,9 +85,9 @@ TEST(PencilSketch, LightPercentileOfOneTurnsEveryLightRatioWhite)
         for (int x = 0; x < 64; ++x)
             ramp.getRowPointer(y)[x] = (uint8_t) (60 + x);
     SxImageAlphaByte white(64, 16), grey(64, 16);
-    ASSERT_TRUE(pencilSketchMask(ramp, white, 4.0f, 1.0f, 1.0f));
+    ASSERT_TRUE(pencilSketchMask(white, ramp, 4.0f, 1.0f, 1.0f));
     EXPECT_TRUE(everyByte(white, 255));
-    ASSERT_TRUE(pencilSketchMask(ramp, grey, 4.0f, 1.0f, 0.0f));
+    ASSERT_TRUE(pencilSketchMask(grey, ramp, 4.0f, 1.0f, 0.0f));
     EXPECT_LT(grey.getValue(10, 8), 255);
 }
 
@@ -95,9 +95,9 @@ TEST(PencilSketch, FineRadiusBottomsOutAtTwo)
 {
     const SxImageAlphaByte source = ringsMask(80, 60);
     SxImageAlphaByte at09(80, 60), at10(80, 60), at05(80, 60);
-    ASSERT_TRUE(pencilSketchMask(source, at09, 6.0f, 0.9f, 0.25f));
-    ASSERT_TRUE(pencilSketchMask(source, at10, 6.0f, 1.0f, 0.25f));
-    ASSERT_TRUE(pencilSketchMask(source, at05, 6.0f, 0.5f, 0.25f));
+    ASSERT_TRUE(pencilSketchMask(at09, source, 6.0f, 0.9f, 0.25f));
+    ASSERT_TRUE(pencilSketchMask(at10, source, 6.0f, 1.0f, 0.25f));
+    ASSERT_TRUE(pencilSketchMask(at05, source, 6.0f, 0.5f, 0.25f));
     EXPECT_TRUE(sameMaskBytes(at09, at10));
     EXPECT_FALSE(sameMaskBytes(at05, at10));
 }
@@ -110,7 +110,7 @@ TEST(PencilSketch, DarkLineStaysBlackOnWhite)
         for (int x = 99; x <= 101; ++x)
             mask.getRowPointer(y)[x] = 0;
     SxImageAlphaByte sketch(201, 41);
-    ASSERT_TRUE(pencilSketchMask(mask, sketch, 10.0f, 1.0f, 0.25f));
+    ASSERT_TRUE(pencilSketchMask(sketch, mask, 10.0f, 1.0f, 0.25f));
     EXPECT_EQ(sketch.getValue(100, 20), 0);
     EXPECT_EQ(sketch.getValue(10, 20), 255);
     EXPECT_EQ(sketch.getValue(190, 5), 255);
@@ -121,13 +121,13 @@ TEST(PencilSketch, FormsAgreeInPlaceAndApart)
     const SxImageRgbaBytes source = ringsImage(50, 40);
 
     SxImageRgbaBytes apart(50, 40);
-    ASSERT_TRUE(pencilSketchRgba(source, apart, 5.0f, 0.7f, 0.3f));
+    ASSERT_TRUE(pencilSketchRgba(apart, source, 5.0f, 0.7f, 0.3f));
     SxImageRgbaBytes inPlace(source);
     ASSERT_TRUE(pencilSketchRgba(inPlace, inPlace, 5.0f, 0.7f, 0.3f));
     EXPECT_TRUE(inPlace.isEqualTo(apart));
 
     SxImageAlphaByte masked(50, 40);
-    ASSERT_TRUE(pencilSketchRgbaMasked(source, masked, 5.0f, 0.7f, 0.3f));
+    ASSERT_TRUE(pencilSketchRgbaMasked(masked, source, 5.0f, 0.7f, 0.3f));
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 50; ++x)
         {
@@ -148,12 +148,12 @@ TEST(PencilSketch, FormsAgreeInPlaceAndApart)
             lightness.getRowPointer(y)[x] = (uint8_t) std::lround((high + low) / 2.0);
         }
     SxImageAlphaByte fromMask(50, 40);
-    ASSERT_TRUE(pencilSketchMask(lightness, fromMask, 5.0f, 0.7f, 0.3f));
+    ASSERT_TRUE(pencilSketchMask(fromMask, lightness, 5.0f, 0.7f, 0.3f));
     EXPECT_TRUE(sameMaskBytes(fromMask, masked));
 
     SxImageAlphaByte defaults(50, 40), explicitly(50, 40);
-    ASSERT_TRUE(pencilSketchMaskWithDefaults(lightness, defaults, 8.0f));
-    ASSERT_TRUE(pencilSketchMask(lightness, explicitly, 8.0f, 1.0f, 0.25f));
+    ASSERT_TRUE(pencilSketchMaskWithDefaults(defaults, lightness, 8.0f));
+    ASSERT_TRUE(pencilSketchMask(explicitly, lightness, 8.0f, 1.0f, 0.25f));
     EXPECT_TRUE(sameMaskBytes(defaults, explicitly));
 }
 
@@ -163,9 +163,9 @@ TEST(PencilSketch, RowBandsGiveTheOneThreadResult)
     SxImageAlphaByte alone(400, 300), banded(400, 300);
     const int threads = cv::getNumThreads();
     cv::setNumThreads(1);
-    ASSERT_TRUE(pencilSketchMask(source, alone, 12.0f, 0.6f, 0.25f));
+    ASSERT_TRUE(pencilSketchMask(alone, source, 12.0f, 0.6f, 0.25f));
     cv::setNumThreads(std::max(4, threads));
-    ASSERT_TRUE(pencilSketchMask(source, banded, 12.0f, 0.6f, 0.25f));
+    ASSERT_TRUE(pencilSketchMask(banded, source, 12.0f, 0.6f, 0.25f));
     cv::setNumThreads(threads);
     EXPECT_TRUE(sameMaskBytes(banded, alone));
 }
@@ -174,16 +174,16 @@ TEST(PencilSketch, WritesOnlyWhatTheDestinationHolds)
 {
     const SxImageAlphaByte source = ringsMask(40, 30);
     SxImageAlphaByte full(40, 30);
-    ASSERT_TRUE(pencilSketchMask(source, full, 4.0f, 0.8f, 0.25f));
+    ASSERT_TRUE(pencilSketchMask(full, source, 4.0f, 0.8f, 0.25f));
 
     SxImageAlphaByte smaller(15, 10);
-    ASSERT_TRUE(pencilSketchMask(source, smaller, 4.0f, 0.8f, 0.25f));
+    ASSERT_TRUE(pencilSketchMask(smaller, source, 4.0f, 0.8f, 0.25f));
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 15; ++x)
             ASSERT_EQ(smaller.getValue(x, y), full.getValue(x, y));
 
     SxImageAlphaByte larger = filledMask(50, 35, 9);
-    ASSERT_TRUE(pencilSketchMask(source, larger, 4.0f, 0.8f, 0.25f));
+    ASSERT_TRUE(pencilSketchMask(larger, source, 4.0f, 0.8f, 0.25f));
     for (int y = 0; y < 35; ++y)
         for (int x = 0; x < 50; ++x)
             ASSERT_EQ(larger.getValue(x, y), x < 40 && y < 30 ? full.getValue(x, y) : 9) << x << "," << y;
@@ -194,10 +194,10 @@ TEST(PencilSketch, RefusesControlsThatAreNotNumbers)
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const SxImageAlphaByte source = ringsMask(20, 20);
     SxImageAlphaByte destination = filledMask(20, 20, 9);
-    EXPECT_FALSE(pencilSketchMask(source, destination, nan, 1.0f, 0.25f));
-    EXPECT_FALSE(pencilSketchMask(source, destination, 1.0f, inf, 0.25f));
-    EXPECT_FALSE(pencilSketchMask(source, destination, 1.0f, 1.0f, nan));
-    EXPECT_FALSE(pencilSketchMask(SxImageAlphaByte(), destination, 1.0f, 1.0f, 0.25f));
+    EXPECT_FALSE(pencilSketchMask(destination, source, nan, 1.0f, 0.25f));
+    EXPECT_FALSE(pencilSketchMask(destination, source, 1.0f, inf, 0.25f));
+    EXPECT_FALSE(pencilSketchMask(destination, source, 1.0f, 1.0f, nan));
+    EXPECT_FALSE(pencilSketchMask(destination, SxImageAlphaByte(), 1.0f, 1.0f, 0.25f));
     EXPECT_TRUE(everyByte(destination, 9));
 
     // Thin images keep every line shorter than the filter's order.

@@ -157,7 +157,7 @@ namespace colourDabsTest
                       for (int x = 0; x < 8; ++x)
                       {
                           uint8_t expected = 0;
-                          limit.sample(&expected, (float) x * 0.5f, (float) y * 0.5f, 1);
+                          limit.sample(&expected, (float) x * 0.5f, (float) y * 0.5f, SxMaskSample::bilinear);
                           EXPECT_EQ(pixelAt(image, x, y)[0], expected) << x << ", " << y;
                       }
               } },

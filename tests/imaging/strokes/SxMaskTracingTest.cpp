@@ -238,7 +238,7 @@ namespace maskTracingTest
             jagged.getRowPointer(i)[29] = 0;
         }
         SxImageAlphaByte smoothed = blankMask(40, 40);
-        smoothMaskByTracing(jagged, smoothed, 0, fixedThresholdRule, 0, 0.5f);
+        smoothMaskByTracing(smoothed, jagged, 0, fixedThresholdRule, 0, 0.5f);
         EXPECT_EQ(countOf(smoothed, 0) + countOf(smoothed, 255), 1600u);
         EXPECT_EQ(smoothed.getValue(20, 20), 255);
         EXPECT_EQ(smoothed.getValue(2, 2), 0);
@@ -267,7 +267,7 @@ namespace maskTracingTest
         for (const Case& c : cases)
         {
             SxImageAlphaByte smoothed = blankMask(64, 64);
-            smoothMaskByTracing(c.source, smoothed, 0, fixedThresholdRule, 0, 0.5f);
+            smoothMaskByTracing(smoothed, c.source, 0, fixedThresholdRule, 0, 0.5f);
             EXPECT_EQ(smoothed.getValue(2, 2), 0) << c.name;
             EXPECT_EQ(smoothed.getValue(30, 15), 255) << c.name;
             EXPECT_EQ(smoothed.getValue(30, 22), c.inTheHole) << c.name;
@@ -279,7 +279,7 @@ namespace maskTracingTest
     {
         const SxImageAlphaByte full = blankMask(40, 40, 255);
         SxImageAlphaByte windowed = blankMask(40, 40);
-        smoothMaskByTracing(full, windowed, 0, 25, 256, 0.0f);
+        smoothMaskByTracing(windowed, full, 0, 25, 256, 0.0f);
         EXPECT_EQ(windowed.getValue(20, 20), 255);
         for (int i = 0; i < 40; ++i)
         {
@@ -293,14 +293,14 @@ namespace maskTracingTest
     TEST(SxMaskTracing, SmoothingLeavesTheDestinationWhenThereIsNothingToDo)
     {
         SxImageAlphaByte untouched = blankMask(40, 40, 7);
-        EXPECT_TRUE(smoothMaskByTracing(blankMask(40, 40), untouched, 0, fixedThresholdRule, 0, 0.5f));
+        EXPECT_TRUE(smoothMaskByTracing(untouched, blankMask(40, 40), 0, fixedThresholdRule, 0, 0.5f));
         EXPECT_EQ(countOf(untouched, 7), 1600u);
 
         SxImageAlphaByte source = blankMask(40, 40);
         fillBox(source, 10, 10, 29, 29, 255);
         SxImageAlphaByte otherSize = blankMask(30, 30, 7);
         sxTakeOperationError();
-        EXPECT_FALSE(smoothMaskByTracing(source, otherSize, 0, fixedThresholdRule, 0, 0.5f));
+        EXPECT_FALSE(smoothMaskByTracing(otherSize, source, 0, fixedThresholdRule, 0, 0.5f));
         EXPECT_EQ(countOf(otherSize, 7), 900u);
         EXPECT_EQ(sxTakeOperationError(), "mask smoothing refused: a destination of 30 x 30 for a source of 40 x 40");
         SxImageAlphaByte none(0, 0);

@@ -203,7 +203,7 @@ TEST(SxPencilPainting, TextureToAlphaFollowsTheGrainCurve)
         texture.pixels[i] = (uint8_t) (i * 23);
 
     SxImageRgbaBytes destination(12, 6);
-    applyTextureToAlpha(source, destination, texture, 1.0f, 0.75f);
+    applyTextureToAlpha(destination, source, texture, 1.0f, 0.75f);
     const int c = (int) (255.0f - 0.75f * 255.0f);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 12; ++x)

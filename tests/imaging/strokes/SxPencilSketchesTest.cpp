@@ -73,7 +73,7 @@ TEST(SxPencilSketches, EdgeStrokesAreFoundAtWorkingSizeAndReturnedInPhotoCoordin
     ASSERT_GT(strokes.size(), 20u);
 
     SxImageRgbaBytes working(1501, 1001);
-    working.drawScaled(photo, SxRect::forImage(3000, 2000), SxRect(0, 0, 1500, 1000), SxResampleMode::bilinear);
+    working.drawScaled(photo, SxRect::forImage(3000, 2000), SxRect(0, 0, 1500, 1000), SxRgbaResample::bilinear);
     const SxPencilBrush brush(6.0f, 1.0f, 1.0f);
     SxStrokeList expected(1);
     edgeSegmentStrokes(working, expected, 100, 7, brush, 0.4f);
@@ -100,7 +100,7 @@ TEST(SxPencilSketches, EdgeSketchPaintsInTheGivenColour)
     const SxImageRgbaBytes photo = sketchTestPhoto(300, 200);
     SxImageRgbaBytes destination(300, 200);
     destination.fill(0xffffffffu);
-    pencilEdgeSketch(photo, destination, 200, 3, 3.0f, {}, 0x000000ffu, 0.5f);
+    pencilEdgeSketch(destination, photo, 200, 3, 3.0f, {}, 0x000000ffu, 0.5f);
     int dark = 0;
     for (int i = 0; i < 300 * 200; ++i)
     {
@@ -119,19 +119,19 @@ TEST(SxPencilSketches, SourceEqualToTheDestinationSketchesLikeASeparateCopy)
     const SxImageRgbaBytes photo = sketchTestPhoto(240, 160);
     const SxPencilTexture none;
     SxImageRgbaBytes separate(photo), inPlace(photo);
-    pencilSegmentSketch(photo, separate, 100, 5, 3.0f, none);
+    pencilSegmentSketch(separate, photo, 100, 5, 3.0f, none);
     pencilSegmentSketch(inPlace, inPlace, 100, 5, 3.0f, none);
     EXPECT_FALSE(sketchTestSame(separate, photo));
     EXPECT_LT(sketchTestShareApart(separate, inPlace, 8), 0.01);
 
     SxImageRgbaBytes patternSeparate(photo), patternInPlace(photo);
-    pencilPatternSketch(photo, patternSeparate, 300, 5, 10.0f, 0.5f, 3.0f, 30.0f, none);
+    pencilPatternSketch(patternSeparate, photo, 300, 5, 10.0f, 0.5f, 3.0f, 30.0f, none);
     pencilPatternSketch(patternInPlace, patternInPlace, 300, 5, 10.0f, 0.5f, 3.0f, 30.0f, none);
     EXPECT_FALSE(sketchTestSame(patternSeparate, photo));
     EXPECT_LT(sketchTestShareApart(patternSeparate, patternInPlace, 8), 0.02);
 
     SxImageRgbaBytes edgeSeparate(photo), edgeInPlace(photo);
-    pencilEdgeSketch(photo, edgeSeparate, 100, 5, 3.0f, none, 0x204060ffu, 0.5f);
+    pencilEdgeSketch(edgeSeparate, photo, 100, 5, 3.0f, none, 0x204060ffu, 0.5f);
     pencilEdgeSketch(edgeInPlace, edgeInPlace, 100, 5, 3.0f, none, 0x204060ffu, 0.5f);
     EXPECT_LT(sketchTestShareApart(edgeSeparate, edgeInPlace, 8), 0.01);
 }
@@ -143,9 +143,9 @@ TEST(SxPencilSketches, TextureAmountZeroLeavesThePhoto)
     for (int i = 0; i < 256; ++i)
         paper.pixels[i] = (uint8_t) i;
     SxImageRgbaBytes destination(photo);
-    pencilSegmentSketch(photo, destination, 100, 1, 3.0f, { 0.0f, &paper, 1.0f });
+    pencilSegmentSketch(destination, photo, 100, 1, 3.0f, { 0.0f, &paper, 1.0f });
     EXPECT_TRUE(sketchTestSame(destination, photo));
-    pencilSegmentSketch(photo, destination, 100, 1, 3.0f, { 1.0f, &paper, 1.0f });
+    pencilSegmentSketch(destination, photo, 100, 1, 3.0f, { 1.0f, &paper, 1.0f });
     EXPECT_FALSE(sketchTestSame(destination, photo));
 }
 
@@ -156,13 +156,13 @@ TEST(SxPencilSketches, RefusedSettingsPaintNothing)
                                   std::numeric_limits<float>::infinity() })
     {
         SxImageRgbaBytes destination(photo);
-        pencilPatternSketch(photo, destination, 50, 1, 8.0f, 0.5f, diameter, 0.0f, {});
-        pencilSegmentSketch(photo, destination, 100, 1, diameter, {});
-        pencilEdgeSketch(photo, destination, 100, 1, diameter, {}, 0xff, 0.5f);
+        pencilPatternSketch(destination, photo, 50, 1, 8.0f, 0.5f, diameter, 0.0f, {});
+        pencilSegmentSketch(destination, photo, 100, 1, diameter, {});
+        pencilEdgeSketch(destination, photo, 100, 1, diameter, {}, 0xff, 0.5f);
         EXPECT_TRUE(sketchTestSame(destination, photo)) << diameter;
     }
     SxImageRgbaBytes destination(photo);
-    pencilPatternSketch(photo, destination, -5, 1, 8.0f, 0.5f, 3.0f, 0.0f, {});
-    pencilSegmentSketch(photo, destination, 0, 1, 3.0f, {});
+    pencilPatternSketch(destination, photo, -5, 1, 8.0f, 0.5f, 3.0f, 0.0f, {});
+    pencilSegmentSketch(destination, photo, 0, 1, 3.0f, {});
     EXPECT_TRUE(sketchTestSame(destination, photo));
 }

@@ -361,7 +361,7 @@ TEST(WarpRender, FractionalDisplacementsSampleBilinearlyAsTheRasterDoes)
                     const float sx = (float) x + scale * field.dx(x, y), sy = (float) y + scale * field.dy(x, y);
                     uint8_t expected[4] = {};
                     if (sx >= 0.0f && sx < 41.0f && sy >= 0.0f && sy < 29.0f)
-                        from->sample(expected, sx, sy, 1);
+                        from->sample(expected, sx, sy, SxRgbaSample::bilinear);
                     else if (from->isInside(x, y))
                         from->getPixelBytes(expected, x, y);
                     ASSERT_EQ(std::memcmp(out.getRow(y) + x * 4, expected, 4), 0) << x << ", " << y;

@@ -92,12 +92,12 @@ TEST_F(CanvasTextureArchiveTest, DisplacesByTheArchivedCanvasThenTakesTheMedian)
     for (const float strength : { 0.0f, 1.5f, 6.0f })
     {
         SxImageRgbaBytes displaced(41, 29);
-        ASSERT_TRUE(displaceByTexture(source, displaced, texture, strength * 0.15f + 2.0f, strength * 0.75f));
+        ASSERT_TRUE(displaceByTexture(displaced, source, texture, strength * 0.15f + 2.0f, strength * 0.75f));
         SxImageRgbaBytes expected(41, 29);
-        medianFilterRgba(displaced, expected, (int) (strength * 0.5f + 1.0f));
+        medianFilterRgba(expected, displaced, (int) (strength * 0.5f + 1.0f));
 
         SxImageRgbaBytes destination(41, 29);
-        EXPECT_TRUE(applyCanvasTexture(source, destination, strength)) << strength;
+        EXPECT_TRUE(applyCanvasTexture(destination, source, strength)) << strength;
         EXPECT_TRUE(sameCanvasTestPixels(destination, expected)) << strength;
 
         SxImageRgbaBytes inPlace(source);
@@ -114,7 +114,7 @@ TEST_F(CanvasTextureArchiveTest, WithoutTheCanvasItemTheDestinationIsACopy)
     {
         writeArchive(group, item);
         SxImageRgbaBytes destination(23, 19);
-        EXPECT_FALSE(applyCanvasTexture(source, destination, 3.0f)) << group << " " << item;
+        EXPECT_FALSE(applyCanvasTexture(destination, source, 3.0f)) << group << " " << item;
         EXPECT_TRUE(sameCanvasTestPixels(destination, source)) << group << " " << item;
     }
 }
@@ -128,7 +128,7 @@ TEST_F(CanvasTextureArchiveTest, RefusedStrengthsWriteNothing)
                                   3.0e9f })
     {
         SxImageRgbaBytes destination(untouched);
-        EXPECT_FALSE(applyCanvasTexture(source, destination, strength)) << strength;
+        EXPECT_FALSE(applyCanvasTexture(destination, source, strength)) << strength;
         EXPECT_TRUE(sameCanvasTestPixels(destination, untouched)) << strength;
     }
 }

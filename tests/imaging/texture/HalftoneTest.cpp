@@ -36,7 +36,7 @@ namespace halftone_test
     SxImageRgbaBytes halftoned(const SxImageRgbaBytes& source, float cell, int samples, int type, int spot, int angle = 30)
     {
         SxImageRgbaBytes out(source.width, source.height);
-        halftoneRgba(source, out, cell, samples, type, spot, angle);
+        halftoneRgba(out, source, cell, samples, type, spot, angle);
         return out;
     }
 
@@ -170,7 +170,7 @@ TEST(Halftone, WorksOnTheAreaSourceAndDestinationShareAndInPlace)
     const SxImageRgbaBytes source = rampImage(30, 20);
     SxImageRgbaBytes wide(45, 12);
     wide.fill(0x11223344u);
-    halftoneRgba(source, wide, 3.0f, 2, 1, 4, 0);
+    halftoneRgba(wide, source, 3.0f, 2, 1, 4, 0);
     const SxImageRgbaBytes expected = halftoned(source, 3.0f, 2, 1, 4);
     for (int y = 0; y < wide.height; ++y)
         for (int x = 0; x < wide.width; ++x)
@@ -202,7 +202,7 @@ TEST(Halftone, ThresholdByMaskUsesTheMaskEdgeBeyondItsSize)
             mask.getRowPointer(y)[x] = (uint8_t) (30 + 50 * x + 20 * y);
 
     SxImageRgbaBytes out(9, 7);
-    thresholdByMask(source, out, mask);
+    thresholdByMask(out, source, mask);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)
         {

@@ -101,12 +101,12 @@ TEST(MaskNoise, ErosionOnlyClearsInsideTheShape)
     for (const double amplitude : { 0.0, -30.0 })
     {
         SxImageAlphaByte destination(60, 50);
-        erodeMaskEdgesWithNoise(reference, destination, 8, 3, amplitude);
+        erodeMaskEdgesWithNoise(destination, reference, 8, 3, amplitude);
         EXPECT_TRUE(sameMaskBytes(destination, reference)) << amplitude;
     }
 
     SxImageAlphaByte eroded(60, 50);
-    erodeMaskEdgesWithNoise(reference, eroded, 8, 3, 12.0);
+    erodeMaskEdgesWithNoise(eroded, reference, 8, 3, 12.0);
     for (int i = 0; i < 60 * 50; ++i)
         ASSERT_LE(eroded.pixels[i], reference.pixels[i]) << i;
     EXPECT_GT(countZeros(eroded), countZeros(reference));
@@ -125,12 +125,12 @@ TEST(MaskNoise, ErosionNeverStartsAtTheImageBorder)
     for (const SxImageAlphaByte* reference : { &full, &rightStrip, &empty })
     {
         SxImageAlphaByte destination(30, 20);
-        erodeMaskEdgesWithNoise(*reference, destination, 4, 9, 25.0);
+        erodeMaskEdgesWithNoise(destination, *reference, 4, 9, 25.0);
         for (int i = 0; i < 30 * 20; ++i)
             ASSERT_LE(destination.pixels[i], reference->pixels[i]);
     }
     SxImageAlphaByte destination(30, 20);
-    erodeMaskEdgesWithNoise(full, destination, 4, 9, 25.0);
+    erodeMaskEdgesWithNoise(destination, full, 4, 9, 25.0);
     EXPECT_TRUE(sameMaskBytes(destination, full));
 }
 
@@ -139,13 +139,13 @@ TEST(MaskNoise, ErosionWorksOverTheSharedArea)
     const SxImageAlphaByte reference = shapeMask(40, 30, 5, 5, 35, 25);
     SxImageAlphaByte smaller(20, 12);
     std::memset(smaller.pixels, 9, 20 * 12);
-    erodeMaskEdgesWithNoise(reference, smaller, 5, 2, 10.0);
+    erodeMaskEdgesWithNoise(smaller, reference, 5, 2, 10.0);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 20; ++x)
             ASSERT_LE(smaller.getValue(x, y), reference.getValue(x, y));
 
     SxImageAlphaByte untouched(reference);
-    erodeMaskEdgesWithNoise(reference, untouched, 5, 2, std::numeric_limits<double>::quiet_NaN());
+    erodeMaskEdgesWithNoise(untouched, reference, 5, 2, std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(sameMaskBytes(untouched, reference));
 }
 } // namespace mask_noise_test

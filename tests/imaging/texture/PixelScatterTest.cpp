@@ -38,13 +38,13 @@ TEST(PixelScatter, DiffuseWithRadiusZeroCopiesAndASeedRepeats)
 {
     const SxImageRgbaBytes source = scatterTestImage(24, 17);
     SxImageRgbaBytes copied(24, 17);
-    ASSERT_TRUE(diffuse(source, copied, 0.0f, 5));
+    ASSERT_TRUE(diffuse(copied, source, 0.0f, 5));
     EXPECT_TRUE(sameScatterPixels(source, copied));
 
     SxImageRgbaBytes first(24, 17), second(24, 17), other(24, 17);
-    ASSERT_TRUE(diffuse(source, first, 6.0f, 77));
-    ASSERT_TRUE(diffuse(source, second, 6.0f, 77));
-    ASSERT_TRUE(diffuse(source, other, 6.0f, 78));
+    ASSERT_TRUE(diffuse(first, source, 6.0f, 77));
+    ASSERT_TRUE(diffuse(second, source, 6.0f, 77));
+    ASSERT_TRUE(diffuse(other, source, 6.0f, 78));
     EXPECT_TRUE(sameScatterPixels(first, second));
     EXPECT_FALSE(sameScatterPixels(first, source)) << "a radius of 6 moves pixels";
     EXPECT_FALSE(sameScatterPixels(first, other)) << "another seed scatters differently";
@@ -56,10 +56,10 @@ TEST(PixelScatter, DiffuseWithRadiusZeroCopiesAndASeedRepeats)
     SxImageAlphaByte mask(9, 9), maskOut(9, 9), maskAgain(9, 9);
     for (int i = 0; i < 81; ++i)
         mask.getRowPointer(0)[i] = (uint8_t) (i * 3);
-    ASSERT_TRUE(diffuse(mask, maskOut, 0.0f, 1));
+    ASSERT_TRUE(diffuse(maskOut, mask, 0.0f, 1));
     EXPECT_EQ(0, std::memcmp(mask.getRowPointer(0), maskOut.getRowPointer(0), 81));
-    ASSERT_TRUE(diffuse(mask, maskOut, 4.0f, 3));
-    ASSERT_TRUE(diffuse(mask, maskAgain, 4.0f, 3));
+    ASSERT_TRUE(diffuse(maskOut, mask, 4.0f, 3));
+    ASSERT_TRUE(diffuse(maskAgain, mask, 4.0f, 3));
     EXPECT_EQ(0, std::memcmp(maskAgain.getRowPointer(0), maskOut.getRowPointer(0), 81));
 }
 
@@ -69,29 +69,29 @@ TEST(PixelScatter, BadSizesAreRefusedAndUnequalRastersClipped)
     SxImageRgbaBytes destination(10, 10);
     for (float bad : { -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
     {
-        EXPECT_FALSE(diffuse(source, destination, bad, 1));
-        EXPECT_FALSE(displaceByTexture(source, destination, flatScatterTexture(9), bad, 1.0f));
-        EXPECT_FALSE(displaceByTexture(source, destination, flatScatterTexture(9), 1.0f, bad));
+        EXPECT_FALSE(diffuse(destination, source, bad, 1));
+        EXPECT_FALSE(displaceByTexture(destination, source, flatScatterTexture(9), bad, 1.0f));
+        EXPECT_FALSE(displaceByTexture(destination, source, flatScatterTexture(9), 1.0f, bad));
     }
-    EXPECT_FALSE(displaceByTexture(source, destination, SxImageAlphaByte(), 1.0f, 1.0f));
+    EXPECT_FALSE(displaceByTexture(destination, source, SxImageAlphaByte(), 1.0f, 1.0f));
     EXPECT_EQ(destination.getPixel(3, 3), 0u) << "refused calls write nothing";
 
     SxImageRgbaBytes small(4, 3);
-    ASSERT_TRUE(diffuse(source, small, 5.0f, 9));
-    ASSERT_TRUE(displaceByTexture(source, small, flatScatterTexture(200), 0.0f, 6.0f)) << "a 0 px texture keeps 1 x 1";
+    ASSERT_TRUE(diffuse(small, source, 5.0f, 9));
+    ASSERT_TRUE(displaceByTexture(small, source, flatScatterTexture(200), 0.0f, 6.0f)) << "a 0 px texture keeps 1 x 1";
 }
 
 TEST(PixelScatter, BlackTextureLeavesAndWhiteTextureMovesStraightDown)
 {
     const SxImageRgbaBytes source = scatterTestImage(20, 15);
     SxImageRgbaBytes still(20, 15);
-    ASSERT_TRUE(displaceByTexture(source, still, flatScatterTexture(0), 0.5f, 9.0f));
+    ASSERT_TRUE(displaceByTexture(still, source, flatScatterTexture(0), 0.5f, 9.0f));
     EXPECT_TRUE(sameScatterPixels(source, still));
 
     for (float distance : { 3.0f, 4.7f })
     {
         SxImageRgbaBytes moved(20, 15);
-        ASSERT_TRUE(displaceByTexture(source, moved, flatScatterTexture(255), 0.5f, distance));
+        ASSERT_TRUE(displaceByTexture(moved, source, flatScatterTexture(255), 0.5f, distance));
         const int shift = (int) distance;
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 20; ++x)

@@ -60,7 +60,7 @@ TEST(SxMaskUtilities, TileTextureRepeatsTheTextureAtTheScale)
     tileTexture(quarter, texture, 0.25f, SxPoint(0.0f, 0.0f));
     SxImageAlphaByte small(2, 2);
     SxRect from(0.0f, 0.0f, 8.0f, 8.0f), into(0.0f, 0.0f, 2.0f, 2.0f);
-    small.drawScaled(texture, from, into, SxResampleMode::bilinear);
+    small.drawScaled(texture, from, into, SxMaskResample::bilinear);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
             ASSERT_EQ(quarter.getValue(x, y), small.getValue(x % 2, y % 2)) << x << ", " << y;

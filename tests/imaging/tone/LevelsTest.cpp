@@ -206,7 +206,7 @@ TEST(Levels, UpperTonalMaskFallsOffAboveHigh)
     struct Case { int m, expected; };
     SxImageAlphaByte mask(300, 2);
     std::fill(mask.pixels, mask.pixels + 600, 7);
-    upperTonalMask(image, mask, 50, 150, 20.0f);
+    upperTonalMask(mask, image, 50, 150, 20.0f);
     for (const Case& c : { Case { 0, 0 }, Case { 49, 0 }, Case { 50, 255 }, Case { 149, 255 }, Case { 150, 255 },
                            Case { 160, 127 }, Case { 169, 12 }, Case { 170, 0 }, Case { 255, 0 } })
         EXPECT_EQ(mask.getValue(c.m, 0), c.expected) << c.m;
@@ -217,7 +217,7 @@ TEST(Levels, UpperTonalMaskFallsOffAboveHigh)
     SxImageAlphaByte hard(256, 1);
     for (float softness : { 0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN() })
     {
-        upperTonalMask(image, hard, 50, 150, softness);
+        upperTonalMask(hard, image, 50, 150, softness);
         EXPECT_EQ(hard.getValue(150, 0), 0) << softness;
         EXPECT_EQ(hard.getValue(100, 0), 255) << softness;
     }

@@ -109,7 +109,7 @@ namespace
     {
         SxImageRgbaBytes out(image.width, image.height);
         testing::internal::CaptureStderr();
-        const bool ran = runLocalContrast(settings, image, out);
+        const bool ran = runLocalContrast(settings, out, image);
         const std::string text = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(ran);
         return text;
@@ -301,7 +301,7 @@ TEST(LocalContrast, RefusesWhatItCannotRunAndLeavesTheDestination)
         LocalContrastSettings changed = settings;
         change(changed);
         SxImageRgbaBytes output = copyOf(input);
-        EXPECT_FALSE(runLocalContrast(changed, input, output));
+        EXPECT_FALSE(runLocalContrast(changed, output, input));
         EXPECT_TRUE(output.isEqualTo(input));
     }
 }

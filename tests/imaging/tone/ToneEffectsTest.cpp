@@ -116,7 +116,7 @@ TEST(ToneEffects, TonalRangeMaskIsFullInsideTheRangeAndRampsOverTheSoftness)
     for (int m = 0; m < 256; ++m)
         means.setPixel(toneArgb(255, m, m, m), m, 0);
     SxImageAlphaByte mask(256, 1);
-    ASSERT_TRUE(tonalRangeMask(means, mask, 125, 175, 55.0f));
+    ASSERT_TRUE(tonalRangeMask(mask, means, 125, 175, 55.0f));
 
     for (int m = 0; m < 256; ++m)
     {
@@ -142,10 +142,10 @@ TEST(ToneEffects, TonalRangeMaskIsFullInsideTheRangeAndRampsOverTheSoftness)
     SxImageRgbaBytes mixed(1, 1);
     mixed.setPixel(toneArgb(255, 124, 125, 126), 0, 0);
     SxImageAlphaByte one(1, 1);
-    ASSERT_TRUE(tonalRangeMask(mixed, one, 125, 175, 55.0f));
+    ASSERT_TRUE(tonalRangeMask(one, mixed, 125, 175, 55.0f));
     EXPECT_EQ(one.getValue(0, 0), 255);
     mixed.setPixel(toneArgb(255, 124, 124, 125), 0, 0);
-    ASSERT_TRUE(tonalRangeMask(mixed, one, 125, 175, 55.0f));
+    ASSERT_TRUE(tonalRangeMask(one, mixed, 125, 175, 55.0f));
     EXPECT_EQ(one.getValue(0, 0), (int) (255.0f * (1.0f - 1.0f / 55.0f)));
 }
 
@@ -157,14 +157,14 @@ TEST(ToneEffects, TonalRangeMaskWithoutSoftnessHasHardEdgesAndRefusesAnotherSize
     for (float softness : { 0.0f, -4.0f, std::nanf("") })
     {
         SxImageAlphaByte mask(256, 1);
-        ASSERT_TRUE(tonalRangeMask(means, mask, 40, 90, softness));
+        ASSERT_TRUE(tonalRangeMask(mask, means, 40, 90, softness));
         for (int m = 0; m < 256; ++m)
             ASSERT_EQ(mask.getValue(m, 0), (m >= 40 && m <= 90) ? 255 : 0) << m << " " << softness;
     }
 
     SxImageAlphaByte wrongSize(255, 1);
     std::memset(wrongSize.pixels, 7, 255);
-    EXPECT_FALSE(tonalRangeMask(means, wrongSize, 40, 90, 10.0f));
+    EXPECT_FALSE(tonalRangeMask(wrongSize, means, 40, 90, 10.0f));
     for (int x = 0; x < 255; ++x)
         ASSERT_EQ(wrongSize.getValue(x, 0), 7);
 }

@@ -1,4 +1,4 @@
-#include "LayerBlendModes.h"
+#include "SxBlendModes.h"
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
@@ -1046,7 +1046,7 @@ namespace
     }
 }
 
-void medianFilter(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source, float radius)
+void medianFilterRgbaClipped(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source, float radius)
 {
     if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source))
         return;

@@ -157,6 +157,6 @@ int histogramPercentile(const int* counts256, int n) noexcept;
 // Per-channel median over a (2r + 1)^2 window clipped at the edges, r the
 // rounded radius. Copies the source when r is 0 or 3r exceeds the width or
 // height. The destination may be the source.
-void medianFilter(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source, float radius);
+void medianFilterRgbaClipped(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source, float radius);
 // Each colour channel of 128 or more becomes 255 minus itself; alpha copied.
 void invertBrightChannels(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source) noexcept;
