@@ -35,6 +35,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+namespace batchRenderBench
+{
+
 extern char** environ;
 
 namespace
@@ -385,3 +388,5 @@ BENCHMARK(programBatchRun)
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(windowSaveBesideBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 #endif
+
+} // namespace batchRenderBench

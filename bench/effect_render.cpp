@@ -81,6 +81,9 @@
 
 #include <unistd.h>
 
+namespace effectRenderBench
+{
+
 namespace
 {
     using bench::Raster;
@@ -621,3 +624,5 @@ BENCHMARK(fullSizeRender)->Args({ 0, 0 })->Args({ 0, 1 })->Unit(benchmark::kMill
 BENCHMARK(twelveMegapixelRender)
     ->Args({ 0, 0 })->Args({ 0, 1 })->Args({ 1400, 1 })
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace effectRenderBench

@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+namespace startupBench
+{
+
 extern char** environ;
 
 namespace
@@ -375,3 +378,5 @@ BENCHMARK(firstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(laterStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(handOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(startWithPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace startupBench
