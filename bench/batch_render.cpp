@@ -35,10 +35,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+extern char** environ;
+
 namespace batchRenderBench
 {
-
-extern char** environ;
 
 namespace
 {

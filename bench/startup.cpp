@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
+extern char** environ;
+
 namespace startupBench
 {
-
-extern char** environ;
 
 namespace
 {
