@@ -140,8 +140,9 @@ test-sanitize-core-imaging: deps $(SANITIZE_CORE_IMAGING_DIR)/build.ninja
 # plugin and the program's own tests in core). SANITIZE_LIFETIMES_PROGRAMS names them
 # by their labels. None of these tests depends on the look of the presets'
 # rendered thumbnails, so the pass takes the generator's table, as the core
-# and imaging pass does: rendering every preset with the sanitized effect on
-# two cores took minutes of every CI run, cold or warm (no cache keeps it).
+# and imaging pass does: rendering every preset with the sanitized effect took
+# about a minute of every CI run on two cores, cold or warm (no cache keeps
+# it).
 SANITIZE_LIFETIMES_PROGRAMS ?= core imaging extras panels tools
 SANITIZE_LIFETIMES_LIST := $(subst $(eval) ,;,$(strip $(SANITIZE_LIFETIMES_PROGRAMS)))
 SANITIZE_LIFETIMES_LABELS := ^($(subst $(eval) ,|,$(strip $(SANITIZE_LIFETIMES_PROGRAMS))))$$

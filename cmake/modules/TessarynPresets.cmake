@@ -14,7 +14,7 @@
 # settings and placeholder thumbnails, is the product table, and
 # sx_product_resources links nothing. CI's sanitized pass turns it off too:
 # none of its tests depends on the thumbnails' look, and a sanitized render
-# of every preset costs minutes of each run.
+# of every preset costs about a minute of each run on two cores.
 option(SX_RENDERED_PRESET_TABLE "Render the built-in presets' thumbnails with the effect at build time" ON)
 if(NOT SX_RENDERED_PRESET_TABLE)
     add_library(sx_product_resources INTERFACE)
