@@ -138,13 +138,18 @@ test-sanitize-core-imaging: deps $(SANITIZE_CORE_IMAGING_DIR)/build.ninja
 # the release tests cannot see. The build declares only these test programs;
 # test-sanitize runs the rest too (kit, layers, app, gpu, online, platform,
 # plugin and the program's own tests in core). SANITIZE_LIFETIMES_PROGRAMS names them
-# by their labels.
+# by their labels. None of these tests depends on the look of the presets'
+# rendered thumbnails, so the pass takes the generator's table, as the core
+# and imaging pass does: rendering every preset with the sanitized effect took
+# about a minute of every CI run on two cores, cold or warm (no cache keeps
+# it).
 SANITIZE_LIFETIMES_PROGRAMS ?= core imaging extras panels tools
 SANITIZE_LIFETIMES_LIST := $(subst $(eval) ,;,$(strip $(SANITIZE_LIFETIMES_PROGRAMS)))
 SANITIZE_LIFETIMES_LABELS := ^($(subst $(eval) ,|,$(strip $(SANITIZE_LIFETIMES_PROGRAMS))))$$
 
 $(SANITIZE_LIFETIMES_DIR)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(SANITIZE_LIFETIMES_DIR) $(SANITIZE_CMAKE) -DSX_TEST_PROGRAMS="$(SANITIZE_LIFETIMES_LIST)"
+	cmake -S . -B $(SANITIZE_LIFETIMES_DIR) $(SANITIZE_CMAKE) -DSX_TEST_PROGRAMS="$(SANITIZE_LIFETIMES_LIST)" \
+	    -DSX_RENDERED_PRESET_TABLE=OFF
 
 test-sanitize-lifetimes: deps $(SANITIZE_LIFETIMES_DIR)/build.ninja
 	cmake --build $(SANITIZE_LIFETIMES_DIR) -j $(JOBS) --target $(addprefix test_,$(SANITIZE_LIFETIMES_PROGRAMS))

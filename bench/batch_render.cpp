@@ -40,6 +40,9 @@
 
 extern char** environ;
 
+namespace batchRenderBench
+{
+
 namespace
 {
     void report(const char* phase, double ms, long peakKb)
@@ -394,3 +397,5 @@ BENCHMARK(programBatchRun)
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(windowSaveBesideBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 #endif
+
+} // namespace batchRenderBench

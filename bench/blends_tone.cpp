@@ -34,6 +34,9 @@
 #include <functional>
 #include <memory>
 
+namespace blendsToneBench
+{
+
 namespace
 {
     struct BlendBenchImages
@@ -179,3 +182,5 @@ namespace
     }
     BENCHMARK(ToneAndBlendMidtones)->Arg(1500)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
 }
+
+} // namespace blendsToneBench

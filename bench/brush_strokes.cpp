@@ -27,6 +27,9 @@
 #include <cstring>
 #include <memory>
 
+namespace brushStrokesBench
+{
+
 namespace
 {
     constexpr int fullWidth = 4000;
@@ -149,3 +152,5 @@ namespace
     }
     BENCHMARK(BM_FinishedStrokes)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
+
+} // namespace brushStrokesBench

@@ -32,6 +32,9 @@
 #include <algorithm>
 #include <cstring>
 
+namespace brushToolBench
+{
+
 namespace
 {
     constexpr int imageWidth = 1500, imageHeight = 1125;
@@ -214,3 +217,5 @@ static void BM_FillWholeMask(benchmark::State& state)
     state.counters["gpu_ops"] = (double) (s.frame->gpu->calls.load() - gpuBefore);
 }
 BENCHMARK(BM_FillWholeMask)->Unit(benchmark::kMillisecond);
+
+} // namespace brushToolBench

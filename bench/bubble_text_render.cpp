@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <memory>
 
+namespace bubbleTextRenderBench
+{
+
 namespace
 {
 juce::String benchText(int length)
@@ -98,3 +101,5 @@ void BM_BubbleTextRender(benchmark::State& state)
 }
 
 BENCHMARK(BM_BubbleTextRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+} // namespace bubbleTextRenderBench

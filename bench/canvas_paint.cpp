@@ -16,6 +16,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace canvasPaintBench
+{
+
 namespace
 {
     constexpr int imageWidth = 1501, imageHeight = 1125;
@@ -126,3 +129,5 @@ static void BM_MaskOverlayWhole(benchmark::State& state)
     s.canvas->setMaskOverlay(nullptr);
 }
 BENCHMARK(BM_MaskOverlayWhole)->Unit(benchmark::kMicrosecond);
+
+} // namespace canvasPaintBench

@@ -40,6 +40,9 @@
 #include <cstring>
 #include <vector>
 
+namespace colourBrushDragBench
+{
+
 namespace
 {
     constexpr int colourCanvasWidth = 1000, colourCanvasHeight = 750;
@@ -284,3 +287,5 @@ static void BM_ColourBrushDrag(benchmark::State& state)
     state.counters["dabs_per_event"] = (double) dabs.size() / colourDragEvents;
 }
 BENCHMARK(BM_ColourBrushDrag)->Arg(40)->Arg(250)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace colourBrushDragBench

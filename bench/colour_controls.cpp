@@ -19,6 +19,9 @@
 #include <cstdlib>
 #include <memory>
 
+namespace colourControlsBench
+{
+
 namespace
 {
     SxColourList fullHistory()
@@ -123,3 +126,5 @@ static void BM_ShowPaletteListOf100(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ShowPaletteListOf100)->Unit(benchmark::kMillisecond);
+
+} // namespace colourControlsBench

@@ -13,6 +13,9 @@
 
 #include <memory>
 
+namespace compositeModesBench
+{
+
 namespace
 {
     constexpr int imageWidth = 1500, imageHeight = 1000;
@@ -126,3 +129,5 @@ BENCHMARK(BM_MedianFilterRadius5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxBlurRadius10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitHalfRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OneBandOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace compositeModesBench

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <vector>
 
+namespace coreCompositingBench
+{
+
 namespace
 {
     constexpr int width = 1500;
@@ -146,3 +149,5 @@ BENCHMARK(BM_CompositeOver)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompositeOverMasked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompositeOverMaskedOpaque)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyRect)->Unit(benchmark::kMillisecond);
+
+} // namespace coreCompositingBench

@@ -20,6 +20,9 @@
 
 #include <memory>
 
+namespace cropPaneBench
+{
+
 namespace
 {
     constexpr int photoWidth = 6000, photoHeight = 4000;
@@ -162,3 +165,5 @@ BENCHMARK(openingConversion)->Unit(benchmark::kMillisecond);
 BENCHMARK(openingWhole)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(paintDuringCornerDrag)->Unit(benchmark::kMillisecond);
 BENCHMARK(applyCut)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace cropPaneBench

@@ -84,6 +84,9 @@
 
 #include <unistd.h>
 
+namespace effectRenderBench
+{
+
 namespace
 {
     using bench::Raster;
@@ -624,3 +627,5 @@ BENCHMARK(fullSizeRender)->Args({ 0, 0 })->Args({ 0, 1 })->Unit(benchmark::kMill
 BENCHMARK(twelveMegapixelRender)
     ->Args({ 0, 0 })->Args({ 0, 1 })->Args({ 1400, 1 })
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace effectRenderBench

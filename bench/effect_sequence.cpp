@@ -18,6 +18,9 @@
 #include <random>
 #include <vector>
 
+namespace effectSequenceBench
+{
+
 namespace
 {
     bool fullSize = false;
@@ -93,13 +96,15 @@ BENCHMARK(BM_EffectSequenceWarm)->Iterations(1)->UseRealTime()->Unit(benchmark::
 BENCHMARK(BM_EffectSequenceOtherStrokeLength)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EffectSequenceBackToFirstSettings)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+} // namespace effectSequenceBench
+
 int main(int argc, char** argv)
 {
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--full") == 0)
-            fullSize = true;
+            effectSequenceBench::fullSize = true;
         else
             arguments.push_back(argv[i]);
     }

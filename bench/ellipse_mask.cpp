@@ -22,6 +22,9 @@
 
 #include <cstring>
 
+namespace ellipseMaskBench
+{
+
 namespace
 {
     constexpr double ellipseBenchPi = 3.14159265358979323846;
@@ -157,3 +160,5 @@ BENCHMARK(EllipseMaskKept)
     ->Args({ 1500, 1000, 1 })->Args({ 1500, 1000, 4 })->Args({ 4000, 3000, 1 })->Args({ 4000, 3000, 4 })
     ->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(HandTintStrokes)->Args({ 1500, 1000 })->Args({ 4000, 3000 })->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace ellipseMaskBench

@@ -24,6 +24,9 @@
 #include <algorithm>
 #include <cstring>
 
+namespace extraDialogsBench
+{
+
 namespace
 {
 const SxImageRgbaBytes& twelveMegapixelSource()
@@ -238,3 +241,5 @@ void BM_CropCutBesideRowMemcpy(benchmark::State& state)
 }
 BENCHMARK(BM_CropCutBesideRowMemcpy)->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace
+
+} // namespace extraDialogsBench

@@ -15,6 +15,9 @@
 
 #include <cstdlib>
 
+namespace frameRepaintBench
+{
+
 namespace
 {
     constexpr int frameWidth = 1280, frameHeight = 800;
@@ -137,3 +140,5 @@ static void BM_RepaintCanvas(benchmark::State& state)
     paintFramePart(state, [](BenchFrame& frame) -> juce::Component* { return frame.getCanvas().getDocument(); });
 }
 BENCHMARK(BM_RepaintCanvas)->Unit(benchmark::kMillisecond);
+
+} // namespace frameRepaintBench

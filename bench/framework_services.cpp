@@ -7,6 +7,9 @@
 
 #include <juce_events/juce_events.h>
 
+namespace frameworkServicesBench
+{
+
 namespace
 {
 // Answers the product's name, so the archive read is "Tessaryn Art.bin".
@@ -55,3 +58,5 @@ static void BM_SmoothAnisotropic1000x750(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SmoothAnisotropic1000x750)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace frameworkServicesBench

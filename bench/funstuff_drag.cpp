@@ -34,6 +34,9 @@
 #include <algorithm>
 #include <memory>
 
+namespace funstuffDragBench
+{
+
 namespace
 {
     constexpr int workingWidth = 4000, workingHeight = 3000;
@@ -267,3 +270,5 @@ BENCHMARK(BM_FunStuffStep)
     ->Args({ nudgeBurst, 2 })
     ->Args({ nudgeBurst, 20 })
     ->Unit(benchmark::kMillisecond);
+
+} // namespace funstuffDragBench

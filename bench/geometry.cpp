@@ -22,6 +22,8 @@
 #include <new>
 #include <vector>
 
+namespace geometryBench
+{
 
 namespace
 {
@@ -140,3 +142,5 @@ namespace
     }
     BENCHMARK(ResamplePointsBySpacing)->Unit(benchmark::kMicrosecond);
 }
+
+} // namespace geometryBench

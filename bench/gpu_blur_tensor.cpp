@@ -26,6 +26,9 @@
 #include <memory>
 #include <random>
 
+namespace gpuBlurTensorBench
+{
+
 namespace
 {
     using bench::Raster;
@@ -132,3 +135,5 @@ BENCHMARK(BM_GaussianBlurWarm)->Arg(2)->Arg(10)->Arg(24)->Arg(100)->Arg(176)
 BENCHMARK(BM_StructureTensorAnglesCold)->Arg(30)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StructureTensorAnglesWarm)->Arg(12)->Arg(30)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StructureTensorAnglesFullSize)->Arg(30)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace gpuBlurTensorBench

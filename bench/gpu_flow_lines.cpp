@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstring>
 
+namespace gpuFlowLinesBench
+{
+
 namespace
 {
     constexpr int flowWidth = 4000;
@@ -60,3 +63,5 @@ namespace
 // Registration order is run order: the cold run comes first.
 BENCHMARK(BM_FlowLineMaskCold)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlowLineMaskWarm)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace gpuFlowLinesBench

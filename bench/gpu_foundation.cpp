@@ -20,6 +20,9 @@
 #include <random>
 #include <vector>
 
+namespace gpuFoundationBench
+{
+
 namespace
 {
     using bench::Raster;
@@ -175,3 +178,5 @@ namespace
     }
     BENCHMARK(BM_TiledCpuShare6000x4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
+
+} // namespace gpuFoundationBench

@@ -29,6 +29,9 @@
 
 #include <functional>
 
+namespace gpuPeripheryNoiseBench
+{
+
 namespace
 {
     using bench::Raster;
@@ -164,3 +167,5 @@ BENCHMARK(BM_RoughenTwoThreads)->Iterations(2)->UseRealTime()->Unit(benchmark::k
 BENCHMARK(BM_RoughenOneThread)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RgbToLabCold)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RgbToLabWarm)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace gpuPeripheryNoiseBench

@@ -31,6 +31,9 @@
 #include <functional>
 #include <memory>
 
+namespace gpuPeripherySmoothingBench
+{
+
 namespace
 {
     using bench::Raster;
@@ -168,3 +171,5 @@ BENCHMARK(BM_AnisotropicSmoothCold)->Iterations(1)->UseRealTime()->Unit(benchmar
 BENCHMARK(BM_AnisotropicSmoothWarm)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColourLookupCold)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColourLookupWarm)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace gpuPeripherySmoothingBench

@@ -27,6 +27,9 @@
 #include <memory>
 #include <random>
 
+namespace gpuStrokeFiltersBench
+{
+
 namespace
 {
     constexpr int photoWidth = 1500;
@@ -235,3 +238,5 @@ BENCHMARK(BM_LabRoundTrip)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaturateContrastGamma)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lighten)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmoothingNewLength)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace gpuStrokeFiltersBench

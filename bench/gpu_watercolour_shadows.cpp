@@ -30,6 +30,9 @@
 #include <functional>
 #include <memory>
 
+namespace gpuWatercolourShadowsBench
+{
+
 namespace
 {
     using bench::Raster;
@@ -241,3 +244,5 @@ BENCHMARK(BM_DropShadowCold)->Args({ 1500, 1125, 1 })->Iterations(1)->UseRealTim
 BENCHMARK(BM_DropShadowWarm)
     ->Args({ 1500, 1125, 1 })->Args({ 1500, 1125, 3 })->Args({ 6000, 4000, 1 })->Args({ 6000, 4000, 3 })
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace gpuWatercolourShadowsBench

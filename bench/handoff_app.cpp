@@ -22,6 +22,9 @@
 #include <chrono>
 #include <cstdio>
 
+namespace handoffAppBench
+{
+
 namespace
 {
     constexpr int32_t width = 6000;
@@ -172,3 +175,5 @@ static void HandOffRoundTrip(benchmark::State& state)
 }
 // 0: RGB 8-bit, 1: 16-bit RGBA. One argument per process gives each its own peak.
 BENCHMARK(HandOffRoundTrip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace handoffAppBench

@@ -31,6 +31,9 @@
 #include <functional>
 #include <memory>
 
+namespace hueHalftoneOilLevelsBench
+{
+
 namespace
 {
     struct BenchSize
@@ -228,3 +231,5 @@ namespace
     }
     BENCHMARK(LevelsBesideLut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 }
+
+} // namespace hueHalftoneOilLevelsBench

@@ -27,6 +27,9 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
+namespace imageIoBench
+{
+
 namespace
 {
     constexpr int photoWidth = 6000;
@@ -385,3 +388,5 @@ BENCHMARK(BM_TiffReadBesideTiffcp)->Arg((int) TiffPeerFile::lzwOneStripPhoto)->A
 BENCHMARK(BM_JpegEncodeWithMarkers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CopyToJuceImageBrushRect)->Unit(benchmark::kMicrosecond);
+
+} // namespace imageIoBench

@@ -25,6 +25,9 @@
 
 #include <memory>
 
+namespace imageListRowsBench
+{
+
 namespace
 {
 constexpr int archiveItems = 60;
@@ -277,3 +280,5 @@ void BM_HorizontalStripBesideBaseStrip(benchmark::State& state)
 }
 BENCHMARK(BM_HorizontalStripBesideBaseStrip)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 } // namespace
+
+} // namespace imageListRowsBench

@@ -19,6 +19,9 @@
 
 #include <jpeglib.h>
 
+namespace imageWellBench
+{
+
 namespace
 {
 struct CountingListener : SxCustomImageComponentCallback
@@ -172,3 +175,5 @@ static void BM_StageFirstTouchOfANewRaster(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StageFirstTouchOfANewRaster)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace imageWellBench

@@ -32,6 +32,9 @@
 #include <cstring>
 #include <functional>
 
+namespace imagingBlursBench
+{
+
 namespace
 {
     constexpr int blurImageWidth = 4000;
@@ -192,3 +195,5 @@ namespace
     }
     BENCHMARK(LabFloatToRgba)->Unit(benchmark::kMillisecond)->Iterations(2);
 }
+
+} // namespace imagingBlursBench

@@ -27,6 +27,9 @@
 #include <functional>
 #include <vector>
 
+namespace imagingContrastWarpBench
+{
+
 namespace
 {
     constexpr int contrastWarpWidth = 4000;
@@ -127,3 +130,5 @@ namespace
     }
     BENCHMARK(WarpStrokeDabs)->Unit(benchmark::kMillisecond)->Iterations(5);
 }
+
+} // namespace imagingContrastWarpBench

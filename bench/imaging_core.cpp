@@ -20,6 +20,9 @@
 #include <cstring>
 #include <functional>
 
+namespace imagingCoreBench
+{
+
 namespace
 {
     constexpr int imageWidth = 4000;
@@ -173,3 +176,5 @@ namespace
     }
     BENCHMARK(PixelFormBesideImageForm)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
+
+} // namespace imagingCoreBench

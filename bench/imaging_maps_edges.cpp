@@ -28,6 +28,9 @@
 #include <functional>
 #include <vector>
 
+namespace imagingMapsEdgesBench
+{
+
 namespace
 {
     constexpr int benchWidth = 4000;
@@ -290,3 +293,5 @@ namespace
     }
     BENCHMARK(SkeletonOfStrokes)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
+
+} // namespace imagingMapsEdgesBench

@@ -24,6 +24,9 @@
 #include <cstring>
 #include <functional>
 
+namespace imagingMedianGrainBench
+{
+
 namespace
 {
     constexpr int benchWidth = 4000;
@@ -229,3 +232,5 @@ namespace
     }
     BENCHMARK(GrainRowsOnThePool)->Unit(benchmark::kMillisecond)->Iterations(2);
 }
+
+} // namespace imagingMedianGrainBench

@@ -32,6 +32,9 @@
 #include <string>
 #include <vector>
 
+namespace imagingSketchCimgBench
+{
+
 using cimg_library::CImg;
 
 namespace
@@ -284,3 +287,5 @@ namespace
     }
     BENCHMARK(LabSelectionOfEightColours)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
+
+} // namespace imagingSketchCimgBench

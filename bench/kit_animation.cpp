@@ -16,6 +16,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace kitAnimationBench
+{
+
 namespace
 {
     constexpr int panelWidth = 256;
@@ -150,3 +153,5 @@ static void BM_ScrollerMomentumTick(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScrollerMomentumTick)->Unit(benchmark::kMicrosecond);
+
+} // namespace kitAnimationBench

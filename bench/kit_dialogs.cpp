@@ -20,6 +20,9 @@
 
 #include <memory>
 
+namespace kitDialogsBench
+{
+
 namespace
 {
     constexpr int frameWidth = 1280;
@@ -226,3 +229,5 @@ static void BM_ComboSetSelectedIdLaterCalls(benchmark::State& state)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
 }
 BENCHMARK(BM_ComboSetSelectedIdLaterCalls)->Unit(benchmark::kMicrosecond);
+
+} // namespace kitDialogsBench

@@ -18,6 +18,9 @@
 #include <chrono>
 #include <memory>
 
+namespace kitPaintBench
+{
+
 namespace
 {
     constexpr int columnWidth = 256;
@@ -103,3 +106,5 @@ static void BM_InstalledFontListFirstBuild(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InstalledFontListFirstBuild)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace kitPaintBench

@@ -15,6 +15,9 @@
 
 #include <memory>
 
+namespace layerStackBench
+{
+
 namespace
 {
     // An effect layer with as many settings as the product effect has parameters.
@@ -145,3 +148,5 @@ BENCHMARK(undoRoundTripFastPath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(undoRoundTripFullReload)->Unit(benchmark::kMicrosecond);
 BENCHMARK(textFormSaveAndLoadTenLayers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(renderTenCleanLayers)->Unit(benchmark::kMicrosecond);
+
+} // namespace layerStackBench

@@ -21,6 +21,9 @@
 
 #include <memory>
 
+namespace layersPanelBench
+{
+
 namespace
 {
 constexpr int rowCount = 10;
@@ -149,3 +152,5 @@ static void BM_PaintPanel(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PaintPanel)->Unit(benchmark::kMillisecond);
+
+} // namespace layersPanelBench

@@ -10,6 +10,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace layoutColumnBench
+{
+
 namespace
 {
     juce::Component* makeRow(int height)
@@ -93,3 +96,5 @@ static void BM_AnimatedPass(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AnimatedPass)->Unit(benchmark::kMicrosecond);
+
+} // namespace layoutColumnBench

@@ -14,6 +14,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace newProjectWizardBench
+{
+
 namespace
 {
 std::vector<uint8_t> paperJpeg(int seed)
@@ -127,3 +130,5 @@ void BM_PaintBesideOneDrawImage(benchmark::State& state)
 }
 BENCHMARK(BM_PaintBesideOneDrawImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 } // namespace
+
+} // namespace newProjectWizardBench

@@ -17,6 +17,9 @@
 
 #include <cstdlib>
 
+namespace onlineNewsBench
+{
+
 namespace
 {
     constexpr int cachedItems = 20;
@@ -143,3 +146,5 @@ namespace
 
 BENCHMARK(BM_NewsHandBack)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_SendFullSizeResult)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace onlineNewsBench

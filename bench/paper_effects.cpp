@@ -41,6 +41,9 @@
 #include <string>
 #include <vector>
 
+namespace paperEffectsBench
+{
+
 namespace
 {
     constexpr int paperWidth = 4000;
@@ -284,3 +287,5 @@ static void BM_PerspectiveDisplaceCpuCounts(benchmark::State& state)
     }, { 1, 4 });
 }
 BENCHMARK(BM_PerspectiveDisplaceCpuCounts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace paperEffectsBench

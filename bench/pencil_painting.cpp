@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+namespace pencilPaintingBench
+{
+
 namespace
 {
     constexpr int pencilBenchWidth = 4000;
@@ -225,3 +228,5 @@ namespace
     }
     BENCHMARK(WatercolourGrain)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
+
+} // namespace pencilPaintingBench

@@ -12,6 +12,9 @@
 
 #include <juce_events/juce_events.h>
 
+namespace photoSaveBench
+{
+
 namespace
 {
     constexpr int width = 4000, height = 3000;
@@ -139,3 +142,5 @@ BENCHMARK(BM_EncodeJpeg12MP)->Unit(benchmark::kMillisecond)->Iterations(5)->UseR
 BENCHMARK(BM_SavePng6000x4000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WriteBytesInPlace)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_WriteBytesAtomically)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+} // namespace photoSaveBench

@@ -31,6 +31,9 @@
 
 #include <algorithm>
 
+namespace placementDragBench
+{
+
 namespace
 {
     constexpr int workingWidth = 1000, workingHeight = 1501;
@@ -192,3 +195,5 @@ BENCHMARK(BM_PlacementDragStep)
     ->Args({ 0, 6000 })
     ->Args({ 1, 6000 })
     ->Unit(benchmark::kMillisecond);
+
+} // namespace placementDragBench

@@ -25,6 +25,9 @@
 #include <algorithm>
 #include <vector>
 
+namespace pointLineTrailBench
+{
+
 namespace
 {
     constexpr int trailImageWidth = 1200, trailImageHeight = 1100;
@@ -145,3 +148,5 @@ static void BM_PointLineTrailPaint(benchmark::State& state)
     state.counters["points"] = (double) points;
 }
 BENCHMARK(BM_PointLineTrailPaint)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace pointLineTrailBench

@@ -16,6 +16,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace prefsColourBench
+{
+
 namespace
 {
 // A frame with its canvas and a settings file in a temporary folder.
@@ -129,3 +132,5 @@ static void BM_PreferencesColourStoreAndSave(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PreferencesColourStoreAndSave)->Unit(benchmark::kMillisecond);
+
+} // namespace prefsColourBench

@@ -16,6 +16,9 @@
 
 #include <memory>
 
+namespace presetCategoriesBench
+{
+
 namespace
 {
     constexpr int categoryCount = 20;
@@ -124,3 +127,5 @@ BENCHMARK(refreshBuiltStrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(switchCategory)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
+
+} // namespace presetCategoriesBench

@@ -16,6 +16,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace presetIoBench
+{
+
 namespace
 {
     constexpr int imageWidth = 1501, imageHeight = 1126;
@@ -107,3 +110,5 @@ static void BM_ReadThumbnail(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadThumbnail)->Unit(benchmark::kMicrosecond);
+
+} // namespace presetIoBench

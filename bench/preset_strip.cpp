@@ -15,6 +15,9 @@
 
 #include <memory>
 
+namespace presetStripBench
+{
+
 namespace
 {
     constexpr int presetCount = 27;
@@ -117,3 +120,5 @@ BENCHMARK(reloadWithJpegBeside)->Unit(benchmark::kMillisecond);
 BENCHMARK(reloadWithEmbeddedThumbnails)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
+
+} // namespace presetStripBench

@@ -21,6 +21,9 @@
 
 #include <cstdio>
 
+namespace projectIoBench
+{
+
 namespace
 {
     constexpr int photoWidth = 4000, photoHeight = 3000;
@@ -187,3 +190,5 @@ namespace
 
 BENCHMARK(projectWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(projectRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace projectIoBench

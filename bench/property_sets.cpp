@@ -19,6 +19,9 @@
 #include <cstdlib>
 #include <memory>
 
+namespace propertySetsBench
+{
+
 namespace
 {
     constexpr int photoWidth = 6000;
@@ -221,3 +224,5 @@ static void ByteStreamRead(benchmark::State& state)
     }
 }
 BENCHMARK(ByteStreamRead)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace propertySetsBench

@@ -22,6 +22,8 @@
 #include <memory>
 #include <new>
 
+namespace rasterOpsBench
+{
 
 namespace
 {
@@ -132,3 +134,5 @@ namespace
     }
     BENCHMARK(DrawScaledBilinear)->Unit(benchmark::kMillisecond);
 }
+
+} // namespace rasterOpsBench

@@ -36,6 +36,9 @@
 #include <functional>
 #include <memory>
 
+namespace reliefLightingBench
+{
+
 namespace
 {
     constexpr int reliefWidth = 4000;
@@ -317,3 +320,5 @@ namespace
     }
     BENCHMARK(OneThreadAgainstAll)->DenseRange(0, 1)->Iterations(2)->Unit(benchmark::kMillisecond);
 }
+
+} // namespace reliefLightingBench

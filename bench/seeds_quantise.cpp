@@ -33,6 +33,9 @@
 #include <fstream>
 #include <map>
 
+namespace seedsQuantiseBench
+{
+
 namespace
 {
     void SeedsAgainstOpenCv(benchmark::State& state)
@@ -137,3 +140,5 @@ namespace
     }
     BENCHMARK(PosteriseEndToEnd)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 }
+
+} // namespace seedsQuantiseBench

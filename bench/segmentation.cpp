@@ -31,6 +31,9 @@
 #include <map>
 #include <vector>
 
+namespace segmentationBench
+{
+
 namespace
 {
     constexpr double megabyte = 1024.0 * 1024.0;
@@ -154,3 +157,5 @@ namespace
     }
     BENCHMARK(RegionMapWithUniformMerge)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 }
+
+} // namespace segmentationBench

@@ -28,6 +28,9 @@
 #include <map>
 #include <memory>
 
+namespace selectiveMaskBench
+{
+
 namespace
 {
     // The rings photo with a warm blob to select in its left half.
@@ -181,3 +184,5 @@ namespace
     BENCHMARK(FirstRender)->Arg(1500)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
     BENCHMARK(LaterRender)->Arg(1500)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
+
+} // namespace selectiveMaskBench

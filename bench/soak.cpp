@@ -41,6 +41,9 @@
 #include <malloc.h>
 #include <string>
 
+namespace soakBench
+{
+
 namespace
 {
     using bench::Raster;
@@ -253,3 +256,5 @@ namespace
 }
 
 BENCHMARK(soak)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace soakBench

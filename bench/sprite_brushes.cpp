@@ -39,6 +39,9 @@
 #include <functional>
 #include <random>
 
+namespace spriteBrushesBench
+{
+
 namespace
 {
     constexpr int brushSide = 64;
@@ -374,3 +377,5 @@ namespace
     }
     BENCHMARK(Looks)->DenseRange(0, 8)->Iterations(3)->Unit(benchmark::kMillisecond);
 }
+
+} // namespace spriteBrushesBench

@@ -24,6 +24,9 @@
 #include <random>
 #include <vector>
 
+namespace spriteRendererBench
+{
+
 namespace
 {
     using bench::Raster;
@@ -354,3 +357,5 @@ namespace
     }
     BENCHMARK(BM_UploadAndReadBack12MpAgainstPlainTransfer)->Iterations(5)->Unit(benchmark::kMillisecond);
 }
+
+} // namespace spriteRendererBench

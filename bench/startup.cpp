@@ -29,6 +29,9 @@
 
 extern char** environ;
 
+namespace startupBench
+{
+
 namespace
 {
     using Clock = std::chrono::steady_clock;
@@ -375,3 +378,5 @@ BENCHMARK(firstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(laterStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(handOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(startWithPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace startupBench

@@ -19,6 +19,9 @@
 #include <cstring>
 #include <memory>
 
+namespace strokesDabsBench
+{
+
 namespace
 {
     constexpr int benchWidth = 4000;
@@ -155,3 +158,5 @@ namespace
     }
     BENCHMARK(FlattenCurve)->Unit(benchmark::kMicrosecond);
 }
+
+} // namespace strokesDabsBench

@@ -34,6 +34,9 @@
 #include <cstring>
 #include <functional>
 
+namespace tessarynCpuKernelsBench
+{
+
 namespace
 {
     constexpr int photoWidth = 1500;
@@ -293,3 +296,5 @@ static void BM_ChainAgainstGmic(benchmark::State& state)
     state.counters["gpu_over_gmic"] = state.counters["gpu_ms"] / gmicMs;
 }
 BENCHMARK(BM_ChainAgainstGmic)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace tessarynCpuKernelsBench

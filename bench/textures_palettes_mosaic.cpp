@@ -40,6 +40,9 @@
 #include <map>
 #include <memory>
 
+namespace texturesPalettesMosaicBench
+{
+
 namespace
 {
     struct BenchSize
@@ -310,3 +313,5 @@ namespace
     }
     BENCHMARK(ApplyCanvasTexture)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 }
+
+} // namespace texturesPalettesMosaicBench

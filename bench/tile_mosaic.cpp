@@ -23,6 +23,9 @@
 #include <map>
 #include <memory>
 
+namespace tileMosaicBench
+{
+
 namespace
 {
     struct MosaicBenchSize
@@ -136,3 +139,5 @@ namespace
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
 }
+
+} // namespace tileMosaicBench

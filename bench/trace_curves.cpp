@@ -27,6 +27,9 @@
 #include <cmath>
 #include <functional>
 
+namespace traceCurvesBench
+{
+
 namespace
 {
     constexpr int traceMaskWidth = 4000;
@@ -171,3 +174,5 @@ namespace
     }
     BENCHMARK(StoreAgainstPlistRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
+
+} // namespace traceCurvesBench

@@ -29,6 +29,9 @@
 #include <map>
 #include <unistd.h>
 
+namespace uiExerciserSoakBench
+{
+
 namespace
 {
     constexpr int frameWidth = 1200, frameHeight = 800;
@@ -285,3 +288,5 @@ static void BM_ExerciserSoak(benchmark::State& state)
     home.deleteRecursively();
 }
 BENCHMARK(BM_ExerciserSoak)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace uiExerciserSoakBench

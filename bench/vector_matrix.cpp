@@ -16,6 +16,9 @@
 
 #include <vector>
 
+namespace vectorMatrixBench
+{
+
 namespace
 {
 constexpr int transformedVectors = 10000;
@@ -101,3 +104,5 @@ void MatrixStackSequence(benchmark::State& state)
 }
 BENCHMARK(MatrixStackSequence);
 }
+
+} // namespace vectorMatrixBench

@@ -12,8 +12,11 @@ if(NOT SX_BUILD_BENCH)
     target_compile_options(sx_bench_sources PRIVATE ${SX_WARNINGS})
     target_link_libraries(sx_bench_sources PRIVATE benchmark::benchmark ${OpenCV_LIBS} sx_app sx_product_resources)
     target_include_directories(sx_bench_sources SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
-    # Each benchmark is a program of its own: batched, their names would meet.
-    set_target_properties(sx_bench_sources PROPERTIES UNITY_BUILD OFF)
+    # Batched like the libraries: each benchmark keeps its file-scope names in
+    # a namespace of its own, so none meets another's in a batch.
+    if(SX_UNITY_BUILD)
+        sx_unity_batches_later(sx_bench_sources)
+    endif()
     # The program's path, for the benchmarks that run it, is never used here.
     sx_build_path(sx_bench_sources PRIVATE SX_PROGRAM_PATH "")
     return()

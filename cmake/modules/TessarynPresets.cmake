@@ -8,11 +8,13 @@
 # table the interface-art generator also writes (placeholder thumbnails) is
 # renamed out of the way. Included after Resources.cmake, which names that file.
 #
-# A build of the lower libraries alone (CI's sanitized core and imaging pass)
+# A build of the lower libraries alone (the sanitized core and imaging pass)
 # turns SX_RENDERED_PRESET_TABLE off: the renders need the effect and the GPU
 # code built first, so there the generator's table, with the same names and
 # settings and placeholder thumbnails, is the product table, and
-# sx_product_resources links nothing.
+# sx_product_resources links nothing. CI's sanitized pass turns it off too:
+# none of its tests depends on the thumbnails' look, and a sanitized render
+# of every preset costs about a minute of each run on two cores.
 option(SX_RENDERED_PRESET_TABLE "Render the built-in presets' thumbnails with the effect at build time" ON)
 if(NOT SX_RENDERED_PRESET_TABLE)
     add_library(sx_product_resources INTERFACE)
