@@ -4,7 +4,7 @@
 # release build), and a run of the program written anywhere else fails to
 # compile there too, not only in the builds without it. The program target is
 # defined after the tests, so the path is added once the whole project is read.
-set(SX_PROGRAM_RUN_TEST_SOURCES BatchRenderTest.cpp HandOffRunTest.cpp ProgramRunTest.cpp)
+set(SX_PROGRAM_RUN_TEST_SOURCES BatchRenderTest.cpp HandOffRunTest.cpp PhotoOrientationRunTest.cpp ProgramRunTest.cpp)
 list(TRANSFORM SX_PROGRAM_RUN_TEST_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/tests/app/)
 if(NOT SX_BUILD_APP)
     get_target_property(appTestSources test_${label} SOURCES)
