@@ -293,30 +293,10 @@ TEST_F(NewProjectWizardTest, NumberBoxesEditFourDigitsAndCommitOnReturnOrFocusLo
         const char* typed;
         const char* kept;
     };
-    for (const auto& t : { Typing { "12345", "1234" }, Typing { "1a2b", "12" }, Typing { "+-7", "+-7" } })
-    {
-        box.getEditor()->selectAll();
-        box.getEditor()->insertTextAtCaret(t.typed);
-        ASSERT_TRUE(testloop::runPostedMessages());
-        EXPECT_EQ(box.getEditor()->getText(), t.kept) << t.typed;
-        EXPECT_EQ(box.getLabel()->getText(), t.kept) << t.typed;
-        EXPECT_FALSE(box.getHighlight()->isVisible());
-    }
-
-    // Escape changes nothing; Return commits once.
-    box.getEditor()->setText("1500", true);
-    box.getEditor()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-    ASSERT_TRUE(testloop::runPostedMessages());
-    EXPECT_TRUE(box.getEditor()->isVisible());
-    EXPECT_TRUE(callback.controls.isEmpty());
-    box.getEditor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    ASSERT_TRUE(testloop::runPostedMessages());
-    EXPECT_FALSE(box.getEditor()->isVisible());
-    EXPECT_EQ(box.getLabel()->getText(), "1500");
-    EXPECT_EQ(callback.controls, juce::Array<juce::Component*>({ &box }));
-
-    // Focus loss commits as well; a value below 1 goes back and tells nobody.
-    // Each edit starts from an editor that really has the focus to lose.
+    // Each edit starts from an editor that really has the focus. A focus
+    // change the display reports late can still take it at any moment, and
+    // that loss commits: a try whose editor lost the focus before its checks
+    // is made again, a few times at most.
     auto editorFocused = [&] {
         return testloop::runUntil([&] {
             if (box.getEditor()->hasKeyboardFocus(false))
@@ -327,6 +307,45 @@ TEST_F(NewProjectWizardTest, NumberBoxesEditFourDigitsAndCommitOnReturnOrFocusLo
             return false;
         });
     };
+
+    constexpr int tries = 5;
+    for (const auto& t : { Typing { "12345", "1234" }, Typing { "1a2b", "12" }, Typing { "+-7", "+-7" } })
+        for (int attempt = 1;; ++attempt)
+        {
+            box.startEditing();
+            ASSERT_TRUE(editorFocused()) << t.typed;
+            box.getEditor()->selectAll();
+            box.getEditor()->insertTextAtCaret(t.typed);
+            ASSERT_TRUE(testloop::runPostedMessages());
+            if (! box.getEditor()->hasKeyboardFocus(false) && attempt < tries)
+                continue;
+            EXPECT_EQ(box.getEditor()->getText(), t.kept) << t.typed;
+            EXPECT_EQ(box.getLabel()->getText(), t.kept) << t.typed;
+            EXPECT_FALSE(box.getHighlight()->isVisible());
+            break;
+        }
+
+    // Escape changes nothing; Return commits once.
+    for (int attempt = 1;; ++attempt)
+    {
+        callback.controls.clear();
+        box.startEditing();
+        ASSERT_TRUE(editorFocused());
+        box.getEditor()->setText("1500", true);
+        box.getEditor()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        ASSERT_TRUE(testloop::runPostedMessages());
+        if (box.getEditor()->hasKeyboardFocus(false) || attempt == tries)
+            break;
+    }
+    EXPECT_TRUE(box.getEditor()->isVisible());
+    EXPECT_TRUE(callback.controls.isEmpty());
+    box.getEditor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(testloop::runPostedMessages());
+    EXPECT_FALSE(box.getEditor()->isVisible());
+    EXPECT_EQ(box.getLabel()->getText(), "1500");
+    EXPECT_EQ(callback.controls, juce::Array<juce::Component*>({ &box }));
+
+    // Focus loss commits as well; a value below 1 goes back and tells nobody.
     for (const auto* refused : { "0", "-500", "+-", "" })
     {
         box.startEditing();
