@@ -8,12 +8,14 @@
 // printed as a multiple of twelve remaps. Header only: every benchmark .cpp is
 // its own program.
 
+#include "bench/support/PeerTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 
@@ -27,16 +29,11 @@ namespace bench
         double copySeconds = 0.0;
     };
 
-    template <typename Work>
-    double bestOfThreeSeconds(Work work)
+    inline double bestOfThreeSeconds(const std::function<void()>& work)
     {
         double best = 1.0e30;
         for (int run = 0; run < 3; ++run)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            work();
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
+            best = std::min(best, secondsOf(work));
         return best;
     }
 
