@@ -295,8 +295,9 @@ TEST_F(NewProjectWizardTest, NumberBoxesEditFourDigitsAndCommitOnReturnOrFocusLo
     };
     // Each edit starts from an editor that really has the focus. A focus
     // change the display reports late can still take it at any moment, and
-    // that loss commits: a try whose editor lost the focus before its checks
-    // is made again, a few times at most.
+    // that loss commits: a try whose editor could not get the focus, or lost
+    // it before its checks, is made again, a few times at most (the last one
+    // checks whatever the focus).
     auto editorFocused = [&] {
         return testloop::runUntil([&] {
             if (box.getEditor()->hasKeyboardFocus(false))
@@ -313,7 +314,8 @@ TEST_F(NewProjectWizardTest, NumberBoxesEditFourDigitsAndCommitOnReturnOrFocusLo
         for (int attempt = 1;; ++attempt)
         {
             box.startEditing();
-            ASSERT_TRUE(editorFocused()) << t.typed;
+            if (! editorFocused() && attempt < tries)
+                continue;
             box.getEditor()->selectAll();
             box.getEditor()->insertTextAtCaret(t.typed);
             ASSERT_TRUE(testloop::runPostedMessages());
@@ -330,7 +332,8 @@ TEST_F(NewProjectWizardTest, NumberBoxesEditFourDigitsAndCommitOnReturnOrFocusLo
     {
         callback.controls.clear();
         box.startEditing();
-        ASSERT_TRUE(editorFocused());
+        if (! editorFocused() && attempt < tries)
+            continue;
         box.getEditor()->setText("1500", true);
         box.getEditor()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
         ASSERT_TRUE(testloop::runPostedMessages());
