@@ -125,7 +125,7 @@ endfunction()
 # they include the X headers, whose macros (None, KeyPress, Bool, ...) would
 # break the files after them.
 option(SX_UNITY_BUILD "Compile each library's sources in batches" OFF)
-set(SX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
+set(SX_UNITY_BATCH_SIZE 16 CACHE STRING "Sources in one unity batch")
 set(SX_UNITY_ALONE app/GenericAppDocumentFlush.cpp tests/platform/MissingDisplayTest.cpp)
 
 # sx_write_unity_batch(<target> <index> <sources> <variable>): one batch file
