@@ -103,6 +103,15 @@ namespace cimgFiltersDetail
 
     bool shrinkByMovingAverage(SxImageRgbaBytes& image, int width, int height)
     {
+        if (width * 2 == image.width && height * 2 == image.height)
+        {
+            SxImageRgbaBytes replacement(width, height);
+            if (! replacement.isValid())
+                return false;
+            halveByMovingAverage(replacement, image);
+            replacePixels(image, replacement);
+            return true;
+        }
         std::unique_ptr<SxImageRgbaBytes> narrowed;
         if (width != image.width)
         {

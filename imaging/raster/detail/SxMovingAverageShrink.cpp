@@ -2,6 +2,7 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/raster/SxParallelBands.h"
+#include "imaging/raster/detail/SxHalvingRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -113,5 +114,13 @@ void shrinkHeightByMovingAverage(SxImageRgbaBytes& destination, const SxImageRgb
             for (size_t i = 0; i < rowValues; ++i)
                 out[i] = averaged(sums[i], side);
         }
+    });
+}
+
+void halveByMovingAverage(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source)
+{
+    forEachBand(destination.height, (double) destination.width * 4.0, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            sxHalveRow(destination.getRow(y), source.getRow(2 * y), source.getRow(2 * y + 1), destination.width);
     });
 }

@@ -15,3 +15,7 @@ bool canShrinkByMovingAverage(int from, int to) noexcept;
 // destination: (to width) x source.height, or source.width x (to height).
 void shrinkWidthByMovingAverage(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source);
 void shrinkHeightByMovingAverage(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source);
+
+// Both passes at once where both sides of the destination are exactly half
+// the source's: the same bytes as the two in turn.
+void halveByMovingAverage(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source);

@@ -53,11 +53,13 @@ namespace moving_average_shrink_test
 TEST(MovingAverageShrink, LanczosShrinkGivesCImgsBytes)
 {
     struct Case { int width, height, toWidth, toHeight; };
-    // Odd sides and ratios, a side kept, sides down to 1 pixel and 1 x 1
-    // sources; the values are noise, so every edge pixel is its own.
+    // Odd sides and ratios, a side kept, sides down to 1 pixel, 1 x 1
+    // sources, and halvings whose rows end with fewer pixels than a vector;
+    // the values are noise, so every edge pixel is its own.
     for (const Case c : { Case { 1, 1, 1, 1 }, Case { 7, 5, 3, 2 }, Case { 13, 1, 5, 1 }, Case { 1, 9, 1, 4 },
                           Case { 9, 11, 9, 4 }, Case { 11, 9, 4, 9 }, Case { 17, 13, 1, 1 }, Case { 301, 203, 100, 67 },
-                          Case { 256, 255, 255, 254 }, Case { 64, 48, 32, 24 }, Case { 97, 3, 96, 2 } })
+                          Case { 256, 255, 255, 254 }, Case { 64, 48, 32, 24 }, Case { 97, 3, 96, 2 },
+                          Case { 2, 2, 1, 1 }, Case { 38, 6, 19, 3 }, Case { 130, 2, 65, 1 } })
     {
         const SxImageRgbaBytes source = noisyImage(c.width, c.height, (uint32_t) (c.width * 131 + c.height));
         SxImageRgbaBytes resized(source);
