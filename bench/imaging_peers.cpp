@@ -530,6 +530,13 @@ namespace imaging_peers
         lanczos.prepare = [] { shrinking = std::make_unique<SxImageRgbaBytes>(photo()); };
         lanczos.repeats = 1;
         rows.push_back(lanczos);
+        // A shrinking side takes CImg's moving average, the arithmetic of
+        // INTER_AREA (which rounds where ours truncates).
+        Row area = lanczos;
+        area.peerName = "cv::resize INTER_AREA";
+        area.peer = [] { cv::resize(matOf(photo()), peerOut, cv::Size(photoWidth / 2, photoHeight / 2), 0, 0, cv::INTER_AREA); };
+        area.repeats = 3;
+        rows.push_back(area);
         static SmoothWarp warp;
         for (const int threads : { 1, allThreads() })
             rows.push_back({ "applyWarpField", "cv::remap bilinear", threads, [] { applyWarpField(rgbaOut, photo(), warp.field, 1.0f); },

@@ -3,13 +3,17 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelLimit.h"
+#include "imaging/raster/detail/SxMovingAverageShrink.h"
+#include "imaging/raster/detail/SxSeededFlood.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 using cimg_library::CImg;
 using cimg_library::CImgList;
@@ -89,6 +93,47 @@ namespace cimgFiltersDetail
         std::swap(image.ownsPixels, replacement.ownsPixels);
     }
 
+    // Lanczos shrinks a side by its moving average: with both sides shrinking
+    // (or kept) the passes run on the interleaved pixels, width first, the
+    // way CImg does them.
+    bool shrinksByMovingAverage(const SxImageRgbaBytes& image, int64_t width, int64_t height) noexcept
+    {
+        return canShrinkByMovingAverage(image.width, (int) width) && canShrinkByMovingAverage(image.height, (int) height);
+    }
+
+    bool shrinkByMovingAverage(SxImageRgbaBytes& image, int width, int height)
+    {
+        if (width * 2 == image.width && height * 2 == image.height)
+        {
+            SxImageRgbaBytes replacement(width, height);
+            if (! replacement.isValid())
+                return false;
+            halveByMovingAverage(replacement, image);
+            replacePixels(image, replacement);
+            return true;
+        }
+        std::unique_ptr<SxImageRgbaBytes> narrowed;
+        if (width != image.width)
+        {
+            narrowed = std::make_unique<SxImageRgbaBytes>(width, image.height);
+            if (! narrowed->isValid())
+                return false;
+            shrinkWidthByMovingAverage(*narrowed, image);
+        }
+        const SxImageRgbaBytes& rows = narrowed != nullptr ? *narrowed : image;
+        if (height == image.height)
+        {
+            replacePixels(image, *narrowed);
+            return true;
+        }
+        SxImageRgbaBytes replacement(width, height);
+        if (! replacement.isValid())
+            return false;
+        shrinkHeightByMovingAverage(replacement, rows);
+        replacePixels(image, replacement);
+        return true;
+    }
+
     // The grey (R + G + B) / 3 of the image, or the mask, / 255.
     CImg<float> greyPlane(const SxImageRgbaBytes& image)
     {
@@ -138,6 +183,54 @@ namespace cimgFiltersDetail
         cimg_forXYC(values, x, y, c) values(x, y, 0, c) *= (T) seeds(x, y);
     }
 
+    void floodChannels(CImg<float>& values, const CImg<float>& priority)
+    {
+        values.watershed(priority, false);
+    }
+
+    // CImg floods each channel on its own. A channel whose every seed pixel
+    // is non-zero has the same seeds as the others, so floods them alike:
+    // one flood of the seed numbers serves all such channels.
+    void floodChannels(CImg<unsigned char>& values, const CImg<float>& priority)
+    {
+        const int width = values.width(), height = values.height();
+        const size_t count = (size_t) width * (size_t) height;
+        const std::vector<float> order(priority.data(), priority.data() + count);
+        std::vector<uint32_t> numbers(count, 0u);
+        std::vector<size_t> seedAt;
+        for (size_t p = 0; p < count; ++p)
+        {
+            bool seeded = false;
+            for (int c = 0; c < values.spectrum(); ++c)
+                seeded = seeded || values.data(0, 0, 0, c)[p] != 0;
+            if (seeded)
+            {
+                seedAt.push_back(p);
+                numbers[p] = (uint32_t) seedAt.size();
+            }
+        }
+        bool floodedNumbers = false;
+        for (int c = 0; c < values.spectrum(); ++c)
+        {
+            unsigned char* plane = values.data(0, 0, 0, c);
+            const bool sharesTheSeeds = std::all_of(seedAt.begin(), seedAt.end(), [&](size_t p) { return plane[p] != 0; });
+            if (sharesTheSeeds)
+            {
+                if (! floodedNumbers)
+                    floodFromNonZeroSeeds(numbers, order, width, height);
+                floodedNumbers = true;
+                // A seed keeps its own number, so its value is still there
+                // when the pixels it reached read it.
+                for (size_t p = 0; p < count; ++p)
+                    plane[p] = numbers[p] != 0 ? plane[seedAt[numbers[p] - 1]] : 0;
+                continue;
+            }
+            std::vector<uint32_t> own(plane, plane + count);
+            floodFromNonZeroSeeds(own, order, width, height);
+            std::copy(own.begin(), own.end(), plane);
+        }
+    }
+
     // Floods the seeded values in order of rising gradient.
     template <typename T>
     void floodFromSeeds(CImg<T>& values, const CImg<float>& grey, float threshold, float sigma)
@@ -150,7 +243,7 @@ namespace cimgFiltersDetail
             dericheBlur(values, sigma);
         keepSeedsOnly(values, seeds);
         gradient *= -1.0f;
-        values.watershed(gradient, false);
+        floodChannels(values, gradient);
     }
 
     bool canSegment(int width, int height, float threshold, float sigma) noexcept
@@ -211,6 +304,8 @@ bool resizeLanczos(SxImageRgbaBytes& image, float newWidth, float newHeight)
 
     try
     {
+        if (shrinksByMovingAverage(image, width, height))
+            return shrinkByMovingAverage(image, (int) width, (int) height);
         CImg<unsigned char> planes(image.width, image.height, 1, 4);
         for (int y = 0; y < image.height; ++y)
         {

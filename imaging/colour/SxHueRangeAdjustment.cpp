@@ -6,6 +6,7 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/colour/SxPixelColour.h"
+#include "imaging/colour/detail/SxHlsTables.h"
 
 #include <opencv2/core/utility.hpp>
 
@@ -108,23 +109,18 @@ namespace
             writeHueAsRgb(pixel, hlsLevelsOf(hls.lightness, hls.saturation), hls.hue);
     }
 
-    // The levels of every lightness and saturation of the tables (both 0..255),
-    // worked out once per image.
-    std::vector<HlsLevels> hlsLevelsTable()
+    bool tablesHold(const HueRangeHls& hls) noexcept
     {
-        std::vector<HlsLevels> table(256 * 256);
-        for (int l = 0; l < 256; ++l)
-            for (int s = 0; s < 256; ++s)
-                table[(size_t) (l * 256 + s)] = hlsLevelsOf(l, s);
-        return table;
+        return hls.hue >= 0 && hls.hue < 256 && hls.lightness >= 0 && hls.lightness < 256 && hls.saturation > 0
+               && hls.saturation < 256;
     }
 
-    void writeHlsAsRgb(uint8_t* pixel, const HueRangeHls& hls, const std::vector<HlsLevels>& levels) noexcept
+    void writeHlsAsRgbByTables(uint8_t* pixel, const HueRangeHls& hls) noexcept
     {
         if (writeGreyIfUnsaturated(pixel, hls))
             return;
-        if (hls.lightness >= 0 && hls.lightness < 256 && hls.saturation > 0 && hls.saturation < 256)
-            writeHueAsRgb(pixel, levels[(size_t) (hls.lightness * 256 + hls.saturation)], hls.hue);
+        if (tablesHold(hls))
+            hlsToRgbByTables(pixel + 1, hls.hue, hls.lightness, hls.saturation);
         else
             writeHueAsRgb(pixel, hlsLevelsOf(hls.lightness, hls.saturation), hls.hue);
     }
@@ -221,7 +217,6 @@ void SxHueRangeAdjustment::apply(const SxImageRgbaBytes& source, SxImageRgbaByte
     const float halfWidth = featherHalfWidth(feather);
     for (int h = 0; h < 256; ++h)
         routes[h] = routeHue(h, halfWidth);
-    const auto levels = hlsLevelsTable();
 
     const int w = std::min(source.width, destination.width);
     const int height = std::min(source.height, destination.height);
@@ -230,13 +225,12 @@ void SxHueRangeAdjustment::apply(const SxImageRgbaBytes& source, SxImageRgbaByte
         {
             const uint8_t* in = source.getRow(y);
             uint8_t* out = destination.getRow(y);
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < w; ++x, in += 4, out += 4)
             {
-                uint8_t pixel[4] = { in[x * 4], in[x * 4 + 1], in[x * 4 + 2], in[x * 4 + 3] };
-                int h = pixel[1], s = pixel[2], l = pixel[3];
-                rgbToHlsRounded(h, s, l);
-                writeHlsAsRgb(pixel, adjustHls(*this, routes[h], h, l, s), levels);
-                std::copy(pixel, pixel + 4, out + x * 4);
+                int h = 0, l = 0, s = 0;
+                rgbToHlsByTables(in[1], in[2], in[3], h, l, s);
+                out[0] = in[0];
+                writeHlsAsRgbByTables(out, adjustHls(*this, routes[h], h, l, s));
             }
         }
     });

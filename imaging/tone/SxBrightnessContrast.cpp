@@ -93,17 +93,22 @@ struct SingleValueCurveCache
     // Brightness then contrast, composed into one look-up.
     std::array<uint8_t, 256> table {};
 
+    // The check stays inline in the per-pixel forms, so that a pixel costs
+    // one call; building the tables is rare and kept out of the way.
     const std::array<uint8_t, 256>& forSettings(float newBrightness, float newContrast)
     {
         if (newBrightness != brightness || newContrast != contrast)
-        {
-            const auto curve = SxBrightnessContrastCurve::forSingleValues(newBrightness, newContrast);
-            for (int i = 0; i < 256; ++i)
-                table[(size_t) i] = curve.apply((uint8_t) i);
-            brightness = newBrightness;
-            contrast = newContrast;
-        }
+            rebuild(newBrightness, newContrast);
         return table;
+    }
+
+    [[gnu::noinline, gnu::cold]] void rebuild(float newBrightness, float newContrast)
+    {
+        const auto curve = SxBrightnessContrastCurve::forSingleValues(newBrightness, newContrast);
+        for (int i = 0; i < 256; ++i)
+            table[(size_t) i] = curve.apply((uint8_t) i);
+        brightness = newBrightness;
+        contrast = newContrast;
     }
 };
 } // namespace
