@@ -163,6 +163,7 @@ namespace tessarynCpuKernels
         cv::Mat smoothed; // within smoothedMemory
         cv::Mat pass;     // the motion span's rows, within passMemory
         cv::Mat carried;  // the rows a whole-image mask's band carries to the next
+        cv::Mat heldMemory; // drawn rows that wait to be written in place
         cv::Mat scratchThenLab;
         cv::Mat grown;
         cv::Mat blurred;
@@ -236,12 +237,10 @@ namespace tessarynCpuKernels
         return kept;
     }
 
-    // Every pass of every angle drawn into destination rows band.top ..
-    // band.bottom - 1: the first angle's pass is written, each later one
-    // lightened in.
-    void drawStrokeBand(cv::Mat& destination, const cv::Mat& source, const cv::Mat& field,
-                        const StrokeStages& stages, const float* angles, int angleCount, Band band,
-                        BandRasters& rasters)
+    // The band's window of source rows smoothed along the field into
+    // rasters.smoothed; sets the band's read rows.
+    void smoothBand(const cv::Mat& source, const cv::Mat& field, const StrokeStages& stages, Band& band,
+                    BandRasters& rasters)
     {
         const int height = source.rows;
         band.readTop = std::max(band.top - stages.margin, 0);
@@ -250,10 +249,18 @@ namespace tessarynCpuKernels
         const SxFieldMapping mapping { &field, source.cols, height, band.readTop };
         rasters.smoothed = rasterWithin(rasters.smoothedMemory, read.size(), CV_8UC4);
         smoothAlongField(read, rasters.smoothed, mapping, stages.smoothingSteps, stages.stepLength);
+    }
 
+    // Every pass of every angle of a smoothed band drawn into target rows
+    // firstRow onwards, one for each of the band's rows: the first angle's
+    // pass is written, each later one lightened in.
+    void drawBandPasses(cv::Mat& target, int firstRow, const StrokeStages& stages, const float* angles,
+                        int angleCount, const Band& band, BandRasters& rasters)
+    {
         const int count = band.bottom - band.top;
-        const StageSpans spans = stageSpansOf(stages, band.top - band.readTop, count, read.rows);
-        const RowSpan whole { 0, read.rows };
+        const int windowRows = band.readBottom - band.readTop;
+        const StageSpans spans = stageSpansOf(stages, band.top - band.readTop, count, windowRows);
+        const RowSpan whole { 0, windowRows };
         for (int i = 0; i < angleCount; ++i)
         {
             const cv::Mat motion = spans.motion.of(rasters.smoothed, whole);
@@ -262,9 +269,9 @@ namespace tessarynCpuKernels
             drawPassAfterSmoothing(stages, angles[i], spans, rasters);
             const cv::Mat written = spans.written.of(rasters.pass, spans.motion);
             if (i == 0)
-                written.copyTo(destination.rowRange(band.top, band.bottom));
+                written.copyTo(target.rowRange(firstRow, firstRow + count));
             else
-                lightenRows(destination, band.top, written, 0, count, 1.0f);
+                lightenRows(target, firstRow, written, 0, count, 1.0f);
         }
     }
 
@@ -277,9 +284,63 @@ namespace tessarynCpuKernels
         const int rows = bandRowsFor(height, stages.margin);
         std::unique_ptr<BandRasters> rasters = kept.borrow(source.cols, height);
         for (int top = 0; top < height; top += rows)
-            drawStrokeBand(destination, source, field, stages, angles, angleCount,
-                           Band { top, std::min(top + rows, height), 0, 0 }, *rasters);
+        {
+            Band band { top, std::min(top + rows, height), 0, 0 };
+            smoothBand(source, field, stages, band, *rasters);
+            drawBandPasses(destination, band.top, stages, angles, angleCount, band, *rasters);
+        }
         kept.handBack(std::move(rasters), source.cols, height);
+    }
+
+    // Drawn rows of image top .. top + count - 1 that wait within held,
+    // from its first row, until no band left to smooth reads those rows.
+    struct HeldRows
+    {
+        int top = 0;
+        int count = 0;
+    };
+
+    // Writes the held rows above row below into image and moves the rest to
+    // the front of held.
+    void writeHeldRowsAbove(cv::Mat& image, cv::Mat& held, HeldRows& pending, int below)
+    {
+        const int written = std::min(std::max(below - pending.top, 0), pending.count);
+        if (written == 0)
+            return;
+        held.rowRange(0, written).copyTo(image.rowRange(pending.top, pending.top + written));
+        for (int row = written; row < pending.count; ++row)
+            held.row(row).copyTo(held.row(row - written));
+        pending.top += written;
+        pending.count -= written;
+    }
+
+    // As drawStrokeBands with image as both source and destination: a
+    // band's rows are held back until the bands below have smoothed the rows
+    // they read, so only a band's rows (or a margin's, when the margin is
+    // the taller) are held beside the image.
+    void drawStrokeBandsInPlace(cv::Mat& image, const cv::Mat& field, const StrokeStages& stages,
+                                const float* angles, int angleCount)
+    {
+        const int height = image.rows;
+        auto& kept = keptBandRasters();
+        const int rows = bandRowsFor(height, stages.margin);
+        std::unique_ptr<BandRasters> rasters = kept.borrow(image.cols, height);
+        cv::Mat held = rasterWithin(rasters->heldMemory,
+                                    { image.cols, std::min(height, std::max(rows, stages.margin)) }, CV_8UC4);
+        HeldRows pending;
+        for (int top = 0; top < height; top += rows)
+        {
+            Band band { top, std::min(top + rows, height), 0, 0 };
+            smoothBand(image, field, stages, band, *rasters);
+            const int nextReadTop = band.bottom < height ? std::max(band.bottom - stages.margin, 0) : height;
+            writeHeldRowsAbove(image, held, pending, nextReadTop);
+            if (pending.count == 0)
+                pending.top = band.top;
+            drawBandPasses(held, pending.count, stages, angles, angleCount, band, *rasters);
+            pending.count += band.bottom - band.top;
+        }
+        writeHeldRowsAbove(image, held, pending, height);
+        kept.handBack(std::move(rasters), image.cols, height);
     }
 
     bool renderStrokes(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
@@ -311,6 +372,25 @@ namespace tessarynCpuKernels
             }
             else
                 drawStrokeBands(target, sourceMat, field, stages, angles, angleCount);
+            return true;
+        });
+    }
+
+    bool renderStrokesInPlace(SxImageRgbaBytes& image, const SxImageRgbaBytes& orientationField,
+                              const float* angles, int angleCount, const SxStrokePassSettings& settings)
+    {
+        const juce::String refusal = strokePassesInPlaceRefusal(image, orientationField, angles, angleCount, settings);
+        if (refusal.isNotEmpty())
+            return sxRefuse(refusal);
+        if (isEmpty(image))
+            return true;
+        if (lacksPixels(image, "stroke pass"))
+            return false;
+
+        const StrokeStages stages = strokeStagesOf(settings);
+        return runGuarded("stroke pass", [&] {
+            cv::Mat target = wrap(image);
+            drawStrokeBandsInPlace(target, wrap(orientationField), stages, angles, angleCount);
             return true;
         });
     }
@@ -435,12 +515,18 @@ int keptTessarynCpuWorkingRasterSets()
 
 bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize)
 {
+    return computeOrientationFieldCpu(image, image, preBlurRadius, tensorBlur, fullSize);
+}
+
+bool computeOrientationFieldCpu(SxImageRgbaBytes& field, const SxImageRgbaBytes& source, float preBlurRadius,
+                                float tensorBlur, bool fullSize)
+{
     using namespace tessarynCpuKernels;
-    const juce::String refusal = structureTensorAnglesRefusal(image, preBlurRadius, tensorBlur, fullSize);
+    const juce::String refusal = structureTensorAnglesRefusal(source, preBlurRadius, tensorBlur, fullSize);
     if (refusal.isNotEmpty())
         return sxRefuse(refusal);
     SxStructureTensorPlan plan;
-    planStructureTensorAngles(image.width, image.height, preBlurRadius, tensorBlur, fullSize, plan);
+    planStructureTensorAngles(source.width, source.height, preBlurRadius, tensorBlur, fullSize, plan);
 
     return runGuarded("structure tensor angles", [&] {
         cv::Mat colour;
@@ -449,12 +535,12 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
             SxImageRgbaBytes working(plan.workingWidth, plan.workingHeight);
             if (! working.isValid())
                 throw std::bad_alloc();
-            working.drawScaled(image, SxRect::forImage(image.width, image.height),
+            working.drawScaled(source, SxRect::forImage(source.width, source.height),
                                SxRect::forImage(plan.workingWidth, plan.workingHeight), SxRgbaResample::bilinear);
             colour = wrap(working).clone();
         }
         else
-            colour = wrap(image).clone();
+            colour = wrap(source).clone();
 
         cv::Mat tensors, scratch, channel;
         if (plan.preBlur)
@@ -463,9 +549,11 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
         blurTensorImage(tensors, plan.tensorSpread, plan.tensorRuns, scratch);
         computeOrientationImage(tensors, colour);
 
-        if (plan.resizes && ! image.resize(plan.workingWidth, plan.workingHeight, SxRgbaResample::blank))
+        // Source is read no more: field may be source.
+        const bool sized = field.isValid() && field.width == colour.cols && field.height == colour.rows;
+        if (! sized && ! field.resize(colour.cols, colour.rows, SxRgbaResample::blank))
             throw std::bad_alloc();
-        colour.copyTo(wrap(image));
+        colour.copyTo(wrap(field));
         return true;
     });
 }
@@ -503,6 +591,12 @@ bool renderStrokePassesCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes
 {
     return tessarynCpuKernels::renderStrokes(destination, source, orientationField, motionAngles, angleCount,
                                              settings, false);
+}
+
+bool renderStrokePassesInPlaceCpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& orientationField,
+                                  const float* motionAngles, int angleCount, const SxStrokePassSettings& settings)
+{
+    return tessarynCpuKernels::renderStrokesInPlace(image, orientationField, motionAngles, angleCount, settings);
 }
 
 bool blendLightenCpu(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)

@@ -34,6 +34,12 @@ bool TessarynCpuOperations::computeStructureTensorAngles(SxImageRgbaBytes& image
     return computeStructureTensorAnglesCpu(image, preBlurRadius, tensorBlur, fullSize);
 }
 
+bool TessarynCpuOperations::computeOrientationField(SxImageRgbaBytes& field, const SxImageRgbaBytes& source,
+                                                    float preBlurRadius, float tensorBlur, bool fullSize)
+{
+    return computeOrientationFieldCpu(field, source, preBlurRadius, tensorBlur, fullSize);
+}
+
 bool TessarynCpuOperations::applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL,
                                                     float amountA, float amountB)
 {
@@ -57,6 +63,13 @@ bool TessarynCpuOperations::renderStrokePasses(SxImageRgbaBytes& result, const S
                                                int angleCount, const SxStrokePassSettings& settings)
 {
     return renderStrokePassesCpu(result, source, orientationField, angles, angleCount, settings);
+}
+
+bool TessarynCpuOperations::renderStrokePassesInPlace(SxImageRgbaBytes& image,
+                                                      const SxImageRgbaBytes& orientationField, const float* angles,
+                                                      int angleCount, const SxStrokePassSettings& settings)
+{
+    return renderStrokePassesInPlaceCpu(image, orientationField, angles, angleCount, settings);
 }
 
 bool TessarynCpuOperations::applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast,
