@@ -88,4 +88,9 @@ void TessarynCpuOperations::invertColours(SxImageRgbaBytes& image)
     image.invertColours();
 }
 
+void TessarynCpuOperations::releaseWorkingRasters()
+{
+    releaseTessarynCpuWorkingRasters();
+}
+
 void TessarynCpuOperations::finishSequence() {}

@@ -37,6 +37,8 @@ public:
                                     const float* lumaWeights) override;
     bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) override;
     void invertColours(SxImageRgbaBytes& image) override;
+    // The kernels' kept band rasters.
+    void releaseWorkingRasters() override;
     // Nothing to release: no GL context is ever bound.
     void finishSequence() override;
 

@@ -257,6 +257,11 @@ void TessarynEffect::render(LayerRenderContext& context)
 
     logStopwatch1({});
 
+    // The next render is a preview of another size, or none: what the road
+    // keeps for re-renders would stay beside the result while it is saved.
+    if (context.finalRender)
+        renderOperations->releaseWorkingRasters();
+
     // Whatever the operations left behind, no context is bound here any more.
     renderOperations->finishSequence();
 }

@@ -60,6 +60,10 @@ public:
     virtual bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) = 0;
     // R, G and B become 255 minus their value.
     virtual void invertColours(SxImageRgbaBytes& image) = 0;
+    // Called after a final render: frees the working memory a road keeps for
+    // the re-renders of one size (a preview's), which the next render of
+    // another size would free anyway; this one keeps none.
+    virtual void releaseWorkingRasters() {}
     // Called once at the end of every render, whatever happened: leaves no
     // GL context bound to the calling thread.
     virtual void finishSequence() = 0;

@@ -196,6 +196,21 @@ TEST_F(TessarynRenderFixture, APreviewRedrawsItsKeptBrushSource)
     EXPECT_EQ(effect.brushSourceImage->width, 130);
 }
 
+// The CPU road's band rasters stay for the next preview of the size, and go
+// after a final render, which would otherwise hold them through the save.
+TEST_F(TessarynRenderFixture, AFinalRenderLeavesNoBandRastersKept)
+{
+    auto source = makeScene(150, 200, 4);
+    effect.renderOperations = &TessarynCpuOperations::instance();
+    for (bool final : { false, true, false })
+    {
+        effect.markDirty();
+        auto context = renderContextFor(*source, final);
+        ASSERT_NE(effect.renderIfNeeded(context), nullptr) << "final " << final;
+        EXPECT_EQ(keptTessarynCpuWorkingRasterSets(), final ? 0 : 1) << "final " << final;
+    }
+}
+
 // The effect's kept images and the brush mask have a guard of their own: a
 // mask edit is dropped while a render holds it, not while GL work runs.
 TEST_F(TessarynRenderFixture, TheMaskLockIsTheEffectsOwn)
