@@ -174,9 +174,12 @@ namespace tessarynCpuKernels
     void unsharpWithSharedBlur(cv::Mat image, float radius, const float amounts[3], bool firstColourOnly,
                                BandRasters& rasters, SxUnsharpScratch& scratch)
     {
-        if (rasters.blurred.rows < image.rows || rasters.blurred.cols != image.cols)
-            rasters.blurred.create(image.rows, image.cols, CV_8UC4);
-        scratch.blurred = rasters.blurred.rowRange(0, image.rows);
+        // The blur's colour bytes (those it blurs only), and its stages
+        // within the motion blur's grown raster, which waits for the next
+        // angle.
+        const int blurredType = CV_8UC(firstColourOnly ? 1 : 3);
+        scratch.blurred = rasterWithin(rasters.blurred, image.size(), blurredType);
+        scratch.stage = rasterWithin(rasters.grown, image.size(), blurredType);
         unsharpMaskInPlace(image, radius, amounts, firstColourOnly, scratch);
     }
 
@@ -224,8 +227,11 @@ namespace tessarynCpuKernels
         // Each stage reads only the margin rows the stages after it need
         // (stageSpansOf), so bands this short cost little more work than
         // long ones and keep the working rasters near one RGBA copy of a
-        // 12-megapixel photo.
-        const int rows = std::max(320, 4 * margin);
+        // 12-megapixel photo. A large margin (the widest pre-sharpening)
+        // takes taller bands only up to a window of windowRowsCap rows, so
+        // that the rasters stay near that size whatever the radii.
+        constexpr int windowRowsCap = 1100;
+        const int rows = std::max(320, std::min(4 * margin, windowRowsCap - 2 * margin));
         return height <= rows + rows / 2 ? height : rows;
     }
 
@@ -398,24 +404,16 @@ namespace tessarynCpuKernels
     // The working rasters of a whole-image unsharp mask of one window of
     // rows, within the memory of a set of band rasters: the masks before and
     // after the stroke passes reuse the passes' kept memory instead of
-    // holding working rasters of their own beside it.
-    struct UnsharpWorking
+    // holding working rasters of their own beside it. unsharpMaskInPlace
+    // takes the blurred colour bytes within blurred and blurs them through
+    // stage (made only when it does not have their size and type).
+    SxUnsharpScratch unsharpScratchWithin(BandRasters& rasters, cv::Size size, bool firstColourOnly)
     {
-        cv::Mat working;
         SxUnsharpScratch scratch;
-    };
-
-    UnsharpWorking unsharpWorkingWithin(BandRasters& rasters, cv::Size size, bool firstColourOnly)
-    {
-        UnsharpWorking within;
-        within.working = rasterWithin(rasters.passMemory, size, CV_8UC4);
-        // unsharpMaskInPlace takes the blurred colour bytes within
-        // scratch.blurred and blurs them through scratch.stage (made only
-        // when it does not have their size and type).
-        rasterWithin(rasters.blurred, size, CV_8UC4);
-        within.scratch.blurred = rasters.blurred;
-        within.scratch.stage = rasterWithin(rasters.scratchThenLab, size, CV_8UC(firstColourOnly ? 1 : 3));
-        return within;
+        const int blurredType = CV_8UC(firstColourOnly ? 1 : 3);
+        scratch.blurred = rasterWithin(rasters.blurred, size, blurredType);
+        scratch.stage = rasterWithin(rasters.scratchThenLab, size, blurredType);
+        return scratch;
     }
 
     bool sharpensFirstColourOnly(const float amounts[3], bool inLab)
@@ -423,24 +421,22 @@ namespace tessarynCpuKernels
         return inLab && amounts[1] == 0.0f && amounts[2] == 0.0f;
     }
 
-    // The whole-image unsharp mask of one window of rows: in Lab (inLab) or
-    // on the colour bytes. Writes rows writeFrom .. writeFrom + target.rows of
-    // the result into target.
-    void unsharpWindow(const cv::Mat& window, int writeFrom, cv::Mat target, float radius, const float amounts[3],
+    // The whole-image unsharp mask of one window of rows, in place: in Lab
+    // (inLab) or on the colour bytes. Writes rows writeFrom .. writeFrom +
+    // target.rows of the result into target, which may be those rows of
+    // window. The working rasters are had before window changes.
+    void unsharpWindow(cv::Mat window, int writeFrom, cv::Mat target, float radius, const float amounts[3],
                        bool inLab, BandRasters& rasters)
     {
         const bool firstOnly = sharpensFirstColourOnly(amounts, inLab);
-        UnsharpWorking within = unsharpWorkingWithin(rasters, window.size(), firstOnly);
-        cv::Mat& working = within.working;
+        SxUnsharpScratch scratch = unsharpScratchWithin(rasters, window.size(), firstOnly);
         if (inLab)
-            convertRgbToStrokeLab(window, working);
-        else
-            window.copyTo(working);
-        unsharpMaskInPlace(working, radius, amounts, firstOnly, within.scratch);
-        const cv::Mat written = working.rowRange(writeFrom, writeFrom + target.rows);
+            convertRgbToStrokeLab(window, window);
+        unsharpMaskInPlace(window, radius, amounts, firstOnly, scratch);
+        const cv::Mat written = window.rowRange(writeFrom, writeFrom + target.rows);
         if (inLab)
             convertStrokeLabToRgb(written, target);
-        else
+        else if (written.data != target.data)
             written.copyTo(target);
     }
 
