@@ -163,7 +163,7 @@ namespace tessarynCpuKernels
         cv::Mat smoothed; // within smoothedMemory
         cv::Mat pass;     // the motion span's rows, within passMemory
         cv::Mat carried;  // the rows a whole-image mask's band carries to the next
-        cv::Mat heldMemory; // drawn rows that wait to be written in place
+        cv::Mat originalsMemory; // in place: rows above the next band as they were
         cv::Mat scratchThenLab;
         cv::Mat grown;
         cv::Mat blurred;
@@ -298,32 +298,49 @@ namespace tessarynCpuKernels
         kept.handBack(std::move(rasters), source.cols, height);
     }
 
-    // Drawn rows of image top .. top + count - 1 that wait within held,
-    // from its first row, until no band left to smooth reads those rows.
-    struct HeldRows
+    // Rows top .. top + count - 1 of an image drawn in place, with the bytes
+    // they had before any band was drawn, kept within originals from its
+    // first row: the rows above the next band that it reads.
+    struct KeptOriginals
     {
         int top = 0;
         int count = 0;
     };
 
-    // Writes the held rows above row below into image and moves the rest to
-    // the front of held.
-    void writeHeldRowsAbove(cv::Mat& image, cv::Mat& held, HeldRows& pending, int below)
+    // Exchanges the kept rows of image with their originals: once to give a
+    // band's smoothing the bytes the rows had, once more to put the drawn
+    // rows back.
+    void swapKeptOriginals(cv::Mat& image, cv::Mat& originals, const KeptOriginals& kept)
     {
-        const int written = std::min(std::max(below - pending.top, 0), pending.count);
-        if (written == 0)
-            return;
-        held.rowRange(0, written).copyTo(image.rowRange(pending.top, pending.top + written));
-        for (int row = written; row < pending.count; ++row)
-            held.row(row).copyTo(held.row(row - written));
-        pending.top += written;
-        pending.count -= written;
+        const size_t rowBytes = (size_t) image.cols * image.elemSize();
+        for (int row = 0; row < kept.count; ++row)
+        {
+            uint8_t* drawn = image.ptr<uint8_t>(kept.top + row);
+            std::swap_ranges(drawn, drawn + rowBytes, originals.ptr<uint8_t>(row));
+        }
     }
 
-    // As drawStrokeBands with image as both source and destination: a
-    // band's rows are held back until the bands below have smoothed the rows
-    // they read, so only a band's rows (or a margin's, when the margin is
-    // the taller) are held beside the image.
+    // Keeps the originals of rows from .. band.bottom - 1 (those the bands
+    // below read) before the band is drawn over them.
+    void keepOriginalsFrom(int from, const cv::Mat& image, const Band& band, cv::Mat& originals, KeptOriginals& kept)
+    {
+        const int dropped = std::min(std::max(from - kept.top, 0), kept.count);
+        for (int row = dropped; row < kept.count; ++row)
+            originals.row(row).copyTo(originals.row(row - dropped));
+        kept.top += dropped;
+        kept.count -= dropped;
+        const int first = std::max(band.top, from);
+        if (kept.count == 0)
+            kept.top = first;
+        if (first < band.bottom)
+            image.rowRange(first, band.bottom).copyTo(originals.rowRange(kept.count, kept.count + band.bottom - first));
+        kept.count += std::max(band.bottom - first, 0);
+    }
+
+    // As drawStrokeBands with image as both source and destination: each
+    // band is drawn straight into the image, and the original bytes of the
+    // rows a later band's smoothing reads above it (a margin of rows) are
+    // kept aside and swapped in for that smoothing.
     void drawStrokeBandsInPlace(cv::Mat& image, const cv::Mat& field, const StrokeStages& stages,
                                 const float* angles, int angleCount)
     {
@@ -331,21 +348,19 @@ namespace tessarynCpuKernels
         auto& kept = keptBandRasters();
         const int rows = bandRowsFor(height, stages.margin);
         std::unique_ptr<BandRasters> rasters = kept.borrow(image.cols, height);
-        cv::Mat held = rasterWithin(rasters->heldMemory,
-                                    { image.cols, std::min(height, std::max(rows, stages.margin)) }, CV_8UC4);
-        HeldRows pending;
+        cv::Mat originals
+            = rasterWithin(rasters->originalsMemory, { image.cols, std::min(height, stages.margin) }, CV_8UC4);
+        KeptOriginals above;
         for (int top = 0; top < height; top += rows)
         {
             Band band { top, std::min(top + rows, height), 0, 0 };
+            swapKeptOriginals(image, originals, above);
             smoothBand(image, field, stages, band, *rasters);
-            const int nextReadTop = band.bottom < height ? std::max(band.bottom - stages.margin, 0) : height;
-            writeHeldRowsAbove(image, held, pending, nextReadTop);
-            if (pending.count == 0)
-                pending.top = band.top;
-            drawBandPasses(held, pending.count, stages, angles, angleCount, band, *rasters);
-            pending.count += band.bottom - band.top;
+            swapKeptOriginals(image, originals, above);
+            if (band.bottom < height)
+                keepOriginalsFrom(std::max(band.bottom - stages.margin, 0), image, band, originals, above);
+            drawBandPasses(image, band.top, stages, angles, angleCount, band, *rasters);
         }
-        writeHeldRowsAbove(image, held, pending, height);
         kept.handBack(std::move(rasters), image.cols, height);
     }
 

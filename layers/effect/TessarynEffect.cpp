@@ -310,6 +310,11 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
         if (! renderOperations->applyUnsharpMaskChannel(*drawn, values.detailRadius, values.lightnessAmount,
                                                         values.colourAxesAmount, values.colourAxesAmount))
             return false;
+        // A final render keeps nothing for re-renders: the pre-sharpening's
+        // working rasters (tall bands for its widest radius) go before the
+        // passes make theirs, so that the two sets are never held together.
+        if (context.finalRender)
+            renderOperations->releaseWorkingRasters();
 
         // Dark strokes: the lightest-value merge keeps the darkest strokes of
         // the inverted image.

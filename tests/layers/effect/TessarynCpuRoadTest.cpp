@@ -211,6 +211,42 @@ TEST_F(TessarynRenderFixture, AFinalRenderLeavesNoBandRastersKept)
     }
 }
 
+namespace
+{
+    // The CPU road, noting how many sets of band rasters are kept when the
+    // stroke passes start.
+    class KeptSetsAtThePasses : public TessarynForwardingOperations
+    {
+    public:
+        KeptSetsAtThePasses() : TessarynForwardingOperations(TessarynCpuOperations::instance()) {}
+
+        bool renderStrokePassesInPlace(SxImageRgbaBytes& image, const SxImageRgbaBytes& field, const float* angles,
+                                       int angleCount, const SxStrokePassSettings& settings) override
+        {
+            keptSets = keptTessarynCpuWorkingRasterSets();
+            return inner.renderStrokePassesInPlace(image, field, angles, angleCount, settings);
+        }
+
+        int keptSets = -1;
+    };
+}
+
+// A preview's passes reuse the rasters its pre-sharpening kept; a final
+// render's start without them, so the two sets are never held at once.
+TEST_F(TessarynRenderFixture, AFinalRendersPassesStartWithoutThePreSharpeningsRasters)
+{
+    auto source = makeScene(150, 200, 6);
+    KeptSetsAtThePasses noting;
+    effect.renderOperations = &noting;
+    for (bool final : { false, true })
+    {
+        effect.markDirty();
+        auto context = renderContextFor(*source, final);
+        ASSERT_NE(effect.renderIfNeeded(context), nullptr) << "final " << final;
+        EXPECT_EQ(noting.keptSets, final ? 0 : 1) << "final " << final;
+    }
+}
+
 // The effect's kept images and the brush mask have a guard of their own: a
 // mask edit is dropped while a render holds it, not while GL work runs.
 TEST_F(TessarynRenderFixture, TheMaskLockIsTheEffectsOwn)
