@@ -186,6 +186,18 @@ namespace
         {
             return timed(tensor, [&] { return TessarynForwardingOperations::computeStructureTensorAngles(image, preBlurRadius, tensorBlur, fullSize); });
         }
+        // The road's own forms: the CPU road reads the source without a copy
+        // and draws the passes in place.
+        bool computeOrientationField(SxImageRgbaBytes& field, const SxImageRgbaBytes& source, float preBlurRadius,
+                                     float tensorBlur, bool fullSize) override
+        {
+            return timed(tensor, [&] { return inner.computeOrientationField(field, source, preBlurRadius, tensorBlur, fullSize); });
+        }
+        bool renderStrokePassesInPlace(SxImageRgbaBytes& image, const SxImageRgbaBytes& field, const float* angles,
+                                       int angleCount, const SxStrokePassSettings& settings) override
+        {
+            return timed(passes, [&] { return inner.renderStrokePassesInPlace(image, field, angles, angleCount, settings); });
+        }
         bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float a, float b, float c) override
         {
             return timed(labSharpen, [&] { return TessarynForwardingOperations::applyUnsharpMaskChannel(image, radius, a, b, c); });

@@ -38,8 +38,6 @@ namespace strokePassChecks
     {
         if (motionAngles == nullptr || angleCount < 1)
             return "stroke passes refused: no angles";
-        if (&destination == &source)
-            return "stroke pass refused: source and destination are the same image";
         if (destination.width != source.width || destination.height != source.height)
             return "stroke pass refused: destination " + juce::String(destination.width) + " x "
                    + juce::String(destination.height) + " for a source of " + juce::String(source.width) + " x "
@@ -111,19 +109,41 @@ void limitStrokeTilesForMemory(int imageWidth, int imageHeight, SxStrokePassPlan
     plan.fieldSide = std::max(1, (int) ((float) side * plan.fieldScale));
 }
 
+namespace strokePassChecks
+{
+    // The refusal of strokePassesRefusal past its check that the images
+    // differ; destination may be source.
+    juce::String strokeRunRefusal(const SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                                  const SxImageRgbaBytes& orientationField, const float* motionAngles,
+                                  int angleCount, const SxStrokePassSettings& settings)
+    {
+        const juce::String refusal = strokeArgumentRefusal(destination, source, orientationField, motionAngles,
+                                                           angleCount, settings.sharpenAmount,
+                                                           settings.lightnessAmount);
+        if (refusal.isNotEmpty())
+            return refusal;
+        SxStrokePassPlan plan;
+        if (planStrokePass(std::max(source.width, 1), orientationField.width, 16384, settings, plan))
+            return {};
+        return "stroke pass refused: lengths " + juce::String(settings.smoothLength) + ", "
+               + juce::String(settings.motionLength) + ", radii " + juce::String(settings.sharpenRadius) + ", "
+               + juce::String(settings.lightnessRadius) + ", scale " + juce::String(settings.docScale);
+    }
+}
+
 juce::String strokePassesRefusal(const SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                                  const SxImageRgbaBytes& orientationField, const float* motionAngles, int angleCount,
                                  const SxStrokePassSettings& settings)
 {
-    const juce::String refusal = strokePassChecks::strokeArgumentRefusal(
-        destination, source, orientationField, motionAngles, angleCount, settings.sharpenAmount,
-        settings.lightnessAmount);
-    if (refusal.isNotEmpty())
-        return refusal;
-    SxStrokePassPlan plan;
-    if (planStrokePass(std::max(source.width, 1), orientationField.width, 16384, settings, plan))
-        return {};
-    return "stroke pass refused: lengths " + juce::String(settings.smoothLength) + ", "
-           + juce::String(settings.motionLength) + ", radii " + juce::String(settings.sharpenRadius) + ", "
-           + juce::String(settings.lightnessRadius) + ", scale " + juce::String(settings.docScale);
+    if (motionAngles != nullptr && angleCount >= 1 && &destination == &source)
+        return "stroke pass refused: source and destination are the same image";
+    return strokePassChecks::strokeRunRefusal(destination, source, orientationField, motionAngles, angleCount,
+                                              settings);
+}
+
+juce::String strokePassesInPlaceRefusal(const SxImageRgbaBytes& image, const SxImageRgbaBytes& orientationField,
+                                        const float* motionAngles, int angleCount,
+                                        const SxStrokePassSettings& settings)
+{
+    return strokePassChecks::strokeRunRefusal(image, image, orientationField, motionAngles, angleCount, settings);
 }

@@ -48,3 +48,8 @@ void limitStrokeTilesForMemory(int imageWidth, int imageHeight, SxStrokePassPlan
 juce::String strokePassesRefusal(const SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                                  const SxImageRgbaBytes& orientationField, const float* motionAngles, int angleCount,
                                  const SxStrokePassSettings& settings);
+
+// The same for the passes drawn in place over image.
+juce::String strokePassesInPlaceRefusal(const SxImageRgbaBytes& image, const SxImageRgbaBytes& orientationField,
+                                        const float* motionAngles, int angleCount,
+                                        const SxStrokePassSettings& settings);

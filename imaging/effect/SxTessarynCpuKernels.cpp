@@ -163,6 +163,7 @@ namespace tessarynCpuKernels
         cv::Mat smoothed; // within smoothedMemory
         cv::Mat pass;     // the motion span's rows, within passMemory
         cv::Mat carried;  // the rows a whole-image mask's band carries to the next
+        cv::Mat originalsMemory; // in place: rows above the next band as they were
         cv::Mat scratchThenLab;
         cv::Mat grown;
         cv::Mat blurred;
@@ -173,9 +174,12 @@ namespace tessarynCpuKernels
     void unsharpWithSharedBlur(cv::Mat image, float radius, const float amounts[3], bool firstColourOnly,
                                BandRasters& rasters, SxUnsharpScratch& scratch)
     {
-        if (rasters.blurred.rows < image.rows || rasters.blurred.cols != image.cols)
-            rasters.blurred.create(image.rows, image.cols, CV_8UC4);
-        scratch.blurred = rasters.blurred.rowRange(0, image.rows);
+        // The blur's colour bytes (those it blurs only), and its stages
+        // within the motion blur's grown raster, which waits for the next
+        // angle.
+        const int blurredType = CV_8UC(firstColourOnly ? 1 : 3);
+        scratch.blurred = rasterWithin(rasters.blurred, image.size(), blurredType);
+        scratch.stage = rasterWithin(rasters.grown, image.size(), blurredType);
         unsharpMaskInPlace(image, radius, amounts, firstColourOnly, scratch);
     }
 
@@ -223,8 +227,11 @@ namespace tessarynCpuKernels
         // Each stage reads only the margin rows the stages after it need
         // (stageSpansOf), so bands this short cost little more work than
         // long ones and keep the working rasters near one RGBA copy of a
-        // 12-megapixel photo.
-        const int rows = std::max(320, 4 * margin);
+        // 12-megapixel photo. A large margin (the widest pre-sharpening)
+        // takes taller bands only up to a window of windowRowsCap rows, so
+        // that the rasters stay near that size whatever the radii.
+        constexpr int windowRowsCap = 1100;
+        const int rows = std::max(320, std::min(4 * margin, windowRowsCap - 2 * margin));
         return height <= rows + rows / 2 ? height : rows;
     }
 
@@ -236,12 +243,10 @@ namespace tessarynCpuKernels
         return kept;
     }
 
-    // Every pass of every angle drawn into destination rows band.top ..
-    // band.bottom - 1: the first angle's pass is written, each later one
-    // lightened in.
-    void drawStrokeBand(cv::Mat& destination, const cv::Mat& source, const cv::Mat& field,
-                        const StrokeStages& stages, const float* angles, int angleCount, Band band,
-                        BandRasters& rasters)
+    // The band's window of source rows smoothed along the field into
+    // rasters.smoothed; sets the band's read rows.
+    void smoothBand(const cv::Mat& source, const cv::Mat& field, const StrokeStages& stages, Band& band,
+                    BandRasters& rasters)
     {
         const int height = source.rows;
         band.readTop = std::max(band.top - stages.margin, 0);
@@ -250,10 +255,18 @@ namespace tessarynCpuKernels
         const SxFieldMapping mapping { &field, source.cols, height, band.readTop };
         rasters.smoothed = rasterWithin(rasters.smoothedMemory, read.size(), CV_8UC4);
         smoothAlongField(read, rasters.smoothed, mapping, stages.smoothingSteps, stages.stepLength);
+    }
 
+    // Every pass of every angle of a smoothed band drawn into target rows
+    // firstRow onwards, one for each of the band's rows: the first angle's
+    // pass is written, each later one lightened in.
+    void drawBandPasses(cv::Mat& target, int firstRow, const StrokeStages& stages, const float* angles,
+                        int angleCount, const Band& band, BandRasters& rasters)
+    {
         const int count = band.bottom - band.top;
-        const StageSpans spans = stageSpansOf(stages, band.top - band.readTop, count, read.rows);
-        const RowSpan whole { 0, read.rows };
+        const int windowRows = band.readBottom - band.readTop;
+        const StageSpans spans = stageSpansOf(stages, band.top - band.readTop, count, windowRows);
+        const RowSpan whole { 0, windowRows };
         for (int i = 0; i < angleCount; ++i)
         {
             const cv::Mat motion = spans.motion.of(rasters.smoothed, whole);
@@ -262,9 +275,9 @@ namespace tessarynCpuKernels
             drawPassAfterSmoothing(stages, angles[i], spans, rasters);
             const cv::Mat written = spans.written.of(rasters.pass, spans.motion);
             if (i == 0)
-                written.copyTo(destination.rowRange(band.top, band.bottom));
+                written.copyTo(target.rowRange(firstRow, firstRow + count));
             else
-                lightenRows(destination, band.top, written, 0, count, 1.0f);
+                lightenRows(target, firstRow, written, 0, count, 1.0f);
         }
     }
 
@@ -277,9 +290,78 @@ namespace tessarynCpuKernels
         const int rows = bandRowsFor(height, stages.margin);
         std::unique_ptr<BandRasters> rasters = kept.borrow(source.cols, height);
         for (int top = 0; top < height; top += rows)
-            drawStrokeBand(destination, source, field, stages, angles, angleCount,
-                           Band { top, std::min(top + rows, height), 0, 0 }, *rasters);
+        {
+            Band band { top, std::min(top + rows, height), 0, 0 };
+            smoothBand(source, field, stages, band, *rasters);
+            drawBandPasses(destination, band.top, stages, angles, angleCount, band, *rasters);
+        }
         kept.handBack(std::move(rasters), source.cols, height);
+    }
+
+    // Rows top .. top + count - 1 of an image drawn in place, with the bytes
+    // they had before any band was drawn, kept within originals from its
+    // first row: the rows above the next band that it reads.
+    struct KeptOriginals
+    {
+        int top = 0;
+        int count = 0;
+    };
+
+    // Exchanges the kept rows of image with their originals: once to give a
+    // band's smoothing the bytes the rows had, once more to put the drawn
+    // rows back.
+    void swapKeptOriginals(cv::Mat& image, cv::Mat& originals, const KeptOriginals& kept)
+    {
+        const size_t rowBytes = (size_t) image.cols * image.elemSize();
+        for (int row = 0; row < kept.count; ++row)
+        {
+            uint8_t* drawn = image.ptr<uint8_t>(kept.top + row);
+            std::swap_ranges(drawn, drawn + rowBytes, originals.ptr<uint8_t>(row));
+        }
+    }
+
+    // Keeps the originals of rows from .. band.bottom - 1 (those the bands
+    // below read) before the band is drawn over them.
+    void keepOriginalsFrom(int from, const cv::Mat& image, const Band& band, cv::Mat& originals, KeptOriginals& kept)
+    {
+        const int dropped = std::min(std::max(from - kept.top, 0), kept.count);
+        for (int row = dropped; row < kept.count; ++row)
+            originals.row(row).copyTo(originals.row(row - dropped));
+        kept.top += dropped;
+        kept.count -= dropped;
+        const int first = std::max(band.top, from);
+        if (kept.count == 0)
+            kept.top = first;
+        if (first < band.bottom)
+            image.rowRange(first, band.bottom).copyTo(originals.rowRange(kept.count, kept.count + band.bottom - first));
+        kept.count += std::max(band.bottom - first, 0);
+    }
+
+    // As drawStrokeBands with image as both source and destination: each
+    // band is drawn straight into the image, and the original bytes of the
+    // rows a later band's smoothing reads above it (a margin of rows) are
+    // kept aside and swapped in for that smoothing.
+    void drawStrokeBandsInPlace(cv::Mat& image, const cv::Mat& field, const StrokeStages& stages,
+                                const float* angles, int angleCount)
+    {
+        const int height = image.rows;
+        auto& kept = keptBandRasters();
+        const int rows = bandRowsFor(height, stages.margin);
+        std::unique_ptr<BandRasters> rasters = kept.borrow(image.cols, height);
+        cv::Mat originals
+            = rasterWithin(rasters->originalsMemory, { image.cols, std::min(height, stages.margin) }, CV_8UC4);
+        KeptOriginals above;
+        for (int top = 0; top < height; top += rows)
+        {
+            Band band { top, std::min(top + rows, height), 0, 0 };
+            swapKeptOriginals(image, originals, above);
+            smoothBand(image, field, stages, band, *rasters);
+            swapKeptOriginals(image, originals, above);
+            if (band.bottom < height)
+                keepOriginalsFrom(std::max(band.bottom - stages.margin, 0), image, band, originals, above);
+            drawBandPasses(image, band.top, stages, angles, angleCount, band, *rasters);
+        }
+        kept.handBack(std::move(rasters), image.cols, height);
     }
 
     bool renderStrokes(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
@@ -315,27 +397,38 @@ namespace tessarynCpuKernels
         });
     }
 
+    bool renderStrokesInPlace(SxImageRgbaBytes& image, const SxImageRgbaBytes& orientationField,
+                              const float* angles, int angleCount, const SxStrokePassSettings& settings)
+    {
+        const juce::String refusal = strokePassesInPlaceRefusal(image, orientationField, angles, angleCount, settings);
+        if (refusal.isNotEmpty())
+            return sxRefuse(refusal);
+        if (isEmpty(image))
+            return true;
+        if (lacksPixels(image, "stroke pass"))
+            return false;
+
+        const StrokeStages stages = strokeStagesOf(settings);
+        return runGuarded("stroke pass", [&] {
+            cv::Mat target = wrap(image);
+            drawStrokeBandsInPlace(target, wrap(orientationField), stages, angles, angleCount);
+            return true;
+        });
+    }
+
     // The working rasters of a whole-image unsharp mask of one window of
     // rows, within the memory of a set of band rasters: the masks before and
     // after the stroke passes reuse the passes' kept memory instead of
-    // holding working rasters of their own beside it.
-    struct UnsharpWorking
+    // holding working rasters of their own beside it. unsharpMaskInPlace
+    // takes the blurred colour bytes within blurred and blurs them through
+    // stage (made only when it does not have their size and type).
+    SxUnsharpScratch unsharpScratchWithin(BandRasters& rasters, cv::Size size, bool firstColourOnly)
     {
-        cv::Mat working;
         SxUnsharpScratch scratch;
-    };
-
-    UnsharpWorking unsharpWorkingWithin(BandRasters& rasters, cv::Size size, bool firstColourOnly)
-    {
-        UnsharpWorking within;
-        within.working = rasterWithin(rasters.passMemory, size, CV_8UC4);
-        // unsharpMaskInPlace takes the blurred colour bytes within
-        // scratch.blurred and blurs them through scratch.stage (made only
-        // when it does not have their size and type).
-        rasterWithin(rasters.blurred, size, CV_8UC4);
-        within.scratch.blurred = rasters.blurred;
-        within.scratch.stage = rasterWithin(rasters.scratchThenLab, size, CV_8UC(firstColourOnly ? 1 : 3));
-        return within;
+        const int blurredType = CV_8UC(firstColourOnly ? 1 : 3);
+        scratch.blurred = rasterWithin(rasters.blurred, size, blurredType);
+        scratch.stage = rasterWithin(rasters.scratchThenLab, size, blurredType);
+        return scratch;
     }
 
     bool sharpensFirstColourOnly(const float amounts[3], bool inLab)
@@ -343,24 +436,22 @@ namespace tessarynCpuKernels
         return inLab && amounts[1] == 0.0f && amounts[2] == 0.0f;
     }
 
-    // The whole-image unsharp mask of one window of rows: in Lab (inLab) or
-    // on the colour bytes. Writes rows writeFrom .. writeFrom + target.rows of
-    // the result into target.
-    void unsharpWindow(const cv::Mat& window, int writeFrom, cv::Mat target, float radius, const float amounts[3],
+    // The whole-image unsharp mask of one window of rows, in place: in Lab
+    // (inLab) or on the colour bytes. Writes rows writeFrom .. writeFrom +
+    // target.rows of the result into target, which may be those rows of
+    // window. The working rasters are had before window changes.
+    void unsharpWindow(cv::Mat window, int writeFrom, cv::Mat target, float radius, const float amounts[3],
                        bool inLab, BandRasters& rasters)
     {
         const bool firstOnly = sharpensFirstColourOnly(amounts, inLab);
-        UnsharpWorking within = unsharpWorkingWithin(rasters, window.size(), firstOnly);
-        cv::Mat& working = within.working;
+        SxUnsharpScratch scratch = unsharpScratchWithin(rasters, window.size(), firstOnly);
         if (inLab)
-            convertRgbToStrokeLab(window, working);
-        else
-            window.copyTo(working);
-        unsharpMaskInPlace(working, radius, amounts, firstOnly, within.scratch);
-        const cv::Mat written = working.rowRange(writeFrom, writeFrom + target.rows);
+            convertRgbToStrokeLab(window, window);
+        unsharpMaskInPlace(window, radius, amounts, firstOnly, scratch);
+        const cv::Mat written = window.rowRange(writeFrom, writeFrom + target.rows);
         if (inLab)
             convertStrokeLabToRgb(written, target);
-        else
+        else if (written.data != target.data)
             written.copyTo(target);
     }
 
@@ -435,12 +526,18 @@ int keptTessarynCpuWorkingRasterSets()
 
 bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize)
 {
+    return computeOrientationFieldCpu(image, image, preBlurRadius, tensorBlur, fullSize);
+}
+
+bool computeOrientationFieldCpu(SxImageRgbaBytes& field, const SxImageRgbaBytes& source, float preBlurRadius,
+                                float tensorBlur, bool fullSize)
+{
     using namespace tessarynCpuKernels;
-    const juce::String refusal = structureTensorAnglesRefusal(image, preBlurRadius, tensorBlur, fullSize);
+    const juce::String refusal = structureTensorAnglesRefusal(source, preBlurRadius, tensorBlur, fullSize);
     if (refusal.isNotEmpty())
         return sxRefuse(refusal);
     SxStructureTensorPlan plan;
-    planStructureTensorAngles(image.width, image.height, preBlurRadius, tensorBlur, fullSize, plan);
+    planStructureTensorAngles(source.width, source.height, preBlurRadius, tensorBlur, fullSize, plan);
 
     return runGuarded("structure tensor angles", [&] {
         cv::Mat colour;
@@ -449,12 +546,12 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
             SxImageRgbaBytes working(plan.workingWidth, plan.workingHeight);
             if (! working.isValid())
                 throw std::bad_alloc();
-            working.drawScaled(image, SxRect::forImage(image.width, image.height),
+            working.drawScaled(source, SxRect::forImage(source.width, source.height),
                                SxRect::forImage(plan.workingWidth, plan.workingHeight), SxRgbaResample::bilinear);
             colour = wrap(working).clone();
         }
         else
-            colour = wrap(image).clone();
+            colour = wrap(source).clone();
 
         cv::Mat tensors, scratch, channel;
         if (plan.preBlur)
@@ -463,9 +560,11 @@ bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadiu
         blurTensorImage(tensors, plan.tensorSpread, plan.tensorRuns, scratch);
         computeOrientationImage(tensors, colour);
 
-        if (plan.resizes && ! image.resize(plan.workingWidth, plan.workingHeight, SxRgbaResample::blank))
+        // Source is read no more: field may be source.
+        const bool sized = field.isValid() && field.width == colour.cols && field.height == colour.rows;
+        if (! sized && ! field.resize(colour.cols, colour.rows, SxRgbaResample::blank))
             throw std::bad_alloc();
-        colour.copyTo(wrap(image));
+        colour.copyTo(wrap(field));
         return true;
     });
 }
@@ -503,6 +602,12 @@ bool renderStrokePassesCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes
 {
     return tessarynCpuKernels::renderStrokes(destination, source, orientationField, motionAngles, angleCount,
                                              settings, false);
+}
+
+bool renderStrokePassesInPlaceCpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& orientationField,
+                                  const float* motionAngles, int angleCount, const SxStrokePassSettings& settings)
+{
+    return tessarynCpuKernels::renderStrokesInPlace(image, orientationField, motionAngles, angleCount, settings);
 }
 
 bool blendLightenCpu(SxImageRgbaBytes& base, const SxImageRgbaBytes& top, float strength)

@@ -24,6 +24,13 @@ class SxImageRgbaBytes;
 // planStructureTensorAngles, from a bilinearly resampled copy.
 bool computeStructureTensorAnglesCpu(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur, bool fullSize);
 
+// The same orientation image of source made into field (which may be
+// source), so that no full-size copy of source is made unless fullSize asks
+// for a field of its size. Refused as that form refuses source; after a
+// refusal or a failure field is unchanged.
+bool computeOrientationFieldCpu(SxImageRgbaBytes& field, const SxImageRgbaBytes& source, float preBlurRadius,
+                                float tensorBlur, bool fullSize);
+
 // The Lab-space unsharp mask: L, a and b sharpened with their own amounts,
 // alpha kept. Like applyUnsharpMaskCpu it works in place, in bands of rows
 // on a tall image, so that no full-size working copy is made: a working
@@ -45,6 +52,12 @@ bool renderStrokePassCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
 bool renderStrokePassesCpu(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                            const SxImageRgbaBytes& orientationField, const float* motionAngles, int angleCount,
                            const SxStrokePassSettings& settings);
+
+// The same with image as both source and destination, drawn in place band
+// by band: beside image only a band's rows are held. A raster that cannot be
+// had part way leaves image partly drawn: the caller drops it.
+bool renderStrokePassesInPlaceCpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& orientationField,
+                                  const float* motionAngles, int angleCount, const SxStrokePassSettings& settings);
 
 // Per colour channel the larger of base and top x strength, with the top's
 // alpha; a top of another size is stretched over the base.

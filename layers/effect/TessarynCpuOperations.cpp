@@ -34,6 +34,12 @@ bool TessarynCpuOperations::computeStructureTensorAngles(SxImageRgbaBytes& image
     return computeStructureTensorAnglesCpu(image, preBlurRadius, tensorBlur, fullSize);
 }
 
+bool TessarynCpuOperations::computeOrientationField(SxImageRgbaBytes& field, const SxImageRgbaBytes& source,
+                                                    float preBlurRadius, float tensorBlur, bool fullSize)
+{
+    return computeOrientationFieldCpu(field, source, preBlurRadius, tensorBlur, fullSize);
+}
+
 bool TessarynCpuOperations::applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL,
                                                     float amountA, float amountB)
 {
@@ -59,6 +65,13 @@ bool TessarynCpuOperations::renderStrokePasses(SxImageRgbaBytes& result, const S
     return renderStrokePassesCpu(result, source, orientationField, angles, angleCount, settings);
 }
 
+bool TessarynCpuOperations::renderStrokePassesInPlace(SxImageRgbaBytes& image,
+                                                      const SxImageRgbaBytes& orientationField, const float* angles,
+                                                      int angleCount, const SxStrokePassSettings& settings)
+{
+    return renderStrokePassesInPlaceCpu(image, orientationField, angles, angleCount, settings);
+}
+
 bool TessarynCpuOperations::applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast,
                                                        float gamma, const float* lumaWeights)
 {
@@ -73,6 +86,11 @@ bool TessarynCpuOperations::applyUnsharpMask(SxImageRgbaBytes& image, float radi
 void TessarynCpuOperations::invertColours(SxImageRgbaBytes& image)
 {
     image.invertColours();
+}
+
+void TessarynCpuOperations::releaseWorkingRasters()
+{
+    releaseTessarynCpuWorkingRasters();
 }
 
 void TessarynCpuOperations::finishSequence() {}

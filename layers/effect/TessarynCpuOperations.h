@@ -18,6 +18,9 @@ public:
 
     bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
                                       bool fullSize) override;
+    // Reads source without a full-size copy.
+    bool computeOrientationField(SxImageRgbaBytes& field, const SxImageRgbaBytes& source, float preBlurRadius,
+                                 float tensorBlur, bool fullSize) override;
     bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL, float amountA,
                                  float amountB) override;
     bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
@@ -27,10 +30,15 @@ public:
     bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
                             const SxImageRgbaBytes& orientationField, const float* angles, int angleCount,
                             const SxStrokePassSettings& settings) override;
+    // In place, band by band.
+    bool renderStrokePassesInPlace(SxImageRgbaBytes& image, const SxImageRgbaBytes& orientationField,
+                                   const float* angles, int angleCount, const SxStrokePassSettings& settings) override;
     bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
                                     const float* lumaWeights) override;
     bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) override;
     void invertColours(SxImageRgbaBytes& image) override;
+    // The kernels' kept band rasters.
+    void releaseWorkingRasters() override;
     // Nothing to release: no GL context is ever bound.
     void finishSequence() override;
 

@@ -257,6 +257,11 @@ void TessarynEffect::render(LayerRenderContext& context)
 
     logStopwatch1({});
 
+    // The next render is a preview of another size, or none: what the road
+    // keeps for re-renders would stay beside the result while it is saved.
+    if (context.finalRender)
+        renderOperations->releaseWorkingRasters();
+
     // Whatever the operations left behind, no context is bound here any more.
     renderOperations->finishSequence();
 }
@@ -271,49 +276,64 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
     if (! sameRasterSize(outputImage.get(), source))
         return false;
 
-    brushSourceImage.reset();
-
     const float s = context.scale;
     willRender();
     const auto values = tessarynProcessingValues(*this, s);
 
-    // The orientation field, at 1000 pixels on the longer side unless asked
-    // otherwise. Its full-size working copy is gone before the stroke result
-    // is made, so that no more than three full-size rasters are held at once.
+    // A final render draws the effect straight into the output; a preview
+    // into the kept stroke result, which the brushes' recomposition copies
+    // into the output. The stroke passes draw in place, so that beside the
+    // source and the output no more than one more full-size raster is held
+    // (on a road that cannot draw in place, the passes' copy of their input).
+    SxImageRgbaBytes* drawn = outputImage.get();
+    if (context.finalRender)
     {
-        RgbaPtr field(source->clone());
-        if (field == nullptr || ! field->isValid()
-            || ! renderOperations->computeStructureTensorAngles(*field, values.fieldPreBlurRadius, values.fieldTensorBlur,
-                                                                context.orientationAtImageSize))
-            return false;
-        if (! ensureStrokeResultImage(*source))
+        brushSourceImage.reset();
+        strokeResultImage.reset();
+    }
+    else if (ensureStrokeResultImage(*source))
+        drawn = strokeResultImage.get();
+    else
+        return false;
+
+    {
+        // The orientation field, at 1000 pixels on the longer side unless
+        // asked otherwise.
+        RgbaPtr field(new SxImageRgbaBytes());
+        if (! renderOperations->computeOrientationField(*field, *source, values.fieldPreBlurRadius,
+                                                        values.fieldTensorBlur, context.orientationAtImageSize))
             return false;
 
-        outputImage->copyPixelsFrom(*source);
+        drawn->copyPixelsFrom(*source);
 
         // Lightness (and by choice the colour axes) sharpened in Lab.
-        if (! renderOperations->applyUnsharpMaskChannel(*outputImage, values.detailRadius, values.lightnessAmount,
+        if (! renderOperations->applyUnsharpMaskChannel(*drawn, values.detailRadius, values.lightnessAmount,
                                                         values.colourAxesAmount, values.colourAxesAmount))
             return false;
+        // A final render keeps nothing for re-renders: the pre-sharpening's
+        // working rasters (tall bands for its widest radius) go before the
+        // passes make theirs, so that the two sets are never held together.
+        if (context.finalRender)
+            renderOperations->releaseWorkingRasters();
 
         // Dark strokes: the lightest-value merge keeps the darkest strokes of
         // the inverted image.
         if (values.darkStrokes)
-            renderOperations->invertColours(*outputImage);
+            renderOperations->invertColours(*drawn);
 
-        if (! renderStrokePasses(*outputImage, *field, values))
+        if (! renderStrokePasses(*drawn, *field, values))
             return false;
     }
 
     if (values.darkStrokes)
-        renderOperations->invertColours(*strokeResultImage);
+        renderOperations->invertColours(*drawn);
 
-    if (! renderOperations->applySaturateContrastGamma(*strokeResultImage, values.resultSaturation, values.resultContrast,
-                                                       0.0f, lumaWeights))
+    if (! renderOperations->applySaturateContrastGamma(*drawn, values.resultSaturation, values.resultContrast, 0.0f,
+                                                       lumaWeights))
         return false;
 
     if (values.runPostSharpen
-        && ! renderOperations->applyUnsharpMask(*strokeResultImage, values.postSharpenRadius, values.postSharpenAmount))
+        && ! renderOperations->applyUnsharpMask(*drawn, values.postSharpenRadius, values.postSharpenAmount))
         return false;
 
     return finishBrushStep(context, *source, values);
@@ -321,22 +341,27 @@ bool TessarynEffect::renderSteps(LayerRenderContext& context)
 
 bool TessarynEffect::ensureStrokeResultImage(const SxImageRgbaBytes& source)
 {
-    if (sameRasterSize(strokeResultImage.get(), &source))
+    return ensureImageOfSize(strokeResultImage, source);
+}
+
+bool TessarynEffect::ensureImageOfSize(SxOwned<SxImageRgbaBytes>& image, const SxImageRgbaBytes& source)
+{
+    if (sameRasterSize(image.get(), &source))
         return true;
-    strokeResultImage.reset();
-    strokeResultImage.reset(new SxImageRgbaBytes(source.width, source.height));
-    if (strokeResultImage->isValid())
+    image.reset();
+    image.reset(new SxImageRgbaBytes(source.width, source.height));
+    if (image->isValid())
         return true;
-    strokeResultImage.reset();
+    image.reset();
     return false;
 }
 
-bool TessarynEffect::renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field,
+bool TessarynEffect::renderStrokePasses(SxImageRgbaBytes& image, const SxImageRgbaBytes& field,
                                         const TessarynProcessingValues& values)
 {
-    // Every pass starts from the same input; the result keeps the lightest.
-    return renderOperations->renderStrokePasses(*strokeResultImage, input, field, values.passAngles,
-                                                TessarynProcessingValues::passCount, values.strokePass);
+    // Every pass starts from the same image; the result keeps the lightest.
+    return renderOperations->renderStrokePassesInPlace(image, field, values.passAngles,
+                                                       TessarynProcessingValues::passCount, values.strokePass);
 }
 
 bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source,
@@ -344,29 +369,25 @@ bool TessarynEffect::finishBrushStep(const LayerRenderContext& context, const Sx
 {
     if (context.finalRender)
     {
-        outputImage->copyPixelsFrom(*strokeResultImage);
-        // imageLock is held, so the mask cannot change under us. A mask the
-        // brushes never touched shows nothing of the brush source.
+        // The output holds the stroke result. imageLock is held, so the mask
+        // cannot change under us. A mask the brushes never touched shows
+        // nothing of the brush source.
         if (brushMask == nullptr || ! brushMask->isValid() || ! maskHasCoverage(*brushMask))
-        {
-            strokeResultImage.reset();
             return true;
-        }
-        strokeResultImage->copyPixelsFrom(source);
-        if (! renderOperations->applySaturateContrastGamma(*strokeResultImage, values.brushSourceSaturation,
+        RgbaPtr brushSource(source.clone());
+        if (brushSource == nullptr || ! brushSource->isValid())
+            return false;
+        if (! renderOperations->applySaturateContrastGamma(*brushSource, values.brushSourceSaturation,
                                                            values.brushSourceContrast, 0.0f, lumaWeights))
             return false;
-
-        if (! mergeThroughMask(*outputImage, *strokeResultImage, *brushMask, nullptr))
-            return false;
-
-        strokeResultImage.reset();
-        return true;
+        return mergeThroughMask(*outputImage, *brushSource, *brushMask, nullptr);
     }
 
-    brushSourceImage.reset(source.clone());
-    if (brushSourceImage == nullptr || ! brushSourceImage->isValid())
+    // The brush source of the last preview is drawn over again while the
+    // size holds: its memory is already touched.
+    if (! ensureImageOfSize(brushSourceImage, source))
         return false;
+    brushSourceImage->copyPixelsFrom(source);
     if (! renderOperations->applySaturateContrastGamma(*brushSourceImage, values.brushSourceSaturation,
                                                        values.brushSourceContrast, 0.0f, lumaWeights))
         return false;

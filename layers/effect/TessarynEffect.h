@@ -160,7 +160,11 @@ private:
     // The stroke result at the source's size, made when missing; false when
     // memory runs out.
     bool ensureStrokeResultImage(const SxImageRgbaBytes& source);
-    bool renderStrokePasses(const SxImageRgbaBytes& input, const SxImageRgbaBytes& field,
+    // image kept when it has the source's size, else made afresh at it;
+    // false (image null) when memory runs out.
+    static bool ensureImageOfSize(SxOwned<SxImageRgbaBytes>& image, const SxImageRgbaBytes& source);
+    // The stroke passes drawn over image in place.
+    bool renderStrokePasses(SxImageRgbaBytes& image, const SxImageRgbaBytes& field,
                             const TessarynProcessingValues& values);
     bool finishBrushStep(const LayerRenderContext& context, const SxImageRgbaBytes& source,
                          const TessarynProcessingValues& values);

@@ -52,6 +52,11 @@ void TessarynForwardingOperations::invertColours(SxImageRgbaBytes& image)
     inner.invertColours(image);
 }
 
+void TessarynForwardingOperations::releaseWorkingRasters()
+{
+    inner.releaseWorkingRasters();
+}
+
 void TessarynForwardingOperations::finishSequence()
 {
     inner.finishSequence();

@@ -27,6 +27,7 @@ public:
                                     const float* lumaWeights) override;
     bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) override;
     void invertColours(SxImageRgbaBytes& image) override;
+    void releaseWorkingRasters() override;
     void finishSequence() override;
 
     TessarynRenderOperations& inner;

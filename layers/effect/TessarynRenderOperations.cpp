@@ -48,6 +48,27 @@ TessarynRenderOperations& TessarynRenderOperations::real()
     return *tessaryn_operations_detail::chosen;
 }
 
+bool TessarynRenderOperations::computeOrientationField(SxImageRgbaBytes& field, const SxImageRgbaBytes& source,
+                                                       float preBlurRadius, float tensorBlur, bool fullSize)
+{
+    const bool sized = field.isValid() && field.width == source.width && field.height == source.height;
+    if (! sized && ! field.resize(source.width, source.height, SxRgbaResample::blank))
+        return false;
+    field.copyPixelsFrom(source);
+    return computeStructureTensorAngles(field, preBlurRadius, tensorBlur, fullSize);
+}
+
+bool TessarynRenderOperations::renderStrokePassesInPlace(SxImageRgbaBytes& image,
+                                                         const SxImageRgbaBytes& orientationField,
+                                                         const float* angles, int angleCount,
+                                                         const SxStrokePassSettings& settings)
+{
+    const SxOwned<SxImageRgbaBytes> input(image.clone());
+    if (input == nullptr || ! input->isValid())
+        return false;
+    return renderStrokePasses(image, *input, orientationField, angles, angleCount, settings);
+}
+
 bool renderStrokePassesOneByOne(TessarynRenderOperations& operations, SxImageRgbaBytes& result,
                                 const SxImageRgbaBytes& source, const SxImageRgbaBytes& orientationField,
                                 const float* angles, int angleCount, const SxStrokePassSettings& settings)

@@ -31,6 +31,11 @@ public:
 
     virtual bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, float tensorBlur,
                                               bool fullSize) = 0;
+    // computeStructureTensorAngles of source into field (made or resized
+    // here); source is left as it was. This one works on a full-size copy of
+    // source in field; a road that can read source without it overrides it.
+    virtual bool computeOrientationField(SxImageRgbaBytes& field, const SxImageRgbaBytes& source,
+                                         float preBlurRadius, float tensorBlur, bool fullSize);
     virtual bool applyUnsharpMaskChannel(SxImageRgbaBytes& image, float radius, float amountL, float amountA,
                                          float amountB) = 0;
     virtual bool renderStrokePass(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
@@ -44,11 +49,21 @@ public:
     virtual bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
                                     const SxImageRgbaBytes& orientationField, const float* angles, int angleCount,
                                     const SxStrokePassSettings& settings) = 0;
+    // renderStrokePasses with image as both source and result, which it
+    // may leave half drawn on failure like renderStrokePasses. This one draws
+    // from a full-size copy of image; a road that draws in place overrides it.
+    virtual bool renderStrokePassesInPlace(SxImageRgbaBytes& image, const SxImageRgbaBytes& orientationField,
+                                           const float* angles, int angleCount,
+                                           const SxStrokePassSettings& settings);
     virtual bool applySaturateContrastGamma(SxImageRgbaBytes& image, float saturation, float contrast, float gamma,
                                             const float* lumaWeights) = 0;
     virtual bool applyUnsharpMask(SxImageRgbaBytes& image, float radius, float amount) = 0;
     // R, G and B become 255 minus their value.
     virtual void invertColours(SxImageRgbaBytes& image) = 0;
+    // Called after a final render: frees the working memory a road keeps for
+    // the re-renders of one size (a preview's), which the next render of
+    // another size would free anyway; this one keeps none.
+    virtual void releaseWorkingRasters() {}
     // Called once at the end of every render, whatever happened: leaves no
     // GL context bound to the calling thread.
     virtual void finishSequence() = 0;

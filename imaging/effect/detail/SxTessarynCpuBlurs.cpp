@@ -431,7 +431,7 @@ cv::Mat rasterWithin(cv::Mat& working, cv::Size size, int type)
 {
     const size_t bytes = (size_t) size.area() * CV_ELEM_SIZE(type);
     if (! working.isContinuous() || working.total() * working.elemSize() < bytes)
-        working.create(size, CV_8UC4);
+        working.create(size, type);
     return cv::Mat(size, type, working.data);
 }
 

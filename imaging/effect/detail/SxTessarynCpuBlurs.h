@@ -51,7 +51,8 @@ void putColourBytes(const cv::Mat& colours, cv::Mat& pixels);
 
 // A raster of the size and of type (of four bytes a pixel or fewer) in the
 // memory of working, which a caller may share between steps; working is made
-// a four-byte raster of the size first when it holds too little.
+// a raster of the size and type first when it holds too little, so that it
+// only ever grows.
 cv::Mat rasterWithin(cv::Mat& working, cv::Size size, int type);
 
 // sharp + (sharp - blurred) x amount per colour byte, clamped; alpha kept.

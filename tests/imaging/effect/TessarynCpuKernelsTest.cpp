@@ -200,6 +200,22 @@ TEST(TessarynCpuKernels, RefusedArgumentsLeaveTheImageAndGiveTheSharedReason)
           [&](const SxImageRgbaBytes& d) {
               return strokePassesRefusal(d, *source, *field, angles, 0, SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
           } },
+        { "in place, with an angle that is not a number",
+          [&](SxImageRgbaBytes& d) {
+              return renderStrokePassesInPlaceCpu(d, *field, angles, 2, SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
+          },
+          [&](const SxImageRgbaBytes& d) {
+              return strokePassesInPlaceRefusal(d, *field, angles, 2, SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
+          } },
+        { "in place, with a field made for another shape",
+          [&](SxImageRgbaBytes& d) {
+              return renderStrokePassesInPlaceCpu(d, *squareField, angles, 1,
+                                                  SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
+          },
+          [&](const SxImageRgbaBytes& d) {
+              return strokePassesInPlaceRefusal(d, *squareField, angles, 1,
+                                                SxStrokePassSettings { 5, 5, 1, 1, 1, 1, 1 });
+          } },
         { "negative stroke length",
           [&](SxImageRgbaBytes& d) {
               return renderStrokePassesCpu(d, *source, *field, angles, 1,
@@ -460,26 +476,40 @@ TEST(TessarynCpuKernels, ThreadCountDoesNotChangeTheResult)
     EXPECT_TRUE(results[0]->isEqualTo(*results[1]));
 }
 
-// Bands join without seams: the stroke passes drawn in bands of any height,
-// down to fewer rows than their margin, give the bytes of one band over the
-// whole image. The settings with both radii large are the case a margin of
-// 2.1 x the largest length falls short of.
-TEST(TessarynCpuKernels, StrokeBandsJoinWithoutSeams)
+namespace
 {
-    const Raster source = photoLike(120, 240);
-    const Raster field = makeRaster(60, 120, [](uint8_t* p, int x, int y) {
-        encodeOrientationPixel(p, (float) (x + 2 * y) * 0.05f, 1.0f, 0.5f);
-    });
-    const float angles[3] = { 0.5f, 2.0f, 2.8f };
-    struct Settings
+    struct StrokeSettingsCase
     {
         const char* name;
         SxStrokePassSettings pass;
     };
-    for (const Settings& s : { Settings { "usual", { 9, 20, 3, 1, 4, 0.7f, 1.5f } },
-                               Settings { "two large radii", { 4, 4, 30, 3, 30, 3, 1.0f } },
-                               Settings { "all alike", { 20, 20, 20, 2, 20, 1.0f, 1.0f } },
-                               Settings { "long smoothing, no lightness", { 30, 10, 5, 1, 5, 0.0f, 1.0f } } })
+
+    // The settings with both radii large are the case a margin of 2.1 x the
+    // largest length falls short of.
+    const StrokeSettingsCase strokeSettingsCases[] = {
+        { "usual", { 9, 20, 3, 1, 4, 0.7f, 1.5f } },
+        { "two large radii", { 4, 4, 30, 3, 30, 3, 1.0f } },
+        { "all alike", { 20, 20, 20, 2, 20, 1.0f, 1.0f } },
+        { "long smoothing, no lightness", { 30, 10, 5, 1, 5, 0.0f, 1.0f } },
+    };
+
+    Raster slantedField(int w, int h)
+    {
+        return makeRaster(w, h, [](uint8_t* p, int x, int y) {
+            encodeOrientationPixel(p, (float) (x + 2 * y) * 0.05f, 1.0f, 0.5f);
+        });
+    }
+}
+
+// Bands join without seams: the stroke passes drawn in bands of any height,
+// down to fewer rows than their margin, give the bytes of one band over the
+// whole image.
+TEST(TessarynCpuKernels, StrokeBandsJoinWithoutSeams)
+{
+    const Raster source = photoLike(120, 240);
+    const Raster field = slantedField(60, 120);
+    const float angles[3] = { 0.5f, 2.0f, 2.8f };
+    for (const StrokeSettingsCase& s : strokeSettingsCases)
     {
         SxImageRgbaBytes whole(120, 240);
         ASSERT_TRUE(renderStrokePassesCpu(whole, *source, *field, angles, 3, s.pass));
@@ -491,6 +521,59 @@ TEST(TessarynCpuKernels, StrokeBandsJoinWithoutSeams)
             const Difference d = differenceOf(banded, whole);
             EXPECT_EQ(d.largest, 0) << s.name << ", bands of " << rows << " rows, mean " << d.mean;
         }
+    }
+}
+
+// Drawn in place, every band must still read the rows above and below it as
+// they were before any band was drawn: in bands of any height (fewer rows
+// than the margin, a few bands, the one band the image's height gives) the
+// image comes out with the bytes drawn into another destination.
+TEST(TessarynCpuKernels, StrokePassesInPlaceGiveTheBytesOfAnotherDestination)
+{
+    const Raster source = photoLike(120, 240);
+    const Raster field = slantedField(60, 120);
+    const float angles[3] = { 0.5f, 2.0f, 2.8f };
+    for (const StrokeSettingsCase& s : strokeSettingsCases)
+    {
+        SxImageRgbaBytes elsewhere(120, 240);
+        ASSERT_TRUE(renderStrokePassesCpu(elsewhere, *source, *field, angles, 3, s.pass));
+        for (int rows : { 7, 50, 97, 0 })
+        {
+            const ScopedCpuBandRows bands(rows);
+            const Raster image = copyOf(*source);
+            ASSERT_TRUE(renderStrokePassesInPlaceCpu(*image, *field, angles, 3, s.pass));
+            const Difference d = differenceOf(*image, elsewhere);
+            EXPECT_EQ(d.largest, 0) << s.name << ", bands of " << rows << " rows, mean " << d.mean;
+        }
+    }
+}
+
+// The orientation field made from a source into another raster is the one
+// made in place over a copy, at the working size and at the image's size,
+// whatever size the field had; the source keeps its bytes.
+TEST(TessarynCpuKernels, AFieldMadeFromASourceIsTheOneMadeInPlace)
+{
+    const Raster source = photoLike(1300, 700);
+    struct FieldCase
+    {
+        const char* name;
+        bool fullSize;
+        int fieldWidth, fieldHeight; // the field's size before
+    };
+    for (const FieldCase& c : { FieldCase { "working size, empty field", false, 0, 0 },
+                                FieldCase { "working size, field of the source's size", false, 1300, 700 },
+                                FieldCase { "image size, empty field", true, 0, 0 },
+                                FieldCase { "image size, field of another size", true, 5, 9 } })
+    {
+        const Raster inPlace = copyOf(*source);
+        ASSERT_TRUE(computeStructureTensorAnglesCpu(*inPlace, 1.0f, 6.0f, c.fullSize)) << c.name;
+        const Raster before = copyOf(*source);
+        SxImageRgbaBytes field(c.fieldWidth, c.fieldHeight);
+        ASSERT_TRUE(computeOrientationFieldCpu(field, *source, 1.0f, 6.0f, c.fullSize)) << c.name;
+        ASSERT_EQ(field.width, inPlace->width) << c.name;
+        ASSERT_EQ(field.height, inPlace->height) << c.name;
+        EXPECT_TRUE(field.isEqualTo(*inPlace)) << c.name;
+        EXPECT_TRUE(source->isEqualTo(*before)) << c.name;
     }
 }
 

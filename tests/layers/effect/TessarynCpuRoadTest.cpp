@@ -1,6 +1,7 @@
 #include "TessarynEffectTestSupport.h"
 
 #include "layers/effect/TessarynCpuOperations.h"
+#include "layers/effect/TessarynForwardingOperations.h"
 #include "layers/effect/TessarynGpuOperations.h"
 
 #include "gpu/GPUImageOpenGLESContext.h"
@@ -115,6 +116,134 @@ TEST_F(TessarynRenderFixture, CpuRoadBandsGiveTheBytesOfOneBand)
             ASSERT_NE(rendered, nullptr) << "final " << final << ", bands of " << rows;
             EXPECT_EQ(maxByteDifference(*rendered, *oneBand), 0) << "final " << final << ", bands of " << rows;
         }
+    }
+}
+
+namespace
+{
+    // The CPU road through the interface's own forms of the orientation
+    // field and of the passes over their image: each from a full-size copy,
+    // the passes merged by the CPU kernel all the same.
+    class CopyingCpuOperations : public TessarynForwardingOperations
+    {
+    public:
+        CopyingCpuOperations() : TessarynForwardingOperations(TessarynCpuOperations::instance()) {}
+
+        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                const SxImageRgbaBytes& field, const float* angles, int angleCount,
+                                const SxStrokePassSettings& settings) override
+        {
+            return inner.renderStrokePasses(result, source, field, angles, angleCount, settings);
+        }
+    };
+}
+
+// The CPU road makes its orientation field without a copy of the source and
+// draws the stroke passes in place; a render gives the bytes of one that
+// works on copies, in the preview and at full size, in one band or many.
+TEST_F(TessarynRenderFixture, CpuRoadInPlaceGivesTheBytesOfCopies)
+{
+    auto source = makeScene(160, 210, 9);
+    CopyingCpuOperations copying;
+    for (bool final : { false, true })
+        for (int rows : { 0, 17 })
+        {
+            const ScopedCpuBandRows bands(rows);
+            auto context = renderContextFor(*source, final);
+            effect.renderOperations = &copying;
+            effect.markDirty();
+            const SxImageRgbaBytes* rendered = effect.renderIfNeeded(context);
+            ASSERT_NE(rendered, nullptr) << "final " << final << ", bands of " << rows;
+            const TestRaster fromCopies = copyOf(*rendered);
+
+            effect.renderOperations = &TessarynCpuOperations::instance();
+            effect.markDirty();
+            rendered = effect.renderIfNeeded(context);
+            ASSERT_NE(rendered, nullptr) << "final " << final << ", bands of " << rows;
+            EXPECT_EQ(maxByteDifference(*rendered, *fromCopies), 0) << "final " << final << ", bands of " << rows;
+        }
+}
+
+// A preview re-render draws its brush source over the one it keeps while
+// the size holds, from the source of this render: after the source's bytes
+// change, the kept raster holds what a fresh one would.
+TEST_F(TessarynRenderFixture, APreviewRedrawsItsKeptBrushSource)
+{
+    auto source = makeScene(120, 90, 2);
+    effect.renderOperations = &TessarynCpuOperations::instance();
+    auto context = renderContextFor(*source, false);
+    ASSERT_NE(effect.renderIfNeeded(context), nullptr);
+    const SxImageRgbaBytes* kept = effect.brushSourceImage.get();
+    ASSERT_NE(kept, nullptr);
+
+    source->copyPixelsFrom(*makeScene(120, 90, 8));
+    effect.markDirty();
+    ASSERT_NE(effect.renderIfNeeded(context), nullptr);
+    ASSERT_EQ(effect.brushSourceImage.get(), kept) << "the kept brush source is drawn over";
+    const TestRaster redrawn = copyOf(*effect.brushSourceImage);
+
+    effect.releaseCachedImages();
+    effect.markDirty();
+    ASSERT_NE(effect.renderIfNeeded(context), nullptr);
+    ASSERT_NE(effect.brushSourceImage, nullptr);
+    EXPECT_EQ(maxByteDifference(*effect.brushSourceImage, *redrawn), 0);
+
+    auto larger = makeScene(130, 90, 8);
+    auto largerContext = renderContextFor(*larger, false);
+    effect.markDirty();
+    ASSERT_NE(effect.renderIfNeeded(largerContext), nullptr);
+    ASSERT_NE(effect.brushSourceImage, nullptr);
+    EXPECT_EQ(effect.brushSourceImage->width, 130);
+}
+
+// The CPU road's band rasters stay for the next preview of the size, and go
+// after a final render, which would otherwise hold them through the save.
+TEST_F(TessarynRenderFixture, AFinalRenderLeavesNoBandRastersKept)
+{
+    auto source = makeScene(150, 200, 4);
+    effect.renderOperations = &TessarynCpuOperations::instance();
+    for (bool final : { false, true, false })
+    {
+        effect.markDirty();
+        auto context = renderContextFor(*source, final);
+        ASSERT_NE(effect.renderIfNeeded(context), nullptr) << "final " << final;
+        EXPECT_EQ(keptTessarynCpuWorkingRasterSets(), final ? 0 : 1) << "final " << final;
+    }
+}
+
+namespace
+{
+    // The CPU road, noting how many sets of band rasters are kept when the
+    // stroke passes start.
+    class KeptSetsAtThePasses : public TessarynForwardingOperations
+    {
+    public:
+        KeptSetsAtThePasses() : TessarynForwardingOperations(TessarynCpuOperations::instance()) {}
+
+        bool renderStrokePassesInPlace(SxImageRgbaBytes& image, const SxImageRgbaBytes& field, const float* angles,
+                                       int angleCount, const SxStrokePassSettings& settings) override
+        {
+            keptSets = keptTessarynCpuWorkingRasterSets();
+            return inner.renderStrokePassesInPlace(image, field, angles, angleCount, settings);
+        }
+
+        int keptSets = -1;
+    };
+}
+
+// A preview's passes reuse the rasters its pre-sharpening kept; a final
+// render's start without them, so the two sets are never held at once.
+TEST_F(TessarynRenderFixture, AFinalRendersPassesStartWithoutThePreSharpeningsRasters)
+{
+    auto source = makeScene(150, 200, 6);
+    KeptSetsAtThePasses noting;
+    effect.renderOperations = &noting;
+    for (bool final : { false, true })
+    {
+        effect.markDirty();
+        auto context = renderContextFor(*source, final);
+        ASSERT_NE(effect.renderIfNeeded(context), nullptr) << "final " << final;
+        EXPECT_EQ(noting.keptSets, final ? 0 : 1) << "final " << final;
     }
 }
 
