@@ -3,8 +3,8 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelLimit.h"
-#include "imaging/raster/detail/SxMovingAverageShrink.h"
-#include "imaging/raster/detail/SxSeededFlood.h"
+#include "imaging/blur/detail/SxMovingAverageShrink.h"
+#include "imaging/blur/detail/SxSeededFlood.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "imaging/raster/detail/SxMovingAverageShrink.h"
+#include "imaging/blur/detail/SxMovingAverageShrink.h"
 
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/raster/SxParallelBands.h"
-#include "imaging/raster/detail/SxHalvingRows.h"
+#include "imaging/blur/detail/SxHalvingRows.h"
 
 #include <algorithm>
 #include <cstdint>

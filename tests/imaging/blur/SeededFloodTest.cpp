@@ -1,5 +1,5 @@
 #include "imaging/blur/SxCImgFilters.h"
-#include "imaging/raster/detail/SxSeededFlood.h"
+#include "imaging/blur/detail/SxSeededFlood.h"
 
 #include "core/SxImageRgbaBytes.h"
 

@@ -1,5 +1,5 @@
 #include "imaging/blur/SxCImgFilters.h"
-#include "imaging/raster/detail/SxMovingAverageShrink.h"
+#include "imaging/blur/detail/SxMovingAverageShrink.h"
 
 #include "core/SxImageRgbaBytes.h"
 

@@ -1,4 +1,4 @@
-#include "imaging/raster/detail/SxSeededFlood.h"
+#include "imaging/blur/detail/SxSeededFlood.h"
 
 #include <limits>
 #include <utility>
