@@ -157,11 +157,12 @@ namespace softGrowDetail
         }
     }
 
-    // Steps shared by the grow and the ring: the soft grow of the mask (or of
-    // its inverse) with the profile applied, at the source's size.
     // The value and boundary planes of softGrowInto, kept from call to call.
     struct ValueScratch;
     struct BoundaryScratch;
+
+    // Steps shared by the grow and the ring: the soft grow of the mask (or of
+    // its inverse) with the profile applied, at the source's size.
 
     bool softGrowInto(const SxImageAlphaByte& source, SxImageAlphaByte& result, int radius, bool invertFirst,
                       const SxBevelCallback* bevel)

@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -99,6 +100,36 @@ TEST(BoxBlur, InPlaceEqualsSeparateDestination)
     boxBlur(separate, *source, 2.0f);
     boxBlur(*source, 2.0f);
     EXPECT_TRUE(source->isEqualTo(separate));
+}
+
+// A blur in place works on a copy kept from call to call: each gives the
+// separate destination's bytes whatever size or content came before.
+TEST(BoxBlur, InPlaceAfterAnyCallEqualsSeparateDestination)
+{
+    const std::pair<int, int> sizes[] = { { 1, 1 }, { 2, 1 }, { 7, 3 }, { 33, 2 }, { 1501, 2 }, { 2, 1501 } };
+    for (const auto& [width, height] : sizes)
+        for (float radius : { 1.0f, 2.0f, 10.0f })
+        {
+            auto image = pattern(width, height);
+            auto larger = pattern(width + 3, height + 1);
+            SxImageRgbaBytes separate(width, height);
+            boxBlur(separate, *image, radius);
+            boxBlur(*larger, radius);
+            boxBlur(*image, radius);
+            EXPECT_TRUE(image->isEqualTo(separate)) << width << " x " << height << " r " << radius;
+
+            SxImageAlphaByte mask(width, height), otherMask(width, height), maskOut(width, height);
+            for (int i = 0; i < width * height; ++i)
+            {
+                mask.pixels[i] = (uint8_t) (i * 37 + i / 7);
+                otherMask.pixels[i] = (uint8_t) (255 - i * 11);
+            }
+            boxBlur(maskOut, mask, radius);
+            boxBlur(otherMask, otherMask, radius);
+            boxBlur(mask, mask, radius);
+            EXPECT_EQ(std::memcmp(mask.pixels, maskOut.pixels, (size_t) width * (size_t) height), 0)
+                << "mask " << width << " x " << height << " r " << radius;
+        }
 }
 
 TEST(BoxBlur, SharedAreaOnlyAndHugeRadii)
