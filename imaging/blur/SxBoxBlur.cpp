@@ -8,6 +8,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/blur/detail/SxBlurRowKernels.h"
 #include "imaging/blur/detail/SxBoxBlurCore.h"
+#include "imaging/blur/detail/SxSymmetricTapSum.h"
 #include "imaging/detail/SxKeptScratch.h"
 #include "imaging/raster/FloatPlane.h"
 #include "imaging/raster/SxBlurArea.h"
@@ -68,7 +69,24 @@ namespace
                     out[c] = (Sample) dividedTruncated((int64_t) window[c], count.samples, count.reciprocal);
             }
         };
-        runBoxBlurCore<ColumnSum, WindowSum, Channels>(area, r, addRow, store);
+        if constexpr (sizeof(Sample) == 1 && std::is_same_v<WindowSum, int32_t>)
+        {
+            // The middle of each row divided a row at a time.
+            auto storeMiddle = [&](int y, int x, const WindowSum* windows, int n, const SxBoxWindowCount& count)
+            {
+                uint8_t* out = destination.row(y) + (size_t) x * Channels;
+                if (symmetricTapSumFits(count.samples))
+                {
+                    sxBlurRowKernels().storeByteMeansRow(out, windows, n * Channels, (int32_t) count.samples);
+                    return;
+                }
+                for (int i = 0; i < n * Channels; ++i)
+                    out[i] = count.byteMean((int64_t) windows[i]);
+            };
+            runBoxBlurCore<ColumnSum, WindowSum, Channels>(area, r, addRow, store, storeMiddle);
+        }
+        else
+            runBoxBlurCore<ColumnSum, WindowSum, Channels>(area, r, addRow, store);
     }
 
     // Byte blurs keep 16-bit column sums while a full column of 255s fits

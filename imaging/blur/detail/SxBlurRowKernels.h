@@ -18,6 +18,10 @@ struct SxBlurRowKernels
     void (*subtractBytesFromWordSums)(uint16_t* sums, const uint8_t* bytes, size_t count);
     void (*addBytesToIntSums)(int32_t* sums, const uint8_t* bytes, size_t count);
     void (*subtractBytesFromIntSums)(int32_t* sums, const uint8_t* bytes, size_t count);
+    // out[i] = sums[i] / samples, truncated, for i < count: a box blur's
+    // window means. Exact while samples x 255 stays below 2^24
+    // (symmetricTapSumFits) and every sum is at most samples x 255.
+    void (*storeByteMeansRow)(uint8_t* out, const int32_t* sums, int count, int32_t samples);
 };
 
 // The rows of the active target (sxActiveSimdTarget).

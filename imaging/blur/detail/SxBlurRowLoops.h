@@ -67,6 +67,26 @@ inline void symmetricTapSumRow(uint8_t* destination, const uint8_t* const* taps,
     cv::vx_cleanup();
 }
 
+inline void storeByteMeansRow(uint8_t* out, const int32_t* sums, int count, int32_t samples)
+{
+    constexpr int intLanes = cv::v_int32::nlanes;
+    const cv::v_float32 reciprocal = cv::vx_setall_f32(1.0f / (float) samples);
+    const cv::v_int32 total = cv::vx_setall_s32(samples);
+    int i = 0;
+    for (; i + byteLanes <= count; i += byteLanes)
+    {
+        cv::v_uint32 q[4];
+        for (int k = 0; k < 4; ++k)
+            q[k] = cv::v_reinterpret_as_u32(cv::vx_load(sums + i + k * intLanes));
+        const cv::v_int16 first = cv::v_pack(tapSumQuotient(q[0], reciprocal, total), tapSumQuotient(q[1], reciprocal, total));
+        const cv::v_int16 second = cv::v_pack(tapSumQuotient(q[2], reciprocal, total), tapSumQuotient(q[3], reciprocal, total));
+        cv::v_store(out + i, cv::v_pack_u(first, second));
+    }
+    for (; i < count; ++i)
+        out[i] = (uint8_t) (sums[i] / samples);
+    cv::vx_cleanup();
+}
+
 // Plain loops: each target's compiler vectorises them at its own width.
 template <typename Sum>
 void addBytesToSums(Sum* __restrict sums, const uint8_t* __restrict bytes, size_t count)
@@ -83,4 +103,4 @@ void subtractBytesFromSums(Sum* __restrict sums, const uint8_t* __restrict bytes
 }
 
 const SxBlurRowKernels rowKernels { symmetricTapSumRow, addBytesToSums<uint16_t>, subtractBytesFromSums<uint16_t>,
-                                    addBytesToSums<int32_t>, subtractBytesFromSums<int32_t> };
+                                    addBytesToSums<int32_t>, subtractBytesFromSums<int32_t>, storeByteMeansRow };

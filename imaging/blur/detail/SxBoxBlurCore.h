@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 // The number of samples in a window, with its reciprocal in both
@@ -49,12 +50,20 @@ struct SxBoxWindowCount
     }
 };
 
+// Emits the middle of a row pixel by pixel (see slideWindowAlongRow).
+struct SxBoxMiddlePixelByPixel
+{
+};
+
 // Slides the window along one row of column sums (which start at
 // firstColumn): the left edge, where no column leaves yet, the middle, and the
-// right edge, where no column enters any more.
-template <typename ColumnSum, typename WindowSum, int Lanes, typename Emit>
+// right edge, where no column enters any more. emitMiddle(x, windows, n,
+// count), unless it is SxBoxMiddlePixelByPixel, takes the middle's n window
+// sums (Lanes a pixel, from pixel x on) at once, all over the same count.
+template <typename ColumnSum, typename WindowSum, int Lanes, typename Emit,
+          typename EmitMiddle = SxBoxMiddlePixelByPixel>
 void slideWindowAlongRow(const ColumnSum* sums, const SxBlurArea& area, int r, int firstColumn, int rowCount,
-                         Emit emit)
+                         Emit emit, EmitMiddle emitMiddle = {})
 {
     WindowSum window[Lanes] = {};
     auto addColumn = [&](int x)
@@ -88,13 +97,34 @@ void slideWindowAlongRow(const ColumnSum* sums, const SxBlurArea& area, int r, i
     const int middleEnd = std::min(area.right, area.width - 1 - r);
     if (x <= middleEnd)
         count.set((int64_t) (2 * r + 1) * rowCount);
-    for (; x <= middleEnd; ++x)
+    if constexpr (std::is_same_v<EmitMiddle, SxBoxMiddlePixelByPixel>)
     {
-        const ColumnSum* in = sums + (size_t) (x + r - firstColumn) * Lanes;
-        const ColumnSum* out = sums + (size_t) (x - r - 1 - firstColumn) * Lanes;
-        for (int k = 0; k < Lanes; ++k)
-            window[k] += (WindowSum) in[k] - (WindowSum) out[k];
-        emit(x, window, count);
+        for (; x <= middleEnd; ++x)
+        {
+            const ColumnSum* in = sums + (size_t) (x + r - firstColumn) * Lanes;
+            const ColumnSum* out = sums + (size_t) (x - r - 1 - firstColumn) * Lanes;
+            for (int k = 0; k < Lanes; ++k)
+                window[k] += (WindowSum) in[k] - (WindowSum) out[k];
+            emit(x, window, count);
+        }
+    }
+    else if (x <= middleEnd)
+    {
+        thread_local std::vector<WindowSum> windows;
+        const int first = x, n = middleEnd - x + 1;
+        windows.resize((size_t) n * Lanes);
+        WindowSum* w = windows.data();
+        for (; x <= middleEnd; ++x, w += Lanes)
+        {
+            const ColumnSum* in = sums + (size_t) (x + r - firstColumn) * Lanes;
+            const ColumnSum* out = sums + (size_t) (x - r - 1 - firstColumn) * Lanes;
+            for (int k = 0; k < Lanes; ++k)
+            {
+                window[k] += (WindowSum) in[k] - (WindowSum) out[k];
+                w[k] = window[k];
+            }
+        }
+        emitMiddle(first, windows.data(), n, count);
     }
     // The right edge.
     for (; x <= area.right; ++x)
@@ -113,8 +143,12 @@ void slideWindowAlongRow(const ColumnSum* sums, const SxBlurArea& area, int r, i
 // columnSums, which starts at firstColumn.
 // store(y, x, windowSums, count): writes the output of (x, y) from the window
 // sums of its Lanes lanes over count (an SxBoxWindowCount) samples.
-template <typename ColumnSum, typename WindowSum, int Lanes, typename AddRow, typename Store>
-void runBoxBlurCore(const SxBlurArea& area, int radius, AddRow addRow, Store store)
+// storeMiddle(y, x, windowSums, n, count), unless SxBoxMiddlePixelByPixel,
+// writes the outputs of the n pixels from (x, y) on at once (the middle of a
+// row, where the count stays the same).
+template <typename ColumnSum, typename WindowSum, int Lanes, typename AddRow, typename Store,
+          typename StoreMiddle = SxBoxMiddlePixelByPixel>
+void runBoxBlurCore(const SxBlurArea& area, int radius, AddRow addRow, Store store, StoreMiddle storeMiddle = {})
 {
     if (area.isEmpty() || radius < 0)
         return;
@@ -158,10 +192,19 @@ void runBoxBlurCore(const SxBlurArea& area, int radius, AddRow addRow, Store sto
         auto slideWindows = [&](int begin, int end)
         {
             for (int y = stripTop + begin; y < stripTop + end; ++y)
-                slideWindowAlongRow<ColumnSum, WindowSum, Lanes>(
-                    strip.data() + (size_t) (y - stripTop) * rowLanes, area, r, firstColumn,
-                    std::min(y + r, area.height - 1) - std::max(y - r, 0) + 1,
-                    [&](int x, const WindowSum* window, const SxBoxWindowCount& count) { store(y, x, window, count); });
+            {
+                const ColumnSum* rowSums = strip.data() + (size_t) (y - stripTop) * rowLanes;
+                const int rowCount = std::min(y + r, area.height - 1) - std::max(y - r, 0) + 1;
+                auto emit = [&](int x, const WindowSum* window, const SxBoxWindowCount& count)
+                { store(y, x, window, count); };
+                if constexpr (std::is_same_v<StoreMiddle, SxBoxMiddlePixelByPixel>)
+                    slideWindowAlongRow<ColumnSum, WindowSum, Lanes>(rowSums, area, r, firstColumn, rowCount, emit);
+                else
+                    slideWindowAlongRow<ColumnSum, WindowSum, Lanes>(
+                        rowSums, area, r, firstColumn, rowCount, emit,
+                        [&](int x, const WindowSum* windows, int n, const SxBoxWindowCount& count)
+                        { storeMiddle(y, x, windows, n, count); });
+            }
         };
         forEachBand(stripBottom - stripTop + 1, 4.0 * Lanes * (area.right - area.left + 1), slideWindows);
     }

@@ -141,6 +141,35 @@ TEST(BlurRowKernels, EveryTargetAddsAndTakesBytesFromColumnSums)
         }
 }
 
+TEST(BlurRowKernels, EveryTargetDividesWindowSumsAsOnePixelAtATime)
+{
+    // Windows of one sample, of 41 (whose float reciprocal falls short), of
+    // a 21 x 21 box and of the most samples the lanes are exact for.
+    const int32_t sampleCounts[] = { 1, 41, 441, 65793 };
+    std::mt19937 random(13);
+    for (SxSimdTarget target : supportedSimdTargets())
+        for (int32_t samples : sampleCounts)
+            for (int count : rowCounts)
+            {
+                std::vector<int32_t> sums((size_t) count);
+                std::vector<uint8_t> expected((size_t) count);
+                for (int i = 0; i < count; ++i)
+                {
+                    // Whole multiples of the count (the full and empty
+                    // windows included) and anything between.
+                    const int32_t most = samples * 255;
+                    const unsigned pick = random() % 4;
+                    sums[(size_t) i] = pick == 0   ? (int32_t) (random() % 256) * samples
+                                       : pick == 1 ? (i % 2 == 0 ? most : 0)
+                                                   : (int32_t) (random() % (uint32_t) (most + 1));
+                    expected[(size_t) i] = (uint8_t) (sums[(size_t) i] / samples);
+                }
+                std::vector<uint8_t> out((size_t) count, 0xAB);
+                sxBlurRowKernelsOf(target).storeByteMeansRow(out.data(), sums.data(), count, samples);
+                EXPECT_EQ(out, expected) << samples << " samples on " << simdTargetName(target) << ", " << count;
+            }
+}
+
 TEST(BlurRowKernels, EveryTargetBlursMasksToTheBaselinesBytes)
 {
     struct Size
