@@ -3,9 +3,10 @@
 // The running-sum core shared by every box blur of the imaging library. A
 // blur supplies how a source row adds to (or leaves) the per-column sums and
 // how a window sum becomes an output value; the core keeps the column sums,
-// slides the window and splits the work over threads. Column sums are carried
-// down the whole area by one walk per column, so every thread count gives the
-// same sums in the same order.
+// slides the window and splits the work over threads. Floating-point column
+// sums are carried down the whole area by one walk per column, so every
+// thread count gives the same sums in the same order; integer ones, exact in
+// any order, are carried by each band of rows for itself.
 
 #include "imaging/raster/SxBlurArea.h"
 #include "imaging/raster/SxParallelBands.h"
@@ -160,6 +161,45 @@ void runBoxBlurCore(const SxBlurArea& area, int radius, AddRow addRow, Store sto
     const int firstRow = std::max(area.top - r, 0);
     const size_t rowLanes = (size_t) columns * Lanes;
 
+    auto slideRow = [&](int y, const ColumnSum* rowSums)
+    {
+        const int rowCount = std::min(y + r, area.height - 1) - std::max(y - r, 0) + 1;
+        auto emit = [&](int x, const WindowSum* window, const SxBoxWindowCount& count) { store(y, x, window, count); };
+        if constexpr (std::is_same_v<StoreMiddle, SxBoxMiddlePixelByPixel>)
+            slideWindowAlongRow<ColumnSum, WindowSum, Lanes>(rowSums, area, r, firstColumn, rowCount, emit);
+        else
+            slideWindowAlongRow<ColumnSum, WindowSum, Lanes>(
+                rowSums, area, r, firstColumn, rowCount, emit,
+                [&](int x, const WindowSum* windows, int n, const SxBoxWindowCount& count)
+                { storeMiddle(y, x, windows, n, count); });
+    };
+
+    if constexpr (std::is_integral_v<ColumnSum>)
+    {
+        // Integer sums are the same in any order: each band of rows carries
+        // column sums of its own down from its first row, in one pass over
+        // the pool (16-bit sums that wrap on the way come back exactly).
+        const int outputRows = area.bottom - area.top + 1;
+        const double workPerRow = 4.0 * Lanes * (double) columns;
+        forEachRowBand(outputRows, 2, workPerRow, [&](int begin, int end)
+        {
+            const int bandTop = area.top + begin, bandBottom = area.top + end - 1;
+            const int bandFirstRow = std::max(bandTop - r, 0);
+            std::vector<ColumnSum> sums(rowLanes, ColumnSum {});
+            for (int y = bandFirstRow; y < std::min(bandTop + r, area.height); ++y)
+                addRow(y, true, firstColumn, firstColumn + columns, sums.data());
+            for (int y = bandTop; y <= bandBottom; ++y)
+            {
+                if (y + r < area.height)
+                    addRow(y + r, true, firstColumn, firstColumn + columns, sums.data());
+                if (y - r - 1 >= bandFirstRow)
+                    addRow(y - r - 1, false, firstColumn, firstColumn + columns, sums.data());
+                slideRow(y, sums.data());
+            }
+        });
+        return;
+    }
+
     std::vector<ColumnSum> columnSums(rowLanes, ColumnSum {});
     constexpr int stripRows = 32;
     std::vector<ColumnSum> strip(rowLanes * stripRows);
@@ -192,19 +232,7 @@ void runBoxBlurCore(const SxBlurArea& area, int radius, AddRow addRow, Store sto
         auto slideWindows = [&](int begin, int end)
         {
             for (int y = stripTop + begin; y < stripTop + end; ++y)
-            {
-                const ColumnSum* rowSums = strip.data() + (size_t) (y - stripTop) * rowLanes;
-                const int rowCount = std::min(y + r, area.height - 1) - std::max(y - r, 0) + 1;
-                auto emit = [&](int x, const WindowSum* window, const SxBoxWindowCount& count)
-                { store(y, x, window, count); };
-                if constexpr (std::is_same_v<StoreMiddle, SxBoxMiddlePixelByPixel>)
-                    slideWindowAlongRow<ColumnSum, WindowSum, Lanes>(rowSums, area, r, firstColumn, rowCount, emit);
-                else
-                    slideWindowAlongRow<ColumnSum, WindowSum, Lanes>(
-                        rowSums, area, r, firstColumn, rowCount, emit,
-                        [&](int x, const WindowSum* windows, int n, const SxBoxWindowCount& count)
-                        { storeMiddle(y, x, windows, n, count); });
-            }
+                slideRow(y, strip.data() + (size_t) (y - stripTop) * rowLanes);
         };
         forEachBand(stripBottom - stripTop + 1, 4.0 * Lanes * (area.right - area.left + 1), slideWindows);
     }
