@@ -696,6 +696,36 @@ namespace imaging_peers
         static SxImageAlphaByte maskOut(photoWidth, photoHeight);
         rows.push_back({ "mask box blur r 50", "itself at r 2", allThreads(), [] { boxBlur(maskOut, mask(), 50.0f); },
                          [] { boxBlur(maskOut, mask(), 2.0f); } });
+        // How the blur and mask rows grow with their reach.
+        static SxImageRgbaBytes rgbaOut(photoWidth, photoHeight), shadowed(photoWidth, photoHeight);
+        static SxImageAlphaByte work(photoWidth, photoHeight);
+        Row gaussian { "mask Gaussian amount 50", "itself at amount 2", allThreads(), [] { gaussianBlur(work, 50.0); },
+                       [] { gaussianBlur(work, 2.0); } };
+        gaussian.prepare = [] { work.copyPixelsFrom(mask()); };
+        rows.push_back(gaussian);
+        rows.push_back({ "motion blur length 50", "itself at length 2", allThreads(),
+                         [] { motionBlurRgba(rgbaOut, photo(), 50.0f, 0.0f, 0); },
+                         [] { motionBlurRgba(rgbaOut, photo(), 2.0f, 0.0f, 0); } });
+        rows.push_back({ "difference of Gaussians r 18", "itself at r 2", allThreads(),
+                         [] { differenceOfGaussians(maskOut, mask(), 18.0f); },
+                         [] { differenceOfGaussians(maskOut, mask(), 2.0f); } });
+        rows.push_back({ "unsharp mask r 50", "itself at r 2", allThreads(), [] { unsharpMaskRgba(rgbaOut, photo(), 50.0, 1.0); },
+                         [] { unsharpMaskRgba(rgbaOut, photo(), 2.0, 1.0); } });
+        rows.push_back({ "local-mean threshold r 50", "itself at r 2", allThreads(),
+                         [] { thresholdAgainstLocalMean(maskOut, mask(), 50.0f, 0.5f); },
+                         [] { thresholdAgainstLocalMean(maskOut, mask(), 2.0f, 0.5f); } });
+        rows.push_back({ "growAlphaSoft r 50", "itself at r 2", allThreads(), [] { growAlphaSoft(maskOut, mask(), 50, 1); },
+                         [] { growAlphaSoft(maskOut, mask(), 2, 1); }, {}, 1 });
+        Row shadow { "dropShadowFromAlpha blur 50", "itself at blur 2", allThreads(),
+                     [] {
+                         shadowed.copyPixelsFrom(photo());
+                         dropShadowFromAlpha(shadowed, 0x000000c0u, 50.0f, 12.0f, 12.0f);
+                     },
+                     [] {
+                         shadowed.copyPixelsFrom(photo());
+                         dropShadowFromAlpha(shadowed, 0x000000c0u, 2.0f, 12.0f, 12.0f);
+                     } };
+        rows.push_back(shadow);
     }
 
     void Table(benchmark::State& state)

@@ -389,17 +389,24 @@ sx_add_module(imaging imaging USES sx_core sx_cimg Sx::Potrace PkgConfig::SX_IMA
 # private so that no other library compiles against OpenCV's headers.
 target_link_libraries(sx_imaging PRIVATE ${OpenCV_LIBS})
 target_include_directories(sx_imaging SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
-# The CPU kernels' hot rows, once for each SIMD target the processor is
-# checked for at run time. No product is contracted into a fused
-# multiply-add, so that every target gives the baseline's bytes.
-set(SX_SIMD_ROWS ${CMAKE_SOURCE_DIR}/imaging/effect/detail/SxTessarynCpuRowKernels)
-set_source_files_properties(${SX_SIMD_ROWS}Baseline.cpp PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
-set_source_files_properties(${SX_SIMD_ROWS}Avx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off"
-    SKIP_PRECOMPILE_HEADERS ON)
-# GCC 12 warns of the undefined vectors inside its own AVX-512 headers.
-set_source_files_properties(${SX_SIMD_ROWS}Avx512.cpp PROPERTIES
-    COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512vl;-mavx512dq;-mavx512cd;-ffp-contract=off;-Wno-maybe-uninitialized"
-    SKIP_PRECOMPILE_HEADERS ON)
+# sx_simd_target_sources(<prefix>): the hot rows of <prefix>Baseline.cpp,
+# <prefix>Avx2.cpp and <prefix>Avx512.cpp, one for each SIMD target the
+# processor is checked for at run time (imaging/detail/SxSimdTarget.h). No
+# product is contracted into a fused multiply-add, so that every target gives
+# the baseline's bytes.
+function(sx_simd_target_sources prefix)
+    set(rows ${CMAKE_SOURCE_DIR}/${prefix})
+    set_source_files_properties(${rows}Baseline.cpp PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
+    set_source_files_properties(${rows}Avx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;-ffp-contract=off"
+        SKIP_PRECOMPILE_HEADERS ON)
+    # GCC 12 warns of the undefined vectors inside its own AVX-512 headers.
+    set_source_files_properties(${rows}Avx512.cpp PROPERTIES
+        COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512vl;-mavx512dq;-mavx512cd;-ffp-contract=off;-Wno-maybe-uninitialized;-Wno-uninitialized"
+        SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+sx_simd_target_sources(imaging/effect/detail/SxTessarynCpuRowKernels)
+sx_simd_target_sources(imaging/blur/detail/SxBlurRowKernels)
+sx_simd_target_sources(imaging/blend/detail/SxBlendRowKernels)
 sx_add_module(kit ui/kit USES sx_core)
 sx_add_module(wizards extras/wizards USES sx_kit SQLite::SQLite3)
 sx_add_module(layers layers USES sx_kit sx_wizards sx_gpu sx_imaging)

@@ -6,7 +6,10 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "imaging/blur/detail/SxBlurRowKernels.h"
 #include "imaging/blur/detail/SxBoxBlurCore.h"
+#include "imaging/blur/detail/SxSymmetricTapSum.h"
+#include "imaging/detail/SxKeptScratch.h"
 #include "imaging/raster/FloatPlane.h"
 #include "imaging/raster/SxBlurArea.h"
 #include "imaging/raster/SxRasterView.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -27,6 +31,18 @@ namespace
         {
             const Sample* p = source.row(y) + (size_t) begin * Channels;
             const size_t n = (size_t) (end - begin) * Channels;
+            if constexpr (std::is_same_v<Sample, uint8_t> && std::is_same_v<ColumnSum, uint16_t>)
+            {
+                const SxBlurRowKernels& rows = sxBlurRowKernels();
+                (entering ? rows.addBytesToWordSums : rows.subtractBytesFromWordSums)(sums, p, n);
+                return;
+            }
+            else if constexpr (std::is_same_v<Sample, uint8_t> && std::is_same_v<ColumnSum, int32_t>)
+            {
+                const SxBlurRowKernels& rows = sxBlurRowKernels();
+                (entering ? rows.addBytesToIntSums : rows.subtractBytesFromIntSums)(sums, p, n);
+                return;
+            }
             if (entering)
                 for (size_t i = 0; i < n; ++i)
                     sums[i] += (ColumnSum) p[i];
@@ -53,7 +69,24 @@ namespace
                     out[c] = (Sample) dividedTruncated((int64_t) window[c], count.samples, count.reciprocal);
             }
         };
-        runBoxBlurCore<ColumnSum, WindowSum, Channels>(area, r, addRow, store);
+        if constexpr (sizeof(Sample) == 1 && std::is_same_v<WindowSum, int32_t>)
+        {
+            // The middle of each row divided a row at a time.
+            auto storeMiddle = [&](int y, int x, const WindowSum* windows, int n, const SxBoxWindowCount& count)
+            {
+                uint8_t* out = destination.row(y) + (size_t) x * Channels;
+                if (symmetricTapSumFits(count.samples))
+                {
+                    sxBlurRowKernels().storeByteMeansRow(out, windows, n * Channels, (int32_t) count.samples);
+                    return;
+                }
+                for (int i = 0; i < n * Channels; ++i)
+                    out[i] = count.byteMean((int64_t) windows[i]);
+            };
+            runBoxBlurCore<ColumnSum, WindowSum, Channels>(area, r, addRow, store, storeMiddle);
+        }
+        else
+            runBoxBlurCore<ColumnSum, WindowSum, Channels>(area, r, addRow, store);
     }
 
     // Byte blurs keep 16-bit column sums while a full column of 255s fits
@@ -72,6 +105,9 @@ namespace
         else
             blurIndependentChannels<int32_t, int64_t, Channels>(from, to, area, r);
     }
+
+    // The private copy of a blur in place, kept from call to call.
+    struct InPlaceCopy;
 
     // Runs blur(source view, destination view, area) with a private copy of
     // the source when both are the same raster, and the copy shortcut when
@@ -98,10 +134,12 @@ namespace
             blur(source, destination, area);
             return;
         }
-        std::vector<Sample> privateCopy;
-        const SxRasterView<const Sample> copy = copyOfRaster(source, privateCopy);
-        if (copy.isValid())
-            blur(copy, destination, area);
+        const size_t count = (size_t) source.width * (size_t) source.height * (size_t) source.channels;
+        Sample* kept = sxKeptScratch<Sample, InPlaceCopy>(count);
+        if (kept == nullptr)
+            return;
+        std::memcpy(kept, source.data, count * sizeof(Sample));
+        blur(SxRasterView<const Sample> { kept, source.width, source.height, source.channels }, destination, area);
     }
 
     bool boxBlurCopiesOnly(float radius) { return ! (radius >= 1.0f) || ! isUsableSetting(radius); }

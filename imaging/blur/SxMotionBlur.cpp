@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -137,6 +139,96 @@ namespace
         out[3] = (uint8_t) dividedTruncated(blue, alpha, reciprocal);
     }
 
+    // The interior sums from one pixel to the next along a row: with c(dx)
+    // the samples a line holds at column offset dx of its row offset dy, the
+    // sums at x + 1 are those at x plus (c(e - 1) - c(e)) times the sample at
+    // offset e, for the offsets where that is not 0. A line with long runs
+    // along rows needs far fewer of these than samples; the integer sums are
+    // the same.
+    struct MotionSlide
+    {
+        std::vector<std::ptrdiff_t> byteOffsets;
+        std::vector<int32_t> weights;
+
+        MotionSlide(const std::vector<MotionStep>& offsets, bool bothDirections, int width)
+        {
+            std::map<std::pair<int, int>, int32_t> counts; // (dy, dx) -> samples
+            for (int direction : { 1, -1 })
+            {
+                if (direction < 0 && ! bothDirections)
+                    break;
+                for (const MotionStep& step : offsets)
+                    ++counts[{ direction * step.dy, direction * step.dx }];
+            }
+            auto countAt = [&](int dy, int dx)
+            {
+                const auto found = counts.find({ dy, dx });
+                return found == counts.end() ? 0 : found->second;
+            };
+            std::map<std::pair<int, int>, int32_t> changes;
+            for (const auto& entry : counts)
+                for (int e : { entry.first.second, entry.first.second + 1 })
+                    changes[{ entry.first.first, e }] = countAt(entry.first.first, e - 1) - countAt(entry.first.first, e);
+            for (const auto& change : changes)
+                if (change.second != 0)
+                {
+                    byteOffsets.push_back(((std::ptrdiff_t) change.first.first * width + change.first.second) * 4);
+                    weights.push_back(change.second);
+                }
+        }
+    };
+
+    struct MotionLaneSums
+    {
+        int32_t alpha = 0, red = 0, green = 0, blue = 0;
+    };
+
+    void writeMotionInterior(uint8_t* out, const MotionLaneSums& sums, const MotionInterior& interior)
+    {
+        const int64_t mean = dividedTruncated(sums.alpha, interior.count, interior.countReciprocal);
+        out[0] = (uint8_t) mean;
+        if (mean == 0)
+            return;
+        const double reciprocal = 1.0 / (double) sums.alpha;
+        out[1] = (uint8_t) dividedTruncated(sums.red, sums.alpha, reciprocal);
+        out[2] = (uint8_t) dividedTruncated(sums.green, sums.alpha, reciprocal);
+        out[3] = (uint8_t) dividedTruncated(sums.blue, sums.alpha, reciprocal);
+    }
+
+    // Pixels first..last of a row whose lines all stay inside, the first
+    // summed in full and each next one slid from it.
+    void slideMotionInterior(const uint8_t* sourceRow, uint8_t* destinationRow, int first, int last,
+                             const MotionInterior& interior, const MotionSlide& slide)
+    {
+        MotionLaneSums sums;
+        const uint8_t* centre = sourceRow + (size_t) first * 4;
+        for (const std::ptrdiff_t offset : interior.byteOffsets)
+        {
+            const uint8_t* p = centre + offset;
+            const int32_t a = p[0];
+            sums.alpha += a;
+            sums.red += p[1] * a;
+            sums.green += p[2] * a;
+            sums.blue += p[3] * a;
+        }
+        const size_t changes = slide.byteOffsets.size();
+        for (int x = first;; ++x, centre += 4)
+        {
+            writeMotionInterior(destinationRow + (size_t) x * 4, sums, interior);
+            if (x == last)
+                break;
+            for (size_t k = 0; k < changes; ++k)
+            {
+                const uint8_t* p = centre + slide.byteOffsets[k];
+                const int32_t wa = slide.weights[k] * (int32_t) p[0];
+                sums.alpha += wa;
+                sums.red += p[1] * wa;
+                sums.green += p[2] * wa;
+                sums.blue += p[3] * wa;
+            }
+        }
+    }
+
     void runMotionBlur(const SxRasterView<const uint8_t>& source, const SxRasterView<uint8_t>& destination,
                        const std::vector<MotionStep>& offsets, bool bothDirections)
     {
@@ -147,16 +239,25 @@ namespace
         // pointers step by the source's own width.
         const bool interiorRoad = interior.sumsFitInt32() && source.width == width && source.height == height;
         const int firstInside = interior.left, lastInside = width - 1 - interior.right;
+        const MotionSlide slide(offsets, bothDirections, source.width);
+        const bool slides = slide.byteOffsets.size() < interior.byteOffsets.size();
         forEachBand(height, (double) width * (double) offsets.size() * (bothDirections ? 2 : 1), [&](int begin, int end)
         {
             for (int y = begin; y < end; ++y)
             {
                 const bool rowInside = interiorRoad && y >= interior.up && y + interior.down < height;
+                if (rowInside && slides && firstInside <= lastInside)
+                    slideMotionInterior(source.row(y), destination.row(y), firstInside, lastInside, interior, slide);
                 for (int x = 0; x < width; ++x)
                 {
                     uint8_t* out = destination.row(y) + (size_t) x * 4;
                     if (rowInside && x >= firstInside && x <= lastInside)
                     {
+                        if (slides)
+                        {
+                            x = lastInside;
+                            continue;
+                        }
                         blurMotionInterior(source.row(y) + (size_t) x * 4, out, interior);
                         continue;
                     }

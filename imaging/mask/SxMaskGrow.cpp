@@ -2,6 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "imaging/blur/SxFractionalBlur.h"
+#include "imaging/detail/SxKeptScratch.h"
 #include "imaging/mask/SxBevelCallback.h"
 #include "imaging/raster/SxMaskMixing.h"
 #include "imaging/raster/SxParallelBands.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace softGrowDetail
@@ -54,19 +56,18 @@ namespace softGrowDetail
         return kernel;
     }
 
-    std::vector<uint8_t> boundaryMap(const uint8_t* value, int width, int height)
+    // Every byte of boundary written.
+    void boundaryMap(uint8_t* boundary, const uint8_t* value, int width, int height)
     {
-        std::vector<uint8_t> boundary((size_t) width * (size_t) height);
         forEachBand(height, (double) width * 3.0, [&](int begin, int end) {
             for (int y = begin; y < end; ++y)
             {
                 const uint8_t* row = value + (size_t) y * (size_t) width;
                 const uint8_t* above = y > 0 ? row - width : row;
                 const uint8_t* below = y < height - 1 ? row + width : row;
-                markBoundaryRow(boundary.data() + (size_t) y * (size_t) width, above, row, below, width);
+                markBoundaryRow(boundary + (size_t) y * (size_t) width, above, row, below, width);
             }
         });
-        return boundary;
     }
 
     // Max of the kernel row of distance d shifted over every column of
@@ -156,17 +157,28 @@ namespace softGrowDetail
         }
     }
 
+    // The value and boundary planes of softGrowInto, kept from call to call.
+    struct ValueScratch;
+    struct BoundaryScratch;
+
     // Steps shared by the grow and the ring: the soft grow of the mask (or of
     // its inverse) with the profile applied, at the source's size.
+
     bool softGrowInto(const SxImageAlphaByte& source, SxImageAlphaByte& result, int radius, bool invertFirst,
                       const SxBevelCallback* bevel)
     {
         const int width = source.width, height = source.height;
-        std::vector<uint8_t> value(source.pixels, source.pixels + (size_t) width * (size_t) height);
+        const size_t count = (size_t) width * (size_t) height;
+        uint8_t* value = sxKeptScratch<uint8_t, ValueScratch>(count);
+        uint8_t* boundary = sxKeptScratch<uint8_t, BoundaryScratch>(count);
+        if (value == nullptr || boundary == nullptr)
+            return false;
         if (invertFirst)
-            for (uint8_t& v : value)
-                v = (uint8_t) (255 - v);
-        const std::vector<uint8_t> boundary = boundaryMap(value.data(), width, height);
+            for (size_t i = 0; i < count; ++i)
+                value[i] = (uint8_t) (255 - source.pixels[i]);
+        else
+            std::memcpy(value, source.pixels, count);
+        boundaryMap(boundary, value, width, height);
         const KernelRows kernel = makeKernelRows(radius, width, height);
 
         // Bands of rows, each with its own carried columns; a band starts
@@ -176,7 +188,7 @@ namespace softGrowDetail
         const int bands = (height + bandRows - 1) / bandRows;
         forEachBand(bands, (double) bandRows * (double) width * (double) (kernel.reachX + 4), [&](int b0, int b1) {
             for (int b = b0; b < b1; ++b)
-                growRows(value.data(), boundary.data(), result.pixels, width, height, kernel, bevel, b * bandRows,
+                growRows(value, boundary, result.pixels, width, height, kernel, bevel, b * bandRows,
                          std::min(height, (b + 1) * bandRows));
         });
         return true;
@@ -232,11 +244,18 @@ void growAlphaSoft(SxImageAlphaByte& destination, const SxImageAlphaByte& source
 {
     if (! softGrowDetail::usableRadius(source, destination, radius))
         return;
-    SxImageAlphaByte result(source.width, source.height);
-    if (! result.isValid())
-        return;
     const bool shrink = grow == 0;
-    softGrowDetail::softGrowInto(source, result, radius, shrink, bevel);
+    // The grow reads a copy of the source, so a destination of its size
+    // (the source itself included) takes the result directly.
+    if (destination.width == source.width && destination.height == source.height)
+    {
+        if (softGrowDetail::softGrowInto(source, destination, radius, shrink, bevel) && shrink)
+            destination.invertInRect();
+        return;
+    }
+    SxImageAlphaByte result(source.width, source.height);
+    if (! result.isValid() || ! softGrowDetail::softGrowInto(source, result, radius, shrink, bevel))
+        return;
     if (shrink)
         result.invertInRect();
     destination.copyPixelsFrom(result);

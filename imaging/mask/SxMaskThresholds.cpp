@@ -4,6 +4,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxRandom.h"
 #include "imaging/blur/SxFractionalBlur.h"
+#include "imaging/detail/SxKeptScratch.h"
 #include "imaging/raster/SxParallelBands.h"
 #include "imaging/tone/SxLevels.h"
 
@@ -38,6 +39,10 @@ namespace maskThresholdsDetail
         return (1.0f - std::clamp(tolerance, 0.0f, 1.0f)) * 12.75f;
     }
 
+    // The local means, kept from call to call.
+    struct LocalMeanScratch;
+    struct LocalMeanRgbaScratch;
+
     // destination = value(source, its blurAlphaSmooth at the radius) over
     // the shared area; false when there is nothing to do.
     template <typename Value>
@@ -47,9 +52,10 @@ namespace maskThresholdsDetail
         const SharedSize shared = sharedSize(source, destination);
         if (shared.isEmpty() || ! std::isfinite(radius))
             return false;
-        SxImageAlphaByte blurred(source.width, source.height);
-        if (! blurred.isValid())
+        SxImageAlphaByte* kept = sxKeptRaster<SxImageAlphaByte, LocalMeanScratch>(source.width, source.height);
+        if (kept == nullptr)
             return false;
+        SxImageAlphaByte& blurred = *kept;
         blurAlphaSmooth(blurred, source, radius);
 
         forEachBand(shared.height, shared.width, [&](int begin, int end) {
@@ -118,9 +124,10 @@ void thresholdAgainstLocalMeanRgba(SxImageRgbaBytes& destination, const SxImageR
     const SharedSize shared = sharedSize(source, destination);
     if (shared.isEmpty() || ! std::isfinite(radius) || std::isnan(tolerance))
         return;
-    SxImageRgbaBytes blurred(source.width, source.height);
-    if (! blurred.isValid())
+    SxImageRgbaBytes* kept = sxKeptRaster<SxImageRgbaBytes, LocalMeanRgbaScratch>(source.width, source.height);
+    if (kept == nullptr)
         return;
+    SxImageRgbaBytes& blurred = *kept;
     blurRgbaSmooth(blurred, source, radius);
 
     const float margin = localMeanMargin(tolerance);

@@ -6,6 +6,8 @@
 #include "imaging/blur/SxBoxBlur.h"
 #include "imaging/blur/SxMaskGaussianBlur.h"
 #include "imaging/colour/SxPixelColour.h"
+#include "imaging/detail/SxKeptScratch.h"
+#include "imaging/raster/SxParallelBands.h"
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -60,33 +63,63 @@ namespace
     }
 }
 
+namespace
+{
+    struct WideBlurScratch;
+}
+
 void differenceOfGaussians(SxImageAlphaByte& destination, const SxImageAlphaByte& source, float radius)
 {
     if (! std::isfinite(radius) || ! source.isValid() || ! destination.isValid()
         || source.width != destination.width || source.height != destination.height)
         return;
-    std::unique_ptr<SxImageAlphaByte> wide(source.clone());
-    if (wide == nullptr || ! wide->isValid())
+    // The wide blur's mask is kept from call to call: a fresh one costs more
+    // than the blur.
+    SxImageAlphaByte* wide = sxKeptRaster<SxImageAlphaByte, WideBlurScratch>(source.width, source.height);
+    if (wide == nullptr)
         return;
+    wide->copyPixelsFrom(source);
     // The narrow blur is made in the destination: one fresh mask fewer.
     if (&destination != &source)
         destination.copyPixelsFrom(source);
     gaussianBlur(*wide, blurRadiusForDifference((double) radius + 2.0));
     gaussianBlur(destination, blurRadiusForDifference((double) radius));
 
-    const size_t count = (size_t) destination.width * (size_t) destination.height;
-    int largest = 0;
-    for (size_t i = 0; i < count; ++i)
-    {
-        const int v = std::max((int) destination.pixels[i] - (int) wide->pixels[i], 0);
-        destination.pixels[i] = (uint8_t) v;
-        largest = std::max(largest, v);
-    }
-    if (largest == 0)
+    const int width = destination.width;
+    std::atomic<int> largest { 0 };
+    forEachBand(destination.height, (double) width * 2.0, [&](int begin, int end) {
+        int bandLargest = 0;
+        for (int y = begin; y < end; ++y)
+        {
+            uint8_t* out = destination.getRowPointer(y);
+            const uint8_t* subtracted = wide->getRowPointer(y);
+            for (int x = 0; x < width; ++x)
+            {
+                const int v = std::max((int) out[x] - (int) subtracted[x], 0);
+                out[x] = (uint8_t) v;
+                bandLargest = std::max(bandLargest, v);
+            }
+        }
+        int seen = largest.load();
+        while (bandLargest > seen && ! largest.compare_exchange_weak(seen, bandLargest))
+        {
+        }
+    });
+    if (largest.load() == 0)
         return;
-    const float factor = 255.0f / (float) largest;
-    for (size_t i = 0; i < count; ++i)
-        destination.pixels[i] = (uint8_t) std::min(255.0, (double) destination.pixels[i] * (double) factor);
+    // The stretch as a table: each byte's product, as it was computed.
+    const float factor = 255.0f / (float) largest.load();
+    std::array<uint8_t, 256> stretched {};
+    for (int v = 0; v < 256; ++v)
+        stretched[(size_t) v] = (uint8_t) std::min(255.0, (double) v * (double) factor);
+    forEachBand(destination.height, (double) width, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+        {
+            uint8_t* out = destination.getRowPointer(y);
+            for (int x = 0; x < width; ++x)
+                out[x] = stretched[out[x]];
+        }
+    });
 }
 
 void blendFourByMask(SxImageRgbaBytes& levelZero, const SxImageRgbaBytes& levelOne,

@@ -265,7 +265,8 @@ TEST(FilterBlocks, DifferenceOfGaussiansKeepsTheTwoCopyBytes)
         return out;
     };
     std::mt19937 random(4);
-    for (const auto& size : { std::pair { 1, 1 }, std::pair { 17, 13 }, std::pair { 40, 3 }, std::pair { 9, 31 } })
+    for (const auto& size : { std::pair { 1, 1 }, std::pair { 2, 1 }, std::pair { 17, 13 }, std::pair { 40, 3 },
+                              std::pair { 9, 31 }, std::pair { 1501, 3 }, std::pair { 301, 257 } })
         for (float radius : { 0.5f, 2.0f, 3.0f, 7.0f, 18.0f })
         {
             SxImageAlphaByte source(size.first, size.second);

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-// Sixteen pixels at a time of the masked blends' rows, with the per-pixel
+// A vector of pixels at a time of the masked blends' rows (16, 32 or 64 on
+// the active SIMD target, SxBlendRowKernels.h), with the per-pixel
 // arithmetic of SxMaskedBlends.cpp lane for lane. Each returns how many
-// leading pixels of the row it did (a multiple of 16); the caller does the
-// rest one by one.
+// leading pixels of the row it did (a multiple of the lane count); the
+// caller does the rest one by one.
 
 // The top's product with the base per colour channel.
 enum class SxMultiplyRule

@@ -3,9 +3,10 @@
 // The running-sum core shared by every box blur of the imaging library. A
 // blur supplies how a source row adds to (or leaves) the per-column sums and
 // how a window sum becomes an output value; the core keeps the column sums,
-// slides the window and splits the work over threads. Column sums are carried
-// down the whole area by one walk per column, so every thread count gives the
-// same sums in the same order.
+// slides the window and splits the work over threads. Floating-point column
+// sums are carried down the whole area by one walk per column, so every
+// thread count gives the same sums in the same order; integer ones, exact in
+// any order, are carried by each band of rows for itself.
 
 #include "imaging/raster/SxBlurArea.h"
 #include "imaging/raster/SxParallelBands.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 // The number of samples in a window, with its reciprocal in both
@@ -49,12 +51,20 @@ struct SxBoxWindowCount
     }
 };
 
+// Emits the middle of a row pixel by pixel (see slideWindowAlongRow).
+struct SxBoxMiddlePixelByPixel
+{
+};
+
 // Slides the window along one row of column sums (which start at
 // firstColumn): the left edge, where no column leaves yet, the middle, and the
-// right edge, where no column enters any more.
-template <typename ColumnSum, typename WindowSum, int Lanes, typename Emit>
+// right edge, where no column enters any more. emitMiddle(x, windows, n,
+// count), unless it is SxBoxMiddlePixelByPixel, takes the middle's n window
+// sums (Lanes a pixel, from pixel x on) at once, all over the same count.
+template <typename ColumnSum, typename WindowSum, int Lanes, typename Emit,
+          typename EmitMiddle = SxBoxMiddlePixelByPixel>
 void slideWindowAlongRow(const ColumnSum* sums, const SxBlurArea& area, int r, int firstColumn, int rowCount,
-                         Emit emit)
+                         Emit emit, EmitMiddle emitMiddle = {})
 {
     WindowSum window[Lanes] = {};
     auto addColumn = [&](int x)
@@ -88,13 +98,34 @@ void slideWindowAlongRow(const ColumnSum* sums, const SxBlurArea& area, int r, i
     const int middleEnd = std::min(area.right, area.width - 1 - r);
     if (x <= middleEnd)
         count.set((int64_t) (2 * r + 1) * rowCount);
-    for (; x <= middleEnd; ++x)
+    if constexpr (std::is_same_v<EmitMiddle, SxBoxMiddlePixelByPixel>)
     {
-        const ColumnSum* in = sums + (size_t) (x + r - firstColumn) * Lanes;
-        const ColumnSum* out = sums + (size_t) (x - r - 1 - firstColumn) * Lanes;
-        for (int k = 0; k < Lanes; ++k)
-            window[k] += (WindowSum) in[k] - (WindowSum) out[k];
-        emit(x, window, count);
+        for (; x <= middleEnd; ++x)
+        {
+            const ColumnSum* in = sums + (size_t) (x + r - firstColumn) * Lanes;
+            const ColumnSum* out = sums + (size_t) (x - r - 1 - firstColumn) * Lanes;
+            for (int k = 0; k < Lanes; ++k)
+                window[k] += (WindowSum) in[k] - (WindowSum) out[k];
+            emit(x, window, count);
+        }
+    }
+    else if (x <= middleEnd)
+    {
+        thread_local std::vector<WindowSum> windows;
+        const int first = x, n = middleEnd - x + 1;
+        windows.resize((size_t) n * Lanes);
+        WindowSum* w = windows.data();
+        for (; x <= middleEnd; ++x, w += Lanes)
+        {
+            const ColumnSum* in = sums + (size_t) (x + r - firstColumn) * Lanes;
+            const ColumnSum* out = sums + (size_t) (x - r - 1 - firstColumn) * Lanes;
+            for (int k = 0; k < Lanes; ++k)
+            {
+                window[k] += (WindowSum) in[k] - (WindowSum) out[k];
+                w[k] = window[k];
+            }
+        }
+        emitMiddle(first, windows.data(), n, count);
     }
     // The right edge.
     for (; x <= area.right; ++x)
@@ -113,8 +144,12 @@ void slideWindowAlongRow(const ColumnSum* sums, const SxBlurArea& area, int r, i
 // columnSums, which starts at firstColumn.
 // store(y, x, windowSums, count): writes the output of (x, y) from the window
 // sums of its Lanes lanes over count (an SxBoxWindowCount) samples.
-template <typename ColumnSum, typename WindowSum, int Lanes, typename AddRow, typename Store>
-void runBoxBlurCore(const SxBlurArea& area, int radius, AddRow addRow, Store store)
+// storeMiddle(y, x, windowSums, n, count), unless SxBoxMiddlePixelByPixel,
+// writes the outputs of the n pixels from (x, y) on at once (the middle of a
+// row, where the count stays the same).
+template <typename ColumnSum, typename WindowSum, int Lanes, typename AddRow, typename Store,
+          typename StoreMiddle = SxBoxMiddlePixelByPixel>
+void runBoxBlurCore(const SxBlurArea& area, int radius, AddRow addRow, Store store, StoreMiddle storeMiddle = {})
 {
     if (area.isEmpty() || radius < 0)
         return;
@@ -125,6 +160,45 @@ void runBoxBlurCore(const SxBlurArea& area, int radius, AddRow addRow, Store sto
     const int columns = lastColumn - firstColumn + 1;
     const int firstRow = std::max(area.top - r, 0);
     const size_t rowLanes = (size_t) columns * Lanes;
+
+    auto slideRow = [&](int y, const ColumnSum* rowSums)
+    {
+        const int rowCount = std::min(y + r, area.height - 1) - std::max(y - r, 0) + 1;
+        auto emit = [&](int x, const WindowSum* window, const SxBoxWindowCount& count) { store(y, x, window, count); };
+        if constexpr (std::is_same_v<StoreMiddle, SxBoxMiddlePixelByPixel>)
+            slideWindowAlongRow<ColumnSum, WindowSum, Lanes>(rowSums, area, r, firstColumn, rowCount, emit);
+        else
+            slideWindowAlongRow<ColumnSum, WindowSum, Lanes>(
+                rowSums, area, r, firstColumn, rowCount, emit,
+                [&](int x, const WindowSum* windows, int n, const SxBoxWindowCount& count)
+                { storeMiddle(y, x, windows, n, count); });
+    };
+
+    if constexpr (std::is_integral_v<ColumnSum>)
+    {
+        // Integer sums are the same in any order: each band of rows carries
+        // column sums of its own down from its first row, in one pass over
+        // the pool (16-bit sums that wrap on the way come back exactly).
+        const int outputRows = area.bottom - area.top + 1;
+        const double workPerRow = 4.0 * Lanes * (double) columns;
+        forEachRowBand(outputRows, 2, workPerRow, [&](int begin, int end)
+        {
+            const int bandTop = area.top + begin, bandBottom = area.top + end - 1;
+            const int bandFirstRow = std::max(bandTop - r, 0);
+            std::vector<ColumnSum> sums(rowLanes, ColumnSum {});
+            for (int y = bandFirstRow; y < std::min(bandTop + r, area.height); ++y)
+                addRow(y, true, firstColumn, firstColumn + columns, sums.data());
+            for (int y = bandTop; y <= bandBottom; ++y)
+            {
+                if (y + r < area.height)
+                    addRow(y + r, true, firstColumn, firstColumn + columns, sums.data());
+                if (y - r - 1 >= bandFirstRow)
+                    addRow(y - r - 1, false, firstColumn, firstColumn + columns, sums.data());
+                slideRow(y, sums.data());
+            }
+        });
+        return;
+    }
 
     std::vector<ColumnSum> columnSums(rowLanes, ColumnSum {});
     constexpr int stripRows = 32;
@@ -158,10 +232,7 @@ void runBoxBlurCore(const SxBlurArea& area, int radius, AddRow addRow, Store sto
         auto slideWindows = [&](int begin, int end)
         {
             for (int y = stripTop + begin; y < stripTop + end; ++y)
-                slideWindowAlongRow<ColumnSum, WindowSum, Lanes>(
-                    strip.data() + (size_t) (y - stripTop) * rowLanes, area, r, firstColumn,
-                    std::min(y + r, area.height - 1) - std::max(y - r, 0) + 1,
-                    [&](int x, const WindowSum* window, const SxBoxWindowCount& count) { store(y, x, window, count); });
+                slideRow(y, strip.data() + (size_t) (y - stripTop) * rowLanes);
         };
         forEachBand(stripBottom - stripTop + 1, 4.0 * Lanes * (area.right - area.left + 1), slideWindows);
     }

@@ -2,16 +2,8 @@
 
 const SxTessarynCpuRowKernels& sxTessarynCpuRowKernelsOf(SxSimdTarget target)
 {
-    switch (target)
-    {
-        case SxSimdTarget::avx512:
-            return sxTessarynCpuRowKernelsAvx512();
-        case SxSimdTarget::avx2:
-            return sxTessarynCpuRowKernelsAvx2();
-        case SxSimdTarget::baseline:
-            break;
-    }
-    return sxTessarynCpuRowKernelsBaseline();
+    return sxSimdChoice(target, sxTessarynCpuRowKernelsBaseline(), sxTessarynCpuRowKernelsAvx2(),
+                        sxTessarynCpuRowKernelsAvx512());
 }
 
 const SxTessarynCpuRowKernels& sxTessarynCpuRowKernels() { return sxTessarynCpuRowKernelsOf(sxActiveSimdTarget()); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/effect/detail/SxSimdTarget.h"
+#include "imaging/detail/SxSimdTarget.h"
 
 #include <cstdint>
 

@@ -1,16 +1,5 @@
-// The rows on 256-bit lanes. Compiled with -mavx2 (cmake/SxModules.cmake);
-// OpenCV's headers take their 256-bit types, in a namespace of their own,
-// from these switches, which an outside build must set itself.
-#define CV_CPU_DISPATCH_MODE AVX2
-#define CV_SSE3 1
-#define CV_SSSE3 1
-#define CV_SSE4_1 1
-#define CV_SSE4_2 1
-#define CV_POPCNT 1
-#define CV_AVX 1
-#define CV_AVX2 1
-
-#include <immintrin.h>
+// The rows on 256-bit lanes.
+#include "imaging/detail/SxSimdAvx2Switches.h"
 
 #include "imaging/effect/detail/SxTessarynCpuRowKernels.h"
 #include "imaging/effect/detail/SxTessarynCpuSampling.h"

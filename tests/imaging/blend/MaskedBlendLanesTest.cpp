@@ -3,6 +3,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelOps.h"
 #include "imaging/blend/SxMaskedBlends.h"
+#include "tests/imaging/detail/SimdTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 namespace
 {
     // The blends one pixel at a time, as they were written before the rows
-    // went through sixteen-pixel lanes.
+    // went through vector lanes.
     int laneTestTruncByte(float v) { return std::isnan(v) ? 0 : (int) std::clamp(v, 0.0f, 255.0f); }
 
     int laneTestExactProduct(int x) { return (x + ((x + 128) >> 8) + 128) >> 8; }
@@ -116,40 +117,52 @@ namespace
         int width, height;
     };
 
-    const LaneTestSize laneTestSizes[] = { { 1, 1 }, { 15, 3 }, { 16, 2 }, { 17, 5 }, { 33, 7 }, { 47, 1 }, { 64, 4 } };
+    // Widths below, at and past each target's lane count (16, 32 or 64).
+    const LaneTestSize laneTestSizes[] = { { 1, 1 },  { 2, 1 },  { 7, 2 },  { 15, 3 },  { 16, 2 },   { 17, 5 },
+                                           { 33, 7 }, { 47, 1 }, { 64, 4 }, { 65, 2 }, { 1501, 2 } };
 }
 
 TEST(MaskedBlendLanes, MultiplyGivesTheOnePixelBytes)
 {
     const float opacities[] = { 0.8f, 1.0f, 0.0f, 2.5f, -3.0f, 1.0e30f };
-    unsigned seed = 5;
-    for (const LaneTestSize& size : laneTestSizes)
-        for (float opacity : opacities)
-            for (LaneTestProduct rule : { LaneTestProduct::once, LaneTestProduct::squared })
-            {
-                LaneTestImages images(size.width, size.height, seed++);
-                SxImageRgbaBytes expected(images.destination);
-                const LaneTestSpan whole { 0, 0, size.width - 1, size.height - 1 };
-                multiplyOnePixelAtATime(expected, images.base, images.top, images.mask, opacity, rule, whole);
-                if (rule == LaneTestProduct::once)
-                    blendMultiplyMasked(images.destination, images.base, images.top, images.mask, opacity);
-                else
-                    blendMultiplySquared(images.destination, images.base, images.top, images.mask, opacity);
-                EXPECT_TRUE(sameLaneTestBytes(images.destination, expected))
-                    << size.width << " x " << size.height << " opacity " << opacity << " rule " << (int) rule;
-            }
+    for (SxSimdTarget target : supportedSimdTargets())
+    {
+        const ForcedSimdTarget forced(target);
+        unsigned seed = 5;
+        for (const LaneTestSize& size : laneTestSizes)
+            for (float opacity : opacities)
+                for (LaneTestProduct rule : { LaneTestProduct::once, LaneTestProduct::squared })
+                {
+                    LaneTestImages images(size.width, size.height, seed++);
+                    SxImageRgbaBytes expected(images.destination);
+                    const LaneTestSpan whole { 0, 0, size.width - 1, size.height - 1 };
+                    multiplyOnePixelAtATime(expected, images.base, images.top, images.mask, opacity, rule, whole);
+                    if (rule == LaneTestProduct::once)
+                        blendMultiplyMasked(images.destination, images.base, images.top, images.mask, opacity);
+                    else
+                        blendMultiplySquared(images.destination, images.base, images.top, images.mask, opacity);
+                    EXPECT_TRUE(sameLaneTestBytes(images.destination, expected))
+                        << size.width << " x " << size.height << " opacity " << opacity << " rule " << (int) rule << " on "
+                        << simdTargetName(target);
+                }
+    }
 }
 
 TEST(MaskedBlendLanes, OverlayGivesTheOnePixelBytes)
 {
-    unsigned seed = 50;
-    for (const LaneTestSize& size : laneTestSizes)
+    for (SxSimdTarget target : supportedSimdTargets())
     {
-        LaneTestImages images(size.width, size.height, seed++);
-        SxImageRgbaBytes expected(images.destination);
-        overlayOnePixelAtATime(expected, images.base, images.top, images.mask, { 0, 0, size.width - 1, size.height - 1 });
-        blendOverlayImagesMasked(images.destination, images.base, images.top, images.mask);
-        EXPECT_TRUE(sameLaneTestBytes(images.destination, expected)) << size.width << " x " << size.height;
+        const ForcedSimdTarget forced(target);
+        unsigned seed = 50;
+        for (const LaneTestSize& size : laneTestSizes)
+        {
+            LaneTestImages images(size.width, size.height, seed++);
+            SxImageRgbaBytes expected(images.destination);
+            overlayOnePixelAtATime(expected, images.base, images.top, images.mask, { 0, 0, size.width - 1, size.height - 1 });
+            blendOverlayImagesMasked(images.destination, images.base, images.top, images.mask);
+            EXPECT_TRUE(sameLaneTestBytes(images.destination, expected))
+                << size.width << " x " << size.height << " on " << simdTargetName(target);
+        }
     }
 }
 
@@ -188,6 +201,11 @@ TEST(MaskedBlendLanes, OverlayCoversEveryBytePair)
         }
     SxImageRgbaBytes expected(images.destination);
     overlayOnePixelAtATime(expected, images.base, images.top, images.mask, { 0, 0, 255, 255 });
-    blendOverlayImagesMasked(images.destination, images.base, images.top, images.mask);
-    EXPECT_TRUE(sameLaneTestBytes(images.destination, expected));
+    for (SxSimdTarget target : supportedSimdTargets())
+    {
+        const ForcedSimdTarget forced(target);
+        SxImageRgbaBytes destination(images.destination);
+        blendOverlayImagesMasked(destination, images.base, images.top, images.mask);
+        EXPECT_TRUE(sameLaneTestBytes(destination, expected)) << simdTargetName(target);
+    }
 }

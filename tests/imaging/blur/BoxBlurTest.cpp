@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -99,6 +102,63 @@ TEST(BoxBlur, InPlaceEqualsSeparateDestination)
     boxBlur(separate, *source, 2.0f);
     boxBlur(*source, 2.0f);
     EXPECT_TRUE(source->isEqualTo(separate));
+}
+
+// Each band of rows carries its own column sums: every pixel, the first and
+// last rows of each band included, is still its clipped window's mean, on
+// one thread or many, for windows taller than a band.
+TEST(BoxBlur, EveryBandGivesTheDirectMeans)
+{
+    const std::pair<int, int> sizes[] = { { 1, 1 }, { 2, 1 }, { 7, 3 }, { 33, 2 }, { 37, 61 }, { 5, 300 } };
+    const int threads = cv::getNumThreads();
+    for (int pool : { 1, std::max(threads, 4) })
+    {
+        cv::setNumThreads(pool);
+        for (const auto& [width, height] : sizes)
+            for (int r : { 1, 2, 5, 9, 40 })
+            {
+                auto image = pattern(width, height);
+                SxImageRgbaBytes blurred(width, height);
+                boxBlur(blurred, *image, (float) r);
+                bool all = true;
+                for (int y = 0; y < height && all; ++y)
+                    for (int x = 0; x < width && all; ++x)
+                        for (int c = 0; c < 4 && all; ++c)
+                            all = directMean(*image, x, y, r, c) == (int) ((blurred.getPixel(x, y) >> (8 * c)) & 0xff);
+                EXPECT_TRUE(all) << width << " x " << height << " r " << r << " on " << pool << " threads";
+            }
+    }
+    cv::setNumThreads(threads);
+}
+
+// A blur in place works on a copy kept from call to call: each gives the
+// separate destination's bytes whatever size or content came before.
+TEST(BoxBlur, InPlaceAfterAnyCallEqualsSeparateDestination)
+{
+    const std::pair<int, int> sizes[] = { { 1, 1 }, { 2, 1 }, { 7, 3 }, { 33, 2 }, { 1501, 2 }, { 2, 1501 } };
+    for (const auto& [width, height] : sizes)
+        for (float radius : { 1.0f, 2.0f, 10.0f })
+        {
+            auto image = pattern(width, height);
+            auto larger = pattern(width + 3, height + 1);
+            SxImageRgbaBytes separate(width, height);
+            boxBlur(separate, *image, radius);
+            boxBlur(*larger, radius);
+            boxBlur(*image, radius);
+            EXPECT_TRUE(image->isEqualTo(separate)) << width << " x " << height << " r " << radius;
+
+            SxImageAlphaByte mask(width, height), otherMask(width, height), maskOut(width, height);
+            for (int i = 0; i < width * height; ++i)
+            {
+                mask.pixels[i] = (uint8_t) (i * 37 + i / 7);
+                otherMask.pixels[i] = (uint8_t) (255 - i * 11);
+            }
+            boxBlur(maskOut, mask, radius);
+            boxBlur(otherMask, otherMask, radius);
+            boxBlur(mask, mask, radius);
+            EXPECT_EQ(std::memcmp(mask.pixels, maskOut.pixels, (size_t) width * (size_t) height), 0)
+                << "mask " << width << " x " << height << " r " << radius;
+        }
 }
 
 TEST(BoxBlur, SharedAreaOnlyAndHugeRadii)

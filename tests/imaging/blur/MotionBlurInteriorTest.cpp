@@ -109,7 +109,8 @@ TEST(MotionBlurInterior, SameBytesAsTheOnePixelForm)
     const InteriorTestCase cases[] = {
         { 1, 1, 5.0f, 0.0f },      { 17, 13, 5.0f, 0.0f },    { 17, 13, 4.0f, 1.5707964f }, { 31, 9, 7.0f, 0.7f },
         { 23, 29, 6.0f, 2.6f },    { 40, 21, 12.0f, -1.1f },  { 19, 5, 3.0f, 3.14159f },    { 64, 3, 40.0f, 0.2f },
-        { 9, 33, 2.0f, -2.0f },    { 50, 50, 1.0e9f, 0.4f },
+        { 9, 33, 2.0f, -2.0f },    { 50, 50, 1.0e9f, 0.4f },  { 2, 1, 5.0f, 0.0f },        { 1501, 3, 5.0f, 0.0f },
+        { 1501, 4, 40.0f, 0.05f }, { 7, 1501, 9.0f, 1.4f },   { 201, 61, 25.0f, 0.3f },     { 201, 61, 25.0f, 2.9f },
     };
     unsigned seed = 9;
     for (const InteriorTestCase& c : cases)

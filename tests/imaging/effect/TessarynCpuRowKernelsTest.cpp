@@ -1,4 +1,4 @@
-#include "imaging/effect/detail/SxSimdTarget.h"
+#include "imaging/detail/SxSimdTarget.h"
 #include "imaging/effect/detail/SxTessarynCpuBlurs.h"
 #include "imaging/effect/detail/SxTessarynCpuColour.h"
 #include "imaging/effect/detail/SxTessarynCpuRowKernels.h"

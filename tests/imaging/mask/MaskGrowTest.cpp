@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,49 @@ TEST(MaskGrow, EveryGrowGivesTheSameInPlaceAcrossThreadsAndOnOtherSizes)
                         ASSERT_EQ(smaller.getValue(x, y), alone.getValue(x, y)) << x << "," << y;
                     }
                 }
+        }
+}
+
+// The grows keep their working planes from call to call: a result must not
+// depend on what the call before left in them, whatever its size or content.
+TEST(MaskGrow, ResultsDoNotDependOnTheCallBefore)
+{
+    struct Size
+    {
+        int width, height;
+    };
+    const Size sizes[] = { { 1, 1 }, { 2, 1 }, { 1, 2 }, { 7, 3 }, { 33, 5 }, { 151, 97 } };
+    for (const GrowOperation& op : growOperations())
+        for (const Size& size : sizes)
+        {
+            SCOPED_TRACE(std::string(op.name) + " " + std::to_string(size.width) + " x " + std::to_string(size.height));
+            auto source = blobs(size.width, size.height);
+            // Every byte the source's inverse.
+            auto other = maskOf(size.width, size.height,
+                                [&](int x, int y) { return (uint8_t) (255 - source->getValue(x, y)); });
+            auto larger = blobs(size.width + 9, size.height + 4);
+            SxImageAlphaByte largerOut(larger->width, larger->height);
+            // Each mask's grow right after one of another size.
+            auto grownAfterResize = [&](const SxImageAlphaByte& mask) {
+                auto out = std::make_unique<SxImageAlphaByte>(mask.width, mask.height);
+                op.run(*larger, largerOut, 4);
+                op.run(mask, *out, 4);
+                return out;
+            };
+            const auto expectedSource = grownAfterResize(*source);
+            const auto expectedOther = grownAfterResize(*other);
+            // Then one after the other at the same size, and in place.
+            for (int round = 0; round < 2; ++round)
+            {
+                SxImageAlphaByte sourceOut(size.width, size.height), otherOut(size.width, size.height);
+                op.run(*other, otherOut, 4);
+                EXPECT_TRUE(sameMask(otherOut, *expectedOther)) << "round " << round;
+                op.run(*source, sourceOut, 4);
+                EXPECT_TRUE(sameMask(sourceOut, *expectedSource)) << "round " << round;
+            }
+            auto inPlace = copyOf(*source);
+            op.run(*inPlace, *inPlace, 4);
+            EXPECT_TRUE(sameMask(*inPlace, *expectedSource));
         }
 }
 

@@ -1,3 +1,4 @@
+#include "imaging/blur/SxFractionalBlur.h"
 #include "imaging/mask/SxMaskThresholds.h"
 
 #include "core/SxImageAlphaByte.h"
@@ -5,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <utility>
 
 namespace mask_thresholds_test
 {
@@ -87,6 +91,38 @@ TEST(MaskThresholds, LocalMeanMarksOnlyStrictlyDarkerPixels)
     EXPECT_TRUE(everyByteIs(destination, 255));
     thresholdAgainstLocalMean(destination, shallow, 2.0f, 1.0f);
     EXPECT_EQ(destination.getValue(5, 5), 0);
+}
+
+// The local means are kept from call to call: each threshold still gives
+// the bytes of one made afresh, whatever the call before it was.
+TEST(MaskThresholds, LocalMeanGivesTheFreshMeansBytesAfterAnyCall)
+{
+    const auto freshMeans = [](const SxImageAlphaByte& source, float radius, float tolerance) {
+        SxImageAlphaByte blurred(source.width, source.height), out(source.width, source.height);
+        blurAlphaSmooth(blurred, source, radius);
+        const float margin = (1.0f - std::clamp(tolerance, 0.0f, 1.0f)) * 12.75f;
+        for (int i = 0; i < source.width * source.height; ++i)
+            out.pixels[i] = (float) source.pixels[i] < (float) blurred.pixels[i] - margin ? 0 : 255;
+        return out;
+    };
+    const std::pair<int, int> sizes[] = { { 1, 1 }, { 2, 1 }, { 7, 3 }, { 33, 2 }, { 1501, 3 }, { 3, 1501 } };
+    std::mt19937 random(9);
+    for (const auto& [width, height] : sizes)
+        for (float radius : { 0.5f, 2.0f, 2.5f, 7.0f })
+        {
+            SxImageAlphaByte source(width, height), other(width, height), larger(width + 5, height + 2);
+            for (SxImageAlphaByte* mask : { &source, &other, &larger })
+                for (int i = 0; i < mask->width * mask->height; ++i)
+                    mask->pixels[i] = (uint8_t) (random() % 4 == 0 ? 255 : random() % 120);
+            const SxImageAlphaByte expected = freshMeans(source, radius, 0.4f);
+            SxImageAlphaByte out(width, height), otherOut(width, height), largerOut(width + 5, height + 2);
+            thresholdAgainstLocalMean(largerOut, larger, radius, 0.4f);
+            thresholdAgainstLocalMean(out, source, radius, 0.4f);
+            EXPECT_TRUE(sameBytes(out, expected)) << width << " x " << height << " r " << radius;
+            thresholdAgainstLocalMean(otherOut, other, radius, 0.4f);
+            thresholdAgainstLocalMean(source, source, radius, 0.4f);
+            EXPECT_TRUE(sameBytes(source, expected)) << "in place, " << width << " x " << height << " r " << radius;
+        }
 }
 
 TEST(MaskThresholds, LocalMeanOfAnImageWritesGreyAndKeepsAlpha)

@@ -1,4 +1,4 @@
-#include "imaging/effect/detail/SxSimdTarget.h"
+#include "imaging/detail/SxSimdTarget.h"
 
 #include <opencv2/core/utility.hpp>
 
