@@ -7,6 +7,8 @@
 # sx_add_suite_tests(<target>
 #     LABELS <labels...>
 #     [FILTER <gtest filter>]          the suites to take (default: all)
+#     [PREFIX <text>]                  put before every entry's name (entries of
+#                                      the same suites in another environment)
 #     [TIMEOUT <seconds a test>]       default 300; a suite gets it once a test,
 #                                      up to SX_SUITE_TIMEOUT_CAP
 #     [PROPERTIES <more ctest properties...>])
@@ -17,7 +19,7 @@ set(SX_SUITE_TIMEOUT_CAP 1800)
 set(SX_SUITE_LISTER ${CMAKE_CURRENT_LIST_DIR}/SxSuiteTestsList.cmake)
 
 function(sx_add_suite_tests target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILTER;TIMEOUT" "LABELS;PROPERTIES")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILTER;TIMEOUT;PREFIX" "LABELS;PROPERTIES")
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 300)
     endif()
@@ -34,6 +36,7 @@ function(sx_add_suite_tests target)
 set(SX_SUITE_BINARY \"$<TARGET_FILE:${target}>\")
 set(SX_SUITE_WORKING_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(SX_SUITE_FILTER \"${arg_FILTER}\")
+set(SX_SUITE_PREFIX \"${arg_PREFIX}\")
 set(SX_SUITE_LABELS \"${arg_LABELS}\")
 set(SX_SUITE_TEST_TIMEOUT ${arg_TIMEOUT})
 set(SX_SUITE_TIMEOUT_CAP ${SX_SUITE_TIMEOUT_CAP})

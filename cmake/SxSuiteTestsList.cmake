@@ -33,32 +33,42 @@ foreach(line IN LISTS lines)
     if(line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
         set(current "${CMAKE_MATCH_1}")
         list(APPEND suites "${current}")
-        set(tests_${current} 0)
-    elseif(current AND line MATCHES "^  [^ ]")
-        math(EXPR tests_${current} "${tests_${current}} + 1")
+        set(tests_${current} "")
+    elseif(current AND line MATCHES "^  ([^ ]+)")
+        list(APPEND tests_${current} "${CMAKE_MATCH_1}")
     endif()
 endforeach()
 
-# Suites that render 12-megapixel photos on both roads run for minutes: they
-# start first, so that the rest of the run fills the cores beside them.
+# Suites whose tests render large photos on both roads run for minutes a
+# test (the CPU road's kernels under the sanitizers most): each of their tests
+# is an entry of its own, so that they run side by side, each within the
+# bound the whole suite would have, and they start first, so that the rest of
+# the run fills the cores beside them.
 set(longSuites "PhotoSizes/BatchAndWindowSaveTest")
 
-foreach(suite IN LISTS suites)
-    # (ctest reads this file without the project's policies: no IN_LIST.)
-    set(cost "")
-    list(FIND longSuites "${suite}" longIndex)
-    if(NOT longIndex EQUAL -1)
-        set(cost COST 1000000)
-    endif()
-    math(EXPR timeout "${SX_SUITE_TEST_TIMEOUT} * ${tests_${suite}}")
-    if(timeout GREATER SX_SUITE_TIMEOUT_CAP)
-        set(timeout ${SX_SUITE_TIMEOUT_CAP})
-    endif()
-    add_test("${suite}" "${SX_SUITE_BINARY}" "--gtest_filter=${suite}.*")
-    set_tests_properties("${suite}" PROPERTIES
+function(sx_add_listed_entry name filter timeout)
+    add_test("${SX_SUITE_PREFIX}${name}" "${SX_SUITE_BINARY}" "--gtest_filter=${filter}")
+    set_tests_properties("${SX_SUITE_PREFIX}${name}" PROPERTIES
         WORKING_DIRECTORY "${SX_SUITE_WORKING_DIR}"
         LABELS "${SX_SUITE_LABELS}"
         TIMEOUT ${timeout}
-        ${cost}
+        ${ARGN}
         ${SX_SUITE_PROPERTIES})
+endfunction()
+
+foreach(suite IN LISTS suites)
+    # (ctest reads this file without the project's policies: no IN_LIST.)
+    list(LENGTH tests_${suite} testCount)
+    math(EXPR timeout "${SX_SUITE_TEST_TIMEOUT} * ${testCount}")
+    if(timeout GREATER SX_SUITE_TIMEOUT_CAP)
+        set(timeout ${SX_SUITE_TIMEOUT_CAP})
+    endif()
+    list(FIND longSuites "${suite}" longIndex)
+    if(longIndex EQUAL -1)
+        sx_add_listed_entry("${suite}" "${suite}.*" ${timeout})
+    else()
+        foreach(test IN LISTS tests_${suite})
+            sx_add_listed_entry("${suite}.${test}" "${suite}.${test}" ${timeout} COST 1000000)
+        endforeach()
+    endif()
 endforeach()

@@ -11,13 +11,20 @@
 
 #include "app/PhotoFileReader.h"
 #include "app/PhotoFileWriter.h"
+#include "core/SxTileGeometry.h"
+#include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/ops/GpuOpScope.h"
+#include "imaging/effect/SxStrokePassPlan.h"
 #include "layers/LayerManager.h"
 #include "layers/effect/TessarynEffect.h"
+#include "layers/effect/TessarynForwardingOperations.h"
+#include "layers/effect/TessarynGpuOperations.h"
 #include "tests/layers/effect/ReferenceImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 using namespace phototest;
 
@@ -36,6 +43,10 @@ namespace
         int height;
         RoadsScene scene;
         const char* fileName;
+        // The GL texture limit the GPU road tiles under (0: the machine's),
+        // and the stroke tiles it then cuts the full-size photo into.
+        int textureLimit = 0;
+        SxTileCounts fullSizeTiles = { 1, 1 };
     };
 
     void PrintTo(const RoadsCase& c, std::ostream* os) { *os << c.name; }
@@ -73,22 +84,71 @@ namespace
         }
     }
 
+    // The GPU road's stroke tiles over each width of image the effect's
+    // stroke passes were given (a window's preview and its save's full-size
+    // render), planned as the road plans them under the texture limit in
+    // force; the passes themselves run as the process's road runs them.
+    class StrokeTileWatch : public TessarynForwardingOperations
+    {
+    public:
+        bool renderStrokePasses(SxImageRgbaBytes& result, const SxImageRgbaBytes& source,
+                                const SxImageRgbaBytes& field, const float* angles, int angleCount,
+                                const SxStrokePassSettings& settings) override
+        {
+            if (isGpuRoad())
+                tilesByWidth[source.width] = plannedTiles(source, field, settings);
+            return inner.renderStrokePasses(result, source, field, angles, angleCount, settings);
+        }
+
+        static bool isGpuRoad() { return &TessarynRenderOperations::real() == &TessarynMergedPassGpuOperations::instance(); }
+
+        std::map<int, SxTileCounts> tilesByWidth;
+
+    private:
+        static SxTileCounts plannedTiles(const SxImageRgbaBytes& source, const SxImageRgbaBytes& field,
+                                         const SxStrokePassSettings& settings)
+        {
+            int textureLimit = 0;
+            {
+                const SharedContextHold context;
+                if (context.acquired)
+                    textureLimit = queryMaxTextureSize();
+            }
+            SxStrokePassPlan plan;
+            if (! planStrokePass(source.width, field.width, textureLimit, settings, plan))
+                return {};
+            limitStrokeTilesForMemory(source.width, source.height, plan);
+            return computeTileCounts(SxPoint((float) source.width, (float) source.height), plan.side);
+        }
+    };
+
     // The product's frame whose random style (the real one: effect switch,
     // randomised layers, undo snapshot) ends on the chosen settings.
     class ChosenStyleFrame : public PhotoFrame
     {
     public:
-        explicit ChosenStyleFrame(const SxPropertySet& style) : chosenStyle(style) {}
+        ChosenStyleFrame(const SxPropertySet& style, TessarynRenderOperations& operations)
+            : chosenStyle(style), renderOperations(operations)
+        {
+        }
 
         void randomStyle() override
         {
             PhotoFrame::randomStyle();
             if (auto* effect = getLayerStack()->firstEffectLayer())
-                effect->loadSettings(chosenStyle, false);
+                chooseStyle(*effect);
+        }
+
+        void chooseStyle(Layer& effect)
+        {
+            effect.loadSettings(chosenStyle, false);
+            if (auto* tessaryn = dynamic_cast<TessarynEffect*>(&effect))
+                tessaryn->renderOperations = &renderOperations;
         }
 
     private:
         const SxPropertySet chosenStyle;
+        TessarynRenderOperations& renderOperations;
     };
 
     // The effect's start values, whose strokes smear the checkerboard's
@@ -111,7 +171,11 @@ namespace
                 GTEST_SKIP() << "needs an X server";
         }
 
-        void TearDown() override { tearDownFrame(); }
+        void TearDown() override
+        {
+            tearDownFrame();
+            GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
+        }
 
         juce::File writeInput(const RoadsCase& c)
         {
@@ -126,7 +190,7 @@ namespace
         // With the product's preview box, shown in a window.
         void setUpStyledFrame()
         {
-            frame = std::make_unique<ChosenStyleFrame>(settings);
+            frame = std::make_unique<ChosenStyleFrame>(settings, tileWatch);
             window = std::make_unique<juce::DocumentWindow>("Tessaryn Art", juce::Colours::grey, 0);
             window->setContentNonOwned(frame.get(), true);
             window->setVisible(true);
@@ -151,11 +215,14 @@ namespace
             ASSERT_TRUE(openWithoutRender(input)) << frame->problems.joinIntoString("\n");
             auto* effect = frame->getLayerStack()->firstEffectLayer();
             ASSERT_NE(effect, nullptr);
-            effect->loadSettings(settings, false);
+            static_cast<ChosenStyleFrame&>(*frame).chooseStyle(*effect);
             frame->requestRender();
             ASSERT_TRUE(FramePhotoWorkflow::isRenderThreadRunning());
-            // The bound only ends a render that never finishes.
-            ASSERT_TRUE(runUntil([] { return ! FramePhotoWorkflow::isRenderThreadRunning(); }, 240000));
+            // How long the render takes depends on the build and the load (the
+            // CPU road's kernels under the sanitizers on a loaded machine took
+            // minutes): only the entry's own time ends one that never finishes.
+            while (FramePhotoWorkflow::isRenderThreadRunning())
+                runUntil([] { return ! FramePhotoWorkflow::isRenderThreadRunning(); });
             ASSERT_NE(frame->getPhotoWorkflow().getPreviewResult(), nullptr);
 
             frame->fileToSave = output;
@@ -164,19 +231,38 @@ namespace
             tearDownFrame();
         }
 
+        // The tiles of the road that ran last.
+        void expectFullSizeTiles(const RoadsCase& c, const char* road)
+        {
+            if (! StrokeTileWatch::isGpuRoad())
+                return;
+            const auto fullSize = tileWatch.tilesByWidth.find(c.width);
+            ASSERT_NE(fullSize, tileWatch.tilesByWidth.end()) << road << ": no full-size stroke passes";
+            EXPECT_EQ(fullSize->second.columns, c.fullSizeTiles.columns) << road;
+            EXPECT_EQ(fullSize->second.rows, c.fullSizeTiles.rows) << road;
+            tileWatch.tilesByWidth.clear();
+        }
+
         const SxPropertySet settings = startValueSettings();
+        StrokeTileWatch tileWatch;
     };
 }
 
 TEST_P(BatchAndWindowSaveTest, GiveTheSameImageForTheSameSettings)
 {
     const auto& c = GetParam();
+    if (c.textureLimit > 0 && ! StrokeTileWatch::isGpuRoad())
+        GTEST_SKIP() << "the CPU road renders in bands whatever the texture limit; its agreement on a photo larger "
+                        "than the preview box is Photo2560x1600's";
     const auto input = writeInput(c);
     const auto fromBatch = photos.getChildFile("batch.png");
     const auto fromWindow = photos.getChildFile("window.png");
 
+    GPUImageOpenGLESContext::setMaxTextureSizeOverride(c.textureLimit);
     runBatch(input, fromBatch);
+    expectFullSizeTiles(c, "batch");
     saveFromWindow(input, fromWindow);
+    expectFullSizeTiles(c, "window");
 
     SxOpenedPhoto source, batch, window;
     ASSERT_TRUE(readPhotoFile(input, source)) << source.failureReason;
@@ -192,13 +278,16 @@ TEST_P(BatchAndWindowSaveTest, GiveTheSameImageForTheSameSettings)
 }
 
 // The checkerboard is smaller than the preview box (its working copy is
-// enlarged to 1501 pixels), the photos larger; the 3000 x 2000 photo renders
-// in three tiles across and two down (tileMemoryReadSide), so its tiles meet
-// both ways and a middle one on both sides, as a 12 MP photo's do, at half
-// the pixels.
+// enlarged to 1501 pixels), the photos larger. On the GPU road the stroke
+// tiles of both photos meet both ways, with a middle one on both sides: the
+// 2560 x 1600 photo's three across and two down are those the memory bound
+// (tileMemoryReadSide) cuts, the 1800 x 1200 photo's those of a lowered
+// texture limit, as a 12 MP photo's are cut under a real one.
 INSTANTIATE_TEST_SUITE_P(PhotoSizes, BatchAndWindowSaveTest,
                          ::testing::Values(RoadsCase { "Checkerboard512", 512, 512, RoadsScene::checkerboard,
                                                        "checker.png" },
-                                           RoadsCase { "Photo2560x1600", 2560, 1600, RoadsScene::photo, "wide.jpg" },
-                                           RoadsCase { "Photo3000x2000", 3000, 2000, RoadsScene::photo, "tiled.jpg" }),
+                                           RoadsCase { "Photo2560x1600", 2560, 1600, RoadsScene::photo, "wide.jpg", 0,
+                                                       { 3, 2 } },
+                                           RoadsCase { "Photo1800x1200Tiled", 1800, 1200, RoadsScene::photo,
+                                                       "tiled.jpg", 800, { 3, 2 } }),
                          [](const ::testing::TestParamInfo<RoadsCase>& info) { return info.param.name; });

@@ -264,10 +264,12 @@ TEST_F(PresetCategoriesFrameTest, SavingAProjectOnTheProjectsTab)
     ASSERT_EQ(strip.getPresetImageList()->getFolderName(), "Projects");
     const auto trip = category("Projects").getChildFile("Trip.kvh");
 
+    // Written behind the overlay: on a loaded machine the write can be done
+    // before the naming dialog has gone, so the write itself tells.
+    frame->overlayTextAtWrite = {};
     saveThroughStrip(strip, "Trip");
-    EXPECT_EQ(frame->overlayText(), "Saving Project...");
-    EXPECT_FALSE(trip.exists());
     ASSERT_TRUE(waitForSave(strip));
+    EXPECT_EQ(frame->overlayTextAtWrite, "Saving Project...");
     ASSERT_TRUE(trip.existsAsFile());
     const auto written = fileBytes(trip);
     ASSERT_GE(written.getSize(), 4u);

@@ -37,10 +37,13 @@ target_sources(test_app PRIVATE ${CMAKE_SOURCE_DIR}/tests/layers/effect/Referenc
 
 # The full-size render's failures, its kept result and the window's save
 # against the batch on the GPU road too (the suites' own entries run the road
-# the machine picks).
+# the machine picks). The saves of large photos are entries of their own (see
+# SxSuiteTestsList.cmake), named after the road.
 add_test(NAME app_full_size_render_gpu_road
-         COMMAND test_app --gtest_filter=FailedFullSizeRenderTest.*:KeptFullSizeResultTest.*:BatchAndWindowSave*)
+         COMMAND test_app --gtest_filter=FailedFullSizeRenderTest.*:KeptFullSizeResultTest.*)
 set_tests_properties(app_full_size_render_gpu_road PROPERTIES
     LABELS ${label}
     TIMEOUT 600
     ENVIRONMENT "TESSARYN_RENDER_ROAD=gpu")
+sx_add_suite_tests(test_app LABELS ${label} FILTER "PhotoSizes/BatchAndWindowSave*" PREFIX app_gpu_road.
+                   PROPERTIES ENVIRONMENT "TESSARYN_RENDER_ROAD=gpu")
