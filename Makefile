@@ -88,7 +88,7 @@ test-release: build
 # reports still name function, file and line, and the build takes about a
 # third less time than at -O2 with full debug information.
 SANITIZE_FLAGS := -O1 -g1 -DNDEBUG
-SANITIZE_CMAKE := $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSX_SANITIZE=ON -DSX_BUILD_APP=OFF \
+SANITIZE_CMAKE := $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSX_SANITIZE=ON \
     -DSX_BUILD_BENCH=OFF '-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZE_FLAGS)' '-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(SANITIZE_FLAGS)'
 # The sanitized objects carry debug information, for which the compiler cache
 # also keys on the build folder's absolute path: in CI's fresh clone elsewhere
@@ -97,8 +97,10 @@ SANITIZE_CMAKE := $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSX_SANITIZ
 # nobody here.
 test-sanitize test-sanitize-core-imaging test-sanitize-lifetimes: export CCACHE_NOHASHDIR := true
 
+# The whole sanitized suite builds the program too, so that its own runs (the
+# batch, the hand-off, the second start) are checked as well.
 $(SANITIZE_DIR)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(SANITIZE_DIR) $(SANITIZE_CMAKE)
+	cmake -S . -B $(SANITIZE_DIR) $(SANITIZE_CMAKE) -DSX_BUILD_APP=ON
 
 # intercept_tls_get_addr=0: the GPU driver's compiler library (LLVM, loaded by
 # llvmpipe) keeps its thread-locals in dynamic TLS, which glibc allocates with
@@ -125,7 +127,7 @@ test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 # effect (SX_RENDERED_PRESET_TABLE). The rest stay in test-sanitize.
 $(SANITIZE_CORE_IMAGING_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(SANITIZE_CORE_IMAGING_DIR) $(SANITIZE_CMAKE) -DSX_TEST_PROGRAMS="core;imaging" \
-	    -DSX_RENDERED_PRESET_TABLE=OFF
+	    -DSX_BUILD_APP=OFF -DSX_RENDERED_PRESET_TABLE=OFF
 
 test-sanitize-core-imaging: deps $(SANITIZE_CORE_IMAGING_DIR)/build.ninja
 	cmake --build $(SANITIZE_CORE_IMAGING_DIR) -j $(JOBS) --target test_core test_imaging
@@ -149,7 +151,7 @@ SANITIZE_LIFETIMES_LABELS := ^($(subst $(eval) ,|,$(strip $(SANITIZE_LIFETIMES_P
 
 $(SANITIZE_LIFETIMES_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(SANITIZE_LIFETIMES_DIR) $(SANITIZE_CMAKE) -DSX_TEST_PROGRAMS="$(SANITIZE_LIFETIMES_LIST)" \
-	    -DSX_RENDERED_PRESET_TABLE=OFF
+	    -DSX_BUILD_APP=OFF -DSX_RENDERED_PRESET_TABLE=OFF
 
 test-sanitize-lifetimes: deps $(SANITIZE_LIFETIMES_DIR)/build.ninja
 	cmake --build $(SANITIZE_LIFETIMES_DIR) -j $(JOBS) --target $(addprefix test_,$(SANITIZE_LIFETIMES_PROGRAMS))

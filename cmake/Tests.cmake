@@ -82,11 +82,12 @@ function(sx_add_test_binary label folder)
         # earlier test left on the desktop is still there (two modal desktop
         # windows bring each other to the front without end when the focus
         # moves). They run one at a time under the lock anyway.
+        math(EXPR displayTestTimeout "300 * ${SX_TEST_TIME_SCALE}")
         gtest_discover_tests(test_${label}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             TEST_FILTER "${SX_DISPLAY_INPUT_TESTS_${label}}"
-            PROPERTIES LABELS ${ctestLabel} TIMEOUT 300 RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK} ${ownDisplay})
+            PROPERTIES LABELS ${ctestLabel} TIMEOUT ${displayTestTimeout} RESOURCE_LOCK ${SX_DISPLAY_INPUT_LOCK} ${ownDisplay})
     else()
         sx_add_suite_tests(test_${label} LABELS ${ctestLabel} PROPERTIES ${ownDisplay})
     endif()
