@@ -158,7 +158,8 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     if (auto* mainSettings = frame.getSettings().getMainSettings(); fresh && mainSettings != nullptr)
         mainSettings->setValue("freshProject", true);
 
-    auto working = makeWorkingImage(*sourceImage);
+    auto working = makeWorkingImage(*sourceImage,
+                                    batchRequested ? WorkingImagePixels::sizeOnly : WorkingImagePixels::drawn);
     if (working == nullptr)
         return;
     fitHostMaskToWorkingSize(working->width, working->height);
@@ -178,7 +179,8 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     base->setImage(working.get());
     base->setDirty(true);
     previewResult = nullptr;
-    frame.showImageOnCanvas(working.get());
+    if (! batchRequested)
+        frame.showImageOnCanvas(working.get());
     workingImage = std::move(working);
 
     for (auto* group : frame.getEffectGroups().groups)
@@ -218,7 +220,8 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     frame.presets.getCalls().presetThumbnails.start(100);
 }
 
-SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgbaBytes& source) const
+SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgbaBytes& source,
+                                                               WorkingImagePixels pixels) const
 {
     const auto box = frame.getProfile().previewSize;
     SxRect fitted = SxRect::forImage(source.width, source.height);
@@ -229,6 +232,8 @@ SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgba
     SxOwned<SxImageRgbaBytes> working(new SxImageRgbaBytes(width, height));
     if (! working->isValid())
         return nullptr;
+    if (pixels == WorkingImagePixels::sizeOnly)
+        return working;
     // In bands on the threads: the same pixels as one pass over the image.
     drawScaledInBands(*working, source,
                       frame.getProfile().boxAveragesWorkingImage ? SxRgbaResample::box : SxRgbaResample::bilinear);
@@ -563,7 +568,8 @@ SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
         document->setHideToolMarks(false);
 
     previewResult = restores ? preview : nullptr;
-    frame.showImageOnCanvas(previewResult != nullptr ? previewResult : workingImage.get());
+    if (! batchRequested)
+        frame.showImageOnCanvas(previewResult != nullptr ? previewResult : workingImage.get());
     shownCopy.reset();
 
     previewRendering = false;
