@@ -97,7 +97,9 @@ void FrameNews::buildNewsList()
 
 void FrameNews::startNews()
 {
-    if (controller != nullptr)
+    // A batch shows no news, and its exit would wait for a download that has
+    // not ended (on a network that does not answer, for seconds).
+    if (controller != nullptr && ! frame.getPhotoWorkflow().isBatchRequested())
         controller->startNews();
 }
 

@@ -229,11 +229,13 @@ void GenericApplication::startBatch()
         quit();
         return;
     }
+    // Known before the frame is built, so that it starts none of the window's
+    // own work.
+    frame->getPhotoWorkflow().requestBatch(request.input.getFullPathName(), request.output.getFullPathName());
     frame->initialise();
     frame->buildUserInterface();
     const auto size = computeInitialContentSize({});
     frame->setSize(size.x, size.y);
-    frame->getPhotoWorkflow().requestBatch(request.input.getFullPathName(), request.output.getFullPathName());
 
     (new InitializeCompleteMessage())->post();
 }

@@ -4,6 +4,7 @@
 #include "app/PhotoFileReader.h"
 #include "platform/SingleInstanceChannel.h"
 
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PrivateXServer.h"
 
 #include <gtest/gtest.h>
@@ -611,4 +612,27 @@ TEST_F(BatchRenderTest, OnTheCpuRoadChosenByTheEnvironmentNoProcessLoadsTheGlDri
     ASSERT_TRUE(readPhotoFile(asked, fromAsked)) << fromAsked.failureReason;
     ASSERT_TRUE(readPhotoFile(forced, fromForced)) << fromForced.failureReason;
     EXPECT_TRUE(fromForced.image->isEqualTo(*fromAsked.image));
+}
+
+// A batch shows no news: it asks the publisher's server for nothing (the
+// window's start fetches the news list), so its exit never waits for a
+// download on a network that does not answer.
+TEST_F(BatchRenderTest, ABatchAsksThePublishersServerForNothing)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.start());
+    const auto input = root.getChildFile("in.jpg");
+    ASSERT_TRUE(writeJpeg(input, 40, 30));
+    // The first run writes the settings file; the server goes into it.
+    ASSERT_EQ(runBatch(input.getFullPathName(), root.getChildFile("first.png").getFullPathName()), 0) << lastOutput;
+    const auto settings = root.getChildFile("cfg").getChildFile("Tessaryn Art").getChildFile("Tessaryn Art.plist");
+    const auto text = settings.loadFileAsString();
+    ASSERT_TRUE(text.contains("</PROPERTIES>")) << text;
+    ASSERT_TRUE(settings.replaceWithText(text.replace("</PROPERTIES>", "  <VALUE name=\"PublisherServer\" val=\""
+                                                                           + server.getBaseAddress()
+                                                                           + "\"/>\n</PROPERTIES>")));
+
+    ASSERT_EQ(runBatch(input.getFullPathName(), root.getChildFile("second.png").getFullPathName()), 0) << lastOutput;
+    EXPECT_TRUE(settings.loadFileAsString().contains(server.getBaseAddress())) << "the setting was not kept";
+    EXPECT_EQ(server.getRequestCount(), 0u);
 }
