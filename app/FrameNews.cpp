@@ -97,9 +97,7 @@ void FrameNews::buildNewsList()
 
 void FrameNews::startNews()
 {
-    // A batch shows no news, and its exit would wait for a download that has
-    // not ended (on a network that does not answer, for seconds).
-    if (controller != nullptr && ! frame.getPhotoWorkflow().isBatchRequested())
+    if (controller != nullptr)
         controller->startNews();
 }
 

@@ -229,11 +229,12 @@ void GenericApplication::startBatch()
         quit();
         return;
     }
-    // Known before the frame is built, so that it starts none of the window's
-    // own work.
+    // The frame learns of the batch before anything is built; it builds none
+    // of the window's interface (the strip's thumbnails, the news list, the
+    // tooltips, the toolbars): the batch shows nothing, and its style, render
+    // and save go through the frame and its layers alone.
     frame->getPhotoWorkflow().requestBatch(request.input.getFullPathName(), request.output.getFullPathName());
     frame->initialise();
-    frame->buildUserInterface();
     const auto size = computeInitialContentSize({});
     frame->setSize(size.x, size.y);
 
