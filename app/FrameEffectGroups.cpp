@@ -2,6 +2,7 @@
 
 #include "GenericAppComponent.h"
 
+#include "core/SxStyleRandom.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "ui/kit/SxTool.h"
@@ -327,8 +328,7 @@ int FrameEffectGroups::randomEffectIndex()
     const int count = groups[currentGroup]->effects.size();
     if (count <= 1)
         return 0;
-    juce::Random random;
-    return random.nextInt(count);
+    return SxStyleRandom::generator().nextInt(count);
 }
 
 void FrameEffectGroups::randomStyle()

@@ -18,6 +18,8 @@
 #include "core/SxPropertySet.h"
 #include "core/SxResampling.h"
 #include "core/SxImageStorage.h"
+#include "core/SxStyleRandom.h"
+#include "core/SxUntrustedText.h"
 #include "imaging/raster/SxBandedImageOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -29,6 +31,8 @@
 #include "ui/panels/PresetManager.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -158,7 +162,8 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     if (auto* mainSettings = frame.getSettings().getMainSettings(); fresh && mainSettings != nullptr)
         mainSettings->setValue("freshProject", true);
 
-    auto working = makeWorkingImage(*sourceImage);
+    auto working = makeWorkingImage(*sourceImage,
+                                    batchRequested ? WorkingImagePixels::sizeOnly : WorkingImagePixels::drawn);
     if (working == nullptr)
         return;
     fitHostMaskToWorkingSize(working->width, working->height);
@@ -178,7 +183,8 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     base->setImage(working.get());
     base->setDirty(true);
     previewResult = nullptr;
-    frame.showImageOnCanvas(working.get());
+    if (! batchRequested)
+        frame.showImageOnCanvas(working.get());
     workingImage = std::move(working);
 
     for (auto* group : frame.getEffectGroups().groups)
@@ -218,7 +224,8 @@ void FramePhotoWorkflow::resetForNewImage(bool fresh)
     frame.presets.getCalls().presetThumbnails.start(100);
 }
 
-SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgbaBytes& source) const
+SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgbaBytes& source,
+                                                               WorkingImagePixels pixels) const
 {
     const auto box = frame.getProfile().previewSize;
     SxRect fitted = SxRect::forImage(source.width, source.height);
@@ -229,6 +236,8 @@ SxOwned<SxImageRgbaBytes> FramePhotoWorkflow::makeWorkingImage(const SxImageRgba
     SxOwned<SxImageRgbaBytes> working(new SxImageRgbaBytes(width, height));
     if (! working->isValid())
         return nullptr;
+    if (pixels == WorkingImagePixels::sizeOnly)
+        return working;
     // In bands on the threads: the same pixels as one pass over the image.
     drawScaledInBands(*working, source,
                       frame.getProfile().boxAveragesWorkingImage ? SxRgbaResample::box : SxRgbaResample::bilinear);
@@ -563,7 +572,8 @@ SxImageRgbaBytes* FramePhotoWorkflow::renderFullResolution()
         document->setHideToolMarks(false);
 
     previewResult = restores ? preview : nullptr;
-    frame.showImageOnCanvas(previewResult != nullptr ? previewResult : workingImage.get());
+    if (! batchRequested)
+        frame.showImageOnCanvas(previewResult != nullptr ? previewResult : workingImage.get());
     shownCopy.reset();
 
     previewRendering = false;
@@ -882,6 +892,18 @@ bool FramePhotoWorkflow::runSaveBackToOpenedFile()
 
 // --- The "-r" batch ---
 
+namespace
+{
+    // TESSARYN_STYLE_SEED, a whole number, fixes the batch's draw of its
+    // style, so that tests can compare two runs; without it each run draws
+    // afresh.
+    void seedStyleDrawFromEnvironment()
+    {
+        if (const char* value = std::getenv("TESSARYN_STYLE_SEED"))
+            SxStyleRandom::seedFromText(SxUntrustedText::fromBytes(value, std::strlen(value)));
+    }
+}
+
 void FramePhotoWorkflow::requestBatch(const juce::String& inputPath, const juce::String& outputPath)
 {
     batchRequested = true;
@@ -915,6 +937,7 @@ void FramePhotoWorkflow::runRandomRender()
     if (! frame.usesLayersPanel())
     {
         frame.afterImageShown();
+        seedStyleDrawFromEnvironment();
         frame.randomStyle();
 
         auto* effect = frame.layerStack != nullptr ? frame.layerStack->firstEffectLayer() : nullptr;

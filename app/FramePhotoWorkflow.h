@@ -51,10 +51,18 @@ public:
     void filesDropped(const juce::StringArray& files);
     // The first of the paths that a drop would open; empty when none.
     juce::String firstDroppablePath(const juce::StringArray& files);
-    // The working image made from a source as an opened photo's is: fitted
-    // into the preview box and softened where the product asks; null when
-    // memory ran out.
-    SxOwned<SxImageRgbaBytes> makeWorkingImage(const SxImageRgbaBytes& source) const;
+    // What a working image holds: the photo fitted into the preview box and
+    // softened where the product asks, or only that size. The batch renders
+    // and saves from the photo itself and shows nothing: of its working image
+    // only the size counts (the effects' masks, the switch to full size).
+    enum class WorkingImagePixels
+    {
+        drawn,
+        sizeOnly
+    };
+    // The working image made from a source as an opened photo's is; null
+    // when memory ran out.
+    SxOwned<SxImageRgbaBytes> makeWorkingImage(const SxImageRgbaBytes& source, WorkingImagePixels pixels) const;
     // The host mask at the working image's size, in the host modes that have one.
     void fitHostMaskToWorkingSize(int width, int height);
 

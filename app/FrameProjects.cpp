@@ -174,7 +174,7 @@ bool FrameProjects::readProjectFile(const juce::File& file)
         frame.showImageFileProblem("Project Not Opened", contents.failure);
         return false;
     }
-    auto working = frame.photoWorkflow.makeWorkingImage(*contents.photo);
+    auto working = frame.photoWorkflow.makeWorkingImage(*contents.photo, FramePhotoWorkflow::WorkingImagePixels::drawn);
     if (working == nullptr || frame.layerStack == nullptr)
     {
         frame.showImageFileProblem("Project Not Opened",

@@ -7,8 +7,10 @@
 #include "ProgramArguments.h"
 #include "TessarynAppComponent.h"
 
+#include "core/SxUntrustedText.h"
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/SharedContextProbe.h"
+#include "layers/effect/TessarynRenderRoad.h"
 #include "platform/HostProcess.h"
 #include "platform/KnownFolders.h"
 #include "platform/LargeBlockAllocation.h"
@@ -17,11 +19,24 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace
 {
     std::atomic<GenericApplication*> runningApplication { nullptr };
+
+    // A batch on the CPU road chosen by the environment draws nothing with
+    // GL: it needs neither the probe child nor the GL limits, and loading the
+    // driver for them costs more than a small photo's render.
+    bool batchNeedsNoGl(const juce::String& commandLine)
+    {
+        if (! isBatchCommandLine(commandLine))
+            return false;
+        const char* road = std::getenv(tessarynRoadEnvironmentVariable);
+        return road != nullptr && environmentPicksCpuRoad(SxUntrustedText::fromBytes(road, std::strlen(road)));
+    }
 
     // Carries the arguments of later starts from the channel's thread to the
     // message thread. Until the application has started they wait here.
@@ -155,7 +170,8 @@ void GenericApplication::initialise(const juce::String& newCommandLine)
 
     useDesktopGL = false;
     commandLine = newCommandLine;
-    readGlLimits();
+    if (! batchNeedsNoGl(commandLine))
+        readGlLimits();
 
     if (isBatchCommandLine(commandLine))
     {
@@ -213,11 +229,14 @@ void GenericApplication::startBatch()
         quit();
         return;
     }
+    // The frame learns of the batch before anything is built; it builds none
+    // of the window's interface (the strip's thumbnails, the news list, the
+    // tooltips, the toolbars): the batch shows nothing, and its style, render
+    // and save go through the frame and its layers alone.
+    frame->getPhotoWorkflow().requestBatch(request.input.getFullPathName(), request.output.getFullPathName());
     frame->initialise();
-    frame->buildUserInterface();
     const auto size = computeInitialContentSize({});
     frame->setSize(size.x, size.y);
-    frame->getPhotoWorkflow().requestBatch(request.input.getFullPathName(), request.output.getFullPathName());
 
     (new InitializeCompleteMessage())->post();
 }
@@ -281,9 +300,10 @@ int runGenericApplication(int argc, char* argv[], juce::JUCEApplicationBase* (*f
     // While this is the only thread.
     KnownFolders::settleHomeVariable();
     LargeBlockAllocation::returnLargeBlocksToTheSystem();
-    startSharedContextProbe();
     ProgramArguments program(argc, argv);
     const juce::StringArray& arguments = program.arguments();
+    if (! batchNeedsNoGl(joinCommandLineArguments(arguments)))
+        startSharedContextProbe();
 
     // A batch or a host start forwarded to a running program would open
     // nothing there and report success: they always run on their own.

@@ -6,6 +6,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxPixelLimit.h"
 #include "core/SxPropertySet.h"
+#include "core/SxStyleRandom.h"
 #include "core/SxStoredNumber.h"
 #include "core/SxUtilities.h"
 
@@ -113,7 +114,7 @@ void TessarynEffect::randomize()
 
 void TessarynEffect::randomizeSettings()
 {
-    randomizeSettings(juce::Random::getSystemRandom());
+    randomizeSettings(SxStyleRandom::generator());
 }
 
 void TessarynEffect::randomizeSettings(juce::Random& random)

@@ -91,6 +91,16 @@ TessarynRoadChoice chooseTessarynRenderRoad(const juce::String& environmentValue
     return choice;
 }
 
+bool environmentPicksCpuRoad(const juce::String& environmentValue)
+{
+    bool rendererAsked = false;
+    const auto choice = chooseTessarynRenderRoad(environmentValue, {}, [&rendererAsked] {
+        rendererAsked = true;
+        return juce::String();
+    });
+    return ! rendererAsked && choice.road == TessarynRenderRoad::cpu;
+}
+
 juce::String sharedContextRenderer()
 {
     SharedContextFacts facts;

@@ -45,6 +45,10 @@ bool isSoftwareRasteriser(const juce::String& renderer);
 TessarynRoadChoice chooseTessarynRenderRoad(const juce::String& environmentValue, const juce::String& settingsValue,
                                             const std::function<juce::String()>& rendererString);
 
+// True when the environment value alone picks the CPU road: no setting and
+// no GL renderer is asked, so the process needs no GL context to choose.
+bool environmentPicksCpuRoad(const juce::String& environmentValue);
+
 // GL_RENDERER of the shared context (as the start-up probe read it, when it
 // ran); empty when no context can be made current.
 juce::String sharedContextRenderer();

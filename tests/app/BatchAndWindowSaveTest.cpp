@@ -243,8 +243,31 @@ namespace
             tileWatch.tilesByWidth.clear();
         }
 
+        // The window's save straight after the open, with no preview
+        // rendered before it.
+        void saveFromWindowWithoutPreview(const juce::File& input, const juce::File& output)
+        {
+            setUpStyledFrame();
+            ASSERT_TRUE(openWithoutRender(input)) << frame->problems.joinIntoString("\n");
+            auto* effect = frame->getLayerStack()->firstEffectLayer();
+            ASSERT_NE(effect, nullptr);
+            effect->loadSettings(settings, false);
+            frame->fileToSave = output;
+            frame->saveImage();
+            ASSERT_TRUE(frame->getPhotoWorkflow().didLastSaveWrite()) << frame->problems.joinIntoString("\n");
+            tearDownFrame();
+        }
+
         const SxPropertySet settings = startValueSettings();
         StrokeTileWatch tileWatch;
+    };
+
+    // The batch shows nothing and renders from the photo itself, so it makes
+    // its working image at the preview size without drawing the photo into
+    // it; the window's save makes the whole working image. Both must write
+    // the same pixels.
+    class BatchAgainstWindowSaveTest : public BatchAndWindowSaveTest
+    {
     };
 }
 
@@ -290,4 +313,33 @@ INSTANTIATE_TEST_SUITE_P(PhotoSizes, BatchAndWindowSaveTest,
                                                        { 3, 2 } },
                                            RoadsCase { "Photo1800x1200Tiled", 1800, 1200, RoadsScene::photo,
                                                        "tiled.jpg", 800, { 3, 2 } }),
+                         [](const ::testing::TestParamInfo<RoadsCase>& info) { return info.param.name; });
+
+TEST_P(BatchAgainstWindowSaveTest, WritesThePixelsOfTheSaveOfAFreshlyOpenedPhoto)
+{
+    const auto& c = GetParam();
+    const auto input = writeInput(c);
+    const auto extension = input.getFileExtension();
+    const auto fromBatch = photos.getChildFile("batch" + extension);
+    const auto fromWindow = photos.getChildFile("window" + extension);
+
+    runBatch(input, fromBatch);
+    saveFromWindowWithoutPreview(input, fromWindow);
+
+    SxOpenedPhoto source, batch, window;
+    ASSERT_TRUE(readPhotoFile(input, source)) << source.failureReason;
+    ASSERT_TRUE(readPhotoFile(fromBatch, batch)) << batch.failureReason;
+    ASSERT_TRUE(readPhotoFile(fromWindow, window)) << window.failureReason;
+    ASSERT_EQ(batch.image->width, c.width);
+    ASSERT_EQ(batch.image->height, c.height);
+    EXPECT_FALSE(batch.image->isEqualTo(*source.image)) << "the effect left the photo as it was";
+    EXPECT_TRUE(batch.image->isEqualTo(*window.image));
+}
+
+// Photos enlarged to the preview box (a PNG of 32 pixels, a 600 x 400 JPEG)
+// and one shrunk to it.
+INSTANTIATE_TEST_SUITE_P(PhotoSizes, BatchAgainstWindowSaveTest,
+                         ::testing::Values(RoadsCase { "Png32x32", 32, 32, RoadsScene::photo, "small.png" },
+                                           RoadsCase { "Jpeg600x400", 600, 400, RoadsScene::photo, "medium.jpg" },
+                                           RoadsCase { "Png1800x1000", 1800, 1000, RoadsScene::photo, "wide.png" }),
                          [](const ::testing::TestParamInfo<RoadsCase>& info) { return info.param.name; });

@@ -4,6 +4,7 @@
 #include "app/PhotoFileReader.h"
 #include "platform/SingleInstanceChannel.h"
 
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PrivateXServer.h"
 
 #include <gtest/gtest.h>
@@ -562,4 +563,76 @@ TEST_F(BatchRenderTest, AnOutputInAMissingFolderWritesNothingPrintsOneLineAndExi
 {
     ASSERT_TRUE(writeJpeg(root.getChildFile("in.jpg"), 160, 8));
     checkFailures({ { "in.jpg", "missing-folder/d.png" } });
+}
+
+namespace
+{
+    // What the dynamic loader wrote, one file a process (LD_DEBUG_OUTPUT
+    // adds each process's id), for the files named <prefix>.*.
+    juce::String loaderReports(const juce::File& folder, const juce::String& prefix)
+    {
+        juce::String reports;
+        for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, prefix + ".*"))
+            reports << file.loadFileAsString();
+        return reports;
+    }
+}
+
+// A batch on the CPU road that the environment chose draws nothing with GL:
+// no process of the run loads a GL driver (glvnd's vendor libraries are named
+// libEGL_<vendor>), and with the style seed fixed it writes the picture of a
+// run whose road was chosen by asking the driver for its renderer.
+TEST_F(BatchRenderTest, OnTheCpuRoadChosenByTheEnvironmentNoProcessLoadsTheGlDriver)
+{
+    const auto input = root.getChildFile("in.jpg");
+    ASSERT_TRUE(writeJpeg(input, 600, 400));
+    environment.set("TESSARYN_STYLE_SEED", "104");
+    environment.set("LD_DEBUG", "files");
+
+    const auto asked = root.getChildFile("asked.jpg");
+    environment.set("TESSARYN_RENDER_ROAD", "auto");
+    environment.set("LD_DEBUG_OUTPUT", root.getChildFile("loader-asked").getFullPathName().toStdString());
+    ASSERT_EQ(runBatch(input.getFullPathName(), asked.getFullPathName()), 0) << lastOutput;
+    const bool askedChoseCpu = lastOutput.contains("Render road: CPU");
+    // The driver that a run asking for the renderer loads: the reports can
+    // show it.
+    EXPECT_TRUE(loaderReports(root, "loader-asked").contains("libEGL_"));
+
+    const auto forced = root.getChildFile("forced.jpg");
+    environment.set("TESSARYN_RENDER_ROAD", "cpu");
+    environment.set("LD_DEBUG_OUTPUT", root.getChildFile("loader-forced").getFullPathName().toStdString());
+    ASSERT_EQ(runBatch(input.getFullPathName(), forced.getFullPathName()), 0) << lastOutput;
+    const auto reports = loaderReports(root, "loader-forced");
+    EXPECT_TRUE(reports.contains("libjpeg")) << "the loader's reports were not written";
+    EXPECT_FALSE(reports.contains("libEGL_")) << "a process of the run loaded a GL driver";
+
+    if (! askedChoseCpu)
+        GTEST_SKIP() << "the renderer here picks the GPU road: no picture of the CPU road to compare";
+    SxOpenedPhoto fromAsked, fromForced;
+    ASSERT_TRUE(readPhotoFile(asked, fromAsked)) << fromAsked.failureReason;
+    ASSERT_TRUE(readPhotoFile(forced, fromForced)) << fromForced.failureReason;
+    EXPECT_TRUE(fromForced.image->isEqualTo(*fromAsked.image));
+}
+
+// A batch shows no news: it asks the publisher's server for nothing (the
+// window's start fetches the news list), so its exit never waits for a
+// download on a network that does not answer.
+TEST_F(BatchRenderTest, ABatchAsksThePublishersServerForNothing)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.start());
+    const auto input = root.getChildFile("in.jpg");
+    ASSERT_TRUE(writeJpeg(input, 40, 30));
+    // The first run writes the settings file; the server goes into it.
+    ASSERT_EQ(runBatch(input.getFullPathName(), root.getChildFile("first.png").getFullPathName()), 0) << lastOutput;
+    const auto settings = root.getChildFile("cfg").getChildFile("Tessaryn Art").getChildFile("Tessaryn Art.plist");
+    const auto text = settings.loadFileAsString();
+    ASSERT_TRUE(text.contains("</PROPERTIES>")) << text;
+    ASSERT_TRUE(settings.replaceWithText(text.replace("</PROPERTIES>", "  <VALUE name=\"PublisherServer\" val=\""
+                                                                           + server.getBaseAddress()
+                                                                           + "\"/>\n</PROPERTIES>")));
+
+    ASSERT_EQ(runBatch(input.getFullPathName(), root.getChildFile("second.png").getFullPathName()), 0) << lastOutput;
+    EXPECT_TRUE(settings.loadFileAsString().contains(server.getBaseAddress())) << "the setting was not kept";
+    EXPECT_EQ(server.getRequestCount(), 0u);
 }

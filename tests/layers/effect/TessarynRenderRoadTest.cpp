@@ -111,3 +111,14 @@ TEST(TessarynRenderRoad, MalformedTextIsReadWithReplacementCharacters)
         EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(log.toRawUTF8(), (int) log.getNumBytesAsUTF8())) << log;
     }
 }
+
+// Only a value that forces the CPU road, read from the environment alone,
+// lets a process go without GL: auto, an unknown word or nothing set leaves
+// the choice to a setting or the renderer.
+TEST(TessarynRenderRoad, OnlyAForcedCpuRoadInTheEnvironmentNeedsNoRenderer)
+{
+    for (const char* value : { "cpu", " CPU ", "Cpu" })
+        EXPECT_TRUE(environmentPicksCpuRoad(value)) << value;
+    for (const char* value : { "", "  ", "auto", "gpu", "cpus", "1" })
+        EXPECT_FALSE(environmentPicksCpuRoad(value)) << value;
+}
