@@ -2,6 +2,7 @@
 
 #include "layers/AddonFrame.h"
 #include "layers/Layer.h"
+#include "tools/SxBrushTool.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxLabel.h"
@@ -131,6 +132,13 @@ void showAddonBrushSize(std::initializer_list<SxSlider*> sliders, float size)
     for (auto* slider : sliders)
         if (slider != nullptr)
             slider->getSlider()->setValue(size, juce::dontSendNotification);
+}
+
+void setAddonToolsBrushSize(std::initializer_list<SxBrushTool*> tools, float size)
+{
+    for (auto* tool : tools)
+        if (tool != nullptr)
+            tool->setBrushSize(size);
 }
 
 void updateActiveAddonToolCursor(std::initializer_list<SxTool*> tools)

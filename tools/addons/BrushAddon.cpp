@@ -79,11 +79,6 @@ void BrushAddon::controlChanged(juce::Component* control)
     applySharedSizeToTools();
 }
 
-void BrushAddon::loadSettings(const SxPropertySet&, const bool&) {}
-void BrushAddon::saveSettings(SxPropertySet&, const bool&) {}
-void BrushAddon::scaleToFullSize(SxImageRgbaBytes*, SxImageRgbaBytes*) {}
-void BrushAddon::scaleToPreviewSize(SxImageRgbaBytes*, SxImageRgbaBytes*) {}
-
 void BrushAddon::sourceImageChanged(SxImageRgbaBytes* image, bool freshImage)
 {
     juce::ignoreUnused(freshImage);
@@ -146,9 +141,7 @@ void BrushAddon::applyMask(const LayerRenderContext& context, SxImageRgbaBytes& 
 //==============================================================================
 void BrushAddon::applySharedSizeToTools()
 {
-    for (auto* tool : { brushOnTool.getComponent(), brushOffTool.getComponent() })
-        if (tool != nullptr)
-            tool->setBrushSize(sharedBrushSize);
+    setAddonToolsBrushSize({ brushOnTool.getComponent(), brushOffTool.getComponent() }, sharedBrushSize);
 }
 
 void BrushAddon::deleteTools()
