@@ -5,7 +5,6 @@
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/strokes/SxBrush.h"
 #include "imaging/strokes/SxBrushDabs.h"
-#include "layers/LayerFrame.h"
 #include "tools/SxBrushTool.h"
 #include "tools/SxStampCursor.h"
 
@@ -23,8 +22,8 @@ namespace
 }
 
 SxColorBrushTool::SxColorBrushTool(const juce::String& componentName, const juce::Image& normal,
-                                   const juce::Image& over, const juce::Image& down, bool shouldErase)
-    : SxTool(componentName, normal, over, down), erase(shouldErase)
+                                   const juce::Image& over, const juce::Image& down, bool shouldErase, CanvasToolFrame& frame)
+    : SxTool(componentName, normal, over, down), erase(shouldErase), canvasFrame(frame)
 {
     rebuildBrush();
 }
@@ -87,8 +86,7 @@ void SxColorBrushTool::requestRender(const SxRect& rect)
                                                                          rect.bottom + 1.0f)
                                   .getSmallestIntegerContainer()
                                   .expanded(1));
-    if (auto* frame = getRegisteredLayerFrame())
-        frame->renderRegion(rect, false);
+    canvasFrame.renderRegion(rect, false);
 }
 
 void SxColorBrushTool::stampAndRender(const SxPoint& paintPoint)

@@ -3,6 +3,7 @@
 #include "core/SxGeometry.h"
 #include "core/SxSmartPtr.h"
 #include "tools/SxColorBrushToolCallback.h"
+#include "tools/RegisteredCanvasToolFrame.h"
 #include "ui/kit/SxTool.h"
 
 #include <cstdint>
@@ -23,7 +24,8 @@ class SxColorBrushTool : public SxTool
 {
 public:
     SxColorBrushTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                     const juce::Image& downImage, bool erase);
+                     const juce::Image& downImage, bool erase,
+                     CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxColorBrushTool() override;
 
     // Packed as the paint image's pixels: alpha in bits 0-7, then red, green, blue.
@@ -101,6 +103,8 @@ private:
     bool gesture = false;
     bool strokeInProgress = false;
     bool strokeMoved = false;
+
+    CanvasToolFrame& canvasFrame;   // not owned
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxColorBrushTool)
 };

@@ -43,7 +43,8 @@ public:
     static constexpr float buttonHitMargin = 3.0f;
 
     SxCreaseTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                 const juce::Image& downImage, SxCreaseToolCallback* owner);
+                 const juce::Image& downImage, SxCreaseToolCallback* owner,
+                 CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxCreaseTool() override;
 
     //==========================================================================

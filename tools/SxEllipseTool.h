@@ -51,7 +51,8 @@ public:
     static constexpr float minimumRadius = 20.0f;
 
     SxEllipseTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                  const juce::Image& downImage);
+                  const juce::Image& downImage,
+                  CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxEllipseTool() override;
 
     SxEllipseToolCallback* callback = nullptr; // not owned

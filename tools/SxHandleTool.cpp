@@ -4,6 +4,12 @@
 
 #include <cmath>
 
+SxHandleTool::SxHandleTool(const juce::String& componentName, const juce::Image& normalImage,
+                           const juce::Image& overImage, const juce::Image& downImage, CanvasToolFrame& frame)
+    : SxTool(componentName, normalImage, overImage, downImage), canvasFrame(frame)
+{
+}
+
 void SxHandleTool::documentMouseDown(const juce::MouseEvent& event) { handOffPress(event); }
 void SxHandleTool::documentMouseDrag(const juce::MouseEvent& event) { handOffDrag(event); }
 void SxHandleTool::documentMouseUp(const juce::MouseEvent& event) { handOffRelease(event); }

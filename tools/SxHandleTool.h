@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxGeometry.h"
+#include "tools/RegisteredCanvasToolFrame.h"
 #include "ui/kit/SxTool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,7 +30,9 @@ public:
     // The side of a floating button's square, view pixels.
     static constexpr float floatingButtonSide = 22.0f;
 
-    using SxTool::SxTool;
+    // The frame is not owned and outlives the tool.
+    SxHandleTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
+                 const juce::Image& downImage, CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
 
     void documentMouseDown(const juce::MouseEvent& event) override;
     void documentMouseDrag(const juce::MouseEvent& event) override;
@@ -43,6 +46,9 @@ public:
     static juce::Rectangle<float> floatingButtonSquare(const SxPoint& anchor, int kind, bool editShown) noexcept;
 
 protected:
+    // The frame the tool works in.
+    CanvasToolFrame& canvasFrame;
+
     // The canvas zoom when it is usable (finite, above 0), else 0.
     float usableZoom() const;
     // pickRadiusAtZoomOne in image pixels; 0 without a usable zoom, so that

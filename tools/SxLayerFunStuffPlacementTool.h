@@ -54,7 +54,8 @@ public:
 
     explicit SxLayerFunStuffPlacementTool(const juce::String& componentName = {},
                                           const juce::Image& normalImage = {}, const juce::Image& overImage = {},
-                                          const juce::Image& downImage = {});
+                                          const juce::Image& downImage = {},
+                                          CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxLayerFunStuffPlacementTool() override;
 
     //==========================================================================

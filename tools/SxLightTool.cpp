@@ -8,7 +8,6 @@
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxColorChipSelectionSlider.h"
 #include "ui/kit/SxColorPicker.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxLayoutComponent.h"
@@ -66,8 +65,8 @@ struct SxLightTool::BulbImages
 };
 
 SxLightTool::SxLightTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
-                         const juce::Image& down, SxLightToolCallback* lightOwner, SxShading* lightShading)
-    : SxHandleTool(componentName, normal, over, down), shading(lightShading), owner(lightOwner)
+                         const juce::Image& down, SxLightToolCallback* lightOwner, SxShading* lightShading, CanvasToolFrame& frame)
+    : SxHandleTool(componentName, normal, over, down, frame), shading(lightShading), owner(lightOwner)
 {
 }
 
@@ -504,7 +503,7 @@ void SxLightTool::setEditorContent(SxLayoutComponent* ownerContent)
 void SxLightTool::openEditor(SxLight* light)
 {
     auto* canvas = getDocument();
-    auto* parent = getFramePopupParent();
+    auto* parent = canvasFrame.getPopupParent();
     if (light == nullptr || canvas == nullptr || parent == nullptr)
         return;
     closeEditor();
@@ -536,8 +535,7 @@ void SxLightTool::openEditor(SxLight* light)
     callOutBox->setName("LightEditCalloutBox");
     callOutBox->setBackgroundOpacity(lighttool::editorBoxOpacity);
     callOutBox->dismissListener = this;
-    if (auto* frame = getRegisteredFrame())
-        frame->enterPanelModalState(callOutBox.get(), false);
+    canvasFrame.enterPanelModalState(callOutBox.get(), false);
 }
 
 void SxLightTool::keepControl(juce::Component* control) { editorControls.emplace_back(control); }

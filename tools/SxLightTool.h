@@ -43,7 +43,8 @@ public:
     static constexpr int bulbHeight = 116;
 
     SxLightTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                const juce::Image& downImage, SxLightToolCallback* owner, SxShading* shading);
+                const juce::Image& downImage, SxLightToolCallback* owner, SxShading* shading,
+                CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxLightTool() override;
 
     //==========================================================================

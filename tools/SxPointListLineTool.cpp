@@ -1,6 +1,5 @@
 #include "SxPointListLineTool.h"
 
-#include "layers/LayerFrame.h"
 #include "tools/SxBrushTool.h"
 
 #include <cmath>
@@ -26,8 +25,8 @@ namespace
 }
 
 SxPointListLineTool::SxPointListLineTool(const juce::String& componentName, const juce::Image& normal,
-                                         const juce::Image& over, const juce::Image& down, uint8_t modeValue)
-    : SxTool(componentName, normal, over, down), mode(modeValue)
+                                         const juce::Image& over, const juce::Image& down, uint8_t modeValue, CanvasToolFrame& frame)
+    : SxTool(componentName, normal, over, down), mode(modeValue), canvasFrame(frame)
 {
 }
 
@@ -89,8 +88,7 @@ void SxPointListLineTool::documentMouseDown(const juce::MouseEvent& event)
 
     if (liveRender)
     {
-        if (auto* frame = getRegisteredLayerFrame())
-            frame->renderRegion(dirtyRect, false);
+        canvasFrame.renderRegion(dirtyRect, false);
     }
     else
     {
@@ -137,8 +135,7 @@ void SxPointListLineTool::repaintStep(const SxRect& imageBox)
 {
     if (liveRender)
     {
-        if (auto* frame = getRegisteredLayerFrame())
-            frame->renderRegion(imageBox, false);
+        canvasFrame.renderRegion(imageBox, false);
         return;
     }
     auto* canvas = getDocument();

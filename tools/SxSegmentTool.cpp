@@ -1,6 +1,5 @@
 #include "SxSegmentTool.h"
 
-#include "layers/LayerFrame.h"
 #include "tools/SxSegmentHitTest.h"
 
 #include <cmath>
@@ -25,8 +24,8 @@ namespace
 }
 
 SxSegmentTool::SxSegmentTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
-                             const juce::Image& down, SxSegmentToolCallback* segmentOwner)
-    : SxHandleTool(componentName, normal, over, down), owner(segmentOwner)
+                             const juce::Image& down, SxSegmentToolCallback* segmentOwner, CanvasToolFrame& frame)
+    : SxHandleTool(componentName, normal, over, down, frame), owner(segmentOwner)
 {
 }
 
@@ -135,10 +134,9 @@ bool SxSegmentTool::keyStateChanged(bool) { return false; }
 void SxSegmentTool::paintOver(juce::Graphics& g, const SxRect&)
 {
     auto* list = getSegments();
-    auto* frame = getRegisteredLayerFrame();
     if (list == nullptr || getDocument() == nullptr)
         return;
-    if (! paintWhileRendering && frame != nullptr && frame->isPreviewRendering())
+    if (! paintWhileRendering && canvasFrame.isPreviewRendering())
         return;
     if (paused && hideWhilePaused)
         return;

@@ -33,7 +33,8 @@ public:
     static constexpr float wholeMoveDistance = 5.0f;
 
     SxSegmentTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                  const juce::Image& downImage, SxSegmentToolCallback* owner);
+                  const juce::Image& downImage, SxSegmentToolCallback* owner,
+                  CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxSegmentTool() override;
 
     //==========================================================================
