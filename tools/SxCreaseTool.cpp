@@ -384,10 +384,7 @@ void SxCreaseTool::sliderValueChanged(juce::Slider*) { notifyCreasesChanged(); }
 
 void SxCreaseTool::closeEditor()
 {
-    if (auto* box = callOutBox.get())
-        box->dismissListener = nullptr;
-    // The box leaves the frame's modal state as it goes.
-    callOutBox.reset();
+    closeEditorCallOut(callOutBox);
     if (ownsEditorContent)
     {
         delete editorContent.getComponent();
@@ -440,11 +437,8 @@ void SxCreaseTool::openEditor(int index)
 
     const bool reachesBottom = at.y + creasetool::editorTargetGap + content->getHeight() >= parent->getHeight();
     const int targetY = reachesBottom ? at.y - creasetool::editorTargetGap : at.y + creasetool::editorTargetGap;
-    callOutBox = std::make_unique<SxCallOutBox>(content, juce::Rectangle<int>(at.x - 1, targetY, 5, 5), parent, true);
-    callOutBox->setName("SegmentEditCalloutBox");
-    callOutBox->setBackgroundOpacity(creasetool::editorBoxOpacity);
-    callOutBox->dismissListener = this;
-    canvasFrame.enterPanelModalState(callOutBox.get(), false);
+    showEditorCallOut(callOutBox, content, juce::Rectangle<int>(at.x - 1, targetY, 5, 5), parent,
+                      "SegmentEditCalloutBox", creasetool::editorBoxOpacity, this);
 }
 
 void SxCreaseTool::keepControl(juce::Component* control) { editorControls.emplace_back(control); }

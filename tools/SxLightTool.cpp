@@ -464,10 +464,7 @@ void SxLightTool::sliderValueChanged(juce::Slider*) { tellLightChanged(); }
 
 void SxLightTool::closeEditor()
 {
-    if (auto* box = callOutBox.get())
-        box->dismissListener = nullptr;
-    // The box leaves the frame's modal state as it goes.
-    callOutBox.reset();
+    closeEditorCallOut(callOutBox);
     if (externalContent)
     {
         removeControlsFromOwnerContent();
@@ -531,11 +528,8 @@ void SxLightTool::openEditor(SxLight* light)
 
     const bool reachesBottom = anchor.y + lighttool::editorBelowGap + height >= parent->getHeight();
     const int targetY = reachesBottom ? anchor.y - lighttool::editorAboveGap : anchor.y + lighttool::editorBelowGap;
-    callOutBox = std::make_unique<SxCallOutBox>(content, juce::Rectangle<int>(x, targetY, 5, 5), parent, true);
-    callOutBox->setName("LightEditCalloutBox");
-    callOutBox->setBackgroundOpacity(lighttool::editorBoxOpacity);
-    callOutBox->dismissListener = this;
-    canvasFrame.enterPanelModalState(callOutBox.get(), false);
+    showEditorCallOut(callOutBox, content, juce::Rectangle<int>(x, targetY, 5, 5), parent, "LightEditCalloutBox",
+                      lighttool::editorBoxOpacity, this);
 }
 
 void SxLightTool::keepControl(juce::Component* control) { editorControls.emplace_back(control); }

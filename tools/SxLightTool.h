@@ -29,11 +29,11 @@ class SxLightTool : public SxHandleTool, public SxControlChangedCallback, public
 public:
     enum DragMode
     {
-        dragNothing = 0,
-        dragBulb = 1,
-        dragDeleteButton = 2,
-        dragCloneButton = 3,
-        dragEditButton = 4
+        dragNothing,
+        dragBulb,
+        dragDeleteButton,
+        dragCloneButton,
+        dragEditButton
     };
     // A horizon light's bulb stands this many half-widths from the centre.
     static constexpr float horizonReach = 1.4142133f;

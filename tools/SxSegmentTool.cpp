@@ -82,26 +82,30 @@ void SxSegmentTool::addSegment(const SxPoint& pt1, const SxPoint& pt2)
     repaintDocument();
 }
 
-void SxSegmentTool::deleteSelectedSegment()
+bool SxSegmentTool::eraseSelection()
 {
     auto* list = getSegments();
     const int index = validSelection();
     if (index < 0)
-        return;
+        return false;
     list->erase(list->begin() + index);
-    selectedIndex = (int) list->size() - 1;
+    return true;
+}
+
+void SxSegmentTool::deleteSelectedSegment()
+{
+    if (! eraseSelection())
+        return;
+    selectedIndex = (int) getSegments()->size() - 1;
     notifySegmentsChanged();
     repaintDocument();
 }
 
 void SxSegmentTool::eraseSelectedAndSelectLast()
 {
-    auto* list = getSegments();
-    const int index = validSelection();
-    if (index < 0)
+    if (! eraseSelection())
         return;
-    list->erase(list->begin() + index);
-    selectSegment((int) list->size() - 1);
+    selectSegment((int) getSegments()->size() - 1);
     notifySegmentsChanged();
 }
 
