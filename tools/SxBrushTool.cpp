@@ -172,10 +172,6 @@ void SxBrushTool::setActive(bool shouldBeActive)
 {
     SxTool::setActive(shouldBeActive);
     updateCursor();
-    if (firstCompanion != nullptr)
-        firstCompanion->setEnabled(shouldBeActive);
-    if (secondCompanion != nullptr)
-        secondCompanion->setEnabled(shouldBeActive);
 }
 
 void SxBrushTool::updateCursor()

@@ -80,9 +80,6 @@ public:
     // Fields ------------------------------------------------------------------
     SxBrushToolCallback* callback = nullptr;   // not owned
     bool zoomRelativeSize = false;
-    // Told the active flag (as their enabled state) when it changes; not owned.
-    juce::Component* firstCompanion = nullptr;
-    juce::Component* secondCompanion = nullptr;
     bool outlineCursor = true;
     bool hideMaskOverlay = false;
 

@@ -261,35 +261,17 @@ void SxColorBrushTool::setActive(bool shouldBeActive)
 {
     SxTool::setActive(shouldBeActive);
     updateCursor();
-    if (firstCompanion != nullptr)
-        firstCompanion->setEnabled(shouldBeActive);
-    if (secondCompanion != nullptr)
-        secondCompanion->setEnabled(shouldBeActive);
 }
 
-void SxColorBrushTool::setOpacity(float newStrength)
-{
-    if (! std::isfinite(newStrength))
-        return;
-    strength = newStrength;
-    rebuildBrush();
-    updateCursor();
-}
+void SxColorBrushTool::setOpacity(float newStrength) { changeBrush(strength, newStrength); }
+void SxColorBrushTool::setBrushSize(float newSize) { changeBrush(size, newSize); }
+void SxColorBrushTool::setSoftness(float newSoftness) { changeBrush(softness, newSoftness); }
 
-void SxColorBrushTool::setBrushSize(float newSize)
+void SxColorBrushTool::changeBrush(float& setting, float value)
 {
-    if (! std::isfinite(newSize))
+    if (! std::isfinite(value))
         return;
-    size = newSize;
-    rebuildBrush();
-    updateCursor();
-}
-
-void SxColorBrushTool::setSoftness(float newSoftness)
-{
-    if (! std::isfinite(newSoftness))
-        return;
-    softness = newSoftness;
+    setting = value;
     rebuildBrush();
     updateCursor();
 }

@@ -68,11 +68,11 @@ public:
     SxColorBrushToolCallback* callback = nullptr;   // not owned
     // Leaves the owner's image off the canvas while painting.
     bool hidePreview = false;
-    // Told the active flag (as their enabled state) when it changes; not owned.
-    juce::Component* firstCompanion = nullptr;
-    juce::Component* secondCompanion = nullptr;
 
 private:
+    // A value that is not a number changes nothing; another replaces the
+    // setting and rebuilds the brush and the cursor.
+    void changeBrush(float& setting, float value);
     void rebuildBrush();
     float stampWidth() const;
     int pointerCount() const;
