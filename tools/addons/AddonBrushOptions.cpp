@@ -134,6 +134,14 @@ void showAddonBrushSize(std::initializer_list<SxSlider*> sliders, float size)
             slider->getSlider()->setValue(size, juce::dontSendNotification);
 }
 
+bool stepAddonBrushSizeOnSliders(const juce::KeyPress& key, float& size, SxSlider* first, SxSlider* second)
+{
+    if (first == nullptr || ! stepAddonBrushSizeForKey(key, size, *first))
+        return false;
+    showAddonBrushSize({ first, second }, size);
+    return true;
+}
+
 void setAddonToolsBrushSize(std::initializer_list<SxBrushTool*> tools, float size)
 {
     for (auto* tool : tools)

@@ -36,6 +36,10 @@ void deleteAddonTool(AddonFrame& frame, Layer* owner, SxTool* tool);
 bool stepAddonBrushSizeForKey(const juce::KeyPress& key, float& size, SxSlider& sizeSlider);
 // Each existing slider shows the size without telling its listeners.
 void showAddonBrushSize(std::initializer_list<SxSlider*> sliders, float size);
+// stepAddonBrushSizeForKey within the first slider's range, the size then
+// shown on both sliders; false without a first slider or when the key did
+// not step the size.
+bool stepAddonBrushSizeOnSliders(const juce::KeyPress& key, float& size, SxSlider* first, SxSlider* second);
 
 // Each existing tool of the list (null entries are passed over) takes the
 // brush size.

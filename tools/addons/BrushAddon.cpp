@@ -107,15 +107,9 @@ void BrushAddon::releaseControls()
 
 bool BrushAddon::keyPressed(const juce::KeyPress& key)
 {
-    auto* slider = sizeSlider1.getComponent();
-    if (slider == nullptr)
+    if (! stepAddonBrushSizeOnSliders(key, sharedBrushSize, sizeSlider1.getComponent(), sizeSlider2.getComponent()))
         return false;
-
-    if (! stepAddonBrushSizeForKey(key, sharedBrushSize, *slider))
-        return false;
-
     applySharedSizeToTools();
-    showAddonBrushSize({ sizeSlider1.getComponent(), sizeSlider2.getComponent() }, sharedBrushSize);
     return true;
 }
 

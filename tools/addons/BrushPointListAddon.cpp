@@ -94,15 +94,10 @@ void BrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
 
 bool BrushPointListAddon::keyPressed(const juce::KeyPress& key)
 {
-    auto* slider = sizeSlider1.getComponent();
-    if (slider == nullptr || isStrokeInProgress())
+    if (isStrokeInProgress()
+        || ! stepAddonBrushSizeOnSliders(key, sharedBrushSize, sizeSlider1.getComponent(), sizeSlider2.getComponent()))
         return false;
-
-    if (! stepAddonBrushSizeForKey(key, sharedBrushSize, *slider))
-        return false;
-
     applySharedSizeToTools();
-    showAddonBrushSize({ sizeSlider1.getComponent(), sizeSlider2.getComponent() }, sharedBrushSize);
     return true;
 }
 
@@ -132,21 +127,7 @@ void BrushPointListAddon::controlChanged(juce::Component* control)
         return;
     }
 
-    const auto name = control->getName();
-    if (name == "fillButton1" || name == "fillButton2")
-    {
-        filled = 1;
-        deleteFinishedStrokes();
-    }
-    else if (name == "invertButton1" || name == "invertButton2")
-    {
-        invertStrokes();
-    }
-    else if (name == "clearButton1" || name == "clearButton2")
-    {
-        filled = 0;
-        deleteFinishedStrokes();
-    }
+    pressMaskButton(control->getName(), filled);
 }
 
 SxBrushLineTool* BrushPointListAddon::makeTool(const juce::String& name, const juce::String& artName, int mode,

@@ -568,20 +568,6 @@ void HandTintBrushPointListAddon::controlChanged(juce::Component* control)
         if (auto* layout = layoutComponent.getComponent())
             layout->updateLayout();
     }
-    else if (name == "fillButton1" || name == "fillButton2")
-    {
-        filled = 1;
-        deleteFinishedStrokes();
-    }
-    else if (name == "invertButton1" || name == "invertButton2")
-    {
-        invertStrokes();
-    }
-    else if (name == "clearButton1" || name == "clearButton2")
-    {
-        filled = 0;
-        deleteFinishedStrokes();
-    }
     else if (name == "resetToolButton")
     {
         deleteFinishedStrokes();
@@ -597,6 +583,10 @@ void HandTintBrushPointListAddon::controlChanged(juce::Component* control)
         if (auto* owner = getOwner())
             owner->pushUndoState();
         return;
+    }
+    else
+    {
+        pressMaskButton(name, filled);
     }
     refreshControls();
 }

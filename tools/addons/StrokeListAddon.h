@@ -99,6 +99,9 @@ public:
         return strokeInProgress;
     }
 
+    // Toggles the base value and inverts the finished strokes' styles.
+    virtual void invertStrokes() = 0;
+
 protected:
     // Adds a point to the stroke in progress (and to the pending points) after
     // style has set the stroke's own fields, all under the lock.
@@ -136,6 +139,24 @@ protected:
     {
         const std::lock_guard<std::mutex> guard(strokeLock);
         strokes.clear();
+    }
+
+    // The mask buttons of the tools' option panels, by name (suffix 1 or 2):
+    // Fill and Clear make the base value 1 or 0 and delete the finished
+    // strokes, Invert calls invertStrokes. False for another name.
+    bool pressMaskButton(const juce::String& name, int& filled)
+    {
+        if (name == "invertButton1" || name == "invertButton2")
+        {
+            invertStrokes();
+            return true;
+        }
+        const bool fill = name == "fillButton1" || name == "fillButton2";
+        if (! fill && name != "clearButton1" && name != "clearButton2")
+            return false;
+        filled = fill ? 1 : 0;
+        deleteFinishedStrokes();
+        return true;
     }
 
     // The strokes a mode draws (see StrokeRenderMode), copied under the lock;
