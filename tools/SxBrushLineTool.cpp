@@ -24,7 +24,8 @@ namespace sxBrushLineToolDetail
 }
 
 SxBrushLineTool::SxBrushLineTool(const juce::String& componentName, const juce::Image& normal,
-                                 const juce::Image& over, const juce::Image& down, int brushMode, CanvasToolFrame& frame)
+                                 const juce::Image& over, const juce::Image& down, int brushMode,
+                                 CanvasToolFrame& frame)
     : SxBrushTool(componentName, normal, over, down, brushMode, frame)
 {
 }

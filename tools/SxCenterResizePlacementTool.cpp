@@ -29,7 +29,8 @@ namespace
 }
 
 SxCenterResizePlacementTool::SxCenterResizePlacementTool(const juce::String& componentName, const juce::Image& normal,
-                                                         const juce::Image& over, const juce::Image& down, CanvasToolFrame& frame)
+                                                         const juce::Image& over, const juce::Image& down,
+                                                         CanvasToolFrame& frame)
     : SxPlacementTool(componentName, normal, over, down, frame)
 {
 }

@@ -22,7 +22,8 @@ namespace
 }
 
 SxColorBrushTool::SxColorBrushTool(const juce::String& componentName, const juce::Image& normal,
-                                   const juce::Image& over, const juce::Image& down, bool shouldErase, CanvasToolFrame& frame)
+                                   const juce::Image& over, const juce::Image& down, bool shouldErase,
+                                   CanvasToolFrame& frame)
     : SxTool(componentName, normal, over, down), erase(shouldErase), canvasFrame(frame)
 {
     rebuildBrush();

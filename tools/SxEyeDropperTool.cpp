@@ -46,7 +46,8 @@ uint32_t SxEyeDropperToolCallback::colourAt(SxEyeDropperTool* tool, const SxPoin
 
 //==============================================================================
 SxEyeDropperTool::SxEyeDropperTool(const juce::String& componentName, const juce::Image& normal,
-                                   const juce::Image& over, const juce::Image& down, SxEyeDropperToolCallback* owner, CanvasToolFrame& frame)
+                                   const juce::Image& over, const juce::Image& down, SxEyeDropperToolCallback* owner,
+                                   CanvasToolFrame& frame)
     : SxTool(componentName, normal, over, down), callback(owner), canvasFrame(frame)
 {
 }

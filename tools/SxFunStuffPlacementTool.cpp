@@ -50,7 +50,8 @@ namespace
 }
 
 SxFunStuffPlacementTool::SxFunStuffPlacementTool(const juce::String& componentName, const juce::Image& normal,
-                                                 const juce::Image& over, const juce::Image& down, CanvasToolFrame& frame)
+                                                 const juce::Image& over, const juce::Image& down,
+                                                 CanvasToolFrame& frame)
     : SxPlacementTool(componentName, normal, over, down, frame)
 {
     activeIndex = 0;

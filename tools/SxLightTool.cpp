@@ -65,7 +65,8 @@ struct SxLightTool::BulbImages
 };
 
 SxLightTool::SxLightTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
-                         const juce::Image& down, SxLightToolCallback* lightOwner, SxShading* lightShading, CanvasToolFrame& frame)
+                         const juce::Image& down, SxLightToolCallback* lightOwner, SxShading* lightShading,
+                         CanvasToolFrame& frame)
     : SxHandleTool(componentName, normal, over, down, frame), shading(lightShading), owner(lightOwner)
 {
 }

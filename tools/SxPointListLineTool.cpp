@@ -25,20 +25,13 @@ namespace
 }
 
 SxPointListLineTool::SxPointListLineTool(const juce::String& componentName, const juce::Image& normal,
-                                         const juce::Image& over, const juce::Image& down, uint8_t modeValue, CanvasToolFrame& frame)
+                                         const juce::Image& over, const juce::Image& down, uint8_t modeValue,
+                                         CanvasToolFrame& frame)
     : SxTool(componentName, normal, over, down), mode(modeValue), canvasFrame(frame)
 {
 }
 
 SxPointListLineTool::~SxPointListLineTool() = default;
-
-void SxPointListLineTool::updateCursor() {}
-
-void SxPointListLineTool::setActive(bool shouldBeActive)
-{
-    SxTool::setActive(shouldBeActive);
-    updateCursor();
-}
 
 
 int SxPointListLineTool::pointerCount() const

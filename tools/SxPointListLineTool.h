@@ -31,8 +31,6 @@ public:
     static constexpr float lineSpacing = 10.0f;
 
     // SxTool ------------------------------------------------------------------
-    void updateCursor() override;
-    void setActive(bool shouldBeActive) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
     void documentMouseUp(const juce::MouseEvent& event) override;
     void documentMouseDown(const juce::MouseEvent& event) override;
