@@ -19,6 +19,15 @@ namespace
         explicit FrameLayersPanelLink(GenericAppComponent& owner) : frame(owner) {}
         void suppressNextBusyOverlay() override { frame.suppressNextBusyOverlay(); }
         void resetLayersToDefaults() override { frame.resetForNewImage(true); }
+        LayerCallback* getFrameLayerCallback() override { return frame.getFrameLayerCallback(); }
+        int getMaxLayerCount() const override { return frame.getMaxLayerCount(); }
+        juce::Component* getCanvasComponent() override { return frame.getCanvasComponent(); }
+        juce::Component* getPopupParent() override { return &frame.getPopupParent(); }
+        void enterPanelModalState(juce::Component* component, bool panelModal) override
+        {
+            frame.enterPanelModalState(component, panelModal);
+        }
+        void exitPanelModalState(juce::Component* component) override { frame.exitPanelModalState(component); }
 
     private:
         GenericAppComponent& frame;

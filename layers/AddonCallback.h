@@ -23,12 +23,31 @@ public:
     // builders to make the canvas tools it hands to the layer.
     virtual void createTools(Layer& owner) { (void) owner; }
     virtual void buildToolControls(Layer& owner) = 0;                   // buildToolControls
-    virtual void loadSettings(const SxPropertySet& set, const bool& childSetForm) = 0;  // before the layer's keys
-    virtual void saveSettings(SxPropertySet& set, const bool& childSetForm) = 0;        // before the layer's keys
+    // An add-on that keeps no settings of its own stores and reads nothing.
+    virtual void loadSettings(const SxPropertySet& set, const bool& childSetForm)  // before the layer's keys
+    {
+        (void) set;
+        (void) childSetForm;
+    }
+    virtual void saveSettings(SxPropertySet& set, const bool& childSetForm)        // before the layer's keys
+    {
+        (void) set;
+        (void) childSetForm;
+    }
     virtual void sourceImageChanged(SxImageRgbaBytes* image, bool freshImage) = 0;
     virtual void releaseControls() = 0;                                 // first in releaseControls
-    virtual void scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) = 0;
-    virtual void scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) = 0;
+    // An add-on whose state does not depend on the image size keeps it as it
+    // is for a full-size render and after it.
+    virtual void scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize)
+    {
+        (void) preview;
+        (void) fullSize;
+    }
+    virtual void scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize)
+    {
+        (void) preview;
+        (void) fullSize;
+    }
     virtual void render(LayerRenderContext& context) { (void) context; } // before the output is prepared
 
     Layer* getOwner() const noexcept { return owner; }

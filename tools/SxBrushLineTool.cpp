@@ -24,8 +24,9 @@ namespace sxBrushLineToolDetail
 }
 
 SxBrushLineTool::SxBrushLineTool(const juce::String& componentName, const juce::Image& normal,
-                                 const juce::Image& over, const juce::Image& down, int brushMode)
-    : SxBrushTool(componentName, normal, over, down, brushMode)
+                                 const juce::Image& over, const juce::Image& down, int brushMode,
+                                 CanvasToolFrame& frame)
+    : SxBrushTool(componentName, normal, over, down, brushMode, frame)
 {
 }
 

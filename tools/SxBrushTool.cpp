@@ -4,7 +4,6 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageBridges.h"
 #include "core/SxImageRgbaBytes.h"
-#include "layers/LayerFrame.h"
 #include "imaging/strokes/SxBrush.h"
 #include "tools/SxStampCursor.h"
 
@@ -28,8 +27,8 @@ namespace
 
 //==============================================================================
 SxBrushTool::SxBrushTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
-                         const juce::Image& down, int brushMode)
-    : SxTool(componentName, normal, over, down), mode(brushMode)
+                         const juce::Image& down, int brushMode, CanvasToolFrame& frame)
+    : SxTool(componentName, normal, over, down), mode(brushMode), canvasFrame(frame)
 {
     rebuildBrush(size, strength);
 }
@@ -141,8 +140,7 @@ void SxBrushTool::paintDabs(const std::vector<SxPoint>& centres, float pressure,
 
 void SxBrushTool::requestRegionRender(const SxRect& rect)
 {
-    if (auto* frame = getRegisteredLayerFrame())
-        frame->renderRegion(rect, false);
+    canvasFrame.renderRegion(rect, false);
 }
 
 juce::Rectangle<int> SxBrushTool::cursorSquare(const SxPoint& centre, float halfSide) const
@@ -174,10 +172,6 @@ void SxBrushTool::setActive(bool shouldBeActive)
 {
     SxTool::setActive(shouldBeActive);
     updateCursor();
-    if (firstCompanion != nullptr)
-        firstCompanion->setEnabled(shouldBeActive);
-    if (secondCompanion != nullptr)
-        secondCompanion->setEnabled(shouldBeActive);
 }
 
 void SxBrushTool::updateCursor()

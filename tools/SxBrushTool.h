@@ -2,6 +2,7 @@
 
 #include "core/SxGeometry.h"
 #include "core/SxSmartPtr.h"
+#include "tools/RegisteredCanvasToolFrame.h"
 #include "ui/kit/SxTool.h"
 #include "imaging/strokes/SxWaitingMaskDabs.h"
 #include "layers/SxBrushToolCallback.h"
@@ -28,7 +29,8 @@ class SxBrushTool : public SxTool
 {
 public:
     SxBrushTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                const juce::Image& downImage, int mode);
+                const juce::Image& downImage, int mode,
+                CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxBrushTool() override;
 
     // SxTool ------------------------------------------------------------------
@@ -78,9 +80,6 @@ public:
     // Fields ------------------------------------------------------------------
     SxBrushToolCallback* callback = nullptr;   // not owned
     bool zoomRelativeSize = false;
-    // Told the active flag (as their enabled state) when it changes; not owned.
-    juce::Component* firstCompanion = nullptr;
-    juce::Component* secondCompanion = nullptr;
     bool outlineCursor = true;
     bool hideMaskOverlay = false;
 
@@ -127,6 +126,8 @@ protected:
     int mode = 0;
     bool buttonDown = false;
     bool strokeDrawn = false;
+
+    CanvasToolFrame& canvasFrame;   // not owned
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxBrushTool)
 };

@@ -2,7 +2,6 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "layers/LayerCallback.h"
-#include "layers/LayerFrame.h"
 #include "tools/SxBrushTool.h"
 
 #include <algorithm>
@@ -30,8 +29,9 @@ namespace
 }
 
 SxCenterResizePlacementTool::SxCenterResizePlacementTool(const juce::String& componentName, const juce::Image& normal,
-                                                         const juce::Image& over, const juce::Image& down)
-    : SxPlacementTool(componentName, normal, over, down)
+                                                         const juce::Image& over, const juce::Image& down,
+                                                         CanvasToolFrame& frame)
+    : SxPlacementTool(componentName, normal, over, down, frame)
 {
 }
 
@@ -89,8 +89,7 @@ void SxCenterResizePlacementTool::renderOrRepaintArea(const SxRect& imageRect)
         return;
     if (callback == nullptr || callback->wantsLiveRender(this))
     {
-        if (auto* frame = getRegisteredLayerFrame())
-            frame->renderRegion(imageRect, true);
+        canvasFrame.renderRegion(imageRect, true);
         return;
     }
     if (auto* canvas = getDocument())

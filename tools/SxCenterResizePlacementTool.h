@@ -28,7 +28,8 @@ public:
     DeferredCall& getFinalNudgeReport() noexcept { return finalNudgeReport; }
 
     explicit SxCenterResizePlacementTool(const juce::String& componentName = {}, const juce::Image& normalImage = {},
-                                         const juce::Image& overImage = {}, const juce::Image& downImage = {});
+                                         const juce::Image& overImage = {}, const juce::Image& downImage = {},
+                                         CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxCenterResizePlacementTool() override;
 
     //==========================================================================

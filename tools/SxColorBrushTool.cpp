@@ -5,7 +5,6 @@
 #include "core/SxImageRgbaBytes.h"
 #include "imaging/strokes/SxBrush.h"
 #include "imaging/strokes/SxBrushDabs.h"
-#include "layers/LayerFrame.h"
 #include "tools/SxBrushTool.h"
 #include "tools/SxStampCursor.h"
 
@@ -23,8 +22,9 @@ namespace
 }
 
 SxColorBrushTool::SxColorBrushTool(const juce::String& componentName, const juce::Image& normal,
-                                   const juce::Image& over, const juce::Image& down, bool shouldErase)
-    : SxTool(componentName, normal, over, down), erase(shouldErase)
+                                   const juce::Image& over, const juce::Image& down, bool shouldErase,
+                                   CanvasToolFrame& frame)
+    : SxTool(componentName, normal, over, down), erase(shouldErase), canvasFrame(frame)
 {
     rebuildBrush();
 }
@@ -87,8 +87,7 @@ void SxColorBrushTool::requestRender(const SxRect& rect)
                                                                          rect.bottom + 1.0f)
                                   .getSmallestIntegerContainer()
                                   .expanded(1));
-    if (auto* frame = getRegisteredLayerFrame())
-        frame->renderRegion(rect, false);
+    canvasFrame.renderRegion(rect, false);
 }
 
 void SxColorBrushTool::stampAndRender(const SxPoint& paintPoint)
@@ -263,35 +262,17 @@ void SxColorBrushTool::setActive(bool shouldBeActive)
 {
     SxTool::setActive(shouldBeActive);
     updateCursor();
-    if (firstCompanion != nullptr)
-        firstCompanion->setEnabled(shouldBeActive);
-    if (secondCompanion != nullptr)
-        secondCompanion->setEnabled(shouldBeActive);
 }
 
-void SxColorBrushTool::setOpacity(float newStrength)
-{
-    if (! std::isfinite(newStrength))
-        return;
-    strength = newStrength;
-    rebuildBrush();
-    updateCursor();
-}
+void SxColorBrushTool::setOpacity(float newStrength) { changeBrush(strength, newStrength); }
+void SxColorBrushTool::setBrushSize(float newSize) { changeBrush(size, newSize); }
+void SxColorBrushTool::setSoftness(float newSoftness) { changeBrush(softness, newSoftness); }
 
-void SxColorBrushTool::setBrushSize(float newSize)
+void SxColorBrushTool::changeBrush(float& setting, float value)
 {
-    if (! std::isfinite(newSize))
+    if (! std::isfinite(value))
         return;
-    size = newSize;
-    rebuildBrush();
-    updateCursor();
-}
-
-void SxColorBrushTool::setSoftness(float newSoftness)
-{
-    if (! std::isfinite(newSoftness))
-        return;
-    softness = newSoftness;
+    setting = value;
     rebuildBrush();
     updateCursor();
 }

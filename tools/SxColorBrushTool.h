@@ -3,6 +3,7 @@
 #include "core/SxGeometry.h"
 #include "core/SxSmartPtr.h"
 #include "tools/SxColorBrushToolCallback.h"
+#include "tools/RegisteredCanvasToolFrame.h"
 #include "ui/kit/SxTool.h"
 
 #include <cstdint>
@@ -23,7 +24,8 @@ class SxColorBrushTool : public SxTool
 {
 public:
     SxColorBrushTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                     const juce::Image& downImage, bool erase);
+                     const juce::Image& downImage, bool erase,
+                     CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxColorBrushTool() override;
 
     // Packed as the paint image's pixels: alpha in bits 0-7, then red, green, blue.
@@ -66,11 +68,11 @@ public:
     SxColorBrushToolCallback* callback = nullptr;   // not owned
     // Leaves the owner's image off the canvas while painting.
     bool hidePreview = false;
-    // Told the active flag (as their enabled state) when it changes; not owned.
-    juce::Component* firstCompanion = nullptr;
-    juce::Component* secondCompanion = nullptr;
 
 private:
+    // A value that is not a number changes nothing; another replaces the
+    // setting and rebuilds the brush and the cursor.
+    void changeBrush(float& setting, float value);
     void rebuildBrush();
     float stampWidth() const;
     int pointerCount() const;
@@ -101,6 +103,8 @@ private:
     bool gesture = false;
     bool strokeInProgress = false;
     bool strokeMoved = false;
+
+    CanvasToolFrame& canvasFrame;   // not owned
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxColorBrushTool)
 };

@@ -1,10 +1,8 @@
 #include "tools/SxCreaseTool.h"
 
-#include "layers/LayerFrame.h"
 #include "tools/SxSegmentHitTest.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCallOutBox.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxLabelSegmentController.h"
 #include "ui/kit/SxLabelTwoSliders.h"
 #include "ui/kit/SxLayoutComponent.h"
@@ -41,8 +39,8 @@ namespace creasetool
 }
 
 SxCreaseTool::SxCreaseTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
-                           const juce::Image& down, SxCreaseToolCallback* creaseOwner)
-    : SxHandleTool(componentName, normal, over, down), owner(creaseOwner),
+                           const juce::Image& down, SxCreaseToolCallback* creaseOwner, CanvasToolFrame& frame)
+    : SxHandleTool(componentName, normal, over, down, frame), owner(creaseOwner),
       segments(creaseOwner != nullptr ? creaseOwner->getSegments() : ownSegments),
       creases(creaseOwner != nullptr ? creaseOwner->getCreases() : ownCreases)
 {
@@ -192,8 +190,7 @@ void SxCreaseTool::paintOver(juce::Graphics& g, const SxRect&)
 {
     if (paused || segments.empty())
         return;
-    auto* frame = getRegisteredLayerFrame();
-    if (! paintWhileRendering && frame != nullptr && frame->isPreviewRendering())
+    if (! paintWhileRendering && canvasFrame.isPreviewRendering())
         return;
     for (const auto& s : segments)
     {
@@ -387,10 +384,7 @@ void SxCreaseTool::sliderValueChanged(juce::Slider*) { notifyCreasesChanged(); }
 
 void SxCreaseTool::closeEditor()
 {
-    if (auto* box = callOutBox.get())
-        box->dismissListener = nullptr;
-    // The box leaves the frame's modal state as it goes.
-    callOutBox.reset();
+    closeEditorCallOut(callOutBox);
     if (ownsEditorContent)
     {
         delete editorContent.getComponent();
@@ -426,7 +420,7 @@ void SxCreaseTool::setEditorContent(SxLayoutComponent* content)
 void SxCreaseTool::openEditor(int index)
 {
     auto* canvas = getDocument();
-    auto* parent = getFramePopupParent();
+    auto* parent = canvasFrame.getPopupParent();
     if (! hasCrease(index) || ! isValidIndex(index) || canvas == nullptr || parent == nullptr)
         return;
     closeEditor();
@@ -443,12 +437,8 @@ void SxCreaseTool::openEditor(int index)
 
     const bool reachesBottom = at.y + creasetool::editorTargetGap + content->getHeight() >= parent->getHeight();
     const int targetY = reachesBottom ? at.y - creasetool::editorTargetGap : at.y + creasetool::editorTargetGap;
-    callOutBox = std::make_unique<SxCallOutBox>(content, juce::Rectangle<int>(at.x - 1, targetY, 5, 5), parent, true);
-    callOutBox->setName("SegmentEditCalloutBox");
-    callOutBox->setBackgroundOpacity(creasetool::editorBoxOpacity);
-    callOutBox->dismissListener = this;
-    if (auto* frame = getRegisteredFrame())
-        frame->enterPanelModalState(callOutBox.get(), false);
+    showEditorCallOut(callOutBox, content, juce::Rectangle<int>(at.x - 1, targetY, 5, 5), parent,
+                      "SegmentEditCalloutBox", creasetool::editorBoxOpacity, this);
 }
 
 void SxCreaseTool::keepControl(juce::Component* control) { editorControls.emplace_back(control); }

@@ -25,15 +25,15 @@ class SxCreaseTool : public SxHandleTool, public SxControlChangedCallback, publi
 public:
     enum DragMode
     {
-        dragReleased = -1,
-        dragFirstEnd = 0,
-        dragSecondEnd = 1,
-        dragWholeLine = 2,
-        dragDeleteButton = 3,
-        dragCloneButton = 4,
-        dragEditButton = 5,
-        dragNothingHit = 10,
-        dragOtherLineSelected = 12
+        dragReleased,
+        dragFirstEnd,
+        dragSecondEnd,
+        dragWholeLine,
+        dragDeleteButton,
+        dragCloneButton,
+        dragEditButton,
+        dragNothingHit,
+        dragOtherLineSelected
     };
     // Image pixels.
     static constexpr float newLineMinimumLength = 10.0f;
@@ -43,7 +43,8 @@ public:
     static constexpr float buttonHitMargin = 3.0f;
 
     SxCreaseTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                 const juce::Image& downImage, SxCreaseToolCallback* owner);
+                 const juce::Image& downImage, SxCreaseToolCallback* owner,
+                 CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxCreaseTool() override;
 
     //==========================================================================

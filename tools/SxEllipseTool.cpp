@@ -23,8 +23,8 @@ namespace
 }
 
 SxEllipseTool::SxEllipseTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
-                             const juce::Image& down)
-    : SxHandleTool(componentName, normal, over, down)
+                             const juce::Image& down, CanvasToolFrame& frame)
+    : SxHandleTool(componentName, normal, over, down, frame)
 {
 }
 

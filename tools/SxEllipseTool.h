@@ -34,13 +34,13 @@ class SxEllipseTool : public SxHandleTool
 public:
     enum DragMode : int
     {
-        dragHandleTop = 0, // the handles of SxEllipseShape::getHandlePoint
-        dragHandleRight = 1,
-        dragHandleBottom = 2,
-        dragHandleLeft = 3,
-        dragCentre = 5,
-        dragNothing = 10,
-        dragSelectionChanged = 12
+        dragHandleTop, // 0 to 3: the handles of SxEllipseShape::getHandlePoint
+        dragHandleRight,
+        dragHandleBottom,
+        dragHandleLeft,
+        dragCentre,
+        dragNothing,
+        dragSelectionChanged
     };
 
     static constexpr int maxEllipses = 4;
@@ -51,7 +51,8 @@ public:
     static constexpr float minimumRadius = 20.0f;
 
     SxEllipseTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                  const juce::Image& downImage);
+                  const juce::Image& downImage,
+                  CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxEllipseTool() override;
 
     SxEllipseToolCallback* callback = nullptr; // not owned

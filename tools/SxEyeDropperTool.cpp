@@ -2,7 +2,6 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "layers/LayerCallback.h"
-#include "layers/LayerFrame.h"
 #include "ui/kit/SxInterfaceArt.h"
 
 #include <algorithm>
@@ -10,10 +9,11 @@
 
 namespace
 {
-    SxImageRgbaBytes* eyeDropperWorkingImage()
+    // The working image of the tool's frame; the registered one's without a tool.
+    SxImageRgbaBytes* eyeDropperWorkingImage(SxEyeDropperTool* tool)
     {
-        auto* frame = getRegisteredLayerFrame();
-        auto* frameCallback = frame != nullptr ? frame->getFrameLayerCallback() : nullptr;
+        auto& frame = tool != nullptr ? tool->getCanvasFrame() : RegisteredCanvasToolFrame::get();
+        auto* frameCallback = frame.getFrameLayerCallback();
         return frameCallback != nullptr ? frameCallback->getWorkingImage() : nullptr;
     }
 
@@ -35,9 +35,9 @@ namespace
 //==============================================================================
 void SxEyeDropperToolCallback::paintOverlay(SxEyeDropperTool*, juce::Graphics&, SxToolCanvas&) {}
 
-uint32_t SxEyeDropperToolCallback::colourAt(SxEyeDropperTool*, const SxPoint& imagePoint)
+uint32_t SxEyeDropperToolCallback::colourAt(SxEyeDropperTool* tool, const SxPoint& imagePoint)
 {
-    auto* image = eyeDropperWorkingImage();
+    auto* image = eyeDropperWorkingImage(tool);
     if (image == nullptr || ! image->isValid())
         return 0;
     return image->getPixel(eyeDropperClampedIndex(imagePoint.x, image->width),
@@ -46,8 +46,9 @@ uint32_t SxEyeDropperToolCallback::colourAt(SxEyeDropperTool*, const SxPoint& im
 
 //==============================================================================
 SxEyeDropperTool::SxEyeDropperTool(const juce::String& componentName, const juce::Image& normal,
-                                   const juce::Image& over, const juce::Image& down, SxEyeDropperToolCallback* owner)
-    : SxTool(componentName, normal, over, down), callback(owner)
+                                   const juce::Image& over, const juce::Image& down, SxEyeDropperToolCallback* owner,
+                                   CanvasToolFrame& frame)
+    : SxTool(componentName, normal, over, down), callback(owner), canvasFrame(frame)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxGeometry.h"
+#include "tools/RegisteredCanvasToolFrame.h"
 #include "ui/kit/SxTool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,8 +44,12 @@ public:
 
     SxEyeDropperTool(const juce::String& componentName, const juce::Image& normalImage,
                      const juce::Image& overImage, const juce::Image& downImage,
-                     SxEyeDropperToolCallback* owner);
+                     SxEyeDropperToolCallback* owner,
+                     CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxEyeDropperTool() override;
+
+    // The frame the tool works in.
+    CanvasToolFrame& getCanvasFrame() const noexcept { return canvasFrame; }
 
     void setActive(bool shouldBeActive) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
@@ -74,6 +79,8 @@ private:
 
     SxEyeDropperToolCallback* callback = nullptr;
     juce::Point<int> lastPointer;
+
+    CanvasToolFrame& canvasFrame;   // not owned
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxEyeDropperTool)
 };

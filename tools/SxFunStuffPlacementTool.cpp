@@ -2,7 +2,6 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "layers/LayerCallback.h"
-#include "layers/LayerFrame.h"
 #include "layers/SxFunItem.h"
 #include "tools/SxBrushTool.h"
 #include "ui/kit/SxInterfaceArt.h"
@@ -51,8 +50,9 @@ namespace
 }
 
 SxFunStuffPlacementTool::SxFunStuffPlacementTool(const juce::String& componentName, const juce::Image& normal,
-                                                 const juce::Image& over, const juce::Image& down)
-    : SxPlacementTool(componentName, normal, over, down)
+                                                 const juce::Image& over, const juce::Image& down,
+                                                 CanvasToolFrame& frame)
+    : SxPlacementTool(componentName, normal, over, down, frame)
 {
     activeIndex = 0;
 }
@@ -257,8 +257,7 @@ void SxFunStuffPlacementTool::paintItemKnob(juce::Graphics& g, const SxPoint& v,
 
 void SxFunStuffPlacementTool::paintOver(juce::Graphics& g, const SxRect& imageArea)
 {
-    auto* frame = getRegisteredLayerFrame();
-    if (! paintWhileRendering && frame != nullptr && frame->isPreviewRendering())
+    if (! paintWhileRendering && canvasFrame.isPreviewRendering())
         return;
     auto* items = ownerItems();
     if (items == nullptr || items->empty() || usableZoom() <= 0.0f)
@@ -361,9 +360,8 @@ void SxFunStuffPlacementTool::scaleStep(SxTransform& item, const SxPoint& q, boo
 
 void SxFunStuffPlacementTool::recordUndoStep()
 {
-    if (auto* frame = getRegisteredLayerFrame())
-        if (auto* layerCallback = frame->getFrameLayerCallback())
-            layerCallback->pushUndoState();
+    if (auto* layerCallback = canvasFrame.getFrameLayerCallback())
+        layerCallback->pushUndoState();
 }
 
 void SxFunStuffPlacementTool::renderOrRepaintArea(const SxRect& imageRect)
@@ -632,8 +630,7 @@ void SxFunStuffPlacementTool::releaseClone()
         return;
     const SxRect box = clone->getBoundingRect();
     funStuffCallback->itemChanged(this, clone, *clone, box, true);
-    if (auto* frame = getRegisteredLayerFrame())
-        frame->renderRegion(box, false);
+    canvasFrame.renderRegion(box, false);
     recordUndoStep();
     repaintDocument();
 }

@@ -57,7 +57,8 @@ public:
     static constexpr float cloneOffset = 30.0f;
 
     explicit SxFunStuffPlacementTool(const juce::String& componentName = {}, const juce::Image& normalImage = {},
-                                     const juce::Image& overImage = {}, const juce::Image& downImage = {});
+                                     const juce::Image& overImage = {}, const juce::Image& downImage = {},
+                                     CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxFunStuffPlacementTool() override;
 
     //==========================================================================

@@ -1,8 +1,15 @@
 #include "tools/SxHandleTool.h"
 
+#include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxInterfaceArt.h"
 
 #include <cmath>
+
+SxHandleTool::SxHandleTool(const juce::String& componentName, const juce::Image& normalImage,
+                           const juce::Image& overImage, const juce::Image& downImage, CanvasToolFrame& frame)
+    : SxTool(componentName, normalImage, overImage, downImage), canvasFrame(frame)
+{
+}
 
 void SxHandleTool::documentMouseDown(const juce::MouseEvent& event) { handOffPress(event); }
 void SxHandleTool::documentMouseDrag(const juce::MouseEvent& event) { handOffDrag(event); }
@@ -64,4 +71,22 @@ SxPoint SxHandleTool::toImage(const SxPoint& viewPoint) const
 SxPoint SxHandleTool::viewPointOf(const juce::MouseEvent& event) noexcept
 {
     return { event.position.x, event.position.y, 1.0f };
+}
+
+void SxHandleTool::showEditorCallOut(std::unique_ptr<SxCallOutBox>& box, juce::Component* content,
+                                     juce::Rectangle<int> target, juce::Component* parent, const juce::String& name,
+                                     float opacity, SxControlChangedCallback* listener)
+{
+    box = std::make_unique<SxCallOutBox>(content, target, parent, true);
+    box->setName(name);
+    box->setBackgroundOpacity(opacity);
+    box->dismissListener = listener;
+    canvasFrame.enterPanelModalState(box.get(), false);
+}
+
+void SxHandleTool::closeEditorCallOut(std::unique_ptr<SxCallOutBox>& box)
+{
+    if (box != nullptr)
+        box->dismissListener = nullptr;
+    box.reset();
 }

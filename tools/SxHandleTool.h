@@ -1,9 +1,15 @@
 #pragma once
 
 #include "core/SxGeometry.h"
+#include "tools/RegisteredCanvasToolFrame.h"
 #include "ui/kit/SxTool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class SxCallOutBox;
+class SxControlChangedCallback;
 
 // The base of the canvas tools that edit what they draw over the image by
 // its handles: the floating buttons beside the selected handle, the mapping
@@ -14,13 +20,14 @@
 class SxHandleTool : public SxTool
 {
 public:
-    // The floating buttons, by kind.
+    // The floating buttons, by kind; from 0 in this order, as the placement
+    // tools' button rows are indexed.
     enum FloatingButton
     {
-        deleteButton = 0,
-        editButton = 1,
-        cloneButton = 2,
-        resetButton = 3
+        deleteButton,
+        editButton,
+        cloneButton,
+        resetButton
     };
 
     // View pixels at zoom 1 within which a press picks a handle; image
@@ -29,7 +36,9 @@ public:
     // The side of a floating button's square, view pixels.
     static constexpr float floatingButtonSide = 22.0f;
 
-    using SxTool::SxTool;
+    // The frame is not owned and outlives the tool.
+    SxHandleTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
+                 const juce::Image& downImage, CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
 
     void documentMouseDown(const juce::MouseEvent& event) override;
     void documentMouseDrag(const juce::MouseEvent& event) override;
@@ -43,6 +52,9 @@ public:
     static juce::Rectangle<float> floatingButtonSquare(const SxPoint& anchor, int kind, bool editShown) noexcept;
 
 protected:
+    // The frame the tool works in.
+    CanvasToolFrame& canvasFrame;
+
     // The canvas zoom when it is usable (finite, above 0), else 0.
     float usableZoom() const;
     // pickRadiusAtZoomOne in image pixels; 0 without a usable zoom, so that
@@ -53,6 +65,16 @@ protected:
     SxPoint toImage(const SxPoint& viewPoint) const;
     // The pointer's view position, unrounded.
     static SxPoint viewPointOf(const juce::MouseEvent& event) noexcept;
+
+    // Shows an editor's content in a call-out box at the target (parent
+    // coordinates), named and with the backdrop's opacity, as the frame's
+    // modal panel; the listener hears of its dismissal.
+    void showEditorCallOut(std::unique_ptr<SxCallOutBox>& box, juce::Component* content,
+                           juce::Rectangle<int> target, juce::Component* parent, const juce::String& name,
+                           float opacity, SxControlChangedCallback* listener);
+    // Deletes the box without telling its listener; it leaves the frame's
+    // modal state as it goes.
+    static void closeEditorCallOut(std::unique_ptr<SxCallOutBox>& box);
 
 private:
     JUCE_DECLARE_NON_COPYABLE(SxHandleTool)

@@ -2,7 +2,6 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "layers/Layer.h"
-#include "layers/LayerFrame.h"
 #include "layers/LayerManager.h"
 #include "layers/SxFunItem.h"
 #include "tools/SxBrushTool.h"
@@ -45,8 +44,8 @@ namespace
 
 SxLayerFunStuffPlacementTool::SxLayerFunStuffPlacementTool(const juce::String& componentName,
                                                            const juce::Image& normal, const juce::Image& over,
-                                                           const juce::Image& down)
-    : SxFunStuffPlacementTool(componentName, normal, over, down)
+                                                           const juce::Image& down, CanvasToolFrame& frame)
+    : SxFunStuffPlacementTool(componentName, normal, over, down, frame)
 {
     outlineAllItems = false;
     showHoverOutline = true;
@@ -373,8 +372,7 @@ void SxLayerFunStuffPlacementTool::updateOptionPanelAndStrip(int selectedCount)
     const bool enabled = selectedCount <= 1;
     if (auto* options = getToolUIComponent())
         options->setEnabled(enabled);
-    auto* frame = getRegisteredLayerFrame();
-    if (frame != nullptr && frame->usesToolTabBar() && toolTabStrip != nullptr)
+    if (canvasFrame.usesToolTabBar() && toolTabStrip != nullptr)
         toolTabStrip->rebuildToolStrip(enabled, enabled);
 }
 
@@ -491,8 +489,7 @@ SxRect SxLayerFunStuffPlacementTool::rubberBandRect() const
 
 void SxLayerFunStuffPlacementTool::paintOver(juce::Graphics& g, const SxRect& imageArea)
 {
-    auto* frame = getRegisteredLayerFrame();
-    if (! paintWhileRendering && frame != nullptr && frame->isPreviewRendering())
+    if (! paintWhileRendering && canvasFrame.isPreviewRendering())
         return;
     auto* canvas = getDocument();
     const auto all = gatherItems();

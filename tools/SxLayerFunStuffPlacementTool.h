@@ -31,9 +31,9 @@ public:
     // What a press grabbed: the corners and edges are the base tool's values.
     enum AxisLock
     {
-        axisFree = 0,
-        axisHorizontal = 1,
-        axisVertical = 2
+        axisFree,
+        axisHorizontal,
+        axisVertical
     };
     // Image pixels a Shift move travels before it locks to one axis.
     static constexpr float axisLockTravel = 10.0f;
@@ -54,7 +54,8 @@ public:
 
     explicit SxLayerFunStuffPlacementTool(const juce::String& componentName = {},
                                           const juce::Image& normalImage = {}, const juce::Image& overImage = {},
-                                          const juce::Image& downImage = {});
+                                          const juce::Image& downImage = {},
+                                          CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxLayerFunStuffPlacementTool() override;
 
     //==========================================================================

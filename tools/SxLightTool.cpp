@@ -8,7 +8,6 @@
 #include "ui/kit/SxCallOutBox.h"
 #include "ui/kit/SxColorChipSelectionSlider.h"
 #include "ui/kit/SxColorPicker.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxLayoutComponent.h"
@@ -66,8 +65,9 @@ struct SxLightTool::BulbImages
 };
 
 SxLightTool::SxLightTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
-                         const juce::Image& down, SxLightToolCallback* lightOwner, SxShading* lightShading)
-    : SxHandleTool(componentName, normal, over, down), shading(lightShading), owner(lightOwner)
+                         const juce::Image& down, SxLightToolCallback* lightOwner, SxShading* lightShading,
+                         CanvasToolFrame& frame)
+    : SxHandleTool(componentName, normal, over, down, frame), shading(lightShading), owner(lightOwner)
 {
 }
 
@@ -465,10 +465,7 @@ void SxLightTool::sliderValueChanged(juce::Slider*) { tellLightChanged(); }
 
 void SxLightTool::closeEditor()
 {
-    if (auto* box = callOutBox.get())
-        box->dismissListener = nullptr;
-    // The box leaves the frame's modal state as it goes.
-    callOutBox.reset();
+    closeEditorCallOut(callOutBox);
     if (externalContent)
     {
         removeControlsFromOwnerContent();
@@ -504,7 +501,7 @@ void SxLightTool::setEditorContent(SxLayoutComponent* ownerContent)
 void SxLightTool::openEditor(SxLight* light)
 {
     auto* canvas = getDocument();
-    auto* parent = getFramePopupParent();
+    auto* parent = canvasFrame.getPopupParent();
     if (light == nullptr || canvas == nullptr || parent == nullptr)
         return;
     closeEditor();
@@ -532,12 +529,8 @@ void SxLightTool::openEditor(SxLight* light)
 
     const bool reachesBottom = anchor.y + lighttool::editorBelowGap + height >= parent->getHeight();
     const int targetY = reachesBottom ? anchor.y - lighttool::editorAboveGap : anchor.y + lighttool::editorBelowGap;
-    callOutBox = std::make_unique<SxCallOutBox>(content, juce::Rectangle<int>(x, targetY, 5, 5), parent, true);
-    callOutBox->setName("LightEditCalloutBox");
-    callOutBox->setBackgroundOpacity(lighttool::editorBoxOpacity);
-    callOutBox->dismissListener = this;
-    if (auto* frame = getRegisteredFrame())
-        frame->enterPanelModalState(callOutBox.get(), false);
+    showEditorCallOut(callOutBox, content, juce::Rectangle<int>(x, targetY, 5, 5), parent, "LightEditCalloutBox",
+                      lighttool::editorBoxOpacity, this);
 }
 
 void SxLightTool::keepControl(juce::Component* control) { editorControls.emplace_back(control); }

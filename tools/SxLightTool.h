@@ -29,11 +29,11 @@ class SxLightTool : public SxHandleTool, public SxControlChangedCallback, public
 public:
     enum DragMode
     {
-        dragNothing = 0,
-        dragBulb = 1,
-        dragDeleteButton = 2,
-        dragCloneButton = 3,
-        dragEditButton = 4
+        dragNothing,
+        dragBulb,
+        dragDeleteButton,
+        dragCloneButton,
+        dragEditButton
     };
     // A horizon light's bulb stands this many half-widths from the centre.
     static constexpr float horizonReach = 1.4142133f;
@@ -43,7 +43,8 @@ public:
     static constexpr int bulbHeight = 116;
 
     SxLightTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                const juce::Image& downImage, SxLightToolCallback* owner, SxShading* shading);
+                const juce::Image& downImage, SxLightToolCallback* owner, SxShading* shading,
+                CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxLightTool() override;
 
     //==========================================================================

@@ -2,7 +2,6 @@
 
 #include "core/SxImageRgbaBytes.h"
 #include "layers/LayerCallback.h"
-#include "layers/LayerFrame.h"
 #include "tools/SxBrushTool.h"
 #include "ui/kit/SxInterfaceArt.h"
 
@@ -63,8 +62,8 @@ bool isUsablePlacement(const SxPlacement& placement) noexcept
 
 //==============================================================================
 SxPlacementTool::SxPlacementTool(const juce::String& componentName, const juce::Image& normal,
-                                 const juce::Image& over, const juce::Image& down)
-    : SxHandleTool(componentName, normal, over, down)
+                                 const juce::Image& over, const juce::Image& down, CanvasToolFrame& frame)
+    : SxHandleTool(componentName, normal, over, down, frame)
 {
 }
 
@@ -72,15 +71,12 @@ SxPlacementTool::~SxPlacementTool() = default;
 
 void SxPlacementTool::renderWholeImage(bool quick)
 {
-    auto* frame = getRegisteredLayerFrame();
-    if (frame == nullptr)
-        return;
-    auto* layerCallback = frame->getFrameLayerCallback();
+    auto* layerCallback = canvasFrame.getFrameLayerCallback();
     SxImageRgbaBytes* image = layerCallback != nullptr ? layerCallback->getWorkingImage() : nullptr;
     if (image == nullptr && getDocument() != nullptr)
         image = getDocument()->getShownImage();
     if (image != nullptr && image->isValid())
-        frame->renderRegion(SxRect::forImage(image->width, image->height), quick);
+        canvasFrame.renderRegion(SxRect::forImage(image->width, image->height), quick);
 }
 
 SxPlacementList SxPlacementTool::listPlacements()
@@ -151,8 +147,7 @@ void SxPlacementTool::fitGroupFrame(bool centredOnPixels)
 void SxPlacementTool::refitFrameAndRender()
 {
     fitGroupFrame();
-    auto* frame = getRegisteredLayerFrame();
-    auto* callback = frame != nullptr ? frame->getFrameLayerCallback() : nullptr;
+    auto* callback = canvasFrame.getFrameLayerCallback();
     auto* working = callback != nullptr ? callback->getWorkingImage() : nullptr;
     if (working != nullptr)
         requestRender(SxRect(0.0f, 0.0f, (float) (working->width - 1), (float) (working->height - 1)), false);
@@ -304,8 +299,7 @@ void SxPlacementTool::requestRender(const SxRect& imageRect, bool quick)
 {
     if (imageRect == SxRect::emptyStart || ! imageRect.isFinite())
         return;
-    if (auto* frame = getRegisteredLayerFrame())
-        frame->renderRegion(imageRect, quick);
+    canvasFrame.renderRegion(imageRect, quick);
 }
 
 void SxPlacementTool::repaintImageRect(const SxRect& imageRect)

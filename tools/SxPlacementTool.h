@@ -58,7 +58,8 @@ public:
     static constexpr float groupCloseButtonCentreTolerance = 7.0f;
 
     explicit SxPlacementTool(const juce::String& componentName = {}, const juce::Image& normalImage = {},
-                             const juce::Image& overImage = {}, const juce::Image& downImage = {});
+                             const juce::Image& overImage = {}, const juce::Image& downImage = {},
+                             CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxPlacementTool() override;
 
     //==========================================================================

@@ -1,6 +1,5 @@
 #include "SxPointListLineTool.h"
 
-#include "layers/LayerFrame.h"
 #include "tools/SxBrushTool.h"
 
 #include <cmath>
@@ -26,20 +25,13 @@ namespace
 }
 
 SxPointListLineTool::SxPointListLineTool(const juce::String& componentName, const juce::Image& normal,
-                                         const juce::Image& over, const juce::Image& down, uint8_t modeValue)
-    : SxTool(componentName, normal, over, down), mode(modeValue)
+                                         const juce::Image& over, const juce::Image& down, uint8_t modeValue,
+                                         CanvasToolFrame& frame)
+    : SxTool(componentName, normal, over, down), mode(modeValue), canvasFrame(frame)
 {
 }
 
 SxPointListLineTool::~SxPointListLineTool() = default;
-
-void SxPointListLineTool::updateCursor() {}
-
-void SxPointListLineTool::setActive(bool shouldBeActive)
-{
-    SxTool::setActive(shouldBeActive);
-    updateCursor();
-}
 
 
 int SxPointListLineTool::pointerCount() const
@@ -89,8 +81,7 @@ void SxPointListLineTool::documentMouseDown(const juce::MouseEvent& event)
 
     if (liveRender)
     {
-        if (auto* frame = getRegisteredLayerFrame())
-            frame->renderRegion(dirtyRect, false);
+        canvasFrame.renderRegion(dirtyRect, false);
     }
     else
     {
@@ -137,8 +128,7 @@ void SxPointListLineTool::repaintStep(const SxRect& imageBox)
 {
     if (liveRender)
     {
-        if (auto* frame = getRegisteredLayerFrame())
-            frame->renderRegion(imageBox, false);
+        canvasFrame.renderRegion(imageBox, false);
         return;
     }
     auto* canvas = getDocument();

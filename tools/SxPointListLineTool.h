@@ -3,6 +3,7 @@
 #include "core/SxGeometry.h"
 #include "core/SxPointList.h"
 #include "tools/SxPointListLineToolCallback.h"
+#include "tools/RegisteredCanvasToolFrame.h"
 #include "ui/kit/SxTool.h"
 
 #include <cstdint>
@@ -23,14 +24,13 @@ class SxPointListLineTool : public SxTool
 {
 public:
     SxPointListLineTool(const juce::String& componentName, const juce::Image& normalImage,
-                        const juce::Image& overImage, const juce::Image& downImage, uint8_t mode);
+                        const juce::Image& overImage, const juce::Image& downImage, uint8_t mode,
+                        CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxPointListLineTool() override;
 
     static constexpr float lineSpacing = 10.0f;
 
     // SxTool ------------------------------------------------------------------
-    void updateCursor() override;
-    void setActive(bool shouldBeActive) override;
     void paintOver(juce::Graphics& g, const SxRect& imageArea) override;
     void documentMouseUp(const juce::MouseEvent& event) override;
     void documentMouseDown(const juce::MouseEvent& event) override;
@@ -70,6 +70,8 @@ private:
     bool gesture = false;
     bool drawing = false;
     bool moved = false;
+
+    CanvasToolFrame& canvasFrame;   // not owned
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SxPointListLineTool)
 };

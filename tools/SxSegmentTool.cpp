@@ -1,6 +1,5 @@
 #include "SxSegmentTool.h"
 
-#include "layers/LayerFrame.h"
 #include "tools/SxSegmentHitTest.h"
 
 #include <cmath>
@@ -25,8 +24,8 @@ namespace
 }
 
 SxSegmentTool::SxSegmentTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
-                             const juce::Image& down, SxSegmentToolCallback* segmentOwner)
-    : SxHandleTool(componentName, normal, over, down), owner(segmentOwner)
+                             const juce::Image& down, SxSegmentToolCallback* segmentOwner, CanvasToolFrame& frame)
+    : SxHandleTool(componentName, normal, over, down, frame), owner(segmentOwner)
 {
 }
 
@@ -83,26 +82,30 @@ void SxSegmentTool::addSegment(const SxPoint& pt1, const SxPoint& pt2)
     repaintDocument();
 }
 
-void SxSegmentTool::deleteSelectedSegment()
+bool SxSegmentTool::eraseSelection()
 {
     auto* list = getSegments();
     const int index = validSelection();
     if (index < 0)
-        return;
+        return false;
     list->erase(list->begin() + index);
-    selectedIndex = (int) list->size() - 1;
+    return true;
+}
+
+void SxSegmentTool::deleteSelectedSegment()
+{
+    if (! eraseSelection())
+        return;
+    selectedIndex = (int) getSegments()->size() - 1;
     notifySegmentsChanged();
     repaintDocument();
 }
 
 void SxSegmentTool::eraseSelectedAndSelectLast()
 {
-    auto* list = getSegments();
-    const int index = validSelection();
-    if (index < 0)
+    if (! eraseSelection())
         return;
-    list->erase(list->begin() + index);
-    selectSegment((int) list->size() - 1);
+    selectSegment((int) getSegments()->size() - 1);
     notifySegmentsChanged();
 }
 
@@ -135,10 +138,9 @@ bool SxSegmentTool::keyStateChanged(bool) { return false; }
 void SxSegmentTool::paintOver(juce::Graphics& g, const SxRect&)
 {
     auto* list = getSegments();
-    auto* frame = getRegisteredLayerFrame();
     if (list == nullptr || getDocument() == nullptr)
         return;
-    if (! paintWhileRendering && frame != nullptr && frame->isPreviewRendering())
+    if (! paintWhileRendering && canvasFrame.isPreviewRendering())
         return;
     if (paused && hideWhilePaused)
         return;

@@ -18,13 +18,13 @@ public:
     // What the current press grabbed.
     enum SegmentDragMode
     {
-        segmentReleased = -1,
-        segmentFirstEnd = 0,
-        segmentSecondEnd = 1,
-        segmentWhole = 2,
-        segmentDeleteButton = 3,
-        segmentNothing = 10,
-        segmentSelectedAnother = 12
+        segmentReleased,
+        segmentFirstEnd,
+        segmentSecondEnd,
+        segmentWhole,
+        segmentDeleteButton,
+        segmentNothing,
+        segmentSelectedAnother
     };
 
     // Image pixels a drag from empty canvas goes before it makes a segment.
@@ -33,7 +33,8 @@ public:
     static constexpr float wholeMoveDistance = 5.0f;
 
     SxSegmentTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                  const juce::Image& downImage, SxSegmentToolCallback* owner);
+                  const juce::Image& downImage, SxSegmentToolCallback* owner,
+                  CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxSegmentTool() override;
 
     //==========================================================================
@@ -78,6 +79,8 @@ protected:
 private:
     // The selected index when the list holds it, else -1.
     int validSelection() const;
+    // Erases the selected segment from the list; false without a valid selection.
+    bool eraseSelection();
     // Erases the selected segment and selects the last one, telling the owner.
     void eraseSelectedAndSelectLast();
     // The image point under the pointer's pixel.

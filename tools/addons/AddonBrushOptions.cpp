@@ -2,6 +2,7 @@
 
 #include "layers/AddonFrame.h"
 #include "layers/Layer.h"
+#include "tools/SxBrushTool.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxLabel.h"
@@ -131,6 +132,21 @@ void showAddonBrushSize(std::initializer_list<SxSlider*> sliders, float size)
     for (auto* slider : sliders)
         if (slider != nullptr)
             slider->getSlider()->setValue(size, juce::dontSendNotification);
+}
+
+bool stepAddonBrushSizeOnSliders(const juce::KeyPress& key, float& size, SxSlider* first, SxSlider* second)
+{
+    if (first == nullptr || ! stepAddonBrushSizeForKey(key, size, *first))
+        return false;
+    showAddonBrushSize({ first, second }, size);
+    return true;
+}
+
+void setAddonToolsBrushSize(std::initializer_list<SxBrushTool*> tools, float size)
+{
+    for (auto* tool : tools)
+        if (tool != nullptr)
+            tool->setBrushSize(size);
 }
 
 void updateActiveAddonToolCursor(std::initializer_list<SxTool*> tools)

@@ -4,6 +4,7 @@
 
 class AddonFrame;
 class Layer;
+class SxBrushTool;
 class SxSlider;
 class SxTool;
 
@@ -35,6 +36,14 @@ void deleteAddonTool(AddonFrame& frame, Layer* owner, SxTool* tool);
 bool stepAddonBrushSizeForKey(const juce::KeyPress& key, float& size, SxSlider& sizeSlider);
 // Each existing slider shows the size without telling its listeners.
 void showAddonBrushSize(std::initializer_list<SxSlider*> sliders, float size);
+// stepAddonBrushSizeForKey within the first slider's range, the size then
+// shown on both sliders; false without a first slider or when the key did
+// not step the size.
+bool stepAddonBrushSizeOnSliders(const juce::KeyPress& key, float& size, SxSlider* first, SxSlider* second);
+
+// Each existing tool of the list (null entries are passed over) takes the
+// brush size.
+void setAddonToolsBrushSize(std::initializer_list<SxBrushTool*> tools, float size);
 
 // Rebuilds the cursor of the first active tool of the list (null entries
 // are passed over); nothing when none is active.

@@ -79,11 +79,6 @@ void BrushAddon::controlChanged(juce::Component* control)
     applySharedSizeToTools();
 }
 
-void BrushAddon::loadSettings(const SxPropertySet&, const bool&) {}
-void BrushAddon::saveSettings(SxPropertySet&, const bool&) {}
-void BrushAddon::scaleToFullSize(SxImageRgbaBytes*, SxImageRgbaBytes*) {}
-void BrushAddon::scaleToPreviewSize(SxImageRgbaBytes*, SxImageRgbaBytes*) {}
-
 void BrushAddon::sourceImageChanged(SxImageRgbaBytes* image, bool freshImage)
 {
     juce::ignoreUnused(freshImage);
@@ -112,15 +107,9 @@ void BrushAddon::releaseControls()
 
 bool BrushAddon::keyPressed(const juce::KeyPress& key)
 {
-    auto* slider = sizeSlider1.getComponent();
-    if (slider == nullptr)
+    if (! stepAddonBrushSizeOnSliders(key, sharedBrushSize, sizeSlider1.getComponent(), sizeSlider2.getComponent()))
         return false;
-
-    if (! stepAddonBrushSizeForKey(key, sharedBrushSize, *slider))
-        return false;
-
     applySharedSizeToTools();
-    showAddonBrushSize({ sizeSlider1.getComponent(), sizeSlider2.getComponent() }, sharedBrushSize);
     return true;
 }
 
@@ -146,9 +135,7 @@ void BrushAddon::applyMask(const LayerRenderContext& context, SxImageRgbaBytes& 
 //==============================================================================
 void BrushAddon::applySharedSizeToTools()
 {
-    for (auto* tool : { brushOnTool.getComponent(), brushOffTool.getComponent() })
-        if (tool != nullptr)
-            tool->setBrushSize(sharedBrushSize);
+    setAddonToolsBrushSize({ brushOnTool.getComponent(), brushOffTool.getComponent() }, sharedBrushSize);
 }
 
 void BrushAddon::deleteTools()

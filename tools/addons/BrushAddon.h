@@ -38,12 +38,8 @@ public:
     // AddonCallback -----------------------------------------------------------
     void controlChanged(juce::Component* control) override;
     void buildToolControls(Layer& owner) override;
-    void loadSettings(const SxPropertySet& set, const bool& childSetForm) override;
-    void saveSettings(SxPropertySet& set, const bool& childSetForm) override;
     void sourceImageChanged(SxImageRgbaBytes* image, bool freshImage) override;
     void releaseControls() override;
-    void scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
-    void scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
 
     SxBrushTool* getBrushOnTool() const noexcept { return brushOnTool.getComponent(); }
     SxBrushTool* getBrushOffTool() const noexcept { return brushOffTool.getComponent(); }

@@ -18,17 +18,10 @@ float BrushPointListAddon::sharedBrushOpacity = 1.0f;
 namespace brushPointListAddonDetail
 {
     constexpr int paintingStyle = 0;
-
-    SxPoint sizeRecord(const SxImageRgbaBytes& image) noexcept
-    {
-        SxPoint size((float) image.width, (float) image.height, 1.0f);
-        return size;
-    }
-
 }
 
 BrushPointListAddon::BrushPointListAddon(Layer& owner, int isFilled, AddonFrame& addonFrame)
-    : AddonCallback(owner), filled(isFilled), frame(addonFrame)
+    : StrokeListAddon(owner), filled(isFilled), frame(addonFrame)
 {
 }
 
@@ -44,15 +37,11 @@ int BrushPointListAddon::styleOf(SxTool* tool) const noexcept
 void BrushPointListAddon::drawLineSegment(SxTool* tool, const SxPoint& newPoint, const SxPoint& previousPoint,
                                           SxBrush* brush, bool erasing)
 {
-    {
-        const std::lock_guard<std::mutex> lock(strokeLock);
-        strokeInProgress = true;
-        currentStroke.opacity = sharedBrushOpacity;
-        currentStroke.diameter = sharedBrushSize;
-        currentStroke.strokeStyle = styleOf(tool);
-        currentStroke.points.push_back(newPoint);
-        pendingPoints.push_back(newPoint);
-    }
+    addStrokePoint(newPoint, [this, tool](SxStroke& current) {
+        current.opacity = sharedBrushOpacity;
+        current.diameter = sharedBrushSize;
+        current.strokeStyle = styleOf(tool);
+    });
 
     // The owner's render of the region draws the new point (renderStrokes
     // takes the lock itself).
@@ -74,18 +63,14 @@ void BrushPointListAddon::drawLineSegment(SxTool* tool, const SxPoint& newPoint,
 
 void BrushPointListAddon::strokeCompleted(SxTool* tool, const SxPointList& points)
 {
-    {
-        const std::lock_guard<std::mutex> lock(strokeLock);
-        strokeInProgress = false;
-        currentStroke.points.clear();
-        pendingPoints.clear();
-
+    finishStroke([this, tool, &points](SxStroke& current) {
+        current.points.clear();
         SxStroke stroke(points, sharedStrokeColour, sharedBrushOpacity);
         stroke.diameter = sharedBrushSize;
         stroke.softness = 1.0f;
         stroke.strokeStyle = styleOf(tool);
-        strokes.push_back(std::move(stroke));
-    }
+        return stroke;
+    });
 
     if (chainedCallback != nullptr)
         chainedCallback->strokeCompleted(tool, points);
@@ -94,72 +79,25 @@ void BrushPointListAddon::strokeCompleted(SxTool* tool, const SxPointList& point
             owner->invalidateInManager(nullptr);
 }
 
-SxPointList BrushPointListAddon::takePendingPoints()
-{
-    const std::lock_guard<std::mutex> lock(strokeLock);
-    SxPointList taken = std::move(pendingPoints);
-    pendingPoints.clear();
-    return taken;
-}
-
 void BrushPointListAddon::invertStrokes()
 {
-    const std::lock_guard<std::mutex> lock(strokeLock);
     filled = filled != 0 ? 0 : 1;
-    for (auto& stroke : strokes)
-        stroke.strokeStyle = stroke.strokeStyle == SxStroke::erasingStyle ? brushPointListAddonDetail::paintingStyle
-                                                                          : SxStroke::erasingStyle;
+    invertStrokeStyles(SxStroke::erasingStyle, brushPointListAddonDetail::paintingStyle);
 }
 
 void BrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
 {
-    SxStrokeList toDraw;
-    {
-        const std::lock_guard<std::mutex> lock(strokeLock);
-        switch (mode)
-        {
-            case renderFinishedStrokes:
-                toDraw = strokes;
-                break;
-            case renderPendingPoints:
-                if (strokeInProgress)
-                {
-                    SxStroke pending(currentStroke);
-                    pending.points = pendingPoints;
-                    toDraw.push_back(std::move(pending));
-                }
-                pendingPoints.clear();
-                break;
-            case renderCurrentStroke:
-                if (strokeInProgress)
-                    toDraw.push_back(currentStroke);
-                pendingPoints.clear();
-                break;
-            case renderFinishedThenCurrent:
-                toDraw = strokes;
-                if (strokeInProgress)
-                    toDraw.push_back(currentStroke);
-                break;
-            default:
-                break;
-        }
-    }
-
+    const SxStrokeList toDraw = collectStrokes(mode);
     if (mask.isValid() && ! toDraw.empty())
         ::renderStrokes(mask, toDraw);
 }
 
 bool BrushPointListAddon::keyPressed(const juce::KeyPress& key)
 {
-    auto* slider = sizeSlider1.getComponent();
-    if (slider == nullptr || isStrokeInProgress())
+    if (isStrokeInProgress()
+        || ! stepAddonBrushSizeOnSliders(key, sharedBrushSize, sizeSlider1.getComponent(), sizeSlider2.getComponent()))
         return false;
-
-    if (! stepAddonBrushSizeForKey(key, sharedBrushSize, *slider))
-        return false;
-
     applySharedSizeToTools();
-    showAddonBrushSize({ sizeSlider1.getComponent(), sizeSlider2.getComponent() }, sharedBrushSize);
     return true;
 }
 
@@ -189,21 +127,7 @@ void BrushPointListAddon::controlChanged(juce::Component* control)
         return;
     }
 
-    const auto name = control->getName();
-    if (name == "fillButton1" || name == "fillButton2")
-    {
-        filled = 1;
-        deleteFinishedStrokes();
-    }
-    else if (name == "invertButton1" || name == "invertButton2")
-    {
-        invertStrokes();
-    }
-    else if (name == "clearButton1" || name == "clearButton2")
-    {
-        filled = 0;
-        deleteFinishedStrokes();
-    }
+    pressMaskButton(control->getName(), filled);
 }
 
 SxBrushLineTool* BrushPointListAddon::makeTool(const juce::String& name, const juce::String& artName, int mode,
@@ -242,9 +166,6 @@ void BrushPointListAddon::buildToolControls(Layer& owner)
     applySharedSizeToTools();
 }
 
-void BrushPointListAddon::loadSettings(const SxPropertySet&, const bool&) {}
-void BrushPointListAddon::saveSettings(SxPropertySet&, const bool&) {}
-
 void BrushPointListAddon::sourceImageChanged(SxImageRgbaBytes*, bool)
 {
     updateActiveAddonToolCursor({ brushOnTool.getComponent(), brushOffTool.getComponent() });
@@ -257,69 +178,6 @@ void BrushPointListAddon::releaseControls()
     sizeSlider2 = nullptr;
 }
 
-void BrushPointListAddon::scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize)
-{
-    if (preview == nullptr || fullSize == nullptr)
-        return;
-
-    const std::lock_guard<std::mutex> lock(strokeLock);
-    backupStrokes = strokes;
-    backupHeld = true;
-    const auto from = brushPointListAddonDetail::sizeRecord(*preview);
-    const auto to = brushPointListAddonDetail::sizeRecord(*fullSize);
-    for (auto& stroke : strokes)
-        stroke.rescale(to, from);
-}
-
-void BrushPointListAddon::scaleToPreviewSize(SxImageRgbaBytes*, SxImageRgbaBytes*)
-{
-    const std::lock_guard<std::mutex> lock(strokeLock);
-    // Without a full-size render before it there is nothing to give back;
-    // the strokes as they are are the working-size ones.
-    if (! backupHeld)
-        return;
-    strokes = std::move(backupStrokes);
-    backupStrokes.clear();
-    backupHeld = false;
-}
-
-//==============================================================================
-SxStrokeList BrushPointListAddon::getStrokes() const
-{
-    const std::lock_guard<std::mutex> lock(strokeLock);
-    return strokes;
-}
-
-SxStroke BrushPointListAddon::getCurrentStroke() const
-{
-    const std::lock_guard<std::mutex> lock(strokeLock);
-    return currentStroke;
-}
-
-SxPointList BrushPointListAddon::getPendingPoints() const
-{
-    const std::lock_guard<std::mutex> lock(strokeLock);
-    return pendingPoints;
-}
-
-void BrushPointListAddon::setStrokes(SxStrokeList newStrokes)
-{
-    const std::lock_guard<std::mutex> lock(strokeLock);
-    strokes = std::move(newStrokes);
-}
-
-bool BrushPointListAddon::isStrokeInProgress() const
-{
-    const std::lock_guard<std::mutex> lock(strokeLock);
-    return strokeInProgress;
-}
-
-void BrushPointListAddon::deleteFinishedStrokes()
-{
-    const std::lock_guard<std::mutex> lock(strokeLock);
-    strokes.clear();
-}
-
 SxSlider* BrushPointListAddon::getSizeSlider(int index) const noexcept
 {
     return index == 1 ? sizeSlider1.getComponent() : (index == 2 ? sizeSlider2.getComponent() : nullptr);
@@ -327,9 +185,7 @@ SxSlider* BrushPointListAddon::getSizeSlider(int index) const noexcept
 
 void BrushPointListAddon::applySharedSizeToTools()
 {
-    for (auto* tool : { brushOnTool.getComponent(), brushOffTool.getComponent() })
-        if (tool != nullptr)
-            tool->setBrushSize(sharedBrushSize);
+    setAddonToolsBrushSize({ brushOnTool.getComponent(), brushOffTool.getComponent() }, sharedBrushSize);
 }
 
 void BrushPointListAddon::deleteTools()

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "imaging/strokes/SxStroke.h"
-#include "layers/AddonCallback.h"
 #include "layers/RegisteredAddonFrame.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
 #include "tools/addons/AddonToolDeletionWatch.h"
+#include "tools/addons/StrokeListAddon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <mutex>
 
 class SxBrushLineTool;
 class SxImageAlphaByte;
@@ -19,21 +18,10 @@ class SxSlider;
 // and "brushOffTool" erasing ones. The owner builds its mask from the base
 // value (filled) and draws the strokes into it with renderStrokes, at any
 // size: for a full-size render the strokes are scaled up and restored after.
-//
-// The tools add points on the message thread while the owner's render may
-// draw the strokes on another; the stroke lists are guarded by one lock and
-// renderStrokes draws from copies taken under it.
-class BrushPointListAddon : public SxBrushLineToolCallback, public AddonCallback
+// renderStrokes draws from copies of the lists taken under their lock.
+class BrushPointListAddon : public SxBrushLineToolCallback, public StrokeListAddon<SxStroke>
 {
 public:
-    // What renderStrokes draws.
-    enum StrokeRenderMode
-    {
-        renderFinishedStrokes = 0,
-        renderPendingPoints = 1,   // the points added since the last take, in the current style
-        renderCurrentStroke = 2,
-        renderFinishedThenCurrent = 3
-    };
 
     // filled: the mask's base value, 255 when non-zero, else 0. The frame is
     // not owned and outlives the add-on.
@@ -47,8 +35,6 @@ public:
     // The add-on asks for the re-render of each segment itself.
     bool wantsStrokeRender() override { return false; }
 
-    // The points added since the last call, moved out.
-    virtual SxPointList takePendingPoints();
     // Toggles filled; every finished stroke of style 1 becomes 0, every other 1.
     virtual void invertStrokes();
     // Draws into the mask, which is not cleared first (see StrokeRenderMode).
@@ -60,19 +46,8 @@ public:
     // AddonCallback -----------------------------------------------------------
     void controlChanged(juce::Component* control) override;
     void buildToolControls(Layer& owner) override;
-    void loadSettings(const SxPropertySet& set, const bool& childSetForm) override;
-    void saveSettings(SxPropertySet& set, const bool& childSetForm) override;
     void sourceImageChanged(SxImageRgbaBytes* image, bool freshImage) override;
     void releaseControls() override;
-    void scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
-    void scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
-
-    // Copies taken under the lock.
-    SxStrokeList getStrokes() const;
-    SxStroke getCurrentStroke() const;
-    SxPointList getPendingPoints() const;
-    void setStrokes(SxStrokeList newStrokes);
-    bool isStrokeInProgress() const;
 
     SxBrushLineTool* getBrushOnTool() const noexcept { return brushOnTool.getComponent(); }
     SxBrushLineTool* getBrushOffTool() const noexcept { return brushOffTool.getComponent(); }
@@ -98,7 +73,6 @@ protected:
     void applySharedSizeToTools();
     // Each existing tool leaves the layer's list and the frame, then is deleted.
     void deleteTools();
-    void deleteFinishedStrokes();
 
     AddonFrame& frame;
     juce::Component::SafePointer<SxBrushLineTool> brushOnTool;
@@ -116,14 +90,6 @@ private:
     void setSizeFromSlider(SxSlider* moved, SxSlider* other);
 
     AddonToolDeletionWatch toolWatch { *this };
-
-    mutable std::mutex strokeLock;   // guards the four lists and the in-progress flag
-    SxStrokeList strokes;
-    SxStroke currentStroke;
-    SxStrokeList backupStrokes;
-    SxPointList pendingPoints;
-    bool strokeInProgress = false;
-    bool backupHeld = false;
 
     JUCE_DECLARE_NON_COPYABLE(BrushPointListAddon)
 };

@@ -128,7 +128,7 @@ namespace hand_tint
 }
 
 HandTintBrushPointListAddon::HandTintBrushPointListAddon(Layer& owner, int isFilled, AddonFrame& addonFrame)
-    : AddonCallback(owner), filled(isFilled), paletteCaption(hand_tint::defaultPaletteCaption), frame(addonFrame)
+    : StrokeListAddon(owner), filled(isFilled), paletteCaption(hand_tint::defaultPaletteCaption), frame(addonFrame)
 {
     using hand_tint::frameColourDefaults;
     int channels[4] = { frameColourDefaults[0], frameColourDefaults[1], frameColourDefaults[2],
@@ -177,53 +177,6 @@ SxLabelColorPickerWithColorHistory* HandTintBrushPointListAddon::getColourPicker
 SxTabController* HandTintBrushPointListAddon::getTabController() const noexcept { return tabController.getComponent(); }
 
 //==============================================================================
-// Copies under the lock
-
-SxHandTintStrokeList HandTintBrushPointListAddon::getStrokes() const
-{
-    const std::lock_guard<std::mutex> guard(strokeLock);
-    return strokes;
-}
-
-SxHandTintStroke HandTintBrushPointListAddon::getCurrentStroke() const
-{
-    const std::lock_guard<std::mutex> guard(strokeLock);
-    return currentStroke;
-}
-
-SxPointList HandTintBrushPointListAddon::getPendingPoints() const
-{
-    const std::lock_guard<std::mutex> guard(strokeLock);
-    return pendingPoints;
-}
-
-void HandTintBrushPointListAddon::setStrokes(SxHandTintStrokeList newStrokes)
-{
-    const std::lock_guard<std::mutex> guard(strokeLock);
-    strokes = std::move(newStrokes);
-}
-
-bool HandTintBrushPointListAddon::isStrokeInProgress() const
-{
-    const std::lock_guard<std::mutex> guard(strokeLock);
-    return strokeInProgress;
-}
-
-SxPointList HandTintBrushPointListAddon::takePendingPoints()
-{
-    const std::lock_guard<std::mutex> guard(strokeLock);
-    SxPointList taken = std::move(pendingPoints);
-    pendingPoints.clear();
-    return taken;
-}
-
-void HandTintBrushPointListAddon::deleteAllStrokes()
-{
-    const std::lock_guard<std::mutex> guard(strokeLock);
-    strokes.clear();
-}
-
-//==============================================================================
 // Strokes
 
 int HandTintBrushPointListAddon::styleOf(SxTool* tool) const
@@ -235,15 +188,11 @@ void HandTintBrushPointListAddon::drawLineSegment(SxTool* tool, const SxPoint& n
                                                   SxBrush* brush, bool erasing)
 {
     const float size = sharedBrushSize;
-    {
-        const std::lock_guard<std::mutex> guard(strokeLock);
-        strokeInProgress = true;
-        currentStroke.diameter = size;
-        currentStroke.strokeStyle = styleOf(tool);
-        currentStroke.points.push_back(newPoint);
-        currentStroke.pointDiameters.push_back(size);
-        pendingPoints.push_back(newPoint);
-    }
+    addStrokePoint(newPoint, [this, tool, size](SxHandTintStroke& current) {
+        current.diameter = size;
+        current.strokeStyle = styleOf(tool);
+        current.pointDiameters.push_back(size);
+    });
 
     if (chainedCallback != nullptr)
         chainedCallback->drawLineSegment(tool, newPoint, previousPoint, brush, erasing);
@@ -257,20 +206,18 @@ void HandTintBrushPointListAddon::drawLineSegment(SxTool* tool, const SxPoint& n
 
 void HandTintBrushPointListAddon::strokeCompleted(SxTool* tool, const SxPointList& points)
 {
-    {
-        const std::lock_guard<std::mutex> guard(strokeLock);
-        strokeInProgress = false;
-        pendingPoints.clear();
-        currentStroke.colour = brushColour;
-        currentStroke.opacity = sharedBrushOpacity;
-        currentStroke.diameter = sharedBrushSize;
-        currentStroke.softness = 1.0f;
-        currentStroke.hueVariance = sharedHueVariance;
-        currentStroke.strokeStyle = styleOf(tool);
-        strokes.push_back(currentStroke);
-        currentStroke.points.clear();
-        currentStroke.pointDiameters.clear();
-    }
+    finishStroke([this, tool](SxHandTintStroke& current) {
+        current.colour = brushColour;
+        current.opacity = sharedBrushOpacity;
+        current.diameter = sharedBrushSize;
+        current.softness = 1.0f;
+        current.hueVariance = sharedHueVariance;
+        current.strokeStyle = styleOf(tool);
+        SxHandTintStroke finished = current;
+        current.points.clear();
+        current.pointDiameters.clear();
+        return finished;
+    });
     if (chainedCallback != nullptr)
         chainedCallback->strokeCompleted(tool, points);
 }
@@ -278,34 +225,13 @@ void HandTintBrushPointListAddon::strokeCompleted(SxTool* tool, const SxPointLis
 void HandTintBrushPointListAddon::invertStrokes()
 {
     filled = filled != 0 ? 0 : 1;
-    const std::lock_guard<std::mutex> guard(strokeLock);
-    for (auto& stroke : strokes)
-        stroke.strokeStyle = stroke.strokeStyle == erasingStyle ? paintStrokeStyle() : erasingStyle;
-}
-
-SxHandTintStrokeList HandTintBrushPointListAddon::collectForMode(int mode)
-{
-    const std::lock_guard<std::mutex> guard(strokeLock);
-    SxHandTintStrokeList drawn;
-    if (mode == 0 || mode == 3)
-        drawn = strokes;
-    if (mode == 1 && strokeInProgress)
-    {
-        SxHandTintStroke pending = currentStroke;
-        pending.points = pendingPoints;
-        drawn.push_back(std::move(pending));
-    }
-    if ((mode == 2 || mode == 3) && strokeInProgress)
-        drawn.push_back(currentStroke);
-    if (mode == 1 || mode == 2)
-        pendingPoints.clear();
-    return drawn;
+    invertStrokeStyles(erasingStyle, paintStrokeStyle());
 }
 
 void HandTintBrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
 {
     std::unique_ptr<SxBrush> brush;
-    for (const auto& stroke : collectForMode(mode))
+    for (const auto& stroke : collectStrokes(mode))
         hand_tint::drawStrokeDabs(mask, stroke, brush);
 }
 
@@ -642,23 +568,9 @@ void HandTintBrushPointListAddon::controlChanged(juce::Component* control)
         if (auto* layout = layoutComponent.getComponent())
             layout->updateLayout();
     }
-    else if (name == "fillButton1" || name == "fillButton2")
-    {
-        filled = 1;
-        deleteAllStrokes();
-    }
-    else if (name == "invertButton1" || name == "invertButton2")
-    {
-        invertStrokes();
-    }
-    else if (name == "clearButton1" || name == "clearButton2")
-    {
-        filled = 0;
-        deleteAllStrokes();
-    }
     else if (name == "resetToolButton")
     {
-        deleteAllStrokes();
+        deleteFinishedStrokes();
         for (auto* tool : { paintTool.getComponent(), eraseTool.getComponent() })
             if (tool != nullptr)
                 tool->clearPoints();
@@ -671,6 +583,10 @@ void HandTintBrushPointListAddon::controlChanged(juce::Component* control)
         if (auto* owner = getOwner())
             owner->pushUndoState();
         return;
+    }
+    else
+    {
+        pressMaskButton(name, filled);
     }
     refreshControls();
 }
@@ -731,29 +647,6 @@ void HandTintBrushPointListAddon::releaseControls()
 
 //==============================================================================
 // Sizes and settings
-
-void HandTintBrushPointListAddon::scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize)
-{
-    if (preview == nullptr || fullSize == nullptr)
-        return;
-    const std::lock_guard<std::mutex> guard(strokeLock);
-    backupStrokes = strokes;
-    backupHeld = true;
-    const SxPoint from((float) preview->width, (float) preview->height, 1.0f);
-    const SxPoint to((float) fullSize->width, (float) fullSize->height, 1.0f);
-    for (auto& stroke : strokes)
-        stroke.rescale(to, from);
-}
-
-void HandTintBrushPointListAddon::scaleToPreviewSize(SxImageRgbaBytes*, SxImageRgbaBytes*)
-{
-    const std::lock_guard<std::mutex> guard(strokeLock);
-    if (! backupHeld)
-        return;
-    strokes = std::move(backupStrokes);
-    backupStrokes.clear();
-    backupHeld = false;
-}
 
 void HandTintBrushPointListAddon::loadSettings(const SxPropertySet& set, const bool&)
 {

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "imaging/strokes/SxHandTintStroke.h"
-#include "layers/AddonCallback.h"
 #include "layers/RegisteredAddonFrame.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
 #include "tools/SxEyeDropperTool.h"
 #include "tools/addons/AddonToolDeletionWatch.h"
+#include "tools/addons/StrokeListAddon.h"
 #include "ui/kit/SxColorPickerCallback.h"
 #include "ui/kit/SxComponentCallbacks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <mutex>
 #include <vector>
 
 class SxBrushLineTool;
@@ -44,12 +43,9 @@ public:
 // shows tools in its tool strip, otherwise on three pages of the effect's
 // column, one a tool; the brush colour comes from a picker with the frame's
 // colour history and is remembered in the frame's settings.
-//
-// The tools add points on the message thread while the owner's render may
-// draw them on another: the lists are guarded by one lock and renderStrokes
-// draws from copies taken under it.
+// renderStrokes draws from copies of the lists taken under their lock.
 class HandTintBrushPointListAddon : public SxBrushLineToolCallback,
-                                    public AddonCallback,
+                                    public StrokeListAddon<SxHandTintStroke>,
                                     public SxColorPickerCallback,
                                     public SxToolCallback,
                                     public juce::Button::Listener,
@@ -87,7 +83,6 @@ public:
     bool wantsStrokeRender() override { return false; }
 
     // The add-on's own ---------------------------------------------------------
-    virtual SxPointList takePendingPoints();
     // Toggles filled; strokes of style 1 take the paint style, all others 1.
     virtual void invertStrokes();
     virtual bool isPaintToolSelected() const;
@@ -118,8 +113,6 @@ public:
     void saveSettings(SxPropertySet& set, const bool& childSetForm) override;
     void sourceImageChanged(SxImageRgbaBytes* image, bool freshImage) override;
     void releaseControls() override;
-    void scaleToFullSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
-    void scaleToPreviewSize(SxImageRgbaBytes* preview, SxImageRgbaBytes* fullSize) override;
 
     // Colour picker, tool, button and slider reports ---------------------------
     void colourChanged(juce::Component* picker, uint32_t packedColour) override;
@@ -129,13 +122,6 @@ public:
 
     // SxEyeDropperToolCallback --------------------------------------------------
     void colourPicked(SxEyeDropperTool* tool, const SxPoint& imagePoint, bool shiftHeld) override;
-
-    // Copies taken under the lock.
-    SxHandTintStrokeList getStrokes() const;
-    SxHandTintStroke getCurrentStroke() const;
-    SxPointList getPendingPoints() const;
-    void setStrokes(SxHandTintStrokeList newStrokes);
-    bool isStrokeInProgress() const;
 
     SxBrushLineTool* getPaintTool() const noexcept;
     SxBrushLineTool* getEraseTool() const noexcept;
@@ -158,7 +144,6 @@ protected:
     int styleOf(SxTool* tool) const;
     void applySharedBrushToTools(bool withOpacity);
     void makeCurrent(SxTool* tool);
-    void deleteAllStrokes();
     void fillToolTabOptions(SxTool& tool, Layer& owner);
     void buildToolRow(SxLayoutComponent& layout, Layer& owner);
     void buildPages(Layer& owner);
@@ -175,20 +160,11 @@ protected:
     bool panelBuilt = false;
 
 private:
-    SxHandTintStrokeList collectForMode(int mode);
     // Each existing tool leaves the layer's list and the frame, then is deleted.
     void deleteTools();
 
     // The tool row in the effect's column deletes the tools it shows.
     AddonToolDeletionWatch toolWatch { *this };
-
-    mutable std::mutex strokeLock; // guards the stroke lists and the in-progress flag
-    SxHandTintStrokeList strokes;
-    SxHandTintStroke currentStroke;
-    SxHandTintStrokeList backupStrokes;
-    SxPointList pendingPoints;
-    bool strokeInProgress = false;
-    bool backupHeld = false;
 
     JUCE_DECLARE_NON_COPYABLE(HandTintBrushPointListAddon)
 };

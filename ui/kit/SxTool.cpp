@@ -83,6 +83,10 @@ void SxTool::setActive(bool shouldBeActive)
 
     if (! shouldBeActive && document != nullptr)
         document->setMouseCursor(juce::MouseCursor::NormalCursor);
+
+    for (auto* companion : { firstCompanion, secondCompanion })
+        if (companion != nullptr)
+            companion->setEnabled(shouldBeActive);
 }
 
 void SxTool::updateToolUI()

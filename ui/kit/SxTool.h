@@ -32,8 +32,11 @@ public:
     // edits wait for that render instead of touching what it reads.
     virtual bool takesInputDuringRender() const noexcept { return false; }
     // Set by the frame when the tool becomes or stops being its current tool;
-    // tells both observers every time.
+    // tells both observers every time, then both companions.
     virtual void setActive(bool shouldBeActive);
+    // Told the active flag (as their enabled state) when it changes; not owned.
+    juce::Component* firstCompanion = nullptr;
+    juce::Component* secondCompanion = nullptr;
     // Every child of the option panel that is bound to a value re-reads it.
     virtual void updateToolUI();
     // Repaints the whole canvas when the tool has one.

@@ -2,14 +2,12 @@
 
 #include "layers/Layer.h"
 #include "layers/LayerCallback.h"
-#include "layers/LayerFrame.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerPrototypes.h"
 #include "layers/SubLayer.h"
 #include "ui/kit/SxAlertComponent.h"
 #include "ui/kit/SxBoundsExpression.h"
 #include "ui/kit/SxCallOutBox.h"
-#include "ui/kit/SxFrame.h"
 #include "ui/kit/SxImageButton.h"
 #include "ui/kit/SxInterfaceArt.h"
 #include "ui/kit/SxLabel.h"
@@ -20,6 +18,7 @@
 #include "ui/panels/LayerItem.h"
 #include "ui/panels/LayerItemFactory.h"
 #include "ui/panels/LayerPanelFrame.h"
+#include "ui/panels/RegisteredLayerPanelFrame.h"
 #include "ui/panels/SubLayerItem.h"
 
 namespace
@@ -65,22 +64,16 @@ namespace
         button->setImages(false, true, keepsProportions, normal, 1.0f, {}, normal, 1.0f, {}, down, 1.0f, {});
         return button;
     }
-
-    LayerCallback* frameLayerCallback()
-    {
-        auto* frame = getRegisteredLayerFrame();
-        return frame != nullptr ? frame->getFrameLayerCallback() : nullptr;
-    }
 }
 
 LayerController::LayerController(LayerManager* stack, LayerControllerDelegate* frameDelegate,
                                  LayerPanelFrame* frame)
-    : delegate(frameDelegate), panelFrame(frame), manager(stack)
+    : delegate(frameDelegate), panelFrame(frame),
+      workingFrame(frame != nullptr ? *frame : RegisteredLayerPanelFrame::get()), manager(stack)
 {
     setColour(sxPackColour(panelColour));
     setOpaque(true);
-    if (auto* frame = getRegisteredLayerFrame())
-        layerLimit = frame->getMaxLayerCount();
+    layerLimit = workingFrame.getMaxLayerCount();
 }
 
 LayerController::~LayerController()
@@ -337,13 +330,13 @@ void LayerController::updateAddLayerButton()
 
 bool LayerController::hasWorkingImage() const
 {
-    auto* callback = frameLayerCallback();
+    auto* callback = workingFrame.getFrameLayerCallback();
     return callback != nullptr && callback->getWorkingImage() != nullptr;
 }
 
 void LayerController::pushUndoState()
 {
-    if (auto* callback = frameLayerCallback())
+    if (auto* callback = workingFrame.getFrameLayerCallback())
         callback->pushUndoState();
 }
 
@@ -705,9 +698,8 @@ void LayerController::duplicateOne()
     if (isAtLimit() && addLayerButton != nullptr)
         addLayerButton->setEnabled(false);
     pushUndoState();
-    if (auto* frame = getRegisteredFrame())
-        if (auto* canvas = frame->getCanvasComponent())
-            canvas->grabKeyboardFocus();
+    if (auto* canvas = workingFrame.getCanvasComponent())
+        canvas->grabKeyboardFocus();
 }
 
 void LayerController::duplicateSeveral(const juce::Array<LayerItem*>& sources)
@@ -740,9 +732,8 @@ void LayerController::duplicateSeveral(const juce::Array<LayerItem*>& sources)
     if (isAtLimit() && addLayerButton != nullptr)
         addLayerButton->setEnabled(false);
     pushUndoState();
-    if (auto* frame = getRegisteredFrame())
-        if (auto* canvas = frame->getCanvasComponent())
-            canvas->grabKeyboardFocus();
+    if (auto* canvas = workingFrame.getCanvasComponent())
+        canvas->grabKeyboardFocus();
 }
 
 //==============================================================================
@@ -863,7 +854,7 @@ void LayerController::askToResetLayers()
 void LayerController::openSubLayerMenu()
 {
     closeSubLayerMenu();
-    auto* popupParent = getFramePopupParent();
+    auto* popupParent = workingFrame.getPopupParent();
     if (popupParent == nullptr)
         return;
 
@@ -903,8 +894,7 @@ void LayerController::openSubLayerMenu()
     auto* box = new SxCallOutBox(menu, popupParent->getLocalArea(this, buttonArea), popupParent, false);
     box->dismissListener = this;
     subLayerCallOut = box;
-    if (auto* frame = getRegisteredFrame())
-        frame->enterPanelModalState(box, false);
+    workingFrame.enterPanelModalState(box, false);
     resized();
 }
 
@@ -912,8 +902,7 @@ void LayerController::closeSubLayerMenu()
 {
     if (auto* box = subLayerCallOut.getComponent())
     {
-        if (auto* frame = getRegisteredFrame())
-            frame->exitPanelModalState(box);
+        workingFrame.exitPanelModalState(box);
         dynamic_cast<SxCallOutBox*>(box)->dismissListener = nullptr;
         deleteLater(box);
     }

@@ -42,7 +42,8 @@ class LayerController : public SxColorComponent,
 {
 public:
     // Neither the stack, the delegate nor the frame is owned; any may be
-    // null. The layer limit is the frame's, read now.
+    // null. Without a frame the panel works with RegisteredLayerPanelFrame.
+    // The layer limit is the frame's, read now.
     LayerController(LayerManager* manager, LayerControllerDelegate* delegate, LayerPanelFrame* frame);
     ~LayerController() override;
 
@@ -167,6 +168,8 @@ private:
     juce::Component::SafePointer<juce::Component> dragOverlay;
     LayerControllerDelegate* delegate;
     LayerPanelFrame* panelFrame;
+    // The frame, or the registered one without it.
+    LayerPanelFrame& workingFrame;
     int layerLimit = -1;
     LayerManager* manager;
     juce::Array<LayerItem*> rows;
