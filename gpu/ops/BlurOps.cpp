@@ -9,6 +9,7 @@
 #include "gpu/filters/GPUImageMotionBlur.h"
 #include "gpu/ops/GpuOpScope.h"
 #include "gpu/ops/TiledFilterChain.h"
+#include "imaging/blur/SxMotionBlur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,18 +91,15 @@ bool boxBlurGpu(SxImageRgbaBytes& image, float boxSize, float blurSpread, int it
         });
 }
 
-juce::String motionBlurRefusal(float motionLength, float motionAngle)
+juce::String motionBlurGpuRefusal(float motionLength, float motionAngle)
 {
-    if (std::isfinite(motionLength) && std::isfinite(motionAngle) && motionLength >= 0.0f
-        && motionLength <= largestReach)
-        return {};
-    return "motion blur refused: length " + juce::String(motionLength) + ", angle " + juce::String(motionAngle);
+    return motionBlurRefusal(motionLength, motionAngle, largestReach);
 }
 
 bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, int kind)
 {
     return runGpuImageOperation(
-        image, motionBlurRefusal(motionLength, motionAngle),
+        image, motionBlurGpuRefusal(motionLength, motionAngle),
         [&]
         {
             OwnedGpuNode<GPUImageMotionBlur> blur(new GPUImageMotionBlur());
