@@ -2,6 +2,7 @@
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
 #include "core/SxOperationError.h"
+#include "imaging/blur/SxAnisotropicSmoothing.h"
 #include "imaging/blur/SxMotionBlur.h"
 #include "imaging/raster/FloatPlane.h"
 #include "imaging/relief/SxDropShadows.h"
@@ -158,6 +159,16 @@ TEST(ImagingRefusals, EachRefusedCaseAnswersFalseLeavesItsRastersAndStatesWhy)
               return answer;
           },
           "motion blur refused: the source or the destination has no pixels" },
+        { "tensor smoothing, angle step below a degree",
+          [](RefusalRasters& r) { return smoothAnisotropic(r.image, 10.0f, 0.8f, 0.5f, 1.0f, nullptr, nullptr); },
+          "tensor smoothing refused: amplitude 10, step 0.8, angle step 0.5, precision 1, start angle 0" },
+        { "tensor smoothing, strength mask of another size",
+          [](RefusalRasters& r)
+          {
+              const SxImageAlphaByte smaller(8, 6);
+              return smoothAnisotropic(r.image, 10.0f, 0.8f, 30.0f, 1.0f, nullptr, &smaller);
+          },
+          "tensor smoothing refused: the strength mask is not the image's size or has no pixels" },
     };
 
     for (const auto& c : cases)
@@ -210,6 +221,9 @@ TEST(ImagingRefusals, TakenCallsAnswerTrueAndStateNothing)
         { "motion blur in place", [](RefusalRasters& r) { return motionBlurRgba(r.image, r.image, 3.0f, 0.4f, 1); } },
         { "motion blur shorter than a pixel", [](RefusalRasters& r) { return motionBlurRgba(r.image, r.image, 0.5f, 0.0f, 1); } },
         { "motion blur of an empty image", [](RefusalRasters& r) { return motionBlurRgba(r.noImage, r.noImage, 3.0f, 0.0f, 1); } },
+        { "tensor smoothing", [](RefusalRasters& r) { return smoothAnisotropic(r.image, 10.0f, 0.8f, 30.0f, 1.0f, nullptr, &r.mask); } },
+        { "tensor smoothing of an empty image",
+          [](RefusalRasters& r) { return smoothAnisotropic(r.noImage, 10.0f, 0.8f, 30.0f, 1.0f, nullptr, nullptr); } },
     };
     for (const auto& c : cases)
     {
