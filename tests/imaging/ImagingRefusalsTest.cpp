@@ -9,7 +9,12 @@
 #include "imaging/relief/SxEmbossLighting.h"
 #include "imaging/relief/SxHeightDisplacement.h"
 #include "imaging/relief/SxMaterial.h"
+#include "imaging/relief/SxPaperTextures.h"
+#include "imaging/segmentation/SxPaletteQuantisation.h"
+#include "imaging/strokes/WarpField.h"
 #include "imaging/texture/SxGrain.h"
+#include "imaging/texture/SxMaskNoise.h"
+#include "imaging/texture/SxMaskUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +174,39 @@ TEST(ImagingRefusals, EachRefusedCaseAnswersFalseLeavesItsRastersAndStatesWhy)
               return smoothAnisotropic(r.image, 10.0f, 0.8f, 30.0f, 1.0f, nullptr, &smaller);
           },
           "tensor smoothing refused: the strength mask is not the image's size or has no pixels" },
+        { "texture tiling, texture without pixels",
+          [](RefusalRasters& r) { return tileTexture(r.mask, r.noMask, 1.0f, SxPoint(0.0f, 0.0f)); },
+          "texture tiling refused: the mask or the texture has no pixels" },
+        { "texture tiling, the mask as its own texture",
+          [](RefusalRasters& r) { return tileTexture(r.mask, r.mask, 1.0f, SxPoint(0.0f, 0.0f)); },
+          "texture tiling refused: the texture is the mask it fills" },
+        { "noise fill, octaves not a number",
+          [](RefusalRasters& r) { return fillMaskWithFractalNoise(r.mask, 3, 0.05f, 1.0f, notANumber, 1.0f); },
+          "noise fill refused: the octaves are not a number" },
+        { "edge erosion, amplitude not a number",
+          [](RefusalRasters& r) { return erodeMaskEdgesWithNoise(r.mask, r.mask, 8, 3, (double) notANumber); },
+          "edge erosion refused: the amplitude is not a number" },
+        { "edge erosion, reference without pixels",
+          [](RefusalRasters& r) { return erodeMaskEdgesWithNoise(r.mask, r.noMask, 8, 3, 4.0); },
+          "edge erosion refused: the mask or the reference has no pixels" },
+        { "mask posterising, mask without pixels",
+          [](RefusalRasters& r) { return quantizeMaskToPalette(r.noMask, 4, false); },
+          "mask posterising refused: the mask has no pixels" },
+        { "warp, rectangle not a number",
+          [&](RefusalRasters& r) { return applyWarpField(r.image, r.image, WarpField {}, 1.0f, &notFinite); },
+          "warp refused: the rectangle is not a number" },
+        { "warp, destination without pixels",
+          [](RefusalRasters& r) { return applyWarpField(r.noImage, r.image, WarpField {}, 1.0f); },
+          "warp refused: the destination has no pixels" },
+        { "pencil lines, radius not a number",
+          [](RefusalRasters& r) { return pencilLineMask(r.mask, r.mask, nullptr, notANumber, 0.5f, 0.0f); },
+          "pencil lines refused: radius nan, darkness 0.5, softening 0" },
+        { "pencil line image, darkness not a number",
+          [](RefusalRasters& r) { return pencilLineImage(r.image, r.image, nullptr, 4.0f, notANumber, 0.0f); },
+          "pencil lines refused: radius 4, darkness nan, softening 0" },
+        { "pencil lines from an image without pixels",
+          [](RefusalRasters& r) { return pencilLineMaskFromImage(r.mask, r.noImage, nullptr, 4.0f, 0.5f, 0.0f); },
+          "pencil lines refused: the source or the destination has no pixels" },
     };
 
     for (const auto& c : cases)
@@ -222,6 +260,15 @@ TEST(ImagingRefusals, TakenCallsAnswerTrueAndStateNothing)
         { "motion blur shorter than a pixel", [](RefusalRasters& r) { return motionBlurRgba(r.image, r.image, 0.5f, 0.0f, 1); } },
         { "motion blur of an empty image", [](RefusalRasters& r) { return motionBlurRgba(r.noImage, r.noImage, 3.0f, 0.0f, 1); } },
         { "tensor smoothing", [](RefusalRasters& r) { return smoothAnisotropic(r.image, 10.0f, 0.8f, 30.0f, 1.0f, nullptr, &r.mask); } },
+        { "texture tiling", [](RefusalRasters& r) { SxImageAlphaByte tile(4, 4); return tileTexture(r.mask, tile, 1.0f, SxPoint(1.0f, 2.0f)); } },
+        { "noise fill", [](RefusalRasters& r) { return fillMaskWithFractalNoise(r.mask, 3, 0.05f, 1.0f, 3.0f, 1.0f); } },
+        { "edge erosion in place", [](RefusalRasters& r) { return erodeMaskEdgesWithNoise(r.mask, r.mask, 8, 3, 4.0); } },
+        { "mask posterising", [](RefusalRasters& r) { return quantizeMaskToPalette(r.mask, 4, false); } },
+        { "warp in place", [](RefusalRasters& r) { return applyWarpField(r.image, r.image, WarpField {}, 1.0f); } },
+        { "warp outside the image",
+          [&](RefusalRasters& r) { return applyWarpField(r.image, r.image, WarpField {}, 1.0f, &outside); } },
+        { "pencil lines", [](RefusalRasters& r) { return pencilLineMask(r.mask, r.mask, nullptr, 4.0f, 0.5f, 1.0f); } },
+        { "pencil line image", [](RefusalRasters& r) { return pencilLineImage(r.image, r.image, &r.mask, 4.0f, 0.5f, 0.0f); } },
         { "tensor smoothing of an empty image",
           [](RefusalRasters& r) { return smoothAnisotropic(r.noImage, 10.0f, 0.8f, 30.0f, 1.0f, nullptr, nullptr); } },
     };
