@@ -74,7 +74,7 @@ namespace
         {
             Blur blur(new GPUImageGaussianBlur());
             if (! blur->setParameters(radius, 2, false)
-                || ! runTiledFilterChain(*photo, blur.get(), blur.get(), 2.0f * radius, 2000))
+                || ! runTiledFilterChain(*photo, SxLinkedFilters(blur.get(), blur.get()), 2000))
             {
                 state.SkipWithError("Gaussian blur failed");
                 break;

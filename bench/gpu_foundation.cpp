@@ -11,6 +11,7 @@
 #include "gpu/ProgramCache.h"
 #include "gpu/ShaderTexts.h"
 #include "gpu/ops/GpuOpScope.h"
+#include "gpu/ops/SxFilterChain.h"
 #include "gpu/ops/TiledFilterChain.h"
 
 #include <benchmark/benchmark.h>
@@ -49,6 +50,20 @@ namespace
         filter->initWithFragmentText(passthroughFragmentShaderText);
         return filter;
     }
+
+    // The pass-through filter run as if it read 10 pixels around each one, so
+    // that its tiles overlap as a small blur's do.
+    class OverlappingPassThrough : public SxFilterChain
+    {
+    public:
+        explicit OverlappingPassThrough(GPUImageFilter* filter) noexcept : filter(filter) {}
+        GPUImageInput* firstNode() const noexcept override { return filter; }
+        GPUImageOutput* lastNode() const noexcept override { return filter; }
+        float pixelReach() const override { return 10.0f; }
+
+    private:
+        GPUImageFilter* const filter;
+    };
 
     void BM_ColdEglSetUp(benchmark::State& state)
     {
@@ -139,7 +154,7 @@ namespace
         auto image = makeNoise(6000, 4000);
         auto filter = makePassthrough();
         for (auto _ : state)
-            benchmark::DoNotOptimize(runTiledFilterChain(*image, filter.get(), filter.get(), 10.0f, 2000));
+            benchmark::DoNotOptimize(runTiledFilterChain(*image, OverlappingPassThrough(filter.get()), 2000));
         state.SetBytesProcessed((int64_t) state.iterations() * 6000 * 4000 * 4);
         filter.reset();
         releaseSharedGLContextFully();

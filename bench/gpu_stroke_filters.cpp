@@ -69,7 +69,7 @@ namespace
 
         auto runOnce = [&] {
             Node<GPUImageFilter> filter(makeFilter());
-            return filter != nullptr && runTiledFilterChain(*image, filter.get(), filter.get(), 0.0f, 2000);
+            return filter != nullptr && runTiledFilterChain(*image, SxLinkedFilters(filter.get(), filter.get()), 2000);
         };
 
         if (! runOnce())
@@ -146,7 +146,7 @@ namespace
             if (! toLab->initialize() || ! toRgb->initialize())
                 return false;
             toLab->addTarget(toRgb.get());
-            return runTiledFilterChain(*image, toLab.get(), toRgb.get(), 0.0f, 2000);
+            return runTiledFilterChain(*image, SxLinkedFilters(toLab.get(), toRgb.get()), 2000);
         };
         if (! runOnce())
             state.SkipWithError("Lab round trip failed");
@@ -221,7 +221,7 @@ namespace
             smooth->useProgramCache = true;
             smooth->checkCachedSource = true;
             if (! smooth->initWithOrientation(smallGuide.get(), (float) length, 1.0f)
-                || ! runTiledFilterChain(*small, smooth.get(), smooth.get(), 0.0f, 2000))
+                || ! runTiledFilterChain(*small, SxLinkedFilters(smooth.get(), smooth.get()), 2000))
             {
                 state.SkipWithError("smoothing of a new length failed");
                 break;

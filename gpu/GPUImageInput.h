@@ -21,6 +21,9 @@ public:
     virtual SxPoint maximumSize() { return SxPoint(); }
     virtual void finishProcessing() {}
     virtual bool isIgnoringUpdates() { return false; }
+    // How many pixels on either side of it one output pixel reads from this
+    // node's input: how far the tiles of a tiled run must overlap for it.
+    virtual float pixelReach() const { return 0.0f; }
 };
 
 // The size that marks an input as gone (x = 0, y = 0).

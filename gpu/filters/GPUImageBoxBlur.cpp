@@ -37,6 +37,14 @@ bool GPUImageBoxBlur::initWithBlurSize(float size, float spread, int iterationCo
     return initWithTwoStages(vertexText, fragmentText, vertexText, fragmentText);
 }
 
+double GPUImageBoxBlur::reachFor(float size, float spread, int runs)
+{
+    const auto kernel = kernelForBlurSize(size);
+    const double tapReach = std::ceil((2.0 * kernel.pairCount - 0.5) * (double) spread);
+    const double perRun = std::max(tapReach, std::ceil((double) size * (double) spread));
+    return perRun * (double) std::max(runs, 1);
+}
+
 juce::String GPUImageBoxBlur::makeVertexShaderText() const
 {
     const juce::String spread = formatShaderFloat(blurSpread);

@@ -37,6 +37,12 @@ public:
     };
     static Kernel kernelForBlurSize(float size);
 
+    // How far a blur of the size, spread and runs reads: each run its
+    // outermost pair of taps, (2 n - 0.5) x spread texels away (bilinearly),
+    // and never less than size x spread; the runs add up.
+    static double reachFor(float size, float spread, int runs);
+    float pixelReach() const override { return (float) reachFor(blurSize, blurSpread, iterations); }
+
     float blurSize = 1.0f;
     float blurSpread = 1.0f;
     bool alphaWeighted = false;

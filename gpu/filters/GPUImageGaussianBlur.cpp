@@ -19,6 +19,7 @@ bool GPUImageGaussianBlur::setParameters(float radius, int iterations, bool alph
         return false;
 
     alphaWeighted = alpha;
+    givenRadius = radius;
     return buildBlurFilters(radius, iterations);
 }
 

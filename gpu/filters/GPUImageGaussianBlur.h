@@ -24,7 +24,10 @@ public:
     virtual bool setParameters(float radius, int iterations, bool alpha);
     // Replaces the members by the arrangement for the radius.
     virtual bool buildBlurFilters(float radius, int iterations);
+    // Twice the radius: tiled results then equal the one-tile result.
+    float pixelReach() const override { return 2.0f * givenRadius; }
 
+    float givenRadius = 0.0f;   // the radius of the last setParameters
     float halfRadius = 0.0f;
     bool alphaWeighted = false;
     BlurChannels channels = BlurChannels::all;

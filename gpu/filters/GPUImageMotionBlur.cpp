@@ -8,16 +8,17 @@
 
 GPUImageMotionBlur::~GPUImageMotionBlur() = default;
 
-bool GPUImageMotionBlur::initWithLength(float length, int newKind)
+bool GPUImageMotionBlur::initWithLength(float newLength, int newKind)
 {
     kind = newKind;
-    if (! isUsableShaderLength(length))
+    if (! isUsableShaderLength(newLength))
     {
-        logGpuFailure("motion-blur length " + juce::String(length) + " cannot be written into a shader");
+        logGpuFailure("motion-blur length " + juce::String(newLength) + " cannot be written into a shader");
         return false;
     }
 
-    const juce::String fragmentText = makeMotionBlurFragmentText(newKind, length);
+    length = newLength;
+    const juce::String fragmentText = makeMotionBlurFragmentText(newKind, newLength);
     if (! initWithTwoStages(defaultVertexShaderText, fragmentText, defaultVertexShaderText, fragmentText))
         return false;
 

@@ -26,9 +26,12 @@ public:
     // that is not finite is refused (false, the direction kept).
     virtual bool setAngle(float radians);
     virtual void setIterations(int count);
+    // Twice the length, beyond what one run reads.
+    float pixelReach() const override { return 2.0f * length; }
 
     GLint angleUniform = -1;
     GLint secondStageAngleUniform = -1;
+    float length = 0.0f;
     float angle = 0.0f;
     int iterations = 1;
     int kind = 0;

@@ -5,6 +5,7 @@
 #include "gpu/filters/BlurShaderTexts.h"
 #include "gpu/filters/GPUImageGaussianBlur.h"
 #include "gpu/filters/GPUImageUnsharpMaskFilter.h"
+#include "imaging/blur/SxUnsharpMaskSettings.h"
 
 #include <cmath>
 
@@ -30,4 +31,9 @@ bool GPUImageUnsharpMaskChannelFilter::setParameters(float radius, float redInte
     unsharpFilter->setFloat(greenIntensity, "intensityGreen");
     unsharpFilter->setFloat(blueIntensity, "intensityBlue");
     return true;
+}
+
+float GPUImageUnsharpMaskChannelFilter::pixelReach() const
+{
+    return unsharpMaskReach(blurRadius);
 }

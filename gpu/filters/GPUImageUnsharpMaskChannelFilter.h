@@ -13,6 +13,8 @@ class GPUImageUnsharpMaskChannelFilter : public GPUImageFilterGroup
 public:
     // False for a value that is not finite or a member that cannot be built.
     virtual bool setParameters(float radius, float redIntensity, float greenIntensity, float blueIntensity);
+    // The reach of its blur (unsharpMaskReach).
+    float pixelReach() const override;
 
     float blurRadius = 0.0f;
     GPUImageGaussianBlur* blurFilter = nullptr;

@@ -4,6 +4,7 @@
 #include "gpu/GPUImageTwoInputFilter.h"
 #include "gpu/filters/BlurShaderTexts.h"
 #include "gpu/filters/GPUImageGaussianBlur.h"
+#include "imaging/blur/SxUnsharpMaskSettings.h"
 
 #include <cmath>
 
@@ -54,4 +55,9 @@ bool GPUImageUnsharpMaskFilter::setParameters(float radius, float intensityAmoun
 
     unsharpFilter->setFloat(intensity, "intensity");
     return true;
+}
+
+float GPUImageUnsharpMaskFilter::pixelReach() const
+{
+    return unsharpMaskReach(blurRadius);
 }

@@ -19,6 +19,8 @@ public:
     // False for a radius or intensity that is not finite, or a member that
     // cannot be built.
     virtual bool setParameters(float radius, float intensityAmount);
+    // The reach of its blur (unsharpMaskReach).
+    float pixelReach() const override;
 
     float blurRadius = 0.0f;
     float intensity = 0.0f;

@@ -8,7 +8,9 @@
 #include "gpu/filters/GPUImageGaussianBlur.h"
 #include "gpu/filters/GPUImageMotionBlur.h"
 #include "gpu/ops/GpuOpScope.h"
+#include "gpu/ops/SxFilterChain.h"
 #include "gpu/ops/TiledFilterChain.h"
+#include "imaging/blur/SxMotionBlur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +44,7 @@ bool gaussianBlurGpu(SxImageRgbaBytes& image, float radius, bool alphaWeighted)
         {
             OwnedGpuNode<GPUImageGaussianBlur> blur(new GPUImageGaussianBlur());
             return blur->setParameters(radius, 2, alphaWeighted)
-                   && runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * radius,
+                   && runTiledFilterChain(image, SxLinkedFilters(blur.get(), blur.get()),
                                           fewCpus() ? 768 : maxTileSide);
         });
 }
@@ -54,13 +56,7 @@ float boxBlurSizeFor(float boxSize, float blurSpread)
 
 int boxBlurMarginFor(float boxSize, float blurSpread, int iterations)
 {
-    // Each run reads its outermost pair of taps (2 n - 0.5) x spread texels
-    // away, bilinearly; never less than blur size x spread.
-    const float size = boxBlurSizeFor(boxSize, blurSpread);
-    const auto kernel = GPUImageBoxBlur::kernelForBlurSize(size);
-    const double tapReach = std::ceil((2.0 * kernel.pairCount - 0.5) * (double) blurSpread);
-    const double perRun = std::max(tapReach, std::ceil((double) size * (double) blurSpread));
-    const double reach = perRun * (double) std::max(iterations, 1);
+    const double reach = GPUImageBoxBlur::reachFor(boxBlurSizeFor(boxSize, blurSpread), blurSpread, iterations);
     return (int) std::min(reach, (double) largestReach);
 }
 
@@ -84,24 +80,20 @@ bool boxBlurGpu(SxImageRgbaBytes& image, float boxSize, float blurSpread, int it
             blur->useProgramCache = true;
             blur->checkCachedSource = true;
             return blur->initWithBlurSize(boxBlurSizeFor(boxSize, blurSpread), blurSpread, iterations, false)
-                   && runTiledFilterChain(image, blur.get(), blur.get(),
-                                          (float) boxBlurMarginFor(boxSize, blurSpread, iterations),
+                   && runTiledFilterChain(image, SxLinkedFilters(blur.get(), blur.get()),
                                           fewCpus() ? 768 : maxTileSide);
         });
 }
 
-juce::String motionBlurRefusal(float motionLength, float motionAngle)
+juce::String motionBlurGpuRefusal(float motionLength, float motionAngle)
 {
-    if (std::isfinite(motionLength) && std::isfinite(motionAngle) && motionLength >= 0.0f
-        && motionLength <= largestReach)
-        return {};
-    return "motion blur refused: length " + juce::String(motionLength) + ", angle " + juce::String(motionAngle);
+    return motionBlurRefusal(motionLength, motionAngle, largestReach);
 }
 
 bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, int kind)
 {
     return runGpuImageOperation(
-        image, motionBlurRefusal(motionLength, motionAngle),
+        image, motionBlurGpuRefusal(motionLength, motionAngle),
         [&]
         {
             OwnedGpuNode<GPUImageMotionBlur> blur(new GPUImageMotionBlur());
@@ -110,7 +102,7 @@ bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngl
             if (! blur->initWithLength(motionLength, kind) || ! blur->setAngle(motionAngle))
                 return false;
             blur->setIterations(1);
-            return runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * motionLength,
+            return runTiledFilterChain(image, SxLinkedFilters(blur.get(), blur.get()),
                                        fewCpus() ? 1000 : maxTileSide);
         });
 }

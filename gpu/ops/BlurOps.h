@@ -35,7 +35,9 @@ bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngl
 juce::String gaussianBlurRefusal(float radius);
 juce::String maskGaussianBlurRefusal(float radius);
 juce::String boxBlurRefusal(float boxSize, float blurSpread, int iterations);
-juce::String motionBlurRefusal(float motionLength, float motionAngle);
+// The motion blur's check sits beside its CPU form (motionBlurRefusal); the
+// GPU form adds the longest reach its tiles hold.
+juce::String motionBlurGpuRefusal(float motionLength, float motionAngle);
 
 // The blur size boxBlurGpu uses for its settings.
 float boxBlurSizeFor(float boxSize, float blurSpread);

@@ -4,6 +4,7 @@
 #include "gpu/GPUImageOpenGLESContext.h"
 #include "gpu/filters/GPUImageColourLookupFilter.h"
 #include "gpu/ops/GpuOpScope.h"
+#include "gpu/ops/SxFilterChain.h"
 #include "gpu/ops/TiledFilterChain.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ bool applyColourLookupGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& looku
             if (! lookup->initialize() || ! lookup->setLookupImage(lookupImage))
                 return false;
             lookup->setStrength(strength);
-            return runTiledFilterChain(image, lookup.get(), lookup.get(), 0.0f, maxTileSide);
+            return runTiledFilterChain(image, SxLinkedFilters(lookup.get(), lookup.get()), maxTileSide);
         },
         GpuImageNeeds::pixels);
 }

@@ -163,7 +163,7 @@ namespace
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 3.0f, 1.0f, sampleSetting(w, 1, 0)); }),
             checkedRow(
                 "motionBlurGpu", motionBlurGpu,
-                [](auto&&, float length, float angle, int) { return motionBlurRefusal(length, angle); },
+                [](auto&&, float length, float angle, int) { return motionBlurGpuRefusal(length, angle); },
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 10.0f), 0.5f, 0); }),
 
             // Lighting, colour and tone

@@ -36,6 +36,7 @@ SxStructureTensorChain::~SxStructureTensorChain()
 bool SxStructureTensorChain::build(const SxStructureTensorPlan& plan)
 {
     release();
+    reach = plan.margin;
 
     if (plan.preBlur)
     {
@@ -125,8 +126,7 @@ bool computeStructureTensorAngles(SxImageRgbaBytes& image, float preBlurRadius, 
     {
         SxStructureTensorChain chain;
         ok = chain.build(plan)
-             && runTiledFilterChain(target, chain.firstNode(), chain.lastNode(), plan.margin,
-                                    structureTensorTileLimit);
+             && runTiledFilterChain(target, chain, structureTensorTileLimit);
     }
     releaseSharedGLContext();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gpu/ops/SxFilterChain.h"
 #include "imaging/effect/SxStructureTensorPlan.h"
 
 #include <juce_core/juce_core.h>
@@ -15,11 +16,11 @@ class GPUImageGetTensorsAngle;
 // The filter chain of a plan: Gaussian blur (when the plan has one) ->
 // tensors -> tensor blur -> angle. The chain owns its filters and cleans them
 // up when destroyed.
-class SxStructureTensorChain
+class SxStructureTensorChain : public SxFilterChain
 {
 public:
     SxStructureTensorChain() = default;
-    ~SxStructureTensorChain();
+    ~SxStructureTensorChain() override;
 
     SxStructureTensorChain(const SxStructureTensorChain&) = delete;
     SxStructureTensorChain& operator=(const SxStructureTensorChain&) = delete;
@@ -28,13 +29,16 @@ public:
     bool build(const SxStructureTensorPlan& plan);
     void release();
 
-    GPUImageInput* firstNode() const noexcept;
-    GPUImageOutput* lastNode() const noexcept;
+    GPUImageInput* firstNode() const noexcept override;
+    GPUImageOutput* lastNode() const noexcept override;
+    // The plan's margin: its tiles overlap by what the tensor blur reaches.
+    float pixelReach() const override { return reach; }
 
     GPUImageGaussianBlur* preBlur = nullptr;
     GPUImageGetTensors* tensors = nullptr;
     GPUImageBlurTensors* tensorBlur = nullptr;
     GPUImageGetTensorsAngle* angle = nullptr;
+    float reach = 0.0f;
 };
 
 // Replaces the image by its orientation image (encoding in

@@ -21,39 +21,6 @@ using cimg_library::CImg;
 
 namespace
 {
-    enum class StreamlineForm
-    {
-        rotating,
-        singlePass
-    };
-
-    struct StreamlineSettings
-    {
-        StreamlineForm form = StreamlineForm::rotating;
-        float amplitude = 0.0f;
-        float spatialStep = 0.0f;
-        float angleStep = 0.0f;
-        float gaussPrecision = 0.0f;
-        float startAngle = 0.0f;
-    };
-
-    bool areAcceptedSettings(const StreamlineSettings& s)
-    {
-        const bool finite = std::isfinite(s.amplitude) && std::isfinite(s.spatialStep) && std::isfinite(s.angleStep)
-                            && std::isfinite(s.gaussPrecision) && std::isfinite(s.startAngle);
-        // Both forms take the steps their CPU form takes: a spatial step of 0
-        // or below never ends a streamline.
-        return finite && s.amplitude >= 0.0f && s.spatialStep > 0.0f
-               && (s.form == StreamlineForm::singlePass || s.angleStep >= smallestAnisotropicAngleStep);
-    }
-
-    juce::String describe(const char* what, const StreamlineSettings& s)
-    {
-        return juce::String(what) + " refused: amplitude " + juce::String(s.amplitude) + ", step "
-               + juce::String(s.spatialStep) + ", angle step " + juce::String(s.angleStep) + ", precision "
-               + juce::String(s.gaussPrecision) + ", start angle " + juce::String(s.startAngle);
-    }
-
     // One axis of the tensor's read rectangle: the image grid scaled by the ratio.
     void tensorAxis(int length, int tensorSide, int index, int margin, float& first, float& last)
     {
@@ -82,7 +49,7 @@ namespace
 
     // Smooths tile (column, row) of source into target. Nothing is pasted
     // unless every GPU step succeeded.
-    bool smoothTile(const StreamlineSettings& settings, const SxTensorSmoothingPlan& plan,
+    bool smoothTile(const SxStreamlineSettings& settings, const SxTensorSmoothingPlan& plan,
                     const SxImageRgbaFloat& tensorImage, const SxImageAlphaByte* mask, const SxImageRgbaBytes& source,
                     SxImageRgbaBytes& target, int column, int row, bool severalTiles)
     {
@@ -132,7 +99,7 @@ namespace
 
         OwnedGpuNode<GPUImageRawDataInput> input(new GPUImageRawDataInput());
         OwnedGpuNode<GPUImageFilter> filter;
-        if (settings.form == StreamlineForm::rotating)
+        if (settings.form == SxStreamlineForm::rotating)
         {
             auto* rotating = new GPUImageAnisotropic();
             filter.reset(rotating);
@@ -180,7 +147,7 @@ namespace
 
     // Every tile of the image, each cut from one unchanged copy when there
     // are several; on failure the image is put back.
-    bool smoothAllTiles(SxImageRgbaBytes& image, const StreamlineSettings& settings,
+    bool smoothAllTiles(SxImageRgbaBytes& image, const SxStreamlineSettings& settings,
                         const CImg<float>* tensorField, const SxImageAlphaByte* mask, const char* what)
     {
         const GpuRenderScope gpu;
@@ -225,19 +192,10 @@ namespace
         return true;
     }
 
-    bool hasThreeChannels(const CImg<float>* field)
+    // The CPU form, which refuses what it refuses itself: the field at the
+    // image's size, no mask.
+    bool smoothOnCpu(SxImageRgbaBytes& image, const SxStreamlineSettings& s, const CImg<float>* tensorField)
     {
-        return field == nullptr || (field->spectrum() >= 3 && field->width() > 0 && field->height() > 0);
-    }
-
-    // The CPU form: the field at the image's size, no mask.
-    bool smoothOnCpu(SxImageRgbaBytes& image, const StreamlineSettings& s, const CImg<float>* tensorField)
-    {
-        if (! (s.spatialStep > 0.0f))
-        {
-            logGpuFailure(describe("CPU tensor smoothing", s) + ": it needs a step above 0");
-            return false;
-        }
         try
         {
             std::unique_ptr<CImg<float>> resized;
@@ -247,8 +205,8 @@ namespace
                 resized->resize(image.width, image.height, -100, -100, 1);
                 tensorField = resized.get();
             }
-            smoothAnisotropic(image, s.amplitude, s.spatialStep, s.angleStep, s.gaussPrecision, tensorField, nullptr);
-            return true;
+            return smoothAnisotropic(image, s.amplitude, s.spatialStep, s.angleStep, s.gaussPrecision, tensorField,
+                                     nullptr);
         }
         catch (const std::exception&)
         {
@@ -323,44 +281,35 @@ SxImageRgbaFloat* makeTensorImage(const CImg<float>& tensorField)
     return image.release();
 }
 
-juce::String tensorSmoothingRefusal(float amplitude, float spatialStep, float angleStep, float gaussPrecision,
-                                    const CImg<float>* tensorField)
-{
-    const StreamlineSettings settings { StreamlineForm::rotating, amplitude, spatialStep, angleStep, gaussPrecision, 0.0f };
-    if (areAcceptedSettings(settings) && hasThreeChannels(tensorField))
-        return {};
-    return describe("tensor smoothing", settings);
-}
-
 juce::String singlePassTensorSmoothingRefusal(float amplitude, float spatialStep, float gaussPrecision,
                                               const CImg<float>* tensorField, float startAngle)
 {
-    const StreamlineSettings settings { StreamlineForm::singlePass, amplitude, spatialStep, 0.0f, gaussPrecision,
+    const SxStreamlineSettings settings { SxStreamlineForm::singlePass, amplitude, spatialStep, 0.0f, gaussPrecision,
                                         startAngle };
-    if (areAcceptedSettings(settings) && hasThreeChannels(tensorField))
+    if (isTakenStreamlineSetting(settings) && isTakenTensorField(tensorField))
         return {};
-    return describe("single-pass tensor smoothing", settings);
+    return describeStreamlineRefusal("single-pass tensor smoothing", settings);
 }
 
 juce::String tensorSmoothingTileRefusal(const SxImageRgbaBytes& image, float amplitude, float spatialStep,
                                         float angleStep, float gaussPrecision, const SxImageRgbaFloat& tensorImage,
                                         const SxImageAlphaByte* mask, const int* column, const int* row, int side)
 {
-    const StreamlineSettings settings { StreamlineForm::rotating, amplitude, spatialStep, angleStep, gaussPrecision, 0.0f };
+    const SxStreamlineSettings settings { SxStreamlineForm::rotating, amplitude, spatialStep, angleStep, gaussPrecision, 0.0f };
     const SxTileCounts counts = computeTileCounts(SxPoint((float) image.width, (float) image.height), std::max(side, 1));
     const bool inGrid = column != nullptr && row != nullptr && side >= 1 && *column >= 0 && *row >= 0
                         && *column < counts.columns && *row < counts.rows;
-    if (areAcceptedSettings(settings) && tensorImage.isValid() && mask != nullptr && mask->isValid()
+    if (isTakenStreamlineSetting(settings) && tensorImage.isValid() && mask != nullptr && mask->isValid()
         && (inGrid || image.width <= 0 || image.height <= 0))
         return {};
-    return describe("tensor smoothing tile", settings) + (mask == nullptr ? ", no mask" : "")
+    return describeStreamlineRefusal("tensor smoothing tile", settings) + (mask == nullptr ? ", no mask" : "")
            + (inGrid ? "" : ", tile outside the grid");
 }
 
 bool smoothAnisotropicTensorGpu(SxImageRgbaBytes& image, float amplitude, float spatialStep, float angleStep,
                                 float gaussPrecision, const CImg<float>* tensorField, const SxImageAlphaByte* mask)
 {
-    const StreamlineSettings settings { StreamlineForm::rotating, amplitude, spatialStep, angleStep, gaussPrecision, 0.0f };
+    const SxStreamlineSettings settings { SxStreamlineForm::rotating, amplitude, spatialStep, angleStep, gaussPrecision, 0.0f };
     const juce::String refusal = tensorSmoothingRefusal(amplitude, spatialStep, angleStep, gaussPrecision, tensorField);
     if (refusal.isNotEmpty())
     {
@@ -385,7 +334,7 @@ bool smoothAnisotropicSinglePassGpu(SxImageRgbaBytes& image, float amplitude, fl
                                     float gaussPrecision, const CImg<float>* tensorField, const SxImageAlphaByte* mask,
                                     float startAngle)
 {
-    const StreamlineSettings settings { StreamlineForm::singlePass, amplitude, spatialStep, 0.0f, gaussPrecision,
+    const SxStreamlineSettings settings { SxStreamlineForm::singlePass, amplitude, spatialStep, 0.0f, gaussPrecision,
                                         startAngle };
     return runGpuImageOperation(
         image, singlePassTensorSmoothingRefusal(amplitude, spatialStep, gaussPrecision, tensorField, startAngle),
@@ -397,7 +346,7 @@ bool smoothAnisotropicTileGpu(SxImageRgbaBytes& image, float amplitude, float sp
                               float gaussPrecision, const SxImageRgbaFloat& tensorImage, const SxImageAlphaByte* mask,
                               const int* column, const int* row, int side)
 {
-    const StreamlineSettings settings { StreamlineForm::rotating, amplitude, spatialStep, angleStep, gaussPrecision, 0.0f };
+    const SxStreamlineSettings settings { SxStreamlineForm::rotating, amplitude, spatialStep, angleStep, gaussPrecision, 0.0f };
     const SxTileCounts counts = computeTileCounts(SxPoint((float) image.width, (float) image.height), std::max(side, 1));
     return runGpuImageOperation(
         image,

@@ -1,9 +1,7 @@
 #pragma once
 
-#ifndef cimg_display
-#define cimg_display 0
-#endif
-#include <CImg.h>
+#include "imaging/blur/SxAnisotropicSmoothing.h"
+
 #include <juce_core/juce_core.h>
 
 class SxImageAlphaByte;
@@ -79,9 +77,8 @@ bool smoothAnisotropicTileGpu(SxImageRgbaBytes& image, float amplitude, float sp
                               const int* column, const int* row, int side);
 
 // Why each of the three refuses its arguments before any GPU work; empty when
-// it takes them.
-juce::String tensorSmoothingRefusal(float amplitude, float spatialStep, float angleStep, float gaussPrecision,
-                                    const cimg_library::CImg<float>* tensorField);
+// it takes them. The rotating form's check is its CPU form's,
+// tensorSmoothingRefusal (imaging/blur/SxAnisotropicSmoothing.h).
 juce::String singlePassTensorSmoothingRefusal(float amplitude, float spatialStep, float gaussPrecision,
                                               const cimg_library::CImg<float>* tensorField, float startAngle);
 juce::String tensorSmoothingTileRefusal(const SxImageRgbaBytes& image, float amplitude, float spatialStep,

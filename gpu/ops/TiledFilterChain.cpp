@@ -6,6 +6,7 @@
 #include "gpu/GPUImageOutput.h"
 #include "gpu/GPUImageRawDataInput.h"
 #include "gpu/ops/GpuOpScope.h"
+#include "gpu/ops/SxFilterChain.h"
 #include "gpu/ops/TileRunner.h"
 
 #include <algorithm>
@@ -84,8 +85,10 @@ bool createTextureFramebuffer(int width, int height, GLuint& framebuffer, GLuint
     return false;
 }
 
-bool runTiledFilterChain(SxImageRgbaBytes& image, GPUImageInput* first, GPUImageOutput* last, float margin, int limit)
+bool runTiledFilterChain(SxImageRgbaBytes& image, const SxFilterChain& chain, int limit)
 {
+    GPUImageInput* const first = chain.firstNode();
+    GPUImageOutput* const last = chain.lastNode();
     if (first == nullptr || last == nullptr)
     {
         logGpuFailure("tiled run refused: no filter chain");
@@ -96,6 +99,7 @@ bool runTiledFilterChain(SxImageRgbaBytes& image, GPUImageInput* first, GPUImage
         logGpuFailure("tiled run refused: tile limit " + juce::String(limit));
         return false;
     }
+    const float margin = chain.pixelReach();
     if (! std::isfinite(margin))
     {
         logGpuFailure("tiled run refused: margin is not a number");

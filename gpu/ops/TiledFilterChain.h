@@ -12,6 +12,7 @@
 class SxImageRgbaBytes;
 class GPUImageInput;
 class GPUImageOutput;
+class SxFilterChain;
 
 // Copies the tile's inner part (the read rectangle less the insets) from
 // read-back bytes laid out as the read rectangle into the image.
@@ -54,15 +55,15 @@ void copyRowsFromBytes(SxImageRgbaBytes& image, const uint8_t* bytes, int rowStr
 // Needs the shared context current.
 bool createTextureFramebuffer(int width, int height, GLuint& framebuffer, GLuint& texture);
 
-// Runs a linked filter chain over the image tile by tile and writes the
-// results back in place: runTiledChain (TileRunner.h) in place, with the
-// largest tile side within limit and the GL texture limit for the margin.
-// first is the node that receives each tile; last is the node read back. The
-// caller made, initialised and linked the nodes and deletes them. The margin
-// is truncated to whole pixels.
+// Runs a filter chain over the image tile by tile and writes the results back
+// in place: runTiledChain (TileRunner.h) in place, the tiles overlapping by
+// the chain's reach (truncated to whole pixels, at most the image's larger
+// side), with the largest tile side within limit and the GL texture limit
+// for that margin. The chain's first node receives each tile; its last is
+// read back. The caller made, initialised and linked the nodes and deletes
+// them.
 //
 // True on success, also for an image of width or height 0 (nothing to do).
-// False for a null node, a limit below 1 or any GPU failure; the image is then
-// as it was before the call.
-bool runTiledFilterChain(SxImageRgbaBytes& image, GPUImageInput* first, GPUImageOutput* last, float margin,
-                         int limit);
+// False for a null node, a limit below 1, a reach that is not a number or any
+// GPU failure; the image is then as it was before the call.
+bool runTiledFilterChain(SxImageRgbaBytes& image, const SxFilterChain& chain, int limit);

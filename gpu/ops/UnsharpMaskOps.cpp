@@ -6,6 +6,7 @@
 #include "gpu/filters/GPUImageUnsharpMaskChannelFilter.h"
 #include "gpu/filters/GPUImageUnsharpMaskFilter.h"
 #include "gpu/ops/GpuOpScope.h"
+#include "gpu/ops/SxFilterChain.h"
 #include "gpu/ops/TiledFilterChain.h"
 
 #include <cmath>
@@ -28,7 +29,7 @@ bool applyUnsharpMaskGpu(SxImageRgbaBytes& image, float radius, float amount)
         {
             OwnedGpuNode<GPUImageUnsharpMaskFilter> unsharp(new GPUImageUnsharpMaskFilter());
             return unsharp->setParameters(radius, amount)
-                   && runTiledFilterChain(image, unsharp.get(), unsharp.get(), unsharpMaskReach(radius),
+                   && runTiledFilterChain(image, SxLinkedFilters(unsharp.get(), unsharp.get()),
                                           tileLimit(image, radius));
         });
 }
@@ -47,6 +48,6 @@ bool applyUnsharpMaskChannelGpu(SxImageRgbaBytes& image, float radius, float amo
                 return false;
             toLab->addTarget(unsharp.get());
             unsharp->addTarget(toRgb.get());
-            return runTiledFilterChain(image, toLab.get(), toRgb.get(), unsharpMaskReach(radius), tileLimit(image, radius));
+            return runTiledFilterChain(image, SxLinkedFilters(toLab.get(), toRgb.get()), tileLimit(image, radius));
         });
 }

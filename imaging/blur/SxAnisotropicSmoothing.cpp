@@ -2,6 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,11 +161,49 @@ bool lineIntegralSmooth(CImg<unsigned char>& image, const CImg<float>& tensors, 
     }
 }
 
-void smoothAnisotropic(SxImageRgbaBytes& image, float amplitude, float step, float angleStepDegrees,
+bool isTakenStreamlineSetting(const SxStreamlineSettings& s)
+{
+    const bool finite = std::isfinite(s.amplitude) && std::isfinite(s.spatialStep) && std::isfinite(s.angleStep)
+                        && std::isfinite(s.gaussPrecision) && std::isfinite(s.startAngle);
+    return finite && s.amplitude >= 0.0f && s.spatialStep > 0.0f
+           && (s.form == SxStreamlineForm::singlePass || s.angleStep >= smallestAnisotropicAngleStep);
+}
+
+bool isTakenTensorField(const CImg<float>* field)
+{
+    return field == nullptr || (field->spectrum() >= 3 && field->width() > 0 && field->height() > 0);
+}
+
+juce::String describeStreamlineRefusal(const char* what, const SxStreamlineSettings& s)
+{
+    return juce::String(what) + " refused: amplitude " + juce::String(s.amplitude) + ", step "
+           + juce::String(s.spatialStep) + ", angle step " + juce::String(s.angleStep) + ", precision "
+           + juce::String(s.gaussPrecision) + ", start angle " + juce::String(s.startAngle);
+}
+
+juce::String tensorSmoothingRefusal(float amplitude, float spatialStep, float angleStep, float gaussPrecision,
+                                    const CImg<float>* tensorField)
+{
+    const SxStreamlineSettings settings { SxStreamlineForm::rotating, amplitude, spatialStep, angleStep,
+                                          gaussPrecision, 0.0f };
+    if (isTakenStreamlineSetting(settings) && isTakenTensorField(tensorField))
+        return {};
+    return describeStreamlineRefusal("tensor smoothing", settings);
+}
+
+bool smoothAnisotropic(SxImageRgbaBytes& image, float amplitude, float step, float angleStepDegrees,
                        float lengthFactor, const CImg<float>* tensors, const SxImageAlphaByte* strength)
 {
-    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0)
-        return;
+    const juce::String refusal = tensorSmoothingRefusal(amplitude, step, angleStepDegrees, lengthFactor, tensors);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
+    if (image.width <= 0 || image.height <= 0)
+        return true;
+    if (! image.isValid())
+        return sxRefuse("tensor smoothing refused: the image has no pixels");
+    if (strength != nullptr && (strength->width != image.width || strength->height != image.height
+                                || ! strength->isValid()))
+        return sxRefuse("tensor smoothing refused: the strength mask is not the image's size or has no pixels");
 
     std::unique_ptr<CImg<float>> ownField;
     if (tensors == nullptr)
@@ -174,7 +213,10 @@ void smoothAnisotropic(SxImageRgbaBytes& image, float amplitude, float step, flo
         ownField.reset(makeDiffusionTensorsFromMask(grey));
         tensors = ownField.get();
         if (tensors == nullptr)
-            return;
+        {
+            noteImageAllocationFailure(image.width, image.height);
+            return false;
+        }
     }
 
     try
@@ -189,7 +231,10 @@ void smoothAnisotropic(SxImageRgbaBytes& image, float amplitude, float step, flo
         }
 
         if (! lineIntegralSmooth(colour, *tensors, amplitude, step, angleStepDegrees, lengthFactor, strength))
-            return;
+        {
+            noteImageAllocationFailure(image.width, image.height);
+            return false;
+        }
 
         for (int y = 0; y < image.height; ++y)
         {
@@ -201,5 +246,8 @@ void smoothAnisotropic(SxImageRgbaBytes& image, float amplitude, float step, flo
     }
     catch (const std::exception&)
     {
+        noteImageAllocationFailure(image.width, image.height);
+        return false;
     }
+    return true;
 }

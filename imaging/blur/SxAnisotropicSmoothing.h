@@ -4,6 +4,7 @@
 #define cimg_display 0
 #endif
 #include <CImg.h>
+#include <juce_core/juce_core.h>
 
 class SxImageAlphaByte;
 class SxImageRgbaBytes;
@@ -34,6 +35,48 @@ bool lineIntegralSmooth(cimg_library::CImg<unsigned char>& image, const cimg_lib
 // Smooths R, G and B of the image along streamlines of a diffusion-tensor
 // field; alpha is kept. Without a field one is made from the image's grey
 // mask. The strength mask (may be null) scales the path length per pixel by
-// its value / 255.
-void smoothAnisotropic(SxImageRgbaBytes& image, float amplitude, float step, float angleStepDegrees,
+// its value / 255. An image of width or height 0 is done.
+//
+// False, the image as it was, for settings tensorSmoothingRefusal refuses (the
+// length factor is its precision), an image of some size without pixels, a
+// strength mask of another size or without pixels, or no memory for the
+// field or the working copy; the reason is the thread's operation error
+// (core/SxOperationError.h).
+bool smoothAnisotropic(SxImageRgbaBytes& image, float amplitude, float step, float angleStepDegrees,
                        float lengthFactor, const cimg_library::CImg<float>* tensors, const SxImageAlphaByte* strength);
+
+// How a smoothing along streamlines turns: through directions angleStep
+// apart (the CPU form and the GPU's rotating forms), or in one pass from a
+// start angle (a GPU form).
+enum class SxStreamlineForm
+{
+    rotating,
+    singlePass
+};
+
+struct SxStreamlineSettings
+{
+    SxStreamlineForm form = SxStreamlineForm::rotating;
+    float amplitude = 0.0f;
+    float spatialStep = 0.0f;
+    float angleStep = 0.0f;       // read by the rotating form only
+    float gaussPrecision = 0.0f;  // the CPU form's length factor
+    float startAngle = 0.0f;      // read by the single pass only
+};
+
+// Whether the settings are taken on the CPU and on the GPU alike: all finite,
+// amplitude 0 or more, a spatial step above 0 (0 or below never ends a
+// streamline) and, turning, an angle step of smallestAnisotropicAngleStep or
+// more.
+bool isTakenStreamlineSetting(const SxStreamlineSettings& settings);
+
+// No field (one is made from the image) or one of three channels and a size.
+bool isTakenTensorField(const cimg_library::CImg<float>* field);
+
+// "<what> refused: " and the settings, for a refusal of them.
+juce::String describeStreamlineRefusal(const char* what, const SxStreamlineSettings& settings);
+
+// Why the rotating smoothing refuses its settings or field, on the CPU (smoothAnisotropic) and on the
+// GPU; empty when it takes them.
+juce::String tensorSmoothingRefusal(float amplitude, float spatialStep, float angleStep, float gaussPrecision,
+                                    const cimg_library::CImg<float>* tensorField);

@@ -1,6 +1,7 @@
 #include "imaging/blur/SxMotionBlur.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 #include "imaging/raster/SxBlurArea.h"
 #include "imaging/raster/SxParallelBands.h"
 #include "imaging/raster/SxRasterView.h"
@@ -272,17 +273,29 @@ namespace
     }
 }
 
-void motionBlurRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float length, float angle,
+juce::String motionBlurRefusal(float length, float angle, float longestLength)
+{
+    if (std::isfinite(length) && std::isfinite(angle) && length >= 0.0f && ! (length > longestLength))
+        return {};
+    return "motion blur refused: length " + juce::String(length) + ", angle " + juce::String(angle);
+}
+
+bool motionBlurRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float length, float angle,
                     uint8_t bothDirections)
 {
+    const juce::String refusal = motionBlurRefusal(length, angle);
+    if (refusal.isNotEmpty())
+        return sxRefuse(refusal);
+    if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0)
+        return true;
     const SxRasterView<const uint8_t> from = viewOf(source);
     const SxRasterView<uint8_t> to = viewOf(destination);
-    if (! from.isValid() || ! to.isValid() || ! isUsableSetting(length) || ! isUsableSetting(angle))
-        return;
+    if (! from.isValid() || ! to.isValid())
+        return sxRefuse("motion blur refused: the source or the destination has no pixels");
     constexpr int longestLine = 1 << 30;
     const int n = truncatedWithin(length, longestLine);
     if (n <= 0)
-        return;
+        return true;
     const int64_t endX = (int64_t) (std::cos((double) angle) * (double) n);
     const int64_t endY = (int64_t) (std::sin((double) angle) * (double) n);
     // A line leaves the image after at most its longer side's length of steps.
@@ -290,9 +303,17 @@ void motionBlurRgba(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
     const std::vector<MotionStep> offsets = bresenhamOffsets(endX, endY, samples);
 
     if (from.data != to.data)
-        return runMotionBlur(from, to, offsets, bothDirections != 0);
+    {
+        runMotionBlur(from, to, offsets, bothDirections != 0);
+        return true;
+    }
     std::vector<uint8_t> privateCopy;
     const SxRasterView<const uint8_t> copy = copyOfRaster(from, privateCopy);
-    if (copy.isValid())
-        runMotionBlur(copy, to, offsets, bothDirections != 0);
+    if (! copy.isValid())
+    {
+        noteImageAllocationFailure(from.width, from.height);
+        return false;
+    }
+    runMotionBlur(copy, to, offsets, bothDirections != 0);
+    return true;
 }

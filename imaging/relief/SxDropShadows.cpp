@@ -2,6 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 #include "core/SxPixelOps.h"
 #include "imaging/blur/SxBoxBlur.h"
 #include "imaging/raster/SxParallelBands.h"
@@ -22,6 +23,12 @@ namespace SxDropShadowDetail
     bool usableSettings(float blur, float offsetX, float offsetY) noexcept
     {
         return std::isfinite(blur) && std::isfinite(offsetX) && std::isfinite(offsetY);
+    }
+
+    juce::String settingsRefusal(float blur, float offsetX, float offsetY)
+    {
+        return "drop shadow refused: blur " + juce::String(blur) + ", offset " + juce::String(offsetX) + ", "
+               + juce::String(offsetY);
     }
 
     void blurTwice(SxImageAlphaByte& mask, float blur)
@@ -80,14 +87,16 @@ namespace SxDropShadowDetail
     }
 }
 
-void dropShadowFromMask(SxImageRgbaBytes& image, const SxImageAlphaByte& mask, uint32_t colour, float blur,
+bool dropShadowFromMask(SxImageRgbaBytes& image, const SxImageAlphaByte& mask, uint32_t colour, float blur,
                         float offsetX, float offsetY, const SxRect* rect)
 {
-    if (! image.isValid() || ! mask.isValid() || ! SxDropShadowDetail::usableSettings(blur, offsetX, offsetY))
-        return;
+    if (! image.isValid() || ! mask.isValid())
+        return sxRefuse("drop shadow refused: the image or the mask has no pixels");
+    if (! SxDropShadowDetail::usableSettings(blur, offsetX, offsetY))
+        return sxRefuse(SxDropShadowDetail::settingsRefusal(blur, offsetX, offsetY));
     SxRect area = rect != nullptr ? *rect : SxRect::forImage(image.width, image.height);
     if (! area.isFinite() || area.left > area.right || area.top > area.bottom)
-        return;
+        return sxRefuse("drop shadow refused: the rectangle is reversed or not a number");
     const int dx = SxDropShadowDetail::wholeOffset(offsetX), dy = SxDropShadowDetail::wholeOffset(offsetY);
     if (! area.isNull())
     {
@@ -98,12 +107,15 @@ void dropShadowFromMask(SxImageRgbaBytes& image, const SxImageAlphaByte& mask, u
                       area.right + margin - (float) dx, area.bottom + margin - (float) dy);
     }
     if (! clipRectToSize(area, mask.width, mask.height))
-        return;
+        return true;
 
     const int left = (int) area.left, top = (int) area.top;
     SxImageAlphaByte shadow((int) area.right - left + 1, (int) area.bottom - top + 1);
     if (! shadow.isValid())
-        return;
+    {
+        noteImageAllocationFailure((int) area.right - left + 1, (int) area.bottom - top + 1);
+        return false;
+    }
     for (int y = 0; y < shadow.height; ++y)
         std::memcpy(shadow.getRowPointer(y), mask.getRowPointer(top + y) + left, (size_t) shadow.width);
     SxDropShadowDetail::blurTwice(shadow, blur);
@@ -111,16 +123,22 @@ void dropShadowFromMask(SxImageRgbaBytes& image, const SxImageAlphaByte& mask, u
     const SxDropShadowDetail::ShadowColour shade(colour);
     SxDropShadowDetail::forEachShadowPixel(image, shadow, left, top, dx, dy, [&](uint8_t* p, int maskByte)
                                            { SxDropShadowDetail::layOver(p, shade, maskByte); });
+    return true;
 }
 
-void dropShadowFromAlpha(SxImageRgbaBytes& image, uint32_t colour, float blur, float offsetX, float offsetY)
+bool dropShadowFromAlpha(SxImageRgbaBytes& image, uint32_t colour, float blur, float offsetX, float offsetY)
 {
-    if (! image.isValid() || ! SxDropShadowDetail::usableSettings(blur, offsetX, offsetY))
-        return;
+    if (! image.isValid())
+        return sxRefuse("drop shadow refused: the image has no pixels");
+    if (! SxDropShadowDetail::usableSettings(blur, offsetX, offsetY))
+        return sxRefuse(SxDropShadowDetail::settingsRefusal(blur, offsetX, offsetY));
     SxImageAlphaByte shadow;
     copyAlphaFromRgba(shadow, image);
     if (! shadow.isValid())
-        return;
+    {
+        noteImageAllocationFailure(image.width, image.height);
+        return false;
+    }
     SxDropShadowDetail::blurTwice(shadow, blur);
 
     const SxDropShadowDetail::ShadowColour shade(colour);
@@ -137,17 +155,24 @@ void dropShadowFromAlpha(SxImageRgbaBytes& image, uint32_t colour, float blur, f
                                                    SxOverRule::blendPixel(under, p, p[0]);
                                                std::memcpy(p, under, 4);
                                            });
+    return true;
 }
 
-void dropShadowFromMaskAt(SxImageRgbaBytes& image, const SxImageAlphaByte& mask, uint32_t colour, float blur,
+bool dropShadowFromMaskAt(SxImageRgbaBytes& image, const SxImageAlphaByte& mask, uint32_t colour, float blur,
                           float offsetX, float offsetY, const SxPoint& origin)
 {
-    if (! image.isValid() || ! mask.isValid() || ! SxDropShadowDetail::usableSettings(blur, offsetX, offsetY)
-        || ! std::isfinite(origin.x) || ! std::isfinite(origin.y))
-        return;
+    if (! image.isValid() || ! mask.isValid())
+        return sxRefuse("drop shadow refused: the image or the mask has no pixels");
+    if (! SxDropShadowDetail::usableSettings(blur, offsetX, offsetY))
+        return sxRefuse(SxDropShadowDetail::settingsRefusal(blur, offsetX, offsetY));
+    if (! std::isfinite(origin.x) || ! std::isfinite(origin.y))
+        return sxRefuse("drop shadow refused: the mask's origin is not a number");
     SxImageAlphaByte shadow(mask);
     if (! shadow.isValid())
-        return;
+    {
+        noteImageAllocationFailure(mask.width, mask.height);
+        return false;
+    }
     SxDropShadowDetail::blurTwice(shadow, blur);
 
     const SxDropShadowDetail::ShadowColour shade(colour);
@@ -169,4 +194,5 @@ void dropShadowFromMaskAt(SxImageRgbaBytes& image, const SxImageAlphaByte& mask,
                         }
                     }
                 });
+    return true;
 }

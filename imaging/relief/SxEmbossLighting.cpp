@@ -4,6 +4,7 @@
 #include "core/SxGeometry.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 #include "core/SxPixelOps.h"
 #include "imaging/raster/SxParallelBands.h"
 #include "imaging/raster/SxRectClipping.h"
@@ -66,6 +67,17 @@ namespace SxEmbossDetail
         return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
     }
 
+    // Why a relief refuses its rasters or settings, for the operation named.
+    bool refuseRasters(const char* operation)
+    {
+        return sxRefuse(juce::String(operation) + " refused: the image or the height mask has no pixels");
+    }
+
+    bool refuseSettings(const char* operation)
+    {
+        return sxRefuse(juce::String(operation) + " refused: a light angle, the depth or a strength is not a number");
+    }
+
     bool clippedOrWhole(const SxRect* rect, SxRect& working, int width, int height) noexcept
     {
         working = rect != nullptr ? *rect : SxRect::forImage(width, height);
@@ -114,22 +126,27 @@ void shadePixelWithLight(uint8_t* pixel, const float* normal, float weight, cons
     }
 }
 
-void embossWithLight(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask, const SxImageAlphaByte* weightMask,
+bool embossWithLight(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask, const SxImageAlphaByte* weightMask,
                      float textureScale, float azimuth, float elevation, float depth, float brightness,
                      float highlight, const SxRect* rect)
 {
+    constexpr const char* operation = "relief lighting";
     SxRect working;
-    if (! image.isValid() || ! heightMask.isValid()
-        || ! SxEmbossDetail::allFinite({ azimuth, elevation, depth, brightness, highlight })
-        || ! SxEmbossDetail::clippedOrWhole(rect, working, image.width, image.height))
-        return;
-    if (weightMask != nullptr && ! clipRectToSize(working, weightMask->width, weightMask->height))
-        return;
+    if (! image.isValid() || ! heightMask.isValid())
+        return SxEmbossDetail::refuseRasters(operation);
+    if (! SxEmbossDetail::allFinite({ azimuth, elevation, depth, brightness, highlight }))
+        return SxEmbossDetail::refuseSettings(operation);
+    if (! SxEmbossDetail::clippedOrWhole(rect, working, image.width, image.height)
+        || (weightMask != nullptr && ! clipRectToSize(working, weightMask->width, weightMask->height)))
+        return true;
     std::unique_ptr<SxImageAlphaByte> tiled;
     const SxImageAlphaByte* heights =
         SxEmbossDetail::heightsAtSize(heightMask, textureScale, image.width, image.height, tiled);
     if (heights == nullptr)
-        return;
+    {
+        noteImageAllocationFailure(image.width, image.height);
+        return false;
+    }
 
     const SxLight light(SxLightDegrees { azimuth, elevation }, SxEmbossDetail::opaqueWhite);
     const float zDepth = SxEmbossDetail::windowDepth(depth, image.width, image.height);
@@ -147,15 +164,20 @@ void embossWithLight(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask
                                            shadePixelWithLight(p, n, w, light, brightness, highlight);
                                        }
                                    });
+    return true;
 }
 
-void embossMask(SxImageAlphaByte& mask, const SxImageAlphaByte& heightMask, float textureScale, float azimuth,
+bool embossMask(SxImageAlphaByte& mask, const SxImageAlphaByte& heightMask, float textureScale, float azimuth,
                 float elevation, float depth, const SxRect* rect)
 {
+    constexpr const char* operation = "relief mask";
     SxRect working;
-    if (! mask.isValid() || ! heightMask.isValid() || ! SxEmbossDetail::allFinite({ azimuth, elevation, depth })
-        || ! SxEmbossDetail::clippedOrWhole(rect, working, mask.width, mask.height))
-        return;
+    if (! mask.isValid() || ! heightMask.isValid())
+        return SxEmbossDetail::refuseRasters(operation);
+    if (! SxEmbossDetail::allFinite({ azimuth, elevation, depth }))
+        return SxEmbossDetail::refuseSettings(operation);
+    if (! SxEmbossDetail::clippedOrWhole(rect, working, mask.width, mask.height))
+        return true;
     // Written in place the window would read bytes already replaced.
     std::unique_ptr<SxImageAlphaByte> ownCopy;
     if (&heightMask == &mask)
@@ -165,7 +187,10 @@ void embossMask(SxImageAlphaByte& mask, const SxImageAlphaByte& heightMask, floa
         SxEmbossDetail::heightsAtSize(ownCopy != nullptr ? *ownCopy : heightMask, textureScale, mask.width,
                                       mask.height, tiled);
     if (heights == nullptr || ! heights->isValid())
-        return;
+    {
+        noteImageAllocationFailure(mask.width, mask.height);
+        return false;
+    }
 
     const SxLight light(SxLightDegrees { azimuth, elevation }, SxEmbossDetail::opaqueWhite);
     const auto& L = light.direction;
@@ -184,17 +209,26 @@ void embossMask(SxImageAlphaByte& mask, const SxImageAlphaByte& heightMask, floa
                                            row[x] = SxOverRule::truncToByte(v);
                                        }
                                    });
+    return true;
 }
 
-void embossClassic(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask, float textureScale, float azimuth,
+bool embossClassic(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask, float textureScale, float azimuth,
                    float elevation, float depth, float facingAwayShade)
 {
-    if (! image.isValid() || ! heightMask.isValid() || image.height < 4 || image.width < 3
-        || ! SxEmbossDetail::allFinite({ azimuth, elevation, depth, facingAwayShade }))
-        return;
+    constexpr const char* operation = "bump relief";
+    if (! image.isValid() || ! heightMask.isValid())
+        return SxEmbossDetail::refuseRasters(operation);
+    if (! SxEmbossDetail::allFinite({ azimuth, elevation, depth, facingAwayShade }))
+        return SxEmbossDetail::refuseSettings(operation);
+    // Every pixel such an image has lies on the rows and columns that never change.
+    if (image.height < 4 || image.width < 3)
+        return true;
     SxImageAlphaByte heights(image.width, image.height);
     if (! heights.isValid())
-        return;
+    {
+        noteImageAllocationFailure(image.width, image.height);
+        return false;
+    }
     tileTexture(heights, heightMask, textureScale, SxPoint(0.0f, 0.0f));
 
     const double degrees = juce::MathConstants<double>::pi / 180.0;
@@ -204,7 +238,7 @@ void embossClassic(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask, 
     const auto lz = (long long) (std::sin(el) * 255.9);
     const double normalDepth = 1785.0 / std::max((double) std::max(image.width, image.height) / 1024.0 * depth, 0.001);
     if (! std::isfinite(normalDepth))
-        return;
+        return SxEmbossDetail::refuseSettings(operation);
     const auto nz = (long long) normalDepth;
     const float sinElevation = (float) std::sin(el);
     const float q = sinElevation * 255.0f;
@@ -235,15 +269,20 @@ void embossClassic(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask, 
                                                p[ch] = SxOverRule::truncToByte((float) p[ch] * (float) shade / q);
                                        }
                                    });
+    return true;
 }
 
-void applyEmbossMask(SxImageRgbaBytes& image, const SxImageAlphaByte& reliefMask, float strength, const SxRect* rect)
+bool applyEmbossMask(SxImageRgbaBytes& image, const SxImageAlphaByte& reliefMask, float strength, const SxRect* rect)
 {
+    constexpr const char* operation = "relief";
     SxRect working;
-    if (! image.isValid() || ! reliefMask.isValid() || std::isnan(strength)
-        || ! SxEmbossDetail::clippedOrWhole(rect, working, image.width, image.height)
+    if (! image.isValid() || ! reliefMask.isValid())
+        return SxEmbossDetail::refuseRasters(operation);
+    if (std::isnan(strength))
+        return SxEmbossDetail::refuseSettings(operation);
+    if (! SxEmbossDetail::clippedOrWhole(rect, working, image.width, image.height)
         || ! clipRectToSize(working, reliefMask.width, reliefMask.height))
-        return;
+        return true;
     const int left = (int) working.left, right = (int) working.right;
     SxEmbossDetail::forEachRectRow(working, 8.0 * (right - left + 1),
                                    [&](int y)
@@ -257,4 +296,5 @@ void applyEmbossMask(SxImageRgbaBytes& image, const SxImageAlphaByte& reliefMask
                                                p[ch] = SxOverRule::truncToByte((float) p[ch] + change);
                                        }
                                    });
+    return true;
 }

@@ -16,12 +16,18 @@ struct SxRect;
 // (clamped) and columns x, x + 1, x + 2 (collapsing onto x near the right
 // edge): (left column sum - right column sum, top row sum - bottom row sum,
 // 2550 / max(depth x (larger side / 1024 + 1) x 0.5 x 0.4, 0.001)).
+//
+// The reliefs below answer false, their target as it was, when the target or
+// the height mask has no pixels, a setting is not a number (an infinite
+// strength is taken) or there is no memory for the tiled heights; the
+// reason is the thread's operation error (core/SxOperationError.h). A rect
+// outside the target is done: true.
 
 // Shades the image in place over rect (null: the whole image; clipped to the
 // image): each pixel through shadePixelWithLight with the weight
 // 1 - weight mask / 255 (1 without a weight mask; pixels outside a weight
 // mask are left).
-void embossWithLight(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask, const SxImageAlphaByte* weightMask,
+bool embossWithLight(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask, const SxImageAlphaByte* weightMask,
                      float textureScale, float azimuth, float elevation, float depth, float brightness,
                      float highlight, const SxRect* rect);
 
@@ -35,7 +41,7 @@ void shadePixelWithLight(uint8_t* pixel, const float* normal, float weight, cons
 
 // Writes a grey relief into mask over rect (null: the whole mask; clipped):
 // 128 where flat, brighter facing the light, darker facing away.
-void embossMask(SxImageAlphaByte& mask, const SxImageAlphaByte& heightMask, float textureScale, float azimuth,
+bool embossMask(SxImageAlphaByte& mask, const SxImageAlphaByte& heightMask, float textureScale, float azimuth,
                 float elevation, float depth, const SxRect* rect);
 
 // Integer bump mapping of the image's colours: each pixel of rows 1 to
@@ -44,10 +50,10 @@ void embossMask(SxImageAlphaByte& mask, const SxImageAlphaByte& heightMask, floa
 // the elevation; facingAwayShade (times sin of the elevation) is the shade
 // of windows turned away from the light. Alpha is kept; the first row and
 // the last two rows and columns never change.
-void embossClassic(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask, float textureScale, float azimuth,
+bool embossClassic(SxImageRgbaBytes& image, const SxImageAlphaByte& heightMask, float textureScale, float azimuth,
                    float elevation, float depth, float facingAwayShade);
 
 // Adds (mask - 127) x strength x 2 to the red, green and blue of every pixel
 // of rect (null: the whole image; clipped to the image and the mask), each
 // truncated and held to 0..255. Alpha is kept.
-void applyEmbossMask(SxImageRgbaBytes& image, const SxImageAlphaByte& reliefMask, float strength, const SxRect* rect);
+bool applyEmbossMask(SxImageRgbaBytes& image, const SxImageAlphaByte& reliefMask, float strength, const SxRect* rect);

@@ -6,6 +6,7 @@
 #include "imaging/relief/detail/HeightDisplaceThread.h"
 
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 #include "core/SxResampling.h"
 #include "core/SxUtilities.h"
 
@@ -81,14 +82,31 @@ void perspectiveDisplaceBand(SxImageRgbaBytes& destination, const SxImageRgbaByt
     }
 }
 
-void perspectiveDisplace(SxImageRgbaBytes& image, const FloatPlane& heights, const SxMaterial& material,
+namespace
+{
+    // The refusal both whole-image displacements share; true when they can go on.
+    bool takesDisplacement(const SxImageRgbaBytes& image, const FloatPlane& heights)
+    {
+        if (! heights.isValid() || ! image.isValid())
+            return sxRefuse("height displacement refused: the image or the height map has no values");
+        return true;
+    }
+
+    bool refuseNoCopy(const SxImageRgbaBytes& image)
+    {
+        noteImageAllocationFailure(image.width, image.height);
+        return false;
+    }
+}
+
+bool perspectiveDisplace(SxImageRgbaBytes& image, const FloatPlane& heights, const SxMaterial& material,
                          const SxPoint& centre)
 {
-    if (! heights.isValid() || ! image.isValid())
-        return;
+    if (! takesDisplacement(image, heights))
+        return false;
     const SxImageRgbaBytes source(image);
     if (! source.isValid())
-        return;
+        return refuseNoCopy(image);
 
     const float right = (float) (image.width - 1);
     const auto bandRect = [right](const SxRowBand& rows) { return SxRect(0.0f, (float) rows.top, right, (float) rows.bottom); };
@@ -98,15 +116,16 @@ void perspectiveDisplace(SxImageRgbaBytes& image, const FloatPlane& heights, con
             return std::make_unique<HeightDisplaceThread>(source, image, heights, material, centre, bandRect(rows));
         },
         [&](const SxRowBand& rows) { perspectiveDisplaceBand(image, source, heights, material, centre, bandRect(rows)); });
+    return true;
 }
 
-void displaceImageByHeight(SxImageRgbaBytes& image, const FloatPlane& heights, const SxMaterial& material)
+bool displaceImageByHeight(SxImageRgbaBytes& image, const FloatPlane& heights, const SxMaterial& material)
 {
-    if (! heights.isValid() || ! image.isValid())
-        return;
+    if (! takesDisplacement(image, heights))
+        return false;
     const SxImageRgbaBytes source(image);
     if (! source.isValid())
-        return;
+        return refuseNoCopy(image);
 
     const float amount = material.scale * material.textureDisplacement;
     const float lastColumn = (float) (image.width - 1), lastRow = (float) (image.height - 1);
@@ -121,4 +140,5 @@ void displaceImageByHeight(SxImageRgbaBytes& image, const FloatPlane& heights, c
                           SxRgbaSample::bilinear);
         }
     }
+    return true;
 }

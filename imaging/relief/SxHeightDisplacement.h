@@ -28,10 +28,14 @@ void perspectiveDisplaceBand(SxImageRgbaBytes& destination, const SxImageRgbaByt
 // The whole image displaced around centre from a private copy of it, its
 // rows split over HeightDisplaceThread workers by the logical CPU count (see
 // workerRowBands). The result does not depend on the split.
-void perspectiveDisplace(SxImageRgbaBytes& image, const FloatPlane& heights, const SxMaterial& material,
+//
+// This and displaceImageByHeight answer false, the image as it was, when the
+// image or the height map has no values or there is no memory for the copy;
+// the reason is the thread's operation error (core/SxOperationError.h).
+bool perspectiveDisplace(SxImageRgbaBytes& image, const FloatPlane& heights, const SxMaterial& material,
                          const SxPoint& centre);
 
 // The whole image displaced around the height map's own centre with amount
 // the material's scale x textureDisplacement (displacePointByHeight), from a
 // private copy, on the calling thread.
-void displaceImageByHeight(SxImageRgbaBytes& image, const FloatPlane& heights, const SxMaterial& material);
+bool displaceImageByHeight(SxImageRgbaBytes& image, const FloatPlane& heights, const SxMaterial& material);

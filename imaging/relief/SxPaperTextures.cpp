@@ -3,6 +3,7 @@
 #include "SxEmbossLighting.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 #include "core/SxPixelOps.h"
 #include "core/SxResampling.h"
 #include "core/SxResourceArchive.h"
@@ -73,15 +74,17 @@ namespace
     }
 }
 
-void pencilLineMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, const SxImageAlphaByte* limit,
+bool pencilLineMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, const SxImageAlphaByte* limit,
                     float radius, float darkness, float softening)
 {
-    if (! source.isValid() || ! destination.isValid() || ! isUsablePaperAmount(radius) || ! isUsablePaperAmount(darkness)
-        || ! isUsablePaperAmount(softening))
-        return;
+    if (! source.isValid() || ! destination.isValid())
+        return sxRefuse("pencil lines refused: the source or the destination has no pixels");
+    if (! isUsablePaperAmount(radius) || ! isUsablePaperAmount(darkness) || ! isUsablePaperAmount(softening))
+        return sxRefuse("pencil lines refused: radius " + juce::String(radius) + ", darkness " + juce::String(darkness)
+                        + ", softening " + juce::String(softening));
     SxImageAlphaByte lines(destination.width, destination.height);
     if (! lines.isValid())
-        return;
+        return false;
     divideByBlur(lines, source, radius, 0.65f * darkness + 0.35f);
     lines.invertInRect();
     adjustBrightnessContrast(lines, lines, 0.4f, 0.985f);
@@ -90,28 +93,29 @@ void pencilLineMask(SxImageAlphaByte& destination, const SxImageAlphaByte& sourc
     if (limit != nullptr && limit->isValid())
         multiplyBy(lines, *limit);
     destination.copyPixelsFrom(lines);
+    return true;
 }
 
-void pencilLineMaskFromImage(SxImageAlphaByte& destination, const SxImageRgbaBytes& image,
+bool pencilLineMaskFromImage(SxImageAlphaByte& destination, const SxImageRgbaBytes& image,
                              const SxImageAlphaByte* limit, float radius, float darkness, float softening)
 {
     if (! image.isValid())
-        return;
+        return sxRefuse("pencil lines refused: the source or the destination has no pixels");
     SxImageAlphaByte grey;
     grey.setFromGrey(image);
-    pencilLineMask(destination, grey, limit, radius, darkness, softening);
+    return pencilLineMask(destination, grey, limit, radius, darkness, softening);
 }
 
-void pencilLineImage(SxImageRgbaBytes& destination, const SxImageRgbaBytes& image, const SxImageAlphaByte* limit,
+bool pencilLineImage(SxImageRgbaBytes& destination, const SxImageRgbaBytes& image, const SxImageAlphaByte* limit,
                      float radius, float darkness, float softening)
 {
     if (! image.isValid() || ! destination.isValid())
-        return;
+        return sxRefuse("pencil lines refused: the source or the destination has no pixels");
     SxImageAlphaByte lines(image.width, image.height);
-    if (! lines.isValid())
-        return;
-    pencilLineMaskFromImage(lines, image, limit, radius, darkness, softening);
+    if (! lines.isValid() || ! pencilLineMaskFromImage(lines, image, limit, radius, darkness, softening))
+        return false;
     setGreyFromAlpha(destination, lines);
+    return true;
 }
 
 SxTexturePicks pickArchiveTextures(int32_t seed)

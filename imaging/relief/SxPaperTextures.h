@@ -29,13 +29,17 @@ namespace SxPaperTextureNames
 // darkness + 0.35), inverted, brightness 0.4 and contrast 0.985, blurred by
 // the softening when above 0, then scaled by the limit mask (v x limit /
 // 255) when one is given, into the destination.
-void pencilLineMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, const SxImageAlphaByte* limit,
+//
+// These three answer false, the destination as it was, when a raster has no
+// pixels, a setting is not a number or there is no memory for the lines; the
+// reason is the thread's operation error (core/SxOperationError.h).
+bool pencilLineMask(SxImageAlphaByte& destination, const SxImageAlphaByte& source, const SxImageAlphaByte* limit,
                     float radius, float darkness, float softening);
 // The same from the image's grey (R + G + B) / 3.
-void pencilLineMaskFromImage(SxImageAlphaByte& destination, const SxImageRgbaBytes& image,
+bool pencilLineMaskFromImage(SxImageAlphaByte& destination, const SxImageRgbaBytes& image,
                              const SxImageAlphaByte* limit, float radius, float darkness, float softening);
 // The same written into the destination as opaque grey.
-void pencilLineImage(SxImageRgbaBytes& destination, const SxImageRgbaBytes& image, const SxImageAlphaByte* limit,
+bool pencilLineImage(SxImageRgbaBytes& destination, const SxImageRgbaBytes& image, const SxImageAlphaByte* limit,
                      float radius, float darkness, float softening);
 
 // The two texture numbers and their mix drawn from the shared generator

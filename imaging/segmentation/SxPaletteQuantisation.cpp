@@ -3,6 +3,7 @@
 #include "core/SxGeometry.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 #include "core/SxPixelOps.h"
 #include "core/SxSmartPtr.h"
 
@@ -292,16 +293,19 @@ SxPackedPalette quantizeToPaletteOf(SxImageRgbaBytes& image, int maxColours, boo
     return SxQuantiseDetail::quantizeFrom(image, maxColours, dither, paletteSource, nullptr);
 }
 
-void quantizeMaskToPalette(SxImageAlphaByte& mask, int count, bool dither)
+bool quantizeMaskToPalette(SxImageAlphaByte& mask, int count, bool dither)
 {
     if (! mask.isValid())
-        return;
+        return sxRefuse("mask posterising refused: the mask has no pixels");
     SxOwned<SxImageRgbaBytes> grey(new SxImageRgbaBytes(mask.width, mask.height));
     if (! grey->isValid())
-        return;
+    {
+        noteImageAllocationFailure(mask.width, mask.height);
+        return false;
+    }
     setGreyFromAlpha(*grey, mask);
     if (quantizeToPalette(*grey, count, dither).empty())
-        return;
+        return sxRefuse("mask posterising refused: no palette of " + juce::String(count) + " colours could be made");
     for (int y = 0; y < mask.height; ++y)
     {
         const uint8_t* pixel = grey->getRow(y);
@@ -309,6 +313,7 @@ void quantizeMaskToPalette(SxImageAlphaByte& mask, int count, bool dither)
         for (int x = 0; x < mask.width; ++x, pixel += 4)
             out[x] = (uint8_t) (((int) pixel[1] + pixel[2] + pixel[3]) / 3);
     }
+    return true;
 }
 
 SxPackedPalette extractPalette(const SxImageRgbaBytes& image, int maxColours, bool sortByBrightness, int speed)

@@ -32,8 +32,11 @@ SxPackedPalette quantizeToPaletteOf(SxImageRgbaBytes& image, int maxColours, boo
                                     const SxImageRgbaBytes& paletteSource);
 
 // Posterises a mask: its grey values quantised as an opaque grey image, each
-// byte becoming floor((R + G + B) / 3) of the result.
-void quantizeMaskToPalette(SxImageAlphaByte& mask, int count, bool dither);
+// byte becoming floor((R + G + B) / 3) of the result. False, the mask as it
+// was, for a mask without pixels, no memory for the grey copy or no palette
+// learnt; the reason is the thread's operation error
+// (core/SxOperationError.h).
+bool quantizeMaskToPalette(SxImageAlphaByte& mask, int count, bool dither);
 
 // The palette learnt from the image (nearest-neighbour reduction) at the given
 // quantiser speed; the image is not changed. With sortByBrightness the entries

@@ -4,6 +4,7 @@
 #include "core/SxGeometry.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 #include "imaging/raster/SxParallelBands.h"
 #include "imaging/strokes/SxBrush.h"
 
@@ -242,18 +243,28 @@ void WarpField::applyDab(const SxPoint& current, const SxPoint& previous, float 
     }
 }
 
-void applyWarpField(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const WarpField& field,
+bool applyWarpField(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const WarpField& field,
                     float scale, const SxRect* rect)
 {
     using namespace warpFieldDetail;
     if (! destination.isValid())
-        return;
+        return sxRefuse("warp refused: the destination has no pixels");
+    if (rect != nullptr && ! rect->isFinite())
+        return sxRefuse("warp refused: the rectangle is not a number");
     const SxPixelSpan span = renderSpan(destination, rect);
     if (span.isEmpty())
-        return;
+        return true;
     std::unique_ptr<SxImageRgbaBytes> copy;
     if (&source == &destination || (source.pixels != nullptr && source.pixels == destination.pixels))
+    {
+        // Read while written, the warp would take pixels it already moved.
         copy.reset(source.clone());
+        if (copy == nullptr || ! copy->isValid())
+        {
+            noteImageAllocationFailure(source.width, source.height);
+            return false;
+        }
+    }
     const SxImageRgbaBytes& from = copy != nullptr ? *copy : source;
 
     const float width = (float) destination.width, height = (float) destination.height;
@@ -284,4 +295,5 @@ void applyWarpField(SxImageRgbaBytes& destination, const SxImageRgbaBytes& sourc
             }
         }
     });
+    return true;
 }

@@ -45,7 +45,9 @@ struct WarpField
 // (transparent black outside the source). Only the rectangle's rows and
 // columns are written, edges inclusive and clamped to the image; no
 // rectangle, a null one (all zeros or SxRect::emptyStart) means the whole
-// image, one that is not finite writes nothing. The source may be the
-// destination.
-void applyWarpField(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const WarpField& field,
+// image. The source may be the destination. False, the destination as it
+// was, for a destination without pixels, a rectangle that is not finite, or
+// no memory for the copy an in-place warp reads; the reason is the thread's
+// operation error (core/SxOperationError.h).
+bool applyWarpField(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, const WarpField& field,
                     float scale, const SxRect* rect = nullptr);

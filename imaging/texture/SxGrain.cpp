@@ -3,6 +3,7 @@
 #include "core/SxGeometry.h"
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 #include "core/SxPixelOps.h"
 #include "imaging/blur/SxFractionalBlur.h"
 #include "imaging/raster/SxBlurArea.h"
@@ -149,6 +150,14 @@ const SxImageAlphaByte* grainMaskFor(const SxImageAlphaByte* given, int width, i
     generateGrain(*owned, grainSize, imageScale, seed);
     return owned.get();
 }
+
+bool refuseGrain(const juce::String& why) { return sxRefuse("grain refused: " + why); }
+
+bool refuseNoGrainMask(int width, int height)
+{
+    noteImageAllocationFailure(width, height);
+    return false;
+}
 } // namespace
 
 FractalNoise grainRowNoise(int32_t seed) { return grainNoise(seed, 5.0f, 20.0f, 7, 0.75f); }
@@ -189,20 +198,22 @@ void generateGrainWithOctaves(SxImageAlphaByte& mask, float grainSize, float ima
     fillGrainRows(mask, grainNoiseWithOctaves(seed, octaves, persistence), grainSize, imageScale, seed, 0);
 }
 
-void applyGrain(SxImageRgbaBytes& image, const SxImageAlphaByte* grainMask, float grainSize, float imageScale,
+bool applyGrain(SxImageRgbaBytes& image, const SxImageAlphaByte* grainMask, float grainSize, float imageScale,
                 int32_t seed, float amount, const SxRect* rect)
 {
-    if (! image.isValid() || ! std::isfinite(amount) || (rect != nullptr && ! rect->isFinite()))
-        return;
+    if (! image.isValid())
+        return refuseGrain("the image has no pixels");
+    if (! std::isfinite(amount) || (rect != nullptr && ! rect->isFinite()))
+        return refuseGrain("the amount or the rectangle is not a number");
     SxRect area = rect != nullptr ? *rect : SxRect();
     const SxPixelSpan span = clipRectToImage(area, image.width, image.height);
     if (span.isEmpty())
-        return;
+        return true;
     std::unique_ptr<SxImageAlphaByte> owned;
     const SxImageAlphaByte* grain = grainMaskFor(grainMask, image.width, image.height, grainSize, imageScale, seed,
                                                  owned);
     if (grain == nullptr)
-        return;
+        return refuseNoGrainMask(image.width, image.height);
 
     forEachBand(span.height(), (double) span.width() * 4.0,
                 [&](int begin, int end)
@@ -218,18 +229,21 @@ void applyGrain(SxImageRgbaBytes& image, const SxImageAlphaByte* grainMask, floa
                         }
                     }
                 });
+    return true;
 }
 
-void applyGrain(SxImageAlphaByte& mask, const SxImageAlphaByte* grainMask, float grainSize, float imageScale,
+bool applyGrain(SxImageAlphaByte& mask, const SxImageAlphaByte* grainMask, float grainSize, float imageScale,
                 int32_t seed, float amount)
 {
-    if (! mask.isValid() || ! std::isfinite(amount))
-        return;
+    if (! mask.isValid())
+        return refuseGrain("the mask has no pixels");
+    if (! std::isfinite(amount))
+        return refuseGrain("the amount is not a number");
     std::unique_ptr<SxImageAlphaByte> owned;
     const SxImageAlphaByte* grain = grainMaskFor(grainMask, mask.width, mask.height, grainSize, imageScale, seed,
                                                  owned);
     if (grain == nullptr)
-        return;
+        return refuseNoGrainMask(mask.width, mask.height);
     if (owned != nullptr)
         blurAlphaSmoother(*owned, *owned, imageScale * 1.5f);
 
@@ -250,13 +264,19 @@ void applyGrain(SxImageAlphaByte& mask, const SxImageAlphaByte* grainMask, float
                         }
                     }
                 });
+    return true;
 }
 
-void addColourGrain(SxImageRgbaBytes& image, float grainSize, float imageScale, int32_t seed, float amount)
+bool addColourGrain(SxImageRgbaBytes& image, float grainSize, float imageScale, int32_t seed, float amount)
 {
+    if (! image.isValid())
+        return refuseGrain("the image has no pixels");
+    if (! std::isfinite(amount) || ! std::isfinite(grainSize) || ! std::isfinite(imageScale))
+        return refuseGrain("the amount, the grain size or the scale is not a number");
+    // A grain of no size changes nothing.
     const float g = grainCellSize(grainSize, imageScale);
-    if (! image.isValid() || ! std::isfinite(amount) || g == 0.0f)
-        return;
+    if (g == 0.0f)
+        return true;
     const FractalNoise noise = colourGrainNoise(seed);
     const int width = image.width;
     const double work = (double) width * grainColourChannels * noise.getOctaves() * grainWorkPerPixelOctave;
@@ -283,6 +303,7 @@ void addColourGrain(SxImageRgbaBytes& image, float grainSize, float imageScale, 
                             }
                     }
                 });
+    return true;
 }
 
 void applyGrainToPixel(uint8_t* pixel, uint8_t grain, float amount) noexcept

@@ -39,17 +39,22 @@ void generateGrainWithOctaves(SxImageAlphaByte& mask, float grainSize, float ima
 // (inclusive bounds, clipped to the image; none: the whole image); alpha
 // stays. Without a grain mask one of the image's size is generated. The grain
 // mask is read at each pixel's own position; pixels outside it take 127.
-void applyGrain(SxImageRgbaBytes& image, const SxImageAlphaByte* grainMask, float grainSize, float imageScale,
+//
+// This and the two below answer false, the raster as it was, when it has no
+// pixels, the amount (or a rectangle, a grain size or a scale they read) is
+// not a number, or there is no memory for a grain mask; the reason is the
+// thread's operation error (core/SxOperationError.h).
+bool applyGrain(SxImageRgbaBytes& image, const SxImageAlphaByte* grainMask, float grainSize, float imageScale,
                 int32_t seed, float amount, const SxRect* rect = nullptr);
 // A mask grained and mixed with its values before the call by amount (8.8
 // fixed point). Without a grain mask one is generated and blurred by
 // blurAlphaSmoother at 1.5 x image scale; a caller's grain mask is used as it
 // is, 127 outside it.
-void applyGrain(SxImageAlphaByte& mask, const SxImageAlphaByte* grainMask, float grainSize, float imageScale,
+bool applyGrain(SxImageAlphaByte& mask, const SxImageAlphaByte* grainMask, float grainSize, float imageScale,
                 int32_t seed, float amount);
 // Independent grain in red, green and blue (noise seeds seed, seed + 1 and
 // seed + 2), by (grain - 127) x amount; alpha stays.
-void addColourGrain(SxImageRgbaBytes& image, float grainSize, float imageScale, int32_t seed, float amount);
+bool addColourGrain(SxImageRgbaBytes& image, float grainSize, float imageScale, int32_t seed, float amount);
 
 // One A, R, G, B pixel in place: red, green and blue move by grain - 127,
 // then the pixel goes back toward its colour before the call by 1 - amount.

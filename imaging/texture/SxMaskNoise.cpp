@@ -1,6 +1,7 @@
 #include "imaging/texture/SxMaskNoise.h"
 
 #include "core/SxImageAlphaByte.h"
+#include "core/SxOperationError.h"
 #include "imaging/maths/SxSharedRandom.h"
 #include "imaging/raster/SxParallelBands.h"
 #include "imaging/texture/SxFractalNoise.h"
@@ -129,11 +130,13 @@ namespace maskNoiseDetail
     };
 }
 
-void fillMaskWithFractalNoise(SxImageAlphaByte& mask, int seed, float frequency, float scale, float octaves,
+bool fillMaskWithFractalNoise(SxImageAlphaByte& mask, int seed, float frequency, float scale, float octaves,
                               float frequencyFactor)
 {
-    if (! mask.isValid() || ! std::isfinite(octaves))
-        return;
+    if (! mask.isValid())
+        return sxRefuse("noise fill refused: the mask has no pixels");
+    if (! std::isfinite(octaves))
+        return sxRefuse("noise fill refused: the octaves are not a number");
     FractalNoise noise(seed);
     noise.setFrequency(frequency * frequencyFactor);
     noise.setScale(scale);
@@ -147,20 +150,26 @@ void fillMaskWithFractalNoise(SxImageAlphaByte& mask, int seed, float frequency,
                 row[x] = (uint8_t) std::clamp((int) (noise.evaluate((float) x, (float) y) * 255.0f), 0, 255);
         }
     });
+    return true;
 }
 
-void erodeMaskEdgesWithNoise(SxImageAlphaByte& destination, const SxImageAlphaByte& reference, int noiseScale,
+bool erodeMaskEdgesWithNoise(SxImageAlphaByte& destination, const SxImageAlphaByte& reference, int noiseScale,
                              int seed, double amplitude)
 {
-    if (! reference.isValid() || ! destination.isValid() || ! std::isfinite(amplitude))
-        return;
+    if (! reference.isValid() || ! destination.isValid())
+        return sxRefuse("edge erosion refused: the mask or the reference has no pixels");
+    if (! std::isfinite(amplitude))
+        return sxRefuse("edge erosion refused: the amplitude is not a number");
     std::unique_ptr<SxImageAlphaByte> privateCopy;
     const SxImageAlphaByte* source = &reference;
     if (source == &destination)
     {
         privateCopy = std::make_unique<SxImageAlphaByte>(reference);
         if (! privateCopy->isValid())
-            return;
+        {
+            noteImageAllocationFailure(reference.width, reference.height);
+            return false;
+        }
         source = privateCopy.get();
     }
     else
@@ -171,6 +180,7 @@ void erodeMaskEdgesWithNoise(SxImageAlphaByte& destination, const SxImageAlphaBy
     const int width = std::min(reference.width, destination.width);
     const int height = std::min(reference.height, destination.height);
     maskNoiseDetail::EdgeEroder(*source, destination, width, height, noiseScale, seed, amplitude).run();
+    return true;
 }
 
 void jitteredGridPoints(SxPointList& points, int width, int height, float spacing, int seed)

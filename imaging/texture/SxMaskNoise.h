@@ -11,7 +11,10 @@ class SxImageAlphaByte;
 // Each byte = trunc(noise(x, y) x 255) of a FractalNoise with the seed, the
 // frequency frequency x frequencyFactor, the scale and trunc(octaves) octaves,
 // x and y the pixel's column and row. Equal arguments give equal masks.
-void fillMaskWithFractalNoise(SxImageAlphaByte& mask, int seed, float frequency, float scale, float octaves,
+// False, the mask as it was, for a mask without pixels or octaves that are
+// not a number (this and erodeMaskEdgesWithNoise state why on the thread's
+// operation error, core/SxOperationError.h).
+bool fillMaskWithFractalNoise(SxImageAlphaByte& mask, int seed, float frequency, float scale, float octaves,
                               float frequencyFactor);
 
 // Writes zeros into destination (first a copy of the reference) along the
@@ -21,9 +24,10 @@ void fillMaskWithFractalNoise(SxImageAlphaByte& mask, int seed, float frequency,
 // y / noiseScale) x amplitude of a default FractalNoise with the seed. A run
 // length below 0 counts as 0, so amplitude 0 or less changes nothing; the
 // result never exceeds the reference and the image border never counts as an
-// edge. Works over the area both masks share; they may be the same mask. An
-// amplitude that is not finite changes nothing.
-void erodeMaskEdgesWithNoise(SxImageAlphaByte& destination, const SxImageAlphaByte& reference, int noiseScale,
+// edge. Works over the area both masks share; they may be the same mask.
+// False, the destination as it was, for a mask without pixels, an amplitude
+// that is not finite or no memory for the copy an in-place run reads.
+bool erodeMaskEdgesWithNoise(SxImageAlphaByte& destination, const SxImageAlphaByte& reference, int noiseScale,
                              int seed, double amplitude);
 
 // Appends a jittered grid: rows trunc(height / spacing + 2) by columns

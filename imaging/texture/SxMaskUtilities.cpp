@@ -2,6 +2,7 @@
 
 #include "core/SxImageAlphaByte.h"
 #include "core/SxImageRgbaBytes.h"
+#include "core/SxOperationError.h"
 #include "core/SxPixelOps.h"
 #include "core/SxResampling.h"
 #include "imaging/raster/SxParallelBands.h"
@@ -71,16 +72,19 @@ namespace
     }
 }
 
-void tileTexture(SxImageAlphaByte& mask, const SxImageAlphaByte& texture, float scale, const SxPoint& offset)
+bool tileTexture(SxImageAlphaByte& mask, const SxImageAlphaByte& texture, float scale, const SxPoint& offset)
 {
-    if (! mask.isValid() || ! texture.isValid() || &mask == &texture)
-        return;
+    if (! mask.isValid() || ! texture.isValid())
+        return sxRefuse("texture tiling refused: the mask or the texture has no pixels");
+    if (&mask == &texture)
+        return sxRefuse("texture tiling refused: the texture is the mask it fills");
     if (! (scale > 0.0f) || ! std::isfinite(scale))
         scale = 1.0f;
     if (scale < 0.5f)
         repeatSmallTexture(mask, texture, scale, offset);
     else
         sampleTexture(mask, texture, scale, offset);
+    return true;
 }
 
 void copyAlphaFromRgba(SxImageAlphaByte& mask, const SxImageRgbaBytes& image)

@@ -12,8 +12,10 @@ class SxImageRgbaBytes;
 // trunc(size x scale) (at least 1 x 1) and repeated pixel for pixel;
 // otherwise each byte samples the texture bilinearly at ((x + ox) / scale,
 // (y + oy) / scale) wrapped to its size. A scale of 0 or below (or not a
-// number) is taken as 1; an empty mask or texture changes nothing.
-void tileTexture(SxImageAlphaByte& mask, const SxImageAlphaByte& texture, float scale, const SxPoint& offset);
+// number) is taken as 1. False, the mask as it was, when the mask or the
+// texture has no pixels or the texture is the mask itself; the reason is the
+// thread's operation error (core/SxOperationError.h).
+bool tileTexture(SxImageAlphaByte& mask, const SxImageAlphaByte& texture, float scale, const SxPoint& offset);
 
 // Gives mask the image's size (its old bytes released) and copies every
 // pixel's alpha byte into it.

@@ -229,7 +229,7 @@ TEST(GpuFilterGraph, GroupForwardsToItsMembers)
 
     auto image = makeDistinctBytesImage(7, 3);
     auto original = copyOf(*image);
-    ASSERT_TRUE(runTiledFilterChain(*image, group.get(), group.get(), 0.0f, 2000));
+    ASSERT_TRUE(runTiledFilterChain(*image, TestFilterChain(group.get(), group.get(), 0.0f), 2000));
     EXPECT_TRUE(sameBytes(*image, *original));
     EXPECT_EQ((int) outside->inputTextureSize.x, 7) << "the group's target drew too";
 }

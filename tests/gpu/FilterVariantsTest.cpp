@@ -97,7 +97,7 @@ TEST(GpuFilterVariants, MultiPassFilterRunsItsPassesAgainForEveryTile)
 
         // Two tiles through one filter object: each starts again at pass 0.
         auto tiled = uniformImage(60, 30, 10);
-        ASSERT_TRUE(runTiledFilterChain(*tiled, filter.get(), filter.get(), 0.0f, 40));
+        ASSERT_TRUE(runTiledFilterChain(*tiled, TestFilterChain(filter.get(), filter.get(), 0.0f), 40));
         EXPECT_TRUE(allBytesAre(*tiled, 10 + c.added));
     }
 }

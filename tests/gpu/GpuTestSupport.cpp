@@ -133,7 +133,7 @@ void expectTiledPassThroughKeepsBytes()
     auto original = copyOf(*image);
 
     GPUImageOpenGLESContext::setMaxTextureSizeOverride(512);
-    const bool ok = runTiledFilterChain(*image, filter.get(), filter.get(), 10.0f, 512);
+    const bool ok = runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), 10.0f), 512);
     GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
 
     ASSERT_TRUE(ok);
@@ -152,10 +152,10 @@ void expectTiledConvolutionMatchesOneTile()
     auto tiled = makeNoiseImage(1100, 700, 5);
     auto single = copyOf(*tiled);
 
-    ASSERT_TRUE(runTiledFilterChain(*single, filter.get(), filter.get(), 1.0f, 2000));
+    ASSERT_TRUE(runTiledFilterChain(*single, TestFilterChain(filter.get(), filter.get(), 1.0f), 2000));
 
     GPUImageOpenGLESContext::setMaxTextureSizeOverride(512);
-    const bool ok = runTiledFilterChain(*tiled, filter.get(), filter.get(), 1.0f, 512);
+    const bool ok = runTiledFilterChain(*tiled, TestFilterChain(filter.get(), filter.get(), 1.0f), 512);
     GPUImageOpenGLESContext::setMaxTextureSizeOverride(0);
     ASSERT_TRUE(ok);
 

@@ -3,6 +3,7 @@
 #include "core/SxImageRgbaBytes.h"
 #include "gpu/GPUImageFilter.h"
 #include "gpu/GPUImageOpenGLESContext.h"
+#include "gpu/ops/SxFilterChain.h"
 
 #include <juce_core/juce_core.h>
 
@@ -49,6 +50,26 @@ struct FilterDeleter
 };
 template <typename T>
 using NodePtr = std::unique_ptr<T, FilterDeleter>;
+
+// Filters linked first..last whose tiles a test overlaps by a reach it
+// chooses, whatever the nodes declare.
+class TestFilterChain : public SxFilterChain
+{
+public:
+    TestFilterChain(GPUImageInput* first, GPUImageOutput* last, float reach) noexcept
+        : first(first), last(last), reach(reach)
+    {
+    }
+
+    GPUImageInput* firstNode() const noexcept override { return first; }
+    GPUImageOutput* lastNode() const noexcept override { return last; }
+    float pixelReach() const override { return reach; }
+
+private:
+    GPUImageInput* const first;
+    GPUImageOutput* const last;
+    const float reach;
+};
 
 // An initialised pass-through filter (program from the cache).
 NodePtr<GPUImageFilter> makePassthroughFilter();

@@ -42,7 +42,7 @@ TEST_F(GpuNoEgl, OperationsFailAndLeaveTheImageAsItWas)
     filter->useProgramCache = true;
     EXPECT_FALSE(filter->initWithFragmentText(passthroughFragmentShaderText));
 
-    EXPECT_FALSE(runTiledFilterChain(*image, filter.get(), filter.get(), 0.0f, 2000));
-    EXPECT_FALSE(runTiledFilterChain(*image, filter.get(), filter.get(), 4.0f, 16));
+    EXPECT_FALSE(runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), 0.0f), 2000));
+    EXPECT_FALSE(runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), 4.0f), 16));
     EXPECT_TRUE(sameBytes(*image, *original));
 }

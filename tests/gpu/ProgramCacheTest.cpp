@@ -37,7 +37,7 @@ namespace
     int levelDrawnBy(GPUImageFilter& filter)
     {
         auto image = makeDistinctBytesImage(4, 3);
-        if (! runTiledFilterChain(*image, &filter, &filter, 0.0f, 2000))
+        if (! runTiledFilterChain(*image, TestFilterChain(&filter, &filter, 0.0f), 2000))
             return -1;
         return image->getRow(0)[0];
     }
@@ -142,7 +142,7 @@ TEST(GpuProgramCache, ProgramThatFailsIsNotCachedAndDrawsNothing)
 
         auto image = makeDistinctBytesImage(5, 4);
         auto original = copyOf(*image);
-        EXPECT_FALSE(runTiledFilterChain(*image, bad.get(), bad.get(), 0.0f, 2000));
+        EXPECT_FALSE(runTiledFilterChain(*image, TestFilterChain(bad.get(), bad.get(), 0.0f), 2000));
         EXPECT_TRUE(sameBytes(*image, *original));
     }
 

@@ -184,7 +184,7 @@ TEST(GpuShaderTexts, ColourSpaceHelpersConvertBothWays)
     {
         auto image = copyOf(*ramp);
         filter->setInteger(mode, "mode");
-        ASSERT_TRUE(runTiledFilterChain(*image, filter.get(), filter.get(), 0.0f, 2000));
+        ASSERT_TRUE(runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), 0.0f), 2000));
         EXPECT_LE(maxByteDifference(*image, *ramp), 1) << "mode " << mode;
     }
 
@@ -207,7 +207,7 @@ TEST(GpuShaderTexts, ColourSpaceHelpersConvertBothWays)
         p[2] = (uint8_t) (k.argb >> 8);
         p[3] = (uint8_t) k.argb;
         filter->setInteger(k.mode, "mode");
-        ASSERT_TRUE(runTiledFilterChain(pixel, filter.get(), filter.get(), 0.0f, 2000));
+        ASSERT_TRUE(runTiledFilterChain(pixel, TestFilterChain(filter.get(), filter.get(), 0.0f), 2000));
         EXPECT_NEAR(p[1], k.hue, 1) << std::hex << k.argb;
         EXPECT_NEAR(p[2], k.saturation, 1) << std::hex << k.argb;
         EXPECT_NEAR(p[3], k.third, 1) << std::hex << k.argb;

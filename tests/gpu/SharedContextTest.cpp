@@ -124,7 +124,7 @@ TEST(GpuSharedContext, HandOverBetweenThreads)
     bool madeCurrentElsewhere = true, ranElsewhere = true;
     std::thread([&] {
         madeCurrentElsewhere = makeSharedGLContextCurrent();
-        ranElsewhere = runTiledFilterChain(*image, filter.get(), filter.get(), 0.0f, 2000);
+        ranElsewhere = runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), 0.0f), 2000);
     }).join();
 
     EXPECT_FALSE(madeCurrentElsewhere);
@@ -139,7 +139,7 @@ TEST(GpuSharedContext, HandOverBetweenThreads)
     auto filled = copyOf(*image);
     std::thread([&] {
         GpuTestSession session;
-        ranAfterHandOver = runTiledFilterChain(*image, filter.get(), filter.get(), 0.0f, 2000);
+        ranAfterHandOver = runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), 0.0f), 2000);
     }).join();
 
     EXPECT_TRUE(ranAfterHandOver);

@@ -1,7 +1,13 @@
 #include "GpuTestSupport.h"
 
 #include "gpu/ShaderTexts.h"
+#include "gpu/filters/GPUImageBoxBlur.h"
+#include "gpu/filters/GPUImageGaussianBlur.h"
+#include "gpu/filters/GPUImageMotionBlur.h"
+#include "gpu/filters/GPUImageUnsharpMaskFilter.h"
+#include "gpu/ops/SxFilterChain.h"
 #include "gpu/ops/TiledFilterChain.h"
+#include "imaging/blur/SxUnsharpMaskSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -142,11 +148,11 @@ TEST(GpuTiledChain, OneTileTakesNoCopyAndSeveralTakeOne)
     auto original = copyOf(*image);
 
     bool ok = false;
-    EXPECT_EQ(rastersMadeDuring([&] { ok = runTiledFilterChain(*image, filter.get(), filter.get(), 0.0f, 2000); }), 0);
+    EXPECT_EQ(rastersMadeDuring([&] { ok = runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), 0.0f), 2000); }), 0);
     EXPECT_TRUE(ok);
     EXPECT_TRUE(sameBytes(*image, *original));
 
-    EXPECT_EQ(rastersMadeDuring([&] { ok = runTiledFilterChain(*image, filter.get(), filter.get(), 5.0f, 1000); }), 1);
+    EXPECT_EQ(rastersMadeDuring([&] { ok = runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), 5.0f), 1000); }), 1);
     EXPECT_TRUE(ok);
     EXPECT_TRUE(sameBytes(*image, *original));
 }
@@ -167,9 +173,9 @@ TEST(GpuTiledChain, MarginlessTilesPasteWhole)
     auto filter = makePassthroughFilter();
     auto image = makeDistinctBytesImage(130, 70);
     auto original = copyOf(*image);
-    ASSERT_TRUE(runTiledFilterChain(*image, filter.get(), filter.get(), 0.0f, 32));
+    ASSERT_TRUE(runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), 0.0f), 32));
     EXPECT_TRUE(sameBytes(*image, *original));
-    ASSERT_TRUE(runTiledFilterChain(*image, filter.get(), filter.get(), -3.0f, 32));
+    ASSERT_TRUE(runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), -3.0f), 32));
     EXPECT_TRUE(sameBytes(*image, *original));
 }
 
@@ -180,16 +186,16 @@ TEST(GpuTiledChain, BadArgumentsAndEmptyImages)
     auto image = makeDistinctBytesImage(10, 10);
     auto original = copyOf(*image);
 
-    EXPECT_FALSE(runTiledFilterChain(*image, filter.get(), filter.get(), 0.0f, 0));
-    EXPECT_FALSE(runTiledFilterChain(*image, filter.get(), filter.get(), 0.0f, -7));
-    EXPECT_FALSE(runTiledFilterChain(*image, nullptr, filter.get(), 0.0f, 2000));
-    EXPECT_FALSE(runTiledFilterChain(*image, filter.get(), nullptr, 0.0f, 2000));
-    EXPECT_FALSE(runTiledFilterChain(*image, filter.get(), filter.get(), std::nanf(""), 2000));
+    EXPECT_FALSE(runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), 0.0f), 0));
+    EXPECT_FALSE(runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), 0.0f), -7));
+    EXPECT_FALSE(runTiledFilterChain(*image, TestFilterChain(nullptr, filter.get(), 0.0f), 2000));
+    EXPECT_FALSE(runTiledFilterChain(*image, TestFilterChain(filter.get(), nullptr, 0.0f), 2000));
+    EXPECT_FALSE(runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), std::nanf("")), 2000));
     EXPECT_TRUE(sameBytes(*image, *original));
 
     SxImageRgbaBytes empty;
-    EXPECT_TRUE(runTiledFilterChain(empty, filter.get(), filter.get(), 0.0f, 2000));
-    EXPECT_FALSE(runTiledFilterChain(empty, filter.get(), filter.get(), 0.0f, 0));
+    EXPECT_TRUE(runTiledFilterChain(empty, TestFilterChain(filter.get(), filter.get(), 0.0f), 2000));
+    EXPECT_FALSE(runTiledFilterChain(empty, TestFilterChain(filter.get(), filter.get(), 0.0f), 0));
 }
 
 TEST(GpuTiledChain, FailedTileLeavesTheImageAsItWas)
@@ -211,8 +217,72 @@ TEST(GpuTiledChain, FailedTileLeavesTheImageAsItWas)
 
         auto image = makeDistinctBytesImage(70, 50);
         auto original = copyOf(*image);
-        EXPECT_FALSE(runTiledFilterChain(*image, filter.get(), filter.get(), 3.0f, c.limit));
+        EXPECT_FALSE(runTiledFilterChain(*image, TestFilterChain(filter.get(), filter.get(), 3.0f), c.limit));
         EXPECT_TRUE(sameBytes(*image, *original));
         EXPECT_EQ(filter->frames, c.failingFrame) << "the run stops at the failing tile";
     }
+}
+
+// Each filter declares how far it reads; a linked chain adds the reaches of
+// its nodes from first to last, following a group's output from its last
+// member, and the farthest branch counts.
+TEST(GpuTiledChain, LinkedFiltersAddUpTheReachTheirNodesDeclare)
+{
+    GpuTestSession session;
+    auto passThrough = makePassthroughFilter();
+    auto otherPassThrough = makePassthroughFilter();
+
+    NodePtr<GPUImageGaussianBlur> gaussian(new GPUImageGaussianBlur());
+    ASSERT_TRUE(gaussian->setParameters(3.0f, 2, false));
+    NodePtr<GPUImageMotionBlur> motion(new GPUImageMotionBlur());
+    motion->useProgramCache = true;
+    motion->checkCachedSource = true;
+    ASSERT_TRUE(motion->initWithLength(5.0f, 0));
+    NodePtr<GPUImageBoxBlur> box(new GPUImageBoxBlur());
+    box->useProgramCache = true;
+    box->checkCachedSource = true;
+    ASSERT_TRUE(box->initWithBlurSize(4.0f, 1.5f, 2, false));
+    NodePtr<GPUImageUnsharpMaskFilter> unsharp(new GPUImageUnsharpMaskFilter());
+    ASSERT_TRUE(unsharp->setParameters(4.0f, 1.0f));
+
+    EXPECT_EQ(SxLinkedFilters(passThrough.get(), passThrough.get()).pixelReach(), 0.0f);
+    EXPECT_EQ(SxLinkedFilters(gaussian.get(), gaussian.get()).pixelReach(), 6.0f);
+    EXPECT_EQ(SxLinkedFilters(motion.get(), motion.get()).pixelReach(), 10.0f);
+    EXPECT_EQ(SxLinkedFilters(unsharp.get(), unsharp.get()).pixelReach(), unsharpMaskReach(4.0f));
+    // Two runs, each reaching its outermost pair (2 x 2 - 0.5) x 1.5 = 5.25, whole: 6.
+    EXPECT_EQ(SxLinkedFilters(box.get(), box.get()).pixelReach(), 12.0f);
+
+    // pass-through -> unsharp group -> Gaussian -> motion, with a pass-through
+    // branch off the group that reaches less than the way to the end.
+    passThrough->addTarget(unsharp.get());
+    unsharp->addTarget(gaussian.get());
+    unsharp->addTarget(otherPassThrough.get());
+    gaussian->addTarget(motion.get());
+    EXPECT_EQ(SxLinkedFilters(passThrough.get(), motion.get()).pixelReach(), unsharpMaskReach(4.0f) + 6.0f + 10.0f);
+    EXPECT_EQ(SxLinkedFilters(passThrough.get(), gaussian.get()).pixelReach(), unsharpMaskReach(4.0f) + 6.0f);
+    EXPECT_EQ(SxLinkedFilters(nullptr, motion.get()).pixelReach(), 0.0f);
+    passThrough->removeAllTargets();
+    unsharp->removeAllTargets();
+    gaussian->removeAllTargets();
+}
+
+// The runner overlaps the tiles by the chain's reach: a blur tiled through
+// its own declared reach gives the one-tile result, through none it shows
+// seams.
+TEST(GpuTiledChain, TheRunnerOverlapsTilesByTheReachTheChainDeclares)
+{
+    GpuTestSession session;
+    NodePtr<GPUImageGaussianBlur> blur(new GPUImageGaussianBlur());
+    ASSERT_TRUE(blur->setParameters(6.0f, 2, false));
+    const auto input = makeNoiseImage(300, 200, 9);
+
+    auto whole = copyOf(*input);
+    ASSERT_TRUE(runTiledFilterChain(*whole, SxLinkedFilters(blur.get(), blur.get()), 2000));
+    auto tiled = copyOf(*input);
+    ASSERT_TRUE(runTiledFilterChain(*tiled, SxLinkedFilters(blur.get(), blur.get()), 64));
+    EXPECT_LE(maxByteDifference(*tiled, *whole), 1);
+
+    auto seamed = copyOf(*input);
+    ASSERT_TRUE(runTiledFilterChain(*seamed, TestFilterChain(blur.get(), blur.get(), 0.0f), 64));
+    EXPECT_GT(maxByteDifference(*seamed, *whole), 1) << "without the overlap the tiles' edges differ";
 }

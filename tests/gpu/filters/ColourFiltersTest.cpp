@@ -16,7 +16,7 @@ namespace
     RasterPtr run(const SxImageRgbaBytes& image, GPUImageFilter& filter)
     {
         auto result = copyOf(image);
-        EXPECT_TRUE(runTiledFilterChain(*result, &filter, &filter, 0.0f, 2000));
+        EXPECT_TRUE(runTiledFilterChain(*result, TestFilterChain(&filter, &filter, 0.0f), 2000));
         return result;
     }
 
@@ -24,7 +24,7 @@ namespace
     {
         first.addTarget(&second);
         auto result = copyOf(image);
-        EXPECT_TRUE(runTiledFilterChain(*result, &first, &second, 0.0f, 2000));
+        EXPECT_TRUE(runTiledFilterChain(*result, TestFilterChain(&first, &second, 0.0f), 2000));
         return result;
     }
 

@@ -28,7 +28,7 @@ namespace
     {
         auto blur = makeBlur(radius, iterations, alpha);
         auto result = copyOf(image);
-        EXPECT_TRUE(runTiledFilterChain(*result, blur.get(), blur.get(), 0.0f, 2000));
+        EXPECT_TRUE(runTiledFilterChain(*result, TestFilterChain(blur.get(), blur.get(), 0.0f), 2000));
         return result;
     }
 

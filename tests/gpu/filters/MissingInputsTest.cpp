@@ -19,7 +19,7 @@ TEST(GpuStrokeFilterInputs, MissingInputsFailAndLeaveTheImage)
     auto expectRefused = [&](GPUImageFilter& filter, const char* label) {
         SCOPED_TRACE(label);
         auto image = copyOf(*original);
-        EXPECT_FALSE(runTiledFilterChain(*image, &filter, &filter, 0.0f, 2000));
+        EXPECT_FALSE(runTiledFilterChain(*image, TestFilterChain(&filter, &filter, 0.0f), 2000));
         EXPECT_TRUE(sameBytes(*image, *original));
     };
 
@@ -72,7 +72,7 @@ TEST(GpuCompositeFilters, BlendsFollowTheirFormulas)
         filter.setSecondImage(over.get());
         if (strength)
             filter.setStrength(1.0f);
-        EXPECT_TRUE(runTiledFilterChain(*image, &filter, &filter, 0.0f, 2000));
+        EXPECT_TRUE(runTiledFilterChain(*image, TestFilterChain(&filter, &filter, 0.0f), 2000));
         const uint8_t* p = pixelAt(*image, 3, 5);
         return Px { p[0], p[1], p[2], p[3] };
     };
@@ -143,7 +143,7 @@ TEST(GpuCompositeFilters, MaskBlendChoosesByMask)
         blend->setMask(&mask);
         auto image = makeFilledImage(8, 8, 255, 200, 150, 100);
         const auto base = copyOf(*image);
-        ASSERT_TRUE(runTiledFilterChain(*image, blend.get(), blend.get(), 0.0f, 2000));
+        ASSERT_TRUE(runTiledFilterChain(*image, TestFilterChain(blend.get(), blend.get(), 0.0f), 2000));
         EXPECT_LE(maxByteDifference(*image, maskValue == 255 ? *base : *top), 1) << maskValue;
     }
 }
@@ -165,7 +165,7 @@ TEST(GpuCompositeFilters, TopOfAnotherSizeIsStretchedOverTheTile)
     lighten->setStrength(1.0f);
 
     auto image = makeFilledImage(40, 12, 255, 10, 10, 10);
-    ASSERT_TRUE(runTiledFilterChain(*image, lighten.get(), lighten.get(), 0.0f, 2000));
+    ASSERT_TRUE(runTiledFilterChain(*image, TestFilterChain(lighten.get(), lighten.get(), 0.0f), 2000));
     for (int y : { 0, 6, 11 })
     {
         EXPECT_NEAR(channelAt(*image, 3, y, 1), 220, 1);

@@ -26,7 +26,7 @@ namespace
     RasterPtr blurred(const SxImageRgbaBytes& input, GPUImageMotionBlur& blur)
     {
         auto result = copyOf(input);
-        EXPECT_TRUE(runTiledFilterChain(*result, &blur, &blur, 0.0f, 2000));
+        EXPECT_TRUE(runTiledFilterChain(*result, TestFilterChain(&blur, &blur, 0.0f), 2000));
         return result;
     }
 
@@ -147,7 +147,7 @@ TEST(GpuAngledBlur, TapsAlongItsAngle)
     ASSERT_TRUE(blur->initialize());
     ASSERT_TRUE(blur->setAngle(halfTurn / 2.0f));
     auto result = copyOf(*spike);
-    ASSERT_TRUE(runTiledFilterChain(*result, blur.get(), blur.get(), 0.0f, 2000));
+    ASSERT_TRUE(runTiledFilterChain(*result, TestFilterChain(blur.get(), blur.get(), 0.0f), 2000));
     EXPECT_GE(litReach(*result, c, c, 0, 1), 4);
     EXPECT_LE(litReach(*result, c, c, 0, 1), 16);
     EXPECT_EQ(brightOutside(*result, [&](int x, int) { return std::abs(x - c) <= 1; }), 0);

@@ -41,14 +41,14 @@ namespace
         NodePtr<GPUImageAnisotropicSmooth> smooth(new GPUImageAnisotropicSmooth());
         EXPECT_TRUE(smooth->initWithOrientation(&guide, length, scale));
         auto result = copyOf(image);
-        EXPECT_TRUE(runTiledFilterChain(*result, smooth.get(), smooth.get(), 0.0f, 2000));
+        EXPECT_TRUE(runTiledFilterChain(*result, TestFilterChain(smooth.get(), smooth.get(), 0.0f), 2000));
         return result;
     }
 
     RasterPtr filtered(const SxImageRgbaBytes& image, GPUImageFilter& filter)
     {
         auto result = copyOf(image);
-        EXPECT_TRUE(runTiledFilterChain(*result, &filter, &filter, 0.0f, 2000));
+        EXPECT_TRUE(runTiledFilterChain(*result, TestFilterChain(&filter, &filter, 0.0f), 2000));
         return result;
     }
 

@@ -86,7 +86,7 @@ TEST(GpuTensorFilters, SpreadZeroReturnsTheInput)
     auto blur = makeTensorBlur(0.0f, 3);
     const auto input = makeNoiseImage(33, 21, 9);
     auto result = copyOf(*input);
-    ASSERT_TRUE(runTiledFilterChain(*result, blur.get(), blur.get(), 0.0f, 2000));
+    ASSERT_TRUE(runTiledFilterChain(*result, TestFilterChain(blur.get(), blur.get(), 0.0f), 2000));
     EXPECT_LE(maxByteDifference(*result, *input), 1);
 }
 
@@ -106,7 +106,7 @@ TEST(GpuTensorFilters, IterationsRepeatTheWholeBlur)
         SCOPED_TRACE(c.label);
         auto blur = makeTensorBlur(1.0f, c.iterations, c.set);
         auto result = copyOf(*spike);
-        ASSERT_TRUE(runTiledFilterChain(*result, blur.get(), blur.get(), 0.0f, 2000));
+        ASSERT_TRUE(runTiledFilterChain(*result, TestFilterChain(blur.get(), blur.get(), 0.0f), 2000));
         EXPECT_EQ(reachOfSpike(*result), c.reach);
 
         // The encoding is kept: the blurred spike keeps its anisotropy to trace ratio.
@@ -159,9 +159,9 @@ TEST(GpuTensorFilters, OnePixelWideImageReadsTheClampedEdge)
         }
 
         auto first = copyOf(*ramp);
-        ASSERT_TRUE(runTiledFilterChain(*first, tensors.get(), tensors.get(), 0.0f, 2000));
+        ASSERT_TRUE(runTiledFilterChain(*first, TestFilterChain(tensors.get(), tensors.get(), 0.0f), 2000));
         auto second = copyOf(*ramp);
-        ASSERT_TRUE(runTiledFilterChain(*second, tensors.get(), tensors.get(), 0.0f, 2000));
+        ASSERT_TRUE(runTiledFilterChain(*second, TestFilterChain(tensors.get(), tensors.get(), 0.0f), 2000));
         EXPECT_TRUE(sameBytes(*first, *second));
 
         // Away from the ends the ramp rises 16 levels a pixel: d = 16 / 255,

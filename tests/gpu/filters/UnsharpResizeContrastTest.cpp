@@ -16,7 +16,7 @@ namespace
     template <typename Group>
     bool runGroup(SxImageRgbaBytes& image, Group& group)
     {
-        return runTiledFilterChain(image, &group, &group, 0.0f, 2000);
+        return runTiledFilterChain(image, TestFilterChain(&group, &group, 0.0f), 2000);
     }
 }
 
@@ -119,7 +119,7 @@ TEST(GpuResize, EnlargeNearestOrLinearShrinkAlwaysLinear)
         resize->setSourceImage(checker->getPixels(), 2, 2, type);
 
         auto output = makeFilledImage(4, 4, 0, 0, 0, 0);
-        ASSERT_TRUE(runTiledFilterChain(*output, resize.get(), resize.get(), 0.0f, 2000));
+        ASSERT_TRUE(runTiledFilterChain(*output, TestFilterChain(resize.get(), resize.get(), 0.0f), 2000));
         EXPECT_FLOAT_EQ(resize->scale, 2.0f);
 
         int blended = 0;
@@ -150,7 +150,7 @@ TEST(GpuResize, EnlargeNearestOrLinearShrinkAlwaysLinear)
         ASSERT_TRUE(resize->initialize());
         resize->setSourceImage(fine->getPixels(), 8, 8, type);
         auto output = makeFilledImage(4, 4, 0, 0, 0, 0);
-        ASSERT_TRUE(runTiledFilterChain(*output, resize.get(), resize.get(), 0.0f, 2000));
+        ASSERT_TRUE(runTiledFilterChain(*output, TestFilterChain(resize.get(), resize.get(), 0.0f), 2000));
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
                 EXPECT_NEAR(channelAt(*output, x, y, 1), 128, 1) << "type " << type << " at " << x << ", " << y;
@@ -171,7 +171,7 @@ TEST(GpuResize, NoSourceRefusesToDraw)
         resize->setSourceImage(pixels, pixels == nullptr ? 4 : 0, 4, 1);
         EXPECT_FALSE(resize->hasSource());
         auto image = copyOf(*original);
-        EXPECT_FALSE(runTiledFilterChain(*image, resize.get(), resize.get(), 0.0f, 2000));
+        EXPECT_FALSE(runTiledFilterChain(*image, TestFilterChain(resize.get(), resize.get(), 0.0f), 2000));
         EXPECT_TRUE(sameBytes(*image, *original));
     }
 }
@@ -192,7 +192,7 @@ TEST(GpuContrast, DefaultScalesAboutMidGreyAndKeepsAlpha)
         p[0] = alphas[x];
         p[1] = p[2] = p[3] = levels[x];
     }
-    ASSERT_TRUE(runTiledFilterChain(*image, contrast.get(), contrast.get(), 0.0f, 2000));
+    ASSERT_TRUE(runTiledFilterChain(*image, TestFilterChain(contrast.get(), contrast.get(), 0.0f), 2000));
 
     const int expected[3] = { 0, 128, 254 };
     for (int x = 0; x < 3; ++x)

@@ -4,6 +4,7 @@
 #include "core/SxOperationError.h"
 #include "gpu/ops/BlurOps.h"
 #include "gpu/ops/UnsharpMaskOps.h"
+#include "imaging/blur/SxMotionBlur.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,45 @@ TEST(GpuBlurAndUnsharpOps, ARefusalStatesItsReasonAndASuccessNothing)
 
     auto sharpened = copyOf(*input);
     EXPECT_TRUE(applyUnsharpMaskGpu(*sharpened, 2.0f, 1.0f));
+    EXPECT_TRUE(sxTakeOperationError().isEmpty());
+}
+
+// The motion blur's check sits beside its CPU form: both forms refuse the
+// same settings with the same words and leave the image as it was.
+TEST(GpuBlurAndUnsharpOps, MotionBlurFormsRefuseTheSameSettingsForTheSameReason)
+{
+    GpuTestSession session;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Settings { float length; float angle; const char* reason; };
+    const Settings cases[] = {
+        { nan, 0.5f, "motion blur refused: length nan, angle 0.5" },
+        { inf, 0.5f, "motion blur refused: length inf, angle 0.5" },
+        { 8.0f, nan, "motion blur refused: length 8, angle nan" },
+        { 8.0f, -inf, "motion blur refused: length 8, angle -inf" },
+        { -2.0f, 0.0f, "motion blur refused: length -2, angle 0" },
+    };
+    const auto input = makeNoiseImage(64, 48, 5);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        sxTakeOperationError();
+        auto onGpu = copyOf(*input);
+        EXPECT_FALSE(motionBlurGpu(*onGpu, c.length, c.angle, 0));
+        EXPECT_EQ(sxTakeOperationError(), juce::String(c.reason));
+        EXPECT_TRUE(sameBytes(*onGpu, *input));
+
+        auto onCpu = copyOf(*input);
+        EXPECT_FALSE(motionBlurRgba(*onCpu, *onCpu, c.length, c.angle, 0));
+        EXPECT_EQ(sxTakeOperationError(), juce::String(c.reason));
+        EXPECT_TRUE(sameBytes(*onCpu, *input));
+    }
+
+    // Settings both take: neither states a reason.
+    auto onGpu = copyOf(*input);
+    EXPECT_TRUE(motionBlurGpu(*onGpu, 6.0f, 0.3f, 0));
+    auto onCpu = copyOf(*input);
+    EXPECT_TRUE(motionBlurRgba(*onCpu, *onCpu, 6.0f, 0.3f, 0));
     EXPECT_TRUE(sxTakeOperationError().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "OpsTestSupport.h"
 
 #include "core/SxImageAlphaByte.h"
+#include "core/SxOperationError.h"
 #include "core/SxImageRgbaFloat.h"
 #include "gpu/GLProgram.h"
 #include "gpu/ops/TensorSmoothingOps.h"
@@ -263,4 +264,52 @@ TEST(GpuTensorSmoothingOps, EveryFormRefusesASpatialStepOfZeroOrBelowAsTheCpuFor
         EXPECT_TRUE(sameBytes(*image, *input));
     }
     EXPECT_TRUE(tensorSmoothingRefusal(10.0f, 0.8f, 30.0f, 2.0f, nullptr).isEmpty()) << "a step above 0 is taken";
+}
+
+// The rotating smoothing's check sits beside its CPU form: the CPU form and
+// the GPU form refuse the same settings and fields with the same words, and
+// leave the image as it was.
+TEST(GpuTensorSmoothingOps, CpuAndGpuFormsRefuseTheSameSettingsForTheSameReason)
+{
+    GpuTestSession session;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const cimg_library::CImg<float> twoChannels(40, 30, 1, 2, 0.5f);
+    struct Case
+    {
+        float amplitude, step, angleStep, precision;
+        const cimg_library::CImg<float>* field;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { 10.0f, 0.0f, 30.0f, 2.0f, nullptr, "tensor smoothing refused: amplitude 10, step 0, angle step 30, precision 2, start angle 0" },
+        { 10.0f, nan, 30.0f, 2.0f, nullptr, "tensor smoothing refused: amplitude 10, step nan, angle step 30, precision 2, start angle 0" },
+        { 10.0f, inf, 30.0f, 2.0f, nullptr, "tensor smoothing refused: amplitude 10, step inf, angle step 30, precision 2, start angle 0" },
+        { -1.0f, 0.8f, 30.0f, 2.0f, nullptr, "tensor smoothing refused: amplitude -1, step 0.8, angle step 30, precision 2, start angle 0" },
+        { 10.0f, 0.8f, 0.5f, 2.0f, nullptr, "tensor smoothing refused: amplitude 10, step 0.8, angle step 0.5, precision 2, start angle 0" },
+        { 10.0f, 0.8f, 30.0f, inf, nullptr, "tensor smoothing refused: amplitude 10, step 0.8, angle step 30, precision inf, start angle 0" },
+        { 10.0f, 0.8f, 30.0f, 2.0f, &twoChannels, "tensor smoothing refused: amplitude 10, step 0.8, angle step 30, precision 2, start angle 0" },
+    };
+    const auto input = makeNoiseImage(40, 30, 3);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        sxTakeOperationError();
+        auto onGpu = copyOf(*input);
+        EXPECT_FALSE(smoothAnisotropicTensorGpu(*onGpu, c.amplitude, c.step, c.angleStep, c.precision, c.field, nullptr));
+        EXPECT_EQ(sxTakeOperationError(), juce::String(c.reason));
+        EXPECT_TRUE(sameBytes(*onGpu, *input));
+
+        auto onCpu = copyOf(*input);
+        EXPECT_FALSE(smoothAnisotropic(*onCpu, c.amplitude, c.step, c.angleStep, c.precision, c.field, nullptr));
+        EXPECT_EQ(sxTakeOperationError(), juce::String(c.reason));
+        EXPECT_TRUE(sameBytes(*onCpu, *input));
+    }
+
+    // What both take: true, and no reason.
+    auto onCpu = copyOf(*input);
+    EXPECT_TRUE(smoothAnisotropic(*onCpu, 10.0f, 0.8f, 30.0f, 2.0f, nullptr, nullptr));
+    auto onGpu = copyOf(*input);
+    EXPECT_TRUE(smoothAnisotropicTensorGpu(*onGpu, 10.0f, 0.8f, 30.0f, 2.0f, nullptr, nullptr));
+    EXPECT_TRUE(sxTakeOperationError().isEmpty());
 }
