@@ -8,16 +8,16 @@
 
 GPUImageMotionBlur::~GPUImageMotionBlur() = default;
 
-bool GPUImageMotionBlur::initWithLength(float length, int newKind)
+bool GPUImageMotionBlur::initWithLength(float length, GpuMotionBlurWeights newWeights)
 {
-    kind = newKind;
+    weights = newWeights;
     if (! isUsableShaderLength(length))
     {
         logGpuFailure("motion-blur length " + juce::String(length) + " cannot be written into a shader");
         return false;
     }
 
-    const juce::String fragmentText = makeMotionBlurFragmentText(newKind, length);
+    const juce::String fragmentText = makeMotionBlurFragmentText(newWeights, length);
     if (! initWithTwoStages(defaultVertexShaderText, fragmentText, defaultVertexShaderText, fragmentText))
         return false;
 

@@ -98,7 +98,7 @@ juce::String motionBlurRefusal(float motionLength, float motionAngle)
     return "motion blur refused: length " + juce::String(motionLength) + ", angle " + juce::String(motionAngle);
 }
 
-bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, int kind)
+bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, GpuMotionBlurWeights weights)
 {
     return runGpuImageOperation(
         image, motionBlurRefusal(motionLength, motionAngle),
@@ -107,7 +107,7 @@ bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngl
             OwnedGpuNode<GPUImageMotionBlur> blur(new GPUImageMotionBlur());
             blur->useProgramCache = true;
             blur->checkCachedSource = true;
-            if (! blur->initWithLength(motionLength, kind) || ! blur->setAngle(motionAngle))
+            if (! blur->initWithLength(motionLength, weights) || ! blur->setAngle(motionAngle))
                 return false;
             blur->setIterations(1);
             return runTiledFilterChain(image, blur.get(), blur.get(), 2.0f * motionLength,
