@@ -28,7 +28,7 @@ namespace
 
 //==============================================================================
 SxBrushTool::SxBrushTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
-                         const juce::Image& down, int brushMode)
+                         const juce::Image& down, SxBrushMode brushMode)
     : SxTool(componentName, normal, over, down), mode(brushMode)
 {
     rebuildBrush(size, strength);
@@ -99,12 +99,12 @@ SxPoint SxBrushTool::toMaskPoint(const juce::MouseEvent& event) const
 
 SxWaitingMaskDabs::DabEffect SxBrushTool::dabEffect() const noexcept
 {
-    return mode != 0 ? SxWaitingMaskDabs::DabEffect::erase : SxWaitingMaskDabs::DabEffect::stamp;
+    return mode != SxBrushMode::paint ? SxWaitingMaskDabs::DabEffect::erase : SxWaitingMaskDabs::DabEffect::stamp;
 }
 
 float SxBrushTool::dabAmountFor(float pressure) const noexcept
 {
-    return mode != 0 ? eraseStrengthFor(pressure) : (float) stampOpacityFor(pressure);
+    return mode != SxBrushMode::paint ? eraseStrengthFor(pressure) : (float) stampOpacityFor(pressure);
 }
 
 bool SxBrushTool::placeDab(SxImageAlphaByte& mask, const SxPoint& maskPoint, float pressure)

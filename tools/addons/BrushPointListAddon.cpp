@@ -111,17 +111,17 @@ void BrushPointListAddon::invertStrokes()
                                                                           : SxStroke::erasingStyle;
 }
 
-void BrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
+void BrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, StrokeRenderMode mode)
 {
     SxStrokeList toDraw;
     {
         const std::lock_guard<std::mutex> lock(strokeLock);
         switch (mode)
         {
-            case renderFinishedStrokes:
+            case StrokeRenderMode::finishedStrokes:
                 toDraw = strokes;
                 break;
-            case renderPendingPoints:
+            case StrokeRenderMode::pendingPoints:
                 if (strokeInProgress)
                 {
                     SxStroke pending(currentStroke);
@@ -130,12 +130,12 @@ void BrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
                 }
                 pendingPoints.clear();
                 break;
-            case renderCurrentStroke:
+            case StrokeRenderMode::currentStroke:
                 if (strokeInProgress)
                     toDraw.push_back(currentStroke);
                 pendingPoints.clear();
                 break;
-            case renderFinishedThenCurrent:
+            case StrokeRenderMode::finishedThenCurrent:
                 toDraw = strokes;
                 if (strokeInProgress)
                     toDraw.push_back(currentStroke);
@@ -206,7 +206,7 @@ void BrushPointListAddon::controlChanged(juce::Component* control)
     }
 }
 
-SxBrushLineTool* BrushPointListAddon::makeTool(const juce::String& name, const juce::String& artName, int mode,
+SxBrushLineTool* BrushPointListAddon::makeTool(const juce::String& name, const juce::String& artName, SxBrushMode mode,
                                                const juce::String& bounds, const juce::String& tooltip,
                                                float softness)
 {
@@ -228,11 +228,11 @@ void BrushPointListAddon::buildToolControls(Layer& owner)
     // A panel built again without being released makes its tools anew.
     deleteTools();
 
-    auto* on = makeTool("brushOnTool", "icon_Mtab_brush-on", 0, "0, 0, left + 50, top + 27",
+    auto* on = makeTool("brushOnTool", "icon_Mtab_brush-on", SxBrushMode::paint, "0, 0, left + 50, top + 27",
                         "Remove the effect on specific parts of the image.", sharedToolSoftness);
     brushOnTool = on;
     owner.addTool(on, true);
-    auto* off = makeTool("brushOffTool", "icon_Mtab_eraser", 1, "48, 0, left + 50, top + 27",
+    auto* off = makeTool("brushOffTool", "icon_Mtab_eraser", SxBrushMode::erase, "48, 0, left + 50, top + 27",
                          "Add back the effect that was removed.", sharedToolSoftness);
     brushOffTool = off;
     owner.addTool(off, true);

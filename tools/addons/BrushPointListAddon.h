@@ -2,6 +2,7 @@
 
 #include "imaging/strokes/SxStroke.h"
 #include "layers/AddonCallback.h"
+#include "layers/LayerBrushMaker.h"
 #include "layers/RegisteredAddonFrame.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
 #include "tools/addons/AddonToolDeletionWatch.h"
@@ -13,6 +14,15 @@
 class SxBrushLineTool;
 class SxImageAlphaByte;
 class SxSlider;
+
+// What an add-on's renderStrokes draws.
+enum class StrokeRenderMode
+{
+    finishedStrokes = 0,
+    pendingPoints = 1, // the points added since the last take, in the current style
+    currentStroke = 2,
+    finishedThenCurrent = 3
+};
 
 // A restore/remove brush pair for an effect layer that keeps what the user
 // paints as strokes, not as a raster: "brushOnTool" records painting strokes
@@ -26,15 +36,6 @@ class SxSlider;
 class BrushPointListAddon : public SxBrushLineToolCallback, public AddonCallback
 {
 public:
-    // What renderStrokes draws.
-    enum StrokeRenderMode
-    {
-        renderFinishedStrokes = 0,
-        renderPendingPoints = 1,   // the points added since the last take, in the current style
-        renderCurrentStroke = 2,
-        renderFinishedThenCurrent = 3
-    };
-
     // filled: the mask's base value, 255 when non-zero, else 0. The frame is
     // not owned and outlives the add-on.
     BrushPointListAddon(Layer& owner, int filled, AddonFrame& frame = RegisteredAddonFrame::get());
@@ -52,8 +53,8 @@ public:
     // Toggles filled; every finished stroke of style 1 becomes 0, every other 1.
     virtual void invertStrokes();
     // Draws into the mask, which is not cleared first (see StrokeRenderMode).
-    // Modes 1 and 2 also empty the pending points.
-    virtual void renderStrokes(SxImageAlphaByte& mask, int mode);
+    // pendingPoints and currentStroke also empty the pending points.
+    virtual void renderStrokes(SxImageAlphaByte& mask, StrokeRenderMode mode);
     // '[' and ']' step the shared size; true when the key was used.
     virtual bool keyPressed(const juce::KeyPress& key);
 
@@ -109,7 +110,7 @@ protected:
     // Makes one of the pair, listed with the layer or not, and watched: a
     // tool deleted by a component that adopted its button leaves the layer's
     // list at once.
-    SxBrushLineTool* makeTool(const juce::String& name, const juce::String& artName, int mode,
+    SxBrushLineTool* makeTool(const juce::String& name, const juce::String& artName, SxBrushMode mode,
                               const juce::String& bounds, const juce::String& tooltip, float softness);
 
 private:

@@ -283,26 +283,26 @@ void HandTintBrushPointListAddon::invertStrokes()
         stroke.strokeStyle = stroke.strokeStyle == erasingStyle ? paintStrokeStyle() : erasingStyle;
 }
 
-SxHandTintStrokeList HandTintBrushPointListAddon::collectForMode(int mode)
+SxHandTintStrokeList HandTintBrushPointListAddon::collectForMode(StrokeRenderMode mode)
 {
     const std::lock_guard<std::mutex> guard(strokeLock);
     SxHandTintStrokeList drawn;
-    if (mode == 0 || mode == 3)
+    if (mode == StrokeRenderMode::finishedStrokes || mode == StrokeRenderMode::finishedThenCurrent)
         drawn = strokes;
-    if (mode == 1 && strokeInProgress)
+    if (mode == StrokeRenderMode::pendingPoints && strokeInProgress)
     {
         SxHandTintStroke pending = currentStroke;
         pending.points = pendingPoints;
         drawn.push_back(std::move(pending));
     }
-    if ((mode == 2 || mode == 3) && strokeInProgress)
+    if ((mode == StrokeRenderMode::currentStroke || mode == StrokeRenderMode::finishedThenCurrent) && strokeInProgress)
         drawn.push_back(currentStroke);
-    if (mode == 1 || mode == 2)
+    if (mode == StrokeRenderMode::pendingPoints || mode == StrokeRenderMode::currentStroke)
         pendingPoints.clear();
     return drawn;
 }
 
-void HandTintBrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
+void HandTintBrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, StrokeRenderMode mode)
 {
     std::unique_ptr<SxBrush> brush;
     for (const auto& stroke : collectForMode(mode))
@@ -317,7 +317,7 @@ void HandTintBrushPointListAddon::createTools(Layer&)
     if (paintTool != nullptr)
         return;
 
-    auto makeBrush = [this](const juce::String& name, const juce::String& art, int mode, const juce::String& bounds,
+    auto makeBrush = [this](const juce::String& name, const juce::String& art, SxBrushMode mode, const juce::String& bounds,
                             const juce::String& tooltip) {
         const auto face = sxGetInterfaceArt(art);
         auto* tool = new SxBrushLineTool(name, face, face, sxGetInterfaceArt(art + "_active"), mode);
@@ -329,8 +329,8 @@ void HandTintBrushPointListAddon::createTools(Layer&)
         toolWatch.watch(*tool);
         return tool;
     };
-    paintTool = makeBrush("brushOnTool", paintToolArt(), 0, "0, 0, left + 50, top + 27", paintToolTooltip());
-    eraseTool = makeBrush("brushOffTool", "icon_Mtab_brush_restore", 1, "48, 0, left + 50, top + 27",
+    paintTool = makeBrush("brushOnTool", paintToolArt(), SxBrushMode::paint, "0, 0, left + 50, top + 27", paintToolTooltip());
+    eraseTool = makeBrush("brushOffTool", "icon_Mtab_brush_restore", SxBrushMode::erase, "48, 0, left + 50, top + 27",
                           "Erase the paint : keyboard ( E )");
 
     const auto dropperFace = sxGetInterfaceArt("icon_Mtab_eye-dropper");

@@ -5,6 +5,7 @@
 #include "layers/RegisteredAddonFrame.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
 #include "tools/SxEyeDropperTool.h"
+#include "tools/addons/BrushPointListAddon.h"
 #include "tools/addons/AddonToolDeletionWatch.h"
 #include "ui/kit/SxColorPickerCallback.h"
 #include "ui/kit/SxComponentCallbacks.h"
@@ -92,12 +93,11 @@ public:
     virtual void invertStrokes();
     virtual bool isPaintToolSelected() const;
     virtual bool isEraseToolSelected() const;
-    // Mode 0 the finished strokes, 1 the pending points in the current
-    // stroke's style, 2 the whole stroke in progress (both then empty the
-    // pending points), 3 the finished strokes and then the one in progress.
+    // pendingPoints draws them in the current stroke's style; it and
+    // currentStroke then empty the pending points.
     // Each stroke stamps (or erases, style 1) a soft dab every fifth of its
     // diameter; its opacity and colour do not reach the mask.
-    virtual void renderStrokes(SxImageAlphaByte& mask, int mode);
+    virtual void renderStrokes(SxImageAlphaByte& mask, StrokeRenderMode mode);
     virtual int paintStrokeStyle() const { return 0; }
     // B or O, E and I make the paint, erase or eye-dropper tool current
     // (false); '[' and ']' step the size (true when used).
@@ -175,7 +175,7 @@ protected:
     bool panelBuilt = false;
 
 private:
-    SxHandTintStrokeList collectForMode(int mode);
+    SxHandTintStrokeList collectForMode(StrokeRenderMode mode);
     // Each existing tool leaves the layer's list and the frame, then is deleted.
     void deleteTools();
 
