@@ -6,6 +6,7 @@
 #include "layers/RegisteredAddonFrame.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
 #include "tools/addons/AddonToolDeletionWatch.h"
+#include "tools/addons/StrokeRenderMode.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,15 +15,6 @@
 class SxBrushLineTool;
 class SxImageAlphaByte;
 class SxSlider;
-
-// What an add-on's renderStrokes draws.
-enum class StrokeRenderMode
-{
-    finishedStrokes = 0,
-    pendingPoints = 1, // the points added since the last take, in the current style
-    currentStroke = 2,
-    finishedThenCurrent = 3
-};
 
 // A restore/remove brush pair for an effect layer that keeps what the user
 // paints as strokes, not as a raster: "brushOnTool" records painting strokes

@@ -5,8 +5,8 @@
 #include "layers/RegisteredAddonFrame.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
 #include "tools/SxEyeDropperTool.h"
-#include "tools/addons/BrushPointListAddon.h"
 #include "tools/addons/AddonToolDeletionWatch.h"
+#include "tools/addons/StrokeRenderMode.h"
 #include "ui/kit/SxColorPickerCallback.h"
 #include "ui/kit/SxComponentCallbacks.h"
 
