@@ -102,11 +102,11 @@ void FrameCanvas::showActivityIndicator(const juce::String& text, bool spin, boo
     activityOverlay->showSpinner();
     if (spin)
     {
-        activityOverlay->setSpinnerStyle(0);
+        activityOverlay->setSpinnerStyle(SpinnerStyle::turning);
         activityOverlay->startSpinner();
     }
     else
-        activityOverlay->setSpinnerStyle(1);
+        activityOverlay->setSpinnerStyle(SpinnerStyle::still);
 }
 
 void FrameCanvas::hideActivityIndicator()

@@ -172,7 +172,7 @@ void FrameCrop::applyCrop()
     frame.getPhotoWorkflow().finishRunningRender();
 
     SxRect rect;
-    int option = 0;
+    auto option = CropInsideComponent::AspectMode::custom;
     pane->getCropRect(rect, option);
     rect = SxRect(clampFraction(rect.left, 0.0f), clampFraction(rect.top, 0.0f), clampFraction(rect.right, 1.0f),
                   clampFraction(rect.bottom, 1.0f));
@@ -219,6 +219,6 @@ void FrameCrop::resetCropState()
 {
     closeCropBox();
     cropRect = {};
-    cropOption = 0;
+    cropOption = CropInsideComponent::AspectMode::custom;
     cropOriginalWidth = cropOriginalHeight = 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/SxGeometry.h"
 #include "core/SxSmartPtr.h"
+#include "ui/panels/CropInsideComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,7 +51,7 @@ public:
     // The last applied crop, fractions of the photo as opened (all zero for
     // none), and the pane's aspect option with it.
     SxRect getLastCropRect() const noexcept { return cropRect; }
-    int getCropOption() const noexcept { return cropOption; }
+    CropInsideComponent::AspectMode getCropOption() const noexcept { return cropOption; }
 
     // The part of the original that a normalised rectangle (already within
     // 0..1) cuts: at least one pixel each way, never past the original's
@@ -66,7 +67,7 @@ private:
 
     GenericAppComponent& frame;
     SxRect cropRect;
-    int cropOption = 0;
+    CropInsideComponent::AspectMode cropOption = CropInsideComponent::AspectMode::custom;
     SxOwned<SxImageRgbaBytes> cropOriginal;
     // The size the raw copy was written at; 0 when none was recorded.
     int cropOriginalWidth = 0, cropOriginalHeight = 0;

@@ -110,7 +110,7 @@ void FramePresets::nameChosen(const juce::String& name, SxNamingDialog* dialog)
     if (! isAcceptablePresetName(name))
     {
         // Refused before any file of that name is even looked at.
-        frame.savePreset(name, 0);
+        frame.savePreset(name, PresetKind::effect);
         return;
     }
 
@@ -135,12 +135,12 @@ void FramePresets::writeChosenPreset(const juce::String& name)
 {
     if (! frame.usesLayersPanel())
     {
-        frame.savePreset(name, 0);
+        frame.savePreset(name, PresetKind::effect);
         return;
     }
     // The worker renders the stack: no preview render may still be using it.
     frame.photoWorkflow.finishRunningRender();
-    SavePresetActivityWindow window(0, name, &frame);
+    SavePresetActivityWindow window(PresetKind::effect, name, &frame);
     window.runWithOverlay(juce::Thread::Priority::normal);
 }
 
@@ -152,9 +152,9 @@ void FramePresets::showPresetProblem(const juce::String& title, const juce::Stri
     });
 }
 
-bool FramePresets::savePreset(const juce::String& name, int kind)
+bool FramePresets::savePreset(const juce::String& name, PresetKind kind)
 {
-    if (kind != 0 && kind != 1)
+    if (kind != PresetKind::effect && kind != PresetKind::layer)
         return false;
     stopPresetThumbnailThread();
 
@@ -168,7 +168,7 @@ bool FramePresets::savePreset(const juce::String& name, int kind)
     auto* stack = frame.getLayerStack();
     Layer* effect = stack != nullptr ? stack->firstEffectLayer() : nullptr;
     SxPropertySet set;
-    if (kind == 1 && stack != nullptr)
+    if (kind == PresetKind::layer && stack != nullptr)
         stack->saveLayerPreset(set);
     else if (frame.usesLayersPanel() && stack != nullptr)
         stack->saveToPropertySet(set, false);
@@ -176,7 +176,7 @@ bool FramePresets::savePreset(const juce::String& name, int kind)
         effect->saveSettings(set, false);
 
     const auto folder = getEffectPresetFolder(effect);
-    const auto extension = kind == 0 ? juce::String(".pre") : juce::String(".prel");
+    const auto extension = kind == PresetKind::effect ? juce::String(".pre") : juce::String(".prel");
     const auto target = folder.getChildFile(name + extension);
     const bool placed = folder != juce::File() && target.getParentDirectory() == folder;
 
@@ -200,7 +200,7 @@ bool FramePresets::savePreset(const juce::String& name, int kind)
     }
 
     // The new file is in place: only now the other kind and an old thumbnail go.
-    deleteSibling(folder, name + (kind == 0 ? ".prel" : ".pre"));
+    deleteSibling(folder, name + (kind == PresetKind::effect ? ".prel" : ".pre"));
     deleteSibling(folder, name + ".jpg");
 
     calls.refreshPresetList.start(400);

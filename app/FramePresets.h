@@ -10,6 +10,15 @@
 
 class GenericAppComponent;
 class Layer;
+
+// What a saved preset holds: the effect's settings (".pre") or the layers
+// (".prel").
+enum class PresetKind
+{
+    effect = 0,
+    layer = 1
+};
+
 class PresetManager;
 class PresetNamingCallback;
 class RenderPresetImagePreviewsThread;
@@ -44,11 +53,10 @@ public:
     // Names a preset may have: not empty, no "/", "\", "..", NUL or other
     // control character, not starting with ".".
     static bool isAcceptablePresetName(const juce::String& name);
-    // Writes the named preset (kind 0 an effect preset ".pre", 1 a layer
-    // preset ".prel") into the effect's preset folder; false, with nothing
-    // written and the user told, for a refused name or a failed write. Any
-    // other kind writes nothing.
-    bool savePreset(const juce::String& name, int kind);
+    // Writes the named preset into the effect's preset folder; false, with
+    // nothing written and the user told, for a refused name or a failed
+    // write. A number outside PresetKind writes nothing.
+    bool savePreset(const juce::String& name, PresetKind kind);
     void defineCurrentSettingsAsDefaults();
     // Tells the user that the current settings are the defaults now.
     static void showDefaultSettingsSaved();

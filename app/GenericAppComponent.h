@@ -144,7 +144,7 @@ public:
     virtual void showProductTips();
     virtual void showSecondProductTips();
     void showSavePresetDialog() override { presets.showSavePresetDialog(); }
-    virtual bool savePreset(const juce::String& name, int kind) { return presets.savePreset(name, kind); }
+    virtual bool savePreset(const juce::String& name, PresetKind kind) { return presets.savePreset(name, kind); }
     void rebuildDefaultPresets() override { presets.rebuildDefaultPresets(); }
     virtual bool clearApplicationData() { return frameSettings.clearApplicationData(); }
     virtual void showPreferences() { frameDialogs.showPreferences(); }

@@ -2,7 +2,7 @@
 
 #include "GenericAppComponent.h"
 
-SavePresetActivityWindow::SavePresetActivityWindow(uint8_t kind, const juce::String& name,
+SavePresetActivityWindow::SavePresetActivityWindow(PresetKind kind, const juce::String& name,
                                                    GenericAppComponent* frameToTell)
     : ThreadedActivityWindow("Saving Preset...", stopTimeoutMs), presetKind(kind), presetName(name),
       frame(frameToTell)

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/FramePresets.h"
 #include "ui/kit/ThreadedActivityWindow.h"
-
-#include <cstdint>
 
 class GenericAppComponent;
 
@@ -14,8 +13,8 @@ class SavePresetActivityWindow : public ThreadedActivityWindow
 public:
     static constexpr int stopTimeoutMs = 10000;
 
-    // kind 0 an effect preset, 1 a layer preset (see GenericAppComponent::savePreset).
-    SavePresetActivityWindow(uint8_t kind, const juce::String& name, GenericAppComponent* frame);
+    // See GenericAppComponent::savePreset.
+    SavePresetActivityWindow(PresetKind kind, const juce::String& name, GenericAppComponent* frame);
     ~SavePresetActivityWindow() override;
 
     void run() override;
@@ -24,7 +23,7 @@ public:
     bool wasSaved() const noexcept { return saved; }
 
 private:
-    uint8_t presetKind = 0;
+    PresetKind presetKind = PresetKind::effect;
     juce::String presetName;
     GenericAppComponent* frame = nullptr;   // not owned
     bool saved = false;

@@ -70,7 +70,7 @@ namespace
         BrushPointListAddon::sharedBrushSize = brushSize;
         Layer layer;
         auto* addon = new BrushPointListAddon(layer, 0);
-        SxBrushLineTool tool("brushOnTool", {}, {}, {}, 0);
+        SxBrushLineTool tool("brushOnTool", {}, {}, {}, SxBrushMode::paint);
         tool.setBrushSize(brushSize);
         tool.lineCallback = addon;
         size_t dabs = 0;
@@ -98,7 +98,7 @@ namespace
         Layer layer;
         auto* addon = new BrushPointListAddon(layer, 0);
         addon->setStrokes(finishedStrokes((int) state.range(0), width, height));
-        SxBrushLineTool tool("brushOnTool", {}, {}, {}, 0);
+        SxBrushLineTool tool("brushOnTool", {}, {}, {}, SxBrushMode::paint);
         auto mask = clearMask(width, height);
 
         long long step = 0;
@@ -108,7 +108,7 @@ namespace
             const float y = 200.0f + (float) ((step * 7) % (height - 400));
             ++step;
             addon->drawLineSegment(&tool, SxPoint(x, y), SxPoint(x - dabSpacing, y), tool.getBrush(), false);
-            addon->renderStrokes(*mask, BrushPointListAddon::renderPendingPoints);
+            addon->renderStrokes(*mask, StrokeRenderMode::pendingPoints);
             if (step % 200 == 0)
             {
                 state.PauseTiming();
@@ -146,7 +146,7 @@ namespace
         cv::Mat peerMask(fullHeight, fullWidth, CV_8UC1, cv::Scalar(0));
 
         bench::timeAgainstPeer(
-            state, [&] { addon->renderStrokes(*mask, BrushPointListAddon::renderFinishedStrokes); },
+            state, [&] { addon->renderStrokes(*mask, StrokeRenderMode::finishedStrokes); },
             [&] { cv::polylines(peerMask, lines, false, cv::Scalar(255), (int) brushSize, cv::LINE_AA); });
         state.counters["strokes"] = count;
     }

@@ -82,7 +82,7 @@ namespace
         Scene()
         {
             ready = frame->open();
-            tool = std::make_unique<SxBrushTool>("brushOffTool", juce::Image(), juce::Image(), juce::Image(), 0);
+            tool = std::make_unique<SxBrushTool>("brushOffTool", juce::Image(), juce::Image(), juce::Image(), SxBrushMode::paint);
             tool->callback = frame->effect;
             tool->hideMaskOverlay = true;
             tool->setBrushSize(brushDiameter);

@@ -102,7 +102,7 @@ namespace
             colourTool = std::make_unique<SxColorBrushTool>("colourBrush", juce::Image(), juce::Image(), juce::Image(),
                                                             false);
             colourTool->callback = &paintOwner;
-            maskTool = std::make_unique<SxBrushTool>("maskBrush", juce::Image(), juce::Image(), juce::Image(), 0);
+            maskTool = std::make_unique<SxBrushTool>("maskBrush", juce::Image(), juce::Image(), juce::Image(), SxBrushMode::paint);
             maskTool->callback = &maskOwner;
             maskTool->hideMaskOverlay = true;
             maskOwner.mask = mask;

@@ -69,7 +69,7 @@ namespace
         SxImageRgbaBytes destination(imageWidth, imageHeight);
         for (auto _ : state)
         {
-            medianFilterRgbaClipped(&destination, source.get(), 5.0f);
+            medianFilterRgbaClipped(destination, *source, 5.0f);
             benchmark::DoNotOptimize(destination.getPixels());
         }
     }
@@ -95,7 +95,11 @@ namespace
         SxImageRgbaBytes* bandTarget() override { return outputImage.get(); }
         void prepareBands(LayerRenderContext& context) override { copyImageBelowIntoBandTarget(context); }
 
-        static void band(SxImageRgbaBytes* work) { medianFilterRgbaClipped(work, work, 3.0f); }
+        static void band(SxImageRgbaBytes* work)
+        {
+            if (work != nullptr)
+                medianFilterRgbaClipped(*work, *work, 3.0f);
+        }
     };
 
     void BM_SplitHalfRender(benchmark::State& state)

@@ -528,7 +528,7 @@ namespace
 
         OwnedGpuNode<GPUImageMotionBlur> motion(new GPUImageMotionBlur());
         motion->useProgramCache = true;
-        ok = motion->initWithLength(values.strokePass.motionLength, 0) && motion->setAngle(values.passAngles[0]) && ok;
+        ok = motion->initWithLength(values.strokePass.motionLength, GpuMotionBlurWeights::even) && motion->setAngle(values.passAngles[0]) && ok;
         motion->setIterations(1);
         stages.push_back({ "motion blur", timeFilterStage(input, motion.get(), ok) });
 

@@ -128,7 +128,7 @@ namespace
         void render()
         {
             std::memset(mask->getRowPointer(0), 0, (size_t) mask->width * (size_t) mask->height);
-            addon->renderStrokes(*mask, 0);
+            addon->renderStrokes(*mask, StrokeRenderMode::finishedStrokes);
         }
         void drawPeer()
         {

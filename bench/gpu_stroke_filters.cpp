@@ -127,7 +127,7 @@ namespace
             auto* blur = new GPUImageMotionBlur();
             blur->useProgramCache = true;
             blur->checkCachedSource = true;
-            if (! blur->initWithLength((float) length, 0) || ! blur->setAngle(0.6f))
+            if (! blur->initWithLength((float) length, GpuMotionBlurWeights::even) || ! blur->setAngle(0.6f))
             {
                 NodeCleanup()(blur);
                 return nullptr;

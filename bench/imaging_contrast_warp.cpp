@@ -123,7 +123,7 @@ namespace
         static SmoothField smooth;
         WarpStroke stroke;
         stroke.diameter = 100.0f;
-        stroke.mode = warpPush;
+        stroke.mode = WarpMode::push;
         for (int i = 0; i < 100; ++i)
             stroke.points.push_back({ 500.0f + 30.0f * (float) i, 1500.0f + 400.0f * std::sin((float) i / 12.0f) });
         bench::timeAgainstPeer(state, [&] { smooth.field.applyStroke(stroke); }, nullptr);

@@ -88,7 +88,7 @@ BENCHMARK(Vec4TransformArray)->Unit(benchmark::kMicrosecond);
 void MatrixStackSequence(benchmark::State& state)
 {
     freeMatrixStacks();
-    setMatrixMode(sxModelViewMatrixMode);
+    setMatrixMode(SxMatrixMode::modelView);
     SxMat4 top;
     const long long before = allocationsSoFar();
     for (auto _ : state)
@@ -96,7 +96,7 @@ void MatrixStackSequence(benchmark::State& state)
         pushMatrix();
         translateMatrix(120.0f, 80.0f, 0.0f);
         rotateMatrix(30.0f, 0.0f, 0.0f, 1.0f);
-        benchmark::DoNotOptimize(getMatrix(sxModelViewMatrixMode, &top));
+        benchmark::DoNotOptimize(getMatrix(SxMatrixMode::modelView, &top));
         popMatrix();
     }
     reportAllocations(state, allocationsSoFar() - before);

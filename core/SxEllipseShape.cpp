@@ -146,10 +146,10 @@ SxRect SxEllipseShape::getBoundingRect() const noexcept
     return { std::trunc(left), std::trunc(top), std::trunc(right - 1.0f), std::trunc(bottom - 1.0f) };
 }
 
-void SxEllipseShape::rescale(const SxPoint& newSize, const SxPoint& oldSize, int mode) noexcept
+void SxEllipseShape::rescale(const SxPoint& newSize, const SxPoint& oldSize, SxFitMode mode) noexcept
 {
     mapPointBetweenSizes(centre, newSize, oldSize, mode);
-    mapPointBetweenSizes(radii, newSize, oldSize, mode == fitModeFitCentre ? (int) fitModeFit : mode);
+    mapPointBetweenSizes(radii, newSize, oldSize, mode == SxFitMode::fitCentre ? SxFitMode::fit : mode);
 }
 
 void SxEllipseShape::drawMask(SxImageAlphaByte& mask, bool invert, bool boundedOnly)

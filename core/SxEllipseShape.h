@@ -48,7 +48,7 @@ struct SxEllipseShape
     SxRect getBoundingRect() const noexcept;
     // Carries centre and radii from oldSize to newSize by a fit mode; the
     // radii are scaled only, never offset (in mode 4 as in mode 3).
-    void rescale(const SxPoint& newSize, const SxPoint& oldSize, int mode) noexcept;
+    void rescale(const SxPoint& newSize, const SxPoint& oldSize, SxFitMode mode) noexcept;
 
     // The falloff (0 inside the inner fraction, smooth up to 1 at the ellipse)
     // where a non-finite step (zero radii, inner 1 on the ellipse) counts as outside.

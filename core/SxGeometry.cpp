@@ -251,32 +251,32 @@ float normalizeVector3(float* v) noexcept
     return length;
 }
 
-void mapPointBetweenSizes(SxPoint& p, const SxPoint& newSize, const SxPoint& oldSize, int mode) noexcept
+void mapPointBetweenSizes(SxPoint& p, const SxPoint& newSize, const SxPoint& oldSize, SxFitMode mode) noexcept
 {
     const float rx = newSize.x / oldSize.x;
     const float ry = newSize.y / oldSize.y;
 
     switch (mode)
     {
-        case fitModeStretch:
+        case SxFitMode::stretch:
             p.x = p.x * newSize.x / oldSize.x;
             p.y = p.y * newSize.y / oldSize.y;
             break;
-        case fitModeFill:
+        case SxFitMode::fill:
         {
             const float s = std::max(rx, ry);
             p.x *= s;
             p.y *= s;
             break;
         }
-        case fitModeFit:
+        case SxFitMode::fit:
         {
             const float s = std::min(rx, ry);
             p.x *= s;
             p.y *= s;
             break;
         }
-        case fitModeFitCentre:
+        case SxFitMode::fitCentre:
         {
             const float s = std::min(rx, ry);
             p.x = p.x * s + (newSize.x - oldSize.x * s) * 0.5f;

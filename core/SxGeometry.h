@@ -89,12 +89,14 @@ void clampPointToRect(SxPoint& p, const SxRect& rect) noexcept;
 void aspectFitRect(SxRect& rect, const SxRect& box) noexcept;
 void aspectFillRect(SxRect& rect, const SxRect& target) noexcept;
 
-enum SxFitMode
+// How a point moves when the area it lives in changes size. The numbers are
+// the ones callers have always passed.
+enum class SxFitMode
 {
-    fitModeStretch = 1,
-    fitModeFill = 2,
-    fitModeFit = 3,
-    fitModeFitCentre = 4
+    stretch = 1,
+    fill = 2,
+    fit = 3,
+    fitCentre = 4
 };
 
 float squareFloat(float x) noexcept;
@@ -109,4 +111,4 @@ void rotateVector(SxPoint& v, float angle) noexcept;
 void rotatePointAround(SxPoint& p, float angle, const SxPoint& centre) noexcept;
 // Normalises x, y, z in place and answers the old length; a zero vector stays zero.
 float normalizeVector3(float* v) noexcept;
-void mapPointBetweenSizes(SxPoint& p, const SxPoint& newSize, const SxPoint& oldSize, int mode) noexcept;
+void mapPointBetweenSizes(SxPoint& p, const SxPoint& newSize, const SxPoint& oldSize, SxFitMode mode) noexcept;

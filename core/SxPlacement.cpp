@@ -14,7 +14,7 @@ SxPlacement::SxPlacement(const SxPoint& centrePoint, const SxPoint& sizePoint, d
 
 void SxPlacement::updateCorners() noexcept { SxTransform::updateCorners(); }
 
-void SxPlacement::rescale(const SxPoint& newSize, const SxPoint& oldSize, int mode) noexcept
+void SxPlacement::rescale(const SxPoint& newSize, const SxPoint& oldSize, SxFitMode mode) noexcept
 {
     SxTransform::rescale(newSize, oldSize, mode);
 }
@@ -40,11 +40,11 @@ namespace
 }
 
 void SxPlacement::saveToPropertySet(SxPropertySet& set, const juce::String& key, const SxPoint& imageSize,
-                                    int mode) const
+                                    SxFitMode mode) const
 {
     SxTransform working(centre, orientation, size);
     if (mode == saveModeReference && isUsableImageSize(imageSize))
-        working.rescale(referenceSize(), imageSize, fitModeStretch);
+        working.rescale(referenceSize(), imageSize, SxFitMode::stretch);
 
     SxPropertySet values;
     values.setFloat("origImageSize.x", finiteOrZero(imageSize.x));
@@ -59,7 +59,7 @@ void SxPlacement::saveToPropertySet(SxPropertySet& set, const juce::String& key,
 }
 
 void SxPlacement::loadFromPropertySet(const SxPropertySet& set, const juce::String& key, const SxPoint& imageSize,
-                                      int mode)
+                                      SxFitMode mode)
 {
     constexpr bool nonNegative = true;
     const SxPropertySet values = set.getPropertySetValue(key);

@@ -23,21 +23,21 @@ public:
     SxPlacement(const SxPoint& centrePoint, const SxPoint& sizePoint, double angle);
 
     void updateCorners() noexcept override;
-    void rescale(const SxPoint& newSize, const SxPoint& oldSize, int mode) noexcept override;
+    void rescale(const SxPoint& newSize, const SxPoint& oldSize, SxFitMode mode) noexcept override;
     // Keeps the placement on a parent item that changed: scaled by the
     // parent's change of size, carried through its unit square, turned by its
     // change of angle.
     virtual void remapBetween(SxTransform newParent, SxTransform oldParent) noexcept;
     // An image side of 0 (or not finite) stores the values unscaled.
     virtual void saveToPropertySet(SxPropertySet& set, const juce::String& key, const SxPoint& imageSize,
-                                   int mode) const;
+                                   SxFitMode mode) const;
     // Missing, non-finite and (for sizes) negative numbers read as 0, so a
     // missing placement loads as 0 x 0.
     virtual void loadFromPropertySet(const SxPropertySet& set, const juce::String& key, const SxPoint& imageSize,
-                                     int mode);
+                                     SxFitMode mode);
 
     // The mode that stores placements in the reference space.
-    static constexpr int saveModeReference = fitModeStretch;
+    static constexpr SxFitMode saveModeReference = SxFitMode::stretch;
     static SxPoint referenceSize() noexcept { return { 1000.0f, 1000.0f }; }
 
     bool selected = false;

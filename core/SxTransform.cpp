@@ -28,11 +28,11 @@ void SxTransform::updateCorners() noexcept
     mapping.setFromCorners(corners);
 }
 
-void SxTransform::rescale(const SxPoint& newSize, const SxPoint& oldSize, int mode) noexcept
+void SxTransform::rescale(const SxPoint& newSize, const SxPoint& oldSize, SxFitMode mode) noexcept
 {
     mapPointBetweenSizes(centre, newSize, oldSize, mode);
     // A size is an extent, not a position: it never takes the centring offset.
-    mapPointBetweenSizes(size, newSize, oldSize, mode == fitModeFitCentre ? (int) fitModeFit : mode);
+    mapPointBetweenSizes(size, newSize, oldSize, mode == SxFitMode::fitCentre ? SxFitMode::fit : mode);
 }
 
 SxRect SxTransform::getBoundingRect() const noexcept

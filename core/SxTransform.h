@@ -30,7 +30,7 @@ public:
     // Carries centre and size from oldSize to newSize by a fit mode (see
     // mapPointBetweenSizes); the size is scaled only, in mode 4 as in mode 3.
     // The corners are not recomputed.
-    virtual void rescale(const SxPoint& newSize, const SxPoint& oldSize, int mode) noexcept;
+    virtual void rescale(const SxPoint& newSize, const SxPoint& oldSize, SxFitMode mode) noexcept;
 
     // Smallest corner x and y (from 50000) and largest ones (from 0) less 1, truncated.
     SxRect getBoundingRect() const noexcept;

@@ -38,9 +38,10 @@ const GLfloat* GPUImageFilter::squareVertices()
     return quadVertices;
 }
 
-const GLfloat* GPUImageFilter::textureCoordinatesForRotation(int mode)
+const GLfloat* GPUImageFilter::textureCoordinatesForRotation(GpuInputRotation rotation)
 {
-    return mode >= 0 && mode <= 5 ? rotationCoordinates[mode] : nullptr;
+    const int row = (int) rotation;
+    return row >= 0 && row <= 5 ? rotationCoordinates[row] : nullptr;
 }
 
 juce::String GPUImageFilter::getCacheKey()
@@ -76,9 +77,9 @@ void GPUImageFilter::setInputSize(const SxPoint& size, int /*inputIndex*/)
     remakeFramebuffer();
 }
 
-void GPUImageFilter::setInputRotation(int mode, int /*inputIndex*/)
+void GPUImageFilter::setInputRotation(GpuInputRotation rotation, int /*inputIndex*/)
 {
-    inputRotation = mode;
+    inputRotation = rotation;
 }
 
 void GPUImageFilter::finishProcessing()
@@ -117,7 +118,7 @@ bool GPUImageFilter::initWithTexts(const juce::String& vertexText, const juce::S
 
     backgroundColorRed = backgroundColorGreen = backgroundColorBlue = backgroundColorAlpha = 0.0f;
     readingPixels = false;
-    inputRotation = 0;
+    inputRotation = GpuInputRotation::none;
 
     if (! makeSharedGLContextCurrent())
         return false;
@@ -221,16 +222,16 @@ void GPUImageFilter::bindAttributes()
     filterProgram->addAttribute("inputTextureCoordinate");
 }
 
-SxPoint GPUImageFilter::pointAfterRotation(const SxPoint& point, int mode)
+SxPoint GPUImageFilter::pointAfterRotation(const SxPoint& point, GpuInputRotation rotation)
 {
     SxPoint result = point;
-    switch (mode)
+    switch (rotation)
     {
-        case 1: result.x = 1.0f - point.y; result.y = point.x; break;
-        case 2: result.x = point.y; result.y = 1.0f - point.x; break;
-        case 3: result.y = 1.0f - point.y; break;
-        case 4: result.x = 1.0f - point.x; break;
-        case 5: result.x = point.y; result.y = point.x; break;
+        case GpuInputRotation::mirrorLeftRight: result.x = 1.0f - point.y; result.y = point.x; break;
+        case GpuInputRotation::mirrorTopBottom: result.x = point.y; result.y = 1.0f - point.x; break;
+        case GpuInputRotation::quarterTurn: result.y = 1.0f - point.y; break;
+        case GpuInputRotation::quarterTurnOtherWay: result.x = 1.0f - point.x; break;
+        case GpuInputRotation::halfTurn: result.x = point.y; result.y = point.x; break;
         default: break;
     }
     return result;

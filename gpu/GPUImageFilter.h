@@ -25,7 +25,7 @@ public:
     void setInputTexture(GLuint texture, int inputIndex) override;
     int freeInputIndex() override { return 0; }
     void setInputSize(const SxPoint& size, int inputIndex) override;
-    void setInputRotation(int mode, int inputIndex) override;
+    void setInputRotation(GpuInputRotation rotation, int inputIndex) override;
     void finishProcessing() override;
 
     // GPUImageOutput
@@ -45,7 +45,7 @@ public:
     virtual void bindAttributes();
     virtual void prepareForInputSize(const SxPoint& /*size*/) {}
     virtual SxPoint sizeAfterRotation(const SxPoint& size, int /*inputIndex*/) { return size; }
-    virtual SxPoint pointAfterRotation(const SxPoint& point, int mode);
+    virtual SxPoint pointAfterRotation(const SxPoint& point, GpuInputRotation rotation);
     virtual bool remakeFramebuffer();
     virtual SxPoint framebufferSize() { return inputTextureSize; }
     virtual bool createFramebuffer(const SxPoint& size);
@@ -68,7 +68,7 @@ public:
     // The render quad and the texture coordinates of rotation modes 0-5
     // (null for any other mode).
     static const GLfloat* squareVertices();
-    static const GLfloat* textureCoordinatesForRotation(int mode);
+    static const GLfloat* textureCoordinatesForRotation(GpuInputRotation rotation);
 
     // The cache key: the name, or the class name when none was given.
     juce::String getCacheKey();
@@ -84,7 +84,7 @@ public:
     float backgroundColorGreen = 0.0f;
     float backgroundColorBlue = 0.0f;
     float backgroundColorAlpha = 0.0f;
-    int inputRotation = 0;
+    GpuInputRotation inputRotation = GpuInputRotation::none;
     bool readingPixels = false;
     bool useProgramCache = false;
     juce::String name;

@@ -34,10 +34,10 @@ void GPUImageFilterGroup::setInputSize(const SxPoint& size, int inputIndex)
         member->setInputSize(size, inputIndex);
 }
 
-void GPUImageFilterGroup::setInputRotation(int mode, int inputIndex)
+void GPUImageFilterGroup::setInputRotation(GpuInputRotation rotation, int inputIndex)
 {
     for (auto* member : entryFilters)
-        member->setInputRotation(mode, inputIndex);
+        member->setInputRotation(rotation, inputIndex);
 }
 
 void GPUImageFilterGroup::finishProcessing()

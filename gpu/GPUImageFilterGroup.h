@@ -16,7 +16,7 @@ public:
     void setInputTexture(GLuint texture, int inputIndex) override;
     int freeInputIndex() override;
     void setInputSize(const SxPoint& size, int inputIndex) override;
-    void setInputRotation(int mode, int inputIndex) override;
+    void setInputRotation(GpuInputRotation rotation, int inputIndex) override;
     void finishProcessing() override;
 
     void cleanup() override;

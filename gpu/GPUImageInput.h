@@ -4,6 +4,17 @@
 
 #include <GLES2/gl2.h>
 
+// How a filter turns its input texture as it draws it.
+enum class GpuInputRotation
+{
+    none = 0,
+    mirrorLeftRight = 1,
+    mirrorTopBottom = 2,
+    quarterTurn = 3,          // u = y, v = 1 - x
+    quarterTurnOtherWay = 4,  // u = 1 - y, v = x
+    halfTurn = 5
+};
+
 // A node that receives frames: a filter, a group, or any other target of a
 // GPUImageOutput. Sizes are SxPoints: x the width, y the height in pixels.
 class GPUImageInput
@@ -17,7 +28,7 @@ public:
     // Input index that the next source added should use.
     virtual int freeInputIndex() { return 0; }
     virtual void setInputSize(const SxPoint& /*size*/, int /*inputIndex*/) {}
-    virtual void setInputRotation(int /*mode*/, int /*inputIndex*/) {}
+    virtual void setInputRotation(GpuInputRotation /*rotation*/, int /*inputIndex*/) {}
     virtual SxPoint maximumSize() { return SxPoint(); }
     virtual void finishProcessing() {}
     virtual bool isIgnoringUpdates() { return false; }

@@ -84,7 +84,7 @@ bool GPUImageMultiPassTextureSamplingFilter::renderToTexture(const GLfloat* vert
 
         // Later passes read the previous pass as it lies: never rotated again.
         const GLuint texture = pass == 0 ? sourceTexture : (intoSecond ? outputTexture : secondOutputTexture);
-        const GLfloat* coordinates = pass == 0 ? textureCoordinates : textureCoordinatesForRotation(0);
+        const GLfloat* coordinates = pass == 0 ? textureCoordinates : textureCoordinatesForRotation(GpuInputRotation::none);
         drawQuad(texture, vertices, coordinates, positionAttribute, textureCoordinateAttribute);
 
         resultInSecondFramebuffer = intoSecond;

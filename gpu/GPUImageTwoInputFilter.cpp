@@ -33,12 +33,12 @@ void GPUImageTwoInputFilter::setInputSize(const SxPoint& size, int inputIndex)
         firstTextureSet = false;
 }
 
-void GPUImageTwoInputFilter::setInputRotation(int mode, int inputIndex)
+void GPUImageTwoInputFilter::setInputRotation(GpuInputRotation rotation, int inputIndex)
 {
     if (inputIndex == 0)
-        inputRotation = mode;
+        inputRotation = rotation;
     else
-        secondInputRotation = mode;
+        secondInputRotation = rotation;
 }
 
 bool GPUImageTwoInputFilter::initWithFragmentText(const juce::String& fragmentText)
@@ -51,7 +51,7 @@ bool GPUImageTwoInputFilter::initWithTexts(const juce::String& vertexText, const
     if (! GPUImageFilter::initWithTexts(vertexText, fragmentText))
         return false;
 
-    secondInputRotation = 0;
+    secondInputRotation = GpuInputRotation::none;
     secondTextureCoordinateAttribute = filterProgram->attributeIndex("inputTextureCoordinate2");
     secondInputTextureUniform = filterProgram->uniformIndex("inputImageTexture2");
     firstTextureSet = false;
@@ -66,8 +66,9 @@ void GPUImageTwoInputFilter::bindAttributes()
 
 SxPoint GPUImageTwoInputFilter::sizeAfterRotation(const SxPoint& size, int inputIndex)
 {
-    const int mode = inputIndex == 0 ? inputRotation : secondInputRotation;
-    if (mode == 1 || mode == 2 || mode == 5)
+    const GpuInputRotation rotation = inputIndex == 0 ? inputRotation : secondInputRotation;
+    if (rotation == GpuInputRotation::mirrorLeftRight || rotation == GpuInputRotation::mirrorTopBottom
+        || rotation == GpuInputRotation::halfTurn)
         return SxPoint(size.y, size.x);
     return size;
 }
@@ -81,10 +82,11 @@ void GPUImageTwoInputFilter::bindAdditionalInputs()
     if (secondTextureCoordinateAttribute < 0)
         return;
 
-    const int mode = secondInputRotation >= 0 && secondInputRotation <= 4 ? secondInputRotation : 5;
+    const int row = (int) secondInputRotation;
+    const GpuInputRotation rotation = row >= 0 && row <= 4 ? secondInputRotation : GpuInputRotation::halfTurn;
     glEnableVertexAttribArray((GLuint) secondTextureCoordinateAttribute);
     glVertexAttribPointer((GLuint) secondTextureCoordinateAttribute, 2, GL_FLOAT, GL_FALSE, 0,
-                          textureCoordinatesForRotation(mode));
+                          textureCoordinatesForRotation(rotation));
 }
 
 void GPUImageTwoInputFilter::unbindAdditionalInputs()

@@ -15,7 +15,7 @@ public:
     void setInputTexture(GLuint texture, int inputIndex) override;
     int freeInputIndex() override { return firstTextureSet ? 1 : 0; }
     void setInputSize(const SxPoint& size, int inputIndex) override;
-    void setInputRotation(int mode, int inputIndex) override;
+    void setInputRotation(GpuInputRotation rotation, int inputIndex) override;
     bool initWithFragmentText(const juce::String& fragmentText) override;
     bool initWithTexts(const juce::String& vertexText, const juce::String& fragmentText) override;
     void bindAttributes() override;
@@ -23,7 +23,7 @@ public:
 
     GLint secondTextureCoordinateAttribute = -1;
     GLint secondInputTextureUniform = -1;
-    int secondInputRotation = 0;
+    GpuInputRotation secondInputRotation = GpuInputRotation::none;
     GLuint secondInputTexture = 0;
     bool firstTextureSet = false;
 

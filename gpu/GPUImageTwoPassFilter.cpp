@@ -145,7 +145,7 @@ bool GPUImageTwoPassFilter::renderToTexture(const GLfloat* vertices, const GLflo
     glClear(GL_COLOR_BUFFER_BIT);
 
     glUniform1i(secondInputImageTextureUniform, 3);
-    drawQuad(outputTexture, vertices, textureCoordinatesForRotation(0), secondPositionAttribute,
+    drawQuad(outputTexture, vertices, textureCoordinatesForRotation(GpuInputRotation::none), secondPositionAttribute,
              secondTextureCoordinateAttribute, GL_TEXTURE3);
 
     return checkGLErrors("second stage of " + getCacheKey());

@@ -24,7 +24,8 @@ void GPUImageTwoPassTextureSamplingFilter::prepareForInputSize(const SxPoint& si
     const float oneOverHeight = (float) (1.0 / (double) size.y);
 
     float firstWidthOffset = 0.0f, firstHeightOffset = oneOverHeight;
-    if (inputRotation == 1 || inputRotation == 2 || inputRotation == 5)
+    if (inputRotation == GpuInputRotation::mirrorLeftRight || inputRotation == GpuInputRotation::mirrorTopBottom
+        || inputRotation == GpuInputRotation::halfTurn)
     {
         firstWidthOffset = oneOverHeight;
         firstHeightOffset = 0.0f;
@@ -54,7 +55,7 @@ bool GPUImageTwoPassTextureSamplingFilter::renderRuns(const GLfloat* vertices, c
 
     for (int run = 1; run < runs; ++run)
     {
-        if (! GPUImageTwoPassFilter::renderToTexture(vertices, textureCoordinatesForRotation(0), secondOutputTexture))
+        if (! GPUImageTwoPassFilter::renderToTexture(vertices, textureCoordinatesForRotation(GpuInputRotation::none), secondOutputTexture))
             return false;
     }
     return true;

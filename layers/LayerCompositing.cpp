@@ -37,25 +37,25 @@ void Layer::composite(const LayerRenderContext& context, SxImageRgbaBytes* top, 
             if (! regionMissesTop)
                 destination->compositeOver(*top, region);
             break;
-        case compositeModeDarken:      blendDarken(destination, destination, top); break;
+        case compositeModeDarken:      blendDarken(*destination, *destination, *top); break;
         case compositeModeMultiply:
             if (! regionMissesTop)
-                blendMultiply(destination, destination, top, &region);
+                blendMultiply(*destination, *destination, *top, &region);
             break;
-        case compositeModeColorBurn:   blendColorBurn(destination, destination, top); break;
-        case compositeModeLighten:     blendLighten(destination, destination, top, 1.0f); break;
-        case compositeModeScreen:      blendScreen(destination, destination, top); break;
-        case compositeModeColorDodge:  blendColorDodge(destination, destination, top); break;
+        case compositeModeColorBurn:   blendColorBurn(*destination, *destination, *top); break;
+        case compositeModeLighten:     blendLighten(*destination, *destination, *top, 1.0f); break;
+        case compositeModeScreen:      blendScreen(*destination, *destination, *top); break;
+        case compositeModeColorDodge:  blendColorDodge(*destination, *destination, *top); break;
         case compositeModeOverlay:
             if (! regionMissesTop)
-                blendOverlay(destination, destination, top, &region);
+                blendOverlay(*destination, *destination, *top, &region);
             break;
         case compositeModeSoftLight:
             if (! regionMissesTop)
-                blendSoftLight(destination, destination, top, &region);
+                blendSoftLight(*destination, *destination, *top, &region);
             break;
-        case compositeModeHardLight:   blendHardLight(destination, destination, top); break;
-        case compositeModeLinearLight: blendLinearLight(destination, destination, top); break;
+        case compositeModeHardLight:   blendHardLight(*destination, *destination, *top); break;
+        case compositeModeLinearLight: blendLinearLight(*destination, *destination, *top); break;
         case compositeModeVividLight:  // blends nothing: the layer contributes nothing
         default:                       // unknown modes likewise
             break;

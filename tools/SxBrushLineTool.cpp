@@ -24,7 +24,7 @@ namespace sxBrushLineToolDetail
 }
 
 SxBrushLineTool::SxBrushLineTool(const juce::String& componentName, const juce::Image& normal,
-                                 const juce::Image& over, const juce::Image& down, int brushMode,
+                                 const juce::Image& over, const juce::Image& down, SxBrushMode brushMode,
                                  CanvasToolFrame& frame)
     : SxBrushTool(componentName, normal, over, down, brushMode, frame)
 {
@@ -77,7 +77,7 @@ SxPoint SxBrushLineTool::toStrokePoint(const juce::MouseEvent& event) const
 void SxBrushLineTool::reportDot(const SxPoint& point)
 {
     if (lineCallback != nullptr)
-        lineCallback->drawLineSegment(this, point, point, brush.get(), getMode() != 0);
+        lineCallback->drawLineSegment(this, point, point, brush.get(), getMode() != SxBrushMode::paint);
     points.push_back(point);
 }
 
@@ -97,7 +97,7 @@ void SxBrushLineTool::reportDabsTowards(const SxPoint& target, SxRect& region)
         SxPoint dab(start.x + (float) i * spacing * ux, start.y + (float) i * spacing * uy, target.weight);
         sxBrushLineToolDetail::takeFurtherValues(dab, target);
         if (lineCallback != nullptr)
-            lineCallback->drawLineSegment(this, dab, previous, brush.get(), getMode() != 0);
+            lineCallback->drawLineSegment(this, dab, previous, brush.get(), getMode() != SxBrushMode::paint);
         points.push_back(dab);
         unionDirtyRect(region, lineDabRectangle(dab));
         previous = dab;

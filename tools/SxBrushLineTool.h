@@ -20,7 +20,7 @@ class SxBrushLineTool : public SxBrushTool
 {
 public:
     SxBrushLineTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                    const juce::Image& downImage, int mode,
+                    const juce::Image& downImage, SxBrushMode mode,
                     CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxBrushLineTool() override;
 

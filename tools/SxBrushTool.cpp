@@ -27,7 +27,7 @@ namespace
 
 //==============================================================================
 SxBrushTool::SxBrushTool(const juce::String& componentName, const juce::Image& normal, const juce::Image& over,
-                         const juce::Image& down, int brushMode, CanvasToolFrame& frame)
+                         const juce::Image& down, SxBrushMode brushMode, CanvasToolFrame& frame)
     : SxTool(componentName, normal, over, down), mode(brushMode), canvasFrame(frame)
 {
     rebuildBrush(size, strength);
@@ -98,12 +98,12 @@ SxPoint SxBrushTool::toMaskPoint(const juce::MouseEvent& event) const
 
 SxWaitingMaskDabs::DabEffect SxBrushTool::dabEffect() const noexcept
 {
-    return mode != 0 ? SxWaitingMaskDabs::DabEffect::erase : SxWaitingMaskDabs::DabEffect::stamp;
+    return mode != SxBrushMode::paint ? SxWaitingMaskDabs::DabEffect::erase : SxWaitingMaskDabs::DabEffect::stamp;
 }
 
 float SxBrushTool::dabAmountFor(float pressure) const noexcept
 {
-    return mode != 0 ? eraseStrengthFor(pressure) : (float) stampOpacityFor(pressure);
+    return mode != SxBrushMode::paint ? eraseStrengthFor(pressure) : (float) stampOpacityFor(pressure);
 }
 
 bool SxBrushTool::placeDab(SxImageAlphaByte& mask, const SxPoint& maskPoint, float pressure)

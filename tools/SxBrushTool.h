@@ -5,6 +5,7 @@
 #include "tools/RegisteredCanvasToolFrame.h"
 #include "ui/kit/SxTool.h"
 #include "imaging/strokes/SxWaitingMaskDabs.h"
+#include "layers/LayerBrushMaker.h"
 #include "layers/SxBrushToolCallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,7 +18,7 @@ class SxImageAlphaByte;
 class SxImageRgbaBytes;
 
 // The mask brush: a tool-bar button whose strokes stamp dabs into the mask of
-// its callback (mode 0) or erase them from it (any other mode), scaled by the
+// its callback (SxBrushMode::paint) or erase them from it, scaled by the
 // pen pressure, and ask the frame at once to re-render the rectangle that each
 // press and each drag event touched.
 //
@@ -29,7 +30,7 @@ class SxBrushTool : public SxTool
 {
 public:
     SxBrushTool(const juce::String& componentName, const juce::Image& normalImage, const juce::Image& overImage,
-                const juce::Image& downImage, int mode,
+                const juce::Image& downImage, SxBrushMode mode,
                 CanvasToolFrame& frame = RegisteredCanvasToolFrame::get());
     ~SxBrushTool() override;
 
@@ -58,7 +59,7 @@ public:
     float getOpacity() const noexcept { return strength; }
     float getBrushSize() const noexcept { return size; }
     float getSoftness() const noexcept { return softness; }
-    int getMode() const noexcept { return mode; }
+    SxBrushMode getMode() const noexcept { return mode; }
     SxBrush* getBrush() const noexcept { return brush.get(); }
     const SxRect& getDirtyRect() const noexcept { return dirtyRect; }
     const SxPoint& getLastPoint() const noexcept { return lastPoint; }
@@ -123,7 +124,7 @@ protected:
     float strength = 0.5f;
     float size = 40.0f;
     float softness = 1.0f;
-    int mode = 0;
+    SxBrushMode mode = SxBrushMode::paint;
     bool buttonDown = false;
     bool strokeDrawn = false;
 

@@ -3,7 +3,7 @@
 #include "tools/SxBrushTool.h"
 
 SxTool* SxBrushToolMaker::makeBrushTool(const juce::String& name, const juce::Image& normalImage,
-                                        const juce::Image& overImage, const juce::Image& downImage, int mode,
+                                        const juce::Image& overImage, const juce::Image& downImage, SxBrushMode mode,
                                         SxBrushToolCallback& maskOwner, bool hidesMaskOverlay)
 {
     auto* brush = new SxBrushTool(name, normalImage, overImage, downImage, mode);

@@ -8,7 +8,7 @@ class SxBrushToolMaker final : public LayerBrushMaker
 {
 public:
     SxTool* makeBrushTool(const juce::String& name, const juce::Image& normalImage, const juce::Image& overImage,
-                          const juce::Image& downImage, int mode, SxBrushToolCallback& maskOwner,
+                          const juce::Image& downImage, SxBrushMode mode, SxBrushToolCallback& maskOwner,
                           bool hidesMaskOverlay) override;
     void setBrushSize(SxTool& brush, float size) override;
     void setBrushOpacity(SxTool& brush, float opacity) override;

@@ -104,7 +104,7 @@ void SxNewProjectWizard::resetChoices()
 {
     colour = 0xffffffffu;
     backgroundMode = colourBackground;
-    sizeMode = wideSize;
+    sizeMode = SizeMode::wide;
     width = 4000;
     height = 2500;
     textureName = "sketch00";
@@ -129,10 +129,10 @@ void SxNewProjectWizard::readSettings()
     backgroundMode = storedInt(settings, wizardKeys::backgroundMode, colourBackground);
     if (backgroundMode != colourBackground && backgroundMode != paperBackground)
         backgroundMode = colourBackground;
-    sizeMode = storedInt(settings, wizardKeys::sizeMode, wideSize);
-    if (sizeMode < squareSize || sizeMode > customSize)
-        sizeMode = wideSize;
-    if (sizeMode == customSize)
+    const int storedSize = storedInt(settings, wizardKeys::sizeMode, (int) SizeMode::wide);
+    sizeMode = storedSize >= (int) SizeMode::square && storedSize <= (int) SizeMode::custom ? (SizeMode) storedSize
+                                                                                             : SizeMode::wide;
+    if (sizeMode == SizeMode::custom)
     {
         width = storedInt(settings, wizardKeys::customWidth, defaultCustomSide);
         height = storedInt(settings, wizardKeys::customHeight, defaultCustomSide);
@@ -296,13 +296,13 @@ void SxNewProjectWizard::buildSizeChoice()
         button->setName(sizePresets[i].name);
         c.addAndMakeVisible(button);
         setBoundsFromExpression(button, bounds[i]);
-        button->setSelected((int) i == sizeMode, true);
+        button->setSelected(i == (size_t) sizeMode, true);
         sizeButtons[i] = button;
     }
 
     startHint = new SxComponent();
     c.addAndMakeVisible(startHint);
-    setBoundsFromExpression(startHint, juce::String("462, ") + juce::String(sizeMode == customSize ? hintTopInCustomMode : hintTop)
+    setBoundsFromExpression(startHint, juce::String("462, ") + juce::String(sizeMode == SizeMode::custom ? hintTopInCustomMode : hintTop)
                                            + ", parent.width, top + 45");
     addWizardPicture(*startHint, "icon_new-project_start", { 5, 3, 41, 41 });
     addWizardLabel(*startHint, "startNewProjectLabel", "Click the New Project button to start ... ", 14.0f,
@@ -333,7 +333,7 @@ void SxNewProjectWizard::buildCustomSizeArea()
     };
     widthBox = makeBox("widthTextEditor", width, "573, 371, left + 90, top + 20");
     heightBox = makeBox("heightTextEditor", height, "718, 371, left + 90, top + 20");
-    customSizeArea->setVisible(sizeMode == customSize);
+    customSizeArea->setVisible(sizeMode == SizeMode::custom);
 }
 
 void SxNewProjectWizard::buildPageDots()
@@ -398,14 +398,14 @@ void SxNewProjectWizard::moveStartHint(int top)
     animator.animateComponent(startHint, { startHint->getX(), top, getWidth(), 45 }, 1.0f, hintMoveMs, false, 0.5, 0.5, 0);
 }
 
-void SxNewProjectWizard::chooseSizePreset(int mode)
+void SxNewProjectWizard::chooseSizePreset(SizeMode mode)
 {
     presetClicked = true;
     for (auto* button : sizeButtons)
         button->setSelected(false, true);
     sizeButtons[(size_t) mode]->setSelected(true, true);
     sizeMode = mode;
-    storeSetting(wizardKeys::sizeMode, sizeMode);
+    storeSetting(wizardKeys::sizeMode, (int) sizeMode);
     width = sizePresets[(size_t) mode].width;
     height = sizePresets[(size_t) mode].height;
     storeSetting(wizardKeys::customWidth, width);
@@ -418,9 +418,9 @@ void SxNewProjectWizard::chooseCustomSize()
 {
     for (auto* button : sizeButtons)
         button->setSelected(false, true);
-    sizeButtons[customSize]->setSelected(true, true);
-    sizeMode = customSize;
-    storeSetting(wizardKeys::sizeMode, sizeMode);
+    sizeButtons[(size_t) SizeMode::custom]->setSelected(true, true);
+    sizeMode = SizeMode::custom;
+    storeSetting(wizardKeys::sizeMode, (int) sizeMode);
     animator.fadeIn(customSizeArea, fadeMs);
     widthBox->setText(juce::String(width));
     heightBox->setText(juce::String(height));
@@ -556,9 +556,9 @@ void SxNewProjectWizard::controlChanged(juce::Component* control)
         commitSizeBoxes();
     else
     {
-        for (int mode = squareSize; mode < customSize; ++mode)
+        for (int mode = (int) SizeMode::square; mode < (int) SizeMode::custom; ++mode)
             if (name == sizePresets[(size_t) mode].name)
-                chooseSizePreset(mode);
+                chooseSizePreset((SizeMode) mode);
     }
     runTail();
 }

@@ -46,12 +46,14 @@ public:
         colourBackground = 1,
         paperBackground = 2
     };
-    enum SizeMode
+    // Also the index of the size's button and preset; the numbers are stored
+    // in the settings.
+    enum class SizeMode
     {
-        squareSize = 0,
-        tallSize = 1,
-        wideSize = 2,
-        customSize = 3
+        square = 0,
+        tall = 1,
+        wide = 2,
+        custom = 3
     };
 
     // The frame is not owned and outlives the wizard.
@@ -72,7 +74,7 @@ public:
     bool presetClicked = false;
 
     int getBackgroundMode() const noexcept { return backgroundMode; }
-    int getSizeMode() const noexcept { return sizeMode; }
+    SizeMode getSizeMode() const noexcept { return sizeMode; }
     int getProjectWidth() const noexcept { return width; }
     int getProjectHeight() const noexcept { return height; }
     uint32_t getColour() const noexcept { return colour; }
@@ -127,7 +129,7 @@ private:
     void buildFooterButtons();
     void showBackgroundWidget();
 
-    void chooseSizePreset(int mode);
+    void chooseSizePreset(SizeMode mode);
     void chooseCustomSize();
     void commitSizeBoxes();
     void chooseBackground();
@@ -150,7 +152,7 @@ private:
     int scaledTipIndex = -1;
 
     int backgroundMode = colourBackground;
-    int sizeMode = wideSize;
+    SizeMode sizeMode = SizeMode::wide;
     uint32_t colour = 0xffffffffu;
     juce::String textureName;
     juce::File imageFile;

@@ -12,8 +12,8 @@ namespace
 {
     void refitAndSave(BrushMaskGenerator& generator)
     {
-        generator.fitStrokesToSize(SxPoint(200.0f, 100.0f), SxPoint(100.0f, 100.0f), fitModeFitCentre);
-        generator.fitStrokesToSize(SxPoint(50.0f, 80.0f), SxPoint(100.0f, 100.0f), fitModeStretch);
+        generator.fitStrokesToSize(SxPoint(200.0f, 100.0f), SxPoint(100.0f, 100.0f), SxFitMode::fitCentre);
+        generator.fitStrokesToSize(SxPoint(50.0f, 80.0f), SxPoint(100.0f, 100.0f), SxFitMode::stretch);
         SxPropertySet saved;
         generator.saveToPropertySet(saved, {});
     }

@@ -107,9 +107,9 @@ bool GPUImageVividLightColorBurn::initialize()
     return initWithTexts(compositeVertexShaderText, vividLightColorBurnFragmentShaderText);
 }
 
-bool GPUImageHandTintComposite::initWithTintMode(int mode)
+bool GPUImageHandTintComposite::initWithTintMode(GpuHandTintMode mode)
 {
-    if (mode != 0)
+    if (mode != GpuHandTintMode::byBrightness)
         return false;
     return initWithTexts(compositeVertexShaderText, handTintFragmentShaderText);
 }

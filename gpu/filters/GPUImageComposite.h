@@ -69,13 +69,19 @@ public:
     bool initialize() override;
 };
 
+// The hand tint's ways of tinting; only one has a program.
+enum class GpuHandTintMode
+{
+    byBrightness = 0
+};
+
 // Tints the base toward the second image's colour by the base's brightness.
-// Set up with initWithTintMode(0); any other mode builds nothing, and the
-// filter then refuses to draw.
+// Set up with initWithTintMode(GpuHandTintMode::byBrightness); any other
+// number builds nothing, and the filter then refuses to draw.
 class GPUImageHandTintComposite : public GPUImageComposite
 {
 public:
-    virtual bool initWithTintMode(int mode);
+    virtual bool initWithTintMode(GpuHandTintMode mode);
 };
 
 // mix(base, second image, 1 - mask x strength); the mask is not owned and

@@ -8,9 +8,9 @@
 
 GPUImageMotionBlur::~GPUImageMotionBlur() = default;
 
-bool GPUImageMotionBlur::initWithLength(float newLength, int newKind)
+bool GPUImageMotionBlur::initWithLength(float newLength, GpuMotionBlurWeights newWeights)
 {
-    kind = newKind;
+    weights = newWeights;
     if (! isUsableShaderLength(newLength))
     {
         logGpuFailure("motion-blur length " + juce::String(newLength) + " cannot be written into a shader");
@@ -18,7 +18,7 @@ bool GPUImageMotionBlur::initWithLength(float newLength, int newKind)
     }
 
     length = newLength;
-    const juce::String fragmentText = makeMotionBlurFragmentText(newKind, newLength);
+    const juce::String fragmentText = makeMotionBlurFragmentText(newWeights, newLength);
     if (! initWithTwoStages(defaultVertexShaderText, fragmentText, defaultVertexShaderText, fragmentText))
         return false;
 

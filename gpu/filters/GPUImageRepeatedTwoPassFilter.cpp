@@ -7,7 +7,7 @@ bool GPUImageRepeatedTwoPassFilter::renderToTexture(const GLfloat* vertices, con
         return false;
 
     for (int draw = 1; draw < getDrawCount(); ++draw)
-        if (! GPUImageTwoPassTextureSamplingFilter::renderToTexture(vertices, textureCoordinatesForRotation(0),
+        if (! GPUImageTwoPassTextureSamplingFilter::renderToTexture(vertices, textureCoordinatesForRotation(GpuInputRotation::none),
                                                                     secondOutputTexture))
             return false;
     return true;

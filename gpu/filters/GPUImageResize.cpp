@@ -19,7 +19,7 @@ bool GPUImageResize::initialize()
     return true;
 }
 
-void GPUImageResize::setSourceImage(const uint8_t* pixels, int width, int height, int type)
+void GPUImageResize::setSourceImage(const uint8_t* pixels, int width, int height, GpuResizeType type)
 {
     const bool usable = pixels != nullptr && width > 0 && height > 0;
     sourcePixels = usable ? pixels : nullptr;
@@ -39,7 +39,7 @@ void GPUImageResize::storeSourceUniforms(const SxPoint& size)
     setFloat((float) sourceWidth, "srcWidth");
     setFloat((float) sourceHeight, "srcHeight");
     setFloat(scale, "scale");
-    setInteger(resizeType, "resizeType");
+    setInteger((int) resizeType, "resizeType");
 }
 
 void GPUImageResize::prepareForInputSize(const SxPoint& size)
@@ -55,7 +55,7 @@ bool GPUImageResize::uploadSource()
         glGenTextures(1, &sourceTexture);
     glBindTexture(GL_TEXTURE_2D, sourceTexture);
 
-    const GLint filter = scale > 1.0f && resizeType == 2 ? GL_NEAREST : GL_LINEAR;
+    const GLint filter = scale > 1.0f && resizeType == GpuResizeType::nearestWhenEnlarging ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

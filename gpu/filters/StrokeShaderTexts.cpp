@@ -242,8 +242,9 @@ juce::String makeSmoothingFragmentText(const juce::String& scrambledText, float 
     return (swizzleHelpersText + colourSpaceHelpersText + fragment).replace("DOC_SCALE", twoDecimalText(documentScale));
 }
 
-juce::String makeMotionBlurFragmentText(int kind, float length)
+juce::String makeMotionBlurFragmentText(GpuMotionBlurWeights weights, float length)
 {
+    const int kind = (int) weights;
     const juce::String& scrambled = *motionBlurFragmentShaderTexts[kind >= 1 && kind <= 3 ? kind : 0];
     const juce::String fragment = descrambleShaderText(shaderTextKey, scrambled)
                                       .replace("HARD_CODED_LENGTH", twoDecimalText(length));

@@ -22,7 +22,16 @@ extern const juce::String rgbToLabFragmentShaderText;
 extern const juce::String labToRgbFragmentShaderText;
 extern const juce::String saturateContrastGammaFragmentShaderText;
 
-// The four motion-blur texts by kind.
+// How the motion blur weights its taps; the number picks the shader text.
+enum class GpuMotionBlurWeights
+{
+    even = 0,       // every tap alike
+    tent = 1,       // the centre counting most
+    bell = 2,       // a bell of about a third of the reach
+    brightTent = 3  // the tent, bright taps counting more
+};
+
+// The four motion-blur texts by weights.
 extern const juce::String* const motionBlurFragmentShaderTexts[4];
 
 // Every stored scrambled text of these filters, by constant name.
@@ -70,5 +79,5 @@ bool isUsableShaderLength(float length);
 // its length, behind the swizzle and colour-space helpers, with its scale.
 juce::String makeSmoothingFragmentText(const juce::String& scrambledText, float length, float documentScale);
 
-// Motion-blur text of a kind (any kind but 1 to 3 is kind 0) and length.
-juce::String makeMotionBlurFragmentText(int kind, float length);
+// Motion-blur text of the weights (a number outside them is even) and length.
+juce::String makeMotionBlurFragmentText(GpuMotionBlurWeights weights, float length);

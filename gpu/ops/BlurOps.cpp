@@ -90,7 +90,7 @@ juce::String motionBlurGpuRefusal(float motionLength, float motionAngle)
     return motionBlurRefusal(motionLength, motionAngle, largestReach);
 }
 
-bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, int kind)
+bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, GpuMotionBlurWeights weights)
 {
     return runGpuImageOperation(
         image, motionBlurGpuRefusal(motionLength, motionAngle),
@@ -99,7 +99,7 @@ bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngl
             OwnedGpuNode<GPUImageMotionBlur> blur(new GPUImageMotionBlur());
             blur->useProgramCache = true;
             blur->checkCachedSource = true;
-            if (! blur->initWithLength(motionLength, kind) || ! blur->setAngle(motionAngle))
+            if (! blur->initWithLength(motionLength, weights) || ! blur->setAngle(motionAngle))
                 return false;
             blur->setIterations(1);
             return runTiledFilterChain(image, SxLinkedFilters(blur.get(), blur.get()),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gpu/filters/StrokeShaderTexts.h"
+
 #include <juce_core/juce_core.h>
 
 class SxImageAlphaByte;
@@ -26,10 +28,10 @@ bool gaussianBlurGpu(SxImageAlphaByte& mask, float radius, bool alphaWeighted);
 // The margin covers every run's reach, blur size x spread x runs.
 bool boxBlurGpu(SxImageRgbaBytes& image, float boxSize, float blurSpread, int iterations);
 
-// One run of the motion blur (shader kind 0 to 3) over motionLength pixels
+// One run of the motion blur with the tap weights over motionLength pixels
 // along motionAngle (radians, x right, y down). Margin 2 x motionLength;
 // tiles of at most 2000 and 95 % of the limit (1000 below 2 logical CPUs).
-bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, int kind);
+bool motionBlurGpu(SxImageRgbaBytes& image, float motionLength, float motionAngle, GpuMotionBlurWeights weights);
 
 // Why each blur refuses its settings; empty when it takes them.
 juce::String gaussianBlurRefusal(float radius);

@@ -114,7 +114,7 @@ bool applyLocalContrastGpu(SxImageRgbaBytes& image, float radius, float intensit
                 return false;
             OwnedRaster reference(image.clone());
             if (reference == nullptr || ! reference->isValid()
-                || ! resizeImageGpu(*reference, SxPoint((float) plan.referenceWidth, (float) plan.referenceHeight), 1)
+                || ! resizeImageGpu(*reference, SxPoint((float) plan.referenceWidth, (float) plan.referenceHeight), GpuResizeType::linear)
                 || ! gaussianBlurGpu(*reference, plan.blurRadius, false))
                 return false;
 

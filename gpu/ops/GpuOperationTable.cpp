@@ -163,8 +163,8 @@ namespace
                 [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 3.0f, 1.0f, sampleSetting(w, 1, 0)); }),
             checkedRow(
                 "motionBlurGpu", motionBlurGpu,
-                [](auto&&, float length, float angle, int) { return motionBlurGpuRefusal(length, angle); },
-                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 10.0f), 0.5f, 0); }),
+                [](auto&&, float length, float angle, GpuMotionBlurWeights) { return motionBlurGpuRefusal(length, angle); },
+                [](Sample& s, Settings w) { return make_tuple(ref(*s.image), numberOrNaN(w, 10.0f), 0.5f, GpuMotionBlurWeights::even); }),
 
             // Lighting, colour and tone
             checkedRow("applyBumpMapLightingGpu", applyBumpMapLightingGpu, bumpLightingRefusal,
@@ -195,10 +195,13 @@ namespace
                        [](Sample& s, Settings w) { return make_tuple(ref(*s.image), 20.0f, numberOrNaN(w, 0.5f)); }),
             checkedRow(
                 "compositeHandTintGpu", compositeHandTintGpu,
-                [](auto&&, const SxImageRgbaBytes& source, int mode, float strength)
+                [](auto&&, const SxImageRgbaBytes& source, GpuHandTintMode mode, float strength)
                 { return handTintRefusal(source, mode, strength); },
                 [](Sample& s, Settings w)
-                { return make_tuple(ref(*s.image), cref(*s.top), sampleSetting(w, 0, 1), 1.0f); }),
+                {
+                    return make_tuple(ref(*s.image), cref(*s.top),
+                                      sampleSetting(w, GpuHandTintMode::byBrightness, (GpuHandTintMode) 1), 1.0f);
+                }),
             plainRow("convertRgbToLabGpu", convertRgbToLabGpu),
             plainRow("convertLabToRgbGpu", convertLabToRgbGpu),
             checkedRow(
@@ -383,10 +386,11 @@ namespace
                 { return make_tuple(ref(*s.image), numberOrNaN(w, 3.0f), 1.0f, 0.0f, 0.0f); }),
             checkedRow(
                 "resizeImageGpu", resizeImageGpu,
-                [](const SxImageRgbaBytes& i, const SxPoint& size, int) { return resizeRefusal(i, size); },
+                [](const SxImageRgbaBytes& i, const SxPoint& size, GpuResizeType) { return resizeRefusal(i, size); },
                 [](Sample& s, Settings w)
                 {
-                    return make_tuple(ref(*s.image), sampleSetting(w, SxPoint(40.0f, 30.0f), SxPoint(0.0f, 30.0f)), 1);
+                    return make_tuple(ref(*s.image), sampleSetting(w, SxPoint(40.0f, 30.0f), SxPoint(0.0f, 30.0f)),
+                                      GpuResizeType::linear);
                 }),
             checkedRow(
                 "renderStrokePassGpu", renderStrokePassGpu,

@@ -9,15 +9,16 @@
 #include <algorithm>
 #include <cmath>
 
-juce::String handTintRefusal(const SxImageRgbaBytes& source, int tintMode, float strength)
+juce::String handTintRefusal(const SxImageRgbaBytes& source, GpuHandTintMode tintMode, float strength)
 {
-    if (tintMode == 0 && std::isfinite(strength) && source.isValid())
+    if (tintMode == GpuHandTintMode::byBrightness && std::isfinite(strength) && source.isValid())
         return {};
-    return "hand tint refused: tint mode " + juce::String(tintMode) + ", strength " + juce::String(strength)
+    return "hand tint refused: tint mode " + juce::String((int) tintMode) + ", strength " + juce::String(strength)
            + (source.isValid() ? "" : ", no source image");
 }
 
-bool compositeHandTintGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& source, int tintMode, float strength)
+bool compositeHandTintGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& source, GpuHandTintMode tintMode,
+                          float strength)
 {
     return runGpuImageOperation(
         image, handTintRefusal(source, tintMode, strength),

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "gpu/filters/GPUImageComposite.h"
+
 #include <juce_core/juce_core.h>
 
 class SxImageRgbaBytes;
 
 // Tints the image in place toward the source image's colour, by the image's
-// brightness and the strength, in one draw over the whole image. Only tint
-// mode 0 has a program. The caller holds gpuRenderLock; the operation makes
+// brightness and the strength, in one draw over the whole image. Only
+// GpuHandTintMode::byBrightness has a program. The caller holds gpuRenderLock; the operation makes
 // the shared context current itself.
 //
 // True on success, also for an image of width or height 0. False, with the
@@ -14,6 +16,7 @@ class SxImageRgbaBytes;
 // a missing source, an image or source beyond the GL texture limit, or any
 // GPU failure.
 // Why it refuses the settings before any GPU work; empty when it takes them.
-juce::String handTintRefusal(const SxImageRgbaBytes& source, int tintMode, float strength);
+juce::String handTintRefusal(const SxImageRgbaBytes& source, GpuHandTintMode tintMode, float strength);
 
-bool compositeHandTintGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& source, int tintMode, float strength);
+bool compositeHandTintGpu(SxImageRgbaBytes& image, const SxImageRgbaBytes& source, GpuHandTintMode tintMode,
+                          float strength);

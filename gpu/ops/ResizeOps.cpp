@@ -95,7 +95,7 @@ namespace
     }
 
     bool runResizeTiles(const SxImageRgbaBytes& image, SxImageRgbaBytes& result, const SxResizePlan& plan,
-                        int resizeType)
+                        GpuResizeType resizeType)
     {
         OwnedGpuNode<GPUImageResize> resize(new GPUImageResize());
         resize->useProgramCache = true;
@@ -192,7 +192,7 @@ juce::String resizeRefusal(const SxImageRgbaBytes& image, const SxPoint& newSize
     return "resize refused: new size " + juce::String(newSize.x) + " x " + juce::String(newSize.y);
 }
 
-bool resizeImageGpu(SxImageRgbaBytes& image, const SxPoint& newSize, int resizeType)
+bool resizeImageGpu(SxImageRgbaBytes& image, const SxPoint& newSize, GpuResizeType resizeType)
 {
     return runGpuImageOperation(
         image, resizeRefusal(image, newSize),

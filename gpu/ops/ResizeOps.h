@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SxGeometry.h"
+#include "gpu/filters/GPUImageResize.h"
 
 class SxImageRgbaBytes;
 
@@ -33,13 +34,13 @@ struct SxResizePlan
 bool planResize(int oldWidth, int oldHeight, const SxPoint& newSize, int glTextureLimit, SxResizePlan& plan);
 
 // Resamples the image on the GPU to the new size (each value truncated to
-// whole pixels) with the resize filter's type (2 enlarges by the nearest
-// texel, every other type samples linearly), tile by tile. The image keeps
+// whole pixels) with the resize filter's type (GpuResizeType), tile by
+// tile. The image keeps
 // its identifier and owns its new pixels. The caller holds gpuRenderLock.
 //
 // True on success; an image of width or height 0 stays as it is (true).
 // False for a new width or height below 1 or not finite, or any GPU
 // failure; the image is then as it was.
-bool resizeImageGpu(SxImageRgbaBytes& image, const SxPoint& newSize, int resizeType);
+bool resizeImageGpu(SxImageRgbaBytes& image, const SxPoint& newSize, GpuResizeType resizeType);
 // Why it refuses the new size; empty when it takes it.
 juce::String resizeRefusal(const SxImageRgbaBytes& image, const SxPoint& newSize);

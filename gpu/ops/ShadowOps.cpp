@@ -231,7 +231,7 @@ namespace
 
         const bool otherSize = shadow->width != destination.width || shadow->height != destination.height;
         if (otherSize
-            && ! resizeImageGpu(*shadow, SxPoint((float) destination.width, (float) destination.height), 1))
+            && ! resizeImageGpu(*shadow, SxPoint((float) destination.width, (float) destination.height), GpuResizeType::linear))
         {
             logGpuFailure(juce::String(what) + ": the shadow image could not be resized");
             return nullptr;

@@ -248,7 +248,7 @@ namespace
 
             auto* field = const_cast<SxImageRgbaBytes*>(&orientationField);
             if (! smooth->initWithOrientation(field, settings.smoothLength, settings.docScale)
-                || ! motion->initWithLength(settings.motionLength, 0) || ! motion->setAngle(firstAngle)
+                || ! motion->initWithLength(settings.motionLength, GpuMotionBlurWeights::even) || ! motion->setAngle(firstAngle)
                 || ! sharpen->setParameters(settings.sharpenRadius, settings.sharpenAmount)
                 || ! toLab->initialize() || ! toRgb->initialize() || ! lighten->initialize())
                 return false;

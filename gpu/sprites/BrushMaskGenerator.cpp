@@ -88,7 +88,7 @@ void BrushMaskGenerator::endStroke()
     currentStroke.points.clear();
 }
 
-void BrushMaskGenerator::fitStrokesToSize(const SxPoint& newSize, const SxPoint& oldSize, int fitMode)
+void BrushMaskGenerator::fitStrokesToSize(const SxPoint& newSize, const SxPoint& oldSize, SxFitMode fitMode)
 {
     if (!brushMaskSizeIsUsable(newSize) || !brushMaskSizeIsUsable(oldSize))
         return;
@@ -98,10 +98,10 @@ void BrushMaskGenerator::fitStrokesToSize(const SxPoint& newSize, const SxPoint&
     float sizeFactor = 1.0f;
     switch (fitMode)
     {
-        case fitModeStretch:
-        case fitModeFill: sizeFactor = std::max(rx, ry); break;
-        case fitModeFit:
-        case fitModeFitCentre: sizeFactor = std::min(rx, ry); break;
+        case SxFitMode::stretch:
+        case SxFitMode::fill: sizeFactor = std::max(rx, ry); break;
+        case SxFitMode::fit:
+        case SxFitMode::fitCentre: sizeFactor = std::min(rx, ry); break;
         default: return;
     }
 

@@ -41,9 +41,9 @@ public:
 
     virtual void clearStrokes();
     // Maps every recorded point from oldSize to newSize by the fit mode
-    // (SxFitMode); other modes, and sizes that are not finite and positive,
-    // change nothing. Angles and opacities are kept.
-    virtual void fitStrokesToSize(const SxPoint& newSize, const SxPoint& oldSize, int fitMode);
+    // (one not named by SxFitMode changes nothing, as do sizes that are not
+    // finite and positive). Angles and opacities are kept.
+    virtual void fitStrokesToSize(const SxPoint& newSize, const SxPoint& oldSize, SxFitMode fitMode);
     // Records the dab at the point's whole position and stamps it into the
     // mask, dirtyRectOut receiving the changed rectangle (empty when nothing
     // was drawn). The pressure is not read: size and opacity carry it.

@@ -38,14 +38,14 @@ namespace
 
     int blendModeClampByte(int v) noexcept { return std::clamp(v, 0, 255); }
 
-    bool blendModeHasPixels(const SxImageRgbaBytes* image) noexcept
+    bool blendModeHasPixels(const SxImageRgbaBytes& image) noexcept
     {
-        return image != nullptr && image->pixels != nullptr && image->width > 0 && image->height > 0;
+        return image.pixels != nullptr && image.width > 0 && image.height > 0;
     }
 
-    bool blendModeHasPixels(const SxImageAlphaByte* mask) noexcept
+    bool blendModeHasPixels(const SxImageAlphaByte& mask) noexcept
     {
-        return mask != nullptr && mask->pixels != nullptr && mask->width > 0 && mask->height > 0;
+        return mask.pixels != nullptr && mask.width > 0 && mask.height > 0;
     }
 
     // The pixels of region (null or none: everything) inside a w x h area.
@@ -66,17 +66,17 @@ namespace
     }
 
     // Top pixels outside the top image read as transparent black.
-    void readTop(const SxImageRgbaBytes* top, int x, int y, uint8_t* out) noexcept
+    void readTop(const SxImageRgbaBytes& top, int x, int y, uint8_t* out) noexcept
     {
-        if (blendModeHasPixels(top) && top->isInside(x, y))
-            std::memcpy(out, blendModePixelAt(*top, x, y), 4);
+        if (blendModeHasPixels(top) && top.isInside(x, y))
+            std::memcpy(out, blendModePixelAt(top, x, y), 4);
         else
             std::memset(out, 0, 4);
     }
 
-    int readMask(const SxImageAlphaByte* mask, int x, int y) noexcept
+    int readMask(const SxImageAlphaByte& mask, int x, int y) noexcept
     {
-        return blendModeHasPixels(mask) && mask->isInside(x, y) ? blendModeByteAt(*mask, x, y) : 0;
+        return blendModeHasPixels(mask) && mask.isInside(x, y) ? blendModeByteAt(mask, x, y) : 0;
     }
 
     // --- Per-channel blend values ---------------------------------------------
@@ -260,17 +260,17 @@ namespace
     }
 
     template <blendModeChannelValue value>
-    void blendModeChannelBlend(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+    void blendModeChannelBlend(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxImageRgbaBytes& top,
                       const SxRect* region) noexcept
     {
-        if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom) || top == nullptr)
+        if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom))
             return;
-        const SxPixelSpan span = blendModeSpanOf(std::min(destination->width, bottom->width),
-                                        std::min(destination->height, bottom->height), region);
+        const SxPixelSpan span = blendModeSpanOf(std::min(destination.width, bottom.width),
+                                        std::min(destination.height, bottom.height), region);
         if (span.isEmpty())
             return;
         const uint8_t* table = blendModeTableOf<value>();
-        blendModeOverStepRows(*destination, *bottom, *top, span, false,
+        blendModeOverStepRows(destination, bottom, top, span, false,
                      [table](const uint8_t* t, const uint8_t* b, int* v)
                      {
                          for (int c = 0; c < 3; ++c)
@@ -319,21 +319,21 @@ namespace
 
     // Loops over destination, bottom and top (top read as transparent outside).
     template <typename PixelOp>
-    void blendModeThreeImageLoop(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+    void blendModeThreeImageLoop(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxImageRgbaBytes& top,
                         PixelOp op) noexcept
     {
-        if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom) || top == nullptr)
+        if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom))
             return;
-        blendModeSharedArea area = blendModeAreaOf(*destination);
-        area.include(bottom->width, bottom->height);
+        blendModeSharedArea area = blendModeAreaOf(destination);
+        area.include(bottom.width, bottom.height);
         for (int y = 0; y < area.height; ++y)
         {
             for (int x = 0; x < area.width; ++x)
             {
                 uint8_t b[4], t[4];
-                std::memcpy(b, blendModePixelAt(*bottom, x, y), 4);
+                std::memcpy(b, blendModePixelAt(bottom, x, y), 4);
                 readTop(top, x, y, t);
-                op(blendModePixelAt(*destination, x, y), b, t);
+                op(blendModePixelAt(destination, x, y), b, t);
             }
         }
     }
@@ -351,45 +351,45 @@ namespace
     }
 
     template <typename ByteOp>
-    void blendModeThreeMaskLoop(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top,
+    void blendModeThreeMaskLoop(SxImageAlphaByte& destination, const SxImageAlphaByte& bottom, const SxImageAlphaByte& top,
                        ByteOp op) noexcept
     {
-        if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom) || top == nullptr)
+        if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom))
             return;
-        const int w = std::min(destination->width, bottom->width);
-        const int h = std::min(destination->height, bottom->height);
+        const int w = std::min(destination.width, bottom.width);
+        const int h = std::min(destination.height, bottom.height);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                blendModeByteAt(*destination, x, y) = (uint8_t) op(readMask(top, x, y), (int) blendModeByteAt(*bottom, x, y));
+                blendModeByteAt(destination, x, y) = (uint8_t) op(readMask(top, x, y), (int) blendModeByteAt(bottom, x, y));
     }
 }
 
 // --- The composite modes ----------------------------------------------------------
 
-void blendDarken(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top) noexcept
+void blendDarken(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxImageRgbaBytes& top) noexcept
 {
     blendModeChannelBlend<blendModeDarkenValue>(destination, bottom, top, nullptr);
 }
 
-void blendMultiply(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+void blendMultiply(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxImageRgbaBytes& top,
                    const SxRect* region) noexcept
 {
     blendModeChannelBlend<blendModeMultiplyValue>(destination, bottom, top, region);
 }
 
-void blendColorBurn(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
-                    const SxImageRgbaBytes* top) noexcept
+void blendColorBurn(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom,
+                    const SxImageRgbaBytes& top) noexcept
 {
     blendModeChannelBlend<blendModeColorBurnValue>(destination, bottom, top, nullptr);
 }
 
-void blendLighten(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+void blendLighten(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxImageRgbaBytes& top,
                   float factor) noexcept
 {
     if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom) || ! blendModeHasPixels(top))
         return; // transparent everywhere: nothing changes
-    const int w = std::min({ destination->width, bottom->width, top->width });
-    const int h = std::min({ destination->height, bottom->height, top->height });
+    const int w = std::min({ destination.width, bottom.width, top.width });
+    const int h = std::min({ destination.height, bottom.height, top.height });
 
     // trunc(t x factor), held to a range no byte arithmetic below can overflow.
     int scaledTop[256];
@@ -401,9 +401,9 @@ void blendLighten(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
 
     for (int y = 0; y < h; ++y)
     {
-        uint8_t* d = destination->getRow(y);
-        const uint8_t* b = bottom->getRow(y);
-        const uint8_t* t = top->getRow(y);
+        uint8_t* d = destination.getRow(y);
+        const uint8_t* b = bottom.getRow(y);
+        const uint8_t* t = top.getRow(y);
         for (int x = 0; x < w; ++x, d += 4, b += 4, t += 4)
         {
             const int ta = t[0];
@@ -423,30 +423,30 @@ void blendLighten(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
     }
 }
 
-void blendScreen(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top) noexcept
+void blendScreen(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxImageRgbaBytes& top) noexcept
 {
     blendModeChannelBlend<blendModeScreenValue>(destination, bottom, top, nullptr);
 }
 
-void blendColorDodge(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
-                     const SxImageRgbaBytes* top) noexcept
+void blendColorDodge(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom,
+                     const SxImageRgbaBytes& top) noexcept
 {
     blendModeChannelBlend<blendModeColorDodgeValue>(destination, bottom, top, nullptr);
 }
 
-void blendOverlay(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+void blendOverlay(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxImageRgbaBytes& top,
                   const SxRect* region) noexcept
 {
-    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom) || top == nullptr)
+    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom))
         return;
-    const SxPixelSpan span = blendModeSpanOf(std::min(destination->width, bottom->width),
-                                    std::min(destination->height, bottom->height), region);
+    const SxPixelSpan span = blendModeSpanOf(std::min(destination.width, bottom.width),
+                                    std::min(destination.height, bottom.height), region);
     if (span.isEmpty())
         return;
 
-    const bool sameSize = top->width == bottom->width && top->height == bottom->height;
+    const bool sameSize = top.width == bottom.width && top.height == bottom.height;
     const uint8_t* table = blendModeTableOf<blendModeOverlayValue>();
-    blendModeOverStepRows(*destination, *bottom, *top, span, ! sameSize,
+    blendModeOverStepRows(destination, bottom, top, span, ! sameSize,
                  [table](const uint8_t* t, const uint8_t* b, int* v)
                  {
                      for (int c = 0; c < 3; ++c)
@@ -454,14 +454,14 @@ void blendOverlay(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
                  });
 }
 
-void blendSoftLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top,
+void blendSoftLight(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxImageRgbaBytes& top,
                     const SxRect* region) noexcept
 {
     blendModeChannelBlend<blendModeSoftLightValue>(destination, bottom, top, region);
 }
 
-void blendHardLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
-                    const SxImageRgbaBytes* top) noexcept
+void blendHardLight(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom,
+                    const SxImageRgbaBytes& top) noexcept
 {
     blendModeChannelBlend<blendModeHardLightValue>(destination, bottom, top, nullptr);
 }
@@ -476,16 +476,16 @@ uint32_t blendPixelColorBurn(uint32_t bottom, uint32_t top) noexcept
     return blendModeBlendPixelChannels<blendModeColorBurnPixelChannel>(bottom, top);
 }
 
-void blendLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
-                      const SxImageRgbaBytes* top) noexcept
+void blendLinearLight(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom,
+                      const SxImageRgbaBytes& top) noexcept
 {
-    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom) || top == nullptr)
+    if (! blendModeHasPixels(destination) || ! blendModeHasPixels(bottom))
         return;
-    const SxPixelSpan span = blendModeSpanOf(std::min(destination->width, bottom->width),
-                                    std::min(destination->height, bottom->height), nullptr);
+    const SxPixelSpan span = blendModeSpanOf(std::min(destination.width, bottom.width),
+                                    std::min(destination.height, bottom.height), nullptr);
     const uint8_t* dodgeTable = blendModeTableOf<blendModeColorDodgeValue>();
     const uint8_t* burnTable = blendModeTableOf<blendModeColorBurnPixelChannel>();
-    blendModeOverStepRows(*destination, *bottom, *top, span, false,
+    blendModeOverStepRows(destination, bottom, top, span, false,
                  [dodgeTable, burnTable](const uint8_t* t, const uint8_t* b, int* v)
                  {
                      // The one-pixel dodge and burn, each scaled by the top's alpha
@@ -504,8 +504,8 @@ void blendLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bot
 
 // --- Further blends --------------------------------------------------------------
 
-void blendLuminosityOverTop(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
-                            const SxImageRgbaBytes* top) noexcept
+void blendLuminosityOverTop(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom,
+                            const SxImageRgbaBytes& top) noexcept
 {
     blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
@@ -519,8 +519,8 @@ void blendLuminosityOverTop(SxImageRgbaBytes* destination, const SxImageRgbaByte
                    });
 }
 
-void blendLuminosityIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
-                                    const SxImageRgbaBytes* top) noexcept
+void blendLuminosityIntoDestination(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom,
+                                    const SxImageRgbaBytes& top) noexcept
 {
     blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
@@ -535,8 +535,8 @@ void blendLuminosityIntoDestination(SxImageRgbaBytes* destination, const SxImage
                    });
 }
 
-void blendColorIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
-                               const SxImageRgbaBytes* top) noexcept
+void blendColorIntoDestination(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom,
+                               const SxImageRgbaBytes& top) noexcept
 {
     blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
@@ -553,20 +553,20 @@ void blendColorIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaB
                    });
 }
 
-void screenColourOnto(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source, uint32_t colour) noexcept
+void screenColourOnto(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, uint32_t colour) noexcept
 {
     if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source))
         return;
     uint8_t k[4];
     blendModeUnpackBytes(colour, k);
     const float cover = (float) k[0] / 255.0f;
-    const int w = std::min(destination->width, source->width), h = std::min(destination->height, source->height);
+    const int w = std::min(destination.width, source.width), h = std::min(destination.height, source.height);
     for (int y = 0; y < h; ++y)
     {
         for (int x = 0; x < w; ++x)
         {
-            uint8_t* d = blendModePixelAt(*destination, x, y);
-            const uint8_t* s = blendModePixelAt(*source, x, y);
+            uint8_t* d = blendModePixelAt(destination, x, y);
+            const uint8_t* s = blendModePixelAt(source, x, y);
             for (int c = 1; c <= 3; ++c)
                 d[c] = blendModeMixBytes(d[c], blendModeScreenValue(k[c], s[c]), cover);
             d[0] = blendModeMixBytes(d[0], k[0], cover);
@@ -574,43 +574,43 @@ void screenColourOnto(SxImageRgbaBytes* destination, const SxImageRgbaBytes* sou
     }
 }
 
-void screenMask(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top) noexcept
+void screenMask(SxImageAlphaByte& destination, const SxImageAlphaByte& bottom, const SxImageAlphaByte& top) noexcept
 {
     blendModeThreeMaskLoop(destination, bottom, top, blendModeScreenValue);
 }
 
-void hardLightMask(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom,
-                   const SxImageAlphaByte* top) noexcept
+void hardLightMask(SxImageAlphaByte& destination, const SxImageAlphaByte& bottom,
+                   const SxImageAlphaByte& top) noexcept
 {
     blendModeThreeMaskLoop(destination, bottom, top, blendModeHardLightValue);
 }
 
-void multiplyMask(SxImageAlphaByte* destination, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top) noexcept
+void multiplyMask(SxImageAlphaByte& destination, const SxImageAlphaByte& bottom, const SxImageAlphaByte& top) noexcept
 {
     blendModeThreeMaskLoop(destination, bottom, top, blendModeMultiplyValue);
 }
 
-void lightenMask(SxImageAlphaByte* image, const SxImageAlphaByte* bottom, const SxImageAlphaByte* top,
+void lightenMask(SxImageAlphaByte& image, const SxImageAlphaByte& bottom, const SxImageAlphaByte& top,
                  float factor) noexcept
 {
-    if (! blendModeHasPixels(image) || ! blendModeHasPixels(bottom) || top == nullptr)
+    if (! blendModeHasPixels(image) || ! blendModeHasPixels(bottom))
         return;
-    const int w = std::min(image->width, bottom->width), h = std::min(image->height, bottom->height);
+    const int w = std::min(image.width, bottom.width), h = std::min(image.height, bottom.height);
     for (int y = 0; y < h; ++y)
     {
         for (int x = 0; x < w; ++x)
         {
             const int t = readMask(top, x, y);
-            const int v = std::max((int) blendModeByteAt(*bottom, x, y), (int) truncToByte((float) t * factor));
+            const int v = std::max((int) blendModeByteAt(bottom, x, y), (int) truncToByte((float) t * factor));
             const int k = (int) ((float) t / 255.0f * 256.0f);
-            uint8_t& old = blendModeByteAt(*image, x, y);
+            uint8_t& old = blendModeByteAt(image, x, y);
             old = (uint8_t) ((k * v + (256 - k) * old + 127) >> 8);
         }
     }
 }
 
-void compositeNormalIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
-                                    const SxImageRgbaBytes* top) noexcept
+void compositeNormalIntoDestination(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom,
+                                    const SxImageRgbaBytes& top) noexcept
 {
     blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
@@ -630,21 +630,21 @@ void compositeNormalIntoDestination(SxImageRgbaBytes* destination, const SxImage
                    });
 }
 
-void colorBurnThroughMask(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source,
-                          const SxImageAlphaByte* mask, float opacity, const SxRect* region) noexcept
+void colorBurnThroughMask(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                          const SxImageAlphaByte& mask, float opacity, const SxRect* region) noexcept
 {
     if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source) || ! blendModeHasPixels(mask))
         return;
-    const int w = std::min({ destination->width, source->width, mask->width });
-    const int h = std::min({ destination->height, source->height, mask->height });
+    const int w = std::min({ destination.width, source.width, mask.width });
+    const int h = std::min({ destination.height, source.height, mask.height });
     const SxPixelSpan span = blendModeSpanOf(w, h, region);
     for (int y = span.top; y <= span.bottom; ++y)
     {
         for (int x = span.left; x <= span.right; ++x)
         {
-            const int m = blendModeByteAt(*mask, x, y);
-            const uint8_t* s = blendModePixelAt(*source, x, y);
-            uint8_t* d = blendModePixelAt(*destination, x, y);
+            const int m = blendModeByteAt(mask, x, y);
+            const uint8_t* s = blendModePixelAt(source, x, y);
+            uint8_t* d = blendModePixelAt(destination, x, y);
             d[0] = s[0];
             for (int c = 1; c <= 3; ++c)
                 d[c] = blendModeMixBytes(s[c], m == 0 ? 0 : blendModeColorBurnValue(m, s[c]), opacity);
@@ -667,8 +667,8 @@ void dodgePixelByAlpha(uint8_t* pixel, uint32_t colour) noexcept
         pixel[c] = (uint8_t) std::min(255, pixel[c] * 256 / (256 - a));
 }
 
-void blendLinearBurnIntoDestination(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
-                                    const SxImageRgbaBytes* top) noexcept
+void blendLinearBurnIntoDestination(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom,
+                                    const SxImageRgbaBytes& top) noexcept
 {
     blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
@@ -679,38 +679,38 @@ void blendLinearBurnIntoDestination(SxImageRgbaBytes* destination, const SxImage
                    });
 }
 
-void multiplyByColourThroughMask(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source,
-                                 const SxImageAlphaByte* mask, uint32_t colour) noexcept
+void multiplyByColourThroughMask(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                                 const SxImageAlphaByte& mask, uint32_t colour) noexcept
 {
     if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source) || ! blendModeHasPixels(mask))
         return;
     uint8_t k[4];
     blendModeUnpackBytes(colour, k);
-    const int w = std::min({ destination->width, source->width, mask->width });
-    const int h = std::min({ destination->height, source->height, mask->height });
+    const int w = std::min({ destination.width, source.width, mask.width });
+    const int h = std::min({ destination.height, source.height, mask.height });
     for (int y = 0; y < h; ++y)
     {
         for (int x = 0; x < w; ++x)
         {
-            const float cover = (float) mul255(blendModeByteAt(*mask, x, y), k[0]) / 255.0f;
-            const uint8_t* s = blendModePixelAt(*source, x, y);
-            uint8_t* d = blendModePixelAt(*destination, x, y);
+            const float cover = (float) mul255(blendModeByteAt(mask, x, y), k[0]) / 255.0f;
+            const uint8_t* s = blendModePixelAt(source, x, y);
+            uint8_t* d = blendModePixelAt(destination, x, y);
             for (int c = 1; c <= 3; ++c)
                 d[c] = blendModeMixBytes(d[c], mul255(s[c], k[c]), cover);
         }
     }
 }
 
-void multiplyThroughMasks(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source,
-                          const SxImageAlphaByte* mask, const SxImageAlphaByte* secondMask, float opacity) noexcept
+void multiplyThroughMasks(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                          const SxImageAlphaByte& mask, const SxImageAlphaByte* secondMask, float opacity) noexcept
 {
     if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source) || ! blendModeHasPixels(mask))
         return;
-    int w = std::min({ destination->width, source->width, mask->width });
-    int h = std::min({ destination->height, source->height, mask->height });
+    int w = std::min({ destination.width, source.width, mask.width });
+    int h = std::min({ destination.height, source.height, mask.height });
     if (secondMask != nullptr)
     {
-        if (! blendModeHasPixels(secondMask))
+        if (! blendModeHasPixels(*secondMask))
             return;
         w = std::min(w, secondMask->width);
         h = std::min(h, secondMask->height);
@@ -728,9 +728,9 @@ void multiplyThroughMasks(SxImageRgbaBytes* destination, const SxImageRgbaBytes*
                     continue;
                 strength *= (float) second / 255.0f;
             }
-            const int m = blendModeByteAt(*mask, x, y);
-            const uint8_t* s = blendModePixelAt(*source, x, y);
-            uint8_t* d = blendModePixelAt(*destination, x, y);
+            const int m = blendModeByteAt(mask, x, y);
+            const uint8_t* s = blendModePixelAt(source, x, y);
+            uint8_t* d = blendModePixelAt(destination, x, y);
             d[0] = s[0];
             for (int c = 1; c <= 3; ++c)
             {
@@ -741,28 +741,28 @@ void multiplyThroughMasks(SxImageRgbaBytes* destination, const SxImageRgbaBytes*
     }
 }
 
-void multiplyThroughMask(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source,
-                         const SxImageAlphaByte* mask, float opacity) noexcept
+void multiplyThroughMask(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                         const SxImageAlphaByte& mask, float opacity) noexcept
 {
     multiplyThroughMasks(destination, source, mask, nullptr, opacity);
 }
 
-void multiplyImageThroughMask(SxImageRgbaBytes* image, const SxImageRgbaBytes* other, const SxImageAlphaByte* mask,
+void multiplyImageThroughMask(SxImageRgbaBytes& image, const SxImageRgbaBytes& other, const SxImageAlphaByte& mask,
                               float opacity) noexcept
 {
     if (! blendModeHasPixels(image) || ! blendModeHasPixels(other) || ! blendModeHasPixels(mask))
         return;
-    const int w = std::min({ image->width, other->width, mask->width });
-    const int h = std::min({ image->height, other->height, mask->height });
+    const int w = std::min({ image.width, other.width, mask.width });
+    const int h = std::min({ image.height, other.height, mask.height });
     for (int y = 0; y < h; ++y)
     {
         for (int x = 0; x < w; ++x)
         {
-            const int m = blendModeByteAt(*mask, x, y);
+            const int m = blendModeByteAt(mask, x, y);
             if (m == 0)
                 continue;
-            const uint8_t* o = blendModePixelAt(*other, x, y);
-            uint8_t* p = blendModePixelAt(*image, x, y);
+            const uint8_t* o = blendModePixelAt(other, x, y);
+            uint8_t* p = blendModePixelAt(image, x, y);
             const float cover = (float) mul255(o[0], m) / 255.0f * opacity;
             for (int c = 1; c <= 3; ++c)
                 p[c] = blendModeMixBytes(p[c], mul255(p[c], o[c]), cover);
@@ -770,8 +770,8 @@ void multiplyImageThroughMask(SxImageRgbaBytes* image, const SxImageRgbaBytes* o
     }
 }
 
-void blendGreyLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
-                          const SxImageRgbaBytes* top, float opacity) noexcept
+void blendGreyLinearLight(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom,
+                          const SxImageRgbaBytes& top, float opacity) noexcept
 {
     blendModeThreeImageLoop(destination, bottom, top,
                    [opacity](uint8_t* d, const uint8_t* b, const uint8_t* t)
@@ -791,25 +791,25 @@ void blendGreyLinearLight(SxImageRgbaBytes* destination, const SxImageRgbaBytes*
                    });
 }
 
-void weightedChannelsToMask(SxImageAlphaByte* mask, const SxImageRgbaBytes* image, float redWeight,
+void weightedChannelsToMask(SxImageAlphaByte& mask, const SxImageRgbaBytes& image, float redWeight,
                             float greenWeight, float blueWeight, const SxRect* region) noexcept
 {
     if (! blendModeHasPixels(mask) || ! blendModeHasPixels(image))
         return;
-    const SxPixelSpan span = blendModeSpanOf(std::min(mask->width, image->width), std::min(mask->height, image->height), region);
+    const SxPixelSpan span = blendModeSpanOf(std::min(mask.width, image.width), std::min(mask.height, image.height), region);
     for (int y = span.top; y <= span.bottom; ++y)
     {
         for (int x = span.left; x <= span.right; ++x)
         {
-            const uint8_t* p = blendModePixelAt(*image, x, y);
-            blendModeByteAt(*mask, x, y) = truncToByte((float) p[1] * redWeight + (float) p[2] * greenWeight
+            const uint8_t* p = blendModePixelAt(image, x, y);
+            blendModeByteAt(mask, x, y) = truncToByte((float) p[1] * redWeight + (float) p[2] * greenWeight
                                               + (float) p[3] * blueWeight);
         }
     }
 }
 
-void blendBurnDodgeSplit(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom,
-                         const SxImageRgbaBytes* top) noexcept
+void blendBurnDodgeSplit(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom,
+                         const SxImageRgbaBytes& top) noexcept
 {
     blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
@@ -838,26 +838,26 @@ void hardLightColourOnPixel(uint8_t* destination, uint32_t colour, const uint8_t
     compositePixelOver(destination, blendModePackBytes(out));
 }
 
-void softGlow(SxImageRgbaBytes* image, const SxImageRgbaBytes* source)
+void softGlow(SxImageRgbaBytes& image, const SxImageRgbaBytes& source)
 {
     if (! blendModeHasPixels(image) || ! blendModeHasPixels(source))
         return;
-    mixChannelsToGray(*image, *source, 0.33f, 0.34f, 0.33f, 1.0f, nullptr);
-    image->invertColours();
-    boxBlur(*image, (float) std::max(image->width, image->height) / 1024.0f * 10.0f);
+    mixChannelsToGray(image, source, 0.33f, 0.34f, 0.33f, 1.0f, nullptr);
+    image.invertColours();
+    boxBlur(image, (float) std::max(image.width, image.height) / 1024.0f * 10.0f);
     blendSoftLight(image, source, image, nullptr);
 }
 
-void shiftHue(SxImageRgbaBytes* image, float amount) noexcept
+void shiftHue(SxImageRgbaBytes& image, float amount) noexcept
 {
     if (! blendModeHasPixels(image) || ! std::isfinite(amount))
         return;
     const long long steps = (long long) std::clamp(amount * 100.0f, -1.0e9f, 1.0e9f);
     const int shift = (int) (((steps % 255) + 255) % 255);
-    for (int y = 0; y < image->height; ++y)
+    for (int y = 0; y < image.height; ++y)
     {
-        uint8_t* p = image->getRow(y);
-        for (int x = 0; x < image->width; ++x, p += 4)
+        uint8_t* p = image.getRow(y);
+        for (int x = 0; x < image.width; ++x, p += 4)
         {
             rgbToHlsPixel(p);
             p[1] = (uint8_t) ((p[1] + shift) % 255);
@@ -877,56 +877,56 @@ namespace
     }
 }
 
-void applyGammaMask(SxImageAlphaByte* mask, float exponent) noexcept
+void applyGammaMask(SxImageAlphaByte& mask, float exponent) noexcept
 {
     if (! blendModeHasPixels(mask) || ! std::isfinite(exponent))
         return;
     const auto table = blendModeGammaTable(exponent);
-    for (int y = 0; y < mask->height; ++y)
+    for (int y = 0; y < mask.height; ++y)
     {
-        uint8_t* row = mask->getRowPointer(y);
-        for (int x = 0; x < mask->width; ++x)
+        uint8_t* row = mask.getRowPointer(y);
+        for (int x = 0; x < mask.width; ++x)
             row[x] = table[row[x]];
     }
 }
 
-void applyGamma(SxImageRgbaBytes* image, float exponent) noexcept
+void applyGamma(SxImageRgbaBytes& image, float exponent) noexcept
 {
     if (! blendModeHasPixels(image) || ! std::isfinite(exponent))
         return;
     const auto table = blendModeGammaTable(exponent);
-    for (int y = 0; y < image->height; ++y)
+    for (int y = 0; y < image.height; ++y)
     {
-        uint8_t* p = image->getRow(y);
-        for (int x = 0; x < image->width; ++x, p += 4)
+        uint8_t* p = image.getRow(y);
+        for (int x = 0; x < image.width; ++x, p += 4)
             for (int c = 1; c <= 3; ++c)
                 p[c] = table[p[c]];
     }
 }
 
-void darkenWithOpacity(SxImageRgbaBytes* image, const SxImageRgbaBytes* a, const SxImageRgbaBytes* b,
+void darkenWithOpacity(SxImageRgbaBytes& image, const SxImageRgbaBytes& a, const SxImageRgbaBytes& b,
                        float opacity) noexcept
 {
     if (! blendModeHasPixels(image) || ! blendModeHasPixels(a) || ! blendModeHasPixels(b))
         return;
-    const int w = std::min({ image->width, a->width, b->width });
-    const int h = std::min({ image->height, a->height, b->height });
+    const int w = std::min({ image.width, a.width, b.width });
+    const int h = std::min({ image.height, a.height, b.height });
     for (int y = 0; y < h; ++y)
     {
         for (int x = 0; x < w; ++x)
         {
-            const uint8_t* pa = blendModePixelAt(*a, x, y);
-            const uint8_t* pb = blendModePixelAt(*b, x, y);
+            const uint8_t* pa = blendModePixelAt(a, x, y);
+            const uint8_t* pb = blendModePixelAt(b, x, y);
             uint8_t out[4];
             out[0] = pa[0];
             for (int c = 1; c <= 3; ++c)
                 out[c] = blendModeMixBytes(pa[c], std::min(pa[c], pb[c]), opacity);
-            std::memcpy(blendModePixelAt(*image, x, y), out, 4);
+            std::memcpy(blendModePixelAt(image, x, y), out, 4);
         }
     }
 }
 
-void blendGlow(SxImageRgbaBytes* destination, const SxImageRgbaBytes* bottom, const SxImageRgbaBytes* top) noexcept
+void blendGlow(SxImageRgbaBytes& destination, const SxImageRgbaBytes& bottom, const SxImageRgbaBytes& top) noexcept
 {
     blendModeThreeImageLoop(destination, bottom, top,
                    [](uint8_t* d, const uint8_t* b, const uint8_t* t)
@@ -1046,46 +1046,46 @@ namespace
     }
 }
 
-void medianFilterRgbaClipped(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source, float radius)
+void medianFilterRgbaClipped(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float radius)
 {
     if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source))
         return;
 
     const float rounded = radius + 0.5f;
     const long long r = rounded >= 1.0f ? (long long) std::min(rounded, 1.0e9f) : 0;
-    if (r == 0 || 3 * r > source->width || 3 * r > source->height)
+    if (r == 0 || 3 * r > source.width || 3 * r > source.height)
     {
-        if (destination != source)
-            destination->copyPixelsFrom(*source);
+        if (&destination != &source)
+            destination.copyPixelsFrom(source);
         return;
     }
 
-    if (destination == source)
+    if (&destination == &source)
     {
-        std::unique_ptr<SxImageRgbaBytes> copy(source->clone());
+        std::unique_ptr<SxImageRgbaBytes> copy(source.clone());
         if (copy == nullptr || ! copy->isValid())
             return;
-        blendModeMedianRows(*destination, *copy, (int) r);
+        blendModeMedianRows(destination, *copy, (int) r);
         return;
     }
-    blendModeMedianRows(*destination, *source, (int) r);
+    blendModeMedianRows(destination, source, (int) r);
 }
 
-void invertBrightChannels(SxImageRgbaBytes* destination, const SxImageRgbaBytes* source) noexcept
+void invertBrightChannels(SxImageRgbaBytes& destination, const SxImageRgbaBytes& source) noexcept
 {
     if (! blendModeHasPixels(destination) || ! blendModeHasPixels(source))
         return;
-    const int w = std::min(destination->width, source->width), h = std::min(destination->height, source->height);
+    const int w = std::min(destination.width, source.width), h = std::min(destination.height, source.height);
     for (int y = 0; y < h; ++y)
     {
         for (int x = 0; x < w; ++x)
         {
             uint8_t p[4];
-            std::memcpy(p, blendModePixelAt(*source, x, y), 4);
+            std::memcpy(p, blendModePixelAt(source, x, y), 4);
             for (int c = 1; c <= 3; ++c)
                 if (p[c] >= 128)
                     p[c] = (uint8_t) (255 - p[c]);
-            std::memcpy(blendModePixelAt(*destination, x, y), p, 4);
+            std::memcpy(blendModePixelAt(destination, x, y), p, 4);
         }
     }
 }

@@ -402,12 +402,12 @@ void thinSusanEdges(const int* response, uint8_t* marks, int width, int height)
     susanDetail::Thinning(response, marks, width, height).run();
 }
 
-void drawSusanEdges(uint8_t* image, const uint8_t* marks, int width, int height, int mode)
+void drawSusanEdges(uint8_t* image, const uint8_t* marks, int width, int height, SxSusanDrawing drawing)
 {
     if (image == nullptr || marks == nullptr || width <= 0 || height <= 0)
         return;
     auto isMark = [&](int x, int y) { return marks[(size_t) y * (size_t) width + (size_t) x] < susanEdgeLimit; };
-    if (mode == 0)
+    if (drawing == SxSusanDrawing::whitenAroundMarks)
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (isMark(x, y))
@@ -433,5 +433,5 @@ void detectSusanEdges(SxImageAlphaByte& mask)
                                   mask.width, mask.height);
     thinSusanEdges(response.data(), marks.data(), mask.width, mask.height);
     std::memset(mask.pixels, 255, count);
-    drawSusanEdges(mask.pixels, marks.data(), mask.width, mask.height, 0);
+    drawSusanEdges(mask.pixels, marks.data(), mask.width, mask.height, SxSusanDrawing::whitenAroundMarks);
 }

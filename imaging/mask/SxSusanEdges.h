@@ -42,9 +42,14 @@ void computeSusanEdgeResponseSmall(const uint8_t* image, int* response, uint8_t*
 // lines do not need for their connection.
 void thinSusanEdges(const int* response, uint8_t* marks, int width, int height);
 
-// Mode 0 first whitens the 3 x 3 block around every mark; every mark then
-// becomes 0 in the image.
-void drawSusanEdges(uint8_t* image, const uint8_t* marks, int width, int height, int mode);
+enum class SxSusanDrawing
+{
+    whitenAroundMarks = 0, // first whitens the 3 x 3 block around every mark
+    marksOnly = 1
+};
+
+// Every mark becomes 0 in the image, after the whitening when asked.
+void drawSusanEdges(uint8_t* image, const uint8_t* marks, int width, int height, SxSusanDrawing drawing);
 
 // The mask becomes black one-pixel SUSAN edges (threshold 20, form 6, the
 // 3 x 3 response, thinned) on white.

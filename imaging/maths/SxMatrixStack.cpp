@@ -73,13 +73,13 @@ struct MatrixStackState
 
 MatrixStackState matrixStackState;
 
-SxMatrixStack* matrixStackOfMode(int mode) noexcept
+SxMatrixStack* matrixStackOfMode(SxMatrixMode mode) noexcept
 {
     switch (mode)
     {
-        case sxModelViewMatrixMode: return &matrixStackState.modelView;
-        case sxProjectionMatrixMode: return &matrixStackState.projection;
-        case sxTextureMatrixMode: return &matrixStackState.texture;
+        case SxMatrixMode::modelView: return &matrixStackState.modelView;
+        case SxMatrixMode::projection: return &matrixStackState.projection;
+        case SxMatrixMode::texture: return &matrixStackState.texture;
         default: return nullptr;
     }
 }
@@ -125,7 +125,7 @@ void freeMatrixStacks() noexcept
     matrixStackState.initialised = false;
 }
 
-void setMatrixMode(int mode)
+void setMatrixMode(SxMatrixMode mode)
 {
     initialiseMatrixStacks();
     if (SxMatrixStack* stack = matrixStackOfMode(mode); stack != nullptr && matrixStackState.initialised)
@@ -183,7 +183,7 @@ void scaleMatrix(float x, float y, float z)
     multiplyCurrentTop(*mat4Scaling(&scaling, x, y, z));
 }
 
-SxMat4* getMatrix(int mode, SxMat4* out)
+SxMat4* getMatrix(SxMatrixMode mode, SxMat4* out)
 {
     initialiseMatrixStacks();
     const SxMatrixStack* stack = matrixStackOfMode(mode);

@@ -34,9 +34,12 @@ private:
 // The three process-wide stacks chosen by the OpenGL matrix-mode values, for
 // one thread at a time. The stacks hold an identity each from their first
 // use until freeMatrixStacks; every call initialises them when needed.
-constexpr int sxModelViewMatrixMode = 0x1700;
-constexpr int sxProjectionMatrixMode = 0x1701;
-constexpr int sxTextureMatrixMode = 0x1702;
+enum class SxMatrixMode
+{
+    modelView = 0x1700,
+    projection = 0x1701,
+    texture = 0x1702
+};
 
 // Does nothing once initialised; otherwise makes the three stacks with an
 // identity each, model-view current.
@@ -44,7 +47,7 @@ void initialiseMatrixStacks();
 // Releases the three stacks; the next call initialises them again.
 void freeMatrixStacks() noexcept;
 // Makes the stack of mode current; any other value keeps the current stack.
-void setMatrixMode(int mode);
+void setMatrixMode(SxMatrixMode mode);
 // Pushes a copy of the current top.
 void pushMatrix();
 // Pops the current stack; its last entry stays.
@@ -60,4 +63,4 @@ void rotateMatrix(float degrees, float x, float y, float z);
 void scaleMatrix(float x, float y, float z);
 // Copies the top of the stack of mode into out; any other mode leaves out
 // unchanged. Returns out, or null for another mode.
-SxMat4* getMatrix(int mode, SxMat4* out);
+SxMat4* getMatrix(SxMatrixMode mode, SxMat4* out);

@@ -26,7 +26,7 @@ void SelectMaskData::rescale(const SxPoint& newSize, const SxPoint& oldSize)
     for (SxBezierCurve& curve : curves)
         for (SxBezierControlPoint& c : curve.controlPoints)
             for (SxPoint* p : { &c.anchor, &c.handle1, &c.handle2 })
-                mapPointBetweenSizes(*p, newSize, oldSize, fitModeStretch);
+                mapPointBetweenSizes(*p, newSize, oldSize, SxFitMode::stretch);
 }
 
 void SelectMaskData::saveToPropertySet(SxPropertySet& set, const juce::String& key) const

@@ -419,8 +419,8 @@ void sketchSegmentStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, 
     {
         overlay.invertColours();
         boxBlur(overlay, 6.0f);
-        blendOverlay(&overlay, &overlay, &image, nullptr);
-        blendOverlay(&overlay, &overlay, &overlay, nullptr);
+        blendOverlay(overlay, overlay, image, nullptr);
+        blendOverlay(overlay, overlay, overlay, nullptr);
         if (pencilSketchRgba(sketch, overlay, sketchSize, 1.0f, sketchSegmentSketchShare))
             findLineSegments(invertedSketchMask(sketch), segments, segmentMinLength, segmentMaxLength,
                              segmentGridStep, segmentNeighbourStep);

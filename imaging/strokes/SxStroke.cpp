@@ -39,7 +39,7 @@ float SxStroke::rescale(const SxPoint& newSize, const SxPoint& oldSize)
     if (oldSize.x == 0.0f || oldSize.y == 0.0f)
         return diameter;
     for (SxPoint& p : points)
-        mapPointBetweenSizes(p, newSize, oldSize, fitModeStretch);
+        mapPointBetweenSizes(p, newSize, oldSize, SxFitMode::stretch);
     diameter *= newSize.x / oldSize.x;
     return diameter;
 }

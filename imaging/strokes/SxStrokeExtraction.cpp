@@ -191,7 +191,7 @@ void layeredSketchStrokes(const SxImageRgbaBytes& image, SxStrokeList& strokes, 
         return;
     overlay.invertColours();
     boxBlur(overlay, 3.0f);
-    blendOverlay(&overlay, &overlay, &image, nullptr);
+    blendOverlay(overlay, overlay, image, nullptr);
     if (pencilSketchRgba(sketch, overlay, sketchSize, 1.0f, 0.23625f))
         traceSketchMask(invertedSketchMask(sketch), curves);
 

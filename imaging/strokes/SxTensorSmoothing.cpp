@@ -114,11 +114,11 @@ namespace tensorSmoothingDetail
         }
     };
 
-    AnisotropicPass styledPass(int style) noexcept
+    AnisotropicPass styledPass(SxAnisotropicStyle style) noexcept
     {
-        if (style == 2)
+        if (style == SxAnisotropicStyle::angleStep70)
             return { 30.0f, 2.0f, 70.0f, 1.1f };
-        if (style == 1)
+        if (style == SxAnisotropicStyle::angleStep95)
             return { 30.0f, 2.0f, 95.0f, 1.1f };
         return { 30.0f, 2.0f, 130.0f, 0.65f };
     }
@@ -299,7 +299,8 @@ bool smoothAnisotropicCImg(SxImageAlphaByte& mask, float a, float alpha, int pas
     });
 }
 
-bool smoothAnisotropicStyled(SxImageAlphaByte& mask, float a, float b, bool preFilter, int style, int passes)
+bool smoothAnisotropicStyled(SxImageAlphaByte& mask, float a, float b, bool preFilter, SxAnisotropicStyle style,
+                             int passes)
 {
     if (! mask.isValid() || ! std::isfinite(a) || ! std::isfinite(b))
         return false;

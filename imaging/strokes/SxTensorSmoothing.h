@@ -33,12 +33,22 @@ bool smoothAnisotropicCImg(SxImageRgbaBytes& image, float a, float alpha, int pa
 // passes - 1 finer ones (dl 2, da 135, precision 0.65).
 bool smoothAnisotropicCImg(SxImageAlphaByte& mask, float a, float alpha, int passes);
 
-// Mask smoothing in three styles (2: da 70; 1: da 95; any other: da 130,
+// The angle step (da) of the styled mask smoothing; the numbers are the
+// styles' old numbers.
+enum class SxAnisotropicStyle
+{
+    angleStep130 = 0, // precision 0.65
+    angleStep95 = 1,
+    angleStep70 = 2
+};
+
+// Mask smoothing in one of three styles (a number outside them: da 130,
 // precision 0.65). With the pre-filter, first a median of radius trunc(s) and
 // a pencil sketch with a = s x b. The first field comes from a reduced copy
 // only when the working size is narrower than the mask; every further pass
 // recomputes the field from the current result at full size.
-bool smoothAnisotropicStyled(SxImageAlphaByte& mask, float a, float b, bool preFilter, int style, int passes);
+bool smoothAnisotropicStyled(SxImageAlphaByte& mask, float a, float b, bool preFilter, SxAnisotropicStyle style,
+                             int passes);
 
 // Median of radius trunc((s + 1) / 2), a Deriche blur of 0.3 s and inverse
 // diffusion (amplitude 4000), then one anisotropic pass along the tensors of

@@ -21,26 +21,26 @@ namespace warpFieldDetail
     constexpr float strokeDabAmount = 1.0f;
     constexpr float twirlRate = 0.1f;
 
-    bool isWarpMode(int mode) noexcept
+    bool isWarpMode(WarpMode mode) noexcept
     {
-        return mode >= warpRestore && mode <= warpTwirlOtherWay;
+        return (int) mode >= (int) WarpMode::restore && (int) mode <= (int) WarpMode::twirlOtherWay;
     }
 
-    float modeWeight(int mode, float amount) noexcept
+    float modeWeight(WarpMode mode, float amount) noexcept
     {
         switch (mode)
         {
-            case warpRestore: return 1.0f - amount / 2.0f;
-            case warpPush: return amount / 2.0f;
-            case warpBloat: return 1.0f - 0.1f * amount;
-            case warpPinch: return 1.0f + 0.1f * amount;
+            case WarpMode::restore: return 1.0f - amount / 2.0f;
+            case WarpMode::push: return amount / 2.0f;
+            case WarpMode::bloat: return 1.0f - 0.1f * amount;
+            case WarpMode::pinch: return 1.0f + 0.1f * amount;
             default: return amount;
         }
     }
 
     struct Dab
     {
-        int mode;
+        WarpMode mode;
         float weight;
         float cx, cy;     // centre
         float stepX, stepY; // the stroke's step times the weight
@@ -57,14 +57,14 @@ namespace warpFieldDetail
     // The place cell (i, j) should show, as a displacement candidate.
     void candidate(const Dab& dab, float i, float j, float r0, float q0, float& s, float& u) noexcept
     {
-        if (dab.mode == warpRestore)
+        if (dab.mode == WarpMode::restore)
         {
             s = r0 * dab.weight;
             u = q0 * dab.weight;
             return;
         }
         float e = 0.0f, d = 0.0f;
-        if (dab.mode == warpPush)
+        if (dab.mode == WarpMode::push)
         {
             e = i - dab.stepX;
             d = j - dab.stepY;
@@ -72,7 +72,7 @@ namespace warpFieldDetail
         else
         {
             const float n = relative(i - dab.cx, dab.hw), m = relative(j - dab.cy, dab.hh);
-            if (dab.mode == warpBloat || dab.mode == warpPinch)
+            if (dab.mode == WarpMode::bloat || dab.mode == WarpMode::pinch)
             {
                 e = dab.cx + n * dab.weight * dab.hw;
                 d = dab.cy + m * dab.weight * dab.hh;
@@ -81,7 +81,7 @@ namespace warpFieldDetail
             {
                 const float r = std::sqrt(n * n + m * m);
                 const float turn = twirlRate * dab.weight * (r + 1.0f) * (r + 1.0f);
-                const float a = std::atan2(n, m) + (dab.mode == warpTwirlOneWay ? -turn : turn);
+                const float a = std::atan2(n, m) + (dab.mode == WarpMode::twirlOneWay ? -turn : turn);
                 e = dab.cx + std::sin(a) * r * dab.hw;
                 d = dab.cy + std::cos(a) * r * dab.hh;
             }
@@ -198,7 +198,7 @@ void WarpField::applyStroke(const WarpStroke& stroke)
         applyDab(dabs[k], dabs[k > 0 ? k - 1 : 0], strokeDabAmount, brush, stroke.mode);
 }
 
-void WarpField::applyDab(const SxPoint& current, const SxPoint& previous, float amount, SxBrush& brush, int mode)
+void WarpField::applyDab(const SxPoint& current, const SxPoint& previous, float amount, SxBrush& brush, WarpMode mode)
 {
     using namespace warpFieldDetail;
     if (! isWarpMode(mode) || ! current.isFinite() || ! previous.isFinite() || ! std::isfinite(amount)

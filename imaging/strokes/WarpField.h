@@ -35,7 +35,7 @@ struct WarpField
     // (restore), x / 2 (push), 1 - 0.1 x (bloat), 1 + 0.1 x (pinch) or x
     // (the twirls). Cells outside the field are skipped; so is the whole dab
     // for a mode outside WarpMode or a point or amount that is not finite.
-    void applyDab(const SxPoint& current, const SxPoint& previous, float amount, SxBrush& brush, int mode);
+    void applyDab(const SxPoint& current, const SxPoint& previous, float amount, SxBrush& brush, WarpMode mode);
 };
 
 // Renders the source through the field into the destination: pixel (i, j)

@@ -283,12 +283,13 @@ float FractalNoise::evaluateWrapY(float x, float y) const noexcept
     return sum * latticeValueScale;
 }
 
-float FractalNoise::evaluateWarped(float x, float y, int type) const noexcept
+float FractalNoise::evaluateWarped(float x, float y, FractalNoiseWarp warp) const noexcept
 {
-    if (type != 1 && type != 2 && type != 5)
+    if (warp != FractalNoiseWarp::shiftBoth && warp != FractalNoiseWarp::stretchY
+        && warp != FractalNoiseWarp::shiftBothAgain)
         return 0.0f;
     const float shift = evaluate(x, y) * frequency;
-    if (type == 2)
+    if (warp == FractalNoiseWarp::stretchY)
         return evaluate(x, 6.0f * y + shift);
     return evaluate(x + shift, y + shift);
 }

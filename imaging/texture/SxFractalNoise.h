@@ -10,6 +10,14 @@ int hashLatticePoint(uint32_t a, uint32_t b) noexcept;
 // for any other number.
 const uint8_t* latticePermutationTable(int number) noexcept;
 
+// How evaluateWarped moves its point; the numbers are the ones callers pass.
+enum class FractalNoiseWarp
+{
+    shiftBoth = 1,       // both coordinates
+    stretchY = 2,        // y only, after stretching it six times
+    shiftBothAgain = 5   // as shiftBoth
+};
+
 // Settings of a multi-octave value noise: per octave a lattice cell count, a
 // normalised amplitude and the factor by which it multiplies coordinates.
 // Every setter except setSeed rebuilds the octave tables.
@@ -44,9 +52,8 @@ public:
     // The sum of each octave's distance from the middle grey, doubled.
     float evaluateTurbulence(float x, float y) const noexcept;
     // evaluate at a point moved by a first evaluate at (x, y), times the
-    // frequency: types 1 and 5 move both coordinates, type 2 moves y after
-    // stretching it six times; any other type answers 0.
-    float evaluateWarped(float x, float y, int type) const noexcept;
+    // frequency; a number outside FractalNoiseWarp answers 0.
+    float evaluateWarped(float x, float y, FractalNoiseWarp warp) const noexcept;
     // One octave of one-dimensional noise from the seed alone, repeating
     // every 65536 units (x is wrapped into 0 .. 65536).
     float evaluate1D(float x) const noexcept;

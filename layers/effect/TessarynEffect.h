@@ -5,6 +5,7 @@
 #include "TessarynParameters.h"
 
 #include "layers/Layer.h"
+#include "layers/LayerBrushMaker.h"
 
 struct TessarynProcessingValues;
 class SxTool;
@@ -149,7 +150,8 @@ private:
     void buildAdjustRows(SxMainTabComponent& page);
     SxLabelSlider* addParameterSlider(const TessarynParameter& parameter);
     SxLabelSegmentController* addSegmentRow(SxMainTabComponent& page, const TessarynParameter& parameter);
-    SxTool* makeBrushTool(const char* name, const char* artName, int mode, const char* bounds, const char* tooltip);
+    SxTool* makeBrushTool(const char* name, const char* artName, SxBrushMode mode, const char* bounds,
+                          const char* tooltip);
     void fillBrushOptions(SxTool& tool, int suffix, SxSlider*& sizeSlider, SxSlider*& opacitySlider,
                           float* opacity, MaskButtons& maskButtons);
     void chooseCurrentBrush();

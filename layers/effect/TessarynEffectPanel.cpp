@@ -182,7 +182,7 @@ void TessarynEffect::buildAdjustRows(SxMainTabComponent& page)
 }
 
 //==============================================================================
-SxTool* TessarynEffect::makeBrushTool(const char* name, const char* artName, int mode, const char* bounds,
+SxTool* TessarynEffect::makeBrushTool(const char* name, const char* artName, SxBrushMode mode, const char* bounds,
                                       const char* tooltip)
 {
     const auto art = sxGetInterfaceArt(artName);
@@ -268,10 +268,10 @@ SxComponent* TessarynEffect::buildToolControls()
     if (getRegisteredLayerBrushMaker() == nullptr)
         return toolBarComponent;
 
-    restoreBrushTool = makeBrushTool("brushOnTool", "icon_Mtab_brush-on", 1, "0, 0, left + 50, top + 27",
+    restoreBrushTool = makeBrushTool("brushOnTool", "icon_Mtab_brush-on", SxBrushMode::erase, "0, 0, left + 50, top + 27",
                                      "Restores the effect by brushing (B)");
     addTool(restoreBrushTool, true);
-    removeBrushTool = makeBrushTool("brushOffTool", "icon_Mtab_eraser", 0, "48, 0, left + 50, top + 27",
+    removeBrushTool = makeBrushTool("brushOffTool", "icon_Mtab_eraser", SxBrushMode::paint, "48, 0, left + 50, top + 27",
                                     "Removes the effect by brushing (E)");
     addTool(removeBrushTool, true);
 

@@ -161,7 +161,7 @@ namespace
 
         // The pane opened, the rectangle set, Apply clicked; true once the
         // new document has rendered.
-        bool cropTo(const SxRect& rect, int mode = CropInsideComponent::customAspect)
+        bool cropTo(const SxRect& rect, CropInsideComponent::AspectMode mode = CropInsideComponent::AspectMode::custom)
         {
             clickCrop();
             if (frame->getCrop().getCropPane() == nullptr)
@@ -274,7 +274,7 @@ TEST_F(CropRoadTest, ApplyCutsThePhotoAsOpenedAtFullSizeAndStartsTheDocumentOver
     clickCrop();
     juce::Component::SafePointer<juce::Component> box(frame->getCrop().getCropCallOutBox()),
         pane(frame->getCrop().getCropPane());
-    frame->getCrop().getCropPane()->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::customAspect);
+    frame->getCrop().getCropPane()->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::AspectMode::custom);
     frame->resets.clear();
     clickApply();
 
@@ -337,7 +337,7 @@ TEST_F(CropRoadTest, ASecondCropStartsFromThePhotoAsOpenedAndANewPhotoStartsAgai
 {
     makeFrame();
     open(photo("photo.jpg", 800, 600));
-    ASSERT_TRUE(cropTo(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::squareAspect));
+    ASSERT_TRUE(cropTo(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::AspectMode::square));
     SxOwned<SxImageRgbaBytes> firstCut(frame->getSourceImage()->clone());
 
     clickCrop();
@@ -346,10 +346,10 @@ TEST_F(CropRoadTest, ASecondCropStartsFromThePhotoAsOpenedAndANewPhotoStartsAgai
     EXPECT_EQ(pane->getImage()->width, 800);
     EXPECT_EQ(pane->getImage()->height, 600);
     SxRect shown;
-    int mode = -1;
+    auto mode = (CropInsideComponent::AspectMode) -1;
     pane->getCropRect(shown, mode);
     EXPECT_EQ(shown, SxRect(0.25f, 0.25f, 0.75f, 0.75f));
-    EXPECT_EQ(mode, CropInsideComponent::squareAspect);
+    EXPECT_EQ(mode, CropInsideComponent::AspectMode::square);
     EXPECT_EQ(pane->getAspectSegments()->getSelectedSegment(), 1);
 
     clickApply();
@@ -365,7 +365,7 @@ TEST_F(CropRoadTest, ASecondCropStartsFromThePhotoAsOpenedAndANewPhotoStartsAgai
     ASSERT_NE(frame->getCrop().getCropPane(), nullptr);
     frame->getCrop().getCropPane()->getCropRect(shown, mode);
     EXPECT_EQ(shown, SxRect(0.0f, 0.0f, 1.0f, 1.0f));
-    EXPECT_EQ(mode, CropInsideComponent::customAspect);
+    EXPECT_EQ(mode, CropInsideComponent::AspectMode::custom);
     EXPECT_EQ(frame->getCrop().getCropPane()->getAspectSegments()->getSelectedSegment(), 0);
 }
 
@@ -387,7 +387,7 @@ TEST_F(CropRoadTest, EveryWayOfClosingWithoutApplyLeavesTheDocumentAlone)
         juce::Component::SafePointer<juce::Component> box(frame->getCrop().getCropCallOutBox()),
             pane(frame->getCrop().getCropPane());
         ASSERT_NE(box.getComponent(), nullptr);
-        frame->getCrop().getCropPane()->setCropRect(SxRect(0.1f, 0.2f, 0.6f, 0.7f), CropInsideComponent::customAspect);
+        frame->getCrop().getCropPane()->setCropRect(SxRect(0.1f, 0.2f, 0.6f, 0.7f), CropInsideComponent::AspectMode::custom);
 
         if (way == clickOutside)
         {
@@ -459,7 +459,7 @@ TEST_F(CropRoadTest, APhotoArrivingWhileTheBoxIsOpenClosesItFirst)
         // A crop applied before the box opens again, so there is a last
         // rectangle and option for the arrival to forget.
         open(first);
-        ASSERT_TRUE(cropTo(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::squareAspect)) << c.what;
+        ASSERT_TRUE(cropTo(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::AspectMode::square)) << c.what;
         ASSERT_FALSE(frame->getCrop().getLastCropRect().isNull()) << c.what;
         clickCrop();
         juce::Component::SafePointer<juce::Component> box(frame->getCrop().getCropCallOutBox()),
@@ -470,7 +470,7 @@ TEST_F(CropRoadTest, APhotoArrivingWhileTheBoxIsOpenClosesItFirst)
         expectClosed(box, pane);
         EXPECT_EQ(frame->getSourceImage()->width, 320) << c.what;
         EXPECT_TRUE(frame->getCrop().getLastCropRect().isNull()) << c.what;
-        EXPECT_EQ(frame->getCrop().getCropOption(), 0) << c.what;
+        EXPECT_EQ(frame->getCrop().getCropOption(), CropInsideComponent::AspectMode::custom) << c.what;
     }
 }
 
@@ -480,7 +480,7 @@ TEST_F(CropRoadTest, ApplyWaitsForARunningPreviewRenderThenCrops)
     open(photo("photo.jpg", 800, 600));
     clickCrop();
     ASSERT_NE(frame->getCrop().getCropPane(), nullptr);
-    frame->getCrop().getCropPane()->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::customAspect);
+    frame->getCrop().getCropPane()->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::AspectMode::custom);
 
     auto* holding = new HoldingLayer();
     frame->getLayerStack()->appendLayer(holding);

@@ -532,14 +532,14 @@ TEST_F(FrameStartupTest, TheBusyIndicatorKeepsOneOverlayOnTheCanvas)
     frame.showActivityIndicator("Rendering...", true, true);
     EXPECT_EQ(overlays(), 1);
     EXPECT_EQ(frame.getCanvas().getActivityIndicator()->getTitleText(), "Rendering...");
-    EXPECT_EQ(frame.getCanvas().getActivityIndicator()->getSpinnerStyle(), 0);
+    EXPECT_EQ(frame.getCanvas().getActivityIndicator()->getSpinnerStyle(), SpinnerStyle::turning);
     EXPECT_TRUE(frame.getCanvas().getActivityIndicator()->isSpinning());
 
     canvas->setBounds(30, 34, 500, 300);
     frame.showActivityIndicator("Loading Preset", false, true);
     EXPECT_EQ(overlays(), 1);
     EXPECT_EQ(frame.getCanvas().getActivityIndicator()->getTitleText(), "Loading Preset");
-    EXPECT_EQ(frame.getCanvas().getActivityIndicator()->getSpinnerStyle(), 1);
+    EXPECT_EQ(frame.getCanvas().getActivityIndicator()->getSpinnerStyle(), SpinnerStyle::still);
     EXPECT_EQ(frame.getCanvas().getActivityIndicator()->getBounds().getCentre(), canvas->getLocalBounds().getCentre());
     EXPECT_EQ(canvas->getChildren().getLast(), frame.getCanvas().getActivityIndicator());
 

@@ -140,7 +140,7 @@ TEST_F(LayersPanelFrameTest, ALoadedLayerPresetShowsItsRows)
     auto layers = stackPlainLayers(2);
     for (auto* layer : layers)
         stack().selectLayer(layer, false);
-    ASSERT_TRUE(frame->savePreset("Pair", 1));
+    ASSERT_TRUE(frame->savePreset("Pair", PresetKind::layer));
     const auto file = frame->getPresets().getEffectPresetFolder(stack().firstEffectLayer()).getChildFile("Pair.prel");
     ASSERT_TRUE(file.existsAsFile());
 

@@ -213,7 +213,7 @@ TEST_F(PresetCategoriesFrameTest, PresetsAreSavedIntoTheCategoryShown)
     auto* strip = categoryStrip();
     ASSERT_NE(strip, nullptr);
     strip->selectCategoryByName("b");
-    ASSERT_TRUE(frame->savePreset("Mine", 0));
+    ASSERT_TRUE(frame->savePreset("Mine", PresetKind::effect));
     EXPECT_TRUE(category("b").getChildFile("Mine.pre").existsAsFile());
     EXPECT_FALSE(category("a").getChildFile("Mine.pre").exists());
     EXPECT_FALSE(category("Projects").getChildFile("Mine.pre").exists());
@@ -237,7 +237,7 @@ TEST_F(PresetCategoriesFrameTest, RandomArchivePresetShowsTheCategoryItCameFrom)
     ASSERT_GT(tabOfB, strip->getTabRow()->getSelectedIndex());
 
     // An archive whose one group, "b", holds one preset of the current look.
-    ASSERT_TRUE(frame->savePreset("Look", 0));
+    ASSERT_TRUE(frame->savePreset("Look", PresetKind::effect));
     juce::MemoryBlock preset;
     ASSERT_TRUE(category("a").getChildFile("Look.pre").loadFileAsData(preset));
     SxArchiveGroupSource group;

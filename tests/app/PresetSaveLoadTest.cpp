@@ -148,7 +148,7 @@ namespace
             thumbnails.push_back({ file, image });
         }
 
-        bool savePreset(const juce::String& name, int kind) override
+        bool savePreset(const juce::String& name, PresetKind kind) override
         {
             auto* thread = juce::Thread::getCurrentThread();
             saveThreads.add(thread != nullptr ? thread->getThreadName() : juce::String("message"));
@@ -362,7 +362,7 @@ TEST_F(PresetSaveLoadTest, RefusedNamesWriteNothingAnywhereAndOthersAreKept)
     {
         SCOPED_TRACE(name);
         const auto files = everything();
-        EXPECT_FALSE(frame.savePreset(juce::String::fromUTF8(name), 0));
+        EXPECT_FALSE(frame.savePreset(juce::String::fromUTF8(name), PresetKind::effect));
         EXPECT_EQ(files, everything());
         ASSERT_TRUE(answerAlert("Preset Not Saved", "OK"));
     }
@@ -371,10 +371,10 @@ TEST_F(PresetSaveLoadTest, RefusedNamesWriteNothingAnywhereAndOthersAreKept)
 
     for (const auto& name : { juce::String("my-style_2"), juce::String("a b"), juce::String::fromUTF8(u8"Ärger") })
     {
-        EXPECT_TRUE(frame.savePreset(name, 0)) << name;
+        EXPECT_TRUE(frame.savePreset(name, PresetKind::effect)) << name;
         EXPECT_TRUE(presetFolder().getChildFile(name + ".pre").existsAsFile()) << name;
     }
-    EXPECT_FALSE(frame.savePreset("Sketch", 2));
+    EXPECT_FALSE(frame.savePreset("Sketch", (PresetKind) 2));
     EXPECT_FALSE(presetFolder().getChildFile("Sketch.pre").exists());
 }
 
@@ -388,7 +388,7 @@ TEST_F(PresetSaveLoadTest, AFailedWriteKeepsEveryOldFileAndTellsTheUser)
     ASSERT_TRUE(presetFolder().getChildFile("Sketch.prel").replaceWithText("layers"));
     ASSERT_TRUE(presetFolder().getChildFile("Sketch.jpg").replaceWithText("thumbnail"));
 
-    EXPECT_FALSE(frame.savePreset("Sketch", 0));
+    EXPECT_FALSE(frame.savePreset("Sketch", PresetKind::effect));
     ASSERT_TRUE(answerAlert("Preset Not Saved", "OK"));
     EXPECT_TRUE(presetFolder().getChildFile("Sketch.pre").getChildFile("inside").existsAsFile());
     EXPECT_EQ(juce::String("layers"), presetFolder().getChildFile("Sketch.prel").loadFileAsString());
@@ -592,7 +592,7 @@ TEST_F(PresetSaveLoadTest, LayersModeAppendsReplacesAndRefusesTooManyLayers)
 
     // A layer preset of the one effect layer, appended.
     stack->selectLayer(stack->getLayer(1), true);
-    ASSERT_TRUE(frame.savePreset("One", 1));
+    ASSERT_TRUE(frame.savePreset("One", PresetKind::layer));
     ASSERT_TRUE(presetFolder().getChildFile("One.prel").existsAsFile());
     frame.presetChosen(presetFolder().getChildFile("One.prel"));
     ASSERT_TRUE(runLoopUntil([&] { return frame.undoSnapshots > 0; }, 30000));
@@ -653,7 +653,7 @@ TEST_F(PresetSaveLoadTest, ThumbnailRendererPreviewsEachUncachedPresetOnce)
     // The save holds the renderer back for two seconds, measured from here
     // (before the save) so that a stalled loop cannot make it look early.
     const auto saveStarted = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE(frame.savePreset("c", 0));
+    ASSERT_TRUE(frame.savePreset("c", PresetKind::effect));
     frame.presetFiles.add(presetFolder().getChildFile("c.pre"));
     EXPECT_EQ(nullptr, frame.getPresets().getPresetThumbnailThread());
     runLoopFor(1500);
@@ -678,7 +678,7 @@ TEST_F(PresetSaveLoadTest, ThumbnailRendererPreviewsEachUncachedPresetOnce)
     // A write stops the renderer first.
     frame.getPresets().getCalls().presetThumbnails.start(1);
     runLoopUntil([&] { return frame.getPresets().getPresetThumbnailThread() != nullptr; }, 2000);
-    ASSERT_TRUE(frame.savePreset("d", 0));
+    ASSERT_TRUE(frame.savePreset("d", PresetKind::effect));
     EXPECT_EQ(nullptr, frame.getPresets().getPresetThumbnailThread());
     frame.defineCurrentSettingsAsDefaults();
     EXPECT_EQ(nullptr, frame.getPresets().getPresetThumbnailThread());

@@ -142,7 +142,7 @@ TEST(PresetStripMainRoadTest, BuiltInsPickAStyleSaveOneAndOpenTheNextPhoto)
 
     // A preset saved as "Mine" appears once the strip reloads, 400 ms later,
     // with the picture embedded in it.
-    ASSERT_TRUE(frame.savePreset("Mine", 0));
+    ASSERT_TRUE(frame.savePreset("Mine", PresetKind::effect));
     const auto mine = folder.getChildFile("Mine.pre");
     ASSERT_TRUE(mine.existsAsFile());
     EXPECT_EQ(buttonNamed(*list, "Mine"), nullptr);
@@ -157,7 +157,7 @@ TEST(PresetStripMainRoadTest, BuiltInsPickAStyleSaveOneAndOpenTheNextPhoto)
     auto* rendered = new SxImageRgbaBytes(16, 16);
     frame.setPresetThumbnail(mine, rendered);
     EXPECT_EQ(frame.listRenderedPreviewFiles(), juce::Array<juce::File>({ mine }));
-    ASSERT_TRUE(frame.savePreset("Mine", 0));
+    ASSERT_TRUE(frame.savePreset("Mine", PresetKind::effect));
     EXPECT_TRUE(frame.listRenderedPreviewFiles().isEmpty());
 
     // Opening the next photo drops the rendered previews and leaves delete

@@ -136,7 +136,7 @@ namespace
             auto* pane = frame->getCrop().getCropPane();
             if (pane == nullptr)
                 return false;
-            pane->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::customAspect);
+            pane->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::AspectMode::custom);
             pane->getApplyButton()->triggerClick();
             return testloop::runUntil([this] { return frame->getCrop().getLastCropRect() != SxRect(); })
                    && testloop::runPostedMessages();

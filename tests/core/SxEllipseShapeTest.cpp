@@ -72,7 +72,7 @@ TEST(SxEllipseShape, RescaleScalesRadiiWithoutTheCentringOffset)
     {
         SCOPED_TRACE(mode);
         SxEllipseShape e = ellipseAt50();
-        e.rescale({ 400, 200 }, { 200, 200 }, mode);
+        e.rescale({ 400, 200 }, { 200, 200 }, (SxFitMode) mode);
         const float s = mode == 1 ? 2.0f : 1.0f;
         EXPECT_FLOAT_EQ(e.radii.x, 20.0f * s);
         EXPECT_FLOAT_EQ(e.radii.y, 10.0f);

@@ -82,7 +82,7 @@ TEST(SxPoint, MapPointBetweenSizesInEveryMode)
     for (const auto& c : cases)
     {
         SxPoint p(50, 50);
-        mapPointBetweenSizes(p, { 200, 100 }, { 100, 100 }, c.mode);
+        mapPointBetweenSizes(p, { 200, 100 }, { 100, 100 }, (SxFitMode) c.mode);
         EXPECT_FLOAT_EQ(p.x, c.x) << "mode " << c.mode;
         EXPECT_FLOAT_EQ(p.y, c.y) << "mode " << c.mode;
     }

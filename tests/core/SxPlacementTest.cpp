@@ -81,11 +81,11 @@ TEST(SxPlacement, LoadsImagePixelsFittedIntoANewSize)
 {
     SxPlacement p({ 1000, 500 }, { 200, 100 }, 0.0);
     SxPropertySet set;
-    p.saveToPropertySet(set, "placement", { 2000, 1000 }, 0);
+    p.saveToPropertySet(set, "placement", { 2000, 1000 }, (SxFitMode) 0);
     EXPECT_EQ(savedValues(set, "placement").getValue("transform.center.x"), "1000");
 
     SxPlacement loaded;
-    loaded.loadFromPropertySet(set, "placement", { 1000, 1000 }, 0);
+    loaded.loadFromPropertySet(set, "placement", { 1000, 1000 }, (SxFitMode) 0);
     expectPointNear(loaded.centre, 500, 500);
     expectPointNear(loaded.size, 100, 50);
 }
@@ -98,7 +98,7 @@ TEST(SxPlacement, MissingPlacementLoadsAsZeroSizeInEveryMode)
         SCOPED_TRACE(mode);
         SxPlacement loaded({ 5, 5 }, { 50, 50 }, 1.0);
         loaded.selected = true;
-        loaded.loadFromPropertySet(empty, "placement", { 3000, 1000 }, mode);
+        loaded.loadFromPropertySet(empty, "placement", { 3000, 1000 }, (SxFitMode) mode);
         expectPointNear(loaded.size, 0, 0);
         EXPECT_FALSE(loaded.selected);
         EXPECT_DOUBLE_EQ(loaded.orientation, 0.0);
@@ -138,7 +138,7 @@ TEST(SxPlacement, BadNumbersNeverReachTheFile)
     SxPropertySet holder;
     holder.setPropertySetValue("placement", stored);
     SxPlacement loaded;
-    loaded.loadFromPropertySet(holder, "placement", { 1000, 1000 }, 0);
+    loaded.loadFromPropertySet(holder, "placement", { 1000, 1000 }, (SxFitMode) 0);
     expectPointNear(loaded.centre, -20, 0);
     expectPointNear(loaded.size, 0, 0);
     EXPECT_DOUBLE_EQ(loaded.orientation, 0.0);

@@ -254,7 +254,7 @@ TEST(SxTransform, RescaleNeverOffsetsTheSize)
     {
         SCOPED_TRACE(mode);
         SxTransform t({ 100, 50 }, 0.0, { 40, 20 });
-        t.rescale({ 400, 100 }, { 200, 100 }, mode);
+        t.rescale({ 400, 100 }, { 200, 100 }, (SxFitMode) mode);
         const float s = mode == 1 || mode == 2 ? 2.0f : 1.0f;
         EXPECT_FLOAT_EQ(t.size.x, 40 * s);
         EXPECT_FLOAT_EQ(t.size.y, mode == 1 ? 20 : 20 * s);

@@ -54,7 +54,7 @@ TEST(GpuFilterGraph, RotationModesMoveThePixelsAsTheTableSays)
     {
         SCOPED_TRACE("mode " + juce::String(mode));
         auto filter = makePassthroughFilter();
-        filter->setInputRotation(mode, 0);
+        filter->setInputRotation((GpuInputRotation) mode, 0);
         auto result = renderOnce(*image, filter.get(), filter.get());
         ASSERT_NE(result, nullptr);
 

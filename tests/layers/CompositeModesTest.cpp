@@ -40,20 +40,20 @@ namespace
                + std::to_string((p >> 16) & 0xff) + ", " + std::to_string(p >> 24) + ")";
     }
 
-    using Blend = std::function<void(SxImageRgbaBytes*, const SxImageRgbaBytes*, const SxImageRgbaBytes*)>;
+    using Blend = std::function<void(SxImageRgbaBytes&, const SxImageRgbaBytes&, const SxImageRgbaBytes&)>;
 
     // Every composite mode as a three-image blend (region modes over the whole image).
     std::vector<std::pair<std::string, Blend>> allModeBlends()
     {
         return {
             { "Darken", blendDarken },
-            { "Multiply", [](auto* d, auto* b, auto* t) { blendMultiply(d, b, t, nullptr); } },
+            { "Multiply", [](auto& d, auto& b, auto& t) { blendMultiply(d, b, t, nullptr); } },
             { "Color Burn", blendColorBurn },
-            { "Lighten", [](auto* d, auto* b, auto* t) { blendLighten(d, b, t, 1.0f); } },
+            { "Lighten", [](auto& d, auto& b, auto& t) { blendLighten(d, b, t, 1.0f); } },
             { "Screen", blendScreen },
             { "Color Dodge", blendColorDodge },
-            { "Overlay", [](auto* d, auto* b, auto* t) { blendOverlay(d, b, t, nullptr); } },
-            { "Soft Light", [](auto* d, auto* b, auto* t) { blendSoftLight(d, b, t, nullptr); } },
+            { "Overlay", [](auto& d, auto& b, auto& t) { blendOverlay(d, b, t, nullptr); } },
+            { "Soft Light", [](auto& d, auto& b, auto& t) { blendSoftLight(d, b, t, nullptr); } },
             { "Hard Light", blendHardLight },
             { "Linear Light", blendLinearLight },
         };
@@ -64,7 +64,7 @@ namespace
     {
         auto b = solid(2, 2, bottom);
         auto t = solid(2, 2, top);
-        blend(b.get(), b.get(), t.get());
+        blend(*b, *b, *t);
         return b->getPixel(1, 1);
     }
 
@@ -85,10 +85,10 @@ TEST(CompositeModes, ModeValuesOnOpaquePixels)
         Blend blend;
         int top, bottom, expected;
     };
-    const Blend multiply = [](auto* d, auto* b, auto* t) { blendMultiply(d, b, t, nullptr); };
-    const Blend overlay = [](auto* d, auto* b, auto* t) { blendOverlay(d, b, t, nullptr); };
-    const Blend softLight = [](auto* d, auto* b, auto* t) { blendSoftLight(d, b, t, nullptr); };
-    const Blend lighten = [](auto* d, auto* b, auto* t) { blendLighten(d, b, t, 1.0f); };
+    const Blend multiply = [](auto& d, auto& b, auto& t) { blendMultiply(d, b, t, nullptr); };
+    const Blend overlay = [](auto& d, auto& b, auto& t) { blendOverlay(d, b, t, nullptr); };
+    const Blend softLight = [](auto& d, auto& b, auto& t) { blendSoftLight(d, b, t, nullptr); };
+    const Blend lighten = [](auto& d, auto& b, auto& t) { blendLighten(d, b, t, 1.0f); };
     const std::vector<Case> cases = {
         { "Screen white top", blendScreen, 255, 77, 255 },
         { "Screen black top", blendScreen, 0, 77, 77 },
@@ -117,7 +117,7 @@ TEST(CompositeModes, LightenKeepsTheDestinationAlpha)
 {
     auto destination = solid(2, 2, grey(40, 90));
     auto top = solid(2, 2, grey(180));
-    blendLighten(destination.get(), destination.get(), top.get(), 1.0f);
+    blendLighten(*destination, *destination, *top, 1.0f);
     EXPECT_EQ(describe(destination->getPixel(0, 0)), describe(grey(180, 90)));
 }
 
@@ -133,7 +133,7 @@ TEST(CompositeModes, TransparentTopLeavesTheBottomAndTransparentBottomShowsTheTo
             continue; // keeps the destination's alpha instead of putting the top over it
         auto bottom = solid(2, 2, argb(0, 40, 80, 120));
         auto top = solid(2, 2, topColour);
-        blend(bottom.get(), bottom.get(), top.get());
+        blend(*bottom, *bottom, *top);
         EXPECT_EQ(describe(bottom->getPixel(0, 1)), describe(topColour)) << name;
     }
 }
@@ -206,7 +206,7 @@ TEST(CompositeModes, OverlayRescalesASmallerTop)
     auto top = solid(100, 100, grey(0));
     top->setPixel(grey(255), 50, 50);
     auto destination = solid(200, 200, grey(200));
-    blendOverlay(destination.get(), destination.get(), top.get(), nullptr);
+    blendOverlay(*destination, *destination, *top, nullptr);
 
     EXPECT_EQ(describe(destination->getPixel(100, 101)), describe(grey(255)));
     EXPECT_EQ(describe(destination->getPixel(98, 101)), describe(grey(145)));
@@ -233,10 +233,9 @@ TEST(CompositeModes, NullAndEmptyImagesDoNothing)
 
     for (const auto& [name, blend] : allModeBlends())
     {
-        blend(nullptr, destination.get(), top.get());
-        blend(destination.get(), nullptr, top.get());
-        blend(destination.get(), destination.get(), nullptr);
-        blend(&empty, destination.get(), top.get());
+        blend(empty, *destination, *top);
+        blend(*destination, empty, *top);
+        blend(*destination, *destination, empty);
         EXPECT_EQ(destination->getPixel(2, 2), grey(50)) << name;
     }
 }
@@ -272,7 +271,7 @@ TEST(CompositeModes, MismatchedSizesAndOutsideRegionsStayInsideTheImages)
             continue; // rescales the top instead
         auto bottom = solid(6, 6, grey(90));
         auto top = solid(2, 2, grey(250));
-        blend(bottom.get(), bottom.get(), top.get());
+        blend(*bottom, *bottom, *top);
         EXPECT_EQ(bottom->getPixel(5, 5), grey(90)) << name;
     }
 }
@@ -292,7 +291,7 @@ TEST(FurtherBlends, SmallCases)
         bottom->setPixel(grey(155), 1, 0);
         auto top = solid(2, 1, grey(20, 123));
         auto destination = solid(2, 1, 0);
-        blendGlow(destination.get(), bottom.get(), top.get());
+        blendGlow(*destination, *bottom, *top);
         EXPECT_EQ(describe(destination->getPixel(0, 0)), describe(grey(255, 123)));
         EXPECT_EQ(describe(destination->getPixel(1, 0)), describe(grey(4, 123)));
     }
@@ -300,7 +299,7 @@ TEST(FurtherBlends, SmallCases)
     {
         auto source = solid(1, 1, argb(77, 128, 127, 255));
         auto destination = solid(1, 1, 0);
-        invertBrightChannels(destination.get(), source.get());
+        invertBrightChannels(*destination, *source);
         EXPECT_EQ(describe(destination->getPixel(0, 0)), describe(argb(77, 127, 127, 0)));
     }
     // Gamma 1 on a mask changes nothing.
@@ -308,7 +307,7 @@ TEST(FurtherBlends, SmallCases)
         SxImageAlphaByte mask(256, 1);
         for (int x = 0; x < 256; ++x)
             mask.getRowPointer(0)[x] = (uint8_t) x;
-        applyGammaMask(&mask, 1.0f);
+        applyGammaMask(mask, 1.0f);
         for (int x = 0; x < 256; ++x)
             ASSERT_EQ(mask.getValue(x, 0), x);
     }
@@ -318,7 +317,7 @@ TEST(FurtherBlends, SmallCases)
         auto bottom = solidMask(2, 1, 100);
         auto top = solidMask(2, 1, 0);
         top->getRowPointer(0)[1] = 255;
-        lightenMask(image.get(), bottom.get(), top.get(), 1.0f);
+        lightenMask(*image, *bottom, *top, 1.0f);
         EXPECT_EQ(image->getValue(0, 0), 60);
         EXPECT_EQ(image->getValue(1, 0), 255);
     }
@@ -344,17 +343,17 @@ TEST(FurtherBlends, MedianFilter)
     for (float radius : { 0.0f, 0.4f, 2.0f })
     {
         auto destination = solid(5, 5, 0);
-        medianFilterRgbaClipped(destination.get(), spot.get(), radius);
+        medianFilterRgbaClipped(*destination, *spot, radius);
         EXPECT_TRUE(destination->isEqualTo(*spot)) << "radius " << radius;
     }
 
     auto flat = solid(5, 5, grey(10));
     auto destination = solid(5, 5, 0);
-    medianFilterRgbaClipped(destination.get(), spot.get(), 1.0f);
+    medianFilterRgbaClipped(*destination, *spot, 1.0f);
     EXPECT_TRUE(destination->isEqualTo(*flat));
 
     std::unique_ptr<SxImageRgbaBytes> inPlace(spot->clone());
-    medianFilterRgbaClipped(inPlace.get(), inPlace.get(), 1.0f);
+    medianFilterRgbaClipped(*inPlace, *inPlace, 1.0f);
     EXPECT_TRUE(inPlace->isEqualTo(*flat));
 
     // Per channel, edges included: a 3 x 3 window clipped at the corner holds 4 values.
@@ -362,7 +361,7 @@ TEST(FurtherBlends, MedianFilter)
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
             ramp->setPixel(argb(255, x * 10, y * 10, 0), x, y);
-    medianFilterRgbaClipped(destination.get(), ramp.get(), 1.0f);
+    medianFilterRgbaClipped(*destination, *ramp, 1.0f);
     EXPECT_EQ(describe(ramp->getPixel(3, 3)), describe(argb(255, 30, 30, 0)));
     EXPECT_EQ(describe(destination->getPixel(3, 3)), describe(argb(255, 30, 30, 0)));
     EXPECT_EQ(describe(destination->getPixel(0, 0)), describe(argb(255, 0, 0, 0)));
@@ -371,7 +370,7 @@ TEST(FurtherBlends, MedianFilter)
 TEST(FurtherBlends, GammaGivesEachChannelItsOwnPower)
 {
     auto image = solid(1, 1, argb(99, 255, 200, 50));
-    applyGamma(image.get(), 2.0f);
+    applyGamma(*image, 2.0f);
     // (200 / 255)^2 x 255 = 156.86, (50 / 255)^2 x 255 = 9.80; red stays 255, alpha stays.
     EXPECT_EQ(describe(image->getPixel(0, 0)), describe(argb(99, 255, 156, 9)));
 }
@@ -381,7 +380,7 @@ TEST(FurtherBlends, BurnDodgeSplitAtAWhiteBottomUnderABlackTop)
     auto bottom = solid(1, 1, argb(255, 255, 200, 100));
     auto top = solid(1, 1, argb(66, 0, 100, 50));
     auto destination = solid(1, 1, 0);
-    blendBurnDodgeSplit(destination.get(), bottom.get(), top.get());
+    blendBurnDodgeSplit(*destination, *bottom, *top);
     // 255 / 0: the formula's limit 0; 200 + 100 >= 256: 255 - trunc(55 x 128 / 100) = 185;
     // 100 + 50 < 256: trunc(50 x 128 / 155) = 41.
     EXPECT_EQ(describe(destination->getPixel(0, 0)), describe(argb(66, 0, 185, 41)));
@@ -393,7 +392,7 @@ TEST(FurtherBlends, LuminosityAndColourRecombination)
     auto bottom = solid(1, 1, argb(255, 255, 0, 0));
     auto top = solid(1, 1, grey(64));
     auto destination = solid(1, 1, 0);
-    blendLuminosityOverTop(destination.get(), bottom.get(), top.get());
+    blendLuminosityOverTop(*destination, *bottom, *top);
     const uint32_t p = destination->getPixel(0, 0);
     EXPECT_GT((p >> 8) & 0xff, 100u);
     EXPECT_EQ((p >> 16) & 0xff, 0u);
@@ -402,13 +401,13 @@ TEST(FurtherBlends, LuminosityAndColourRecombination)
     // A transparent top leaves the destination of the into-destination forms.
     auto clear = solid(1, 1, grey(64, 0));
     auto kept = solid(1, 1, argb(200, 1, 2, 3));
-    blendLuminosityIntoDestination(kept.get(), bottom.get(), clear.get());
-    blendColorIntoDestination(kept.get(), bottom.get(), clear.get());
-    blendLinearBurnIntoDestination(kept.get(), bottom.get(), clear.get());
+    blendLuminosityIntoDestination(*kept, *bottom, *clear);
+    blendColorIntoDestination(*kept, *bottom, *clear);
+    blendLinearBurnIntoDestination(*kept, *bottom, *clear);
     EXPECT_EQ(describe(kept->getPixel(0, 0)), describe(argb(200, 1, 2, 3)));
 }
 
-TEST(FurtherBlends, EveryOperationToleratesNullAndMismatchedImages)
+TEST(FurtherBlends, EveryOperationToleratesEmptyAndMismatchedImages)
 {
     // Under the sanitizers this catches any access outside the images.
     auto big = solid(9, 7, argb(200, 90, 140, 30));
@@ -416,60 +415,62 @@ TEST(FurtherBlends, EveryOperationToleratesNullAndMismatchedImages)
     auto mask = solidMask(5, 2, 180);
     auto maskBig = solidMask(11, 11, 90);
     SxImageRgbaBytes empty;
+    SxImageAlphaByte emptyMask;
     const SxRect region { -4.0f, 1.0f, 40.0f, 2.0f };
 
-    const std::vector<SxImageRgbaBytes*> images = { big.get(), small.get(), &empty, nullptr };
+    const std::vector<SxImageRgbaBytes*> images = { big.get(), small.get(), &empty };
+    const std::vector<SxImageAlphaByte*> masks = { mask.get(), maskBig.get(), &emptyMask };
     for (auto* d : images)
         for (auto* b : images)
             for (auto* t : images)
             {
-                blendLuminosityOverTop(d, b, t);
-                blendLuminosityIntoDestination(d, b, t);
-                blendColorIntoDestination(d, b, t);
-                compositeNormalIntoDestination(d, b, t);
-                blendLinearBurnIntoDestination(d, b, t);
-                blendGreyLinearLight(d, b, t, 0.5f);
-                blendBurnDodgeSplit(d, b, t);
-                blendGlow(d, b, t);
-                darkenWithOpacity(d, b, t, 0.7f);
-                for (auto* m : { mask.get(), maskBig.get(), (SxImageAlphaByte*) nullptr })
+                blendLuminosityOverTop(*d, *b, *t);
+                blendLuminosityIntoDestination(*d, *b, *t);
+                blendColorIntoDestination(*d, *b, *t);
+                compositeNormalIntoDestination(*d, *b, *t);
+                blendLinearBurnIntoDestination(*d, *b, *t);
+                blendGreyLinearLight(*d, *b, *t, 0.5f);
+                blendBurnDodgeSplit(*d, *b, *t);
+                blendGlow(*d, *b, *t);
+                darkenWithOpacity(*d, *b, *t, 0.7f);
+                for (auto* m : masks)
                 {
-                    colorBurnThroughMask(d, b, m, 0.6f, &region);
-                    colorBurnThroughMask(d, b, m, 1.0f, nullptr);
-                    multiplyByColourThroughMask(d, b, m, argb(128, 200, 100, 50));
-                    multiplyThroughMask(d, b, m, 0.5f);
-                    multiplyThroughMasks(d, b, m, maskBig.get(), 1.0f);
-                    multiplyImageThroughMask(d, b, m, 0.8f);
-                    weightedChannelsToMask(m, b, 0.3f, 0.59f, 0.11f, &region);
+                    colorBurnThroughMask(*d, *b, *m, 0.6f, &region);
+                    colorBurnThroughMask(*d, *b, *m, 1.0f, nullptr);
+                    multiplyByColourThroughMask(*d, *b, *m, argb(128, 200, 100, 50));
+                    multiplyThroughMask(*d, *b, *m, 0.5f);
+                    multiplyThroughMasks(*d, *b, *m, maskBig.get(), 1.0f);
+                    multiplyThroughMasks(*d, *b, *m, &emptyMask, 1.0f);
+                    multiplyImageThroughMask(*d, *b, *m, 0.8f);
+                    weightedChannelsToMask(*m, *b, 0.3f, 0.59f, 0.11f, &region);
                 }
             }
 
     for (auto* d : images)
         for (auto* s : images)
         {
-            screenColourOnto(d, s, argb(100, 1, 2, 3));
-            invertBrightChannels(d, s);
-            medianFilterRgbaClipped(d, s, 1.0f);
-            softGlow(d, s);
+            screenColourOnto(*d, *s, argb(100, 1, 2, 3));
+            invertBrightChannels(*d, *s);
+            medianFilterRgbaClipped(*d, *s, 1.0f);
+            softGlow(*d, *s);
         }
     for (auto* image : images)
     {
-        shiftHue(image, 0.37f);
-        shiftHue(image, -5.0f);
-        applyGamma(image, 0.5f);
+        shiftHue(*image, 0.37f);
+        shiftHue(*image, -5.0f);
+        applyGamma(*image, 0.5f);
     }
 
-    const std::vector<SxImageAlphaByte*> masks = { mask.get(), maskBig.get(), nullptr };
     for (auto* d : masks)
         for (auto* b : masks)
             for (auto* t : masks)
             {
-                screenMask(d, b, t);
-                hardLightMask(d, b, t);
-                multiplyMask(d, b, t);
-                lightenMask(d, b, t, 2.0f);
+                screenMask(*d, *b, *t);
+                hardLightMask(*d, *b, *t);
+                multiplyMask(*d, *b, *t);
+                lightenMask(*d, *b, *t, 2.0f);
             }
-    applyGammaMask(nullptr, 2.0f);
+    applyGammaMask(emptyMask, 2.0f);
     SUCCEED();
 }
 
@@ -477,7 +478,7 @@ TEST(FurtherBlends, SoftGlowKeepsAGreyImageGreyAndOpaque)
 {
     auto source = solid(16, 8, grey(100));
     auto image = solid(16, 8, 0);
-    softGlow(image.get(), source.get());
+    softGlow(*image, *source);
     const uint32_t p = image->getPixel(7, 3);
     EXPECT_EQ(p & 0xff, 255u);
     EXPECT_EQ((p >> 8) & 0xff, (p >> 16) & 0xff);
@@ -488,7 +489,7 @@ TEST(FurtherBlends, ShiftHueMovesAroundTheCircle)
 {
     // Pure red has hue 0; +0.85 x 100 = 85 units is pure green's hue.
     auto image = solid(1, 1, argb(255, 255, 0, 0));
-    shiftHue(image.get(), 0.85f);
+    shiftHue(*image, 0.85f);
     const uint32_t p = image->getPixel(0, 0);
     EXPECT_LT((p >> 8) & 0xff, 5u);
     EXPECT_GT((p >> 16) & 0xff, 250u);

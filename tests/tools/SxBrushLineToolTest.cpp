@@ -56,7 +56,7 @@ struct LineCanvas
         canvas().setImage(image.get());
         canvas().setZoomAndOffsets(1.0f, 0.0f, 0.0f);
         tool = std::make_unique<SxBrushLineTool>(mode == 0 ? "brushOnTool" : "brushOffTool", juce::Image(),
-                                                 juce::Image(), juce::Image(), mode);
+                                                 juce::Image(), juce::Image(), (SxBrushMode) mode);
         tool->lineCallback = &owner;
         frame.setCurrentTool(tool.get());
         pointer = std::make_unique<CanvasPointers>(*window, 600000, 700);
@@ -265,7 +265,7 @@ TEST(SxBrushLineToolRender, AnOwnerThatRendersItselfGetsEveryDabButNoRegionRende
 
 TEST(SxBrushLineToolSetUp, DefaultsSpacingAndTheOwnerlessTool)
 {
-    SxBrushLineTool tool("brushOffTool", {}, {}, {}, 1);
+    SxBrushLineTool tool("brushOffTool", {}, {}, {}, SxBrushMode::erase);
     ASSERT_NE(tool.getBrush(), nullptr);
     EXPECT_FLOAT_EQ(tool.getBrushSize(), 40.0f);
     EXPECT_FLOAT_EQ(tool.getOpacity(), 0.5f);
@@ -312,7 +312,7 @@ TEST(SxBrushLineToolSetUp, APressureThatIsNoFractionWeighsAsAFullPress)
     target.setSize(100, 100);
     for (float reported : { 0.0f, 1.0f, 1.7f, -0.2f, std::numeric_limits<float>::quiet_NaN(), 0.25f })
     {
-        SxBrushLineTool tool("brushOnTool", {}, {}, {}, 0);
+        SxBrushLineTool tool("brushOnTool", {}, {}, {}, SxBrushMode::paint);
         StrokeRecorder owner;
         tool.lineCallback = &owner;
         const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {},

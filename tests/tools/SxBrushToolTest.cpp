@@ -54,7 +54,7 @@ struct BrushCanvas
         canvas().setImage(image.get());
         canvas().setZoomAndOffsets(1.0f, 0.0f, 0.0f);
         tool = std::make_unique<SxBrushTool>(mode == 0 ? "brushOffTool" : "brushOnTool", juce::Image(), juce::Image(),
-                                             juce::Image(), mode);
+                                             juce::Image(), (SxBrushMode) mode);
         tool->callback = &owner;
         frame.setCurrentTool(tool.get());
         pointer = std::make_unique<CanvasPointers>(*window, 500000, 700);
@@ -121,7 +121,7 @@ TEST(SxBrushToolRect, UnionTakesTheOtherWholeOnlyFromTheEmptyStart)
 
 TEST(SxBrushToolSetters, EverySetterRebuildsTheBrushAtTheWholeSize)
 {
-    SxBrushTool tool("brushOffTool", {}, {}, {}, 0);
+    SxBrushTool tool("brushOffTool", {}, {}, {}, SxBrushMode::paint);
     ASSERT_NE(tool.getBrush(), nullptr);
     EXPECT_FLOAT_EQ(tool.getBrush()->diameter, 40.0f);
     EXPECT_FLOAT_EQ(tool.getBrush()->softness, 1.0f);
@@ -152,12 +152,12 @@ TEST(SxBrushToolSetters, EverySetterRebuildsTheBrushAtTheWholeSize)
 
 TEST(SxBrushToolSetters, DabStrengthsFollowThePressureWithoutAFeatherTouchAtFullStrength)
 {
-    SxBrushTool remove("brushOffTool", {}, {}, {}, 0);
+    SxBrushTool remove("brushOffTool", {}, {}, {}, SxBrushMode::paint);
     EXPECT_EQ(remove.stampOpacityFor(1.0f), 127);
     EXPECT_EQ(remove.stampOpacityFor(0.5f), 63);
     EXPECT_EQ(remove.stampOpacityFor(0.002f), 0);
     EXPECT_EQ(remove.stampOpacityFor(0.0f), 0);
-    SxBrushTool restore("brushOnTool", {}, {}, {}, 1);
+    SxBrushTool restore("brushOnTool", {}, {}, {}, SxBrushMode::erase);
     EXPECT_FLOAT_EQ(restore.eraseStrengthFor(1.0f), 0.175f);
 }
 
@@ -165,7 +165,7 @@ TEST(SxBrushToolSetters, ToolWithoutCallbackOrCanvasPaintsNothing)
 {
     TemporaryHome home;
     BrushTestFrame frame;
-    SxBrushTool tool("brushOffTool", {}, {}, {}, 0);
+    SxBrushTool tool("brushOffTool", {}, {}, {}, SxBrushMode::paint);
     const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {},
                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &frame, &frame,
                                  juce::Time(), { 10.0f, 10.0f }, juce::Time(), 1, false);
@@ -403,7 +403,7 @@ namespace
 
     std::unique_ptr<SxBrushTool> makeEraser(BrushCanvas& b)
     {
-        auto eraser = std::make_unique<SxBrushTool>("brushOnTool", juce::Image(), juce::Image(), juce::Image(), 1);
+        auto eraser = std::make_unique<SxBrushTool>("brushOnTool", juce::Image(), juce::Image(), juce::Image(), SxBrushMode::erase);
         eraser->setOpacity(1.0f);
         eraser->callback = &b.owner;
         return eraser;

@@ -18,7 +18,7 @@ namespace brushAddonDetail
     constexpr float toolSoftness = 0.2f;
     const char* const sizeTooltip = "Changes the diameter of the brush.";
 
-    SxBrushTool* makeMaskBrush(BrushAddon& addon, const juce::String& name, const juce::String& artName, int mode,
+    SxBrushTool* makeMaskBrush(BrushAddon& addon, const juce::String& name, const juce::String& artName, SxBrushMode mode,
                                const juce::String& bounds, const juce::String& tooltip)
     {
         const auto art = sxGetInterfaceArt(artName);
@@ -52,11 +52,11 @@ void BrushAddon::buildToolControls(Layer& owner)
     deleteTools();
 
     using namespace brushAddonDetail;
-    auto* on = makeMaskBrush(*this, "brushOnTool", "icon_Mtab_brush-on", 0, "0, 0, left + 50, top + 27",
+    auto* on = makeMaskBrush(*this, "brushOnTool", "icon_Mtab_brush-on", SxBrushMode::paint, "0, 0, left + 50, top + 27",
                              "Remove the effect on specific parts of the image.");
     brushOnTool = on;
     owner.addTool(on, true);
-    auto* off = makeMaskBrush(*this, "brushOffTool", "icon_Mtab_eraser", 1, "48, 0, left + 50, top + 27",
+    auto* off = makeMaskBrush(*this, "brushOffTool", "icon_Mtab_eraser", SxBrushMode::erase, "48, 0, left + 50, top + 27",
                               "Add back the effect that was removed.");
     brushOffTool = off;
     owner.addTool(off, true);

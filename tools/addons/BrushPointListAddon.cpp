@@ -85,7 +85,7 @@ void BrushPointListAddon::invertStrokes()
     invertStrokeStyles(SxStroke::erasingStyle, brushPointListAddonDetail::paintingStyle);
 }
 
-void BrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
+void BrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, StrokeRenderMode mode)
 {
     const SxStrokeList toDraw = collectStrokes(mode);
     if (mask.isValid() && ! toDraw.empty())
@@ -130,7 +130,7 @@ void BrushPointListAddon::controlChanged(juce::Component* control)
     pressMaskButton(control->getName(), filled);
 }
 
-SxBrushLineTool* BrushPointListAddon::makeTool(const juce::String& name, const juce::String& artName, int mode,
+SxBrushLineTool* BrushPointListAddon::makeTool(const juce::String& name, const juce::String& artName, SxBrushMode mode,
                                                const juce::String& bounds, const juce::String& tooltip,
                                                float softness)
 {
@@ -152,11 +152,11 @@ void BrushPointListAddon::buildToolControls(Layer& owner)
     // A panel built again without being released makes its tools anew.
     deleteTools();
 
-    auto* on = makeTool("brushOnTool", "icon_Mtab_brush-on", 0, "0, 0, left + 50, top + 27",
+    auto* on = makeTool("brushOnTool", "icon_Mtab_brush-on", SxBrushMode::paint, "0, 0, left + 50, top + 27",
                         "Remove the effect on specific parts of the image.", sharedToolSoftness);
     brushOnTool = on;
     owner.addTool(on, true);
-    auto* off = makeTool("brushOffTool", "icon_Mtab_eraser", 1, "48, 0, left + 50, top + 27",
+    auto* off = makeTool("brushOffTool", "icon_Mtab_eraser", SxBrushMode::erase, "48, 0, left + 50, top + 27",
                          "Add back the effect that was removed.", sharedToolSoftness);
     brushOffTool = off;
     owner.addTool(off, true);

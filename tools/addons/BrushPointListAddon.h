@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/strokes/SxStroke.h"
+#include "layers/LayerBrushMaker.h"
 #include "layers/RegisteredAddonFrame.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
 #include "tools/addons/AddonToolDeletionWatch.h"
@@ -38,8 +39,8 @@ public:
     // Toggles filled; every finished stroke of style 1 becomes 0, every other 1.
     virtual void invertStrokes();
     // Draws into the mask, which is not cleared first (see StrokeRenderMode).
-    // Modes 1 and 2 also empty the pending points.
-    virtual void renderStrokes(SxImageAlphaByte& mask, int mode);
+    // pendingPoints and currentStroke also empty the pending points.
+    virtual void renderStrokes(SxImageAlphaByte& mask, StrokeRenderMode mode);
     // '[' and ']' step the shared size; true when the key was used.
     virtual bool keyPressed(const juce::KeyPress& key);
 
@@ -83,7 +84,7 @@ protected:
     // Makes one of the pair, listed with the layer or not, and watched: a
     // tool deleted by a component that adopted its button leaves the layer's
     // list at once.
-    SxBrushLineTool* makeTool(const juce::String& name, const juce::String& artName, int mode,
+    SxBrushLineTool* makeTool(const juce::String& name, const juce::String& artName, SxBrushMode mode,
                               const juce::String& bounds, const juce::String& tooltip, float softness);
 
 private:

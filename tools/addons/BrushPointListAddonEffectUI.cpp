@@ -50,11 +50,11 @@ void BrushPointListAddonEffectUI::createTools(Layer& owner)
         return;
 
     using namespace brushPointListEffectUIDetail;
-    auto* on = makeTool("brushOnTool", "icon_Mtab_brush_orig", 0, "0, 0, left + 50, top + 27",
+    auto* on = makeTool("brushOnTool", "icon_Mtab_brush_orig", SxBrushMode::paint, "0, 0, left + 50, top + 27",
                         "Remove the effect on specific parts of the image.", toolSoftness);
     on->setSecondToolCallback(this);
     brushOnTool = on;
-    auto* off = makeTool("brushOffTool", "icon_Mtab_brush_restore", 1, "48, 0, left + 50, top + 27",
+    auto* off = makeTool("brushOffTool", "icon_Mtab_brush_restore", SxBrushMode::erase, "48, 0, left + 50, top + 27",
                          "Add back the effect that was removed.", toolSoftness);
     off->setSecondToolCallback(this);
     brushOffTool = off;

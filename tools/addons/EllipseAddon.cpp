@@ -360,7 +360,7 @@ void EllipseAddon::rescaleAll(const SxPoint& newSize, const SxPoint& oldSize)
     for (auto& e : ellipses)
     {
         e.updateCache();
-        e.rescale(newSize, oldSize, fitModeStretch);
+        e.rescale(newSize, oldSize, SxFitMode::stretch);
         e.updateCache();
     }
 }
@@ -399,7 +399,7 @@ void EllipseAddon::saveSettings(SxPropertySet& set, const bool&)
     for (int i = 0; i < (int) copies.size(); ++i)
     {
         auto e = copies[(size_t) i];
-        e.rescale(stored, working, fitModeStretch);
+        e.rescale(stored, working, SxFitMode::stretch);
         set.setFloat(ellipse_addon::keyFor(ellipse_addon::centreXKey, i), e.centre.x);
         set.setFloat(ellipse_addon::keyFor(ellipse_addon::centreYKey, i), e.centre.y);
         set.setFloat(ellipse_addon::keyFor(ellipse_addon::radiusXKey, i), e.radii.x);
@@ -432,7 +432,7 @@ void EllipseAddon::loadSettings(const SxPropertySet& set, const bool&)
             continue;
         e.inner = 0.0;
         e.selected = false;
-        e.rescale(working, stored, fitModeStretch);
+        e.rescale(working, stored, SxFitMode::stretch);
         e.updateCache();
         loaded.push_back(e);
     }

@@ -228,7 +228,7 @@ void HandTintBrushPointListAddon::invertStrokes()
     invertStrokeStyles(erasingStyle, paintStrokeStyle());
 }
 
-void HandTintBrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, int mode)
+void HandTintBrushPointListAddon::renderStrokes(SxImageAlphaByte& mask, StrokeRenderMode mode)
 {
     std::unique_ptr<SxBrush> brush;
     for (const auto& stroke : collectStrokes(mode))
@@ -243,7 +243,7 @@ void HandTintBrushPointListAddon::createTools(Layer&)
     if (paintTool != nullptr)
         return;
 
-    auto makeBrush = [this](const juce::String& name, const juce::String& art, int mode, const juce::String& bounds,
+    auto makeBrush = [this](const juce::String& name, const juce::String& art, SxBrushMode mode, const juce::String& bounds,
                             const juce::String& tooltip) {
         const auto face = sxGetInterfaceArt(art);
         auto* tool = new SxBrushLineTool(name, face, face, sxGetInterfaceArt(art + "_active"), mode);
@@ -255,8 +255,8 @@ void HandTintBrushPointListAddon::createTools(Layer&)
         toolWatch.watch(*tool);
         return tool;
     };
-    paintTool = makeBrush("brushOnTool", paintToolArt(), 0, "0, 0, left + 50, top + 27", paintToolTooltip());
-    eraseTool = makeBrush("brushOffTool", "icon_Mtab_brush_restore", 1, "48, 0, left + 50, top + 27",
+    paintTool = makeBrush("brushOnTool", paintToolArt(), SxBrushMode::paint, "0, 0, left + 50, top + 27", paintToolTooltip());
+    eraseTool = makeBrush("brushOffTool", "icon_Mtab_brush_restore", SxBrushMode::erase, "48, 0, left + 50, top + 27",
                           "Erase the paint : keyboard ( E )");
 
     const auto dropperFace = sxGetInterfaceArt("icon_Mtab_eye-dropper");

@@ -87,12 +87,11 @@ public:
     virtual void invertStrokes();
     virtual bool isPaintToolSelected() const;
     virtual bool isEraseToolSelected() const;
-    // Mode 0 the finished strokes, 1 the pending points in the current
-    // stroke's style, 2 the whole stroke in progress (both then empty the
-    // pending points), 3 the finished strokes and then the one in progress.
+    // pendingPoints draws them in the current stroke's style; it and
+    // currentStroke then empty the pending points.
     // Each stroke stamps (or erases, style 1) a soft dab every fifth of its
     // diameter; its opacity and colour do not reach the mask.
-    virtual void renderStrokes(SxImageAlphaByte& mask, int mode);
+    virtual void renderStrokes(SxImageAlphaByte& mask, StrokeRenderMode mode);
     virtual int paintStrokeStyle() const { return 0; }
     // B or O, E and I make the paint, erase or eye-dropper tool current
     // (false); '[' and ']' step the size (true when used).

@@ -3,6 +3,7 @@
 #include "core/SxGeometry.h"
 #include "core/SxImageRgbaBytes.h"
 #include "layers/AddonCallback.h"
+#include "tools/addons/StrokeRenderMode.h"
 
 #include <mutex>
 #include <utility>
@@ -19,15 +20,6 @@ class StrokeListAddon : public AddonCallback
 {
 public:
     using StrokeList = std::vector<Stroke>;
-
-    // What collectStrokes hands out.
-    enum StrokeRenderMode
-    {
-        renderFinishedStrokes = 0,
-        renderPendingPoints = 1,   // the points added since the last take, in the current style
-        renderCurrentStroke = 2,
-        renderFinishedThenCurrent = 3
-    };
 
     explicit StrokeListAddon(Layer& owner) : AddonCallback(owner) {}
 
@@ -162,21 +154,21 @@ protected:
     // The strokes a mode draws (see StrokeRenderMode), copied under the lock;
     // the pending and current modes also empty the pending points. Another
     // mode draws none.
-    StrokeList collectStrokes(int mode)
+    StrokeList collectStrokes(StrokeRenderMode mode)
     {
         const std::lock_guard<std::mutex> guard(strokeLock);
         StrokeList drawn;
-        if (mode == renderFinishedStrokes || mode == renderFinishedThenCurrent)
+        if (mode == StrokeRenderMode::finishedStrokes || mode == StrokeRenderMode::finishedThenCurrent)
             drawn = strokes;
-        if (mode == renderPendingPoints && strokeInProgress)
+        if (mode == StrokeRenderMode::pendingPoints && strokeInProgress)
         {
             Stroke pending(currentStroke);
             pending.points = pendingPoints;
             drawn.push_back(std::move(pending));
         }
-        if ((mode == renderCurrentStroke || mode == renderFinishedThenCurrent) && strokeInProgress)
+        if ((mode == StrokeRenderMode::currentStroke || mode == StrokeRenderMode::finishedThenCurrent) && strokeInProgress)
             drawn.push_back(currentStroke);
-        if (mode == renderPendingPoints || mode == renderCurrentStroke)
+        if (mode == StrokeRenderMode::pendingPoints || mode == StrokeRenderMode::currentStroke)
             pendingPoints.clear();
         return drawn;
     }

@@ -61,9 +61,9 @@ void ActivityIndicator::stop()
     stopTimer();
 }
 
-void ActivityIndicator::setStyle(int newStyle)
+void ActivityIndicator::setStyle(SpinnerStyle newStyle)
 {
-    style = (std::uint8_t) (newStyle & 0xff);
+    style = (std::uint8_t) ((int) newStyle & 0xff);
 }
 
 void ActivityIndicator::paint(juce::Graphics& g)

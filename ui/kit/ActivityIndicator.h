@@ -4,8 +4,14 @@
 
 #include <cstdint>
 
+enum class SpinnerStyle
+{
+    turning = 0,
+    still = 1 // as any other number
+};
+
 // The busy spinner: a ring of sixteen spokes that turns by 22.5 degrees every
-// 50 ms while its timer runs (style 0), or a still ring (any other style).
+// 50 ms while its timer runs (SpinnerStyle::turning), or a still ring.
 class ActivityIndicator : public juce::Component, public juce::Timer
 {
 public:
@@ -19,11 +25,11 @@ public:
     void start();
     // Stops ticking; the current rotation stays.
     void stop();
-    // 0 turns, anything else stands still; only the low byte is kept. Neither
-    // starts nor stops the timer and does not repaint.
-    void setStyle(int newStyle);
+    // Only the low byte of the number is kept. Neither starts nor stops the
+    // timer and does not repaint.
+    void setStyle(SpinnerStyle newStyle);
 
-    int getStyle() const noexcept { return style; }
+    SpinnerStyle getStyle() const noexcept { return (SpinnerStyle) style; }
     int getStep() const noexcept { return step; }
 
     void paint(juce::Graphics& g) override;

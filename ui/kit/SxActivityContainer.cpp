@@ -48,7 +48,7 @@ void SxActivityContainer::startSpinner() { spinner->start(); }
 void SxActivityContainer::stopSpinner() { spinner->stop(); }
 void SxActivityContainer::showSpinner() { spinner->setVisible(true); }
 void SxActivityContainer::hideSpinner() { spinner->setVisible(false); }
-void SxActivityContainer::setSpinnerStyle(int style) { spinner->setStyle(style); }
+void SxActivityContainer::setSpinnerStyle(SpinnerStyle style) { spinner->setStyle(style); }
 juce::String SxActivityContainer::getTitleText() const { return titleLabel->getText(); }
-int SxActivityContainer::getSpinnerStyle() const noexcept { return spinner->getStyle(); }
+SpinnerStyle SxActivityContainer::getSpinnerStyle() const noexcept { return spinner->getStyle(); }
 bool SxActivityContainer::isSpinning() const noexcept { return spinner->isTimerRunning(); }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "ui/kit/ActivityIndicator.h"
 #include "ui/kit/SxComponent.h"
 
 #include <functional>
-
-class ActivityIndicator;
 
 // The busy overlay: a translucent 236 x 169 panel with a turning spinner and
 // a title line under it. Its children are owned as children.
@@ -21,11 +20,10 @@ public:
     void stopSpinner();
     void showSpinner();
     void hideSpinner();
-    void setSpinnerStyle(int style);
+    void setSpinnerStyle(SpinnerStyle style);
 
     juce::String getTitleText() const;
-    // 0 while the spinner turns, 1 while it stands still.
-    int getSpinnerStyle() const noexcept;
+    SpinnerStyle getSpinnerStyle() const noexcept;
     bool isSpinning() const noexcept;
 
     // While the overlay is modal, pointer and key input still reaches the

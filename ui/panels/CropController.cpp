@@ -94,10 +94,10 @@ void CropController::buildApplyButton()
     applyButton->addAndMakeVisible(caption);
 }
 
-void CropController::setCropRect(const SxRect& normalisedRect, int aspectMode)
+void CropController::setCropRect(const SxRect& normalisedRect, CropInsideComponent::AspectMode aspectMode)
 {
     if (aspectSegments != nullptr)
-        aspectSegments->setSelectedSegment(aspectMode);
+        aspectSegments->setSelectedSegment((int) aspectMode);
     if (cropArea == nullptr)
         return;
     cropArea->setAspectMode(aspectMode);
@@ -105,12 +105,12 @@ void CropController::setCropRect(const SxRect& normalisedRect, int aspectMode)
                                     normalisedRect.bottom);
 }
 
-void CropController::getCropRect(SxRect& normalisedRect, int& aspectMode) const
+void CropController::getCropRect(SxRect& normalisedRect, CropInsideComponent::AspectMode& aspectMode) const
 {
     if (cropArea == nullptr)
     {
         normalisedRect = SxRect(0.0f, 0.0f, 1.0f, 1.0f);
-        aspectMode = CropInsideComponent::customAspect;
+        aspectMode = CropInsideComponent::AspectMode::custom;
         return;
     }
     aspectMode = cropArea->getAspectMode();
@@ -137,5 +137,5 @@ void CropController::buttonClicked(juce::Button* button)
 void CropController::segmentChanged(int index, SegmentController*)
 {
     if (cropArea != nullptr)
-        cropArea->setAspectMode(index);
+        cropArea->setAspectMode((CropInsideComponent::AspectMode) index);
 }

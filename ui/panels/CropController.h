@@ -3,10 +3,10 @@
 #include "core/SxGeometry.h"
 #include "ui/kit/SxComponent.h"
 #include "ui/kit/SxComponentCallbacks.h"
+#include "ui/panels/CropInsideComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class CropInsideComponent;
 class SxImageButton;
 class SxImageRgbaBytes;
 class SxScrollingSegmentController;
@@ -32,8 +32,8 @@ public:
     ~CropController() override;
 
     // Selects the aspect segment, sets the mode and then the rectangle (fractions).
-    virtual void setCropRect(const SxRect& normalisedRect, int aspectMode);
-    virtual void getCropRect(SxRect& normalisedRect, int& aspectMode) const;
+    virtual void setCropRect(const SxRect& normalisedRect, CropInsideComponent::AspectMode aspectMode);
+    virtual void getCropRect(SxRect& normalisedRect, CropInsideComponent::AspectMode& aspectMode) const;
 
     // The photo shown; not owned, it must outlive the pane. Set before buildUI.
     void setImage(SxImageRgbaBytes* photo) noexcept { image = photo; }

@@ -130,10 +130,10 @@ SxRect CropInsideComponent::getNormalisedCropRect() const
     return normalised;
 }
 
-void CropInsideComponent::setAspectMode(int mode)
+void CropInsideComponent::setAspectMode(AspectMode mode)
 {
     aspectMode = mode;
-    if (mode == customAspect)
+    if (mode == AspectMode::custom)
         return;
 
     layoutImage();
@@ -155,18 +155,18 @@ void CropInsideComponent::setAspectMode(int mode)
     setNormalisedCropRect(normalised.left, normalised.top, normalised.right, normalised.bottom);
 }
 
-int CropInsideComponent::getAspectMode() const { return aspectMode; }
+CropInsideComponent::AspectMode CropInsideComponent::getAspectMode() const { return aspectMode; }
 
 float CropInsideComponent::getAspectRatio() const
 {
-    if (aspectMode != customAspect)
+    if (aspectMode != AspectMode::custom)
         return 1.0f;
     return displayHeight() > 0.0f ? displayWidth() / displayHeight() : 1.0f;
 }
 
 void CropInsideComponent::constrainSize(float& width, float& height) const
 {
-    if (aspectMode == customAspect)
+    if (aspectMode == AspectMode::custom)
         return;
     const float ratio = getAspectRatio();
     if (height > width)
@@ -177,7 +177,7 @@ void CropInsideComponent::constrainSize(float& width, float& height) const
 
 SxPoint CropInsideComponent::normalisedHeightForWidth(float width) const
 {
-    if (aspectMode == customAspect || displayHeight() <= 0.0f)
+    if (aspectMode == AspectMode::custom || displayHeight() <= 0.0f)
         return SxPoint(width, width, 1.0f);
     const float displayRatio = displayWidth() / displayHeight();
     return SxPoint(width, width / (getAspectRatio() / displayRatio), 1.0f);

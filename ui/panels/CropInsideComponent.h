@@ -21,10 +21,11 @@ class SxImageRgbaBytes;
 class CropInsideComponent : public SxComponent
 {
 public:
-    enum AspectMode
+    // Also the index of the crop pane's aspect segment.
+    enum class AspectMode
     {
-        customAspect = 0,
-        squareAspect = 1
+        custom = 0,
+        square = 1
     };
 
     // What a press grabbed.
@@ -53,16 +54,16 @@ public:
     // pixel wide (or high) maps the whole photo on that axis.
     virtual void setNormalisedCropRect(float left, float top, float right, float bottom);
     virtual SxRect getNormalisedCropRect() const;
-    // customAspect frees the ratio and keeps the rectangle; squareAspect puts
+    // AspectMode::custom frees the ratio and keeps the rectangle; square puts
     // a centred square of 80 % of the display's shorter side in its place.
-    virtual void setAspectMode(int mode);
-    virtual int getAspectMode() const;
-    // Width over height: the display's for customAspect, 1 for squareAspect.
+    virtual void setAspectMode(AspectMode mode);
+    virtual AspectMode getAspectMode() const;
+    // Width over height: the display's for AspectMode::custom, 1 for square.
     virtual float getAspectRatio() const;
     // In a fixed aspect mode the longer side shrinks to the ratio.
     virtual void constrainSize(float& width, float& height) const;
     // The normalised (width, height) of a rectangle of that normalised width
-    // in the current aspect mode; the width itself twice in customAspect.
+    // in the current aspect mode; the width itself twice in AspectMode::custom.
     virtual SxPoint normalisedHeightForWidth(float width) const;
 
     // Fits the controller's photo into the area and starts the crop as the
@@ -109,7 +110,7 @@ private:
     juce::Image previewImage;
     SxRect displayRect, cropRect;
     int grabbedHandle = noHandle;
-    int aspectMode = customAspect;
+    AspectMode aspectMode = AspectMode::custom;
     juce::Point<float> pressPoint;
     juce::Rectangle<int> lastDragRepaintArea;
     juce::Array<juce::Image> cornerImages;

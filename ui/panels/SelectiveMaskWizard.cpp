@@ -132,9 +132,9 @@ void SelectiveMaskWizard::buildBrushTools()
 {
     setFrameTool(nullptr);
     deleteBrushTools();
-    keepTool = makeBrushTool("brushOnTool", "icon_Mtab_brush-on", "icon_Mtab_brush-on_active", 0,
+    keepTool = makeBrushTool("brushOnTool", "icon_Mtab_brush-on", "icon_Mtab_brush-on_active", SxBrushMode::paint,
                              "18, 10, left + 50, top + 27");
-    removeTool = makeBrushTool("brushOffTool", "icon_Mtab_eraser", "icon_Mtab_eraser_active", 1,
+    removeTool = makeBrushTool("brushOffTool", "icon_Mtab_eraser", "icon_Mtab_eraser_active", SxBrushMode::erase,
                                "76, 10, left + 50, top + 27");
 
     auto* slider = panel->getBrushSizeSlider();
@@ -144,7 +144,7 @@ void SelectiveMaskWizard::buildBrushTools()
 }
 
 SxBrushLineTool* SelectiveMaskWizard::makeBrushTool(const juce::String& name, const juce::String& normalArt,
-                                                    const juce::String& downArt, int mode, const juce::String& bounds)
+                                                    const juce::String& downArt, SxBrushMode mode, const juce::String& bounds)
 {
     const auto normal = sxGetInterfaceArt(normalArt);
     auto* tool = new SxBrushLineTool(name, normal, normal, sxGetInterfaceArt(downArt), mode);

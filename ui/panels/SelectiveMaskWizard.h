@@ -4,6 +4,7 @@
 #include "core/SxSmartPtr.h"
 #include "imaging/segmentation/SxSelectiveMaskRender.h"
 #include "imaging/strokes/SelectMaskData.h"
+#include "layers/LayerBrushMaker.h"
 #include "layers/effect/SxBrushLineToolCallback.h"
 #include "ui/kit/GenericAppDocumentPaintCallback.h"
 #include "ui/kit/SxComponent.h"
@@ -107,7 +108,7 @@ public:
 private:
     void buildBrushTools();
     SxBrushLineTool* makeBrushTool(const juce::String& name, const juce::String& normalArt,
-                                   const juce::String& downArt, int mode, const juce::String& bounds);
+                                   const juce::String& downArt, SxBrushMode mode, const juce::String& bounds);
     void deleteBrushTools();
     // Runs one render behind the busy overlay now, or again shortly when one
     // is running.

@@ -485,7 +485,7 @@ TEST_F(NewProjectWizardTest, StoredChoicesOutOfRangeReadAsDefaultsAndSizesBelowO
     settings().setValue("newProjectWizardCurrentSelectedSizeMode", 9);
     delete wizard.getComponent();
     auto& other = open();
-    EXPECT_EQ(other.getSizeMode(), SxNewProjectWizard::wideSize);
+    EXPECT_EQ(other.getSizeMode(), SxNewProjectWizard::SizeMode::wide);
 }
 
 TEST_F(NewProjectWizardTest, ThePaperStyleShowsTheListInACallOutAndStoresTheChosenPaper)

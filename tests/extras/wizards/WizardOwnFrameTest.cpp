@@ -202,7 +202,7 @@ TEST_F(WizardOwnFrameTest, ThePaletteListSlidesIntoItsOwnSideColumn)
 
 TEST_F(WizardOwnFrameTest, TheNewProjectWizardKeepsItsChoicesInItsOwnFrame)
 {
-    own.settings->setValue("newProjectWizardCurrentSelectedSizeMode", SxNewProjectWizard::customSize);
+    own.settings->setValue("newProjectWizardCurrentSelectedSizeMode", (int) SxNewProjectWizard::SizeMode::custom);
     own.settings->setValue("newProjectWizardCustomWidth", 1234);
     own.settings->setValue("newProjectWizardCustomHeight", 567);
     juce::Component::SafePointer<SxNewProjectWizard> wizard(
@@ -210,7 +210,7 @@ TEST_F(WizardOwnFrameTest, TheNewProjectWizardKeepsItsChoicesInItsOwnFrame)
     frame.addAndMakeVisible(wizard.getComponent());
     wizard->setBounds(0, 0, 870, 540);
     wizard->buildWizard();
-    EXPECT_EQ(wizard->getSizeMode(), SxNewProjectWizard::customSize);
+    EXPECT_EQ(wizard->getSizeMode(), SxNewProjectWizard::SizeMode::custom);
     EXPECT_EQ(wizard->getProjectWidth(), 1234);
     EXPECT_EQ(wizard->getProjectHeight(), 567);
 

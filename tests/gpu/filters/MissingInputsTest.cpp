@@ -55,7 +55,7 @@ TEST(GpuStrokeFilterInputs, MissingInputsFailAndLeaveTheImage)
     {
         const auto top = makeFilledImage(20, 16, 255, 10, 20, 30);
         NodePtr<GPUImageHandTintComposite> tint(new GPUImageHandTintComposite());
-        EXPECT_FALSE(tint->initWithTintMode(2));
+        EXPECT_FALSE(tint->initWithTintMode((GpuHandTintMode) 2));
         tint->setSecondImage(top.get());
         expectRefused(*tint, "hand tint of mode 2");
     }
@@ -122,7 +122,7 @@ TEST(GpuCompositeFilters, BlendsFollowTheirFormulas)
     }
     {
         NodePtr<GPUImageHandTintComposite> tint(new GPUImageHandTintComposite());
-        ASSERT_TRUE(tint->initWithTintMode(0));
+        ASSERT_TRUE(tint->initWithTintMode(GpuHandTintMode::byBrightness));
         expectNear(run(*tint, { 200, 128, 128, 127 }, { 255, 30, 160, 220 }, true), { 200, 30, 160, 220 },
                    "hand tint on mid grey");
     }

@@ -17,7 +17,7 @@ namespace
         NodePtr<GPUImageMotionBlur> blur(new GPUImageMotionBlur());
         blur->useProgramCache = true;
         blur->checkCachedSource = true;
-        EXPECT_TRUE(blur->initWithLength(length, kind));
+        EXPECT_TRUE(blur->initWithLength(length, (GpuMotionBlurWeights) kind));
         EXPECT_TRUE(blur->setAngle(angle));
         blur->setIterations(iterations);
         return blur;

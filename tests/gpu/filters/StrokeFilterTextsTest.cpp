@@ -37,19 +37,19 @@ TEST(StrokeFilterTexts, BuiltTextsCarryTheirNumbers)
     EXPECT_TRUE(smoothing.contains("stepLength = 0.13;"));
     EXPECT_TRUE(smoothing.startsWith(swizzleHelpersText + colourSpaceHelpersText));
 
-    const juce::String motion = makeMotionBlurFragmentText(0, 12.0f);
+    const juce::String motion = makeMotionBlurFragmentText(GpuMotionBlurWeights::even, 12.0f);
     EXPECT_TRUE(motion.contains("reach = 12.00 * 0.25"));
     EXPECT_TRUE(motion.startsWith(swizzleHelpersText + colourSpaceHelpersText));
 
     // Kinds outside 1..3 are kind 0; the four kinds differ.
-    EXPECT_EQ(makeMotionBlurFragmentText(7, 5.0f), makeMotionBlurFragmentText(0, 5.0f));
-    EXPECT_EQ(makeMotionBlurFragmentText(-1, 5.0f), makeMotionBlurFragmentText(0, 5.0f));
+    EXPECT_EQ(makeMotionBlurFragmentText((GpuMotionBlurWeights) 7, 5.0f), makeMotionBlurFragmentText(GpuMotionBlurWeights::even, 5.0f));
+    EXPECT_EQ(makeMotionBlurFragmentText((GpuMotionBlurWeights) -1, 5.0f), makeMotionBlurFragmentText(GpuMotionBlurWeights::even, 5.0f));
     juce::StringArray kinds;
     for (int kind = 0; kind < 4; ++kind)
-        kinds.addIfNotAlreadyThere(makeMotionBlurFragmentText(kind, 5.0f));
+        kinds.addIfNotAlreadyThere(makeMotionBlurFragmentText((GpuMotionBlurWeights) kind, 5.0f));
     EXPECT_EQ(kinds.size(), 4);
 
-    EXPECT_EQ(makeMotionBlurFragmentText(2, 3.141f), makeMotionBlurFragmentText(2, 3.139f));
+    EXPECT_EQ(makeMotionBlurFragmentText(GpuMotionBlurWeights::bell, 3.141f), makeMotionBlurFragmentText(GpuMotionBlurWeights::bell, 3.139f));
 }
 
 TEST(StrokeFilterTexts, EveryScrambledTextDescramblesAndBuilds)
@@ -121,7 +121,7 @@ TEST(StrokeFilterTexts, FiltersShareProgramsOfTheSameText)
         NodePtr<GPUImageMotionBlur> blur(new GPUImageMotionBlur());
         blur->useProgramCache = true;
         blur->checkCachedSource = true;
-        EXPECT_TRUE(blur->initWithLength(length, 1));
+        EXPECT_TRUE(blur->initWithLength(length, GpuMotionBlurWeights::tent));
         return blur;
     };
     auto motionA = makeMotion(3.141f);
@@ -151,11 +151,11 @@ TEST(StrokeFilterTexts, UnusableNumbersAreRefused)
     for (float length : { nan, -inf, 1.0e6f })
     {
         NodePtr<GPUImageMotionBlur> blur(new GPUImageMotionBlur());
-        EXPECT_FALSE(blur->initWithLength(length, 0)) << length;
+        EXPECT_FALSE(blur->initWithLength(length, GpuMotionBlurWeights::even)) << length;
     }
 
     NodePtr<GPUImageMotionBlur> blur(new GPUImageMotionBlur());
-    ASSERT_TRUE(blur->initWithLength(8.0f, 0));
+    ASSERT_TRUE(blur->initWithLength(8.0f, GpuMotionBlurWeights::even));
     ASSERT_TRUE(blur->setAngle(0.5f));
     EXPECT_FALSE(blur->setAngle(nan));
     EXPECT_FLOAT_EQ(blur->angle, 0.5f);

@@ -116,7 +116,7 @@ TEST(GpuResize, EnlargeNearestOrLinearShrinkAlwaysLinear)
         SCOPED_TRACE("type " + juce::String(type));
         NodePtr<GPUImageResize> resize(new GPUImageResize());
         ASSERT_TRUE(resize->initialize());
-        resize->setSourceImage(checker->getPixels(), 2, 2, type);
+        resize->setSourceImage(checker->getPixels(), 2, 2, (GpuResizeType) type);
 
         auto output = makeFilledImage(4, 4, 0, 0, 0, 0);
         ASSERT_TRUE(runTiledFilterChain(*output, TestFilterChain(resize.get(), resize.get(), 0.0f), 2000));
@@ -148,7 +148,7 @@ TEST(GpuResize, EnlargeNearestOrLinearShrinkAlwaysLinear)
     {
         NodePtr<GPUImageResize> resize(new GPUImageResize());
         ASSERT_TRUE(resize->initialize());
-        resize->setSourceImage(fine->getPixels(), 8, 8, type);
+        resize->setSourceImage(fine->getPixels(), 8, 8, (GpuResizeType) type);
         auto output = makeFilledImage(4, 4, 0, 0, 0, 0);
         ASSERT_TRUE(runTiledFilterChain(*output, TestFilterChain(resize.get(), resize.get(), 0.0f), 2000));
         for (int y = 0; y < 4; ++y)
@@ -168,7 +168,7 @@ TEST(GpuResize, NoSourceRefusesToDraw)
     const uint8_t* sources[] = { nullptr, original->getPixels() };
     for (const uint8_t* pixels : sources)
     {
-        resize->setSourceImage(pixels, pixels == nullptr ? 4 : 0, 4, 1);
+        resize->setSourceImage(pixels, pixels == nullptr ? 4 : 0, 4, GpuResizeType::linear);
         EXPECT_FALSE(resize->hasSource());
         auto image = copyOf(*original);
         EXPECT_FALSE(runTiledFilterChain(*image, TestFilterChain(resize.get(), resize.get(), 0.0f), 2000));

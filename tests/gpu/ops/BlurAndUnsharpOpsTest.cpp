@@ -55,7 +55,7 @@ TEST(GpuBlurAndUnsharpOps, TiledRunsEqualTheOneTileRun)
         { "box 6 spread 3 runs 2", [](SxImageRgbaBytes& i) { return boxBlurGpu(i, 6.0f, 3.0f, 2); } },
         // The channel form's blur reaches about twice its radius too.
         { "channel unsharp radius 10", [](SxImageRgbaBytes& i) { return applyUnsharpMaskChannelGpu(i, 10.0f, 1.5f, 0.0f, 0.0f); } },
-        { "motion blur 15", [](SxImageRgbaBytes& i) { return motionBlurGpu(i, 15.0f, 0.7f, 0); } },
+        { "motion blur 15", [](SxImageRgbaBytes& i) { return motionBlurGpu(i, 15.0f, 0.7f, GpuMotionBlurWeights::even); } },
     };
     for (const auto& c : cases)
     {
@@ -133,8 +133,8 @@ TEST(GpuBlurAndUnsharpOps, BadSettingsAreRefusedAndLeaveTheImage)
         { "box no runs", [=](SxImageRgbaBytes& i) { return boxBlurGpu(i, 3.0f, 1.0f, 0); } },
         { "channel unsharp NaN radius", [=](SxImageRgbaBytes& i) { return applyUnsharpMaskChannelGpu(i, nan, 1.0f, 0.0f, 0.0f); } },
         { "channel unsharp infinite b", [=](SxImageRgbaBytes& i) { return applyUnsharpMaskChannelGpu(i, 3.0f, 1.0f, 0.0f, inf); } },
-        { "motion blur NaN angle", [=](SxImageRgbaBytes& i) { return motionBlurGpu(i, 10.0f, nan, 0); } },
-        { "motion blur negative length", [=](SxImageRgbaBytes& i) { return motionBlurGpu(i, -3.0f, 0.0f, 0); } },
+        { "motion blur NaN angle", [=](SxImageRgbaBytes& i) { return motionBlurGpu(i, 10.0f, nan, GpuMotionBlurWeights::even); } },
+        { "motion blur negative length", [=](SxImageRgbaBytes& i) { return motionBlurGpu(i, -3.0f, 0.0f, GpuMotionBlurWeights::even); } },
     };
     const auto input = makeNoiseImage(64, 48, 11);
     for (const auto& c : cases)
@@ -213,7 +213,7 @@ TEST(GpuBlurAndUnsharpOps, EmptyImageIsANoOpSuccess)
     EXPECT_TRUE(gaussianBlurGpu(empty, 3.0f, false));
     EXPECT_TRUE(boxBlurGpu(empty, 3.0f, 1.0f, 1));
     EXPECT_TRUE(applyUnsharpMaskChannelGpu(empty, 3.0f, 1.0f, 0.0f, 0.0f));
-    EXPECT_TRUE(motionBlurGpu(empty, 3.0f, 0.0f, 0));
+    EXPECT_TRUE(motionBlurGpu(empty, 3.0f, 0.0f, GpuMotionBlurWeights::even));
     SxImageAlphaByte emptyMask;
     EXPECT_TRUE(gaussianBlurGpu(emptyMask, 3.0f, false));
 }
@@ -276,7 +276,7 @@ TEST(GpuBlurAndUnsharpOps, MotionBlurSpreadsAlongItsAngleOnly)
     {
         SCOPED_TRACE(c.name);
         auto spike = makeSpikeImage(81, 81, 40, 40);
-        ASSERT_TRUE(motionBlurGpu(*spike, 20.0f, c.angle, 0));
+        ASSERT_TRUE(motionBlurGpu(*spike, 20.0f, c.angle, GpuMotionBlurWeights::even));
         EXPECT_LT(channelAt(*spike, 40, 40, 1), 255);
         EXPECT_GT(channelAt(*spike, 40 + c.alongX, 40 + c.alongY, 1), 0);
         EXPECT_GT(channelAt(*spike, 40 - c.alongX, 40 - c.alongY, 1), 0);

@@ -184,7 +184,7 @@ TEST(GpuHandTintOps, ModeZeroTintsAndOthersRefuse)
     GpuTestSession session;
     auto base = makeFilledImage(40, 30, 200, 128, 128, 127);
     const auto top = makeFilledImage(20, 20, 255, 30, 160, 220);
-    ASSERT_TRUE(compositeHandTintGpu(*base, *top, 0, 1.0f));
+    ASSERT_TRUE(compositeHandTintGpu(*base, *top, GpuHandTintMode::byBrightness, 1.0f));
     const uint8_t* p = pixelAt(*base, 13, 17);
     EXPECT_EQ(p[0], 200);
     EXPECT_NEAR(p[1], 30, 2);
@@ -195,21 +195,21 @@ TEST(GpuHandTintOps, ModeZeroTintsAndOthersRefuse)
     const auto input = makePhotoLikeImage(300, 200, 5, 2);
     const auto tint = makeNoiseImage(64, 64, 9);
     NodePtr<GPUImageHandTintComposite> filter(new GPUImageHandTintComposite());
-    ASSERT_TRUE(filter->initWithTintMode(0));
+    ASSERT_TRUE(filter->initWithTintMode(GpuHandTintMode::byBrightness));
     filter->setSecondImage(tint.get());
     filter->setStrength(0.6f);
     const auto expected = renderOnce(*input, filter.get(), filter.get());
     ASSERT_NE(expected, nullptr);
     auto image = copyOf(*input);
-    ASSERT_TRUE(compositeHandTintGpu(*image, *tint, 0, 0.6f));
+    ASSERT_TRUE(compositeHandTintGpu(*image, *tint, GpuHandTintMode::byBrightness, 0.6f));
     EXPECT_LE(maxByteDifference(*image, *expected), 1);
 
     auto untouched = copyOf(*input);
-    EXPECT_FALSE(compositeHandTintGpu(*untouched, *tint, 1, 0.6f));
-    EXPECT_FALSE(compositeHandTintGpu(*untouched, *tint, 0, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_FALSE(compositeHandTintGpu(*untouched, *tint, (GpuHandTintMode) 1, 0.6f));
+    EXPECT_FALSE(compositeHandTintGpu(*untouched, *tint, GpuHandTintMode::byBrightness, std::numeric_limits<float>::quiet_NaN()));
     {
         const LoweredTextureLimit lowered(256);
-        EXPECT_FALSE(compositeHandTintGpu(*untouched, *tint, 0, 0.6f)) << "300 px over a limit of 256";
+        EXPECT_FALSE(compositeHandTintGpu(*untouched, *tint, GpuHandTintMode::byBrightness, 0.6f)) << "300 px over a limit of 256";
     }
     EXPECT_TRUE(sameBytes(*untouched, *input));
 }

@@ -96,7 +96,7 @@ TEST(GpuResizeOps, ResizedGradientMatchesItsSourcePositions)
                      + juce::String(c.newH));
         auto image = makeLinearGradient(c.w, c.h);
         image->identifier = "kept";
-        ASSERT_TRUE(resizeImageGpu(*image, SxPoint((float) c.newW + 0.7f, (float) c.newH + 0.2f), 1));
+        ASSERT_TRUE(resizeImageGpu(*image, SxPoint((float) c.newW + 0.7f, (float) c.newH + 0.2f), GpuResizeType::linear));
         ASSERT_EQ(image->width, c.newW);
         ASSERT_EQ(image->height, c.newH);
         EXPECT_TRUE(image->ownsPixels);
@@ -113,10 +113,10 @@ TEST(GpuResizeOps, BadSizesAreRefusedAndLeaveTheImage)
                                 SxPoint(std::numeric_limits<float>::infinity(), 10.0f) })
     {
         auto image = copyOf(*input);
-        EXPECT_FALSE(resizeImageGpu(*image, size, 1));
+        EXPECT_FALSE(resizeImageGpu(*image, size, GpuResizeType::linear));
         EXPECT_TRUE(sameBytes(*image, *input));
     }
     SxImageRgbaBytes empty;
-    EXPECT_TRUE(resizeImageGpu(empty, SxPoint(10.0f, 10.0f), 1));
+    EXPECT_TRUE(resizeImageGpu(empty, SxPoint(10.0f, 10.0f), GpuResizeType::linear));
     EXPECT_EQ(empty.width, 0);
 }

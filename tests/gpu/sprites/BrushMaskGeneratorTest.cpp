@@ -222,7 +222,7 @@ TEST(BrushMaskGeneratorStorage, FitStrokesToSize)
         SCOPED_TRACE(c.name);
         BrushMaskGenerator generator(nullptr);
         generator.loadFromPropertySet(strokeSet({ stroke }), {});
-        generator.fitStrokesToSize(c.newSize, c.oldSize, c.mode);
+        generator.fitStrokesToSize(c.newSize, c.oldSize, (SxFitMode) c.mode);
         const auto& p = generator.getStrokes()[0].points[0];
         EXPECT_FLOAT_EQ(p.x, c.want.x);
         EXPECT_FLOAT_EQ(p.y, c.want.y);

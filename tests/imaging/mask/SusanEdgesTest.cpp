@@ -95,8 +95,8 @@ TEST(SusanEdges, ThinningRemovesIsolatedPointsAndDrawingWhitensAround)
     std::vector<uint8_t> image((size_t) (w * h), 30), marked((size_t) (w * h), susanNoEdge);
     marked[(size_t) (5 * w + 5)] = 2;
     std::vector<uint8_t> plain = image;
-    drawSusanEdges(image.data(), marked.data(), w, h, 0);
-    drawSusanEdges(plain.data(), marked.data(), w, h, 1);
+    drawSusanEdges(image.data(), marked.data(), w, h, SxSusanDrawing::whitenAroundMarks);
+    drawSusanEdges(plain.data(), marked.data(), w, h, SxSusanDrawing::marksOnly);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {

@@ -27,7 +27,7 @@ SxMat4 matrixStackTestIdentity()
     return m;
 }
 
-SxMat4 matrixStackTestTop(int mode)
+SxMat4 matrixStackTestTop(SxMatrixMode mode)
 {
     SxMat4 top {};
     EXPECT_EQ(getMatrix(mode, &top), &top);
@@ -51,53 +51,53 @@ protected:
 
 TEST_F(MatrixStacks, ModeSelectsOneOfThreeStacks)
 {
-    EXPECT_EQ(sxModelViewMatrixMode, 5888);
-    EXPECT_EQ(sxProjectionMatrixMode, 5889);
-    EXPECT_EQ(sxTextureMatrixMode, 5890);
+    EXPECT_EQ((int) SxMatrixMode::modelView, 5888);
+    EXPECT_EQ((int) SxMatrixMode::projection, 5889);
+    EXPECT_EQ((int) SxMatrixMode::texture, 5890);
 
-    setMatrixMode(5889);
+    setMatrixMode(SxMatrixMode::projection);
     loadIdentityMatrix();
     translateMatrix(1, 0, 0);
-    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(5889), matrixStackTestTranslation(1, 0, 0)));
-    EXPECT_TRUE(mat4IsIdentity(matrixStackTestAddress(matrixStackTestTop(5888))));
-    EXPECT_TRUE(mat4IsIdentity(matrixStackTestAddress(matrixStackTestTop(5890))));
+    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(SxMatrixMode::projection), matrixStackTestTranslation(1, 0, 0)));
+    EXPECT_TRUE(mat4IsIdentity(matrixStackTestAddress(matrixStackTestTop(SxMatrixMode::modelView))));
+    EXPECT_TRUE(mat4IsIdentity(matrixStackTestAddress(matrixStackTestTop(SxMatrixMode::texture))));
 
     // An unknown mode keeps the projection current.
-    setMatrixMode(1234);
+    setMatrixMode((SxMatrixMode) 1234);
     translateMatrix(2, 0, 0);
-    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(5889), matrixStackTestTranslation(3, 0, 0)));
-    EXPECT_TRUE(mat4IsIdentity(matrixStackTestAddress(matrixStackTestTop(5888))));
+    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(SxMatrixMode::projection), matrixStackTestTranslation(3, 0, 0)));
+    EXPECT_TRUE(mat4IsIdentity(matrixStackTestAddress(matrixStackTestTop(SxMatrixMode::modelView))));
 
     // And getMatrix of an unknown mode leaves its output.
     SxMat4 out = matrixStackTestTranslation(7, 7, 7);
-    EXPECT_EQ(getMatrix(1234, &out), nullptr);
+    EXPECT_EQ(getMatrix((SxMatrixMode) 1234, &out), nullptr);
     EXPECT_TRUE(matrixStackTestSameBits(out, matrixStackTestTranslation(7, 7, 7)));
 }
 
 TEST_F(MatrixStacks, TopIsMultipliedOnTheRight)
 {
-    setMatrixMode(5888);
+    setMatrixMode(SxMatrixMode::modelView);
     loadMatrix(matrixStackTestAddress(matrixStackTestTranslation(0, 5, 0)));
     rotateMatrix(90, 0, 0, 1);
     SxMat4 rotation, expected;
     const SxVec3 axis { 0, 0, 1 };
     mat4RotationAxisAngle(&rotation, &axis, degreesToRadians(90));
     mat4Multiply(&expected, matrixStackTestAddress(matrixStackTestTranslation(0, 5, 0)), &rotation);
-    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(5888), expected));
+    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(SxMatrixMode::modelView), expected));
 
     scaleMatrix(2, 3, 4);
     SxMat4 scaling;
     mat4Multiply(&expected, &expected, mat4Scaling(&scaling, 2, 3, 4));
-    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(5888), expected));
+    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(SxMatrixMode::modelView), expected));
 
     multiplyMatrix(matrixStackTestAddress(matrixStackTestTranslation(1, 1, 1)));
     mat4Multiply(&expected, &expected, matrixStackTestAddress(matrixStackTestTranslation(1, 1, 1)));
-    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(5888), expected));
+    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(SxMatrixMode::modelView), expected));
 
     // The rotation turns the model's x axis onto y before the translation.
     SxVec3 moved;
     const SxVec3 unitX { 1, 0, 0 };
-    vec3Transform(&moved, &unitX, matrixStackTestAddress(matrixStackTestTop(5888)));
+    vec3Transform(&moved, &unitX, matrixStackTestAddress(matrixStackTestTop(SxMatrixMode::modelView)));
     EXPECT_NEAR(moved.x, -3.0f, 1e-3f);
     EXPECT_NEAR(moved.y, 9.0f, 1e-3f);
     EXPECT_NEAR(moved.z, 4.0f, 1e-3f);
@@ -107,15 +107,15 @@ TEST_F(MatrixStacks, PushDuplicatesAndPopRestores)
 {
     translateMatrix(1, 2, 3);   // before any initialising call: the stacks start here
     pushMatrix();
-    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(5888), matrixStackTestTranslation(1, 2, 3)));
+    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(SxMatrixMode::modelView), matrixStackTestTranslation(1, 2, 3)));
     translateMatrix(1, 0, 0);
-    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(5888), matrixStackTestTranslation(2, 2, 3)));
+    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(SxMatrixMode::modelView), matrixStackTestTranslation(2, 2, 3)));
     popMatrix();
-    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(5888), matrixStackTestTranslation(1, 2, 3)));
+    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(SxMatrixMode::modelView), matrixStackTestTranslation(1, 2, 3)));
     // The last entry is never popped.
     popMatrix();
     popMatrix();
-    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(5888), matrixStackTestTranslation(1, 2, 3)));
+    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(SxMatrixMode::modelView), matrixStackTestTranslation(1, 2, 3)));
 }
 
 TEST_F(MatrixStacks, EveryCallWorksBeforeInitialisation)
@@ -140,13 +140,13 @@ TEST_F(MatrixStacks, EveryCallWorksBeforeInitialisation)
         SCOPED_TRACE(c.name);
         freeMatrixStacks();
         c.call();
-        EXPECT_TRUE(mat4AreEqual(matrixStackTestAddress(matrixStackTestTop(5888)), &c.expectedTop));
-        EXPECT_TRUE(mat4IsIdentity(matrixStackTestAddress(matrixStackTestTop(5889))));
+        EXPECT_TRUE(mat4AreEqual(matrixStackTestAddress(matrixStackTestTop(SxMatrixMode::modelView)), &c.expectedTop));
+        EXPECT_TRUE(mat4IsIdentity(matrixStackTestAddress(matrixStackTestTop(SxMatrixMode::projection))));
     }
     // A second initialisation changes nothing.
     translateMatrix(5, 0, 0);
     initialiseMatrixStacks();
-    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(5888), matrixStackTestTranslation(5, 2, 0)));
+    EXPECT_TRUE(matrixStackTestSameBits(matrixStackTestTop(SxMatrixMode::modelView), matrixStackTestTranslation(5, 2, 0)));
 }
 
 TEST(SxMatrixStack, GrowsByFiftyAndKeepsItsLastEntry)

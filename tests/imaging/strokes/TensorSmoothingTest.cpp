@@ -126,9 +126,9 @@ TEST(TensorSmoothing, SmoothingsKeepAlphaAndUniformRasters)
     struct Case { std::string name; MaskSmoothing smooth; };
     const Case cases[] {
         { "mask CImg smoothing", [](SxImageAlphaByte& m) { return smoothAnisotropicCImg(m, 0.4f, 0.6f, 2); } },
-        { "styled 0", [](SxImageAlphaByte& m) { return smoothAnisotropicStyled(m, 0.4f, 1.0f, false, 0, 2); } },
-        { "styled 1", [](SxImageAlphaByte& m) { return smoothAnisotropicStyled(m, 0.4f, 1.0f, false, 1, 1); } },
-        { "styled 2, pre-filtered", [](SxImageAlphaByte& m) { return smoothAnisotropicStyled(m, 0.4f, 1.0f, true, 2, 1); } },
+        { "styled 0", [](SxImageAlphaByte& m) { return smoothAnisotropicStyled(m, 0.4f, 1.0f, false, SxAnisotropicStyle::angleStep130, 2); } },
+        { "styled 1", [](SxImageAlphaByte& m) { return smoothAnisotropicStyled(m, 0.4f, 1.0f, false, SxAnisotropicStyle::angleStep95, 1); } },
+        { "styled 2, pre-filtered", [](SxImageAlphaByte& m) { return smoothAnisotropicStyled(m, 0.4f, 1.0f, true, SxAnisotropicStyle::angleStep70, 1); } },
         { "edges", [](SxImageAlphaByte& m) { return smoothEdgesAnisotropic(m, 0.5f, false); } },
         { "edges, equalised", [](SxImageAlphaByte& m) { return smoothEdgesAnisotropic(m, 0.5f, true); } },
     };
@@ -200,7 +200,7 @@ TEST(TensorSmoothing, RefusedArgumentsLeaveTheRasterAlone)
     SxImageAlphaByte mask = patternMask(20, 16);
     const SxImageAlphaByte maskBefore(mask);
     EXPECT_FALSE(smoothAnisotropicCImg(mask, nan, 0.6f, 1));
-    EXPECT_FALSE(smoothAnisotropicStyled(mask, 0.4f, nan, true, 0, 1));
+    EXPECT_FALSE(smoothAnisotropicStyled(mask, 0.4f, nan, true, SxAnisotropicStyle::angleStep130, 1));
     EXPECT_FALSE(smoothEdgesAnisotropic(mask, nan, true));
     EXPECT_TRUE(sameMaskBytes(mask, maskBefore));
 

@@ -86,13 +86,13 @@ TEST(WarpDab, PushWithoutMovementAndOnePointStrokesChangeNothing)
     OwnedField owned = seededField(60, 50, 7);
     const std::vector<float> before = owned.cells;
     HardBrush hard(21.0f);
-    owned.field.applyDab({ 30.0f, 25.0f }, { 30.0f, 25.0f }, 1.0f, hard.brush, warpPush);
+    owned.field.applyDab({ 30.0f, 25.0f }, { 30.0f, 25.0f }, 1.0f, hard.brush, WarpMode::push);
     EXPECT_EQ(owned.cells, before);
 
     WarpStroke stroke;
     stroke.points = { { 20.5f, 18.0f } };
     stroke.diameter = 30.0f;
-    stroke.mode = warpPush;
+    stroke.mode = WarpMode::push;
     owned.field.applyStroke(stroke);
     EXPECT_EQ(owned.cells, before);
 }
@@ -103,7 +103,7 @@ TEST(WarpDab, RestoreHalvesUnderTheFullStampAndRepeatedStrokesApproachNone)
     HardBrush hard(21.0f);
     const SxImageAlphaByte* stamp = hard.brush.getStamp(1.0f);
     ASSERT_NE(stamp, nullptr);
-    owned.field.applyDab({ 40.0f, 40.0f }, { 40.0f, 40.0f }, 1.0f, hard.brush, warpRestore);
+    owned.field.applyDab({ 40.0f, 40.0f }, { 40.0f, 40.0f }, 1.0f, hard.brush, WarpMode::restore);
     const int left = 40 - stamp->width / 2, top = 40 - stamp->height / 2;
     int halved = 0;
     for (int y = 0; y < 80; ++y)
@@ -128,7 +128,7 @@ TEST(WarpDab, RestoreHalvesUnderTheFullStampAndRepeatedStrokesApproachNone)
     WarpStroke stroke;
     stroke.points = { { 20.0f, 40.0f }, { 60.0f, 40.0f } };
     stroke.diameter = 30.0f;
-    stroke.mode = warpRestore;
+    stroke.mode = WarpMode::restore;
     const std::vector<WarpStroke> strokes(12, stroke);
     owned.field.applyStrokes(strokes);
     for (int x = 25; x <= 55; x += 5)
@@ -145,23 +145,23 @@ TEST(WarpDab, BloatAndPinchMoveTowardAndAwayFromTheCentreWhichStays)
     HardBrush hard(41.0f);
     struct Case
     {
-        int mode;
+        WarpMode mode;
         float expectedDx; // (w - 1) x 10
     };
-    for (const Case& c : { Case { warpBloat, -1.0f }, Case { warpPinch, 1.0f } })
+    for (const Case& c : { Case { WarpMode::bloat, -1.0f }, Case { WarpMode::pinch, 1.0f } })
     {
         OwnedField owned(100, 100);
         owned.field.applyDab({ 50.0f, 50.0f }, { 50.0f, 50.0f }, 1.0f, hard.brush, c.mode);
-        EXPECT_NEAR(owned.dx(60, 50), c.expectedDx, 1e-5f) << c.mode;
+        EXPECT_NEAR(owned.dx(60, 50), c.expectedDx, 1e-5f) << (int) c.mode;
         EXPECT_NEAR(owned.dy(60, 50), 0.0f, 1e-5f);
         EXPECT_NEAR(owned.dy(50, 40), -c.expectedDx, 1e-5f);
     }
-    for (int mode : { warpBloat, warpPinch, warpTwirlOneWay, warpTwirlOtherWay })
+    for (WarpMode mode : { WarpMode::bloat, WarpMode::pinch, WarpMode::twirlOneWay, WarpMode::twirlOtherWay })
     {
         OwnedField owned(100, 100);
         owned.field.applyDab({ 50.0f, 50.0f }, { 50.0f, 50.0f }, 1.0f, hard.brush, mode);
-        EXPECT_EQ(owned.dx(50, 50), 0.0f) << mode;
-        EXPECT_EQ(owned.dy(50, 50), 0.0f) << mode;
+        EXPECT_EQ(owned.dx(50, 50), 0.0f) << (int) mode;
+        EXPECT_EQ(owned.dy(50, 50), 0.0f) << (int) mode;
     }
 }
 
@@ -169,8 +169,8 @@ TEST(WarpDab, TheTwoTwirlsTurnOppositeWays)
 {
     HardBrush hard(41.0f);
     OwnedField one(100, 100), other(100, 100);
-    one.field.applyDab({ 50.0f, 50.0f }, { 50.0f, 50.0f }, 1.0f, hard.brush, warpTwirlOneWay);
-    other.field.applyDab({ 50.0f, 50.0f }, { 50.0f, 50.0f }, 1.0f, hard.brush, warpTwirlOtherWay);
+    one.field.applyDab({ 50.0f, 50.0f }, { 50.0f, 50.0f }, 1.0f, hard.brush, WarpMode::twirlOneWay);
+    other.field.applyDab({ 50.0f, 50.0f }, { 50.0f, 50.0f }, 1.0f, hard.brush, WarpMode::twirlOtherWay);
     // Beside the centre on the x axis the turn shows across the radius, in y.
     EXPECT_GT(std::abs(one.dy(55, 50)), 0.3f);
     EXPECT_NEAR(one.dy(55, 50), -other.dy(55, 50), 1e-4f);
@@ -184,10 +184,10 @@ TEST(WarpDab, DabsAtTheEdgesTouchOnlyCellsInsideTheField)
     HardBrush hard(31.0f);
     for (const SxPoint& centre : { SxPoint(2.0f, 3.0f), SxPoint(-10.0f, 12.0f), SxPoint(38.0f, 28.0f),
                                    SxPoint(-100.0f, -100.0f), SxPoint(1e30f, 5.0f) })
-        for (int mode = warpRestore; mode <= warpTwirlOtherWay; ++mode)
+        for (int mode = (int) WarpMode::restore; mode <= (int) WarpMode::twirlOtherWay; ++mode)
         {
             OwnedField owned(40, 30, 1.0f, 1.0f);
-            owned.field.applyDab(centre, { centre.x - 3.0f, centre.y + 2.0f }, 1.0f, hard.brush, mode);
+            owned.field.applyDab(centre, { centre.x - 3.0f, centre.y + 2.0f }, 1.0f, hard.brush, (WarpMode) mode);
             EXPECT_TRUE(owned.guardsIntact()) << centre.x << ", " << centre.y << " mode " << mode;
             for (size_t i = 0; i < (size_t) 40 * 30 * 2; ++i)
                 ASSERT_TRUE(std::isfinite(owned.cells[i]));
@@ -200,26 +200,26 @@ TEST(WarpDab, BadModesDiametersAndPointsChangeNothing)
     const std::vector<float> before = owned.cells;
     HardBrush hard(21.0f);
     for (int mode : { -1, 6, 99 })
-        owned.field.applyDab({ 25.0f, 25.0f }, { 20.0f, 22.0f }, 1.0f, hard.brush, mode);
+        owned.field.applyDab({ 25.0f, 25.0f }, { 20.0f, 22.0f }, 1.0f, hard.brush, (WarpMode) mode);
     const float nan = std::nanf("");
-    owned.field.applyDab({ nan, 25.0f }, { 20.0f, 22.0f }, 1.0f, hard.brush, warpPush);
-    owned.field.applyDab({ 25.0f, 25.0f }, { 20.0f, nan }, 1.0f, hard.brush, warpPush);
+    owned.field.applyDab({ nan, 25.0f }, { 20.0f, 22.0f }, 1.0f, hard.brush, WarpMode::push);
+    owned.field.applyDab({ 25.0f, 25.0f }, { 20.0f, nan }, 1.0f, hard.brush, WarpMode::push);
 
     WarpStroke stroke;
     stroke.points = { { 10.0f, 10.0f }, { 40.0f, 40.0f } };
-    stroke.mode = warpPush;
+    stroke.mode = WarpMode::push;
     for (float diameter : { 0.0f, 0.99f, -5.0f, nan })
     {
         stroke.diameter = diameter;
         owned.field.applyStroke(stroke);
     }
     stroke.diameter = 20.0f;
-    stroke.mode = 7;
+    stroke.mode = (WarpMode) 7;
     owned.field.applyStroke(stroke);
     EXPECT_EQ(owned.cells, before);
 
     // Points that are not finite are left out of the stroke.
-    stroke.mode = warpPush;
+    stroke.mode = WarpMode::push;
     stroke.points = { { 10.0f, 25.0f }, { nan, nan }, { 40.0f, 25.0f } };
     owned.field.applyStroke(stroke);
     for (float v : owned.cells)
@@ -232,7 +232,7 @@ TEST(WarpStrokes, PushDragsTheContentAlongTheStroke)
     WarpStroke stroke;
     stroke.points = { { 30.0f, 50.0f }, { 70.0f, 50.0f } };
     stroke.diameter = 24.0f;
-    stroke.mode = warpPush;
+    stroke.mode = WarpMode::push;
     owned.field.applyStroke(stroke);
     // Pixels along the path now show what lay behind them.
     EXPECT_LT(owned.dx(60, 50), -0.5f);

@@ -34,8 +34,8 @@ namespace
         { "evaluate", [](const FractalNoise& n, float x, float y) { return n.evaluate(x, y); }, true },
         { "evaluateWrapY", [](const FractalNoise& n, float x, float y) { return n.evaluateWrapY(x, y); }, false },
         { "evaluateTurbulence", [](const FractalNoise& n, float x, float y) { return n.evaluateTurbulence(x, y); }, true },
-        { "evaluateWarped 1", [](const FractalNoise& n, float x, float y) { return n.evaluateWarped(x, y, 1); }, true },
-        { "evaluateWarped 2", [](const FractalNoise& n, float x, float y) { return n.evaluateWarped(x, y, 2); }, true },
+        { "evaluateWarped 1", [](const FractalNoise& n, float x, float y) { return n.evaluateWarped(x, y, FractalNoiseWarp::shiftBoth); }, true },
+        { "evaluateWarped 2", [](const FractalNoise& n, float x, float y) { return n.evaluateWarped(x, y, FractalNoiseWarp::stretchY); }, true },
         { "evaluate1D", [](const FractalNoise& n, float x, float) { return n.evaluate1D(std::abs(x)); }, false },
     };
 }
@@ -67,7 +67,7 @@ TEST(FractalNoiseEvaluationTest, NoOctavesGiveZeroButTheOneDimensionalFormStillW
     EXPECT_EQ(noise.evaluate(3.5f, 7.25f), 0.0f);
     EXPECT_EQ(noise.evaluateWrapY(3.5f, 7.25f), 0.0f);
     EXPECT_EQ(noise.evaluateTurbulence(3.5f, 7.25f), 0.0f);
-    EXPECT_EQ(noise.evaluateWarped(3.5f, 7.25f, 1), 0.0f);
+    EXPECT_EQ(noise.evaluateWarped(3.5f, 7.25f, FractalNoiseWarp::shiftBoth), 0.0f);
     EXPECT_EQ(noise.evaluate1D(3.0f), (float) hashLatticePoint(17, 3) * 1.52590219e-05f);
 }
 
@@ -131,11 +131,11 @@ TEST(FractalNoiseEvaluationTest, WarpedFormsAreEvaluateAtAMovedPoint)
     {
         const float x = point.first, y = point.second;
         const float d = noise.evaluate(x, y) * 2.0f;
-        EXPECT_EQ(noise.evaluateWarped(x, y, 1), noise.evaluate(x + d, y + d));
-        EXPECT_EQ(noise.evaluateWarped(x, y, 5), noise.evaluate(x + d, y + d));
-        EXPECT_EQ(noise.evaluateWarped(x, y, 2), noise.evaluate(x, 6.0f * y + d));
+        EXPECT_EQ(noise.evaluateWarped(x, y, FractalNoiseWarp::shiftBoth), noise.evaluate(x + d, y + d));
+        EXPECT_EQ(noise.evaluateWarped(x, y, FractalNoiseWarp::shiftBothAgain), noise.evaluate(x + d, y + d));
+        EXPECT_EQ(noise.evaluateWarped(x, y, FractalNoiseWarp::stretchY), noise.evaluate(x, 6.0f * y + d));
         for (int other : { 0, 3, 4, 6, -1 })
-            EXPECT_EQ(noise.evaluateWarped(x, y, other), 0.0f) << other;
+            EXPECT_EQ(noise.evaluateWarped(x, y, (FractalNoiseWarp) other), 0.0f) << other;
     }
 }
 

@@ -152,8 +152,8 @@ TEST(TessarynEffectPanel, AdjustPageHoldsTheParameterControlsWithTheirNamesAndCa
     EXPECT_EQ(f.effect->removeBrushTool->getName(), "brushOffTool");
     EXPECT_EQ(f.effect->removeBrushTool->getTooltip(), "Removes the effect by brushing (E)");
     EXPECT_TRUE(brushOf(f.effect->removeBrushTool).hideMaskOverlay);
-    EXPECT_EQ(brushOf(f.effect->restoreBrushTool).getMode(), 1);
-    EXPECT_EQ(brushOf(f.effect->removeBrushTool).getMode(), 0);
+    EXPECT_EQ(brushOf(f.effect->restoreBrushTool).getMode(), SxBrushMode::erase);
+    EXPECT_EQ(brushOf(f.effect->removeBrushTool).getMode(), SxBrushMode::paint);
     EXPECT_EQ(f.sizeSlider(1).getSlider()->getMinimum(), 10.0);
     EXPECT_EQ(f.sizeSlider(1).getSlider()->getMaximum(), 250.0);
     EXPECT_EQ(f.sizeSlider(2).getSlider()->getValue(), 120.0) << "the range is set before the binding";

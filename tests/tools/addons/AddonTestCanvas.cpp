@@ -11,14 +11,14 @@ void StrokeMaskLayer::render(LayerRenderContext& context)
     Layer::render(context);
     ++renders;
     if (pointList != nullptr)
-        pointList->renderStrokes(*mask, BrushPointListAddon::renderPendingPoints);
+        pointList->renderStrokes(*mask, StrokeRenderMode::pendingPoints);
 }
 
 MaskPtr StrokeMaskLayer::rebuildMask() const
 {
     auto fresh = filledAddonMask(mask->width, mask->height, pointList != nullptr && pointList->filled != 0 ? 255 : 0);
     if (pointList != nullptr)
-        pointList->renderStrokes(*fresh, BrushPointListAddon::renderFinishedStrokes);
+        pointList->renderStrokes(*fresh, StrokeRenderMode::finishedStrokes);
     return fresh;
 }
 

@@ -94,8 +94,8 @@ TEST(BrushAddonMask, TheBrushesPaintAndEraseTheMaskAndAnEmptyMaskTakesNothing)
     auto* off = b.addon->getBrushOffTool();
     EXPECT_FLOAT_EQ(on->getSoftness(), 0.2f);
     EXPECT_TRUE(on->hideMaskOverlay);
-    EXPECT_EQ(on->getMode(), 0);
-    EXPECT_EQ(off->getMode(), 1);
+    EXPECT_EQ(on->getMode(), SxBrushMode::paint);
+    EXPECT_EQ(off->getMode(), SxBrushMode::erase);
 
     b.stroke(on, { 100.0f, 100.0f }, { 200.0f, 100.0f });
     const uint8_t painted = b.addon->getMaskImage()->getValue(150, 100);

@@ -149,7 +149,7 @@ TEST(BrushPointListAddonRender, PendingPointsAreDrawnOnceAndModeThreeDrawsTheStr
     EXPECT_EQ(current.strokeStyle, 1);
 
     auto all = filledAddonMask(400, 300, 0);
-    p.addon->renderStrokes(*all, BrushPointListAddon::renderFinishedThenCurrent);
+    p.addon->renderStrokes(*all, StrokeRenderMode::finishedThenCurrent);
     auto expected = filledAddonMask(400, 300, 0);
     SxStrokeList inOrder = p.addon->getStrokes();
     inOrder.push_back(current);
@@ -161,18 +161,18 @@ TEST(BrushPointListAddonRender, PendingPointsAreDrawnOnceAndModeThreeDrawsTheStr
     // Mode 3 leaves the pending points; mode 1 takes them, once.
     ASSERT_EQ(p.addon->getPendingPoints().size(), current.points.size());
     auto pending = filledAddonMask(400, 300, 255);
-    p.addon->renderStrokes(*pending, BrushPointListAddon::renderPendingPoints);
+    p.addon->renderStrokes(*pending, StrokeRenderMode::pendingPoints);
     EXPECT_LT(pending->getValue(150, 100), 255);
     const auto once = filledAddonMask(400, 300, 0);
     std::memcpy(once->getRowPointer(0), pending->getRowPointer(0), 400 * 300);
-    p.addon->renderStrokes(*pending, BrushPointListAddon::renderPendingPoints);
+    p.addon->renderStrokes(*pending, StrokeRenderMode::pendingPoints);
     EXPECT_TRUE(sameAddonMask(*pending, *once)) << "nothing new to draw";
 
     // Mode 2 draws the whole stroke in progress and empties the pending points.
     p.pointer->drag(0, p.canvas(), { 150.0f, 180.0f });
     EXPECT_FALSE(p.addon->getPendingPoints().empty());
     auto whole = filledAddonMask(400, 300, 255);
-    p.addon->renderStrokes(*whole, BrushPointListAddon::renderCurrentStroke);
+    p.addon->renderStrokes(*whole, StrokeRenderMode::currentStroke);
     EXPECT_LT(whole->getValue(150, 70), 255);
     EXPECT_LT(whole->getValue(150, 170), 255);
     EXPECT_TRUE(p.addon->takePendingPoints().empty());
@@ -199,13 +199,13 @@ TEST(BrushPointListAddonRender, AClickIsOneDabAndStrokesWithoutPointsOrABadMaskD
 
     p.addon->setStrokes({ strokeOf({}, 0), strokeOf({}, 1) });
     auto untouched = filledAddonMask(400, 300, 77);
-    p.addon->renderStrokes(*untouched, BrushPointListAddon::renderFinishedStrokes);
+    p.addon->renderStrokes(*untouched, StrokeRenderMode::finishedStrokes);
     EXPECT_TRUE(sameAddonMask(*untouched, *filledAddonMask(400, 300, 77)));
 
     SxImageAlphaByte empty(0, 0);
     p.addon->setStrokes({ strokeOf({ SxPoint(1, 1) }, 0) });
     for (int mode : { 0, 1, 2, 3, 4, -1 })
-        p.addon->renderStrokes(empty, mode);
+        p.addon->renderStrokes(empty, (StrokeRenderMode) mode);
     EXPECT_FALSE(empty.isValid());
 }
 
@@ -258,10 +258,10 @@ TEST(BrushPointListAddonButtons, FillAndClearDropTheFinishedStrokesAndLeaveTheSt
     juce::TextButton fill("fillButton1"), clear("clearButton2");
     layer.controlChanged(&fill);
     EXPECT_EQ(addon->filled, 1);
-    addon->renderStrokes(*mask, BrushPointListAddon::renderFinishedStrokes);
+    addon->renderStrokes(*mask, StrokeRenderMode::finishedStrokes);
     EXPECT_TRUE(sameAddonMask(*mask, *prepared));
 
-    SxBrushLineTool stray("brushOnTool", {}, {}, {}, 0);
+    SxBrushLineTool stray("brushOnTool", {}, {}, {}, SxBrushMode::paint);
     addon->setStrokes({ strokeOf({ SxPoint(5, 5) }, 0) });
     addon->drawLineSegment(&stray, SxPoint(9, 9), SxPoint(9, 9), stray.getBrush(), false);
     layer.controlChanged(&clear);

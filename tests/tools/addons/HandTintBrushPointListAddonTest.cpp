@@ -54,7 +54,7 @@ namespace handTintTest
         {
             MaskPtr mask(new SxImageAlphaByte(width, height));
             std::memset(mask->getRowPointer(0), addon->filled != 0 ? 255 : 0, (size_t) width * (size_t) height);
-            addon->renderStrokes(*mask, mode);
+            addon->renderStrokes(*mask, (StrokeRenderMode) mode);
             return mask;
         }
 

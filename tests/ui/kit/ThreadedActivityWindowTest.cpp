@@ -123,15 +123,15 @@ TEST(ActivityIndicator, TicksThroughSixteenStepsAndStandsStillInTheStillStyle)
     }
 
     const auto lastTransform = spinner.getTransform();
-    spinner.setStyle(1);
+    spinner.setStyle(SpinnerStyle::still);
     spinner.timerCallback();
     spinner.timerCallback();
     EXPECT_TRUE(spinner.isTimerRunning());
     EXPECT_EQ(spinner.getTransform(), lastTransform);
 
     // Only the low byte of the style counts: 256 turns again.
-    spinner.setStyle(256);
-    EXPECT_EQ(spinner.getStyle(), 0);
+    spinner.setStyle((SpinnerStyle) 256);
+    EXPECT_EQ(spinner.getStyle(), SpinnerStyle::turning);
     spinner.start();
     EXPECT_EQ(spinner.getStep(), 0);
     spinner.stop();

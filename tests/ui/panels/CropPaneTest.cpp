@@ -179,14 +179,14 @@ TEST_F(CropPaneTest, ThinPhotosTakeTheShrunkFallbackAndMapTheirThinAxisToTheWhol
 TEST_F(CropPaneTest, SquareCentresASquareAndCustomKeepsItAndFreesTheRatio)
 {
     build();
-    area->setAspectMode(CropInsideComponent::squareAspect);
+    area->setAspectMode(CropInsideComponent::AspectMode::square);
     const auto square = area->getCropRect();
     EXPECT_NEAR(CropInsideComponent::widthOf(square), 331, 1);
     EXPECT_NEAR(CropInsideComponent::heightOf(square), 331, 1);
     expectRect(area->getNormalisedCropRect(), 0.2f, 0.1f, 0.8f, 0.9f, 1.0e-4f);
     EXPECT_FLOAT_EQ(area->getAspectRatio(), 1.0f);
 
-    area->setAspectMode(CropInsideComponent::customAspect);
+    area->setAspectMode(CropInsideComponent::AspectMode::custom);
     EXPECT_EQ(area->getCropRect(), square);
     EXPECT_FLOAT_EQ(area->getAspectRatio(), 552.0f / 414.0f);
     float w = 300.0f, h = 100.0f;
@@ -196,7 +196,7 @@ TEST_F(CropPaneTest, SquareCentresASquareAndCustomKeepsItAndFreesTheRatio)
 
     // The square shrinks its longer side; the normalised height of a square
     // follows the display's ratio.
-    area->setAspectMode(CropInsideComponent::squareAspect);
+    area->setAspectMode(CropInsideComponent::AspectMode::square);
     struct Case { float w, h, expectedW, expectedH; };
     for (const auto c : { Case { 300.0f, 100.0f, 100.0f, 100.0f }, Case { 80.0f, 200.0f, 80.0f, 80.0f } })
     {
@@ -211,17 +211,17 @@ TEST_F(CropPaneTest, SquareCentresASquareAndCustomKeepsItAndFreesTheRatio)
 TEST_F(CropPaneTest, SetCropRectSelectsTheSegmentAndGetCropRectGivesTheRectangleBackExactly)
 {
     build();
-    pane->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::squareAspect);
+    pane->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::AspectMode::square);
     EXPECT_EQ(pane->getAspectSegments()->getSelectedSegment(), 1);
     SxRect back;
-    int mode = -1;
+    auto mode = (CropInsideComponent::AspectMode) -1;
     pane->getCropRect(back, mode);
-    EXPECT_EQ(mode, CropInsideComponent::squareAspect);
+    EXPECT_EQ(mode, CropInsideComponent::AspectMode::square);
     EXPECT_EQ(back, SxRect(0.25f, 0.25f, 0.75f, 0.75f));
 
     // A click on a segment reaches the crop area.
-    pane->segmentChanged(CropInsideComponent::customAspect, nullptr);
-    EXPECT_EQ(area->getAspectMode(), CropInsideComponent::customAspect);
+    pane->segmentChanged((int) CropInsideComponent::AspectMode::custom, nullptr);
+    EXPECT_EQ(area->getAspectMode(), CropInsideComponent::AspectMode::custom);
 }
 
 TEST_F(CropPaneTest, PressesGrabCornersWithinTwentyPixelsTheInsideOrNothing)
@@ -324,7 +324,7 @@ TEST_F(CropPaneTest, SquareCornerDragsKeepTheSidesEqual)
 {
     build();
     showInWindow();
-    pane->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::squareAspect);
+    pane->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::AspectMode::square);
     const auto start = area->getCropRect();
     struct Case { juce::Point<float> corner, to; };
     const float r = start.right, b = start.bottom;
@@ -334,7 +334,7 @@ TEST_F(CropPaneTest, SquareCornerDragsKeepTheSidesEqual)
                            { { r, b }, { r - 90.0f, b + 20.0f } } };
     for (const auto& c : cases)
     {
-        pane->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::squareAspect);
+        pane->setCropRect(SxRect(0.25f, 0.25f, 0.75f, 0.75f), CropInsideComponent::AspectMode::square);
         const auto before = area->getCropRect();
         mouse->press(*area, c.corner);
         mouse->dragTo(*area, c.to);

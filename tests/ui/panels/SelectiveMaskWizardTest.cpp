@@ -235,7 +235,7 @@ TEST(SelectiveMaskWizardOpening, ARecordsStrokesBecomeSeedsBeforeTheFirstRender)
     ASSERT_NE(wizard->getKeepTool(), nullptr);
     EXPECT_EQ(wizard->getKeepTool()->getName(), "brushOnTool");
     EXPECT_EQ(wizard->getRemoveTool()->getName(), "brushOffTool");
-    EXPECT_EQ(wizard->getRemoveTool()->getMode(), 1);
+    EXPECT_EQ(wizard->getRemoveTool()->getMode(), SxBrushMode::erase);
     EXPECT_EQ(host.frame.currentTool.getComponent(), wizard->getKeepTool());
     EXPECT_EQ(getBoundsExpression(wizard->getKeepTool()), "18, 10, left + 50, top + 27");
     EXPECT_EQ(getBoundsExpression(wizard->getRemoveTool()), "76, 10, left + 50, top + 27");
