@@ -237,7 +237,7 @@ TEST(GpuTiledChain, LinkedFiltersAddUpTheReachTheirNodesDeclare)
     NodePtr<GPUImageMotionBlur> motion(new GPUImageMotionBlur());
     motion->useProgramCache = true;
     motion->checkCachedSource = true;
-    ASSERT_TRUE(motion->initWithLength(5.0f, 0));
+    ASSERT_TRUE(motion->initWithLength(5.0f, GpuMotionBlurWeights::even));
     NodePtr<GPUImageBoxBlur> box(new GPUImageBoxBlur());
     box->useProgramCache = true;
     box->checkCachedSource = true;

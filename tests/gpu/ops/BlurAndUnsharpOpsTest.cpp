@@ -187,7 +187,7 @@ TEST(GpuBlurAndUnsharpOps, MotionBlurFormsRefuseTheSameSettingsForTheSameReason)
         SCOPED_TRACE(c.reason);
         sxTakeOperationError();
         auto onGpu = copyOf(*input);
-        EXPECT_FALSE(motionBlurGpu(*onGpu, c.length, c.angle, 0));
+        EXPECT_FALSE(motionBlurGpu(*onGpu, c.length, c.angle, GpuMotionBlurWeights::even));
         EXPECT_EQ(sxTakeOperationError(), juce::String(c.reason));
         EXPECT_TRUE(sameBytes(*onGpu, *input));
 
@@ -199,7 +199,7 @@ TEST(GpuBlurAndUnsharpOps, MotionBlurFormsRefuseTheSameSettingsForTheSameReason)
 
     // Settings both take: neither states a reason.
     auto onGpu = copyOf(*input);
-    EXPECT_TRUE(motionBlurGpu(*onGpu, 6.0f, 0.3f, 0));
+    EXPECT_TRUE(motionBlurGpu(*onGpu, 6.0f, 0.3f, GpuMotionBlurWeights::even));
     auto onCpu = copyOf(*input);
     EXPECT_TRUE(motionBlurRgba(*onCpu, *onCpu, 6.0f, 0.3f, 0));
     EXPECT_TRUE(sxTakeOperationError().isEmpty());
