@@ -19,7 +19,6 @@
 #include "core/SxResampling.h"
 #include "core/SxImageStorage.h"
 #include "core/SxStyleRandom.h"
-#include "core/SxUntrustedText.h"
 #include "imaging/raster/SxBandedImageOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -892,18 +891,6 @@ bool FramePhotoWorkflow::runSaveBackToOpenedFile()
 
 // --- The "-r" batch ---
 
-namespace
-{
-    // TESSARYN_STYLE_SEED, a whole number, fixes the batch's draw of its
-    // style, so that tests can compare two runs; without it each run draws
-    // afresh.
-    void seedStyleDrawFromEnvironment()
-    {
-        if (const char* value = std::getenv("TESSARYN_STYLE_SEED"))
-            SxStyleRandom::seedFromText(SxUntrustedText::fromBytes(value, std::strlen(value)));
-    }
-}
-
 void FramePhotoWorkflow::requestBatch(const juce::String& inputPath, const juce::String& outputPath)
 {
     batchRequested = true;
@@ -937,7 +924,7 @@ void FramePhotoWorkflow::runRandomRender()
     if (! frame.usesLayersPanel())
     {
         frame.afterImageShown();
-        seedStyleDrawFromEnvironment();
+        SxStyleRandom::seedFromEnvironment();
         frame.randomStyle();
 
         auto* effect = frame.layerStack != nullptr ? frame.layerStack->firstEffectLayer() : nullptr;

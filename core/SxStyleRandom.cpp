@@ -1,6 +1,10 @@
 #include "core/SxStyleRandom.h"
 
+#include "core/SxUntrustedText.h"
+
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace sx_style_random_detail
 {
@@ -31,4 +35,10 @@ bool SxStyleRandom::seedFromText(const juce::String& text)
     seededGenerator().setSeed(digits.getLargeIntValue());
     seeded.store(true);
     return true;
+}
+
+bool SxStyleRandom::seedFromEnvironment()
+{
+    const char* value = std::getenv("TESSARYN_STYLE_SEED");
+    return value != nullptr && seedFromText(SxUntrustedText::fromBytes(value, std::strlen(value)));
 }

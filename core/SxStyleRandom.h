@@ -14,4 +14,9 @@ namespace SxStyleRandom
     // Seeds the draws from text holding a whole number (surrounding blanks
     // allowed); false, changing nothing, for any other text.
     bool seedFromText(const juce::String& text);
+
+    // Seeds the draws from TESSARYN_STYLE_SEED when it holds a whole number,
+    // so that tests can compare two batch runs; false when it is unset or
+    // holds anything else.
+    bool seedFromEnvironment();
 }

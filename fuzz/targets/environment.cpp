@@ -1,14 +1,16 @@
 // The environment values the program reads, any bytes: the home, settings and
 // programs folders (HOME, XDG_CONFIG_HOME, TESSARYN_PROGRAMS_FOLDER), the
 // single-instance channel's runtime folder (XDG_RUNTIME_DIR), the effect's
-// thread count (TESSARYN_THREADS) and the folders searched for the desktop's
-// opener (PATH), split at NUL bytes in that order; the rest is an os-release
-// file, read as the program names the system it runs on. The folders are used
+// thread count (TESSARYN_THREADS), the folders searched for the desktop's
+// opener (PATH) and the batch's style seed (TESSARYN_STYLE_SEED), split at NUL
+// bytes in that order; the rest is an os-release file, read as the program
+// names the system it runs on. The folders are used
 // as paths are (joined, compared, named), after the home is settled as the
 // program's start settles it; the process's own values come back after each
 // input.
 #include "fuzz/FuzzTarget.h"
 
+#include "core/SxStyleRandom.h"
 #include "core/SxSystemInfo.h"
 #include "layers/effect/TessarynCpuOperations.h"
 #include "platform/DesktopOpener.h"
@@ -23,7 +25,7 @@
 namespace
 {
     const char* const variables[] = { "HOME", "XDG_CONFIG_HOME", "TESSARYN_PROGRAMS_FOLDER", "XDG_RUNTIME_DIR",
-                                      "TESSARYN_THREADS", "PATH" };
+                                      "TESSARYN_THREADS", "PATH", "TESSARYN_STYLE_SEED" };
 
     std::optional<std::string> currentValue(const char* name)
     {
@@ -82,6 +84,7 @@ SX_FUZZ_TARGET(environment)
     const int threads = TessarynCpuOperations::threadCountFromEnvironment();
     if (threads < 0 || threads > 1024)
         __builtin_trap();
+    SxStyleRandom::seedFromEnvironment();
 
     for (size_t i = 0; i < saved.size(); ++i)
         restore(variables[i], saved[i]);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -32,4 +33,24 @@ TEST(SxStyleRandom, ASeedFixesTheDrawsThatFollowIt)
     EXPECT_EQ(draws(8), first);
     ASSERT_TRUE(SxStyleRandom::seedFromText("105"));
     EXPECT_NE(draws(8), first);
+}
+
+// The batch's seed comes from the environment, read as outside text: bytes
+// that are no UTF-8 whole number seed nothing.
+TEST(SxStyleRandom, TheEnvironmentSeedIsTakenOnlyAsAWholeNumber)
+{
+    ::unsetenv("TESSARYN_STYLE_SEED");
+    EXPECT_FALSE(SxStyleRandom::seedFromEnvironment());
+    for (const char* value : { "", "12\xc0\x80", "\xff\xfe", "7 7" })
+    {
+        ::setenv("TESSARYN_STYLE_SEED", value, 1);
+        EXPECT_FALSE(SxStyleRandom::seedFromEnvironment()) << value;
+    }
+
+    ::setenv("TESSARYN_STYLE_SEED", "104", 1);
+    ASSERT_TRUE(SxStyleRandom::seedFromEnvironment());
+    const auto fromEnvironment = draws(8);
+    ASSERT_TRUE(SxStyleRandom::seedFromText("104"));
+    EXPECT_EQ(draws(8), fromEnvironment);
+    ::unsetenv("TESSARYN_STYLE_SEED");
 }
