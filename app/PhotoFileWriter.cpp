@@ -1,7 +1,7 @@
 #include "PhotoFileWriter.h"
 
 #include "core/SxExifOrientation.h"
-#include "core/SxImageBridges.h"
+#include "core/SxImageRgbaBytes.h"
 #include "core/SxImageFileFormat.h"
 #include "core/SxImageFormatRegistry.h"
 #include "platform/AtomicFileWriter.h"
@@ -153,25 +153,19 @@ bool writePhotoFile(const SxImageRgbaBytes& image, const juce::File& target, con
             { return writeTiffImage(image, temporary, resolutionX, resolutionY, failureReason); },
             failureReason);
 
-    juce::Image framed = toJuceImage(image);
-    if (! framed.isValid())
-    {
-        failureReason = "There is not enough memory to write \"" + target.getFileName() + "\".";
-        return false;
-    }
-    if (auto* framedProperties = framed.getProperties())
-    {
-        if (! properties.isEmpty())
-            *framedProperties = properties;
-        framedProperties->set(SxImageProperty::resolutionX, resolutionX);
-        framedProperties->set(SxImageProperty::resolutionY, resolutionY);
-        // The kept thumbnail would show the photo as it was before the effect.
-        if (kind == SxPhotoFileKind::jpeg)
-            dropExifThumbnailInProperties(*framedProperties);
-    }
+    // The writers read the raster a band of rows at a time: no full-size copy
+    // at the save, where a final render's memory peaks.
+    juce::NamedValueSet written(properties);
+    written.set(SxImageProperty::resolutionX, resolutionX);
+    written.set(SxImageProperty::resolutionY, resolutionY);
+    // The kept thumbnail would show the photo as it was before the effect.
+    if (kind == SxPhotoFileKind::jpeg)
+        dropExifThumbnailInProperties(written);
 
     const juce::String formatName = kind == SxPhotoFileKind::png ? "PNG" : "JPEG";
     return AtomicFileWriter::write(
-        target, [&](juce::OutputStream& out) { return SxImageFormatRegistry::getInstance().write(framed, out, formatName); },
+        target,
+        [&](juce::OutputStream& out)
+        { return SxImageFormatRegistry::getInstance().write(image, written, out, formatName); },
         &failureReason);
 }

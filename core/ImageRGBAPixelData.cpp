@@ -13,31 +13,6 @@ namespace
         return (size_t) width * (size_t) juce::jmax(1, height) * 4;
     }
 
-    // Raster A, R, G, B straight alpha to framework B, G, R, A premultiplied.
-    void premultiplyIntoFramework(const uint8_t* source, uint8_t* destination, size_t numPixels) noexcept
-    {
-        for (size_t i = 0; i < numPixels; ++i, source += 4, destination += 4)
-        {
-            const uint8_t a = source[0];
-            // Photos are opaque almost everywhere: colour x 255 / 255 is the colour.
-            if (a == 255)
-            {
-                destination[0] = source[3];
-                destination[1] = source[2];
-                destination[2] = source[1];
-                destination[3] = a;
-                continue;
-            }
-            const uint8_t r = premultipliedChannel(source[1], a);
-            const uint8_t g = premultipliedChannel(source[2], a);
-            const uint8_t b = premultipliedChannel(source[3], a);
-            destination[0] = b;
-            destination[1] = g;
-            destination[2] = r;
-            destination[3] = a;
-        }
-    }
-
     void fillBitmap(juce::Image::BitmapData& bitmap, uint8_t* base, int lineStride, int height, int x, int y) noexcept
     {
         const size_t offset = (size_t) y * (size_t) lineStride + (size_t) x * 4;
@@ -62,7 +37,7 @@ ImageRGBAPixelData::ImageRGBAPixelData(const SxImageRgbaBytes& source)
     if (pixelCopy == nullptr)
         return;
     LargeBlockAllocation::adviseHugePages(pixelCopy, copyBytesFor(width, height));
-    premultiplyIntoFramework(source.pixels, pixelCopy, (size_t) width * (size_t) height);
+    premultiplyIntoFramework(pixelCopy, source.pixels, (size_t) width * (size_t) height);
 }
 
 ImageRGBAPixelData::ImageRGBAPixelData(const ImageRGBAPixelData& other)
@@ -146,6 +121,30 @@ void ImageRGBAPixelDataNoCopy::initialiseBitmapData(juce::Image::BitmapData& bit
 }
 
 //==============================================================================
+void premultiplyIntoFramework(uint8_t* destination, const uint8_t* source, size_t numPixels) noexcept
+{
+    for (size_t i = 0; i < numPixels; ++i, source += 4, destination += 4)
+    {
+        const uint8_t a = source[0];
+        // Photos are opaque almost everywhere: colour x 255 / 255 is the colour.
+        if (a == 255)
+        {
+            destination[0] = source[3];
+            destination[1] = source[2];
+            destination[2] = source[1];
+            destination[3] = a;
+            continue;
+        }
+        const uint8_t r = premultipliedChannel(source[1], a);
+        const uint8_t g = premultipliedChannel(source[2], a);
+        const uint8_t b = premultipliedChannel(source[3], a);
+        destination[0] = b;
+        destination[1] = g;
+        destination[2] = r;
+        destination[3] = a;
+    }
+}
+
 juce::Image toJuceImage(const SxImageRgbaBytes& raster)
 {
     if (! raster.isValid())

@@ -9,6 +9,10 @@
 // whole new copy.
 inline uint8_t premultipliedChannel(int colour, int alpha) noexcept { return (uint8_t) (colour * alpha / 255); }
 
+// Raster A, R, G, B straight-alpha pixels to framework B, G, R, A
+// premultiplied ones, as every bridge converts them.
+void premultiplyIntoFramework(uint8_t* destination, const uint8_t* source, size_t numPixels) noexcept;
+
 // A framework ARGB image holding a premultiplied copy of the raster (colour x
 // alpha / 255, truncated); the raster is unchanged. A null image when the
 // raster is empty or memory ran out.

@@ -1,5 +1,6 @@
 #include "SxImageFileFormat.h"
 
+#include "SxImageBridges.h"
 #include "SxImageRgbaBytes.h"
 #include "SxPixelLimit.h"
 
@@ -54,4 +55,14 @@ SxImageRgbaBytes* SxImageFileFormat::decodeRasterWithReason(juce::InputStream& i
         if (const auto* decoded = image.getProperties())
             *properties = *decoded;
     return raster.release();
+}
+
+bool SxImageFileFormat::writeRasterToStream(const SxImageRgbaBytes& raster, const juce::NamedValueSet& properties,
+                                            juce::OutputStream& output)
+{
+    juce::Image image = toJuceImage(raster);
+    if (! image.isValid())
+        return false;
+    *image.getProperties() = properties;
+    return writeImageToStream(image, output);
 }

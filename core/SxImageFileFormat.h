@@ -39,6 +39,14 @@ public:
     // this and skips the framework image and the copy.
     virtual SxImageRgbaBytes* decodeRasterWithReason(juce::InputStream& input, juce::String& failureReason,
                                                     juce::NamedValueSet* properties);
+
+    // Writes the raster with the given image properties ("resX", "resY", the
+    // JPEG markers ...), the same bytes as writing its framework image
+    // (toJuceImage) with those properties. By default that image is made; a
+    // format that reads the raster a band of rows at a time overrides this
+    // and skips the full-size copy.
+    virtual bool writeRasterToStream(const SxImageRgbaBytes& raster, const juce::NamedValueSet& properties,
+                                     juce::OutputStream& output);
 };
 
 // Checks a size read from a file header against the shared pixel limit.

@@ -162,3 +162,10 @@ bool SxImageFormatRegistry::write(const juce::Image& image, juce::OutputStream& 
     auto* format = findFormatByName(formatName);
     return format != nullptr && image.isValid() && format->writeImageToStream(image, output);
 }
+
+bool SxImageFormatRegistry::write(const SxImageRgbaBytes& raster, const juce::NamedValueSet& properties,
+                                  juce::OutputStream& output, const juce::String& formatName) const
+{
+    auto* format = findFormatByName(formatName);
+    return format != nullptr && raster.isValid() && format->writeRasterToStream(raster, properties, output);
+}

@@ -42,6 +42,10 @@ public:
     // Writes with the named format ("PNG", "JPEG", "JRA"); false when there is
     // no such writer or the write fails.
     bool write(const juce::Image& image, juce::OutputStream& output, const juce::String& formatName) const;
+    // The same bytes as writing the raster's framework image with those
+    // properties, without a full-size copy for PNG and JPEG.
+    bool write(const SxImageRgbaBytes& raster, const juce::NamedValueSet& properties, juce::OutputStream& output,
+               const juce::String& formatName) const;
 
 private:
     SxImageFormatRegistry();

@@ -1,6 +1,7 @@
 #include "SxJpegImageFormat.h"
 
 #include "SxExifOrientation.h"
+#include "SxFrameworkRowBands.h"
 #include "SxImageRgbaBytes.h"
 #include "SxUntrustedText.h"
 
@@ -9,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -563,7 +565,6 @@ namespace
         jpeg_compress_struct info {};
         ErrorManager errors;
         std::unique_ptr<StreamDestination> destination = std::make_unique<StreamDestination>();
-        std::unique_ptr<juce::Image::BitmapData> bitmap;
         std::vector<uint8_t> row;
         std::vector<juce::MemoryBlock> markerData;
         std::vector<int> markerCodes;
@@ -591,12 +592,12 @@ namespace
         }
     }
 
-    void fillBgrRow(const juce::Image::BitmapData& bitmap, int y, uint8_t* out) noexcept
+    void fillBgrRow(uint8_t* out, const uint8_t* source, int width, int pixelStride,
+                    juce::Image::PixelFormat pixelFormat) noexcept
     {
-        const uint8_t* source = bitmap.getLinePointer(y);
-        for (int x = 0; x < bitmap.width; ++x, source += bitmap.pixelStride, out += 3)
+        for (int x = 0; x < width; ++x, source += pixelStride, out += 3)
         {
-            if (bitmap.pixelFormat == juce::Image::ARGB)
+            if (pixelFormat == juce::Image::ARGB)
             {
                 juce::PixelARGB p = *reinterpret_cast<const juce::PixelARGB*>(source);
                 p.unpremultiply();
@@ -609,7 +610,20 @@ namespace
         }
     }
 
-    bool writeJpeg(EncodeState& state, const juce::Image& image, float quality)
+    // The B, G, R row handed to libjpeg for image row y: the source's own
+    // row, or one converted into the state's row buffer.
+    using RowGetter = std::function<JSAMPROW(EncodeState& state, int y)>;
+
+    struct EncodeRequest
+    {
+        int width = 0;
+        int height = 0;
+        const juce::NamedValueSet* properties = nullptr;
+        bool rowsAreBgr = false;
+        RowGetter rowAt;
+    };
+
+    bool writeJpeg(EncodeState& state, const EncodeRequest& request, float quality)
     {
         auto& info = state.info;
         if (setjmp(state.errors.jump) != 0)
@@ -621,8 +635,8 @@ namespace
         state.destination->base.empty_output_buffer = emptyOutputBuffer;
         state.destination->base.term_destination = termDestination;
 
-        info.image_width = (JDIMENSION) image.getWidth();
-        info.image_height = (JDIMENSION) image.getHeight();
+        info.image_width = (JDIMENSION) request.width;
+        info.image_height = (JDIMENSION) request.height;
         info.input_components = 3;
         info.in_color_space = JCS_EXT_BGR;
         jpeg_set_defaults(&info);
@@ -630,17 +644,15 @@ namespace
         const float q = quality < 0.0f ? 0.85f : juce::jmin(1.0f, quality);
         jpeg_set_quality(&info, juce::jlimit(0, 100, juce::roundToInt(q * 100.0f)), TRUE);
 
-        const auto& properties = *image.getProperties();
+        const auto& properties = *request.properties;
         info.write_JFIF_header = TRUE;
         info.density_unit = 1;
         info.X_density = (UINT16) SxJpegImageFormat::densityForResolution(properties[SxImageProperty::resolutionX]);
         info.Y_density = (UINT16) SxJpegImageFormat::densityForResolution(properties[SxImageProperty::resolutionY]);
 
         collectMarkers(properties, state);
-        state.bitmap = std::make_unique<juce::Image::BitmapData>(image, juce::Image::BitmapData::readOnly);
-        const bool rowsAreBgr = image.getFormat() == juce::Image::RGB;
-        if (! rowsAreBgr)
-            state.row.resize((size_t) image.getWidth() * 3);
+        if (! request.rowsAreBgr)
+            state.row.resize((size_t) request.width * 3);
 
         jpeg_start_compress(&info, TRUE);
 
@@ -651,18 +663,25 @@ namespace
 
         while (info.next_scanline < info.image_height)
         {
-            const int y = (int) info.next_scanline;
-            JSAMPROW row = state.bitmap->getLinePointer(y);
-            if (! rowsAreBgr)
-            {
-                fillBgrRow(*state.bitmap, y, state.row.data());
-                row = state.row.data();
-            }
+            JSAMPROW row = request.rowAt(state, (int) info.next_scanline);
             jpeg_write_scanlines(&info, &row, 1);
         }
 
         jpeg_finish_compress(&info);
         return ! state.destination->failed;
+    }
+
+    bool encode(juce::OutputStream& output, const EncodeRequest& request, float quality)
+    {
+        auto state = std::make_unique<EncodeState>();
+        state->destination->output = &output;
+        state->info.err = jpeg_std_error(&state->errors.base);
+        state->errors.base.error_exit = onError;
+        state->errors.base.emit_message = onMessage;
+
+        const bool ok = writeJpeg(*state, request, quality);
+        jpeg_destroy_compress(&state->info);
+        return ok;
     }
 }
 
@@ -716,13 +735,38 @@ bool SxJpegImageFormat::writeImageToStream(const juce::Image& image, juce::Outpu
     if (! image.isValid())
         return false;
 
-    auto state = std::make_unique<EncodeState>();
-    state->destination->output = &output;
-    state->info.err = jpeg_std_error(&state->errors.base);
-    state->errors.base.error_exit = onError;
-    state->errors.base.emit_message = onMessage;
+    // Opened before libjpeg starts: its errors longjmp past the writer's frames.
+    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readOnly);
+    EncodeRequest request;
+    request.width = image.getWidth();
+    request.height = image.getHeight();
+    request.properties = image.getProperties();
+    request.rowsAreBgr = image.getFormat() == juce::Image::RGB;
+    request.rowAt = [&](EncodeState& state, int y) -> JSAMPROW
+    {
+        if (request.rowsAreBgr)
+            return bitmap.getLinePointer(y);
+        fillBgrRow(state.row.data(), bitmap.getLinePointer(y), bitmap.width, bitmap.pixelStride, bitmap.pixelFormat);
+        return state.row.data();
+    };
+    return encode(output, request, quality);
+}
 
-    const bool ok = writeJpeg(*state, image, quality);
-    jpeg_destroy_compress(&state->info);
-    return ok;
+bool SxJpegImageFormat::writeRasterToStream(const SxImageRgbaBytes& raster, const juce::NamedValueSet& properties,
+                                            juce::OutputStream& output)
+{
+    if (! raster.isValid())
+        return false;
+
+    SxFrameworkRowBands bands(raster);
+    EncodeRequest request;
+    request.width = raster.width;
+    request.height = raster.height;
+    request.properties = &properties;
+    request.rowAt = [&](EncodeState& state, int y) -> JSAMPROW
+    {
+        fillBgrRow(state.row.data(), bands.getRow(y), raster.width, 4, juce::Image::ARGB);
+        return state.row.data();
+    };
+    return encode(output, request, quality);
 }

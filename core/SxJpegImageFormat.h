@@ -29,6 +29,9 @@ public:
     SxImageRgbaBytes* decodeRasterWithReason(juce::InputStream& input, juce::String& failureReason,
                                              juce::NamedValueSet* properties) override;
     bool writeImageToStream(const juce::Image& image, juce::OutputStream& output) override;
+    // Converts a band of rows at a time, without the framework image.
+    bool writeRasterToStream(const SxImageRgbaBytes& raster, const juce::NamedValueSet& properties,
+                             juce::OutputStream& output) override;
 
     // The 16-bit JFIF density written for a resolution property: rounded to
     // the nearest integer, 72 for missing or unusable values.

@@ -1,5 +1,7 @@
 #include "SxPngImageFormat.h"
 
+#include "SxFrameworkRowBands.h"
+#include "SxImageRgbaBytes.h"
 #include "SxPixelLimit.h"
 
 #include <png.h>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,7 +78,6 @@ namespace
         juce::OutputStream* output = nullptr;
         bool failed = false;
         // Owned here rather than on writePng's stack: a longjmp skips destructors.
-        std::unique_ptr<juce::Image::BitmapData> bitmap;
         std::vector<uint8_t> row;
         jmp_buf jump;
     };
@@ -108,21 +110,19 @@ namespace
     }
 
     // Straight-alpha R, G, B, A (or R, G, B) bytes of one framework image row.
-    void fillWriteRow(const juce::Image::BitmapData& bitmap, int y, bool withAlpha, uint8_t* out) noexcept
+    void fillWriteRow(uint8_t* out, const uint8_t* source, int width, int pixelStride,
+                      juce::Image::PixelFormat pixelFormat, bool withAlpha) noexcept
     {
-        const uint8_t* source = bitmap.getLinePointer(y);
-        const int width = bitmap.width;
-
-        for (int x = 0; x < width; ++x, source += bitmap.pixelStride)
+        for (int x = 0; x < width; ++x, source += pixelStride)
         {
             uint8_t r, g, b, a;
-            if (bitmap.pixelFormat == juce::Image::ARGB)
+            if (pixelFormat == juce::Image::ARGB)
             {
                 juce::PixelARGB p = *reinterpret_cast<const juce::PixelARGB*>(source);
                 p.unpremultiply();
                 r = p.getRed(); g = p.getGreen(); b = p.getBlue(); a = p.getAlpha();
             }
-            else if (bitmap.pixelFormat == juce::Image::RGB)
+            else if (pixelFormat == juce::Image::RGB)
             {
                 const auto& p = *reinterpret_cast<const juce::PixelRGB*>(source);
                 r = p.getRed(); g = p.getGreen(); b = p.getBlue(); a = 255;
@@ -232,14 +232,26 @@ namespace
         return true;
     }
 
-    bool writePng(png_structp png, png_infop info, WriteState& state, const juce::Image& image)
+    // Fills one write row (R, G, B[, A]) for image row y.
+    using RowFiller = std::function<void(uint8_t* out, int y)>;
+
+    struct WriteRequest
+    {
+        int width = 0;
+        int height = 0;
+        bool withAlpha = true;
+        const juce::NamedValueSet* properties = nullptr;
+        RowFiller fillRow;
+    };
+
+    bool writePng(png_structp png, png_infop info, WriteState& state, const WriteRequest& request)
     {
         if (setjmp(state.jump) != 0)
             return false;
 
-        const int width = image.getWidth();
-        const int height = image.getHeight();
-        const bool withAlpha = image.getFormat() != juce::Image::RGB;
+        const int width = request.width;
+        const int height = request.height;
+        const bool withAlpha = request.withAlpha;
 
         png_set_write_fn(png, &state, writeToStream, flushStream);
         png_set_IHDR(png, info, (png_uint_32) width, (png_uint_32) height, 8,
@@ -251,7 +263,7 @@ namespace
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
         png_set_compression_level(png, 2);
 
-        const auto* properties = image.getProperties();
+        const auto* properties = request.properties;
         const auto dpiX = (float) properties->getWithDefault(SxImageProperty::resolutionX, 72);
         const auto dpiY = (float) properties->getWithDefault(SxImageProperty::resolutionY, 72);
         png_set_pHYs(png, info, SxPngImageFormat::pixelsPerMetreForDpi(dpiX),
@@ -259,16 +271,27 @@ namespace
 
         png_write_info(png, info);
 
-        state.bitmap = std::make_unique<juce::Image::BitmapData>(image, juce::Image::BitmapData::readOnly);
         state.row.resize((size_t) width * 4);
         for (int y = 0; y < height; ++y)
         {
-            fillWriteRow(*state.bitmap, y, withAlpha, state.row.data());
+            request.fillRow(state.row.data(), y);
             png_write_row(png, state.row.data());
         }
 
         png_write_end(png, info);
         return ! state.failed;
+    }
+
+    bool writeRequest(WriteState& state, const WriteRequest& request)
+    {
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onWriteError, onWarning);
+        if (png == nullptr)
+            return false;
+
+        png_infop info = png_create_info_struct(png);
+        const bool ok = info != nullptr && writePng(png, info, state, request);
+        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+        return ok;
     }
 }
 
@@ -337,12 +360,36 @@ bool SxPngImageFormat::writeImageToStream(const juce::Image& image, juce::Output
     WriteState state;
     state.output = &output;
 
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onWriteError, onWarning);
-    if (png == nullptr)
+    // Opened before libpng starts: its errors longjmp past the writer's frames.
+    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readOnly);
+    WriteRequest request;
+    request.width = image.getWidth();
+    request.height = image.getHeight();
+    request.withAlpha = image.getFormat() != juce::Image::RGB;
+    request.properties = image.getProperties();
+    request.fillRow = [&](uint8_t* out, int y)
+    { fillWriteRow(out, bitmap.getLinePointer(y), bitmap.width, bitmap.pixelStride, bitmap.pixelFormat, request.withAlpha); };
+
+    return writeRequest(state, request);
+}
+
+bool SxPngImageFormat::writeRasterToStream(const SxImageRgbaBytes& raster, const juce::NamedValueSet& properties,
+                                           juce::OutputStream& output)
+{
+    if (! raster.isValid())
         return false;
 
-    png_infop info = png_create_info_struct(png);
-    const bool ok = info != nullptr && writePng(png, info, state, image);
-    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    return ok;
+    WriteState state;
+    state.output = &output;
+
+    SxFrameworkRowBands bands(raster);
+    WriteRequest request;
+    request.width = raster.width;
+    request.height = raster.height;
+    request.withAlpha = true;
+    request.properties = &properties;
+    request.fillRow = [&](uint8_t* out, int y)
+    { fillWriteRow(out, bands.getRow(y), raster.width, 4, juce::Image::ARGB, true); };
+
+    return writeRequest(state, request);
 }

@@ -15,6 +15,9 @@ public:
 
     juce::Image decodeImageWithReason(juce::InputStream& input, juce::String& failureReason) override;
     bool writeImageToStream(const juce::Image& image, juce::OutputStream& output) override;
+    // Converts a band of rows at a time, without the framework image.
+    bool writeRasterToStream(const SxImageRgbaBytes& raster, const juce::NamedValueSet& properties,
+                             juce::OutputStream& output) override;
 
     // Pixels per metre written for a resolution in dots per inch.
     static uint32_t pixelsPerMetreForDpi(float dotsPerInch) noexcept;
