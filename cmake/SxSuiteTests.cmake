@@ -1,3 +1,7 @@
+# Included by the tests and by the plug-in's tests: read once, so that the
+# sanitized bounds are scaled once.
+include_guard(GLOBAL)
+
 # One ctest entry a GoogleTest suite: the suite's tests run one after another
 # in one process. Most tests take a fraction of a second, and a process of
 # ours pays the program's libraries, the framework's start-up, fonts and, for
