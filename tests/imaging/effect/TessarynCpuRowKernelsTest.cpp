@@ -4,6 +4,7 @@
 #include "imaging/effect/detail/SxTessarynCpuRowKernels.h"
 #include "imaging/effect/detail/SxTessarynCpuSampling.h"
 #include "imaging/effect/detail/SxTessarynCpuStrokes.h"
+#include "tests/imaging/detail/SimdTargets.h"
 
 #include <opencv2/core.hpp>
 
@@ -18,35 +19,6 @@
 
 namespace
 {
-    const SxSimdTarget everyTarget[] = { SxSimdTarget::baseline, SxSimdTarget::avx2, SxSimdTarget::avx512 };
-
-    std::vector<SxSimdTarget> supportedTargets()
-    {
-        std::vector<SxSimdTarget> targets;
-        for (SxSimdTarget target : everyTarget)
-            if (sxSimdTargetSupported(target))
-                targets.push_back(target);
-        return targets;
-    }
-
-    const char* nameOf(SxSimdTarget target)
-    {
-        return target == SxSimdTarget::avx512 ? "avx512" : target == SxSimdTarget::avx2 ? "avx2" : "baseline";
-    }
-
-    // The rows run on one target for a scope.
-    class ScopedSimdTarget
-    {
-    public:
-        explicit ScopedSimdTarget(SxSimdTarget target) : previous(sxForceSimdTarget(target)) {}
-        ~ScopedSimdTarget() { sxForceSimdTarget(previous); }
-        ScopedSimdTarget(const ScopedSimdTarget&) = delete;
-        ScopedSimdTarget& operator=(const ScopedSimdTarget&) = delete;
-
-    private:
-        SxSimdTarget previous;
-    };
-
     // Byte counts that are no multiple of any lane count, alone and as rows
     // of four-byte pixels of those widths.
     const int counts[] = { 1, 7, 33, 1501, 4 * 7, 4 * 33, 4 * 1501 };
@@ -299,13 +271,13 @@ namespace
 TEST(TessarynCpuRowKernels, EveryTargetWritesTheBaselinesBytes)
 {
     const SxTessarynCpuRowKernels& baseline = sxTessarynCpuRowKernelsOf(SxSimdTarget::baseline);
-    for (SxSimdTarget target : supportedTargets())
+    for (SxSimdTarget target : supportedSimdTargets())
         for (const RowCase& row : rowCases)
             for (int count : counts)
             {
                 const unsigned seed = (unsigned) count * 31u + 7u;
                 EXPECT_EQ(row.run(sxTessarynCpuRowKernelsOf(target), count, seed), row.run(baseline, count, seed))
-                    << row.name << " on " << nameOf(target) << ", " << count << " bytes";
+                    << row.name << " on " << simdTargetName(target) << ", " << count << " bytes";
             }
 }
 
@@ -316,9 +288,9 @@ TEST(TessarynCpuRowKernels, EveryTargetBlursImagesToTheBaselinesBytes)
         {
             const cv::Mat source = rasterOf(size, (unsigned) size.area());
             std::vector<uint8_t> expected;
-            for (SxSimdTarget target : supportedTargets())
+            for (SxSimdTarget target : supportedSimdTargets())
             {
-                const ScopedSimdTarget forced(target);
+                const ForcedSimdTarget forced(target);
                 ASSERT_EQ(&sxTessarynCpuRowKernels(), &sxTessarynCpuRowKernelsOf(target));
                 cv::Mat blurred = source.clone();
                 image.run(blurred);
@@ -326,7 +298,7 @@ TEST(TessarynCpuRowKernels, EveryTargetBlursImagesToTheBaselinesBytes)
                     expected = bytesOfRaster(blurred);
                 else
                     EXPECT_EQ(bytesOfRaster(blurred), expected)
-                        << image.name << " on " << nameOf(target) << ", " << size.width << " x " << size.height;
+                        << image.name << " on " << simdTargetName(target) << ", " << size.width << " x " << size.height;
             }
         }
 }
@@ -334,7 +306,7 @@ TEST(TessarynCpuRowKernels, EveryTargetBlursImagesToTheBaselinesBytes)
 // The wider targets' tables are their own code, not the baseline's again.
 TEST(TessarynCpuRowKernels, EachSupportedTargetHasItsOwnRows)
 {
-    const auto targets = supportedTargets();
+    const auto targets = supportedSimdTargets();
     for (size_t a = 0; a < targets.size(); ++a)
         for (size_t b = a + 1; b < targets.size(); ++b)
             EXPECT_NE(sxTessarynCpuRowKernelsOf(targets[a]).mixBytesRow, sxTessarynCpuRowKernelsOf(targets[b]).mixBytesRow);
